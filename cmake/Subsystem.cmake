@@ -1,0 +1,51 @@
+# morvex_subsystem(<name> [DEPENDS <subsystem>...])
+#
+# Creates the model library <name> from <name>/*.cpp and the widget library
+# <name>_ui from <name>/ui/*.cpp.  A folder without sources yields an
+# INTERFACE target so that dependants can link it all the same.
+#
+# morvex_program(<executable> <subsystem>) builds <subsystem>/main.cpp.
+function(morvex_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+
+  file(GLOB model_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  # A program's main.cpp sits beside its model sources but is no part of
+  # the library.
+  list(FILTER model_sources EXCLUDE REGEX "/main\\.cpp$")
+  file(GLOB model_headers CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+  if(model_sources)
+    add_library(${name} STATIC ${model_sources} ${model_headers})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Xml ${ARG_DEPENDS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE Qt6::Core Qt6::Gui Qt6::Xml ${ARG_DEPENDS})
+  endif()
+
+  set(ui_deps)
+  foreach(dep IN LISTS ARG_DEPENDS)
+    list(APPEND ui_deps ${dep}_ui)
+  endforeach()
+
+  file(GLOB ui_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui/*.cpp)
+  file(GLOB ui_headers CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${name}/ui/*.h)
+  if(ui_sources)
+    add_library(${name}_ui STATIC ${ui_sources} ${ui_headers})
+    target_link_libraries(${name}_ui PUBLIC ${name} ${ui_deps}
+                          Qt6::Widgets Qt6::PrintSupport morvex_resources)
+  else()
+    add_library(${name}_ui INTERFACE)
+    target_link_libraries(${name}_ui INTERFACE ${name} ${ui_deps}
+                          Qt6::Widgets Qt6::PrintSupport morvex_resources)
+  endif()
+endfunction()
+
+function(morvex_program exe subsystem)
+  add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/main.cpp)
+  target_link_libraries(${exe} PRIVATE ${subsystem}_ui)
+endfunction()

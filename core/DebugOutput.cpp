@@ -1,0 +1,8 @@
+#include "core/DebugOutput.h"
+
+#include <QDebug>
+
+void DebugOutput(const QString& text)
+{
+    qDebug().noquote() << text;
+}

@@ -1,0 +1,10 @@
+#include "core/Error.h"
+
+MxException::MxException(const QString& message)
+    : std::runtime_error(message.toUtf8().toStdString())
+{
+}
+
+MxException::MxException(const char* message) : std::runtime_error(message) {}
+
+MxException::MxException(const std::string& message) : std::runtime_error(message) {}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <QString>
+
+// The general exception of the system.  It carries the English message that
+// is shown to the user in an error box when it ends a command.
+class MxException : public std::runtime_error
+{
+public:
+    explicit MxException(const QString& message);
+    explicit MxException(const char* message);
+    explicit MxException(const std::string& message);
+
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A text that does not convert to the kind the reader needs (for example an
+// integer attribute "abc").
+class EConvertError : public MxException
+{
+public:
+    using MxException::MxException;
+};
+
+// Arithmetic or index overflow ("Index overflow error!").
+class EOverflowError : public MxException
+{
+public:
+    using MxException::MxException;
+};
+
+// Invalid input typed into a control of a property page; the page stays open.
+class EControlError : public MxException
+{
+public:
+    using MxException::MxException;
+};

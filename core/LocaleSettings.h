@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QChar>
+#include <QLocale>
+#include <QString>
+
+// The user's regional settings as the system reads them.  Every function
+// that is described as "using the locale" asks LocaleSettings::current();
+// the program builds it from QLocale::system() at start and tests install a
+// fixed one.  Project files never use it: their numbers always use '.'.
+//
+// Formats use Qt's date and time pattern letters (d, dd, M, MM, yy, yyyy,
+// h, hh, m, mm, s, ss, AP).
+struct LocaleSettings
+{
+    QLocale locale = QLocale::c();
+    QChar decimalSeparator = QLatin1Char('.');
+    QChar thousandSeparator = QLatin1Char(',');
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
+    QString shortDateFormat = QStringLiteral("M/d/yyyy");
+    QString longDateFormat = QStringLiteral("dddd, MMMM d, yyyy");
+    QString shortTimeFormat = QStringLiteral("h:mm AP");
+    QString longTimeFormat = QStringLiteral("h:mm:ss AP");
+    // A two-digit year is placed in the 100 years that end this many years
+    // after the current year.
+    int twoDigitYearWindow = 50;
+
+    static LocaleSettings fromLocale(const QLocale& locale);
+
+    static const LocaleSettings& current();
+    static void install(const LocaleSettings& settings);
+};
+
+// Installs settings for the lifetime of the object, then restores the
+// previous ones (for tests).
+class ScopedLocaleSettings
+{
+public:
+    explicit ScopedLocaleSettings(const LocaleSettings& settings);
+    explicit ScopedLocaleSettings(const QString& localeName);
+    ~ScopedLocaleSettings();
+    ScopedLocaleSettings(const ScopedLocaleSettings&) = delete;
+    ScopedLocaleSettings& operator=(const ScopedLocaleSettings&) = delete;
+
+private:
+    LocaleSettings m_previous;
+};

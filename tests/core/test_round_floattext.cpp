@@ -1,0 +1,90 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "core/Error.h"
+#include "core/FloatText.h"
+#include "core/LocaleSettings.h"
+#include "core/Round.h"
+
+// Expected values below are worked by hand from the rules: ties go to the
+// even neighbour; the general text keeps 15 significant digits.
+
+TEST(Round, HalvesGoToEven)
+{
+    const struct { double in; long long out; } cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4},
+        {2.4999, 2}, {2.5001, 3}, {-0.4, 0}, {0.49999999999999994, 0},
+        {4503599627370497.0, 4503599627370497LL},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Round(c.in), c.out) << c.in;
+}
+
+TEST(Round, NanAndOutOfRangeRaise)
+{
+    EXPECT_THROW(Round(std::nan("")), MxException);
+    EXPECT_THROW(Round(1e19), MxException);
+    EXPECT_THROW(Round(-1e19), MxException);
+    EXPECT_THROW(Round(std::numeric_limits<double>::infinity()), MxException);
+    EXPECT_THROW(RoundInt(3e9), MxException);
+}
+
+TEST(FloatText, GeneralText)
+{
+    const struct { double in; const char* out; } cases[] = {
+        {0.1 + 0.2, "0.3"}, {1e-6, "1E-6"}, {1.5e20, "1.5E20"}, {-0.0, "0"},
+        {0.0, "0"}, {2.5, "2.5"}, {-2.5, "-2.5"}, {100.0, "100"}, {1e-5, "0.00001"},
+        {123456789012345.0, "123456789012345"}, {1e15, "1E15"}, {-1.25e-7, "-1.25E-7"},
+        {1.0 / 3.0, "0.333333333333333"}, {2.0 / 3.0, "0.666666666666667"},
+        {std::nan(""), "NAN"}, {HUGE_VAL, "INF"}, {-HUGE_VAL, "-INF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GeneralFloatText(c.in).toStdString(), c.out) << c.in;
+    EXPECT_EQ(GeneralFloatText(2.5, QLatin1Char(',')), QStringLiteral("2,5"));
+}
+
+TEST(FloatText, FormatFloatSep)
+{
+    EXPECT_EQ(FormatFloatSep(QLatin1Char(','), -1, 2, 3.14159), QStringLiteral("3,14"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), -1, 2, 2.5), QStringLiteral("2.5"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), -1, 2, 0.0, true), QString());
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), -1, 2, 0.0, false), QStringLiteral("0"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), -1, 0, 2.5), QStringLiteral("2"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), -1, 1, 0.25), QStringLiteral("0.2"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), 0, 4, 10.5), QStringLiteral("10.5000"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char(','), 6, 1, 10.25), QStringLiteral("  10,2"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), -1, 2, std::nan("")), QStringLiteral("NAN"));
+    EXPECT_EQ(FormatFloatSep(QLatin1Char('.'), -1, 2, 1e300), QStringLiteral("1E300"));
+}
+
+TEST(FloatText, FormatFloatWidthUsesLocaleSeparator)
+{
+    EXPECT_EQ(FormatFloatWidth(8, 2, 3.14159), QStringLiteral("    3.14"));
+    EXPECT_EQ(FormatFloatWidth(256 + 5, 1, 2.0), QStringLiteral("  2.0"));
+    ScopedLocaleSettings german(QStringLiteral("de_DE"));
+    EXPECT_EQ(FormatFloatWidth(6, 2, 3.14159), QStringLiteral("  3,14"));
+}
+
+TEST(FloatText, StrictParsing)
+{
+    const struct { const char* text; char sep; bool ok; double value; } cases[] = {
+        {"10.5000", '.', true, 10.5}, {"-2", '.', true, -2}, {"+3.5e2", '.', true, 350},
+        {"1E-6", '.', true, 1e-6}, {".5", '.', true, 0.5}, {"5.", '.', true, 5},
+        {"3,25", ',', true, 3.25},
+        {"nan", '.', false, 0}, {"inf", '.', false, 0}, {"0x10", '.', false, 0},
+        {"1,000.5", '.', false, 0}, {"1.2.3", '.', false, 0}, {"", '.', false, 0},
+        {" 1", '.', false, 0}, {"1 ", '.', false, 0}, {"1e", '.', false, 0},
+        {"-", '.', false, 0}, {"3.25", ',', false, 0}, {"abc", '.', false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_EQ(TryStrToFloatSep(QString::fromLatin1(c.text), v, QLatin1Char(c.sep)), c.ok)
+            << c.text;
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+    }
+    EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("  7.25 "), QLatin1Char('.'), 0), 7.25);
+    EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("x"), QLatin1Char('.'), -9), -9);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "core/MessageService.h"
+
+struct AskedQuestion
+{
+    MsgKind kind;
+    QString text;
+    MsgButtons buttons;
+    QString caption;
+};
+
+// The message service of the tests.  Answers come from a queue; every
+// question is recorded; a question or prompt without a queued answer fails
+// the running test (unless the service is lenient, when boxes are answered
+// Dismissed, or Ok for OK-only boxes, and prompts are cancelled).
+//
+// The test main installs a fresh strict one before every test and checks
+// after it that every queued answer was used.
+class ScriptedMessageService : public MessageService
+{
+public:
+    void expect(MsgAnswer answer) { m_answers.push_back(answer); }
+    void expectOpenFile(std::optional<QString> path) { m_openPaths.push_back(std::move(path)); }
+    void expectSaveFile(std::optional<QString> path) { m_savePaths.push_back(std::move(path)); }
+    void setLenient(bool lenient) { m_lenient = lenient; }
+
+    const QList<AskedQuestion>& asked() const { return m_asked; }
+    // The texts of the recorded questions, in order.
+    QStringList askedTexts() const;
+    const QList<FilePrompt>& prompts() const { return m_prompts; }
+    void clearAsked() { m_asked.clear(); m_prompts.clear(); }
+    int pending() const
+    {
+        return static_cast<int>(m_answers.size() + m_openPaths.size() + m_savePaths.size());
+    }
+
+    MsgAnswer ask(MsgKind kind, const QString& text, MsgButtons buttons,
+                  const QString& caption) override;
+    std::optional<QString> openFile(const FilePrompt& prompt) override;
+    std::optional<QString> saveFile(const FilePrompt& prompt) override;
+
+    // The service installed for the running test.
+    static ScriptedMessageService& current();
+
+private:
+    std::deque<MsgAnswer> m_answers;
+    std::deque<std::optional<QString>> m_openPaths;
+    std::deque<std::optional<QString>> m_savePaths;
+    QList<AskedQuestion> m_asked;
+    QList<FilePrompt> m_prompts;
+    bool m_lenient = false;
+};
+
+// Shorthand for ScriptedMessageService::current().
+ScriptedMessageService& Messages();

@@ -1,0 +1,46 @@
+// The main of every test program: a GUI application on the offscreen
+// platform, a pinned en_US locale, and a fresh strict message service for
+// every test.
+#include <memory>
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "core/LocaleSettings.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+class MessageServiceListener : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        m_service = std::make_unique<ScriptedMessageService>();
+        MessageService::install(m_service.get());
+        LocaleSettings::install(LocaleSettings::fromLocale(QLocale(QStringLiteral("en_US"))));
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        if (m_service && MessageService::installed() == m_service.get())
+            MessageService::install(nullptr);
+        m_service.reset();
+    }
+
+private:
+    std::unique_ptr<ScriptedMessageService> m_service;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new MessageServiceListener);
+    return RUN_ALL_TESTS();
+}
