@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// Numbers and texts.  Text positions count from 1; 0 means "none".
+// Beside these: FormatFloatWidth, FormatFloatSep, TryStrToFloatSep and
+// StrToFloatSep in core/FloatText.h.
+
+// --- numbers ----------------------------------------------------------------
+
+// The integer value of the trimmed text (optional sign and decimal digits,
+// 32 bits); 0 when it is none.  Never raises.
+int StrToIntOrZero(const QString& text);
+// StrToFloatSep(text, locale decimal separator, 0).  Never raises.
+double StrToFloatOrZero(const QString& text);
+// Fixed notation with decimals decimals and '.', without padding.
+QString FloatToFixedStr(int decimals, double value);
+// FormatFloatSep(locale decimal separator, 0, decimals, value, false).
+QString FloatToDecimalsStr(int decimals, double value);
+
+// |x| > 1e-12.
+bool IsNonZero(double x);
+
+// The ascending numbers k of first..last whose bit k is set in the 32-bit
+// mask, shifted in 64 bits: for k >= 32 the mask's sign bit stands for the
+// bit.  Negative k are never set.
+QList<int> BitNumbers(quint32 mask, int first, int last);
+
+// -1, 0 or 1; a NaN counts as the smallest positive double (4.9e-324), so
+// NaN > 0 and NaN = NaN.
+int CompareFloats(double a, double b);
+void ExchangeFloats(double& a, double& b);
+
+// --- comparing texts --------------------------------------------------------
+
+// -1, 0 or 1 by UTF-16 code units, case-sensitive (byte order for Latin-1
+// texts); the empty text is the smallest.
+int CompareStrOrdinal(const QString& a, const QString& b);
+
+// The system's ordering of texts, -1, 0 or 1:
+// 1. when a delimiter is given (not null) and both texts contain it, both
+//    are split as delimited text (DelimitedTextElements); lists of equal
+//    length compare element by element, others as whole texts, in both
+//    cases without delimiter;
+// 2. two numbers with the locale's decimal separator compare as numbers
+//    (CompareFloats);
+// 3. two dates (TryParseDate) compare as dates;
+// 4. else ordinal, except that texts that differ only in the number they
+//    end with compare by those numbers ("Net 9" < "Net 10", "A10" = "A010",
+//    of any length).
+// It is no strict weak ordering ("10" > "9" > "1a" > "10"): never hand it
+// to std::sort, std::set or std::map; sort with MergeSortBy or NaturalSort
+// (core/NaturalSort.h).
+int NaturalCompare(const QString& a, const QString& b, QChar delimiter = QChar());
+
+// The elements of a delimited text: blanks and control characters around
+// elements are skipped, an element ends at the delimiter or at a blank, a
+// double-quoted element is taken without its quotes (two quotes inside
+// stand for one), and a delimiter at the very end adds an empty element.
+QStringList DelimitedTextElements(const QString& text, QChar delimiter);
+
+// --- texts ------------------------------------------------------------------
+
+// For a text that ends in digits: their value, and in position the
+// position of the last non-digit before them (1 when the text is all
+// digits).  -1 and position -1 when the text is empty, does not end in a
+// digit, or the number does not fit in 64 bits.
+qint64 TrailingNumber(const QString& text, int& position);
+// The text without its trailing digits.
+QString StripTrailingDigits(const QString& text);
+
+// Every character below the blank becomes a blank, runs of blanks become
+// one blank, and the result is trimmed.
+QString NormalizeSpaces(const QString& text);
+// Tab, line feed and carriage return become blanks.
+void ControlCharsToSpaces(QString& text);
+int CountChar(const QString& text, QChar ch);
+
+// For a text that contains '(' and ends with ')': the part before the first
+// '(' trimmed; otherwise the trimmed text.
+QString TextBeforeParenthesis(const QString& text);
+// For such a text the characters between the first '(' and the final ')';
+// otherwise empty.
+QString TextInParenthesis(const QString& text);
+
+// A non-empty text that holds neither exactly two apostrophes nor exactly
+// two double quotes (anywhere) gets a double quote before and after it.
+void QuoteText(QString& text);
+// A non-empty text that holds exactly two apostrophes or exactly two double
+// quotes (anywhere) loses its first and last character.  Meant for texts
+// that QuoteText or the user quoted: "can't won't" becomes "an't won'".
+void UnquoteText(QString& text);
+
+// The part after (after true) or before the first ch; the whole text when
+// there is none.
+QString TextBesideChar(const QString& text, bool after, QChar ch);
+
+// The position of the nearest occurrence of sub at or before (at or after)
+// position from, without regard to case; 0 when none or when text is
+// shorter than sub.
+int SearchBackwardNoCase(const QString& text, const QString& sub, int from);
+int SearchForwardNoCase(const QString& text, const QString& sub, int from);
+
+// Deletes every item equal (case-sensitive) to an earlier one.
+void RemoveDuplicateStrings(QStringList& list);
+// The index of the first largest (smallest) item by NaturalCompare with
+// ','; 0 for an empty list.
+int IndexOfLargest(const QStringList& list);
+int IndexOfSmallest(const QStringList& list);
+
+// dest[i] = source[i] for i = 0 .. n - 1 (dest grows when shorter); raises
+// std::out_of_range when source has fewer than n items.
+void CopyVariantArray(const QVariantList& source, QVariantList& dest, int n);
