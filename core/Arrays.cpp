@@ -1,26 +1,17 @@
 #include "core/Arrays.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "core/Error.h"
-
-namespace {
-
-constexpr int kMaxIndex = 10000000;
-
-[[noreturn]] void overflow()
-{
-    throw EOverflowError("Index overflow error!");
-}
-
-}  // namespace
 
 std::size_t ContainerBase::checkedOffset(int index) const
 {
     if (index > kMaxIndex)
-        overflow();
+        throw EOverflowError("Index overflow error!");
     if (index < m_lowerBound)
-        throw MxException(QStringLiteral("Index %1 is below the lower bound %2")
-                              .arg(index)
-                              .arg(m_lowerBound));
+        throw std::out_of_range("Index " + std::to_string(index) + " is below the lower bound "
+                                + std::to_string(m_lowerBound));
     return static_cast<std::size_t>(static_cast<std::int64_t>(index) - m_lowerBound);
 }
 
@@ -33,30 +24,33 @@ void FloatArray::Clear()
 
 void FloatArray::SetCount(int count)
 {
-    if (count <= 0) {
+    if (count <= 0)
         Clear();
-        return;
-    }
-    m_values.resize(static_cast<std::size_t>(count), 0.0);
+    else
+        m_values.resize(static_cast<std::size_t>(count), 0.0);
 }
 
-void FloatArray::EnsureIndex(int index)
+std::size_t FloatArray::ensure(int index)
 {
     const std::size_t offset = checkedOffset(index);
     if (offset >= m_values.size())
         m_values.resize(offset + 1, 0.0);
+    return offset;
+}
+
+void FloatArray::EnsureIndex(int index)
+{
+    ensure(index);
 }
 
 double FloatArray::GetValue(int index)
 {
-    EnsureIndex(index);
-    return m_values[checkedOffset(index)];
+    return m_values[ensure(index)];
 }
 
 void FloatArray::SetValue(int index, double value)
 {
-    EnsureIndex(index);
-    m_values[checkedOffset(index)] = value;
+    m_values[ensure(index)] = value;
     if (value > m_maxValue)
         m_maxValue = value;
 }
@@ -76,33 +70,36 @@ void IntArray::Clear()
 
 void IntArray::SetCount(int count)
 {
-    if (count <= 0) {
+    if (count <= 0)
         std::vector<std::int32_t>().swap(m_values);
-        return;
-    }
-    m_values.resize(static_cast<std::size_t>(count), 0);
+    else
+        m_values.resize(static_cast<std::size_t>(count), 0);
 }
 
-void IntArray::EnsureIndex(int index)
+std::size_t IntArray::ensure(int index)
 {
     const std::size_t offset = checkedOffset(index);
     if (offset >= m_values.size()) {
         if (!m_growable)
-            overflow();
+            throw EOverflowError("Index overflow error!");
         m_values.resize(offset + 1, 0);
     }
+    return offset;
+}
+
+void IntArray::EnsureIndex(int index)
+{
+    ensure(index);
 }
 
 std::int32_t IntArray::GetValue(int index)
 {
-    EnsureIndex(index);
-    return m_values[checkedOffset(index)];
+    return m_values[ensure(index)];
 }
 
 void IntArray::SetValue(int index, std::int32_t value)
 {
-    EnsureIndex(index);
-    m_values[checkedOffset(index)] = value;
+    m_values[ensure(index)] = value;
 }
 
 std::int32_t IntArray::At(int index) const
@@ -115,7 +112,7 @@ std::int32_t IntArray::At(int index) const
 void DeleteBytes(std::vector<std::uint8_t>& block, std::size_t offset, std::size_t count)
 {
     if (offset > block.size() || count > block.size() - offset)
-        throw MxException(QStringLiteral("Byte range outside the block"));
+        throw std::out_of_range("DeleteBytes: the range lies outside the block");
     block.erase(block.begin() + static_cast<std::ptrdiff_t>(offset),
                 block.begin() + static_cast<std::ptrdiff_t>(offset + count));
 }
@@ -124,6 +121,10 @@ void InsertBytes(std::vector<std::uint8_t>& block, const std::uint8_t* source, s
                  std::size_t offset)
 {
     if (offset > block.size())
-        throw MxException(QStringLiteral("Byte range outside the block"));
+        throw std::out_of_range("InsertBytes: the offset lies outside the block");
+    if (count == 0)
+        return;
+    if (!source)
+        throw std::invalid_argument("InsertBytes: no source bytes");
     block.insert(block.begin() + static_cast<std::ptrdiff_t>(offset), source, source + count);
 }

@@ -1,8 +1,8 @@
 #include "core/DebugOutput.h"
 
-#include <QDebug>
+Q_LOGGING_CATEGORY(lcDebugOutput, "morvex.debug", QtInfoMsg)
 
 void DebugOutput(const QString& text)
 {
-    qDebug().noquote() << text;
+    qCDebug(lcDebugOutput).noquote() << text;
 }

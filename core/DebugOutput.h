@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QString>
 
-// Writes a line to the debug output channel (never shown to the user).
+// Developer traces.  They go to the logging category "morvex.debug", which
+// is off by default (switch it on with QT_LOGGING_RULES="morvex.debug=true");
+// nothing reaches the user.
+Q_DECLARE_LOGGING_CATEGORY(lcDebugOutput)
+
 void DebugOutput(const QString& text);

@@ -25,11 +25,17 @@ public:
     using MxException::MxException;
 };
 
-// Arithmetic or index overflow ("Index overflow error!").
-class EOverflowError : public MxException
+// Arithmetic or index overflow ("Index overflow error!").  It is a
+// std::overflow_error, not an MxException: handlers that must catch every
+// failure catch std::exception.
+class EOverflowError : public std::overflow_error
 {
 public:
-    using MxException::MxException;
+    explicit EOverflowError(const QString& message);
+    explicit EOverflowError(const char* message);
+    explicit EOverflowError(const std::string& message);
+
+    QString message() const { return QString::fromUtf8(what()); }
 };
 
 // Invalid input typed into a control of a property page; the page stays open.

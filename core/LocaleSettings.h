@@ -22,8 +22,8 @@ struct LocaleSettings
     QString longDateFormat = QStringLiteral("dddd, MMMM d, yyyy");
     QString shortTimeFormat = QStringLiteral("h:mm AP");
     QString longTimeFormat = QStringLiteral("h:mm:ss AP");
-    // A two-digit year is placed in the 100 years that end this many years
-    // after the current year.
+    // A two-digit year is placed in the 100 years that start this many
+    // years before the current year (with 50 in 2026: 1976 .. 2075).
     int twoDigitYearWindow = 50;
 
     static LocaleSettings fromLocale(const QLocale& locale);

@@ -15,7 +15,8 @@
 // comparison ends with a permutation of the input.
 //
 // compare(a, b) answers < 0, 0 or > 0; items comparing 0 keep their order.
-// Container: random access with size() and operator[] (QList, std::vector).
+// Container: random access with size() and operator[] (QList, std::vector)
+// of default-constructible items.
 template <typename Container, typename Compare>
 void MergeSortBy(Container& items, Compare compare)
 {

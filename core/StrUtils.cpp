@@ -1,8 +1,10 @@
 #include "core/StrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include <QSet>
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// File names.  The folder separator is '/'.
+
+// folder, with '/' appended when it is longer than one character and does
+// not end with one, then name ("_" when empty), then ext, with '.' put
+// before it when it is longer than one character and does not begin with
+// '.'.  MakeFilePath("/data", "", "bds") is "/data/_.bds".
+QString MakeFilePath(const QString& folder, const QString& name, const QString& ext);
+// The text up to, not including, its first '.'; all of it without one.
+QString CutAtFirstDot(const QString& text);
+// The file name without folder and without its last extension.
+QString FileBaseName(const QString& path);
+
+// Copies source to dest.  When dest exists and ask is set, the warning
+// "The file " + dest + " allready exists. Do you want to replace it?"
+// (OK, Cancel) comes first and anything but OK answers false without
+// copying.  When both name the same file nothing is copied and the answer
+// is true.  The copy goes to a temporary file in dest's folder that
+// replaces dest only when complete: on any failure MxException is raised
+// and dest is as it was.
+bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask);

@@ -1,0 +1,231 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/Error.h"
+#include "core/FileUtils.h"
+#include "core/LocaleSettings.h"
+#include "core/UserInterval.h"
+#include "core/Vocabulary.h"
+#include "core/Xml.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+QString L(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+}  // namespace
+
+TEST(FileNames, PathsAndBaseNames)
+{
+    const struct { const char* folder; const char* name; const char* ext; const char* path; } cases[] = {
+        {"/data", "", "bds", "/data/_.bds"},
+        {"/data/", "a", ".txt", "/data/a.txt"},
+        {"/", "a", "bds", "/a.bds"},
+        {"/data", "a", "x", "/data/ax"},
+        {"/data", "a b", "", "/data/a b"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MakeFilePath(L(c.folder), L(c.name), L(c.ext)), L(c.path)) << c.path;
+
+    EXPECT_EQ(CutAtFirstDot(L("lake.v2.sel")), L("lake"));
+    EXPECT_EQ(CutAtFirstDot(L("lake")), L("lake"));
+    EXPECT_EQ(FileBaseName(L("/x.d/Lake.v2.mx2")), L("Lake.v2"));
+    EXPECT_EQ(FileBaseName(L("/x.d/Lake")), L("Lake"));
+    EXPECT_EQ(FileBaseName(L("Lake.")), L("Lake"));
+}
+
+TEST(CopyFileWithPrompt, AsksOnlyBeforeReplacingAndNeverDestroysDest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = dir.filePath(QStringLiteral("a.bds"));
+    const QString dest = dir.filePath(QStringLiteral("b.bds"));
+    const QByteArray content("source\0bytes", 12);
+    writeFile(src, content);
+
+    EXPECT_TRUE(CopyFileWithPrompt(src, dest, true));  // new file: no question
+    EXPECT_EQ(readFile(dest), content);
+    EXPECT_TRUE(Messages().asked().isEmpty());
+
+    // Onto itself, also under another spelling: nothing happens.
+    EXPECT_TRUE(CopyFileWithPrompt(src, dir.path() + QStringLiteral("/./a.bds"), true));
+    EXPECT_EQ(readFile(src), content);
+    EXPECT_TRUE(Messages().asked().isEmpty());
+
+    writeFile(dest, "old");
+    for (MsgAnswer refusal : {MsgAnswer::Cancel, MsgAnswer::Dismissed}) {
+        Messages().expect(refusal);
+        EXPECT_FALSE(CopyFileWithPrompt(src, dest, true));
+        EXPECT_EQ(readFile(dest), QByteArray("old"));
+    }
+    ASSERT_EQ(Messages().asked().size(), 2);
+    EXPECT_EQ(Messages().asked()[0].text,
+              QStringLiteral("The file ") + dest
+                  + QStringLiteral(" allready exists. Do you want to replace it?"));
+    EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Warning);
+    EXPECT_EQ(Messages().asked()[0].buttons, MsgButtons::OkCancel);
+
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_TRUE(CopyFileWithPrompt(src, dest, true));
+    EXPECT_EQ(readFile(dest), content);
+    writeFile(dest, "old");
+    EXPECT_TRUE(CopyFileWithPrompt(src, dest, false));
+    EXPECT_EQ(readFile(dest), content);
+}
+
+TEST(CopyFileWithPrompt, FailuresLeaveDestAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dest = dir.filePath(QStringLiteral("b.bds"));
+    writeFile(dest, "old");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    const QStringList before = entries(dir.path());
+
+    for (const QString& source : {dir.filePath(QStringLiteral("missing.bds")),
+                                  dir.filePath(QStringLiteral("folder"))}) {
+        EXPECT_THROW(CopyFileWithPrompt(source, dest, false), MxException) << source.toStdString();
+        EXPECT_EQ(readFile(dest), QByteArray("old"));
+        EXPECT_EQ(entries(dir.path()), before);
+    }
+
+    // A plain file where a folder must be.
+    writeFile(dir.filePath(QStringLiteral("a.bds")), "new");
+    EXPECT_THROW(CopyFileWithPrompt(dir.filePath(QStringLiteral("a.bds")),
+                                    dest + QStringLiteral("/inner.bds"), false),
+                 MxException);
+    EXPECT_EQ(readFile(dest), QByteArray("old"));
+}
+
+TEST(Vocabularies, NamesAndFilters)
+{
+    EXPECT_EQ(GraphElementName(0), L("Title"));
+    EXPECT_EQ(GraphElementName(131), L("Axis label"));
+    EXPECT_EQ(GraphElementName(33), L("Sum of curves"));
+    EXPECT_EQ(GraphElementName(34), QString());
+    EXPECT_EQ(GraphElementName(-1), QString());
+    EXPECT_EQ(ExportDestinationName(2), L("Morvex"));
+    EXPECT_EQ(ImportSourceName(128, L("kept")), L("Text"));
+    EXPECT_EQ(ImportSourceName(1, L("kept")), L("kept"));
+    EXPECT_EQ(DatePartName(7, L("kept")), L("Week and year"));
+    EXPECT_EQ(DatePartName(9, L("kept")), L("kept"));
+    EXPECT_EQ(TimePartName(5), L("Seconds of day"));
+    EXPECT_EQ(TimePartName(6), QString());
+    EXPECT_EQ(DateOrderName(3), L("MYD"));
+
+    const struct { int order; char sep; const char* format; } orders[] = {
+        {0, '/', "MM/dd/YYYY"}, {1, '.', "dd.MM.YYYY"}, {2, '-', "YYYY-MM-dd"},
+        {3, '.', "MM.YYYY.dd"}, {4, '.', "dd.YYYY.MM"}, {5, '-', "YYYY-dd-MM"}, {6, '.', ""},
+    };
+    for (const auto& c : orders)
+        EXPECT_EQ(DateOrderFormat(c.order, QLatin1Char(c.sep)), L(c.format)) << c.order;
+
+    EXPECT_EQ(ProjectFileFilter(), L("Morvex 2 project (*.mx2)|*.mx2"));
+    EXPECT_EQ(FiSATFileFilter(), L("FiSAT length frequency file (*.lfq)|*.lfq"));
+    EXPECT_EQ(ToQtFileFilter(ProjectFileFilter()), L("Morvex 2 project (*.mx2)"));
+    EXPECT_EQ(ToQtFileFilter(TextFileFilter() + L("|All files (*.*)|*.*")),
+              L("Text document (*.txt);;All files (*)"));
+    EXPECT_EQ(ToQtFileFilter(L("Tables|*.bds;*.db")), L("Tables (*.bds *.db)"));
+}
+
+TEST(Vocabularies, EffortText)
+{
+    const struct { bool use1, use2; const char* text; } cases[] = {
+        {true, true, "(2 nets  12 hours )"},
+        {true, false, "(2 nets )"},
+        {false, true, "(12 hours )"},
+        {false, false, "()"},
+    };
+    for (const auto& c : cases) {
+        QString text = L("(");
+        ComposeEffortText(text, 2, L("nets"), c.use1, 12, L("hours"), c.use2, L(")"));
+        EXPECT_EQ(text, L(c.text));
+    }
+    ScopedLocaleSettings german(QStringLiteral("de_DE"));
+    QString text;
+    ComposeEffortText(text, 2.5, L("nets"), true, 0, QString(), false, QString());
+    EXPECT_EQ(text, L("2,5 nets "));
+}
+
+TEST(UserIntervals, ContainAndPersist)
+{
+    const auto interval = [](const char* from, const char* to) {
+        MxUserInterval i;
+        i.From = L(from);
+        i.To = L(to);
+        return i;
+    };
+    const struct { const char* from; const char* to; const char* value; bool inside; } cases[] = {
+        {"10", "2", "11", true}, {"10", "2", "1", true}, {"10", "2", "5", false},
+        {"10", "2", "10", true}, {"10", "2", "2", true},
+        {"2", "10", "5", true}, {"2", "10", "11", false}, {"2", "10", "10", true},
+        {"Net 2", "Net 10", "Net 9", true}, {"1,5", "1,10", "1,7", true}, {"1,5", "1,10", "1,70", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(interval(c.from, c.to).Contains(L(c.value)), c.inside)
+            << c.from << ".." << c.to << " " << c.value;
+
+    XmlElement node(QStringLiteral("UserInt"));
+    MxUserInterval saved = interval("a", "b");
+    saved.Label = L("A to B");
+    saved.Save(node);
+    MxUserInterval read(&node);
+    EXPECT_EQ(read.From, L("a"));
+    EXPECT_EQ(read.To, L("b"));
+    EXPECT_EQ(read.Label, L("A to B"));
+    MxUserInterval copy;
+    copy.Assign(read);
+    EXPECT_EQ(copy.Label, L("A to B"));
+
+    XmlElement empty(QStringLiteral("UserInt"));
+    copy.Open(empty);
+    EXPECT_EQ(copy.From, QString());
+    EXPECT_EQ(copy.Label, QString());
+    EXPECT_EQ(MxUserInterval(nullptr).To, QString());
+}
+
+TEST(FieldMapEntries, PersistAndStartExcluded)
+{
+    FieldMapEntry entry;
+    EXPECT_FALSE(entry.Included);
+    entry.MapCode = 3;
+    entry.DefaultValue = L("X");
+    entry.Included = true;
+    XmlElement node(QStringLiteral("FieldMap0"));
+    entry.Save(node);
+    EXPECT_EQ(node.attribute(QStringLiteral("mapcode")), L("3"));
+    EXPECT_EQ(node.attribute(QStringLiteral("included")), L("True"));
+    FieldMapEntry read;
+    read.Open(node);
+    EXPECT_EQ(read.MapCode, 3);
+    EXPECT_EQ(read.DefaultValue, L("X"));
+    EXPECT_TRUE(read.Included);
+
+    node.setAttribute(QStringLiteral("mapcode"), QStringLiteral("x"));
+    EXPECT_THROW(read.Open(node), EConvertError);
+}
