@@ -1,0 +1,6 @@
+#include "selectivity/ExtendedMath.h"
+
+void ThrowNonFinite(Extended x)
+{
+    throw EFloatingPointError(std::isnan(x) ? fpmsg::kInvalid : fpmsg::kOverflow);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// Catch data sets of the selectivity tests and benchmark, loaded into an
+// engine.  Header-only so that the benchmark can share it.
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "selectivity/SelectivityEngine.h"
+
+struct CatchData
+{
+    std::vector<double> midpoints;
+    std::vector<double> sizes;
+    std::vector<double> intensities;
+    std::vector<std::vector<double>> catches;  // [gear][class]
+};
+
+// Two gears of sizes 5 and 6 with intensities 1.
+inline CatchData TwoGears(std::vector<double> midpoints, std::vector<double> catches1,
+                          std::vector<double> catches2)
+{
+    return {std::move(midpoints), {5, 6}, {1, 1}, {std::move(catches1), std::move(catches2)}};
+}
+
+// Two meshes, seven length classes.
+inline CatchData TwoMeshData()
+{
+    return {{16, 18, 20, 22, 24, 26, 28},
+            {5, 6},
+            {1, 1},
+            {{2, 10, 25, 30, 18, 6, 2}, {1, 3, 10, 22, 28, 20, 8}}};
+}
+
+// Eight meshes 4.0, 4.5, ..., 7.5 and forty 1-cm classes from 10.5; the
+// catches follow a bi-modal curve (k1 5, k2 0.5, k3 6.5, k4 0.8, w 0.25)
+// times a normal length distribution around 30, rounded.
+inline CatchData EightMeshData()
+{
+    CatchData d;
+    for (int i = 1; i <= 40; ++i)
+        d.midpoints.push_back(10.5 + (i - 1));
+    for (int j = 1; j <= 8; ++j) {
+        const double m = 4.0 + 0.5 * (j - 1);
+        d.sizes.push_back(m);
+        d.intensities.push_back(1);
+        std::vector<double> row;
+        for (double l : d.midpoints) {
+            const double e = 2000 * std::exp(-(l - 30) * (l - 30) / 128)
+                             * (std::exp(-(l - 5 * m) * (l - 5 * m) / (2 * (0.5 * m) * (0.5 * m)))
+                                + 0.25 * std::exp(-(l - 6.5 * m) * (l - 6.5 * m)
+                                                  / (2 * (0.8 * m) * (0.8 * m))));
+            row.push_back(std::floor(e + 0.5));
+        }
+        d.catches.push_back(row);
+    }
+    return d;
+}
+
+inline void LoadEngine(SelectivityEngine& engine, const CatchData& d)
+{
+    const int gears = int(d.sizes.size());
+    const int classes = int(d.midpoints.size());
+    engine.AllocateEstimation(gears, classes);
+    for (int i = 1; i <= classes; ++i)
+        engine.SetLengthMidpoint(i, d.midpoints[i - 1]);
+    for (int j = 1; j <= gears; ++j) {
+        engine.SetGearSize(j, d.sizes[j - 1]);
+        engine.SetFishingIntensity(j, d.intensities[j - 1]);
+        for (int i = 1; i <= classes; ++i)
+            engine.SetCatch(j, i, d.catches[j - 1][i - 1]);
+    }
+    engine.SetTolerance(1e-10L);
+}
+
+// Loads the data, fits the model and returns the run status (99 when the
+// run did nothing).
+inline std::uint8_t RunModel(SelectivityEngine& engine, const CatchData& data, int model)
+{
+    LoadEngine(engine, data);
+    engine.SetModelIndex(model);
+    std::uint8_t status = 99;
+    engine.RunSelectivityEstimation(status);
+    return status;
+}

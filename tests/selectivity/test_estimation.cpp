@@ -1,0 +1,373 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "selectivity/SelectivityEngine.h"
+#include "tests/selectivity/SelectivityData.h"
+
+// Reference values.  With two meshes and equal intensities every model is a
+// binomial glm in R 4.2 (see the conversions below), and the engine's
+// log-likelihood is logLik(glm) - sum(lchoose(n1 + n2, n1)):
+//   l <- c(16,18,20,22,24,26,28); n1 <- c(2,10,25,30,18,6,2)
+//   n2 <- c(1,3,10,22,28,20,8); m1 <- 5; m2 <- 6
+//   g0 <- glm(cbind(n1,n2) ~ l, binomial)        # normal location, gamma
+//   g1 <- glm(cbind(n1,n2) ~ 0 + l + I(l^2), binomial)   # normal scale
+//   g2 <- glm(cbind(n1,n2) ~ log(l), binomial)   # log-normal
+// (converted to k, sigma, k1, k2, mu1, alpha as in the textbook SELECT
+// parametrisation; cross-checked with an independent Newton fit of the
+// binomial models in python3).  The eight-mesh fits are R optim (BFGS,
+// analytic gradient, restarted to convergence).  Start values are worked by
+// hand from the grid rules.
+
+namespace {
+
+std::string FailureOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+ParamVector Params(std::initializer_list<Extended> values)
+{
+    ParamVector p{};
+    std::copy(values.begin(), values.end(), p.begin());
+    return p;
+}
+
+void ExpectEstimates(const SelectivityEngine& engine, const std::vector<double>& expected,
+                     double tolerance, bool relative, const std::string& what)
+{
+    ASSERT_EQ(engine.Estimates().size(), expected.size()) << what;
+    for (std::size_t q = 0; q < expected.size(); ++q) {
+        const double tol = relative ? tolerance * std::fabs(expected[q]) : tolerance;
+        EXPECT_NEAR(double(engine.Estimates()[q]), expected[q], tol) << what << " parameter " << q;
+    }
+}
+
+}  // namespace
+
+TEST(SelectivityEstimation, EightMeshDataIsAsGenerated)
+{
+    // Totals stated with the data set's definition.
+    const CatchData d = EightMeshData();
+    const double gearTotals[] = {8006, 11325, 14324, 16443, 17319, 16862, 15248, 12857};
+    double grand = 0;
+    int nonZero = 0, classesCaught = 0;
+    for (int j = 0; j < 8; ++j) {
+        double total = 0;
+        for (double n : d.catches[j]) {
+            total += n;
+            nonZero += n > 0;
+        }
+        EXPECT_EQ(total, gearTotals[j]) << "gear " << j + 1;
+        grand += total;
+    }
+    for (int i = 0; i < 40; ++i) {
+        double sum = 0;
+        for (int j = 0; j < 8; ++j)
+            sum += d.catches[j][i];
+        classesCaught += sum > 0;
+    }
+    EXPECT_EQ(grand, 112384);
+    EXPECT_EQ(nonZero, 231);
+    EXPECT_EQ(classesCaught, 37);
+}
+
+TEST(SelectivityEstimation, StartValues)
+{
+    struct Case
+    {
+        const char* name;
+        CatchData data;
+        int model;
+        std::vector<double> start;
+    };
+    // Two meshes: reference gear 1 (93 > 92), L1 18, L2 26; best grid point
+    // (4.24, 0.658824).  Eight meshes: reference gear 5, L1 24.5, L2 41.5,
+    // best grid point (5.216667, 0.888889).
+    const Case cases[] = {
+        {"two meshes", TwoMeshData(), 0, {4.24, 3.294118}},
+        {"two meshes", TwoMeshData(), 1, {4.24, 0.658824}},
+        {"two meshes", TwoMeshData(), 2, {2.648536, 0.636761}},
+        {"two meshes", TwoMeshData(), 3, {0.102370, 42.418418}},
+        {"two meshes", TwoMeshData(), 4, {4.028, 0.263529, 4.664, 0.988235, 0.2}},
+        {"eight meshes", EightMeshData(), 0, {5.216667, 5.333333}},
+        {"eight meshes", EightMeshData(), 1, {5.216667, 0.888889}},
+        {"eight meshes", EightMeshData(), 2, {3.038153, 0.636761}},
+        {"eight meshes", EightMeshData(), 3, {0.151461, 35.442227}},
+        {"eight meshes", EightMeshData(), 4, {4.955833, 0.355556, 5.738333, 1.333333, 0.2}},
+    };
+    for (const Case& c : cases) {
+        SelectivityEngine engine;
+        LoadEngine(engine, c.data);
+        engine.SetModelIndex(c.model);
+        engine.FindStartValues();
+        const std::string what = std::string(c.name) + " model " + std::to_string(c.model);
+        EXPECT_EQ(engine.ModelIndex(), c.model) << what;
+        ExpectEstimates(engine, c.start, 1e-6, false, what);
+    }
+
+    SelectivityEngine engine;
+    LoadEngine(engine, TwoMeshData());
+    engine.FindStartValues();
+    const StartSearchResult& s = engine.LastStartSearch();
+    EXPECT_EQ(s.referenceGear, 1);
+    EXPECT_EQ(double(s.referenceTotal), 93);
+    EXPECT_EQ(double(s.lengthLow), 18);
+    EXPECT_EQ(double(s.lengthHigh), 26);
+    // LL at the grid point, independent python3 evaluation of
+    // sum n1 ln(r1/(r1+r2)) + n2 ln(r2/(r1+r2)) with the normal-scale curve.
+    EXPECT_NEAR(double(s.logLikelihood), -115.784525, 1e-6);
+
+    LoadEngine(engine, EightMeshData());
+    engine.FindStartValues();
+    EXPECT_EQ(engine.LastStartSearch().referenceGear, 5);
+    EXPECT_EQ(double(engine.LastStartSearch().referenceTotal), 17319);
+    EXPECT_EQ(double(engine.LastStartSearch().lengthLow), 24.5);
+    EXPECT_EQ(double(engine.LastStartSearch().lengthHigh), 41.5);
+}
+
+TEST(SelectivityEstimation, StartSearchWidensASingleCaughtClass)
+{
+    // One class caught: L1 = L2 = 20 widens by half the first midpoint step
+    // (1) to 19..21.
+    SelectivityEngine engine;
+    LoadEngine(engine, TwoGears({18, 20, 22}, {0, 10, 0}, {0, 12, 0}));
+    engine.FindStartValues();
+    EXPECT_EQ(engine.LastStartSearch().referenceGear, 2);
+    EXPECT_EQ(double(engine.LastStartSearch().lengthLow), 19);
+    EXPECT_EQ(double(engine.LastStartSearch().lengthHigh), 21);
+}
+
+TEST(SelectivityEstimation, Fits)
+{
+    const struct
+    {
+        const char* name;
+        CatchData data;
+        int model;
+        std::vector<double> estimates;
+        double logLikelihood;
+        // Two meshes: absolute; eight meshes: relative.
+        double tolerance;
+        bool relative;
+        // BFGS iterations of R optim(start, fn, gr, method = "BFGS",
+        // control = list(reltol = 1e-10)) from the same start values; more
+        // than that points to a misread line search.
+        int iterationsR;
+    } cases[] = {
+        {"two meshes", TwoMeshData(), 0, {4.122122, 3.729645}, -115.918851, 1e-6, false, 200},
+        {"two meshes", TwoMeshData(), 1, {4.203665, 0.675591}, -115.681895, 1e-6, false, 200},
+        {"two meshes", TwoMeshData(), 2, {3.052128, 0.167134}, -116.244021, 1e-6, false, 200},
+        // The minimizer ends at k = -0.112485 = (1/m2 - 1/m1)/b; its absolute
+        // value is reported.  The LL equals that of the normal location
+        // model, as it must with two meshes.
+        {"two meshes", TwoMeshData(), 3, {0.112485, 37.849481}, -115.918851, 1e-6, false, 200},
+        {"eight meshes", EightMeshData(), 0, {5.145703, 4.596468}, -191960.328094, 1e-5, true, 9},
+        {"eight meshes", EightMeshData(), 1, {5.344209, 0.851891}, -194913.835573, 1e-5, true, 6},
+        {"eight meshes", EightMeshData(), 2, {3.056082, 0.153026}, -190492.499124, 1e-5, true, 11},
+        {"eight meshes", EightMeshData(), 3, {0.127072, 42.227602}, -191733.281972, 1e-5, true, 13},
+        // The generating curve was (5, 0.5, 6.5, 0.8, 0.25).
+        {"eight meshes", EightMeshData(), 4, {4.999916, 0.499829, 6.499292, 0.800428, 0.250025},
+         -186446.608987, 1e-5, true, 19},
+    };
+    for (const auto& c : cases) {
+        SelectivityEngine engine;
+        const std::string what = std::string(c.name) + " model " + std::to_string(c.model);
+        EXPECT_EQ(RunModel(engine, c.data, c.model), kRunConverged) << what;
+        EXPECT_GE(engine.IterationCount(), 1) << what;
+        EXPECT_LE(engine.IterationCount(), c.iterationsR) << what;
+        ExpectEstimates(engine, c.estimates, c.tolerance, c.relative, what);
+        ParamVector p{};
+        std::copy(engine.Estimates().begin(), engine.Estimates().end(), p.begin());
+        EXPECT_NEAR(double(engine.LogLikelihood(p, int(engine.Estimates().size()) - 1)),
+                    c.logLikelihood, 1e-6)
+            << what;
+    }
+
+    // Five parameters for two meshes are too many: no convergence.
+    SelectivityEngine engine;
+    EXPECT_EQ(RunModel(engine, TwoMeshData(), kBimodalModel), kRunNotConverged);
+}
+
+TEST(SelectivityEstimation, AnalyticGradientMatchesCentralDifference)
+{
+    // Central differences (h = 1e-6 relative) of the likelihood itself; the
+    // second point of each model has negative k, k1, mu1, alpha - 1 or w,
+    // where the curves use absolute values.
+    const struct
+    {
+        int model;
+        ParamVector point;
+    } cases[] = {
+        {0, Params({4.24L, 3.294118L})},
+        {0, Params({-4.1L, 3.5L})},
+        {1, Params({4.24L, 0.658824L})},
+        {1, Params({-4.1L, 0.7L})},
+        {2, Params({2.648536L, 0.636761L})},
+        {2, Params({-3.0L, 0.2L})},
+        {3, Params({0.10237L, 42.418418L})},
+        {3, Params({-0.11L, -30.0L})},
+        {4, Params({4.028L, 0.263529L, 4.664L, 0.988235L, 0.2L})},
+        {4, Params({-4.1L, 0.3L, -4.5L, 0.9L, -0.4L})},
+    };
+    SelectivityEngine engine;
+    LoadEngine(engine, TwoMeshData());
+    for (const auto& c : cases) {
+        engine.SetModelIndex(c.model);
+        engine.SelectModel();
+        const int high = kSelectionModels[std::size_t(c.model)].parameterCount - 1;
+        ParamVector g{};
+        engine.LogLikelihoodGradient(c.point, high, g);
+        for (int q = 0; q <= high; ++q) {
+            const Extended h = 1e-6L * std::fabs(c.point[q]);
+            ParamVector up = c.point, down = c.point;
+            up[q] += h;
+            down[q] -= h;
+            const Extended numeric =
+                (engine.LogLikelihood(up, high) - engine.LogLikelihood(down, high)) / (2 * h);
+            EXPECT_NEAR(double(g[q]), double(numeric), 1e-6 * std::max(1.0, std::fabs(double(numeric))))
+                << "model " << c.model << " parameter " << q << " at point " << &c - cases;
+        }
+    }
+}
+
+TEST(SelectivityEstimation, PostProcessing)
+{
+    SelectivityEngine engine;
+    std::uint8_t status = 0;
+
+    // The bi-modal curve is reported with the smaller mode first.
+    engine.SetModelIndex(kBimodalModel);
+    engine.SetEstimates({30, 0.5L, 20, 0.8L, 0.5L});
+    engine.PostProcessEstimates(status);
+    EXPECT_EQ(status, kRunConverged);
+    EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{20, 0.8L, 30, 0.5L, 2}));
+
+    // Without a second component there is nothing to swap (and no 1/w).
+    engine.SetEstimates({30, 0.5L, 20, 0.8L, 0});
+    engine.PostProcessEstimates(status);
+    EXPECT_EQ(status, kRunConverged);
+    EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{30, 0.5L, 20, 0.8L, 0}));
+
+    // Negative values become positive.
+    engine.SetModelIndex(1);
+    engine.SetEstimates({-4.2L, -0.6L});
+    engine.PostProcessEstimates(status);
+    EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{4.2L, 0.6L}));
+
+    // A gamma alpha at or below 1 is out of range and keeps its signs.
+    engine.SetModelIndex(kGammaModel);
+    engine.SetEstimates({-0.5L, 0.8L});
+    engine.PostProcessEstimates(status);
+    EXPECT_EQ(status, kRunOutOfRange);
+    EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{-0.5L, 0.8L}));
+}
+
+TEST(SelectivityEstimation, CurveEdgeCases)
+{
+    SelectivityEngine engine;
+    LoadEngine(engine, TwoMeshData());
+
+    // Normal scale with k2 = 0 selects every length fully.
+    engine.SelectModel();
+    EXPECT_EQ(double(engine.SelectionValue(2, 3, Params({4, 0}))), 1.0);
+
+    // An index above 4 leaves the installed curves alone.
+    engine.SetModelIndex(kGammaModel);
+    engine.SelectModel();
+    engine.SetModelIndex(7);
+    engine.SelectModel();
+    EXPECT_EQ(engine.InstalledCurve(), kGammaModel);
+
+    // Catches of 1e-10 and less take no part in the likelihood.
+    engine.SetModelIndex(1);
+    engine.SelectModel();
+    const ParamVector p = Params({4.2L, 0.67L});
+    engine.SetCatch(1, 1, 0);
+    const Extended without = engine.LogLikelihood(p, 1);
+    engine.SetCatch(1, 1, 1e-10);
+    EXPECT_EQ(engine.LogLikelihood(p, 1), without);
+    engine.SetCatch(1, 1, 2e-10);
+    EXPECT_NE(engine.LogLikelihood(p, 1), without);
+}
+
+TEST(SelectivityEstimation, FaultsBecomeErrors)
+{
+    // A zero divisor in a curve ends the evaluation with a message instead
+    // of a NaN estimate.
+    SelectivityEngine engine;
+    LoadEngine(engine, TwoMeshData());
+    engine.SetModelIndex(kGammaModel);
+    engine.SelectModel();
+    EXPECT_EQ(FailureOf([&] { engine.LogLikelihood(Params({0, 42}), 1); }),
+              "Floating point division by zero");
+
+    LoadEngine(engine, TwoMeshData());
+    engine.SetGearSize(2, 0);
+    for (int model : {2, 3}) {
+        engine.SetModelIndex(model);
+        std::uint8_t status = 99;
+        EXPECT_EQ(FailureOf([&] { engine.RunSelectivityEstimation(status); }),
+                  "Floating point division by zero")
+            << "model " << model;
+        EXPECT_EQ(status, 99) << "model " << model;
+    }
+
+    // A NaN in the stored data.
+    LoadEngine(engine, TwoMeshData());
+    engine.SetModelIndex(1);
+    engine.SetCatch(1, 3, std::numeric_limits<double>::quiet_NaN());
+    std::uint8_t status = 99;
+    EXPECT_EQ(FailureOf([&] { engine.RunSelectivityEstimation(status); }),
+              "Invalid floating point operation");
+    EXPECT_EQ(status, 99);
+
+    // All catches 0: every grid point has LL 0 and the first one is the
+    // start, but the flat line cannot be bracketed.
+    LoadEngine(engine, TwoGears({16, 18, 20, 22, 24, 26, 28}, std::vector<double>(7, 0.0),
+                                std::vector<double>(7, 0.0)));
+    EXPECT_EQ(FailureOf([&] { engine.RunSelectivityEstimation(status); }), "Floating point overflow");
+    EXPECT_EQ(status, 99);
+    EXPECT_EQ(double(engine.LastStartSearch().logLikelihood), 0);
+    // Equal totals keep gear 2 (m = 6); both bounds fall on class 1 and
+    // widen to 15..17.
+    EXPECT_EQ(engine.LastStartSearch().referenceGear, 2);
+    EXPECT_NEAR(double(engine.LastStartSearch().k1), 15.4 / 6, 1e-15);
+    EXPECT_NEAR(double(engine.LastStartSearch().k2), 2.0 / 36, 1e-15);
+}
+
+TEST(SelectivityEstimation, BadInput)
+{
+    SelectivityEngine engine;
+    for (auto [gears, classes] : {std::pair{0, 5}, {3, 0}, {-1, 4}, {2, 70000}}) {
+        EXPECT_FALSE(engine.AllocateEstimation(gears, classes)) << gears << " x " << classes;
+        EXPECT_EQ(engine.GearCount(), 0);
+        EXPECT_EQ(engine.ClassCount(), 0);
+    }
+
+    // Fewer than two gears or no classes: the run does nothing.
+    std::uint8_t status = 77;
+    engine.RunSelectivityEstimation(status);
+    ASSERT_TRUE(engine.AllocateEstimation(1, 5));
+    engine.RunSelectivityEstimation(status);
+    EXPECT_EQ(status, 77);
+
+    // A single length class has no second midpoint for the start search.
+    LoadEngine(engine, TwoGears({20}, {3}, {0}));
+    const std::vector<Extended> before = engine.Estimates();
+    EXPECT_EQ(FailureOf([&] { engine.RunSelectivityEstimation(status); }),
+              "At least 2 length classes are required to run selectivity.");
+    EXPECT_EQ(status, 77);
+    EXPECT_EQ(engine.Estimates(), before);
+
+    EXPECT_THROW(engine.SetCatch(3, 1, 1), MxException);
+    EXPECT_THROW(engine.SetLengthMidpoint(2, 1), MxException);
+}
