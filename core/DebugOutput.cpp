@@ -6,3 +6,8 @@ void DebugOutput(const QString& text)
 {
     qCDebug(lcDebugOutput).noquote() << text;
 }
+
+bool DebugOutputEnabled()
+{
+    return lcDebugOutput().isDebugEnabled();
+}

@@ -9,3 +9,7 @@
 Q_DECLARE_LOGGING_CATEGORY(lcDebugOutput)
 
 void DebugOutput(const QString& text);
+
+// Whether DebugOutput lines go anywhere; callers on hot paths build their
+// text only when this is true.
+bool DebugOutputEnabled();

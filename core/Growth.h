@@ -1,0 +1,18 @@
+#pragma once
+
+// The von Bertalanffy growth curve, times in years.  Exponentials and
+// logarithms are SafeExp and SafeLn in base e; 2 pi is 6.28318530717958.
+// A division by K = 0 or Linf = 0 gives NaN.
+
+// Linf (1 - exp(-(K (t - t0) + C K / (2 pi) sin(2 pi (t - wp + 0.5))))); the
+// seasonal term only when c != 0.
+double VBGFLength(double t, double linf, double k, double t0, double c, double wp);
+// The t0 of the curve that passes through length l at time t: t + ln(1 -
+// l/Linf) / K + C sin(2 pi (t - wp + 0.5)) / (2 pi), the last term only when
+// c != 0 (the exact inverse of VBGFLength).
+double VBGFT0(double l, double t, double linf, double k, double c, double wp);
+// The time to grow from l1 to l2: ln((Linf - l1) / (Linf - l2)) / K; 0 when
+// l2 >= Linf or K <= 0.
+double VBGFGrowthTime(double l1, double l2, double linf, double k);
+// The time to reach 98 % of Linf plus half a year: -ln(0.02) / K + 0.5.
+double VBGFLifeSpan(double linf, double k);
