@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "confidence/Containers.h"
+#include "confidence/GlobVar.h"
+
+namespace pavrel {
+
+// The run time's random generator: a 32-bit state s; each draw sets
+// s = s x 134775813 + 1 (mod 2^32) and gives the high 32 bits of s x n,
+// a whole number from 0 to n - 1.
+class RunTimeRandom
+{
+public:
+    explicit RunTimeRandom(std::uint32_t seed) : m_state(seed) {}
+
+    std::uint32_t Next(std::uint32_t n)
+    {
+        m_state = m_state * 134775813u + 1u;
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(m_state) * n) >> 32);
+    }
+    std::uint32_t State() const { return m_state; }
+
+private:
+    std::uint32_t m_state;
+};
+
+// Bootstrap of one group for the arithmetic mean or Pennington's estimator
+// with store.BootRuns resamples and store.Confidence percent limits: the
+// group's values inside the limits are sorted, resampled, and the sorted
+// estimates give the limits and the three-point median.  Without run only
+// the sorted observations are prepared (the frequency view).  A group of
+// fewer than two values or of equal values is refused with a trace line.
+// Raises when store.BootRuns < 1, changing nothing.
+void BootstrapGroup(GlobVar& store, int slot, bool run, bool pennington,
+                    const ProgressLabel& progress = ProgressLabel());
+
+// runs resamples of draws values drawn from the first n entries of values
+// (the group's sorted values); the estimates go to store.BootEstimates,
+// their mean and SD to the store.  A Pennington run leaves the group's own
+// Pennington statistics as they were.
+void RunBootstrap(GlobVar& store, int slot, FloatArray& values, int runs,
+                  const ProgressLabel& progress, bool pennington, int draws, int n);
+
+// Sorts the first n values ascending, stably, moving the entries of both
+// companions along so that the three stay parallel.
+void SortObservations(GlobVar& store, int n, FloatArray& values, FloatArray& companion1,
+                      bool tracing, FloatArray& companion2);
+// Sorts the first b estimates ascending.
+void SortBootstrapEstimates(GlobVar& store, int b, std::vector<double>& estimates);
+
+// Smallest (values[first - 1], first counting from 1) and largest
+// (values[n - 1]) of sorted values, also kept as the histogram's range.
+void ObservationRange(GlobVar& store, int first, int n, FloatArray& values, double& max,
+                      double& min);
+void EstimateRange(GlobVar& store, int first, int b, const std::vector<double>& estimates,
+                   double& max, double& min);
+
+// Mean and SD of the b estimates; the SD is the group's bootstrap SE (NaN
+// for a single estimate).
+void BootstrapMeanAndSD(GlobVar& store, int slot, const std::vector<double>& estimates, int b,
+                        bool pennington, double& sd, double& mean);
+// Lower and upper percentile and median of the sorted estimates for the
+// confidence percent, each the mean of three neighbouring estimates.
+void BootstrapPercentiles(GlobVar& store, int slot, const std::vector<double>& estimates,
+                          bool pennington, int confidence);
+
+}  // namespace pavrel

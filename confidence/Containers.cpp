@@ -1,0 +1,16 @@
+#include "confidence/Containers.h"
+
+namespace pavrel::detail {
+
+void RaiseIndexOverflow()
+{
+    throw EOverflowError("Index overflow error!");
+}
+
+void RaiseBelowLowerBound(int index, int lowerBound)
+{
+    throw MxException(
+        QStringLiteral("Index %1 is below the lower bound %2").arg(index).arg(lowerBound));
+}
+
+}  // namespace pavrel::detail

@@ -1,0 +1,370 @@
+#include "confidence/Estimators.h"
+
+#include <cmath>
+
+#include "confidence/Functions.h"
+#include "confidence/GlobVar.h"
+
+namespace pavrel {
+
+double TValue95(int df)
+{
+    // The table holds single-precision values; they are widened as they are.
+    struct Row
+    {
+        int from, through;
+        float t;
+    };
+    static constexpr Row kTable[] = {
+        {1, 1, 12.71f}, {2, 2, 4.3f},   {3, 3, 3.18f},   {4, 4, 2.78f},   {5, 5, 2.57f},
+        {6, 6, 2.45f},  {7, 7, 2.37f},  {8, 8, 2.31f},   {9, 9, 2.26f},   {10, 10, 2.23f},
+        {11, 11, 2.2f}, {12, 12, 2.18f}, {13, 13, 2.16f}, {14, 14, 2.15f}, {15, 15, 2.13f},
+        {16, 16, 2.12f}, {17, 17, 2.11f}, {18, 18, 2.1f},  {19, 24, 2.09f}, {25, 30, 2.06f},
+        {31, 39, 2.04f}, {40, 49, 2.02f}, {50, 59, 2.01f}, {60, 79, 2.0f},  {80, 99, 1.99f},
+        {100, 100, 1.98f},
+    };
+    for (const Row& row : kTable) {
+        if (df >= row.from && df <= row.through)
+            return static_cast<double>(row.t);
+    }
+    return static_cast<double>(1.96f);
+}
+
+double NormalQuantile(int percent)
+{
+    float z = 0.0f;
+    switch (percent) {
+    case 50: z = 0.674f; break;
+    case 80: z = 1.282f; break;
+    case 90: z = 1.645f; break;
+    case 95: z = 1.96f; break;
+    case 98: z = 2.326f; break;
+    case 99: z = 2.576f; break;
+    default: break;
+    }
+    return static_cast<double>(z);
+}
+
+void ArithmeticStatistics(const double* values, int count, int df, double& sum, double& mean,
+                          double& se)
+{
+    sum = 0;
+    mean = 0;
+    se = 0;
+    if (count <= 0 || df <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        sum += values[i];
+    mean = sum / count;
+    if (count >= 2 && df >= 2) {
+        double squares = 0;
+        for (int i = 0; i < count; ++i) {
+            const double d = values[i] - mean;
+            squares += d * d;
+        }
+        se = std::sqrt(squares / (df - 1)) / std::sqrt(static_cast<double>(count));
+    }
+}
+
+void PenningtonStatistics(const double* values, int start, int end, double& belowVar,
+                          double& belowMean, double& logVar, double& logMean, double& cut,
+                          int& nAboveCut, bool rule2, bool autoCut, bool valuesAreLogs,
+                          double rule2Percent)
+{
+    belowVar = 0;
+    belowMean = 0;
+    logVar = 0;
+    logMean = 0;
+    nAboveCut = 0;
+    // A single value still has a mean (x itself); only its SE is 0.
+    if (end < 1)
+        return;
+    if (start < 0)
+        start = 0;
+
+    const double positive = valuesAreLogs ? ClampedLn(kDefaultCut) : 0.0;
+    auto logOf = [valuesAreLogs](double x) { return valuesAreLogs ? x : CheckedLn(x); };
+    auto dataOf = [valuesAreLogs](double x) {
+        return valuesAreLogs ? CheckedFinite(std::exp(x)) : x;
+    };
+
+    double totalLogs = 0;   // logs of every value above the positivity threshold
+    int k = 0;
+    double belowSum = 0;
+    double logSum = 0;
+    double minLog = 100000;
+    double maxLog = 0;
+    int m = 0;
+    for (int i = start; i < end; ++i) {
+        const double x = values[i];
+        if (x > positive) {
+            totalLogs += logOf(x);
+            ++k;
+            if (x < cut)
+                belowSum += dataOf(x);
+        }
+        if (cut == 0)
+            cut = kDefaultCut;
+        if (x >= cut) {
+            ++m;
+            const double l = logOf(x);
+            logSum += l;
+            if (l > maxLog)
+                maxLog = l;
+            if (l < minLog)
+                minLog = l;
+        }
+    }
+    nAboveCut = m;
+    if (end - m > 0)
+        belowMean = belowSum / (end - m);
+    if (m > 0)
+        logMean = logSum / m;
+
+    double belowSquares = 0;
+    double logSquares = 0;
+    for (int i = start; i < end; ++i) {
+        const double x = values[i];
+        if (x > positive && x < cut) {
+            const double d = dataOf(x) - belowMean;
+            belowSquares += d * d;
+        }
+        if (x >= cut) {
+            const double d = logOf(x) - logMean;
+            logSquares += d * d;
+        }
+    }
+    if (end - m > 1)
+        belowVar = belowSquares / (end - m - 1);
+    if (m > 1)
+        logVar = logSquares / (m - 1);
+
+    if (!autoCut)
+        return;
+    if (rule2) {
+        double total = 0;
+        for (int i = start; i < end; ++i)
+            total += values[i];
+        const double r2 = RuleTwoCut(total / end, rule2Percent, minLog);
+        if (minLog < r2) {
+            cut = r2;
+            return;
+        }
+    }
+    const double r1 = RuleOneCut(k < 1 ? totalLogs : totalLogs / k, maxLog, minLog);
+    if (minLog < r1)
+        cut = std::exp(r1);
+}
+
+void PenningtonSlotStatistics(GlobVar& g, int slot, const double* values, int n)
+{
+    double belowVar = 0, belowMean = 0, logVar = 0, logMean = 0;
+    double cut = g.Cut.Get(slot);
+    int nAboveCut = 0;
+    PenningtonStatistics(values, 0, n, belowVar, belowMean, logVar, logMean, cut, nAboveCut,
+                         false, false, false, g.Rule2Percent);
+    g.BelowVar.Put(slot, belowVar);
+    g.BelowMean.Put(slot, belowMean);
+    g.LogVar.Put(slot, logVar);
+    g.LogMean.Put(slot, logMean);
+    g.Cut.Put(slot, cut);
+    g.NAboveCut.Put(slot, nAboveCut);
+}
+
+double PenningtonGm(int m, double t)
+{
+    if (m <= 0)
+        RaiseFloatingPointFault("division by zero");
+    const double md = m;
+    const double m1 = md - 1;
+    double term = m1 * m1 * m1 * t * t / (2 * md * md * (md + 1));
+    double result = 1 + m1 * t / md + term;
+    for (int j = 3; std::fabs(term) > 1e-6; ++j) {
+        term = term * m1 * m1 * t / (md * (md + 2.0 * j - 3) * j);
+        result += term;
+        CheckedFinite(result);
+    }
+    return CheckedFinite(result);
+}
+
+double PenningtonMean(int m, int n, double logMean, double logVar, double belowMean)
+{
+    if (n <= 0)
+        return 0;
+    const double nd = n;
+    double c = (nd - m) / nd * belowMean;
+    if (m > 0) {
+        const double t = m == 1 ? 0.0 : logVar / 2;
+        c += CheckedFinite(std::exp(logMean)) * (m / nd) * PenningtonGm(m, t);
+    }
+    return CheckedFinite(c);
+}
+
+double PenningtonSE(int m, int n, double logMean, double logVar, double belowMean,
+                    double belowVar)
+{
+    // A single value has no spread (no division by n - 1 = 0).
+    if (n <= 1)
+        return 0;
+    const double nd = n;
+    const double md = m;
+    if (m <= 0)
+        return CheckedSqrt(belowVar) / std::sqrt(nd);
+    const double a = md * (nd - md) / (nd * nd * (nd - 1)) * belowMean * belowMean;
+    const double b = belowVar * (nd - md - 1) / (nd * (nd - 1));
+    const double d = 2 * belowMean * (nd - md) / (nd * (nd - 1));
+    const double w = PenningtonMean(m, n, logMean, logVar, 0);
+    if (m == 1)
+        return CheckedSqrt(a + b + w * w - d * w);
+    const double g1 = PenningtonGm(m, logVar / 2);
+    const double g2 = PenningtonGm(m, logVar * (md - 2) / (md - 1));
+    const double v = (g1 * g1 * md / nd - g2 * (md - 1) / (nd - 1)) * (md / nd)
+                     * CheckedFinite(std::exp(2 * logMean));
+    return CheckedSqrt(a + b + v - d * w);
+}
+
+void PenningtonEstimate(GlobVar& store, int slot, bool withSE)
+{
+    store.PennMean.Put(slot, 0);
+    if (withSE)
+        store.PennSE.Put(slot, 0);
+    const int m = store.NAboveCut.Get(slot);
+    const int n = store.N.Get(slot);
+    const double logMean = store.LogMean.Get(slot);
+    const double logVar = store.LogVar.Get(slot);
+    const double belowMean = store.BelowMean.Get(slot);
+    store.PennMean.Put(slot, PenningtonMean(m, n, logMean, logVar, belowMean));
+    if (withSE)
+        store.PennSE.Put(slot, PenningtonSE(m, n, logMean, logVar, belowMean,
+                                            store.BelowVar.Get(slot)));
+}
+
+double RuleOneCut(double meanLog, double maxLog, double minLog)
+{
+    const double r = 2 * meanLog - maxLog;
+    return r > minLog ? r : ClampedLn(kDefaultCut);
+}
+
+double RuleTwoCut(double mean, double percent, double minLog)
+{
+    const double r = percent * 0.01 * mean;
+    return r > minLog ? r : ClampedLn(kDefaultCut);
+}
+
+double PercentOf(double part, double whole)
+{
+    return whole > 0 ? part / whole * 100 : 0;
+}
+
+double StdErrorFromSums(int n, double& sumSq, double sum)
+{
+    if (n < 2)
+        return 0;
+    // Cancellation can leave a tiny negative variance for equal values.
+    double variance = (sumSq - sum * sum / n) / (n - 1);
+    if (variance < 0)
+        variance = 0;
+    sumSq = variance;
+    return std::sqrt(variance / n);
+}
+
+double CVFromSE(int n, double mean, double se)
+{
+    if (n > 0 && mean > 0)
+        return std::sqrt(static_cast<double>(n)) * se / mean;
+    return 0;
+}
+
+namespace {
+
+// The value of one cell of the statistics table, or false when missing.
+bool StatisticOf(GlobVar& g, int slot, int estimator, int kind, bool bootstrap, double& value)
+{
+    const bool pennington = estimator == EstimatorPennington;
+    if (estimator != EstimatorArithmetic && !pennington)
+        return false;
+    if (kind == KindMin) {
+        value = g.GroupMin.Get(slot);
+        return true;
+    }
+    if (kind == KindMax) {
+        value = g.GroupMax.Get(slot);
+        return true;
+    }
+    if (bootstrap && !(pennington ? g.PennBootDone.Get(slot) : g.AritBootDone.Get(slot)))
+        return false;
+
+    const double t = TValue95(g.N.Get(slot) - 1);
+    if (bootstrap) {
+        switch (kind) {
+        case KindMean: value = pennington ? g.PennBootMean.Get(slot) : g.BootMean.Get(slot); return true;
+        case KindSE: value = pennington ? g.PennBootSE.Get(slot) : g.BootSE.Get(slot); return true;
+        case KindLower: value = pennington ? g.PennBootLower.Get(slot) : g.BootLower.Get(slot); return true;
+        case KindUpper: value = pennington ? g.PennBootUpper.Get(slot) : g.BootUpper.Get(slot); return true;
+        case KindCut:
+            if (!pennington)
+                return false;
+            value = g.Cut.Get(slot);
+            return true;
+        default: return false;
+        }
+    }
+    if (pennington) {
+        switch (kind) {
+        case KindMean: value = g.PennMean.Get(slot); return true;
+        case KindSE: value = g.PennSE.Get(slot); return true;
+        case KindLower: value = g.PennMean.Get(slot) - t * g.PennSE.Get(slot); return true;
+        case KindUpper: value = g.PennMean.Get(slot) + t * g.PennSE.Get(slot); return true;
+        case KindNAboveCut: value = g.NAboveCut.Get(slot); return true;
+        case KindCut: value = g.Cut.Get(slot); return true;
+        default: return false;
+        }
+    }
+    switch (kind) {
+    case KindMean: value = g.Mean.Get(slot); return true;
+    case KindSD: value = g.SE.Get(slot) * std::sqrt(static_cast<double>(g.N.Get(slot))); return true;
+    case KindSE: value = g.SE.Get(slot); return true;
+    case KindN: value = g.N.Get(slot); return true;
+    case KindLower: value = g.Mean.Get(slot) - t * g.SE.Get(slot); return true;
+    case KindUpper: value = g.Mean.Get(slot) + t * g.SE.Get(slot); return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+double GetGroupStatistic(GlobVar& store, int listIndex, int estimator, int kind, bool& valid,
+                         bool bootstrap)
+{
+    double value = 0;
+    valid = StatisticOf(store, listIndex + 1, estimator, kind, bootstrap, value);
+    return valid ? value : 0;
+}
+
+QString GetGroupStatisticText(GlobVar& store, int listIndex, int estimator, int kind,
+                              bool bootstrap)
+{
+    bool valid = false;
+    const double value = GetGroupStatistic(store, listIndex, estimator, kind, valid, bootstrap);
+    if (!valid)
+        return QStringLiteral("-");
+    const bool whole = (kind == KindN && estimator == EstimatorArithmetic)
+                       || (kind == KindNAboveCut && estimator == EstimatorPennington);
+    return FormatNumber(0, whole ? 0 : 2, value);
+}
+
+QString BootstrapMarker(GlobVar& store, int listIndex)
+{
+    const int slot = listIndex + 1;
+    const bool arithmetic = store.AritBootDone.Get(slot);
+    const bool pennington = store.PennBootDone.Get(slot);
+    if (arithmetic && pennington)
+        return QStringLiteral("AB/PB");
+    if (arithmetic)
+        return QStringLiteral("AB");
+    if (pennington)
+        return QStringLiteral("PB");
+    return QString();
+}
+
+}  // namespace pavrel

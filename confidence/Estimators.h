@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+
+namespace pavrel {
+
+class GlobVar;
+
+// Two-sided 95 % Student t by degrees of freedom, from the program's
+// single-precision table (19 to 24 df give 2.09; 0, negative and above 100
+// give 1.96).  The single-precision values are used as they are: 2.06 is
+// 2.0599999...
+double TValue95(int degreesOfFreedom);
+// Standard normal quantile of a two-sided confidence percent (50, 80, 90,
+// 95, 98, 99); 0 for any other percent.  Single precision, like TValue95.
+double NormalQuantile(int confidencePercent);
+
+// Sum, mean and SE of the first count values.  All three stay 0 when
+// count <= 0 or df <= 0; SE only when count >= 2 and df >= 2:
+// SE = sqrt(sum of (x - mean)^2 / (df - 1)) / sqrt(count).  Callers pass
+// df = count.
+void ArithmeticStatistics(const double* values, int count, int df, double& sum, double& mean,
+                          double& se);
+
+// The sums of Pennington's delta-distribution estimator over the values at
+// indexes start..end-1; end is also the n of the formulas, so values before
+// start (zeros skipped by the caller) count in n - m but add nothing.  With
+// valuesAreLogs the values are logarithms already.  A cut of exactly 0
+// becomes 1E-10.  With autoCut the cut is moved by rule 2 (rule2 set) or
+// rule 1 and written back; the sums are not recomputed then.
+void PenningtonStatistics(const double* values, int start, int end, double& belowVar,
+                          double& belowMean, double& logVar, double& logMean, double& cut,
+                          int& nAboveCut, bool rule2, bool autoCut, bool valuesAreLogs,
+                          double rule2Percent = 5.0);
+
+// The Pennington sums of the first n values of a slot's data with the
+// slot's cut level (no rule), stored in the slot's statistics.
+void PenningtonSlotStatistics(GlobVar& store, int slot, const double* values, int n);
+
+// Pennington's series Gm(t): terms are added until the first whose absolute
+// value is 1E-6 or less (that one included).
+double PenningtonGm(int m, double t);
+// Pennington's estimator of the mean from m values above the cut out of n.
+double PenningtonMean(int m, int n, double logMean, double logVar, double belowMean);
+// Its standard error (0 for a single value).
+double PenningtonSE(int m, int n, double logMean, double logVar, double belowMean,
+                    double belowVar);
+// PennMean (and with withSE PennSE) of a slot from its stored sums and N.
+void PenningtonEstimate(GlobVar& store, int slot, bool withSE);
+
+// Rules of thumb for the cut level (in log units).
+double RuleOneCut(double meanLog, double maxLog, double minLog);
+double RuleTwoCut(double mean, double percent, double minLog);
+
+// part / whole x 100, or 0 when whole <= 0.
+double PercentOf(double part, double whole);
+// For n >= 2 replaces sumSq by the variance (sumSq - sum^2/n) / (n - 1) and
+// returns the SE of the mean; otherwise returns 0 and leaves sumSq.
+double StdErrorFromSums(int n, double& sumSq, double sum);
+// Coefficient of variation (a fraction) from an SE: sqrt(n) x SE / mean,
+// 0 unless n > 0 and mean > 0.
+double CVFromSE(int n, double mean, double se);
+
+// Statistic kinds of a group.
+enum StatisticKind {
+    KindMean = 0,
+    KindSD = 1,
+    KindSE = 2,
+    KindN = 3,
+    KindLower = 4,
+    KindUpper = 5,
+    KindMin = 6,
+    KindMax = 7,
+    KindNAboveCut = 8,
+    KindCut = 9
+};
+// Estimators: 0 arithmetic, 1 Pennington.
+enum Estimator { EstimatorArithmetic = 0, EstimatorPennington = 1 };
+
+// One statistic of the group in list row listIndex (slot listIndex + 1);
+// valid is false (value 0) for a missing entry.  A bootstrap entry is
+// missing while the bootstrap of that estimator has not run for the group
+// (minimum and maximum excepted).
+double GetGroupStatistic(GlobVar& store, int listIndex, int estimator, int kind, bool& valid,
+                         bool bootstrap);
+// The same as text: "-" when missing; 0 decimals for N (arithmetic) and
+// the number above the cut (Pennington), else 2; always '.'.
+QString GetGroupStatisticText(GlobVar& store, int listIndex, int estimator, int kind,
+                              bool bootstrap);
+// "AB", "PB", "AB/PB" or empty: which bootstraps have run for the group.
+QString BootstrapMarker(GlobVar& store, int listIndex);
+
+}  // namespace pavrel

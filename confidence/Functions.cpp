@@ -1,0 +1,113 @@
+#include "confidence/Functions.h"
+
+#include <bit>
+#include <cmath>
+#include <utility>
+
+#include "confidence/GlobVar.h"
+#include "core/Error.h"
+#include "core/FloatText.h"
+
+namespace pavrel {
+
+double ClampedExp(double x)
+{
+    if (x < -103.21086408)
+        return 1.5e-45;
+    if (x > 709.66621227)
+        return 1.6e308;
+    return std::exp(x);
+}
+
+double ClampedLn(double x)
+{
+    if (x < 1.5e-45)
+        return -103.21086408;
+    return std::log(x);
+}
+
+QString FormatNumber(int width, int decimals, double x)
+{
+    return FormatFloatWidthSep(QLatin1Char('.'), width, decimals, x);
+}
+
+QString BoolToText(bool flag)
+{
+    return flag ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString PadText(const QString& text, int width, QChar mode)
+{
+    QString result = text;
+    switch (mode.toUpper().unicode()) {
+    case 'L':
+        result = text.rightJustified(width, QLatin1Char(' '));
+        break;
+    case 'R':
+        result = text.leftJustified(width, QLatin1Char(' '));
+        break;
+    case 'O':
+        result.clear();
+        break;
+    default:
+        break;
+    }
+    if (result.size() > width)
+        result.truncate(width < 0 ? 0 : width);
+    return result;
+}
+
+int SelectedListIndex(const GlobVar& store)
+{
+    return store.SelectedGroup - 1;
+}
+
+int CountEstimators(int flags)
+{
+    return std::popcount(static_cast<unsigned>(flags) & 0xFu);
+}
+
+QString YLabelText(const GlobVar& store, const QString& code)
+{
+    if (code == QLatin1String("X"))
+        return store.GroupUnit;
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"C", "Catch"}, {"F", "Freq"}, {"K", "Kg/hour"}, {"N", "Number"},
+        {"S", "SA/nm\u00B2"}, {"U", "CPUE"},
+    };
+    for (const auto& [key, label] : kLabels) {
+        if (code == QLatin1String(key))
+            return QString::fromUtf8(label);
+    }
+    return QString();
+}
+
+void RaiseFloatingPointFault(const char* what)
+{
+    throw MxException(QStringLiteral("Floating point %1").arg(QLatin1String(what)));
+}
+
+double CheckedLn(double x)
+{
+    if (x == 0)
+        RaiseFloatingPointFault("division by zero");
+    if (!(x > 0))
+        RaiseFloatingPointFault("invalid operation");
+    return std::log(x);
+}
+
+double CheckedSqrt(double x)
+{
+    if (!(x >= 0))
+        RaiseFloatingPointFault("invalid operation");
+    return std::sqrt(x);
+}
+
+double CheckedFinite(double x)
+{
+    if (!std::isfinite(x))
+        RaiseFloatingPointFault("overflow");
+    return x;
+}
+
+}  // namespace pavrel

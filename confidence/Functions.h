@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace pavrel {
+
+class GlobVar;
+
+// exp(x) bounded to what the program can show: 1.5E-45 below
+// x = -103.21086408, 1.6E308 above x = 709.66621227.
+double ClampedExp(double x);
+// ln(x), with -103.21086408 (ln 1.5E-45) for x below 1.5E-45.
+double ClampedLn(double x);
+
+// Fixed-point text of x with decimals digits after a '.', right-aligned in
+// width characters (no padding when width is 0 or the text is longer).
+QString FormatNumber(int width, int decimals, double x);
+// "True" or "False".
+QString BoolToText(bool flag);
+// Mode 'L' pads with blanks on the left to width, 'R' on the right, 'O'
+// gives an empty text, any other letter leaves the text (case-insensitive);
+// then a longer result is cut to width.
+QString PadText(const QString& text, int width, QChar mode);
+
+// The list index of the selected group (SelectedGroup - 1).
+int SelectedListIndex(const GlobVar& store);
+inline int NextIndex(int index) { return index + 1; }
+inline int PrevIndex(int index) { return index - 1; }
+// Number of the four estimator bits (0 to 3) set in flags.
+int CountEstimators(int flags);
+
+// The text of a Y-label code: "C" Catch, "F" Freq, "K" Kg/hour, "N" Number,
+// "S" SA/nm², "U" CPUE, "X" the unit of the table; empty for other codes.
+QString YLabelText(const GlobVar& store, const QString& code);
+
+// A floating-point fault of a formula (division by zero, invalid operation,
+// overflow) ends the command with a "Floating point ..." message.
+[[noreturn]] void RaiseFloatingPointFault(const char* what);
+// ln(x) that faults for x <= 0 instead of giving -inf or NaN.
+double CheckedLn(double x);
+// sqrt(x) that faults for a negative x instead of giving NaN.
+double CheckedSqrt(double x);
+// Faults with "Floating point overflow" when x is not finite.
+double CheckedFinite(double x);
+
+}  // namespace pavrel

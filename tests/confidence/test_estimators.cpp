@@ -1,0 +1,248 @@
+// Arithmetic and Pennington estimators, the t table and the statistics
+// accessor.
+//
+// Reference values: R 4.2 (mean, sd, sd/sqrt(n)),
+// and an independent python3 computation of Pennington's (1983)
+// delta-distribution estimator c = (m/n) exp(ybar) Gm(s^2/2) and its
+// variance (m/n) exp(2 ybar) [(m/n) Gm(s^2/2)^2 - (m-1)/(n-1) Gm((m-2) s^2/(m-1))],
+// with Gm summed to convergence from Pennington's series
+// 1 + (m-1)t/m + sum_j (m-1)^(2j-1) t^j / (m^j (m+1)(m+3)...(m+2j-3) j!).
+// The program stops the series at the first term <= 1E-6, so Pennington
+// values agree to 1e-6.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "confidence/Estimators.h"
+#include "confidence/GlobVar.h"
+#include "core/Error.h"
+#include "tests/confidence/PavrelTestSupport.h"
+
+using namespace pavrel;
+
+namespace {
+
+struct EstimatorCase
+{
+    std::vector<double> values;
+    double mean, se;                 // R: mean(x), sd(x)/sqrt(n)
+    int m;
+    double logMean, logVar;          // python: mean and variance of log(x[x > 0])
+    double pennMean, pennSE;         // python, Pennington (1983)
+};
+
+}  // namespace
+
+TEST(PavrelEstimators, ArithmeticAndPenningtonAgainstReferenceValues)
+{
+    const EstimatorCase cases[] = {
+        {{0, 0, 2, 4, 8}, 2.8, 1.496663, 3, 1.386294, 0.480453, 2.800028, 1.496697},
+        {{0, 0, 0, 1.5, 3.0, 2.2, 0.4, 7.9, 0, 5.1}, 2.01, 0.845044, 6, 0.845391, 1.094167,
+         2.147334, 1.044188},
+        // m = 1: Pennington's estimate is x1/n with SE x1/n.
+        {{0, 0, 0, 3.5}, 0.875, 0.875, 1, 1.252763, 0, 0.875, 0.875},
+        // Gm(2, t) = cosh(sqrt(t)).
+        {{2.5, 3}, 2.75, 0.25, 2, 1.007452, 0.016621, 2.75, 0.25},
+        // One value: its own mean, no spread (not 0 as the sums would give
+        // if they stopped below two values).
+        {{3.5}, 3.5, 0, 1, 1.252763, 0, 3.5, 0},
+        // All zero: m = 0.
+        {{0, 0, 0}, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const EstimatorCase& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.values));
+        const int n = static_cast<int>(c.values.size());
+        double sum = -1, mean = -1, se = -1;
+        ArithmeticStatistics(c.values.data(), n, n, sum, mean, se);
+        EXPECT_NEAR(mean, c.mean, 1e-6);
+        EXPECT_NEAR(se, c.se, 1e-6);
+
+        double belowVar, belowMean, logVar, logMean;
+        double cut = kDefaultCut;
+        int m = -1;
+        PenningtonStatistics(c.values.data(), 0, n, belowVar, belowMean, logVar, logMean, cut, m,
+                             false, false, false);
+        EXPECT_EQ(m, c.m);
+        EXPECT_NEAR(logMean, c.logMean, 1e-6);
+        EXPECT_NEAR(logVar, c.logVar, 1e-6);
+        EXPECT_EQ(belowMean, 0.0);  // only zeros lie below the cut
+        EXPECT_NEAR(PenningtonMean(m, n, logMean, logVar, belowMean), c.pennMean, 1e-6);
+        EXPECT_NEAR(PenningtonSE(m, n, logMean, logVar, belowMean, belowVar), c.pennSE, 1e-6);
+    }
+}
+
+TEST(PavrelEstimators, PenningtonSumsWithValuesBelowTheCutAndLogs)
+{
+    // Cut 1.0 over {0, 0.5, 2, 4}: below the cut 0 and 0.5 (n - m = 2),
+    // BelowMean = 0.5 / 2; the zero is left out of BelowVar's squares:
+    // (0.5 - 0.25)^2 / (2 - 1) = 0.0625.  Hand-worked.
+    const double data[] = {0, 0.5, 2, 4};
+    double belowVar, belowMean, logVar, logMean;
+    double cut = 1.0;
+    int m = 0;
+    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
+                         false);
+    EXPECT_EQ(m, 2);
+    EXPECT_DOUBLE_EQ(belowMean, 0.25);
+    EXPECT_DOUBLE_EQ(belowVar, 0.0625);
+    EXPECT_DOUBLE_EQ(logMean, (std::log(2.0) + std::log(4.0)) / 2);
+    // Exactly one value above the cut: (n - 1)/n x BelowMean + x/n.
+    cut = 3.0;
+    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
+                         false);
+    EXPECT_NEAR(PenningtonMean(m, 4, logMean, logVar, belowMean), 0.75 * 2.5 / 3 + 4.0 / 4,
+                1e-12);
+
+    // The same data as logarithms from the first positive value on: the
+    // zero before start counts in n but adds nothing; E(x) = exp(x).
+    const double logs[] = {0, std::log(0.5), std::log(2.0), std::log(4.0)};
+    cut = std::log(1.0) + 1e-12;
+    PenningtonStatistics(logs, 1, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
+                         true);
+    EXPECT_EQ(m, 2);
+    EXPECT_NEAR(belowMean, 0.25, 1e-12);
+    EXPECT_NEAR(logMean, (std::log(2.0) + std::log(4.0)) / 2, 1e-12);
+
+    // A cut of exactly 0 becomes 1E-10.
+    cut = 0;
+    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
+                         false);
+    EXPECT_EQ(cut, 1e-10);
+    EXPECT_EQ(m, 3);
+}
+
+TEST(PavrelEstimators, AutomaticCutByTheRulesOfThumb)
+{
+    // {0.001, 2, 3, 4}: mean log -0.932451, max log ln 4; rule 1 gives
+    // 2 x mean log - max log = -3.251145 > min log, so the cut becomes
+    // exp(-3.251145) = 0.038730 (python).  Rule 2 takes 5 % of the
+    // arithmetic mean 2.25025 = 0.1125125 as it stands (a data value, used
+    // as the cut).
+    const double data[] = {0.001, 2, 3, 4};
+    double belowVar, belowMean, logVar, logMean;
+    int m = 0;
+    double cut = kDefaultCut;
+    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, true,
+                         false);
+    EXPECT_NEAR(cut, 0.0387298334620742, 1e-12);
+    EXPECT_EQ(m, 4);  // the sums are those of the old cut
+    cut = kDefaultCut;
+    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, true, true,
+                         false, 5.0);
+    EXPECT_NEAR(cut, 0.1125125, 1e-12);
+
+    EXPECT_EQ(RuleOneCut(1.0, 3.0, 0.0), std::log(1e-10));  // -1 is not above the min log
+    EXPECT_EQ(RuleTwoCut(10, 5, 0.2), 0.5);
+}
+
+TEST(PavrelEstimators, SeriesAndFloatingPointFaults)
+{
+    // Gm(2, t) = cosh(sqrt(t)) (closed form); Gm(m, 0) = 1; Gm(3, 0.240227)
+    // = 1.1666783 (python, full series).
+    for (double t : {0.01, 0.7, 4.0})
+        EXPECT_NEAR(PenningtonGm(2, t), std::cosh(std::sqrt(t)), 1e-6) << t;
+    EXPECT_EQ(PenningtonGm(5, 0), 1.0);
+    EXPECT_NEAR(PenningtonGm(3, 0.4804530139182013 / 2), 1.1666783403642524, 1e-6);
+
+    // Faults the formulas do not guard end the command with a message
+    // instead of going on with inf or NaN.
+    auto message = [](auto&& call) {
+        try {
+            call();
+        } catch (const MxException& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(message([] { PenningtonSE(2, 4, 0, 0, 0, -10); }),
+              QStringLiteral("Floating point invalid operation"));
+    EXPECT_EQ(message([] { PenningtonGm(0, 1); }),
+              QStringLiteral("Floating point division by zero"));
+    const double withZero[] = {0, 1, 2};
+    EXPECT_EQ(message([&] {
+                  double bv, bm, lv, lm, cut = -1;  // a negative cut takes ln(0)
+                  int m;
+                  PenningtonStatistics(withZero, 0, 3, bv, bm, lv, lm, cut, m, false, false,
+                                       false);
+              }),
+              QStringLiteral("Floating point division by zero"));
+}
+
+TEST(PavrelEstimators, TablesAndSmallHelpers)
+{
+    // The table's single-precision values, not the t distribution:
+    // qt(0.975, 25) = 2.059539 and qt(0.975, 19) = 2.093024 in R.
+    struct TCase
+    {
+        int df;
+        float t;
+    };
+    const TCase ts[] = {{1, 12.71f}, {2, 4.3f}, {4, 2.78f}, {18, 2.1f},  {19, 2.09f},
+                        {24, 2.09f}, {25, 2.06f}, {30, 2.06f}, {100, 1.98f}, {0, 1.96f},
+                        {-3, 1.96f}, {101, 1.96f}};
+    for (const TCase& c : ts)
+        EXPECT_EQ(TValue95(c.df), static_cast<double>(c.t)) << c.df;
+    EXPECT_NE(TValue95(25), 2.06);
+    EXPECT_EQ(NormalQuantile(95), static_cast<double>(1.96f));
+    EXPECT_EQ(NormalQuantile(97), 0.0);
+
+    EXPECT_EQ(PercentOf(1, 4), 25.0);
+    EXPECT_EQ(PercentOf(1, 0), 0.0);
+    // sd(c(2, 4)) = 1.414214, SE 1: sums 6 and 20 over n = 2.
+    double squares = 20;
+    EXPECT_DOUBLE_EQ(StdErrorFromSums(2, squares, 6), 1.0);
+    EXPECT_DOUBLE_EQ(squares, 2.0);
+    squares = 5;
+    EXPECT_EQ(StdErrorFromSums(1, squares, 2), 0.0);
+    EXPECT_EQ(squares, 5.0);
+    // Equal values may cancel to a tiny negative variance; it is 0.
+    squares = 0.03;
+    EXPECT_EQ(StdErrorFromSums(3, squares, 0.1 + 0.1 + 0.1), 0.0);
+    EXPECT_DOUBLE_EQ(CVFromSE(4, 2, 0.5), 0.5);
+    EXPECT_EQ(CVFromSE(4, 0, 0.5), 0.0);
+}
+
+TEST(PavrelEstimators, GroupStatisticsAsShown)
+{
+    GlobVar store;
+    test::LoadGroups(store, {{0, 0, 2, 4, 8}});
+    ASSERT_EQ(store.GroupCount, 2);  // the group and its "Total"
+    bool valid = false;
+    // t(4) = 2.78f: limits -1.360723 and 6.960723 (R's qt would give
+    // -1.355403 and 6.955403).
+    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindLower, valid, false),
+                -1.360723, 1e-6);
+    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindUpper, valid, false),
+                6.960723, 1e-6);
+    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindSD, valid, false), 3.346640,
+                1e-6);
+    GetGroupStatistic(store, 0, EstimatorPennington, KindSD, valid, false);
+    EXPECT_FALSE(valid);
+
+    struct TextCase
+    {
+        int estimator, kind;
+        bool bootstrap;
+        const char* text;
+    };
+    const TextCase texts[] = {
+        {EstimatorArithmetic, KindN, false, "5"},
+        {EstimatorArithmetic, KindMean, false, "2.80"},
+        {EstimatorArithmetic, KindLower, false, "-1.36"},
+        {EstimatorPennington, KindMean, false, "2.80"},
+        {EstimatorPennington, KindNAboveCut, false, "3"},
+        {EstimatorPennington, KindCut, false, "0.00"},
+        {EstimatorPennington, KindN, false, "-"},
+        {EstimatorArithmetic, KindNAboveCut, false, "-"},
+        {EstimatorArithmetic, KindMean, true, "-"},  // no bootstrap yet
+        {EstimatorPennington, KindCut, true, "-"},
+        {EstimatorArithmetic, KindMax, true, "8.00"},  // min and max always
+        {EstimatorArithmetic, 10, false, "-"},
+    };
+    for (const TextCase& c : texts)
+        EXPECT_EQ(GetGroupStatisticText(store, 0, c.estimator, c.kind, c.bootstrap),
+                  QString::fromLatin1(c.text))
+            << c.estimator << " " << c.kind << " " << c.bootstrap;
+    EXPECT_EQ(BootstrapMarker(store, 0), QString());
+}

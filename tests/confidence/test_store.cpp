@@ -1,0 +1,125 @@
+// Containers, clamped functions, text helpers and the start values of the
+// store of the confidence-limits program.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "confidence/Containers.h"
+#include "confidence/Functions.h"
+#include "confidence/GlobVar.h"
+#include "core/Error.h"
+
+using namespace pavrel;
+
+TEST(PavrelContainers, GrowOnEveryAccessAndRefuseIndexesAbove10Million)
+{
+    // Reading grows: element 5 of an empty array is 0 and leaves 6 elements.
+    FloatArray floats(0);
+    EXPECT_EQ(floats.Get(5), 0.0);
+    EXPECT_EQ(floats.Count(), 6);
+    floats.Put(2, 7.5);
+    EXPECT_EQ(floats.Count(), 6);  // growth never shrinks
+    EXPECT_EQ(*floats.GetItemPointer(2), 7.5);
+    floats.SetLength(0);
+    EXPECT_EQ(floats.Count(), 0);
+
+    // Lower bound 1: element i is stored at i - 1.
+    IntArray ints(1);
+    ints.Put(3, 9);
+    EXPECT_EQ(ints.Count(), 3);
+    EXPECT_THROW(ints.Get(0), MxException);
+
+    // 10,000,000 itself is allowed, 10,000,001 is not.
+    BooleanArray flags(0);
+    flags.Put(10000000, true);
+    EXPECT_EQ(flags.Count(), 10000001);
+    EXPECT_TRUE(flags.Get(10000000));
+    try {
+        FloatArray(0).Put(10000001, 1.0);
+        FAIL() << "no overflow";
+    } catch (const EOverflowError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Index overflow error!"));
+    }
+    StrArray texts(0);
+    EXPECT_EQ(texts.Get(1), QString());
+    EXPECT_THROW(texts.Put(10000001, QStringLiteral("x")), EOverflowError);
+}
+
+TEST(PavrelContainers, MatricesAreJagged)
+{
+    FloatMatrix matrix(0);
+    EXPECT_EQ(matrix.Get(3, 7), 0.0);
+    EXPECT_EQ(matrix.RowCount(), 4);
+    EXPECT_EQ(matrix.ColumnCount(3), 8);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(matrix.ColumnCount(row), 0) << row;
+
+    matrix.Put(1, 2, 4.5);  // row 1 gets exactly 3 columns
+    EXPECT_EQ(matrix.ColumnCount(1), 3);
+    EXPECT_EQ(matrix.Get(1, 2), 4.5);
+    EXPECT_EQ(matrix.Get(3, 2), 0.0);  // long enough already: row 3 keeps 8
+    EXPECT_EQ(matrix.ColumnCount(3), 8);
+    matrix.Resize(2, 1);  // never fewer rows; row 1 set to exactly 1 column
+    EXPECT_EQ(matrix.RowCount(), 4);
+    EXPECT_EQ(matrix.ColumnCount(1), 1);
+    matrix.Clear();
+    EXPECT_EQ(matrix.RowCount(), 0);
+
+    IntMatrix ints(0);
+    EXPECT_THROW(ints.Put(0, 10000001, 1), EOverflowError);
+    EXPECT_THROW(ints.Put(10000001, 0, 1), EOverflowError);
+}
+
+TEST(PavrelFunctions, ClampsFormatsAndPadding)
+{
+    // Single-precision limits: 1.5E-45 is the smallest single, ln of it
+    // -103.21086408.
+    EXPECT_EQ(ClampedExp(1000), 1.6e308);
+    EXPECT_EQ(ClampedExp(-200), 1.5e-45);
+    EXPECT_DOUBLE_EQ(ClampedExp(1), M_E);
+    EXPECT_EQ(ClampedLn(0), -103.21086408);
+    EXPECT_EQ(ClampedLn(1e-46), -103.21086408);
+    EXPECT_DOUBLE_EQ(ClampedLn(1e-10), -10 * std::log(10.0));
+
+    struct PadCase
+    {
+        const char* text;
+        int width;
+        char mode;
+        const char* expected;
+    };
+    const PadCase pads[] = {
+        {"abc", 5, 'l', "  abc"},  {"abcdef", 3, 'R', "abc"}, {"ab", 4, 'r', "ab  "},
+        {"abc", 5, 'O', ""},       {"abc", 5, 'x', "abc"},    {"abcdef", 3, 'x', "abc"},
+    };
+    for (const PadCase& c : pads)
+        EXPECT_EQ(PadText(QString::fromLatin1(c.text), c.width, QLatin1Char(c.mode)),
+                  QString::fromLatin1(c.expected))
+            << c.text << " " << c.mode;
+
+    EXPECT_EQ(FormatNumber(7, 2, -1.5), QStringLiteral("  -1.50"));
+    EXPECT_EQ(FormatNumber(0, 2, 2.8), QStringLiteral("2.80"));
+    EXPECT_EQ(FormatNumber(10, 2, 12345), QStringLiteral("  12345.00"));
+    EXPECT_EQ(BoolToText(true), QStringLiteral("True"));
+    EXPECT_EQ(CountEstimators(0b1011), 3);
+    EXPECT_EQ(CountEstimators(0xFF), 4);
+}
+
+TEST(PavrelStore, StartValues)
+{
+    GlobVar store;
+    EXPECT_EQ(store.Confidence, 95);
+    EXPECT_EQ(store.BootRuns, 2000);
+    EXPECT_EQ(store.Rule2Percent, 5.0);
+    EXPECT_EQ(store.NClasses, 30);
+    EXPECT_EQ(store.FirstPositive, 1);
+    EXPECT_EQ(store.YLabelCode, QStringLiteral("K"));
+    EXPECT_EQ(store.PendingYLabelCode, QStringLiteral("K"));
+    EXPECT_TRUE(store.WhiteBackground);
+    EXPECT_EQ(store.CheckKeys.count(), 4u);
+    for (int key : {13, 27, 38, 40})
+        EXPECT_TRUE(store.CheckKeys.test(static_cast<std::size_t>(key))) << key;
+    EXPECT_EQ(YLabelText(store, QStringLiteral("S")), QStringLiteral("SA/nm\u00B2"));
+    store.GroupUnit = QStringLiteral("g/m2");
+    EXPECT_EQ(YLabelText(store, QStringLiteral("X")), QStringLiteral("g/m2"));
+}
