@@ -14,6 +14,11 @@ MessageService& defaultService()
 
 MessageService::~MessageService() = default;
 
+int MessageService::execDialog(QObject&)
+{
+    return 0;
+}
+
 MessageService& MessageService::instance()
 {
     return g_service ? *g_service : defaultService();

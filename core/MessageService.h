@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QObject;
+
 // Every message box, question and file prompt of the system goes through
 // the installed MessageService, so tests can script the answers.
 enum class MsgKind { Information, Warning, Error, Confirmation };
@@ -32,6 +34,10 @@ public:
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> openFile(const FilePrompt& prompt) = 0;
     virtual std::optional<QString> saveFile(const FilePrompt& prompt) = 0;
+    // Runs a modal dialog (a QDialog; every modal dialog of the system goes
+    // through here, see ExecModal in core/ui) and answers its result code:
+    // 1 accepted, 0 rejected.  The base answers 0 without showing anything.
+    virtual int execDialog(QObject& dialog);
 
     static MessageService& instance();
     // Installs a service (not owned); nullptr restores the default one.

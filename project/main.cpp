@@ -1,11 +1,39 @@
+#include <memory>
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QPointer>
+
+#include "core/Error.h"
+#include "core/MessageService.h"
+#include "core/ui/QtMessageService.h"
+#include "project/ui/MorvexForm.h"
+#include "project/ui/Splash.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Morvex II clx"));
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("morvex2"));
+    QtMessageService messages;
+    MessageService::install(&messages);
+
+    QPointer<TfrmSplash> splash = new TfrmSplash;
+    splash->show();
+    QApplication::processEvents();
+
+    std::unique_ptr<TMorvexForm> form;
+    try {
+        form = std::make_unique<TMorvexForm>();
+    } catch (const std::exception& e) {
+        delete splash.data();
+        ShowError(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    form->show();
+    form->ProcessCommandLine(QApplication::arguments().mid(1));
+    splash->StartFadeOut();
+    const int code = QApplication::exec();
+    form.reset();
+    delete splash.data();
+    MessageService::install(nullptr);
+    return code;
 }

@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedMessageService.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -63,6 +65,30 @@ std::optional<QString> ScriptedMessageService::saveFile(const FilePrompt& prompt
     auto path = m_savePaths.front();
     m_savePaths.pop_front();
     return path;
+}
+
+void ScriptedMessageService::expectDialog(int result)
+{
+    expectDialog([result](QDialog&) { return result; });
+}
+
+int ScriptedMessageService::execDialog(QObject& object)
+{
+    auto* dialog = qobject_cast<QDialog*>(&object);
+    const QString name = !object.objectName().isEmpty() ? object.objectName()
+                         : dialog                       ? dialog->windowTitle()
+                                                        : QString();
+    m_dialogsRun.append(name);
+    if (m_dialogs.empty() || !dialog) {
+        if (!m_lenient)
+            ADD_FAILURE() << "Unexpected modal dialog: " << name.toStdString();
+        return QDialog::Rejected;
+    }
+    DialogHandler handler = std::move(m_dialogs.front());
+    m_dialogs.pop_front();
+    const int result = handler(*dialog);
+    dialog->setResult(result);
+    return result;
 }
 
 ScriptedMessageService& ScriptedMessageService::current()

@@ -22,8 +22,11 @@ public:
         LocaleSettings::install(LocaleSettings::fromLocale(QLocale(QStringLiteral("en_US"))));
     }
 
-    void OnTestEnd(const testing::TestInfo&) override
+    void OnTestEnd(const testing::TestInfo& info) override
     {
+        if (m_service && m_service->pending() > 0)
+            ADD_FAILURE() << info.name() << " left " << m_service->pending()
+                          << " scripted answer(s) unused";
         if (m_service && MessageService::installed() == m_service.get())
             MessageService::install(nullptr);
         m_service.reset();

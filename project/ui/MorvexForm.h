@@ -1,0 +1,118 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include "core/ActionManager.h"
+#include "core/ImageList.h"
+#include "project/ProjectParent.h"
+#include "project/ProjectSession.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QSplitter;
+class QStatusBar;
+class TActionBinder;
+
+// Morvex2's main window: the project tree at the left, the MDI workspace,
+// a one-line status bar, and the menu bar and toolbars of the command
+// set-ups.  It handles the file, window, tools and help commands, routes the
+// object commands to the focused object and lets every other command go to
+// the open project.
+class TMorvexForm : public QMainWindow, public TActionTarget, public IProjectParent
+{
+    Q_OBJECT
+public:
+    // Raises MxException when a command set-up or the image strip cannot be
+    // loaded.
+    explicit TMorvexForm(QWidget* parent = nullptr);
+    ~TMorvexForm() override;
+
+    // TActionTarget
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void GetActionIds(QList<int>&) override {}
+    int ChildCount() override;
+    TActionTarget* Child(int index) override;
+
+    // IProjectParent
+    QStatusBar* GetStatusBar() override;
+    void SetStatusText(const QString& text) override;
+
+    void ExecuteMainCommand(MxDataAction& action, bool& Handled, bool& ToChildren);
+    void UpdateMainCommand(MxDataAction& action, bool& Handled, bool& ToChildren);
+    // The object commands go to the tree's selected node when the tree has
+    // the focus, else to the view of the current MDI child.
+    void ExecuteOnFocused(MxDataAction& action, bool& Handled, bool& ToChildren);
+    void UpdateOnFocused(MxDataAction& action, bool& Handled, bool& ToChildren);
+    void ExecuteWindowCommand(MxDataAction& action, bool& Handled);
+    static bool IsObjectCommand(int id);
+    // The tree's selected node when the tree (or its viewport) has the
+    // focus and the node is a command target.
+    TActionTarget* FocusedTreeTarget() const;
+    // The view of the current, visible MDI child when it is a target.
+    TActionTarget* ActiveViewTarget() const;
+
+    // All arguments joined with blanks are one path; an existing ".mx2"
+    // file is opened, anything else is refused with a message.
+    void ProcessCommandLine(const QStringList& arguments);
+    // Asks whether to save the open project and releases it; true when no
+    // project remains open.
+    bool CloseProject();
+    // Closes the project, then ends the program when none remains.
+    void ExitProgram();
+    // Frees the MDI windows (the last first) and the project.
+    void ReleaseProject();
+
+    // Runs a command through the default target, as its menu entry would.
+    void ExecuteCommand(int id);
+
+    // The open project.  The window starts with TNoProjectSession.
+    void SetProjectSession(std::unique_ptr<IProjectSession> session);
+    IProjectSession& ProjectSession() const { return *m_session; }
+    // The paths of the recent-file list, newest first (empty by default).
+    void SetRecentFileSource(std::function<QStringList()> source);
+    QStringList RecentFiles() const;
+    // Puts a tree widget at the left in place of the current one (deleted).
+    // When it implements ISelectedTargetProvider and it or its viewport has
+    // the focus, the object commands go to its selected node.
+    void SetProjectTree(QWidget* tree);
+    QWidget* ProjectTree() const { return m_tree; }
+    // What ends the program (exit code); the application's event loop by
+    // default.
+    void SetTerminateHook(std::function<void(int)> hook);
+
+    TActionManager& ActionManager() const { return *m_actionManager; }
+    TActionBinder& ActionBinder() const { return *m_binder; }
+    TActionTargetOwnerDelegation& DefaultTarget() const { return *m_defaultTarget; }
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    const TImageList& StandardImages() const { return m_StandardImages; }
+    // The MDI children in creation order.
+    QList<QMdiSubWindow*> MdiChildren() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void RouteToFocused(MxDataAction& action, bool& Handled, bool& ToChildren, bool execute);
+    void Terminate(int code);
+    void ShowAbout();
+
+    TImageList m_StandardImages;
+    std::unique_ptr<IProjectSession> m_session;
+    std::function<QStringList()> m_recentFiles;
+    std::function<void(int)> m_terminate;
+    QSplitter* m_splitter = nullptr;
+    QPointer<QWidget> m_tree;
+    QMdiArea* m_mdiArea = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    TActionTargetOwnerDelegation* m_defaultTarget = nullptr;
+    TActionManager* m_actionManager = nullptr;
+    TActionBinder* m_binder = nullptr;
+    bool m_releaseFailed = false;
+};
