@@ -1,0 +1,117 @@
+#include "core/ui/WidgetHelpers.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "core/LocaleSettings.h"
+
+namespace {
+
+bool integerKeyAccepted(QChar key)
+{
+    return key == QLatin1Char('\b') || key == QLatin1Char('-') || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
+}
+
+bool floatKeyAccepted(QChar key)
+{
+    return integerKeyAccepted(key) || key == LocaleSettings::current().decimalSeparator;
+}
+
+class NumericKeyFilter : public QObject
+{
+public:
+    NumericKeyFilter(QObject* parent, bool allowDecimal) : QObject(parent), m_allowDecimal(allowDecimal) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty() && text[0].isPrint()) {
+                for (const QChar c : text)
+                    if (!(m_allowDecimal ? floatKeyAccepted(c) : integerKeyAccepted(c)))
+                        return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_allowDecimal;
+};
+
+void setBaseColor(QWidget* edit, QPalette::ColorRole from)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, QApplication::palette().color(from));
+    edit->setPalette(palette);
+}
+
+}  // namespace
+
+void SetEditReadOnly(QWidget* edit, bool readOnly)
+{
+    if (!edit)
+        return;
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->setReadOnly(readOnly);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
+        plain->setReadOnly(readOnly);
+    else if (auto* text = qobject_cast<QTextEdit*>(edit))
+        text->setReadOnly(readOnly);
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(edit))
+        spin->setReadOnly(readOnly);
+    setBaseColor(edit, readOnly ? QPalette::Button : QPalette::Base);
+}
+
+bool ChoosePanelColor(QWidget* panel)
+{
+    if (!panel)
+        return false;
+    QColorDialog dialog(panel->palette().color(QPalette::Window), panel->window());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, dialog.selectedColor());
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    return true;
+}
+
+void AddWhatsThisHints(QWidget* control)
+{
+    if (!control)
+        return;
+    control->setWhatsThis(control->toolTip());
+    for (QWidget* child : control->findChildren<QWidget*>())
+        child->setWhatsThis(child->toolTip());
+}
+
+void FilterIntegerKey(QChar& key)
+{
+    if (!integerKeyAccepted(key))
+        key = QChar();
+}
+
+void FilterFloatKey(QChar& key)
+{
+    if (!floatKeyAccepted(key))
+        key = QChar();
+}
+
+void FilterIntegerKey(QWidget* edit)
+{
+    if (edit)
+        edit->installEventFilter(new NumericKeyFilter(edit, false));
+}
+
+void FilterFloatKey(QWidget* edit)
+{
+    if (edit)
+        edit->installEventFilter(new NumericKeyFilter(edit, true));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QChar>
+
+class QWidget;
+
+// Read-only edits take the button colour, editable ones the window colour
+// (line edits, text edits and spin boxes; also sets their read-only state).
+void SetEditReadOnly(QWidget* edit, bool readOnly);
+
+// A colour dialog starting at the panel's background colour; on OK the
+// panel takes the chosen colour.  Answers whether it was confirmed.
+bool ChoosePanelColor(QWidget* panel);
+
+// Registers every control's tool tip as its What's This text, for the
+// control and all contained controls.
+void AddWhatsThisHints(QWidget* control);
+
+// Key filters of numeric edits.  The character forms keep backspace, '-'
+// and the digits (FilterFloatKey also the locale's decimal separator) and
+// turn any other character into the null character.
+void FilterIntegerKey(QChar& key);
+void FilterFloatKey(QChar& key);
+// The widget forms install an event filter on the edit that drops every
+// other printable key; navigation and control keys pass.
+void FilterIntegerKey(QWidget* edit);
+void FilterFloatKey(QWidget* edit);

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/Error.h"
+#include "core/FileDialog.h"
+#include "core/RecentFiles.h"
+#include "core/Vocabulary.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+// Points the per-user data folder at a fresh temporary folder.
+class RecentFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        m_saved = qgetenv("XDG_DATA_HOME");
+        m_hadSaved = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
+    }
+
+    void TearDown() override
+    {
+        if (m_hadSaved)
+            qputenv("XDG_DATA_HOME", m_saved);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+
+    QString home() const { return m_home.path(); }
+    QString iniPath() const { return home() + "/test_core/test_core.ini"; }
+
+    QByteArray iniText() const
+    {
+        QFile f(iniPath());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    void writeIni(const QByteArray& text) const
+    {
+        QDir().mkpath(QFileInfo(iniPath()).absolutePath());
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    // A file in the temporary folder with some content.
+    QString makeFile(const QString& name) const
+    {
+        const QString path = home() + "/" + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        return path;
+    }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_saved;
+    bool m_hadSaved = false;
+};
+
+}  // namespace
+
+TEST_F(RecentFilesTest, IniFileIsNamedAfterTheExecutableInTheUserDataFolder)
+{
+    EXPECT_EQ(ProgramBaseName(), "test_core");
+    TRecentFileList list;
+    EXPECT_EQ(list.IniFileName(), iniPath());
+    EXPECT_TRUE(QFileInfo::exists(iniPath()));  // created empty at the first start
+    EXPECT_TRUE(list.GetFiles().isEmpty());
+    EXPECT_EQ(list.GetInitialDir(), home() + "/test_core");
+}
+
+TEST_F(RecentFilesTest, AddFileKeepsTheNewestFiveWithExactNames)
+{
+    TRecentFileList list;
+    for (const char* name : {"A", "B", "C", "A"})
+        list.AddFile(name);
+    EXPECT_EQ(list.GetFiles(), QStringList({"A", "C", "B"}));
+
+    list.SetFiles({});
+    for (const char* name : {"1", "2", "3", "4", "5", "6"})
+        list.AddFile(name);
+    EXPECT_EQ(list.GetFiles(), QStringList({"6", "5", "4", "3", "2"}));
+    EXPECT_EQ(list.GetFile(4), "2");
+    EXPECT_THROW(list.GetFile(5), std::out_of_range);
+
+    list.SetFiles({});
+    list.AddFile("/x/Lake.mx2");
+    list.AddFile("/x/lake.mx2");
+    EXPECT_EQ(list.GetFiles(), QStringList({"/x/lake.mx2", "/x/Lake.mx2"}));
+}
+
+TEST_F(RecentFilesTest, WritesRawLinesAndKeepsOtherSections)
+{
+    // CR LF endings, a foreign section before and after, a junk line.
+    writeIni("[Other]\r\nx=1\r\n[Recent file list]\r\nF0=/old.mx2\r\njunk\r\n[Last]\r\ny=2\r\n");
+    TRecentFileList list;
+    EXPECT_EQ(list.GetFiles(), QStringList({"/old.mx2"}));
+
+    list.AddFile("/d/My Data/a, b.mx2");
+    list.SetInitialDir("/d/My Data");
+    EXPECT_EQ(iniText(),
+              "[Other]\nx=1\n"
+              "[Recent file list]\nF0=/d/My Data/a, b.mx2\nF1=/old.mx2\n"
+              "[Last]\ny=2\n"
+              "[Initial dir]\nI=/d/My Data\n");
+
+    // Nothing is cached: a fresh object reads what the first one wrote.
+    TRecentFileList later;
+    EXPECT_EQ(later.GetInitialDir(), "/d/My Data");
+    EXPECT_EQ(later.GetFile(0), "/d/My Data/a, b.mx2");
+}
+
+TEST_F(RecentFilesTest, JunkFileGivesEmptyListAndFallbackFolder)
+{
+    writeIni("\x01\x02garbage\n[Recent file list\nnot=a file\n=\n[Initial dir]\nX=/y\n");
+    TRecentFileList list;
+    EXPECT_TRUE(list.GetFiles().isEmpty());
+    EXPECT_EQ(list.GetInitialDir(), home() + "/test_core");
+}
+
+TEST_F(RecentFilesTest, FolderThatCannotBeMadeIsIgnoredByMorvexAndRaisedByTrabex)
+{
+    // A plain file where the settings folder must go.
+    QFile blocker(home() + "/test_core");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TRecentFileList quiet(nullptr, IniErrors::Ignore);
+    quiet.AddFile("/a.mx2");
+    quiet.SetInitialDir("/d");
+    EXPECT_TRUE(quiet.GetFiles().isEmpty());
+    EXPECT_TRUE(Messages().asked().isEmpty());
+
+    EXPECT_THROW(TRecentFileList(nullptr, IniErrors::Raise), MxException);
+}
+
+TEST_F(RecentFilesTest, SaveOntoExistingFileAsksAndOnlyYesAccepts)
+{
+    const QString existing = makeFile("a.mx2");
+    TRecentFileList().SetInitialDir(home());
+    const QString question = "The file " + existing + " allready exists. Do you want to continue?";
+
+    // No shows the prompt again at the chosen file; Yes then accepts.
+    QString name = "first.mx2";
+    Messages().expectSaveFile(existing);
+    Messages().expect(MsgAnswer::No);
+    Messages().expectSaveFile(home() + "/a");  // the default extension is added before the check
+    Messages().expect(MsgAnswer::Yes);
+    EXPECT_TRUE(ExecuteFileDialog(name, "Save", ProjectFileFilter(), "mx2", false));
+    EXPECT_EQ(name, existing);
+    EXPECT_EQ(Messages().askedTexts(), QStringList({question, question}));
+    EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Warning);
+    EXPECT_EQ(Messages().asked()[0].buttons, MsgButtons::YesNoCancel);
+    ASSERT_EQ(Messages().prompts().size(), 2);
+    EXPECT_EQ(Messages().prompts()[0].folder, home());
+    EXPECT_EQ(Messages().prompts()[0].name, "first.mx2");
+    EXPECT_EQ(Messages().prompts()[0].filter, "Morvex 2 project (*.mx2)|*.mx2");
+    EXPECT_EQ(Messages().prompts()[0].defaultExt, "mx2");
+    EXPECT_EQ(Messages().prompts()[1].folder, home());
+    EXPECT_EQ(Messages().prompts()[1].name, "a.mx2");
+
+    // Cancel or a box closed without a button: nothing changes.
+    TRecentFileList().SetInitialDir("/start");
+    for (const MsgAnswer answer : {MsgAnswer::Cancel, MsgAnswer::Dismissed}) {
+        QString kept = "kept.mx2";
+        Messages().expectSaveFile(existing);
+        Messages().expect(answer);
+        EXPECT_FALSE(ExecuteFileDialog(kept, "Save", "", "mx2", false));
+        EXPECT_EQ(kept, "kept.mx2");
+        EXPECT_EQ(TRecentFileList().GetInitialDir(), "/start");
+    }
+    QFile f(existing);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "old");
+}
+
+TEST_F(RecentFilesTest, AcceptedPromptsSetTheInitialFolder)
+{
+    QDir(home()).mkpath("new/sub");
+    const QString target = home() + "/new/sub/b.mx2";
+
+    QString name;
+    Messages().expectSaveFile(target);  // a new file: no question
+    EXPECT_TRUE(ExecuteFileDialog(name, "Save", "", "mx2", false));
+    EXPECT_EQ(name, target);
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), home() + "/new/sub");
+
+    const QString other = makeFile("c.txt");
+    Messages().expectOpenFile(other);
+    EXPECT_TRUE(OpenFileDialog(name, "Open", "", "mx2"));
+    EXPECT_EQ(name, other);
+    EXPECT_EQ(Messages().prompts().last().folder, home() + "/new/sub");
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), home());
+
+    // A cancelled prompt keeps both.
+    Messages().expectOpenFile(std::nullopt);
+    EXPECT_FALSE(OpenFileDialog(name, "Open", "", "mx2"));
+    EXPECT_EQ(name, other);
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), home());
+}
