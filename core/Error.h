@@ -44,3 +44,13 @@ class EControlError : public MxException
 public:
     using MxException::MxException;
 };
+
+// A fault of the arithmetic that the platform would trap and C++ does not:
+// "Floating point overflow", "Invalid floating point operation",
+// "Division by zero".  Raised by explicit checks; reported like any other
+// error.
+class EMathError : public MxException
+{
+public:
+    using MxException::MxException;
+};

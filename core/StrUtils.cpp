@@ -117,11 +117,6 @@ QString FloatToDecimalsStr(int decimals, double value)
     return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, decimals, value, false);
 }
 
-bool IsNonZero(double x)
-{
-    return std::fabs(x) > 1e-12;
-}
-
 QList<int> BitNumbers(quint32 mask, int first, int last)
 {
     // Sign-extended, as a 32-bit mask shifted in 64 bits behaves.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -22,8 +24,11 @@ QString FloatToFixedStr(int decimals, double value);
 // FormatFloatSep(locale decimal separator, 0, decimals, value, false).
 QString FloatToDecimalsStr(int decimals, double value);
 
-// |x| > 1e-12.
-bool IsNonZero(double x);
+// |x| > 1e-12.  Inline: expression evaluation asks it per record.
+inline bool IsNonZero(double x)
+{
+    return std::fabs(x) > 1e-12;
+}
 
 // The ascending numbers k of first..last whose bit k is set in the 32-bit
 // mask, shifted in 64 bits: for k >= 32 the mask's sign bit stands for the

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+// An entry of the project's expression library: a small function of the
+// expression language.  The name is the function name, optionally followed
+// by a parenthesised, comma-separated list of parameter names, as in
+// "Fulton(L, W)"; an entry without parentheses is called without arguments.
+// Inside the body the parameter names stand for the call's arguments.
+class TExpression
+{
+public:
+    TExpression() = default;
+    TExpression(const QString& name, const QString& body, const QString& note = QString(),
+                bool readOnly = false);
+
+    const QString& Name() const { return m_name; }
+    void SetName(const QString& name) { m_name = name; }
+    const QString& Body() const { return m_body; }
+    void SetBody(const QString& body) { m_body = body; }
+    const QString& Note() const { return m_note; }
+    void SetNote(const QString& note) { m_note = note; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // The name a call uses: the part of Name before its "(", trimmed.
+    QString FunctionName() const;
+    // The comma-separated, trimmed texts between the parentheses of Name;
+    // empty when there are none.  They are names, never compiled.
+    QStringList ParameterNames() const;
+
+private:
+    QString m_name;
+    QString m_body;
+    QString m_note;
+    bool m_readOnly = false;
+};
+
+// The library as the compiler reads it: entries in list order, the first
+// one whose function name matches a call (ignoring case) wins.
+using TExpressionList = std::vector<std::unique_ptr<TExpression>>;

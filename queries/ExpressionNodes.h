@@ -1,0 +1,293 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+class EvaluationProgram;
+class TMathExpression;
+class TExpression;
+class TMathCompiler;
+
+// Bit n stands for field number n of the table (fields count from 1).  It
+// tells which columns of the current record hold values that count.
+using ColumnMask = std::int32_t;
+// The whole record; switches every mask check off.
+inline constexpr ColumnMask AllColumnsMask = 0xFFFFFFF;
+
+// The operator codes, loosest-binding first.  The order is the precedence
+// of the language: the compiler splits a text at the first code it finds.
+enum MathOperator : std::uint8_t {
+    opNotEqual = 0,   // "<>"
+    opGreaterEqual,   // ">="
+    opLessEqual,      // "<="
+    opEqual,          // "="
+    opGreater,        // ">"
+    opLess,           // "<"
+    opIn,             // " in "
+    opAnd,            // " and "
+    opOr,             // " or "
+    opXor,            // " xor "
+    opRange,          // ".."
+    opAdd,            // "+"
+    opSubtract,       // "-"
+    opMultiply,       // "*"
+    opDivide,         // "/"
+    opPower,          // "^"
+    opDiv,            // " div "
+    opMod,            // " mod "
+};
+inline constexpr int OperatorCount = 18;
+
+// The text of an operator code as the compiler searches for it.
+QString OperatorText(int code);
+
+// The built-in functions, numbered from 1.
+enum BuiltInFunction : std::uint8_t {
+    fnNone = 0,
+    fnExp,
+    fnLn,
+    fnLog10,
+    fnAbs,
+    fnRound,
+    fnIsNan,
+    fnDay,
+    fnWeek,
+    fnMonth,
+    fnYear,
+    fnIf,
+};
+inline constexpr int BuiltInFunctionCount = 11;
+
+// "Exp", "Ln", ... "If" for 1 to 11; empty otherwise.
+QString BuiltInFunctionName(int functionNo);
+
+// The compiler hands the node factories views of its text that live only
+// while the call runs; a node keeps copies made by OwnedText.
+QString OwnedText(const QString& text);
+
+// Prepares a compiled tree for evaluation (done by the compiler), so that
+// evaluating a number allocates nothing.
+void PrepareEvaluation(TMathExpression& tree);
+
+// A compiled expression: a tree of nodes, built once and evaluated once per
+// record.  A node owns its operands, arguments and body.  Missing data is
+// NaN throughout; truth values are the doubles 1 and 0.
+class TMathExpression
+{
+public:
+    explicit TMathExpression(const QString& text);
+    virtual ~TMathExpression();
+    TMathExpression(const TMathExpression&) = delete;
+    TMathExpression& operator=(const TMathExpression&) = delete;
+
+    // The text the node was compiled from (trimmed, enclosing parentheses
+    // removed, after parameter substitution).
+    const QString& Text() const { return m_text; }
+    // Set when the last evaluation of a comparison, logical or "Not" node
+    // could not be decided for the column mask and was taken as met.
+    bool NotApplicable() const { return m_notApplicable; }
+
+    // The value for the current record.  Faults raise an MxException:
+    // EMathError for the arithmetic, EConvertError for a value that is no
+    // date of the calendar.
+    virtual double Evaluate(ColumnMask mask);
+    // False when the node reads a column outside the mask.
+    virtual bool IsDefinedFor(ColumnMask mask) const;
+    virtual bool IsString() const;
+    virtual bool IsLogical() const;
+    // The value as text: "True"/"False" for a logical node, else the general
+    // float text with the locale's decimal separator.
+    virtual QString AsString();
+
+    // Whether IsString can ever answer true for this node; lets the
+    // comparisons skip the text test on trees that hold no text.
+    bool MayBeString() const { return m_mayBeString; }
+    // Builds the flat program of an operator ("Not" or binary) node and
+    // of the operator nodes it asks; PrepareEvaluation does it for a tree.
+    void PrepareProgram();
+
+protected:
+    // Replaces the text as given (no copy).
+    void SetText(const QString& text) { m_text = text; }
+    void SetNotApplicable(bool value) { m_notApplicable = value; }
+    void SetMayBeString(bool value) { m_mayBeString = value; }
+    // The value of an operator node for the whole record, through the flat
+    // program of its subtree (built when first needed if the tree was not
+    // prepared).  It gives what evaluating node by node gives, faults and
+    // NotApplicable included.
+    double EvaluateProgram();
+
+    bool m_notApplicable = false;
+
+private:
+    friend class EvaluationProgram;
+
+    QString m_text;
+    bool m_mayBeString = false;
+    std::unique_ptr<EvaluationProgram> m_program;
+};
+
+// A number, "nan", "True" or "False".
+class TDouble : public TMathExpression
+{
+public:
+    TDouble(const QString& text, double value);
+
+    double Value() const { return m_value; }
+    double Evaluate(ColumnMask mask) override;
+
+private:
+    double m_value;
+};
+
+// A quoted text.  Its value is the text read as a number, else as a date,
+// else -1.
+class TStringLiteralExpression : public TMathExpression
+{
+public:
+    TStringLiteralExpression(const QString& text, const QString& value);
+
+    const QString& Value() const { return m_value; }
+    double Evaluate(ColumnMask mask) override;
+    bool IsString() const override { return true; }
+    QString AsString() override { return m_value; }
+
+private:
+    QString m_value;
+    double m_number;
+};
+
+// "[a, b, c..d]": only meaningful as the right operand of " in ".  Also the
+// argument list of a function call.
+class TListExpression : public TMathExpression
+{
+public:
+    explicit TListExpression(const QString& text);
+
+    int Count() const { return static_cast<int>(m_items.size()); }
+    TMathExpression* Item(int index) const { return m_items[static_cast<size_t>(index)].get(); }
+    void AddItem(std::unique_ptr<TMathExpression> item);
+
+    double Evaluate(ColumnMask mask) override;
+    bool IsDefinedFor(ColumnMask mask) const override;
+
+private:
+    std::vector<std::unique_ptr<TMathExpression>> m_items;
+};
+
+class TBinaryMathExpression : public TMathExpression
+{
+public:
+    TBinaryMathExpression(const QString& text, std::unique_ptr<TMathExpression> left,
+                          std::unique_ptr<TMathExpression> right, MathOperator op);
+
+    TMathExpression* Left() const { return m_left.get(); }
+    TMathExpression* Right() const { return m_right.get(); }
+    MathOperator Operator() const { return m_operator; }
+
+    double Evaluate(ColumnMask mask) override;
+    bool IsString() const override;
+    bool IsLogical() const override { return m_operator <= opXor; }
+    QString AsString() override;
+
+    // The index of the first item of the list that matches value (a ".."
+    // item is a closed range, texts compare exactly); -1 when none.
+    static int FindListItem(const TListExpression& list, TMathExpression& value,
+                            ColumnMask mask);
+
+private:
+    friend class EvaluationProgram;
+    // Evaluate node by node.
+    double evaluateTree(ColumnMask mask);
+    double compareTexts();
+
+    std::unique_ptr<TMathExpression> m_left;
+    std::unique_ptr<TMathExpression> m_right;
+    MathOperator m_operator;
+};
+
+// The one unary operator, the prefix "Not" (kind 0).
+class TUnaryMathExpression : public TMathExpression
+{
+public:
+    TUnaryMathExpression(const QString& text, std::unique_ptr<TMathExpression> operand,
+                         int kind);
+
+    TMathExpression* Operand() const { return m_operand.get(); }
+    int Kind() const { return m_kind; }
+
+    double Evaluate(ColumnMask mask) override;
+    bool IsLogical() const override { return true; }
+
+private:
+    friend class EvaluationProgram;
+    double evaluateTree(ColumnMask mask);
+
+    std::unique_ptr<TMathExpression> m_operand;
+    int m_kind;
+};
+
+// A function call: a built-in function, a library entry or, in subclasses,
+// a function that reads the current record.
+//
+// Made in two steps: the constructor only stores the texts, then the
+// compiler's factory runs Initialize on the complete object, which resolves
+// the name (FindFunction), parses the arguments, checks their count
+// (GetParamCount) and expands a library body (CompileLibraryBody), so that
+// subclasses take part through their overrides.  Errors go to the compiler.
+class TMathFunction : public TMathExpression
+{
+public:
+    TMathFunction(const QString& text, const QString& name, const QString& argumentText);
+    ~TMathFunction() override;
+
+    void Initialize(TMathCompiler& compiler);
+
+    // Resolves the name, ignoring case: the built-ins, then the library
+    // entries in list order.  False when nothing has that name.
+    virtual bool FindFunction(TMathCompiler& compiler, const QString& name);
+    // Expands the library body of a call (nothing for a built-in).
+    virtual void CompileLibraryBody(TMathCompiler& compiler);
+    virtual int GetParamCount() const;
+
+    // The name as written in the call.
+    const QString& Name() const { return m_name; }
+    int FunctionNo() const { return m_functionNo; }
+    const TExpression* Entry() const { return m_entry; }
+    TListExpression* Arguments() const { return m_arguments.get(); }
+    int ArgumentCount() const { return m_arguments ? m_arguments->Count() : 0; }
+    TMathExpression* Argument(int index) const { return m_arguments->Item(index); }
+    const QStringList& Parameters() const { return m_parameters; }
+    TMathExpression* Body() const { return m_body.get(); }
+
+    double Evaluate(ColumnMask mask) override;
+    bool IsDefinedFor(ColumnMask mask) const override;
+    bool IsString() const override;
+    bool IsLogical() const override;
+    QString AsString() override;
+
+protected:
+    void SetFunctionNo(int functionNo) { m_functionNo = functionNo; }
+    // The argument text as handed to the constructor; only valid while
+    // Initialize runs (the argument list keeps its own copy).
+    const QString& ArgumentText() const { return m_argumentText; }
+    // Whether IsString may ever be true; called once the node is complete.
+    // The base answers for "If", library calls and unknown numbers; a
+    // subclass whose own functions are never texts narrows it.
+    virtual bool CanBeString() const;
+
+private:
+    void initializeSteps(TMathCompiler& compiler);
+
+    QString m_name;
+    QString m_argumentText;
+    int m_functionNo = fnNone;
+    const TExpression* m_entry = nullptr;
+    std::unique_ptr<TListExpression> m_arguments;
+    QStringList m_parameters;
+    std::unique_ptr<TMathExpression> m_body;
+};
