@@ -1,0 +1,193 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QList>
+#include <QString>
+
+#include "core/Arrays.h"
+
+class AMxTrend;
+
+// One text of the trend legend: the value and its relation, "=" or "<".
+class MxTrendValue
+{
+public:
+    MxTrendValue() = default;
+    MxTrendValue(const QString& text, const QString& relation) : Text(text), Relation(relation) {}
+
+    QString Text;
+    QString Relation;
+};
+
+// One fitted curve of a chart series: its points, the trend settings it
+// fits, a weight power, and the results of the fit.
+class AMxTrendInstance
+{
+public:
+    virtual ~AMxTrendInstance() = default;
+
+    virtual FloatArray& GetYValues() = 0;
+    virtual FloatArray& GetXValues() = 0;
+    virtual FloatArray& GetNValues() = 0;
+    virtual double GetParameter(int index) const = 0;
+    virtual double GetSEb() const = 0;
+    virtual double GetR2() const = 0;
+    virtual double GetP() const = 0;
+    virtual int GetPointCount() const = 0;
+    virtual int GetOutlierCount() const = 0;
+    virtual int GetWeightPower() const = 0;
+    virtual std::int64_t GetIterations() const = 0;
+    virtual double GetFinalSSQ() const = 0;
+    virtual AMxTrend* GetTrend() const = 0;
+    virtual const QList<MxTrendValue>& GetLegendValues() const = 0;
+    virtual double GetIntercept() const = 0;
+    virtual double GetSlope() const = 0;
+    virtual double GetMinX() const = 0;
+    virtual double GetMaxX() const = 0;
+    virtual void SetMinX(double value) = 0;
+    virtual void SetMaxX(double value) = 0;
+    virtual void CalculateFit() = 0;
+    virtual void Clear() = 0;
+    virtual void TrendLegendValues() = 0;
+    virtual double Evaluate(double y) const = 0;
+    virtual double EvaluateScaled(double x) const = 0;
+    virtual double ConfidenceLimit(bool upper, double x) const = 0;
+    virtual double OutlierLimit(bool upper, double value) const = 0;
+    virtual bool IsOutlier(double x, double y) const = 0;
+    virtual bool HasEnoughPoints() const = 0;
+};
+
+// The series fills the x, y and N arrays (index 1 .. n; N, the sample size
+// behind a point, weighs it in iterative fits) and the x range, then calls
+// CalculateFit.  Fits are analytic (least squares on linearised data, or a
+// polynomial regression) or iterative (quasi-Newton minimisation of the
+// weighted sum of squares).  Undefined results are NaN; nothing raises.
+class MxTrendInstance : public AMxTrendInstance
+{
+public:
+    MxTrendInstance(AMxTrend* trend, int weightPower);
+
+    FloatArray& GetYValues() override { return m_yValues; }
+    FloatArray& GetXValues() override { return m_xValues; }
+    FloatArray& GetNValues() override { return m_nValues; }
+    // Parameter index + 1 of the fitted function; NaN past the vector.
+    double GetParameter(int index) const override;
+    double GetSEb() const override { return m_seb; }
+    double GetR2() const override { return m_r2; }
+    double GetP() const override { return m_p; }
+    int GetPointCount() const override { return m_xValues.GetCount(); }
+    int GetOutlierCount() const override { return m_outlierCount; }
+    int GetWeightPower() const override { return m_weightPower; }
+    std::int64_t GetIterations() const override { return m_iterations; }
+    double GetFinalSSQ() const override { return m_finalSSQ; }
+    AMxTrend* GetTrend() const override { return m_trend; }
+    const QList<MxTrendValue>& GetLegendValues() const override { return m_legendValues; }
+    // Intercept and slope of linear and exponential trends: normally p1 and
+    // p2; an iterative fit through a fixed intercept keeps only the slope
+    // in its vector, and the intercept is the trend's.
+    double GetIntercept() const override;
+    double GetSlope() const override;
+    double GetMinX() const override { return m_minX; }
+    double GetMaxX() const override { return m_maxX; }
+    void SetMinX(double value) override { m_minX = value; }
+    void SetMaxX(double value) override { m_maxX = value; }
+
+    void CalculateFit() override;
+    // Empties the points, the parameters and the legend; the x range
+    // becomes empty (1.7e308 .. -1.7e308).  The statistics stay.
+    void Clear() override;
+    void TrendLegendValues() override;
+    // The x at which the unscaled curve takes the value y (linear,
+    // logarithmic, power, exponential and logistic curves; 0 for the empty
+    // type; NaN for the others).
+    double Evaluate(double y) const override;
+    // The curve at x, the normal curves multiplied by the sum of y.
+    double EvaluateScaled(double x) const override;
+    // The 95 % confidence limit of the fitted curve at x.  Exponential
+    // least-squares fits have their statistics on the ln scale: their band
+    // is computed there and transformed back.
+    double ConfidenceLimit(bool upper, double x) const override;
+    // The prediction at value (y of x, or x of y when outliers are judged
+    // on x) times 1 +/- the outlier deviation in percent.
+    double OutlierLimit(bool upper, double value) const override;
+    // The point deviates from the prediction by more than the outlier
+    // deviation; an undefined prediction makes every point an outlier.
+    bool IsOutlier(double x, double y) const override;
+    bool HasEnoughPoints() const override;
+
+    double GetResidualVariance() const { return m_residualVariance; }
+    double GetSumX() const { return m_sumX; }
+    double GetSumXX() const { return m_sumXX; }
+    double GetSumY() const { return m_sumY; }
+    double GetSumYY() const { return m_sumYY; }
+    double GetSumXY() const { return m_sumXY; }
+    const FloatArray& GetParameters() const { return m_parameters; }
+    FloatArray& GetParameters() { return m_parameters; }
+
+    // The moving average ending at point c (1-based): the mean of the
+    // period's y values from max(1, c - period + 1) on.
+    double MovingAverageAt(int c) const;
+    // The outlier deviation in effect: the trend's, or its logarithm when
+    // the series' x axis is log-transformed.
+    double OutlierDeviation() const;
+    // A fixed intercept in an iterative fit: linear, exponential and
+    // polynomial trends then keep it out of their parameter vector.
+    bool UsesFixedIntercept() const;
+
+private:
+    using Vector = std::vector<double>;
+
+    int PointCount() const { return m_xValues.GetCount(); }
+    double X(int i) const;
+    double Y(int i) const;
+    double N(int i) const;
+    Vector ParameterVector() const;
+    void SetParameterVector(const Vector& p);
+
+    // Linear, exponential and polynomial trends fitted iteratively through
+    // a fixed intercept keep it out of their vector.
+    bool DropsIntercept() const;
+    double InterceptOf(const Vector& p) const;
+    double SlopeOf(const Vector& p) const;
+    double Asymptote(const Vector& p) const;
+    // The unscaled curve at x for the parameter vector p.
+    double Curve(const Vector& p, double x) const;
+    double MovingAverageValue(double x) const;
+    double Scale() const;
+
+    void FitAnalytic();
+    void FitLeastSquares();
+    void FitPolynomial();
+    void InitialEstimates();
+    double SumOfSquares(const Vector& p) const;
+    void FitIterative();
+    void IterativeStatistics();
+    void VarianceComponents(double& ssRes, double& ssReg, double& ssTot);
+    void CountOutliers();
+    void ResetSums();
+    void AddToSums(double x, double y);
+
+    AMxTrend* m_trend;
+    int m_weightPower;
+    FloatArray m_parameters;
+    FloatArray m_yValues;
+    FloatArray m_xValues;
+    FloatArray m_nValues;
+    double m_residualVariance = 0;
+    double m_seb = 0;
+    double m_r2 = 0;
+    double m_p = 0;
+    double m_sumX = 0;
+    double m_sumXX = 0;
+    double m_sumY = 0;
+    double m_sumYY = 0;
+    double m_sumXY = 0;
+    double m_finalSSQ = 0;
+    int m_outlierCount = 0;
+    std::int64_t m_iterations = 0;
+    QList<MxTrendValue> m_legendValues;
+    double m_minX = 0;
+    double m_maxX = 0;
+};
