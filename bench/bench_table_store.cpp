@@ -1,0 +1,307 @@
+// The binary table store on a standard Data table of 1,000,000 records:
+// sequential write through the data set (append and post), sequential read
+// in direct mode decoding all 15 stored fields, and a full sort by Date then
+// Length.  Yardsticks measured in the same run: the same rows read from a
+// SQLite table through a prepared SELECT and decoded the same way, and
+// std::sort over the (Date, Length, index) keys in memory.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "core/BinaryDataSet.h"
+#include "core/StdSchema.h"
+
+namespace {
+
+constexpr int kRecords = 1'000'000;
+
+QTemporaryDir& Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString TablePath()
+{
+    return Folder().filePath(QStringLiteral("Data.bds"));
+}
+
+// A data set over a new standard Data table: "Rec No" (internal-calc) and
+// the 15 standard fields; 81-byte records from offset 732.
+std::unique_ptr<TBinaryDataSet> NewDataTable(const QString& path)
+{
+    QFile::remove(path);
+    auto ds = std::make_unique<TBinaryDataSet>(nullptr, false);
+    ds->FileName = path;
+    ds->AddFieldDef(QStringLiteral("Rec No"), ftInteger, 0, -1, true);
+    for (const MxFieldDefInfo& f : StdTableInfo(stData).Fields)
+        ds->AddFieldDef(f.Name, f.FieldType, f.Size, f.Decimals);
+    ds->CreateTable();
+    return ds;
+}
+
+// Field values of record i from a fixed-seed generator.
+struct Row
+{
+    QDate date;
+    int station, mesh, settingType, number, gonadal, stratum, rank;
+    QString species, gear, sex;
+    double relEffort, duration, length, weight;
+};
+
+Row MakeRow(QRandomGenerator& g)
+{
+    static const char* const species[] = {"CLU", "ENG", "SAR", "TIL", "LAT", "HYD"};
+    static const char* const gears[] = {"GN", "TR", "LL"};
+    Row r;
+    r.date = QDate(1995, 1, 1).addDays(g.bounded(5000));
+    r.station = g.bounded(200);
+    r.species = QString::fromLatin1(species[g.bounded(6)]);
+    r.gear = QString::fromLatin1(gears[g.bounded(3)]);
+    r.mesh = 10 + g.bounded(90);
+    r.relEffort = g.bounded(10.0);
+    r.duration = g.bounded(24.0);
+    r.settingType = g.bounded(4);
+    r.number = 1 + g.bounded(20);
+    r.length = 5 + g.bounded(60.0);
+    r.weight = g.bounded(3000.0);
+    r.sex = g.bounded(2) ? QStringLiteral("M") : QStringLiteral("F");
+    r.gonadal = g.bounded(6);
+    r.stratum = g.bounded(5);
+    r.rank = g.bounded(3);
+    return r;
+}
+
+void WriteTable(const QString& path)
+{
+    auto ds = NewDataTable(path);
+    QRandomGenerator g(12345);
+    for (int i = 0; i < kRecords; ++i) {
+        const Row r = MakeRow(g);
+        ds->Append();
+        ds->SetValue(2, r.date);
+        ds->SetValue(3, r.station);
+        ds->SetValue(4, r.species);
+        ds->SetValue(5, r.gear);
+        ds->SetValue(6, r.mesh);
+        ds->SetValue(7, r.relEffort);
+        ds->SetValue(8, r.duration);
+        ds->SetValue(9, r.settingType);
+        ds->SetValue(10, r.number);
+        ds->SetValue(11, r.length);
+        ds->SetValue(12, r.weight);
+        ds->SetValue(13, r.sex);
+        ds->SetValue(14, r.gonadal);
+        ds->SetValue(15, r.stratum);
+        ds->SetValue(16, r.rank);
+        ds->Post();
+    }
+}
+
+void EnsureTable()
+{
+    if (!QFile::exists(TablePath()))
+        WriteTable(TablePath());
+}
+
+void BM_SequentialWrite(benchmark::State& state)
+{
+    for (auto _ : state)
+        WriteTable(TablePath());
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// A sink for decoded values so that nothing is optimised away.
+struct Decoded
+{
+    qint64 ints = 0;
+    double floats = 0;
+    qint64 days = 0;
+    qint64 chars = 0;
+};
+
+void BM_SequentialReadDirect(benchmark::State& state)
+{
+    EnsureTable();
+    TBinaryDataSet ds(nullptr, false);
+    ds.FileName = TablePath();
+    ds.Open();
+    Decoded sink;
+    for (auto _ : state) {
+        ds.SetDirectMode(true);
+        for (ds.DirectFirst(); !ds.DirectEof(); ds.DirectNext()) {
+            sink.days += ds.GetValue(2).toDate().toJulianDay();
+            sink.ints += ds.GetValue(3).toInt() + ds.GetValue(6).toInt() + ds.GetValue(9).toInt() +
+                         ds.GetValue(10).toInt() + ds.GetValue(14).toInt() + ds.GetValue(15).toInt() +
+                         ds.GetValue(16).toInt();
+            sink.chars += ds.GetValue(4).toString().size() + ds.GetValue(5).toString().size() +
+                          ds.GetValue(13).toString().size();
+            sink.floats += ds.GetValue(7).toDouble() + ds.GetValue(8).toDouble() +
+                           ds.GetValue(11).toDouble() + ds.GetValue(12).toDouble();
+        }
+        ds.SetDirectMode(false);
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+QString SqlitePath()
+{
+    return Folder().filePath(QStringLiteral("data.sqlite"));
+}
+
+void Check(int rc, sqlite3* db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+void EnsureSqlite()
+{
+    if (QFile::exists(SqlitePath()))
+        return;
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(QFile::encodeName(SqlitePath()).constData(), &db), db);
+    Check(sqlite3_exec(db,
+                       "CREATE TABLE data(date INTEGER, station INTEGER, species TEXT, gear TEXT,"
+                       " mesh INTEGER, releffort REAL, duration REAL, settingtype INTEGER,"
+                       " number INTEGER, length REAL, weight REAL, sex TEXT, gonadal INTEGER,"
+                       " stratum INTEGER, rank INTEGER);"
+                       "BEGIN;",
+                       nullptr, nullptr, nullptr),
+          db);
+    sqlite3_stmt* insert = nullptr;
+    Check(sqlite3_prepare_v2(db, "INSERT INTO data VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1,
+                             &insert, nullptr),
+          db);
+    QRandomGenerator g(12345);
+    for (int i = 0; i < kRecords; ++i) {
+        const Row r = MakeRow(g);
+        const QByteArray species = r.species.toUtf8(), gear = r.gear.toUtf8(), sex = r.sex.toUtf8();
+        sqlite3_bind_int64(insert, 1, r.date.toJulianDay());
+        sqlite3_bind_int(insert, 2, r.station);
+        sqlite3_bind_text(insert, 3, species.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, gear.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 5, r.mesh);
+        sqlite3_bind_double(insert, 6, r.relEffort);
+        sqlite3_bind_double(insert, 7, r.duration);
+        sqlite3_bind_int(insert, 8, r.settingType);
+        sqlite3_bind_int(insert, 9, r.number);
+        sqlite3_bind_double(insert, 10, r.length);
+        sqlite3_bind_double(insert, 11, r.weight);
+        sqlite3_bind_text(insert, 12, sex.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 13, r.gonadal);
+        sqlite3_bind_int(insert, 14, r.stratum);
+        sqlite3_bind_int(insert, 15, r.rank);
+        Check(sqlite3_step(insert), db);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    Check(sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr), db);
+    sqlite3_close(db);
+}
+
+QString Text(sqlite3_stmt* s, int col)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                             sqlite3_column_bytes(s, col));
+}
+
+void BM_SqliteRead(benchmark::State& state)
+{
+    EnsureSqlite();
+    sqlite3* db = nullptr;
+    Check(sqlite3_open(QFile::encodeName(SqlitePath()).constData(), &db), db);
+    sqlite3_stmt* select = nullptr;
+    Check(sqlite3_prepare_v2(db, "SELECT * FROM data", -1, &select, nullptr), db);
+    Decoded sink;
+    for (auto _ : state) {
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            sink.days += QDate::fromJulianDay(sqlite3_column_int64(select, 0)).toJulianDay();
+            sink.ints += sqlite3_column_int(select, 1) + sqlite3_column_int(select, 4) +
+                         sqlite3_column_int(select, 7) + sqlite3_column_int(select, 8) +
+                         sqlite3_column_int(select, 12) + sqlite3_column_int(select, 13) +
+                         sqlite3_column_int(select, 14);
+            sink.chars += Text(select, 2).size() + Text(select, 3).size() + Text(select, 11).size();
+            sink.floats += sqlite3_column_double(select, 5) + sqlite3_column_double(select, 6) +
+                           sqlite3_column_double(select, 9) + sqlite3_column_double(select, 10);
+        }
+        sqlite3_reset(select);
+    }
+    benchmark::DoNotOptimize(sink);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void BM_SortRecords(benchmark::State& state)
+{
+    EnsureTable();
+    const QString copy = Folder().filePath(QStringLiteral("Sort.bds"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(TablePath(), copy);
+        TBinaryDataSet ds(nullptr, false);
+        ds.FileName = copy;
+        ds.Open();
+        state.ResumeTiming();
+        ds.SortRecords({dfDate, dfLength}, true, 1, kRecords);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+struct Key
+{
+    std::int32_t date;
+    double length;
+    std::int32_t index;
+};
+
+void BM_StdSortKeys(benchmark::State& state)
+{
+    EnsureTable();
+    std::vector<Key> keys;
+    {
+        TBinaryDataSet ds(nullptr, false);
+        ds.FileName = TablePath();
+        ds.Open();
+        ds.SetDirectMode(true);
+        std::int32_t i = 0;
+        for (ds.DirectFirst(); !ds.DirectEof(); ds.DirectNext())
+            keys.push_back({static_cast<std::int32_t>(ds.GetAsFloat(dfDate)), ds.GetAsFloat(dfLength), i++});
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<Key> work = keys;
+        state.ResumeTiming();
+        std::sort(work.begin(), work.end(), [](const Key& a, const Key& b) {
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (a.length != b.length)
+                return a.length < b.length;
+            return a.index < b.index;
+        });
+        benchmark::DoNotOptimize(work.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+}  // namespace
+
+BENCHMARK(BM_SequentialWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialReadDirect)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteRead)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSortKeys)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

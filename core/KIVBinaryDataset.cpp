@@ -1,0 +1,238 @@
+#include "core/KIVBinaryDataset.h"
+
+#include "core/BinaryFieldValues.h"
+#include "core/BusyCursor.h"
+#include "core/MessageService.h"
+#include "core/DateTime.h"
+#include "core/StrUtils.h"
+
+KIVBinaryDataset::KIVBinaryDataset(QObject* owner, IDatasetValidator* validator, bool withRecNo)
+    : IKIVDataset(owner, withRecNo), m_validator(validator)
+{
+}
+
+KIVBinaryDataset::~KIVBinaryDataset()
+{
+    m_groupFields.clear();
+    SetTemporaryBuffer(nullptr);
+    m_validator = nullptr;
+}
+
+void KIVBinaryDataset::AfterOpen()
+{
+    if (m_validator)
+        m_validator->DatasetOpened();
+}
+
+void KIVBinaryDataset::DataChanged()
+{
+    m_oddGroup.clear();
+    m_changedField.clear();
+    m_lastKey.clear();
+    m_rowIndex = -1;
+    IKIVDataset::DataChanged();
+}
+
+void KIVBinaryDataset::Resync()
+{
+    if (DirectMode())
+        return;
+    try {
+        IKIVDataset::Resync();
+    } catch (const std::exception& e) {
+        ShowInformation(QString::fromUtf8(e.what()));
+    }
+}
+
+// ------------------------------------------------------------- groups
+
+void KIVBinaryDataset::SetGroupDef(std::uint32_t mask, int count)
+{
+    m_groupFields = BitNumbers(mask, 1, count);
+    DataChanged();
+}
+
+QStringList KIVBinaryDataset::groupKey(qint64 index, const std::uint8_t* record) const
+{
+    QStringList key;
+    for (int fieldNo : m_groupFields) {
+        if (fieldNo < 1 || fieldNo > FieldCount()) {
+            key.append(QString());
+            continue;
+        }
+        const TFieldDef& def = FieldDef(fieldNo);
+        key.append(def.Synthetic ? QString::number(index + 1)
+                                 : SlotEditText(def, record + def.Offset));
+    }
+    return key;
+}
+
+void KIVBinaryDataset::computeGroupsUpTo(qint64 index)
+{
+    const qint64 count = RecordCount();
+    if (index >= count)
+        index = count - 1;
+    if (static_cast<qint64>(m_oddGroup.size()) > index)
+        return;
+    std::vector<std::uint8_t> record(static_cast<size_t>(std::max(0, RecordSize())));
+    for (qint64 i = static_cast<qint64>(m_oddGroup.size()); i <= index; ++i) {
+        QStringList key;
+        if (!m_groupFields.isEmpty()) {
+            ReadRecordInto(i, record.data());
+            key = groupKey(i, record.data());
+        }
+        std::int32_t changed = -2;
+        std::uint8_t odd = 1;
+        if (i > 0) {
+            changed = -1;
+            if (!m_groupFields.isEmpty()) {
+                for (int k = 0; k < key.size(); ++k) {
+                    if (key.at(k) != m_lastKey.at(k)) {
+                        changed = m_groupFields.at(k);
+                        break;
+                    }
+                }
+            }
+            odd = m_oddGroup.back();
+            if (changed >= 0)
+                odd = odd ? 0 : 1;
+        }
+        m_oddGroup.push_back(odd);
+        m_changedField.push_back(changed);
+        m_lastKey = key;
+    }
+}
+
+bool KIVBinaryDataset::RecordInOddGroup(qint64 index)
+{
+    if (index < 0 || index >= RecordCount())
+        return true;
+    computeGroupsUpTo(index);
+    return m_oddGroup[static_cast<size_t>(index)] != 0;
+}
+
+int KIVBinaryDataset::RecordChangedGroupField(qint64 index)
+{
+    if (index < 0 || index >= RecordCount())
+        return -2;
+    computeGroupsUpTo(index);
+    return m_changedField[static_cast<size_t>(index)];
+}
+
+bool KIVBinaryDataset::RecordIsMarked(qint64 index)
+{
+    if (!m_validator || index < 0 || index >= RecordCount())
+        return false;
+    std::vector<std::uint8_t> buffer(static_cast<size_t>(RecordSize()));
+    ReadRecordInto(index, buffer.data());
+    // The record is examined as the current one; the former current index
+    // and buffer come back also when the validator raises.
+    struct Restore
+    {
+        KIVBinaryDataset& ds;
+        qint64 index;
+        std::uint8_t* buffer;
+        ~Restore()
+        {
+            ds.SetCurrentIndex(index);
+            ds.SetTemporaryBuffer(buffer);
+        }
+    } restore{*this, CurrentIndex(), TemporaryBuffer()};
+    SetCurrentIndex(index);
+    SetTemporaryBuffer(buffer.data());
+    return m_validator->IsRecordMarked();
+}
+
+bool KIVBinaryDataset::RecordIsTop(qint64 index) const
+{
+    return m_topIndex < 0 || index == m_topIndex;
+}
+
+QString KIVBinaryDataset::RecordEditText(qint64 index, int fieldNo)
+{
+    if (fieldNo < 1 || fieldNo > FieldCount())
+        return QString();
+    const TFieldDef& def = FieldDef(fieldNo);
+    if (def.Synthetic)
+        return QString::number(index + 1);
+    if (index == CurrentIndex() && DataSetState() == State::Edit && !DirectMode())
+        return GetEditText(fieldNo);
+    if (index < 0 || index >= RecordCount())
+        return QString();
+    if (index != m_rowIndex) {
+        m_rowBuffer.resize(static_cast<size_t>(RecordSize()));
+        m_rowIndex = -1;
+        ReadRecordInto(index, m_rowBuffer.data());
+        m_rowIndex = index;
+    }
+    return SlotEditText(def, m_rowBuffer.data() + def.Offset);
+}
+
+bool KIVBinaryDataset::CurrentInOddGroup()
+{
+    return RecordInOddGroup(CurrentIndex());
+}
+
+int KIVBinaryDataset::CurrentChangedGroupField()
+{
+    return RecordChangedGroupField(CurrentIndex());
+}
+
+bool KIVBinaryDataset::CurrentIsTop()
+{
+    return m_topIndex < 0 || RecNo() == m_topIndex + 1;
+}
+
+bool KIVBinaryDataset::CurrentIsMarked()
+{
+    return RecordIsMarked(CurrentIndex());
+}
+
+int KIVBinaryDataset::GetBufferCount()
+{
+    return m_rowCount;
+}
+
+void KIVBinaryDataset::SetViewWindow(qint64 topIndex, int rowCount)
+{
+    m_topIndex = topIndex;
+    m_rowCount = std::max(1, rowCount);
+}
+
+// ---------------------------------------------------- sort, save, move
+
+void KIVBinaryDataset::Sort(const QList<int>& fields, bool ascending, int first, int last)
+{
+    BusyCursor hourglass;
+    SortRecords(fields, ascending, first, last);
+}
+
+void KIVBinaryDataset::Save()
+{
+    WriteHeader();
+}
+
+void KIVBinaryDataset::MoveTo(int recNo)
+{
+    if (DirectMode()) {
+        SetRecNo(recNo);
+        return;
+    }
+    MoveBy(1 - RecNo());
+    MoveBy(recNo - 1);
+}
+
+int FieldDisplayWidth(const TFieldDef& def)
+{
+    switch (def.DataType) {
+    case ftSmallint: return 5;
+    case ftInteger: return 9;
+    case ftFloat: return 22;
+    case ftDate: return static_cast<int>(DateEditMask().size());
+    case ftTime: return static_cast<int>(LongTimeEditMask().size());
+    // Otherwise the value's own size less its terminating byte: a string's
+    // length.
+    case ftString: return def.Size;
+    default: return def.DataSize - 1;
+    }
+}

@@ -1,0 +1,71 @@
+#include "core/ui/KIVDBGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "core/Guard.h"
+#include "core/KIVDatasetModel.h"
+
+KIVDBGrid::KIVDBGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void KIVDBGrid::SetDataset(KIVBinaryDataset* dataset)
+{
+    KIVDatasetModel* old = m_model;
+    m_model = dataset ? new KIVDatasetModel(dataset, this) : nullptr;
+    setModel(m_model);
+    delete old;
+    m_paintedRecNo = -1;
+}
+
+KIVBinaryDataset* KIVDBGrid::Dataset() const
+{
+    return m_model ? m_model->Dataset() : nullptr;
+}
+
+QRect KIVDBGrid::CellRect(int col, int row) const
+{
+    return model() ? visualRect(model()->index(row, col)) : QRect();
+}
+
+int KIVDBGrid::VisibleRowCount() const
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return std::max(1, viewport()->height() / rowHeight);
+}
+
+void KIVDBGrid::paintEvent(QPaintEvent* event)
+{
+    KIVBinaryDataset* ds = Dataset();
+    if (!ds || !ds->Active())
+        return;
+    m_paintedRecNo = ds->RecNo();
+    const int top = rowAt(0);
+    ds->SetViewWindow(top, VisibleRowCount());
+    QTableView::paintEvent(event);
+}
+
+void KIVDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void KIVDBGrid::keyReleaseEvent(QKeyEvent* event)
+{
+    QWidget::keyReleaseEvent(event);
+}
+
+void KIVDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    KIVBinaryDataset* ds = Dataset();
+    if (ds && ds->Active() && current.isValid() && !ds->DirectMode() && current.row() + 1 != ds->RecNo())
+        Guarded([&] { ds->SetRecNo(current.row() + 1); });
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTableView>
+
+class KIVBinaryDataset;
+class KIVDatasetModel;
+
+// The grid of a table view over a data set.  It paints nothing without a
+// data set; before painting it remembers the data set's current record
+// number and tells the data set which rows it shows.  Ctrl+Delete is
+// swallowed.  Choosing a row makes its record current.
+class KIVDBGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    explicit KIVDBGrid(QWidget* parent = nullptr);
+
+    // Shows the data set through a model of the grid's own (nullptr: none).
+    void SetDataset(KIVBinaryDataset* dataset);
+    KIVBinaryDataset* Dataset() const;
+    KIVDatasetModel* DatasetModel() const { return m_model; }
+
+    // The rectangle of a cell (column, row) in viewport coordinates.
+    QRect CellRect(int col, int row) const;
+    // The data set's record number when the grid last painted (-1 before).
+    int PaintedRecNo() const { return m_paintedRecNo; }
+    // The number of rows the viewport shows (at least 1).
+    int VisibleRowCount() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    KIVDatasetModel* m_model = nullptr;
+    int m_paintedRecNo = -1;
+};

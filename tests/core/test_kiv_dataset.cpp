@@ -1,0 +1,207 @@
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include "core/KIVBinaryDataset.h"
+#include "core/LocaleSettings.h"
+#include "tests/core/TableFileFixture.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+// Marks the records whose field 2 is even; counts the opens.
+class EvenValidator : public IDatasetValidator
+{
+public:
+    bool IsRecordMarked() override
+    {
+        if (raise)
+            throw MxException("validator failed");
+        return ds->GetValue(2).toInt() % 2 == 0;
+    }
+    void DatasetOpened() override { ++opened; }
+
+    KIVBinaryDataset* ds = nullptr;
+    int opened = 0;
+    bool raise = false;
+};
+
+class KivTest : public TableFileTest
+{
+protected:
+    // Keys A, A, B, B, C in field 1 and 0..4 in field 2.
+    std::unique_ptr<KIVBinaryDataset> Build(IDatasetValidator* validator)
+    {
+        auto ds = std::make_unique<KIVBinaryDataset>(nullptr, validator, false);
+        ds->FileName = path();
+        ds->AddFieldDef("K", ftString, 5);
+        ds->AddFieldDef("N", ftInteger);
+        ds->AddFieldDef("G", ftString, 5);
+        ds->CreateTable();
+        const char* keys[] = {"A", "A", "B", "B", "C"};
+        for (int i = 0; i < 5; ++i)
+            AppendRecord(*ds, {keys[i], i, "g"});
+        return ds;
+    }
+};
+
+}  // namespace
+
+TEST(KivGroupDef, BitNumbersOfMask)
+{
+    KIVBinaryDataset ds(nullptr, nullptr, false);
+    // Bit n stands for field n, as in every field mask of the system.
+    ds.SetGroupDef(12, 3);
+    EXPECT_EQ(ds.GroupFields(), (QList<int>{2, 3}));
+    ds.SetGroupDef(6, 3);
+    EXPECT_EQ(ds.GroupFields(), (QList<int>{1, 2}));
+    ds.SetGroupDef(0x80000000u, 34);
+    EXPECT_EQ(ds.GroupFields(), (QList<int>{31, 32, 33, 34}));
+    ds.SetGroupDef(0, 10);
+    EXPECT_TRUE(ds.GroupFields().isEmpty());
+}
+
+TEST_F(KivTest, GroupShadingAndChangedField)
+{
+    auto ds = Build(nullptr);
+    // No group fields: all rows alike, nothing changes.
+    for (qint64 i = 1; i < 5; ++i) {
+        EXPECT_EQ(ds->RecordChangedGroupField(i), -1);
+        EXPECT_TRUE(ds->RecordInOddGroup(i));
+    }
+    EXPECT_EQ(ds->RecordChangedGroupField(0), -2);
+
+    ds->SetGroupDef(0b1010, 3);  // fields 1 and 3
+    ASSERT_EQ(ds->GroupFields(), (QList<int>{1, 3}));
+    // Asked out of order, the values are those of a walk from the top.
+    EXPECT_EQ(ds->RecordChangedGroupField(4), 1);
+    const std::vector<int> changed = {-2, -1, 1, -1, 1};
+    const std::vector<bool> odd = {true, true, false, false, true};
+    for (qint64 i = 0; i < 5; ++i) {
+        EXPECT_EQ(ds->RecordChangedGroupField(i), changed[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(ds->RecordInOddGroup(i), odd[static_cast<size_t>(i)]) << i;
+    }
+    ds->SetRecNo(3);
+    EXPECT_EQ(ds->CurrentChangedGroupField(), 1);
+    EXPECT_FALSE(ds->CurrentInOddGroup());
+
+    // An edit that splits a group is seen at once.
+    ds->SetRecNo(2);
+    ds->Edit();
+    ds->SetValue(1, "Z");
+    ds->Post();
+    EXPECT_EQ(ds->RecordChangedGroupField(1), 1);
+    EXPECT_FALSE(ds->RecordInOddGroup(1));
+    EXPECT_TRUE(ds->RecordInOddGroup(2));
+    // So is one written in direct mode, once direct mode ends; the current
+    // record is read again.
+    ds->SetDirectMode(true);
+    ds->DirectGoto(1);
+    ds->SetValue(1, "A");
+    ds->DirectPost();
+    ds->SetDirectMode(false);
+    EXPECT_EQ(ds->RecordChangedGroupField(1), -1);
+    EXPECT_EQ(ds->GetValue(1).toString(), "A");
+}
+
+TEST_F(KivTest, ValidatorMarksAndIsToldOfOpens)
+{
+    EvenValidator validator;
+    auto ds = Build(&validator);
+    validator.ds = ds.get();
+    EXPECT_GE(validator.opened, 1);
+    const int opened = validator.opened;
+    ds->SetRecNo(4);
+    for (qint64 i = 0; i < 5; ++i)
+        EXPECT_EQ(ds->RecordIsMarked(i), i % 2 == 0) << i;
+    // The current record and its buffer are as before.
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_EQ(ds->GetValue(2).toInt(), 3);
+    EXPECT_FALSE(ds->CurrentIsMarked());
+
+    validator.raise = true;
+    EXPECT_THROW(ds->RecordIsMarked(0), MxException);
+    validator.raise = false;
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_EQ(ds->GetValue(2).toInt(), 3);
+
+    // A rebuild reopens the data set and tells the validator.
+    ds->AddColumn(3, "X", ftInteger, 0, false, false);
+    EXPECT_EQ(validator.opened, opened + 1);
+}
+
+TEST_F(KivTest, MoveToTopRowsSortAndSave)
+{
+    auto ds = Build(nullptr);
+    ds->SetRecNo(5);
+    ds->MoveTo(2);
+    EXPECT_EQ(ds->RecNo(), 2);
+    ds->MoveTo(1);
+    EXPECT_EQ(ds->RecNo(), 1);
+
+    EXPECT_TRUE(ds->CurrentIsTop());  // no view yet
+    EXPECT_EQ(ds->GetBufferCount(), 1);
+    ds->SetViewWindow(2, 20);
+    EXPECT_EQ(ds->GetBufferCount(), 20);
+    EXPECT_FALSE(ds->CurrentIsTop());
+    ds->SetRecNo(3);
+    EXPECT_TRUE(ds->CurrentIsTop());
+    EXPECT_TRUE(ds->RecordIsTop(2));
+    EXPECT_FALSE(ds->RecordIsTop(3));
+
+    ds->Sort({2}, false, 1, 5);
+    EXPECT_EQ(ds->RecNo(), 1);
+    EXPECT_EQ(ds->GetValue(2).toInt(), 4);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // A failing sort gives the cursor back too.
+    ds->ReadOnly = true;
+    EXPECT_THROW(ds->Sort({2}, true, 1, 5), EBinaryDataSetError);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ds->ReadOnly = false;
+
+    // Save writes the header from the layout.
+    ds->Close();
+    QByteArray bytes = ReadBytes(path());
+    bytes[0] = 0x7f;
+    WriteBytes(path(), bytes);
+    ds->Open();
+    ds->Save();
+    EXPECT_EQ(ReadBytes(path()).at(0), char(4 + 9 + 4 + 9));
+}
+
+TEST_F(KivTest, FailingResyncIsShownAndSwallowed)
+{
+    auto ds = Build(nullptr);
+    ds->SetRecNo(5);
+    Messages().expect(MsgAnswer::Ok);
+    {
+        ScopedReadFault fault;
+        ds->Resync();
+    }
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked().front().kind, MsgKind::Information);
+    EXPECT_TRUE(ds->Active());
+}
+
+TEST(FieldDisplayWidth, ByType)
+{
+    LocaleSettings settings = LocaleSettings::fromLocale(QLocale(QStringLiteral("en_GB")));
+    settings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    settings.longTimeFormat = QStringLiteral("HH:mm:ss");
+    ScopedLocaleSettings pin(settings);
+    auto def = [](int type, int size) {
+        TFieldDef d;
+        d.DataType = type;
+        d.Size = size;
+        d.DataSize = static_cast<int>(FieldDataSize(type, size, false));
+        return d;
+    };
+    EXPECT_EQ(FieldDisplayWidth(def(ftSmallint, 0)), 5);
+    EXPECT_EQ(FieldDisplayWidth(def(ftInteger, 0)), 9);
+    EXPECT_EQ(FieldDisplayWidth(def(ftFloat, 0)), 22);
+    EXPECT_EQ(FieldDisplayWidth(def(ftDate, 0)), 10);  // "99/99/9999"
+    EXPECT_EQ(FieldDisplayWidth(def(ftTime, 0)), 8);   // "99:99:99"
+    EXPECT_EQ(FieldDisplayWidth(def(ftString, 7)), 7);
+}
