@@ -1,0 +1,85 @@
+#pragma once
+
+#include <vector>
+
+#include <QString>
+
+#include "charts/VarId.h"
+
+// What the summary table asks of the analysis that owns it.  The analyses
+// implement these interfaces; the chart library sees an analysis only
+// through them.
+
+// Whether a group of an axis came from spooled data (true) or was inserted
+// as an empty class (false).
+class AMxAxisGroupInfo
+{
+public:
+    virtual ~AMxAxisGroupInfo() = default;
+    virtual bool IsFromData() const = 0;
+};
+
+// An entry of a summary table's variable list.
+struct MxVarIdObj
+{
+    MxVarId VarId;
+};
+using MxVarIdList = std::vector<MxVarIdObj>;
+
+// A variable shown on an analysis axis.
+class IMxReportVariable
+{
+public:
+    virtual ~IMxReportVariable() = default;
+    virtual MxVarId GetVarId() const = 0;
+};
+
+// An axis of the analysis (0 rows, 1 columns, 2 pages).
+class IMxAxisInfo
+{
+public:
+    virtual ~IMxAxisInfo() = default;
+    virtual int GetAxisIndex() const = 0;
+    // The Data field number the axis groups by (0 none, -1 not applicable).
+    virtual int GetGroupField() const = 0;
+    // The Data field number of standard field n (2 Date, 4 Species).
+    virtual int PredefinedFieldNo(int n) const = 0;
+    // The axis groups by a record-level field (species, length, sex ...);
+    // false without grouping or for a sample-level field.
+    virtual bool IsRecordLevelAxis() const = 0;
+    // Whether a group is shown; unshown groups are moved to the end.
+    virtual bool IsGroupShown(const QString& key, const AMxAxisGroupInfo& info) const = 0;
+    // The display label of a group key.
+    virtual QString GroupLabel(const QString& key) const = 0;
+    // The identifier of the report variable with that node id; false when
+    // the axis has none.
+    virtual bool VarIdOfVariable(int nodeId, MxVarId& varId) const = 0;
+    virtual int GetVariableCount() const = 0;
+    virtual IMxReportVariable* GetVariable(int index) const = 0;
+};
+
+// The analysis that owns a summary table.
+class IMxCatchAnalysis
+{
+public:
+    virtual ~IMxCatchAnalysis() = default;
+    // The variable is measured once per sample: on an axis that groups by a
+    // record-level field it has only the total.
+    virtual bool IsSampleVariable(const MxVarId& varId) const = 0;
+    // 0 when the table derives the variable after the walk; else the level
+    // at which the walk accumulates it (1 record, 2 basic sample, 3 sample).
+    virtual int VariableAverageLevel(const MxVarId& varId) const = 0;
+    // The analysis axis 0..2; nullptr when there is none.
+    virtual IMxAxisInfo* GetAxis(int index) const = 0;
+    // Fills a table axis' variable list: the shown variables and every
+    // variable they depend on, dependencies first.
+    virtual void CollectRequiredVariables(int axisIndex, MxVarIdList& list) = 0;
+    // Adds a variable and its dependencies to a list unless present.
+    virtual void AddVariableWithDependencies(int axisIndex, const MxVarId& varId,
+                                             MxVarIdList& list) = 0;
+    // 0 no sorting, 1 rows by their keys, 2 rows by a column variable.
+    virtual int GetSortLoc() const = 0;
+    // The node id of the column variable rows are sorted by (-1 none).
+    virtual int GetSortPar() const = 0;
+    virtual bool GetSortAsc() const = 0;
+};

@@ -1,0 +1,133 @@
+#pragma once
+
+// A stand-in for the analysis that owns a summary table: variable lists,
+// axis answers and sorting set by the test.
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "charts/AnalysisServices.h"
+#include "charts/GroupTable.h"
+#include "core/StdSchema.h"
+
+// (kind, statistic, calcBy) with the page as percentage base, the rest 0.
+inline MxVarId VarOf(int kind, int statistic, int calcBy = cbNone, int percentBase = pbPage)
+{
+    MxVarId v;
+    v.Kind = static_cast<MxVarKind>(kind);
+    v.Statistic = static_cast<MxStatistic>(statistic);
+    v.CalcBy = static_cast<MxCalcBy>(calcBy);
+    v.PercentBase = static_cast<MxPercentBase>(percentBase);
+    return v;
+}
+
+class FakeReportVariable : public IMxReportVariable
+{
+public:
+    explicit FakeReportVariable(const MxVarId& id) : m_id(id) {}
+    MxVarId GetVarId() const override { return m_id; }
+
+private:
+    MxVarId m_id;
+};
+
+class FakeAxisInfo : public IMxAxisInfo
+{
+public:
+    int index = 0;
+    int groupField = 0;  // a Data field code (dfSpecies, dfDate ...)
+    bool recordLevel = false;
+    std::set<QString> hidden;                // keys IsGroupShown rejects
+    std::vector<FakeReportVariable> shown;   // the report variables
+    std::map<int, MxVarId> nodeIds;          // node id -> report variable
+    std::function<QString(const QString&)> label;
+
+    int GetAxisIndex() const override { return index; }
+    int GetGroupField() const override { return groupField; }
+    int PredefinedFieldNo(int n) const override { return n; }
+    bool IsRecordLevelAxis() const override { return recordLevel; }
+    bool IsGroupShown(const QString& key, const AMxAxisGroupInfo&) const override
+    {
+        return !hidden.count(key);
+    }
+    QString GroupLabel(const QString& key) const override { return label ? label(key) : key; }
+    bool VarIdOfVariable(int nodeId, MxVarId& varId) const override
+    {
+        auto it = nodeIds.find(nodeId);
+        if (it == nodeIds.end())
+            return false;
+        varId = it->second;
+        return true;
+    }
+    int GetVariableCount() const override { return static_cast<int>(shown.size()); }
+    IMxReportVariable* GetVariable(int i) const override
+    {
+        return const_cast<FakeReportVariable*>(&shown[static_cast<size_t>(i)]);
+    }
+};
+
+class FakeAnalysis : public IMxCatchAnalysis
+{
+public:
+    FakeAnalysis()
+    {
+        for (int i = 0; i < 3; ++i)
+            axes[i].index = i;
+    }
+
+    FakeAxisInfo axes[3];
+    MxVarIdList variables[3];             // what CollectRequiredVariables lists
+    std::vector<MxVarId> sampleVariables;  // IsSampleVariable
+    std::vector<MxVarId> accumulated;      // level 1 whatever their statistic
+    int sortLoc = 0;
+    int sortPar = -1;
+    bool sortAsc = true;
+
+    // Lists the variables of an axis, in order (dependencies first).
+    void list(int axis, std::initializer_list<MxVarId> ids)
+    {
+        for (const MxVarId& id : ids)
+            variables[axis].push_back(MxVarIdObj{id});
+    }
+    // Variables whose cells the test seeds: the table leaves them alone.
+    void seeded(std::initializer_list<MxVarId> ids) { accumulated.insert(accumulated.end(), ids); }
+
+    bool IsSampleVariable(const MxVarId& v) const override { return contains(sampleVariables, v); }
+    int VariableAverageLevel(const MxVarId& v) const override
+    {
+        if (contains(accumulated, v))
+            return 1;
+        if (v.Cumulative || IsDerivedStatistic(v.Statistic))
+            return 0;
+        const int k = v.Kind;
+        return k == vkNone || k == vkCountCells || (k >= vkBiomass && k <= vkExternal) ? 0 : 1;
+    }
+    IMxAxisInfo* GetAxis(int index) const override
+    {
+        return index >= 0 && index < 3 ? const_cast<FakeAxisInfo*>(&axes[index]) : nullptr;
+    }
+    void CollectRequiredVariables(int axis, MxVarIdList& list) override { list = variables[axis]; }
+    void AddVariableWithDependencies(int, const MxVarId& v, MxVarIdList& list) override
+    {
+        for (const MxVarIdObj& o : list) {
+            if (SameVarId(o.VarId, v))
+                return;
+        }
+        list.push_back(MxVarIdObj{v});
+    }
+    int GetSortLoc() const override { return sortLoc; }
+    int GetSortPar() const override { return sortPar; }
+    bool GetSortAsc() const override { return sortAsc; }
+
+private:
+    static bool contains(const std::vector<MxVarId>& list, const MxVarId& v)
+    {
+        for (const MxVarId& x : list) {
+            if (SameVarId(x, v))
+                return true;
+        }
+        return false;
+    }
+};

@@ -1,0 +1,506 @@
+#include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "charts/GroupTable.h"
+#include "core/LocaleSettings.h"
+#include "tests/charts/FakeAnalysis.h"
+
+namespace {
+
+const MxVarId kNumber = VarOf(vkIndividuals, msSum);
+const MxVarId kLengthMin = VarOf(vkLength, msMin);
+const MxVarId kLengthMax = VarOf(vkLength, msMax);
+const MxVarId kSamples = MxGroupTable::SamplesCountVarId();
+
+QStringList keys(const MxGroupTable& table, int axis)
+{
+    QStringList list;
+    for (int i = 0; i < table.Axis(axis).Count(); ++i)
+        list << table.Axis(axis).Key(i);
+    return list;
+}
+
+void addGroups(MxGroupTable& table, int axis, const QStringList& keys)
+{
+    for (const QString& key : keys)
+        table.GroupIndex(axis, key, true, true, false);
+}
+
+using Address = std::tuple<int, int, int>;  // col, row, page
+
+// Every cell of a pages-axis variable, totals included (-1).
+std::map<Address, double> pageCells(const MxGroupTable& table, const MxVarId& v)
+{
+    std::map<Address, double> cells;
+    for (int p = -1; p < table.NumberOfGroups(2); ++p)
+        for (int r = -1; r < table.NumberOfGroups(0); ++r)
+            for (int c = -1; c < table.NumberOfGroups(1); ++c)
+                cells[{c, r, p}] = table.CellValue(2, c, r, p, v);
+    return cells;
+}
+
+TEST(GroupTable, ResetListsTheVariablesWithTheSamplesCount)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    analysis.list(2, {kSamples, kLengthMin});
+    MxGroupTable table(&analysis);
+    EXPECT_FALSE(table.HasData());
+    ASSERT_EQ(table.Axis(0).Variables().size(), 2u);
+    EXPECT_TRUE(SameVarId(table.Axis(0).Variables()[1].VarId, kSamples));
+    EXPECT_TRUE(table.Axis(1).Variables().empty());  // no variables, no samples count
+    EXPECT_EQ(table.Axis(2).Variables().size(), 2u);  // already there
+    EXPECT_EQ(table.IndexOfVariable(2, kLengthMin), 1);
+    EXPECT_EQ(table.IndexOfVariable(2, kNumber), -1);
+
+    // A fresh table is its total page: cells read 0, unknown ones NaN.
+    EXPECT_EQ(table.CellValue(0, -1, -1, -1, kNumber), 0);
+    EXPECT_EQ(table.CellValue(0, 0, -1, 0, kNumber), 0);  // index = count is the total
+    EXPECT_TRUE(std::isnan(table.CellValue(0, 1, -1, -1, kNumber)));
+    EXPECT_TRUE(std::isnan(table.CellValue(1, -1, -1, -1, kNumber)));
+    EXPECT_TRUE(std::isnan(table.CellValue(3, -1, -1, -1, kNumber)));
+
+    table.GroupIndex(0, QStringLiteral("A"), true, true, false);
+    table.Reset();
+    EXPECT_TRUE(table.HasData());  // never cleared again
+    EXPECT_EQ(table.NumberOfGroups(0), 0);
+}
+
+TEST(GroupTable, AddValueReachesEachTotalOnce)
+{
+    FakeAnalysis analysis;
+    analysis.list(2, {kNumber});
+    MxGroupTable table(&analysis);
+    addGroups(table, 1, {"c0", "c1", "c2"});
+    addGroups(table, 0, {"r0", "r1", "r2", "r3"});
+    addGroups(table, 2, {"p0", "p1"});
+
+    const std::map<Address, double> before = pageCells(table, kNumber);
+    table.AddValue(2, 2, 3, 1, kNumber, 2.5, 7);
+    const std::map<Address, double> after = pageCells(table, kNumber);
+    std::map<Address, double> changed;
+    for (const auto& [address, value] : after) {
+        if (value != before.at(address))
+            changed[address] = value;
+    }
+    const std::map<Address, double> expected = {
+        {{2, 3, 1}, 2.5},   {{-1, 3, 1}, 2.5},  {{2, -1, 1}, 2.5},  {{-1, -1, 1}, 2.5},
+        {{2, 3, -1}, 2.5},  {{-1, 3, -1}, 2.5}, {{2, -1, -1}, 2.5}, {{-1, -1, -1}, 2.5}};
+    EXPECT_EQ(changed, expected);
+
+    // Without flags only the cell; bit 4 alone the cell and the page total.
+    table.AddValue(2, 0, 0, 0, kNumber, 1, 0);
+    table.AddValue(2, 1, 1, 0, kNumber, 1, 4);
+    EXPECT_EQ(table.CellValue(2, 0, 0, 0, kNumber), 1);
+    EXPECT_EQ(table.CellValue(2, 0, 0, -1, kNumber), 0);
+    EXPECT_EQ(table.CellValue(2, 1, 1, -1, kNumber), 1);
+    EXPECT_EQ(table.CellValue(2, -1, -1, -1, kNumber), 2.5);
+}
+
+TEST(GroupTable, AddValueIgnoresNaNAndZeroExceptForMinAndMax)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber, kLengthMin, kLengthMax});
+    MxGroupTable table(&analysis);
+    addGroups(table, 1, {"c0", "c1"});
+
+    table.AddValue(0, 0, -1, -1, kNumber, 0.0, 7);
+    table.AddValue(0, 0, -1, -1, kNumber, std::nan(""), 7);
+    table.AddValue(0, 0, -1, -1, kSamples, 0.0, 7);
+    for (int c : {0, -1}) {
+        EXPECT_EQ(table.CellValue(0, c, -1, -1, kNumber), 0);
+        EXPECT_FALSE(table.IsAvailable(0, c, -1, -1, kSamples));
+    }
+    // The other variables are available where the samples count is.
+    table.SetCellValue(0, 0, -1, -1, kSamples, 1);
+    EXPECT_TRUE(table.IsAvailable(0, 0, -1, -1, kNumber));
+    EXPECT_FALSE(table.IsAvailable(0, -1, -1, -1, kNumber));
+    EXPECT_FALSE(table.IsAvailable(0, 0, -1, -1, VarOf(vkWeight, msSum)));  // no such variable
+
+    table.AddValue(0, 0, -1, -1, kLengthMin, 0.0, 2);
+    EXPECT_EQ(table.CellValue(0, 0, -1, -1, kLengthMin), 0);
+    table.AddValue(0, 1, -1, -1, kLengthMin, 7, 2);
+    table.AddValue(0, 1, -1, -1, kLengthMin, 3, 2);
+    table.AddValue(0, 1, -1, -1, kLengthMin, 5, 2);
+    EXPECT_EQ(table.CellValue(0, 1, -1, -1, kLengthMin), 3);
+    EXPECT_EQ(table.CellValue(0, -1, -1, -1, kLengthMin), 0);  // the 0 of column 0
+    // A cell that holds no value yet takes the first one, however large.
+    table.AddValue(0, 1, -1, -1, kLengthMax, -5, 2);
+    table.AddValue(0, 1, -1, -1, kLengthMax, -2, 2);
+    table.AddValue(0, 1, -1, -1, kLengthMax, -9, 2);
+    EXPECT_EQ(table.CellValue(0, 1, -1, -1, kLengthMax), -2);
+    EXPECT_EQ(table.CellValue(0, -1, -1, -1, kLengthMax), -2);
+
+    // A NaN cell (set from outside) takes the next value.
+    table.SetCellValue(0, 0, -1, -1, kNumber, std::nan(""));
+    table.AddValue(0, 0, -1, -1, kNumber, 4, 0);
+    EXPECT_EQ(table.CellValue(0, 0, -1, -1, kNumber), 4);
+}
+
+// The accumulation rules written out as they read, one recursive step per
+// cell, over a shadow of every cell; the table must end with the same
+// values for any mix of indexes (totals given as -1 or as the number of
+// groups, indexes outside), flags, zeros, NaN and sample variables.
+class ShadowTable
+{
+public:
+    ShadowTable(const FakeAnalysis& analysis, int rows, int cols, int pages)
+        : m_analysis(analysis), m_counts{rows, cols, pages}
+    {
+    }
+
+    void add(int axis, int col, int row, int page, const MxVarId& v, double value, int flags)
+    {
+        if (!std::isnan(value))
+            step(axis, col, row, page, v, value, flags);
+    }
+
+    // The value of a cell; NaN without one.
+    double value(int axis, int col, int row, int page, const MxVarId& v) const
+    {
+        int c = col, r = row, p = page;
+        adjust(v, c, r, p);
+        const Key key = keyOf(axis, c, r, p, v);
+        if (std::get<0>(key) < 0)
+            return std::nan("");
+        auto it = m_cells.find(key);
+        return it == m_cells.end() ? 0.0 : it->second.first;
+    }
+
+private:
+    using Key = std::tuple<int, int, int, int, int, int>;  // slots, axis, kind, statistic
+
+    // -1 and the number of groups are the total; others outside give -1.
+    int slotOf(int index, int count) const
+    {
+        if (index == -1 || index == count)
+            return count;
+        return index >= 0 && index < count ? index : -1;
+    }
+    Key keyOf(int axis, int col, int row, int page, const MxVarId& v) const
+    {
+        const int c = axis == 1 ? 0 : slotOf(col, m_counts[1]);
+        const int r = axis == 0 ? 0 : slotOf(row, m_counts[0]);
+        const int p = slotOf(page, m_counts[2]);
+        if (c < 0 || r < 0 || p < 0)
+            return {-1, 0, 0, 0, 0, 0};
+        return {c, r, p, axis, v.Kind, v.Statistic};
+    }
+    void adjust(const MxVarId& v, int& col, int& row, int& page) const
+    {
+        if (!m_analysis.IsSampleVariable(v))
+            return;
+        if (col != -1 && m_analysis.axes[1].recordLevel)
+            col = -1;
+        if (row != -1 && m_analysis.axes[0].recordLevel)
+            row = -1;
+        if (page != -1 && m_analysis.axes[2].recordLevel)
+            page = -1;
+    }
+    void step(int axis, int col, int row, int page, const MxVarId& v, double value, int flags)
+    {
+        int c = col, r = row, p = page;
+        adjust(v, c, r, p);
+        const Key key = keyOf(axis, c, r, p, v);
+        if (std::get<0>(key) >= 0) {
+            auto& [cell, available] = m_cells[key];
+            if (v.Statistic == msMin) {
+                if (!available || value < cell)
+                    cell = value;
+            } else if (v.Statistic == msMax) {
+                if (!available || value > cell)
+                    cell = value;
+            } else {
+                if (value == 0)
+                    return;
+                cell = std::isnan(cell) ? value : cell + value;
+            }
+            available = true;
+        }
+        if ((flags & 2) && c >= 0)
+            step(axis, -1, r, p, v, value, flags);
+        if ((flags & 1) && r >= 0 && !(axis == 2 && col == -1))
+            step(axis, c, -1, p, v, value, flags);
+        if ((flags & 4) && p >= 0 && p < m_counts[2]
+            && ((axis == 2 && col >= 0 && row >= 0) || (axis == 1 && row >= 0) || (axis == 0 && col >= 0)))
+            step(axis, col, row, -1, v, value, flags);
+    }
+
+    const FakeAnalysis& m_analysis;
+    int m_counts[3];  // rows, columns, pages
+    std::map<Key, std::pair<double, bool>> m_cells;
+};
+
+TEST(GroupTable, AccumulationAgreesWithTheRulesStepByStep)
+{
+    const MxVarId maxLength = VarOf(vkLength, msMax);
+    const MxVarId weight = VarOf(vkWeight, msSum);
+    const std::vector<std::pair<int, MxVarId>> variables = {
+        {0, kNumber}, {0, kLengthMin}, {0, kSamples}, {1, weight}, {1, kSamples},
+        {2, kNumber}, {2, maxLength}, {2, kSamples}};
+    // Record-level axes: rows; columns; columns and pages; none.
+    const bool recordLevel[4][3] = {{true, false, false}, {false, true, false},
+                                    {false, true, true}, {false, false, false}};
+    for (int config = 0; config < 4; ++config) {
+        SCOPED_TRACE(config);
+        FakeAnalysis analysis;
+        for (int axis = 0; axis < 3; ++axis)
+            analysis.axes[axis].recordLevel = recordLevel[config][axis];
+        analysis.sampleVariables = {kSamples, maxLength};
+        for (const auto& [axis, v] : variables)
+            analysis.list(axis, {v});
+        MxGroupTable table(&analysis);
+        addGroups(table, 0, {"r0", "r1", "r2"});
+        addGroups(table, 1, {"c0", "c1"});
+        addGroups(table, 2, {"p0", "p1"});
+        ShadowTable shadow(analysis, 3, 2, 2);
+
+        std::mt19937 random(17 + config);
+        const double values[] = {0, 1.5, -2, 3, std::nan(""), 7, -0.5};
+        auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        for (int i = 0; i < 3000; ++i) {
+            const auto& [axis, v] = variables[static_cast<size_t>(pick(0, 7))];
+            // Mostly what the walk passes: groups, -1 for totals and ignored indexes.
+            const bool walk = pick(0, 3) > 0;
+            const int col = walk && axis == 1 ? -1 : pick(walk ? -1 : -2, 2);
+            const int row = walk && axis == 0 ? -1 : pick(walk ? -1 : -2, walk ? 2 : 3);
+            const int page = pick(walk ? -1 : -2, 2);
+            const double value = values[pick(0, 6)];
+            const int flags = walk ? 7 : pick(0, 7);
+            table.AddValue(axis, col, row, page, v, value, flags);
+            shadow.add(axis, col, row, page, v, value, flags);
+        }
+        for (const auto& [axis, v] : variables) {
+            for (int p = -1; p < 2; ++p)
+                for (int r = -1; r < 3; ++r)
+                    for (int c = -1; c < 2; ++c) {
+                        const double expected = shadow.value(axis, c, r, p, v);
+                        const double got = table.CellValue(axis, c, r, p, v);
+                        ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected)))
+                            << axis << " " << v.Kind << " (" << c << "," << r << "," << p << ") "
+                            << got << " != " << expected;
+                    }
+        }
+    }
+}
+
+TEST(GroupTable, SampleVariablesLandInTheTotalsOfRecordLevelAxes)
+{
+    FakeAnalysis analysis;
+    analysis.axes[0].recordLevel = true;  // rows are species
+    analysis.sampleVariables = {kSamples};
+    analysis.list(2, {kNumber});
+    MxGroupTable table(&analysis);
+    addGroups(table, 0, {"Tilapia", "Lates"});
+    addGroups(table, 1, {"Jan", "Feb"});
+
+    table.AddValue(2, 1, 0, -1, kSamples, 1, 7);
+    table.AddValue(2, 1, 1, -1, kNumber, 3, 7);
+    EXPECT_EQ(table.CellValue(2, 1, -1, -1, kSamples), 1);  // the total row
+    EXPECT_EQ(table.CellValue(2, -1, -1, -1, kSamples), 1);  // once, not twice
+    EXPECT_EQ(table.CellValue(2, 1, 0, -1, kSamples), 1);    // read back from the total
+    EXPECT_EQ(table.CellValue(2, 1, 1, -1, kNumber), 3);
+    EXPECT_EQ(table.CellValue(2, 1, 0, -1, kNumber), 0);
+    // Every species cell is available when its sample was taken.
+    EXPECT_TRUE(table.IsAvailable(2, 1, 0, -1, kNumber));
+    EXPECT_FALSE(table.IsAvailable(2, 0, 1, -1, kNumber));
+
+    EXPECT_EQ(table.SpoolCellCount(0, kSamples), 1);
+    EXPECT_EQ(table.SpoolCellCount(1, kSamples), 2);
+    EXPECT_EQ(table.SpoolCellCount(2, kNumber), 1);  // no page groups
+}
+
+TEST(GroupTable, SpoolCellCountAddsTheTotalForSampleLevelAuxiliarySums)
+{
+    class LevelAnalysis : public FakeAnalysis
+    {
+    public:
+        int VariableAverageLevel(const MxVarId& v) const override
+        {
+            return v.Kind == vkWeight ? 3 : 1;
+        }
+    } analysis;
+    analysis.list(0, {kNumber});
+    MxGroupTable table(&analysis);
+    addGroups(table, 0, {"a", "b", "c"});
+    EXPECT_EQ(table.SpoolCellCount(0, VarOf(vkWeight, msSumOfSquares)), 4);
+    EXPECT_EQ(table.SpoolCellCount(0, VarOf(vkWeight, msSumTimesEffort)), 4);
+    EXPECT_EQ(table.SpoolCellCount(0, VarOf(vkWeight, msSum)), 3);
+    EXPECT_EQ(table.SpoolCellCount(0, VarOf(vkIndividuals, msSumOfSquares)), 3);
+}
+
+TEST(GroupTable, InsertedGroupsShiftTheCellsOfEveryPage)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    analysis.list(2, {kNumber});
+    MxGroupTable table(&analysis);
+    addGroups(table, 0, {"r0", "r1"});
+    addGroups(table, 1, {"c0", "c1", "c2"});
+    addGroups(table, 2, {"p0"});
+    for (int c = 0; c < 3; ++c) {
+        table.AddValue(0, c, -1, 0, kNumber, c + 1, 7);
+        for (int r = 0; r < 2; ++r)
+            table.AddValue(2, c, r, 0, kNumber, 10 * (r + 1) + c, 7);
+    }
+
+    table.InsertGroup(1, QStringLiteral("new"), false, 1);
+    EXPECT_EQ(keys(table, 1), QStringList({"c0", "new", "c1", "c2"}));
+    EXPECT_FALSE(table.Axis(1).Info(1).IsFromData());
+    EXPECT_TRUE(table.Axis(1).Info(0).IsFromData());
+    for (int p : {0, -1}) {
+        EXPECT_EQ(table.CellValue(0, 0, -1, p, kNumber), 1);
+        EXPECT_EQ(table.CellValue(0, 1, -1, p, kNumber), 0);
+        EXPECT_EQ(table.CellValue(0, 2, -1, p, kNumber), 2);
+        EXPECT_EQ(table.CellValue(0, 3, -1, p, kNumber), 3);
+        EXPECT_EQ(table.CellValue(0, 4, -1, p, kNumber), 6);  // count addresses the total
+        const double oldLastColumn[] = {12, 22, 34, 34};  // rows 0, 1, 2 (= total), -1
+        const double rowTotal[] = {33, 63, 96, 96};
+        const int rows[] = {0, 1, 2, -1};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(table.CellValue(2, 1, rows[i], p, kNumber), 0);
+            EXPECT_EQ(table.CellValue(2, 3, rows[i], p, kNumber), oldLastColumn[i]);
+            EXPECT_EQ(table.CellValue(2, 4, rows[i], p, kNumber), rowTotal[i]);
+        }
+    }
+
+    // A new row in the middle has its cells and its total.
+    table.InsertGroup(0, QStringLiteral("mid"), false, 1);
+    EXPECT_EQ(table.CellValue(2, 1, 1, 0, kNumber), 0);
+    EXPECT_EQ(table.CellValue(2, -1, 1, -1, kNumber), 0);
+    EXPECT_EQ(table.CellValue(2, 0, 2, -1, kNumber), 20);
+    EXPECT_TRUE(std::isnan(table.CellValue(2, 5, 1, 0, kNumber)));
+
+    // A new page starts empty with every row and column.
+    table.InsertGroup(2, QStringLiteral("p-1"), false, 0);
+    EXPECT_EQ(table.CellValue(2, 3, 2, 0, kNumber), 0);
+    EXPECT_EQ(table.CellValue(2, 3, 2, 1, kNumber), 22);
+    EXPECT_EQ(table.CellValue(0, 3, -1, 0, kNumber), 0);
+}
+
+TEST(GroupTable, GroupIndexSearchesOrdersAndCaches)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    MxGroupTable table(&analysis);
+
+    EXPECT_EQ(table.GroupIndex(0, QString(), true, true, true), -1);
+    EXPECT_TRUE(table.HasData());
+    EXPECT_EQ(table.NumberOfGroups(0), 0);
+
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("10"), true, true, true), 0);
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("9"), true, true, true), 0);
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("Net 10"), true, true, true), 2);
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("Net 9"), true, true, true), 2);
+    EXPECT_EQ(keys(table, 0), QStringList({"9", "10", "Net 9", "Net 10"}));
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("10"), true, true, true), 1);
+
+    // Without Search a new lookup adds the key again; a repeated key is
+    // answered from the cache and adds nothing.
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("x"), false, true, false), 4);
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("x"), false, true, false), 4);
+    EXPECT_EQ(table.NumberOfGroups(0), 5);
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("9"), false, true, false), 5);
+    EXPECT_EQ(table.NumberOfGroups(0), 6);
+
+    // The cached group keeps its place when a group is inserted before it.
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("Net 10"), true, true, true), 3);
+    table.InsertGroup(0, QStringLiteral("0"), false, 0);
+    EXPECT_EQ(table.GroupIndex(0, QStringLiteral("Net 10"), false, true, true), 4);
+    EXPECT_EQ(table.NumberOfGroups(0), 7);
+
+    EXPECT_EQ(table.FindGroup(0, QStringLiteral("9"), 0, false), 6);  // the last equal key
+    EXPECT_EQ(table.FindGroup(0, QStringLiteral("zz"), 1, false), -1);
+    EXPECT_EQ(table.FindGroup(0, QStringLiteral("Net 95"), 1, false), 5);  // "x"
+    EXPECT_EQ(table.FindGroup(0, QString(), 0, false), -1);
+    analysis.axes[0].label = [](const QString& key) { return QStringLiteral("L") + key; };
+    EXPECT_EQ(table.FindGroup(0, QStringLiteral("LNet 9"), 0, true), 3);
+    EXPECT_EQ(table.FindGroup(0, QStringLiteral("Net 9"), 0, true), -1);
+}
+
+TEST(GroupTable, DecimalKeysFollowTheLocaleSeparator)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    {
+        MxGroupTable table(&analysis);
+        table.GroupIndex(0, QStringLiteral("12.5"), true, true, true);
+        table.GroupIndex(0, QStringLiteral("12.25"), true, true, true);
+        EXPECT_EQ(keys(table, 0), QStringList({"12.25", "12.5"}));
+    }
+    {
+        // With a decimal comma both keys read as lists of two numbers, so
+        // 12,5 comes before 12,25: the comparison splits at commas first.
+        ScopedLocaleSettings pin(QStringLiteral("de_DE"));
+        MxGroupTable table(&analysis);
+        table.GroupIndex(0, QStringLiteral("12,25"), true, true, true);
+        table.GroupIndex(0, QStringLiteral("12,5"), true, true, true);
+        EXPECT_EQ(keys(table, 0), QStringList({"12,5", "12,25"}));
+    }
+}
+
+TEST(GroupTable, MovedGroupsTakeTheirCellsAlong)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    analysis.list(1, {kNumber});
+    analysis.list(2, {kNumber});
+    MxGroupTable table(&analysis);
+    addGroups(table, 0, {"r0", "r1", "r2"});
+    addGroups(table, 1, {"c0", "c1", "c2"});
+    addGroups(table, 2, {"p0", "p1"});
+    for (int p = 0; p < 2; ++p) {
+        for (int i = 0; i < 3; ++i) {
+            table.AddValue(0, i, -1, p, kNumber, 1 + i + 10 * p, 0);
+            table.AddValue(1, -1, i, p, kNumber, 1 + i + 10 * p, 0);
+            for (int j = 0; j < 3; ++j)
+                table.AddValue(2, i, j, p, kNumber, 100 * p + 10 * j + i + 1, 0);
+        }
+    }
+
+    table.MoveGroup(0, 2, 0);  // exchange rows 0 and 2
+    EXPECT_EQ(keys(table, 0), QStringList({"r2", "r1", "r0"}));
+    table.MoveGroup(0, 3, 1);  // column 0 to the end
+    EXPECT_EQ(keys(table, 1), QStringList({"c1", "c2", "c0"}));
+    table.MoveGroup(1, 0, 2);
+    EXPECT_EQ(keys(table, 2), QStringList({"p1", "p0"}));
+    for (int p = 0; p < 2; ++p) {
+        const int old = 1 - p;
+        EXPECT_EQ(table.CellValue(1, -1, 0, p, kNumber), 3 + 10 * old);
+        EXPECT_EQ(table.CellValue(1, -1, 2, p, kNumber), 1 + 10 * old);
+        EXPECT_EQ(table.CellValue(0, 0, -1, p, kNumber), 2 + 10 * old);
+        EXPECT_EQ(table.CellValue(0, 2, -1, p, kNumber), 1 + 10 * old);
+        EXPECT_EQ(table.CellValue(2, 0, 0, p, kNumber), 100 * old + 22);  // was (1, 2)
+        EXPECT_EQ(table.CellValue(2, 2, 1, p, kNumber), 100 * old + 11);  // was (0, 1)
+    }
+    table.MoveGroup(1, 1, 0);
+    table.MoveGroup(5, 0, 0);  // outside: nothing
+    EXPECT_EQ(keys(table, 0), QStringList({"r2", "r1", "r0"}));
+}
+
+TEST(GroupTable, UsedGroups)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    MxGroupTable table(&analysis);
+    addGroups(table, 0, {"a", "b", "c", "d"});
+    analysis.axes[0].hidden = {"b", "d"};
+    EXPECT_TRUE(table.IsGroupUsed(0, 0));
+    EXPECT_FALSE(table.IsGroupUsed(0, 1));
+    EXPECT_TRUE(table.IsGroupUsed(0, -1));
+    EXPECT_TRUE(table.IsGroupUsed(0, 4));
+    EXPECT_EQ(table.GroupCount(0), 3);
+    analysis.axes[0].hidden = {"a", "b", "c", "d"};
+    EXPECT_EQ(table.GroupCount(0), 0);
+    EXPECT_EQ(table.GroupCount(1), 0);
+
+    EXPECT_FALSE(table.IsDateAxis(0));
+    analysis.axes[0].groupField = dfDate;
+    EXPECT_TRUE(table.IsDateAxis(0));
+}
+
+}  // namespace

@@ -1,0 +1,535 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "charts/GroupTable.h"
+#include "core/Error.h"
+#include "tests/charts/FakeAnalysis.h"
+
+namespace {
+
+using Seeds = std::vector<std::pair<MxVarId, double>>;
+
+MxVarId with(MxVarId v, qint32 restrictions, qint32 rankLevel = 0)
+{
+    v.Restrictions = restrictions;
+    v.RankLevel = rankLevel;
+    return v;
+}
+
+MxVarId percentOf(MxVarId v, int base)
+{
+    v.PercentBase = static_cast<MxPercentBase>(base);
+    return v;
+}
+
+MxVarId cumulative(MxVarId v)
+{
+    v.Cumulative = true;
+    return v;
+}
+
+// Variables of the rows axis of a table without groups (every cell is a
+// total), seeded and derived.
+void deriveWithoutGroups(FakeAnalysis& analysis, MxGroupTable& table, const Seeds& seeds)
+{
+    table.Reset();
+    table.GroupIndex(0, QString(), true, true, false);  // the walk has begun
+    for (const auto& [id, value] : seeds)
+        table.SetCellValue(0, -1, -1, -1, id, value);
+    table.CalculateVariables(false);
+}
+
+// Means and spreads of a ratio, worked through by hand and checked with
+// python3 from the textbook ratio estimator
+// r = sum(x)/sum(y), sd = sqrt(sum((x - r*y)^2)/(n - 1)) / mean(y),
+// se = sd/sqrt(n), half-width = t(95 %, n - 1) * se with t from the table
+// (4.3 for two degrees of freedom; the exact quantile would give 8.9566859
+// in case a), cv = 100 sd/mean.
+TEST(GroupTableCalc, MeansAndSpreadsOfRatios)
+{
+    struct Case
+    {
+        const char* what;
+        int kind, calcBy;
+        Seeds seeds;
+        double mean, sd, se, halfWidth, cv;
+    };
+    const Case cases[] = {
+        // Per sample: 2, 4, 9 in three samples (sd(c(2,4,9)) = sqrt(13)).
+        {"per sample", vkIndividuals, cbSamples,
+         {{VarOf(13, 7, 5), 15}, {VarOf(2, 7, 0), 3}, {VarOf(13, 2, 5), 101}},
+         5, 3.6055513, 2.0816660, 8.9511638, 72.1110255},
+        // Per unit of effort: catches 10, 20, 30 with efforts 1, 2, 2.
+        {"per effort", vkIndividuals, cbEffort,
+         {{VarOf(13, 7, 3), 60}, {VarOf(22, 7, 0), 5}, {VarOf(13, 2, 3), 1400}, {VarOf(22, 2, 0), 9},
+          {VarOf(13, 4, 3), 110}, {VarOf(2, 7, 0), 3}},
+         12, 3.1749016, 1.8330303, 7.8820302, 26.4575131},
+        // Weight per individual: records (1, 100), (2, 250), (3, 330).
+        {"per individual", vkWeight, cbIndividuals,
+         {{VarOf(3, 7, 0), 3}, {VarOf(13, 7, 0), 6}, {VarOf(13, 2, 0), 14}, {VarOf(14, 7, 2), 680},
+          {VarOf(14, 2, 2), 181400}, {VarOf(14, 5, 2), 1590}},
+         113.3333333, 10.1379376, 5.8531410, 25.1685062, 8.9452390},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeAnalysis analysis;
+        for (const auto& [id, value] : c.seeds) {
+            analysis.list(1, {id});
+            analysis.seeded({id});
+        }
+        auto v = [&c](int statistic) { return VarOf(c.kind, statistic, c.calcBy); };
+        analysis.list(1, {v(msMean), v(msStdDev), v(msStdError), v(msHalfWidth95), v(msLower95),
+                          v(msUpper95), v(msVariationCoef)});
+        MxGroupTable table(&analysis);
+        const int row = table.GroupIndex(0, QStringLiteral("Station 1"), true, true, false);
+        for (const auto& [id, value] : c.seeds)
+            table.SetCellValue(1, -1, row, -1, id, value);
+        table.CalculateVariables(false);
+
+        auto at = [&](int statistic) { return table.CellValue(1, -1, row, -1, v(statistic)); };
+        EXPECT_NEAR(at(msMean), c.mean, 1e-7);
+        EXPECT_NEAR(at(msStdDev), c.sd, 1e-7);
+        EXPECT_NEAR(at(msStdError), c.se, 1e-7);
+        EXPECT_NEAR(at(msHalfWidth95), c.halfWidth, 1e-7);
+        EXPECT_NEAR(at(msLower95), c.mean - c.halfWidth, 1e-7);
+        EXPECT_NEAR(at(msUpper95), c.mean + c.halfWidth, 1e-7);
+        EXPECT_NEAR(at(msVariationCoef), c.cv, 1e-7);
+    }
+}
+
+// # Individuals in rows A, B, columns G1, G2, pages P1 (30, 10, 20, 40) and
+// P2 (5, 15, 0, 20); the percentages worked by hand (each cell over the
+// sum of its area: 140 for the table, 100 and 40 for the pages ...).
+class GroupTablePercentages : public testing::Test
+{
+protected:
+    const MxVarId number = VarOf(vkIndividuals, msSum);
+    const MxVarId table0 = percentOf(VarOf(vkIndividuals, msPercent), pbTable);
+    const MxVarId page = percentOf(VarOf(vkIndividuals, msPercent), pbPage);
+    const MxVarId row = percentOf(VarOf(vkIndividuals, msPercent), pbRow);
+    const MxVarId column = percentOf(VarOf(vkIndividuals, msPercent), pbColumn);
+    FakeAnalysis analysis;
+
+    void fill(MxGroupTable& t, bool pages)
+    {
+        const int a = t.GroupIndex(0, QStringLiteral("A"), true, true, false);
+        const int b = t.GroupIndex(0, QStringLiteral("B"), true, true, false);
+        const int g1 = t.GroupIndex(1, QStringLiteral("G1"), true, true, false);
+        const int g2 = t.GroupIndex(1, QStringLiteral("G2"), true, true, false);
+        const int p1 = pages ? t.GroupIndex(2, QStringLiteral("P1"), true, true, false) : -1;
+        t.AddValue(2, g1, a, p1, number, 30, 7);
+        t.AddValue(2, g2, a, p1, number, 10, 7);
+        t.AddValue(2, g1, b, p1, number, 20, 7);
+        t.AddValue(2, g2, b, p1, number, 40, 7);
+        if (!pages)
+            return;
+        const int p2 = t.GroupIndex(2, QStringLiteral("P2"), true, true, false);
+        t.AddValue(2, g1, a, p2, number, 5, 7);
+        t.AddValue(2, g2, a, p2, number, 15, 7);
+        t.AddValue(2, g1, b, p2, number, 0, 7);
+        t.AddValue(2, g2, b, p2, number, 20, 7);
+    }
+
+    // A/G1, A/G2, B/G1, B/G2 of a page.
+    static void expectCells(const MxGroupTable& t, const MxVarId& v, int p, std::vector<double> values)
+    {
+        const double got[] = {t.CellValue(2, 0, 0, p, v), t.CellValue(2, 1, 0, p, v),
+                              t.CellValue(2, 0, 1, p, v), t.CellValue(2, 1, 1, p, v)};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], values[static_cast<size_t>(i)], 1e-6) << "page " << p << " cell " << i;
+    }
+};
+
+TEST_F(GroupTablePercentages, OfTablePageRowAndColumn)
+{
+    analysis.list(2, {number, table0, page, row, column});
+    analysis.seeded({number});
+    MxGroupTable t(&analysis);
+    fill(t, true);
+    t.CalculateVariables(false);
+
+    expectCells(t, table0, 0, {21.428571, 7.142857, 14.285714, 28.571429});
+    expectCells(t, table0, 1, {3.571429, 10.714286, 0, 14.285714});
+    expectCells(t, table0, -1, {25, 17.857143, 14.285714, 42.857143});
+    EXPECT_NEAR(t.CellValue(2, -1, -1, -1, table0), 100, 1e-9);
+
+    expectCells(t, page, 0, {30, 10, 20, 40});
+    expectCells(t, page, 1, {12.5, 37.5, 0, 50});
+    expectCells(t, page, -1, {25, 17.857143, 14.285714, 42.857143});  // computed directly
+    for (int p : {0, 1, -1})
+        EXPECT_NEAR(t.CellValue(2, -1, -1, p, page), 100, 1e-9);
+
+    expectCells(t, row, 0, {75, 25, 33.333333, 66.666667});
+    EXPECT_NEAR(t.CellValue(2, -1, 0, 0, row), 100, 1e-9);
+    EXPECT_NEAR(t.CellValue(2, -1, 1, 0, row), 100, 1e-9);
+    EXPECT_NEAR(t.CellValue(2, 0, -1, 0, row), 50, 1e-9);
+    EXPECT_NEAR(t.CellValue(2, 1, -1, 0, row), 50, 1e-9);
+
+    expectCells(t, column, 0, {60, 20, 40, 80});
+    EXPECT_NEAR(t.CellValue(2, 0, -1, 0, column), 100, 1e-9);
+    EXPECT_NEAR(t.CellValue(2, 1, -1, 0, column), 100, 1e-9);
+    EXPECT_NEAR(t.CellValue(2, -1, 0, 0, column), 40, 1e-9);
+    EXPECT_NEAR(t.CellValue(2, -1, 1, 0, column), 60, 1e-9);
+}
+
+TEST_F(GroupTablePercentages, OfTheTableWithSummedValuesAndNoPageGroups)
+{
+    // The only page is the total page: it is computed all the same.
+    MxVarId summed = table0;
+    summed.SumTotals = true;
+    analysis.list(2, {number, summed});
+    analysis.seeded({number});
+    MxGroupTable t(&analysis);
+    fill(t, false);
+    t.CalculateVariables(false);
+    expectCells(t, summed, -1, {30, 10, 20, 40});
+    EXPECT_NEAR(t.CellValue(2, -1, -1, -1, summed), 100, 1e-9);
+}
+
+// Index of relative importance (40 + 25) * 80; maturity 100 * round(12.4)
+// / 30; investigation 100 * 30 / 40; biomass 40 fish of 12.5 g: by hand.
+TEST(GroupTableCalc, DerivedKinds)
+{
+    FakeAnalysis analysis;
+    const MxVarId iri = VarOf(vkRelativeImportance, msSum);
+    const MxVarId biomass = with(VarOf(vkBiomass, msSum), vrSingleIndividual);
+    const MxVarId relative = with(VarOf(vkRelativeBiomass, msSum), vrSingleIndividual);
+    const MxVarId maturity = VarOf(vkMaturity, msSum);
+    const MxVarId noneStaged = with(VarOf(vkMaturity, msSum), vrRankTest);
+    const MxVarId onlyMature = percentOf(with(VarOf(vkMaturity, msSum), 0, 3), pbTable);
+    const MxVarId investigation = VarOf(vkInvestigation, msSum);
+    const Seeds seeds = {
+        {VarOf(13, 8), 40}, {VarOf(14, 8), 25}, {VarOf(5, 8), 80},
+        {VarOf(13, 7), 40}, {with(VarOf(14, 9, cbIndividuals), vrSingleIndividual), 12.5},
+        {VarOf(22, 7), 0},
+        {with(VarOf(13, 7), 12), 12.4}, {with(VarOf(13, 7), 8), 30},
+        {with(VarOf(13, 7), 13), 0}, {with(VarOf(13, 7), 9), 0},
+        {with(VarOf(13, 7), 12, 3), 3}, {with(VarOf(13, 7), 8, 3), 0},
+        {with(VarOf(vkMaturity, msSum), 0, 3), 55},  // the starting value of onlyMature
+    };
+    for (const auto& [id, value] : seeds) {
+        analysis.list(0, {id});
+        analysis.seeded({id});
+    }
+    analysis.list(0, {iri, biomass, relative, maturity, noneStaged, onlyMature, investigation});
+    MxGroupTable table(&analysis);
+    deriveWithoutGroups(analysis, table, seeds);
+
+    auto at = [&](const MxVarId& v) { return table.CellValue(0, -1, -1, -1, v); };
+    EXPECT_DOUBLE_EQ(at(iri), 5200);
+    EXPECT_DOUBLE_EQ(at(biomass), 500);
+    EXPECT_TRUE(std::isnan(at(relative)));  // no effort
+    EXPECT_DOUBLE_EQ(at(maturity), 40);
+    EXPECT_TRUE(std::isnan(at(noneStaged)));
+    EXPECT_DOUBLE_EQ(at(onlyMature), 55);  // mature fish but none staged
+    EXPECT_DOUBLE_EQ(at(investigation), 75);
+}
+
+// Shannon terms -p ln p of the # Individuals percentages and the evenness
+// H / ln S, checked with python3 (-sum(p*log(p)), / log(S)).
+TEST(GroupTableCalc, DiversityOfSpeciesRows)
+{
+    struct Case
+    {
+        std::vector<double> percents;
+        std::vector<double> terms;
+        double shannon, evenness;
+    };
+    const Case cases[] = {
+        {{40, 60}, {0.36651629, 0.30649537}, 0.67301167, 0.97095059},
+        {{50, 30, 20}, {0.34657359, 0.36119184, 0.32188758}, 1.02965301, 0.93723056},
+    };
+    const MxVarId percent = VarOf(vkIndividuals, msPercent);
+    const MxVarId shannon = VarOf(vkShannon, msSum);
+    const MxVarId species = VarOf(vkSpeciesCount, msSum);
+    const MxVarId evenness = VarOf(vkEvenness, msSum);
+    for (const Case& c : cases) {
+        FakeAnalysis analysis;
+        analysis.axes[0].recordLevel = true;  // rows are species
+        analysis.list(1, {percent, shannon, species, evenness});
+        analysis.seeded({percent, species});
+        MxGroupTable table(&analysis);
+        const int n = static_cast<int>(c.percents.size());
+        for (int i = 0; i < n; ++i) {
+            const int r = table.GroupIndex(0, QStringLiteral("S%1").arg(i), true, true, false);
+            table.SetCellValue(1, -1, r, -1, percent, c.percents[static_cast<size_t>(i)]);
+        }
+        table.SetCellValue(1, -1, -1, -1, species, n);
+        table.CalculateVariables(false);
+        for (int i = 0; i < n; ++i)
+            EXPECT_NEAR(table.CellValue(1, -1, i, -1, shannon), c.terms[static_cast<size_t>(i)], 1e-8);
+        EXPECT_NEAR(table.CellValue(1, -1, -1, -1, shannon), c.shannon, 1e-8);
+        EXPECT_NEAR(table.CellValue(1, -1, -1, -1, evenness), c.evenness, 1e-8);
+    }
+}
+
+// A pages-axis Shannon term reads the percentage of the row when the
+// columns are species, else of the column (terms of 40 % and 60 %).
+TEST(GroupTableCalc, ShannonOfAPagesAxisVariableTakesTheSpeciesPercentage)
+{
+    const MxVarId ofRow = percentOf(VarOf(vkIndividuals, msPercent), pbRow);
+    const MxVarId ofColumn = percentOf(VarOf(vkIndividuals, msPercent), pbColumn);
+    const MxVarId shannon = VarOf(vkShannon, msSum);
+    for (bool speciesColumns : {true, false}) {
+        FakeAnalysis analysis;
+        analysis.axes[1].groupField = speciesColumns ? dfSpecies : dfGear;
+        analysis.list(2, {ofRow, ofColumn, shannon});
+        analysis.seeded({ofRow, ofColumn});
+        MxGroupTable table(&analysis);
+        const int row = table.GroupIndex(0, QStringLiteral("Station"), true, true, false);
+        const int col = table.GroupIndex(1, QStringLiteral("G"), true, true, false);
+        table.SetCellValue(2, col, row, -1, ofRow, 40);
+        table.SetCellValue(2, col, row, -1, ofColumn, 60);
+        table.CalculateVariables(false);
+        EXPECT_NEAR(table.CellValue(2, col, row, -1, shannon), speciesColumns ? 0.36651629 : 0.30649537,
+                    1e-8);
+    }
+}
+
+// Worked by hand: mean 10/0, CV 0/0; n = 1; n = 2 with values 4 and 6
+// (sd sqrt(2), se 1, half-width 12.71 from the t table).
+TEST(GroupTableCalc, StatisticsOfEmptyAndSmallCells)
+{
+    FakeAnalysis analysis;
+    const MxVarId mean = VarOf(13, 9, 5);
+    const MxVarId cv = VarOf(15, 14, 5);
+    const MxVarId sd1 = with(VarOf(14, 12, 5), 2);
+    const MxVarId se1 = percentOf(with(VarOf(14, 13, 5), 2), pbTable);
+    const MxVarId hw1 = with(VarOf(14, 6, 5), 2);
+    const MxVarId sd2 = with(VarOf(14, 12, 5), 4);
+    const MxVarId se2 = with(VarOf(14, 13, 5), 4);
+    const MxVarId hw2 = with(VarOf(14, 6, 5), 4);
+    const Seeds seeds = {
+        {VarOf(13, 7, 5), 10}, {VarOf(2, 7), 0},
+        {VarOf(15, 12, 5), 0}, {VarOf(15, 9, 5), 0},
+        {with(VarOf(14, 7, 5), 2), 7}, {with(VarOf(2, 7), 2), 1}, {with(VarOf(14, 2, 5), 2), 49},
+        {with(VarOf(14, 13, 5), 2), 9},  // the starting value of se1
+        {with(VarOf(14, 7, 5), 4), 10}, {with(VarOf(2, 7), 4), 2}, {with(VarOf(14, 2, 5), 4), 52},
+    };
+    for (const auto& [id, value] : seeds) {
+        analysis.list(0, {id});
+        analysis.seeded({id});
+    }
+    analysis.list(0, {mean, cv, sd1, se1, hw1, sd2, se2, hw2});
+    MxGroupTable table(&analysis);
+    deriveWithoutGroups(analysis, table, seeds);
+
+    auto at = [&](const MxVarId& v) { return table.CellValue(0, -1, -1, -1, v); };
+    EXPECT_TRUE(std::isnan(at(mean)));
+    EXPECT_TRUE(std::isnan(at(cv)));
+    EXPECT_TRUE(std::isnan(at(sd1)));
+    EXPECT_EQ(at(se1), 9);
+    EXPECT_EQ(at(hw1), 0);
+    EXPECT_NEAR(at(sd2), std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(at(se2), 1, 1e-12);
+    EXPECT_NEAR(at(hw2), 12.71, 1e-12);
+}
+
+TEST(GroupTableCalc, CumulativeSumAlongTheColumns)
+{
+    FakeAnalysis analysis;
+    const MxVarId twin = VarOf(vkIndividuals, msSum);
+    const MxVarId running = cumulative(twin);
+    analysis.list(0, {twin, running});
+    MxGroupTable table(&analysis);
+    const double values[] = {5, 3, 0, 2};
+    for (int c = 0; c < 4; ++c) {
+        const int g = table.GroupIndex(1, QStringLiteral("Week %1").arg(c + 1), true, true, false);
+        table.AddValue(0, g, -1, -1, twin, values[c], 7);
+    }
+    table.CalculateVariables(false);
+    const double expected[] = {5, 8, 8, 10, 10};  // the total column last
+    for (int c = 0; c < 5; ++c)
+        EXPECT_EQ(table.CellValue(0, c, -1, -1, running), expected[c]) << c;
+    EXPECT_EQ(table.CellValue(0, -1, -1, -1, twin), 10);
+}
+
+TEST(GroupTableCalc, CumulativeValuesWithoutGroupsToRunAlong)
+{
+    // A rows-axis variable cumulates along the columns, a body variable
+    // along the pages; without such groups each keeps its own value.
+    FakeAnalysis analysis;
+    const MxVarId twin = VarOf(vkIndividuals, msSum);
+    const MxVarId running = cumulative(twin);
+    analysis.list(0, {twin, running});
+    analysis.list(2, {twin, running});
+    MxGroupTable table(&analysis);
+    const int row = table.GroupIndex(0, QStringLiteral("A"), true, true, false);
+    table.AddValue(0, -1, -1, -1, twin, 3, 7);
+    table.AddValue(2, -1, row, -1, twin, 6, 7);
+    table.CalculateVariables(false);
+    EXPECT_EQ(table.CellValue(0, -1, -1, -1, running), 3);
+    EXPECT_EQ(table.CellValue(2, -1, row, -1, running), 6);
+}
+
+// Stations A, B, C by species G1, G2 on one page, # Individuals
+// A/G1 5, B/G2 3, C/G1 2, C/G2 4: counts by hand.
+TEST(GroupTableCalc, CountsOfCellsAndSpecies)
+{
+    FakeAnalysis analysis;
+    const MxVarId number = VarOf(vkIndividuals, msSum);
+    const MxVarId cells = VarOf(vkCountCells, msSum);
+    const MxVarId perStation = VarOf(vkSpeciesCount, msSum);
+    analysis.axes[1].groupField = dfSpecies;
+    analysis.axes[2].shown.emplace_back(number);
+    analysis.list(0, {perStation});
+    analysis.list(1, {perStation});
+    analysis.list(2, {number, cells});
+    MxGroupTable table(&analysis);
+    for (const char* station : {"A", "B", "C"})
+        table.GroupIndex(0, QString::fromLatin1(station), true, true, false);
+    table.GroupIndex(1, QStringLiteral("G1"), true, true, false);
+    table.GroupIndex(1, QStringLiteral("G2"), true, true, false);
+    table.GroupIndex(2, QStringLiteral("2021"), true, true, false);
+    table.AddValue(2, 0, 0, 0, number, 5, 7);
+    table.AddValue(2, 1, 1, 0, number, 3, 7);
+    table.AddValue(2, 0, 2, 0, number, 2, 7);
+    table.AddValue(2, 1, 2, 0, number, 4, 7);
+    table.CalculateVariables(false);
+
+    // Count cells on the pages axis: 1 where fish were caught, and in the
+    // total column the number of such cells of every row, the third row
+    // and the total row included.
+    const double presence[3][2] = {{1, 0}, {0, 1}, {1, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(table.CellValue(2, c, r, 0, cells), presence[r][c]) << r << " " << c;
+    const double perRow[] = {1, 1, 2, 2};
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(table.CellValue(2, -1, r, 0, cells), perRow[r]) << r;
+
+    // Count of species per station (columns axis) and in all (rows axis).
+    for (int r = 0; r < 4; ++r)
+        EXPECT_EQ(table.CellValue(1, -1, r, 0, perStation), perRow[r]) << r;
+    EXPECT_EQ(table.CellValue(0, 0, -1, 0, perStation), 1);
+    EXPECT_EQ(table.CellValue(0, 1, -1, 0, perStation), 1);
+    EXPECT_EQ(table.CellValue(0, -1, -1, 0, perStation), 2);
+}
+
+// An external data set linked to its variable, loaded by the calculation.
+class ExternalData : public IMxVarLink, public IMxExternalDataSet
+{
+public:
+    MxVarId id;
+    int loads = 0;
+    bool fail = false;
+
+    IMxExternalDataSet* ExternalDataSet() override { return this; }
+    void LoadExternalData(MxGroupTable& table) override
+    {
+        ++loads;
+        if (fail)
+            throw MxException("Invalid format: abc\r\nCheck format settings");
+        table.SetCellValue(1, -1, 0, -1, id, 0);
+        table.AddValue(1, -1, 0, -1, id, 4.5, 7);
+    }
+};
+
+TEST(GroupTableCalc, ExternalDataAreLoadedWhenTheRowsKeepTheirOrder)
+{
+    FakeAnalysis analysis;
+    ExternalData data;
+    data.id = VarOf(vkExternal, msSum);
+    data.id.Link = &data;
+    analysis.list(1, {data.id});
+    MxGroupTable table(&analysis);
+    table.GroupIndex(0, QStringLiteral("R"), true, true, false);
+
+    table.CalculateVariables(false);
+    EXPECT_EQ(data.loads, 1);
+    EXPECT_EQ(table.CellValue(1, -1, 0, -1, data.id), 4.5);
+    EXPECT_EQ(table.CellValue(1, -1, -1, -1, data.id), 4.5);
+    EXPECT_TRUE(table.IsAvailable(1, -1, 0, -1, data.id));  // its own flag
+
+    // Rows to be sorted: loaded only after the sorting.
+    analysis.sortLoc = 1;
+    table.CalculateVariables(false);
+    EXPECT_EQ(data.loads, 1);
+    EXPECT_EQ(table.CellValue(1, -1, 0, -1, data.id), 0);
+    table.SortGroups();
+    EXPECT_EQ(data.loads, 2);
+    EXPECT_EQ(table.CellValue(1, -1, 0, -1, data.id), 4.5);
+
+    // A file in a wrong format ends the calculation with its message.
+    data.fail = true;
+    EXPECT_THROW(table.CalculateVariables(true), MxException);
+}
+
+class GroupTableSorting : public testing::Test
+{
+protected:
+    const MxVarId number = VarOf(vkIndividuals, msSum);
+    FakeAnalysis analysis;
+
+    QStringList rows(const MxGroupTable& t) const
+    {
+        QStringList list;
+        for (int i = 0; i < t.NumberOfGroups(0); ++i)
+            list << t.Axis(0).Key(i);
+        return list;
+    }
+};
+
+TEST_F(GroupTableSorting, ByKeyThenUnshownGroupsLast)
+{
+    const MxVarId running = cumulative(number);
+    analysis.list(1, {number, running});
+    analysis.sortLoc = 1;
+    analysis.axes[0].hidden = {"Net 2", "Net 10"};
+    analysis.axes[1].hidden = {"x"};
+    MxGroupTable table(&analysis);
+    const char* keys[] = {"Net 10", "Net 9", "Net 1", "Net 2"};
+    const double values[] = {1, 2, 4, 8};
+    for (int i = 0; i < 4; ++i) {
+        const int r = table.GroupIndex(0, QString::fromLatin1(keys[i]), true, true, false);
+        table.AddValue(1, -1, r, -1, number, values[i], 7);
+    }
+    table.GroupIndex(1, QStringLiteral("x"), true, true, false);
+    table.GroupIndex(1, QStringLiteral("y"), true, true, false);
+    table.SortGroups();
+
+    EXPECT_EQ(rows(table), QStringList({"Net 1", "Net 9", "Net 2", "Net 10"}));
+    EXPECT_EQ(table.Axis(1).Key(0), QStringLiteral("y"));
+    // The running sum follows the sorted order Net 1, 2, 9, 10; the cells
+    // then moved with their rows.
+    const double sums[] = {4, 14, 12, 15};
+    const double own[] = {4, 2, 8, 1};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(table.CellValue(1, -1, r, -1, running), sums[r]) << r;
+        EXPECT_EQ(table.CellValue(1, -1, r, -1, number), own[r]) << r;
+    }
+}
+
+TEST_F(GroupTableSorting, DescendingByAColumnVariable)
+{
+    analysis.list(1, {number});
+    analysis.axes[1].nodeIds[7] = number;
+    analysis.sortLoc = 2;
+    analysis.sortPar = 7;
+    analysis.sortAsc = false;
+    MxGroupTable table(&analysis);
+    const double pageTotal[] = {5, std::nan(""), 9, 0, 7};
+    const int p = table.GroupIndex(2, QStringLiteral("P"), true, true, false);
+    for (int i = 0; i < 5; ++i) {
+        const int r = table.GroupIndex(0, QStringLiteral("R%1").arg(i + 1), true, true, false);
+        table.SetCellValue(1, -1, r, -1, number, pageTotal[i]);
+        table.SetCellValue(1, -1, r, p, number, 10 - i);  // not what is compared
+    }
+    table.SortGroups();
+    // NaN counts as the smallest positive number.
+    EXPECT_EQ(rows(table), QStringList({"R3", "R5", "R1", "R2", "R4"}));
+    EXPECT_EQ(table.CellValue(1, -1, 0, p, number), 8);
+
+    // A sort variable that is not on the columns axis sorts nothing.
+    analysis.axes[1].nodeIds[7] = VarOf(vkWeight, msSum);
+    analysis.sortAsc = true;
+    table.SortGroups();
+    EXPECT_EQ(rows(table), QStringList({"R3", "R5", "R1", "R2", "R4"}));
+    analysis.axes[1].nodeIds[7] = number;
+    table.SortGroups();
+    EXPECT_EQ(rows(table), QStringList({"R4", "R2", "R1", "R5", "R3"}));
+}
+
+}  // namespace
