@@ -5,10 +5,10 @@
 
 #include "core/StdSchema.h"
 #include "core/StrUtils.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 

@@ -8,10 +8,10 @@
 #include "core/StdSchema.h"
 #include "core/Statistics.h"
 #include "core/StrUtils.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The identifier of the cell (kind, statistic, calcBy) that a derivation of
 // v reads: v's restrictions, rank, exclusion kind, unit and link, not

@@ -13,10 +13,10 @@
 #include "core/Seawater.h"
 #include "core/Statistics.h"
 #include "core/StrUtils.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kEmptyRangeMin = 1.7e308;
 constexpr double kEmptyRangeMax = -1.7e308;
 // The legend shows at most this many automatic decimals.

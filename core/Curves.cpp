@@ -7,10 +7,10 @@
 
 #include "core/KivMath.h"
 #include "core/Statistics.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kBellFloor = 1e-6;
 constexpr double kSqrtTwoPi = 2.5066;
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kA = 6378137.0;                    // semi-major axis
 constexpr double kAxisRatio = 0.996647189296811906; // semi-minor / semi-major
 constexpr double kE2 = 1 - kAxisRatio * kAxisRatio; // first eccentricity squared

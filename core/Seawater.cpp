@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/Statistics.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // --- PSS-78 -------------------------------------------------------------------------
 

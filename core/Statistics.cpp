@@ -7,10 +7,10 @@
 #include "core/Error.h"
 #include "core/FloatText.h"
 #include "core/Round.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // 2/pi as the t series takes it.
 constexpr double kTwoOverPi = 1 - 0.36338023;

@@ -14,10 +14,10 @@
 #include "core/StrUtils.h"
 #include "queries/ExpressionLibrary.h"
 #include "queries/MathCompiler.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const char* const kOverflow = "Floating point overflow";
 const char* const kInvalidOperation = "Invalid floating point operation";

@@ -11,12 +11,12 @@
 #include "charts/Trend.h"
 #include "charts/TrendInstance.h"
 #include "tests/charts/ChartFakes.h"
+#include "core/MissingValue.h"
 
 // Reference values marked "python" come from tests/charts/reference/
 // trend_reference.py (standard library only, textbook formulas, never this
 // code); values marked R are quoted from R 4.2.
 
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // |actual - expected| <= tolerance * |expected|; NaN expects NaN.
 inline void ExpectRel(const std::string& what, double actual, double expected,

@@ -5,10 +5,10 @@
 
 #include "charts/SeriesRegion.h"
 #include "tests/charts/ChartFakes.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct SelectCase {
     const char* what;

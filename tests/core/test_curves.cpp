@@ -6,10 +6,10 @@
 
 #include "core/Curves.h"
 #include "tests/core/NumericExpect.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 FloatArray Array(const std::vector<double>& values)
 {

@@ -5,9 +5,9 @@
 
 #include "core/Growth.h"
 #include "tests/core/NumericExpect.h"
+#include "core/MissingValue.h"
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }
 
 // Expected values: python3 math from the von Bertalanffy formula, 2 pi

@@ -6,9 +6,9 @@
 #include "core/KivMath.h"
 #include "core/LocaleSettings.h"
 #include "tests/core/NumericExpect.h"
+#include "core/MissingValue.h"
 
 namespace {
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 }  // namespace
 

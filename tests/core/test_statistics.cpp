@@ -9,10 +9,10 @@
 #include "core/Error.h"
 #include "core/Statistics.h"
 #include "tests/core/NumericExpect.h"
+#include "core/MissingValue.h"
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 template <typename F>
 void ExpectMessage(F&& f, const char* message)

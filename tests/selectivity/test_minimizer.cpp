@@ -17,7 +17,7 @@ public:
     std::vector<int> told;
 };
 
-std::string FailureOf(const std::function<void()>& action)
+std::string FloatingPointFailureOf(const std::function<void()>& action)
 {
     try {
         action();
@@ -139,13 +139,13 @@ TEST(Minimizer, LinesWithoutMinimumOverflow)
         minimizer.SetObjective(c.objective, c.gradient);
         minimizer.SetTolerance(1e-10L);
         ParamVector p{};
-        EXPECT_EQ(FailureOf([&] { minimizer.MinimizeObjective(p, 1); }), "Floating point overflow")
+        EXPECT_EQ(FloatingPointFailureOf([&] { minimizer.MinimizeObjective(p, 1); }), "Floating point overflow")
             << c.name;
     }
 
     // A line that falls towards minus infinity never meets the C > 1.1e1000
     // guard; it must end at the first abscissa that is no longer finite.
     Extended a = 0, b = 1, c = 0, fa, fb, fc;
-    EXPECT_EQ(FailureOf([&] { BracketMinimum([](Extended x) { return x; }, a, b, c, fa, fb, fc); }),
+    EXPECT_EQ(FloatingPointFailureOf([&] { BracketMinimum([](Extended x) { return x; }, a, b, c, fa, fb, fc); }),
               "Floating point overflow");
 }
