@@ -23,11 +23,8 @@ static_assert(std::numeric_limits<Extended>::digits >= 64,
               "The selectivity engine needs an extended type with at least a 64-bit mantissa.");
 
 // A division by zero, an overflow or an invalid operation in the engine.
-class EFloatingPointError : public MxException
-{
-public:
-    using MxException::MxException;
-};
+// The engine's name for the shared floating-point fault of core.
+using EFloatingPointError = EMathError;
 
 namespace fpmsg {
 inline constexpr const char* kDivisionByZero = "Floating point division by zero";
