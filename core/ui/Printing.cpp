@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPrintDialog>
+#include <QMainWindow>
 #include <QPrinter>
 
 #include "core/Error.h"
 #include "core/ExtentMapper.h"
 #include "core/ui/AppPrinter.h"
+#include "core/ui/ModalDialogs.h"
 
 TExtentMapper* CreateExtentMapper(QObject* owner, const QPaintDevice& screen)
 {
@@ -16,10 +17,24 @@ TExtentMapper* CreateExtentMapper(QObject* owner, const QPaintDevice& screen)
     return new TExtentMapper(owner, screen.logicalDpiX(), screen.logicalDpiY(), printerDpi, printerDpi);
 }
 
+namespace {
+
+// The window a print dialog belongs to: the active one, else the main window.
+QWidget* printDialogParent()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(top))
+            return top;
+    return nullptr;
+}
+
+}  // namespace
+
 bool ExecutePrintDialog()
 {
-    QPrintDialog dialog(&ApplicationPrinter(), QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
+    return ExecPrintDialog(printDialogParent());
 }
 
 bool PrintPicture(const QImage& picture)

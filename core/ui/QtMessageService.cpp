@@ -2,11 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
+
+#include "core/ui/FileDialogs.h"
 
 QString DefaultCaption(MsgKind kind)
 {
@@ -17,27 +15,6 @@ QString DefaultCaption(MsgKind kind)
     case MsgKind::Confirmation: return QStringLiteral("Confirm");
     }
     return {};
-}
-
-QStringList QtNameFilters(const QString& filter)
-{
-    QStringList result;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
-        QStringList patterns;
-        for (QString pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            pattern = pattern.trimmed();
-            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
-        }
-        // Qt reads the patterns from the parentheses of the description:
-        // the pattern part of the pair decides.
-        static const QRegularExpression trailing(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
-        description.remove(trailing);
-        result << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                      QLatin1Char(')');
-    }
-    return result;
 }
 
 MsgAnswer QtMessageService::ask(MsgKind kind, const QString& text, MsgButtons buttons,
@@ -73,37 +50,14 @@ MsgAnswer QtMessageService::ask(MsgKind kind, const QString& text, MsgButtons bu
     }
 }
 
-std::optional<QString> QtMessageService::runFileDialog(const FilePrompt& prompt, bool open)
-{
-    QFileDialog dialog(QApplication::activeWindow(), prompt.title, prompt.folder);
-    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    // The program asks its own question before replacing a file.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    const QStringList filters = QtNameFilters(prompt.filter);
-    if (!filters.isEmpty())
-        dialog.setNameFilters(filters);
-    if (!prompt.defaultExt.isEmpty())
-        dialog.setDefaultSuffix(prompt.defaultExt);
-    if (!prompt.name.isEmpty()) {
-        const QFileInfo name(prompt.name);
-        if (name.isAbsolute())
-            dialog.setDirectory(name.absolutePath());
-        dialog.selectFile(name.fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return QDir::cleanPath(dialog.selectedFiles().constFirst());
-}
-
 std::optional<QString> QtMessageService::openFile(const FilePrompt& prompt)
 {
-    return runFileDialog(prompt, true);
+    return ShowFileDialog(prompt, true, QApplication::activeWindow());
 }
 
 std::optional<QString> QtMessageService::saveFile(const FilePrompt& prompt)
 {
-    return runFileDialog(prompt, false);
+    return ShowFileDialog(prompt, false, QApplication::activeWindow());
 }
 
 int QtMessageService::execDialog(QObject& object)

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include "core/LocaleSettings.h"
+#include "core/ui/ModalDialogs.h"
 
 namespace {
 
@@ -74,10 +75,12 @@ bool ChoosePanelColor(QWidget* panel)
     if (!panel)
         return false;
     QColorDialog dialog(panel->palette().color(QPalette::Window), panel->window());
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.setObjectName(QStringLiteral("ColorDialog"));
+    if (ExecModal(dialog) != QDialog::Accepted)
         return false;
+    // The current colour is the chosen one once the dialog is accepted.
     QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, dialog.selectedColor());
+    palette.setColor(QPalette::Window, dialog.currentColor());
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
     return true;

@@ -16,10 +16,12 @@
 #include "core/Guard.h"
 #include "core/HelpLauncher.h"
 #include "core/MessageService.h"
+#include "core/RecentFiles.h"
 #include "core/Round.h"
 #include "core/StartProcess.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/Printing.h"
 #include "core/ui/TargetProviders.h"
 #include "project/ProgramIdentity.h"
 #include "project/ui/AboutBox.h"
@@ -78,6 +80,10 @@ TMorvexForm::TMorvexForm(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(QApplication::font("QMenu"));
     setWindowTitle(ProgramTitle());
+    m_extentMapper = CreateExtentMapper(this, *this);
+    // Morvex2 works on without its INI file: the list is then empty.
+    m_recentFileList = new TRecentFileList(this, IniErrors::Ignore);
+    SetRecentFileSource([list = m_recentFileList] { return list->GetFiles(); });
 
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setHandleWidth(6);

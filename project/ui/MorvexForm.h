@@ -17,6 +17,8 @@ class QMdiSubWindow;
 class QSplitter;
 class QStatusBar;
 class TActionBinder;
+class TExtentMapper;
+class TRecentFileList;
 
 // Morvex2's main window: the project tree at the left, the MDI workspace,
 // a one-line status bar, and the menu bar and toolbars of the command
@@ -74,7 +76,8 @@ public:
     // The open project.  The window starts with TNoProjectSession.
     void SetProjectSession(std::unique_ptr<IProjectSession> session);
     IProjectSession& ProjectSession() const { return *m_session; }
-    // The paths of the recent-file list, newest first (empty by default).
+    // The paths of the recent-file list, newest first (RecentFileList's by
+    // default).
     void SetRecentFileSource(std::function<QStringList()> source);
     QStringList RecentFiles() const;
     // Puts a tree widget at the left in place of the current one (deleted).
@@ -93,6 +96,12 @@ public:
     const TImageList& StandardImages() const { return m_StandardImages; }
     // The MDI children in creation order.
     QList<QMdiSubWindow*> MdiChildren() const;
+    // Screen to printer units, from this window's screen and the
+    // application's printer.
+    TExtentMapper& ExtentMapper() const { return *m_extentMapper; }
+    // The recent projects in the program's INI file; the window's recent-file
+    // source reads it.
+    TRecentFileList& RecentFileList() const { return *m_recentFileList; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -114,5 +123,7 @@ private:
     TActionTargetOwnerDelegation* m_defaultTarget = nullptr;
     TActionManager* m_actionManager = nullptr;
     TActionBinder* m_binder = nullptr;
+    TExtentMapper* m_extentMapper = nullptr;
+    TRecentFileList* m_recentFileList = nullptr;
     bool m_releaseFailed = false;
 };

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include "core/Colors.h"
 #include "core/Drawing.h"
@@ -13,6 +17,9 @@
 #include "core/ExtentMapper.h"
 #include "core/KivFont.h"
 #include "core/Xml.h"
+#include "core/ui/AppPrinter.h"
+#include "core/ui/Printing.h"
+#include "tests/support/ScriptedMessageService.h"
 
 namespace {
 
@@ -126,6 +133,26 @@ TEST(Printing, PictureFitsNinetyPercentOfThePage)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PrintPictureRect(c.picture, QSize(4000, 6000)), c.expected) << c.picture.width();
+}
+
+TEST(Printing, PictureIsPrintedOnlyWhenTheDialogIsConfirmed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.path() + "/picture.pdf";
+    // A file as the printer, so no real printer is touched.
+    ApplicationPrinter().setOutputFileName(pdf);
+    const QImage picture = whiteImage(40, 30);
+
+    Messages().expectDialog(QDialog::Rejected);
+    EXPECT_FALSE(PrintPicture(picture));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    Messages().expectDialog(QDialog::Accepted);
+    EXPECT_TRUE(PrintPicture(picture));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    EXPECT_EQ(Messages().dialogsRun(), (QStringList{"PrintDialog", "PrintDialog"}));
+    ApplicationPrinter().setOutputFileName(QString());
 }
 
 TEST(Drawing, RotatedTextReadsBottomToTop)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "core/ui/FileDialogs.h"
 #include "core/ui/KivMemo.h"
 #include "core/ui/WidgetHelpers.h"
+#include "tests/support/ScriptedMessageService.h"
 
 namespace {
 
@@ -107,6 +110,32 @@ TEST(WidgetHelpers, ReadOnlyLookAndWhatsThis)
     EXPECT_EQ(form.whatsThis(), "form hint");
     EXPECT_EQ(panel->whatsThis(), "");
     EXPECT_EQ(label->whatsThis(), "deep hint");
+}
+
+TEST(WidgetHelpers, PanelColourOnlyChangesWhenTheDialogIsConfirmed)
+{
+    const QColor start(10, 20, 30);
+    const struct { int result; QColor expected; } cases[] = {
+        {QDialog::Rejected, start},
+        {QDialog::Accepted, QColor(Qt::red)},
+    };
+    for (const auto& c : cases) {
+        QWidget panel;
+        QPalette palette = panel.palette();
+        palette.setColor(QPalette::Window, start);
+        panel.setPalette(palette);
+        QColor offered;
+        Messages().expectDialog([&](QDialog& d) {
+            auto& dialog = dynamic_cast<QColorDialog&>(d);
+            offered = dialog.currentColor();
+            dialog.setCurrentColor(Qt::red);
+            return c.result;
+        });
+        EXPECT_EQ(ChoosePanelColor(&panel), c.result == QDialog::Accepted);
+        EXPECT_EQ(offered, start);
+        EXPECT_EQ(panel.palette().color(QPalette::Window), c.expected) << c.result;
+    }
+    EXPECT_EQ(Messages().dialogsRun(), (QStringList{"ColorDialog", "ColorDialog"}));
 }
 
 TEST(WidgetHelpers, NumericKeyFilters)

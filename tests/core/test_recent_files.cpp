@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "core/Error.h"
 #include "core/FileDialog.h"
 #include "core/RecentFiles.h"
 #include "core/Vocabulary.h"
+#include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -17,21 +17,7 @@ namespace {
 class RecentFilesTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_home.isValid());
-        m_saved = qgetenv("XDG_DATA_HOME");
-        m_hadSaved = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", m_home.path().toUtf8());
-    }
-
-    void TearDown() override
-    {
-        if (m_hadSaved)
-            qputenv("XDG_DATA_HOME", m_saved);
-        else
-            qunsetenv("XDG_DATA_HOME");
-    }
+    void SetUp() override { ASSERT_TRUE(m_home.isValid()); }
 
     QString home() const { return m_home.path(); }
     QString iniPath() const { return home() + "/test_core/test_core.ini"; }
@@ -62,9 +48,7 @@ protected:
     }
 
 private:
-    QTemporaryDir m_home;
-    QByteArray m_saved;
-    bool m_hadSaved = false;
+    ScopedDataHome m_home;
 };
 
 }  // namespace

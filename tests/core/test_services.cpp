@@ -1,11 +1,18 @@
-#include <QCoreApplication>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "core/HelpLauncher.h"
 #include "core/StartProcess.h"
+#include "core/Vocabulary.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/QtMessageService.h"
 #include "tests/support/QtPrinting.h"
@@ -13,20 +20,59 @@
 
 namespace {
 
-TEST(QtMessageService, FiltersBecomeQtNameFilters)
+// Hands the file dialog to Act as soon as it runs modally; a different
+// modal window is closed after a few seconds so the test cannot hang.
+void actOnFileDialogWhenShown(std::function<void(QFileDialog&)> act)
 {
-    const struct
-    {
-        const char* filter;
-        QStringList expected;
-    } cases[] = {
-        {"Morvex 2 project (*.mx2)|*.mx2", {"Morvex 2 project (*.mx2)"}},
-        {"Text (*.txt)|*.txt|All files (*.*)|*.*", {"Text (*.txt)", "All files (*)"}},
-        {"Pictures|*.bmp;*.png", {"Pictures (*.bmp *.png)"}},
-        {"", {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(QtNameFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    auto attempts = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, attempts] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        } else if (++*attempts > 500) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no file dialog appeared";
+            if (modal)
+                modal->close();
+        }
+    });
+    timer->start();
+}
+
+TEST(QtMessageService, FilePromptsRunTheProgramsFileDialogs)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QtMessageService service;
+    const FilePrompt prompt{"Open project", ProjectFileFilter(), "mx2", dir.path(), QString()};
+
+    QString kind;
+    QStringList filters;
+    QString folder;
+    actOnFileDialogWhenShown([&](QFileDialog& d) {
+        kind = QString::fromLatin1(d.metaObject()->className());
+        filters = d.nameFilters();
+        folder = d.directory().absolutePath();
+        d.reject();
+    });
+    EXPECT_EQ(service.openFile(prompt), std::nullopt);
+    EXPECT_EQ(kind, "KIVOpenDialog");
+    EXPECT_EQ(filters, QStringList{"Morvex 2 project (*.mx2)"});
+    EXPECT_EQ(folder, QDir(dir.path()).absolutePath());
+
+    actOnFileDialogWhenShown([&](QFileDialog& d) {
+        kind = QString::fromLatin1(d.metaObject()->className());
+        d.selectFile(dir.path() + "/survey");
+        static_cast<QDialog&>(d).accept();  // as the Save button does
+    });
+    EXPECT_EQ(service.saveFile(prompt), std::optional<QString>(dir.path() + "/survey.mx2"));
+    EXPECT_EQ(kind, "KIVSaveDialog");
 }
 
 TEST(HelpLauncher, MissingFileSaysSoAndTheHookSeesTheContext)

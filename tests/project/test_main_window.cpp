@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -18,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ExtentMapper.h"
 #include "core/HelpLauncher.h"
 #include "core/LocaleSettings.h"
+#include "core/RecentFiles.h"
 #include "core/StartProcess.h"
 #include "core/ui/ActionBinder.h"
+#include "core/ui/AppPrinter.h"
 #include "core/ui/TargetProviders.h"
 #include "project/ProgramIdentity.h"
 #include "project/ui/AboutBox.h"
@@ -29,6 +33,7 @@
 #include "project/ui/Splash.h"
 #include "tests/support/FakeTargets.h"
 #include "tests/support/QtPrinting.h"
+#include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -403,6 +408,31 @@ TEST(MainWindow, RecentFilesAndTools)
     EXPECT_EQ(started, (QList<QStringList>{{dir + "/pavrel"}, {dir + "/trabex"}}));
     EXPECT_EQ(w.action(11010).DynamicItems()[0].ImageIndex, 75);
     EXPECT_EQ(w.action(11010).DynamicItems()[1].ImageIndex, 74);
+}
+
+TEST(MainWindow, OwnsItsRecentFileListAndExtentMapper)
+{
+    ScopedDataHome home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/test_project"));
+    QFile ini(home.path() + "/test_project/test_project.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Recent file list]\nF0=/d/a.mx2\nF1=/d/My Data/b, c.mx2\nF2=/d/c.mx2\n");
+    ini.close();
+
+    MainWindow w;
+    QMenu* recent = SubMenu(TopMenu(w.form, "&File"), "&Recent files");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(Texts(recent), (QStringList{"&1 /d/a.mx2", "&2 /d/My Data/b, c.mx2", "&3 /d/c.mx2"}));
+    // The menu reads the file anew each time it opens.
+    w.form.RecentFileList().AddFile("/d/c.mx2");
+    recent = SubMenu(TopMenu(w.form, "&File"), "&Recent files");
+    EXPECT_EQ(Texts(recent), (QStringList{"&1 /d/c.mx2", "&2 /d/a.mx2", "&3 /d/My Data/b, c.mx2"}));
+
+    const TExtentMapper& mapper = w.form.ExtentMapper();
+    EXPECT_EQ(mapper.ScreenDpiX(), w.form.logicalDpiX());
+    EXPECT_EQ(mapper.PrinterDpiX(), ApplicationPrinter().resolution());
+    EXPECT_EQ(mapper.parent(), &w.form);
 }
 
 TEST(MainWindow, CommandLine)

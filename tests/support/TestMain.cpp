@@ -1,6 +1,7 @@
 // The main of every test program: a GUI application on the offscreen
-// platform, a pinned en_US locale, and a fresh strict message service for
-// every test.
+// platform, a per-user data folder of its own (no INI file of the real
+// home is read or written), a pinned en_US locale, and a fresh strict
+// message service for every test.
 #include <memory>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LocaleSettings.h"
+#include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScopedDataHome dataHome;
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new MessageServiceListener);
