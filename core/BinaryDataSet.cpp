@@ -838,17 +838,7 @@ void TBinaryDataSet::AddColumn(int index, const QString& name, int fieldType, in
     def.Size = size;
     def.Precision = -1;
     def.InternalCalc = internalCalc;
-    const bool wasDirect = DirectMode();
-    SetDirectMode(true);
-    m_directCursor = 0;
-    DataColumnRebuilder rebuilder(*this, descIndex, -1, useDefault, def);
-    try {
-        rebuilder.Execute();
-    } catch (...) {
-        if (!wasDirect && DirectMode() && !m_hasMarks)
-            SetDirectMode(false);
-        throw;
-    }
+    runColumnRebuild(descIndex, -1, useDefault, def);
 }
 
 void TBinaryDataSet::DeleteColumn(int index)
@@ -857,10 +847,15 @@ void TBinaryDataSet::DeleteColumn(int index)
     const int descIndex = index - (m_withRecNo ? 1 : 0);
     if (descIndex < 0 || descIndex >= Layout().fields.size())
         throw EBinaryDataSetError(QStringLiteral("DeleteColumn: Invalid column index"));
+    runColumnRebuild(-1, descIndex, false, TFieldDef());
+}
+
+void TBinaryDataSet::runColumnRebuild(int addAt, int deleteAt, bool useDefault, const TFieldDef& def)
+{
     const bool wasDirect = DirectMode();
     SetDirectMode(true);
     m_directCursor = 0;
-    DataColumnRebuilder rebuilder(*this, -1, descIndex, false, TFieldDef());
+    DataColumnRebuilder rebuilder(*this, addAt, deleteAt, useDefault, def);
     try {
         rebuilder.Execute();
     } catch (...) {

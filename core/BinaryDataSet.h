@@ -212,6 +212,9 @@ private:
     void rewriteFile(const std::function<void(QFile& out, QFile& in)>& fill);
     void writePermuted(const std::vector<std::int32_t>& order, qint64 firstIndex);
     void reopenAfterRebuild(qint64 currentIndex);
+    // Adds (addAt >= 0) or deletes (deleteAt >= 0) a column by rebuilding the
+    // file; direct mode is left as it was when the rebuild fails.
+    void runColumnRebuild(int addAt, int deleteAt, bool useDefault, const TFieldDef& def);
 
     bool m_withRecNo;
     BinaryTableFile m_file;
