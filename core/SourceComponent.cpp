@@ -6,6 +6,11 @@ TSourceComponent::TSourceComponent(QObject* owner) : QObject(owner) {}
 
 TSourceComponent::~TSourceComponent()
 {
+    TellListenersDestroyed();
+}
+
+void TSourceComponent::TellListenersDestroyed()
+{
     // Taken out first, so a listener that removes itself (or adds another)
     // while it is told cannot disturb the walk.
     std::vector<Entry> listeners;

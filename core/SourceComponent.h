@@ -48,6 +48,12 @@ public:
     void RemoveListener(ISourceListener* listener) override;
     int ListenerCount() const;
 
+protected:
+    // Tells the listeners now, the last added first, and forgets them (a
+    // node torn down before its deferred deletion); the destructor then
+    // tells nobody.
+    void TellListenersDestroyed();
+
 private:
     struct Entry
     {
