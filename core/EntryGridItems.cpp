@@ -44,15 +44,15 @@ EntryEditMask TranslateEditMask(const QString& mask)
     for (qsizetype i = 0; i < source.size(); ++i) {
         const QChar c = source.at(i);
         switch (c.unicode()) {
-        case '9': qt += QLatin1Char('0'); break;
-        case '0': qt += QLatin1Char('9'); break;
-        case 'L': qt += QLatin1Char('A'); break;
-        case 'l': qt += QLatin1Char('a'); break;
-        case 'A': qt += QLatin1Char('N'); break;
-        case 'a': qt += QLatin1Char('n'); break;
-        case 'C': qt += QLatin1Char('X'); break;
-        case 'c': qt += QLatin1Char('x'); break;
-        case '#': qt += QLatin1Char('#'); break;
+        case '9': qt += QLatin1Char('0'); result.literals.append(false); break;
+        case '0': qt += QLatin1Char('9'); result.literals.append(false); break;
+        case 'L': qt += QLatin1Char('A'); result.literals.append(false); break;
+        case 'l': qt += QLatin1Char('a'); result.literals.append(false); break;
+        case 'A': qt += QLatin1Char('N'); result.literals.append(false); break;
+        case 'a': qt += QLatin1Char('n'); result.literals.append(false); break;
+        case 'C': qt += QLatin1Char('X'); result.literals.append(false); break;
+        case 'c': qt += QLatin1Char('x'); result.literals.append(false); break;
+        case '#': qt += QLatin1Char('#'); result.literals.append(false); break;
         case '!': break;  // blank placement has no counterpart
         case '>':
             if (i + 1 < source.size() && source.at(i + 1) == QLatin1Char('<')) {
@@ -74,6 +74,7 @@ EntryEditMask TranslateEditMask(const QString& mask)
             if (i + 1 < source.size()) {
                 qt += QLatin1Char('\\');
                 qt += source.at(++i);
+                result.literals.append(true);
             }
             break;
         default:
@@ -82,6 +83,7 @@ EntryEditMask TranslateEditMask(const QString& mask)
             if (QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}").contains(c))
                 qt += QLatin1Char('\\');
             qt += c;
+            result.literals.append(true);
             break;
         }
     }
@@ -89,4 +91,29 @@ EntryEditMask TranslateEditMask(const QString& mask)
         qt += QLatin1Char(';') + result.blank;
     result.qtInputMask = qt;
     return result;
+}
+
+QString MaskedEditText(const QString& displayText, const EntryEditMask& mask)
+{
+    if (mask.qtInputMask.isEmpty())
+        return displayText;
+    QString typed;
+    QString value;
+    bool anyTyped = false;
+    for (qsizetype i = 0; i < displayText.size(); ++i) {
+        const QChar c = displayText.at(i);
+        const bool literal = i < mask.literals.size() && mask.literals.at(i);
+        if (literal) {
+            if (mask.saveLiterals)
+                value += c;
+            continue;
+        }
+        if (c == mask.blank) {
+            value += QLatin1Char(' ');
+        } else {
+            value += c;
+            anyTyped = true;
+        }
+    }
+    return anyTyped ? value : QString();
 }

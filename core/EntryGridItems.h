@@ -33,5 +33,15 @@ struct EntryEditMask
     QString qtInputMask;     // for QLineEdit::setInputMask, blank included
     bool saveLiterals = true;
     QChar blank = QLatin1Char(' ');
+    // One flag per displayed position: true for a literal character, false
+    // where the user types.
+    QList<bool> literals;
 };
 EntryEditMask TranslateEditMask(const QString& mask);
+
+// The value of a masked edit from its displayed text (unset positions show
+// the blank character): empty when nothing was typed; otherwise every typed
+// position, unset ones as ' ', and the literals only when the mask saves
+// them.  A half-typed date stays recognisably incomplete ("12/0 /    ")
+// instead of losing its gaps.
+QString MaskedEditText(const QString& displayText, const EntryEditMask& mask);

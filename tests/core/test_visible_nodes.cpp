@@ -10,6 +10,7 @@
 
 #include "core/ClipboardStreams.h"
 #include "core/Error.h"
+#include "core/HelpLauncher.h"
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
