@@ -335,7 +335,8 @@ void AVisibleNodeComponentImpl::ShowWindow(bool show)
 
 void AVisibleNodeComponentImpl::CreateWindow(const XmlElement* windowElement)
 {
-    if (!m_view)
+    // One window per view: a second one would take the view's controls.
+    if (!m_view || FindWindow())
         return;
     if (ANodeWindowHost* host = WindowHost())
         host->CreateNodeWindow(*this, windowElement);

@@ -211,14 +211,16 @@ protected:
 
 // The arguments of a node's creation, in the order of the classic
 // constructor.  Node is the XML element to read (nullptr: a new node).
+// Every member has a default, so designated initializers may leave any out:
+//   {.Owner = this, .Node = &element, .ImageIndex = 32, .XmlTag = "Query"}
 struct TNodeParams
 {
     QObject* Owner = nullptr;
     const XmlElement* Node = nullptr;
-    QString Caption;
+    QString Caption{};
     int ImageIndex = -1;
-    QString IconResName;
-    QString XmlTag;
+    QString IconResName{};
+    QString XmlTag{};
     bool CreationFlag = false;
     bool AddToTree = true;
     bool SelectNew = false;
@@ -261,7 +263,8 @@ public:
     // there is an MDI workspace.  Action may be nullptr.
     virtual void DoView(MxDataAction* action);
     // A new MDI window for the node now, placed from the "Window" element
-    // when one is given.  Nothing without a view or a workspace.
+    // when one is given.  Nothing without a view or a workspace, or while
+    // the view's window is open.
     virtual void CreateWindow(const XmlElement* windowElement);
     virtual QString GetDetail() const { return QString(); }
     // Tells the tree and renames the open window.

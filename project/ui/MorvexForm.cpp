@@ -4,13 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTreeWidget>
 
 #include "core/BusyCursor.h"
 #include "core/Guard.h"
@@ -20,7 +18,10 @@
 #include "core/Round.h"
 #include "core/StartProcess.h"
 #include "core/ui/ActionBinder.h"
+#include "core/ui/KIVTreeView.h"
+#include "core/ui/MDIWindow.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/PropertyDialog.h"
 #include "core/ui/Printing.h"
 #include "core/ui/TargetProviders.h"
 #include "project/ProgramIdentity.h"
@@ -52,14 +53,6 @@ const int kMainHelpContext = 1000;
 const int kRecentFileImage = 73;
 const int kHelpTopicsImage = 77;
 
-QWidget* NewPlaceholderTree()
-{
-    auto* tree = new QTreeWidget;
-    tree->setObjectName(QStringLiteral("ProjectTree"));
-    tree->header()->hide();
-    return tree;
-}
-
 IMdiChildTarget* MdiChildTarget(QMdiSubWindow* sub)
 {
     if (!sub)
@@ -88,10 +81,12 @@ TMorvexForm::TMorvexForm(QWidget* parent)
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setHandleWidth(6);
     m_splitter->setChildrenCollapsible(false);
-    m_tree = NewPlaceholderTree();
+    InstallNodeWidgets();
+    m_tree = new KIVTreeView(nullptr, &m_StandardImages, this);
     m_splitter->addWidget(m_tree);
     m_mdiArea = new QMdiArea;
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
+    m_workspace = new TMdiWorkspace(m_mdiArea);
     m_splitter->addWidget(m_mdiArea);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({175, 621});
@@ -152,6 +147,62 @@ int TMorvexForm::ChildCount()
 TActionTarget* TMorvexForm::Child(int index)
 {
     return index == 0 && m_session->IsOpen() ? m_session->Target() : nullptr;
+}
+
+// Node owner ------------------------------------------------------------------
+
+KIVTreeView* TMorvexForm::NodeTree() const
+{
+    return qobject_cast<KIVTreeView*>(m_tree.data());
+}
+
+TExtentMapper* TMorvexForm::GetExtentMapper()
+{
+    return m_extentMapper;
+}
+
+void TMorvexForm::GetWorkspaceOrigin(QWidget* control, QRect& rect)
+{
+    // Offset from the control's parent to the MDI workspace (zero for the
+    // MDI windows themselves).
+    QWidget* parent = control ? control->parentWidget() : nullptr;
+    QPoint offset;
+    if (parent)
+        offset = parent->mapToGlobal(QPoint(0, 0)) - m_mdiArea->viewport()->mapToGlobal(QPoint(0, 0));
+    rect = QRect(offset, QSize());
+}
+
+IActionManager* TMorvexForm::GetActionManager()
+{
+    return m_actionManager;
+}
+
+const TImageList* TMorvexForm::GetImageList()
+{
+    return &m_StandardImages;
+}
+
+void TMorvexForm::NodeChanged(IVisibleNodeComponent* node)
+{
+    if (KIVTreeView* tree = NodeTree())
+        tree->NodeChanged(node);
+}
+
+void TMorvexForm::NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent)
+{
+    if (KIVTreeView* tree = NodeTree())
+        tree->NodeRemoved(node, parent);
+}
+
+void TMorvexForm::NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select)
+{
+    if (KIVTreeView* tree = NodeTree())
+        tree->NodeAdded(node, parent, false, select);
+}
+
+ANodeWindowHost* TMorvexForm::GetWindowHost()
+{
+    return m_workspace;
 }
 
 QStatusBar* TMorvexForm::GetStatusBar()
@@ -489,6 +540,8 @@ void TMorvexForm::ReleaseProject()
             sub->close();
         delete sub.data();
     }
+    if (KIVTreeView* tree = NodeTree())
+        tree->Clear();
     if (m_session->IsOpen())
         m_session->ReleaseProject();
     setWindowTitle(ProgramTitle());

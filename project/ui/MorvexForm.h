@@ -9,6 +9,7 @@
 
 #include "core/ActionManager.h"
 #include "core/ImageList.h"
+#include "core/VisibleNode.h"
 #include "project/ProjectParent.h"
 #include "project/ProjectSession.h"
 
@@ -16,7 +17,9 @@ class QMdiArea;
 class QMdiSubWindow;
 class QSplitter;
 class QStatusBar;
+class KIVTreeView;
 class TActionBinder;
+class TMdiWorkspace;
 class TExtentMapper;
 class TRecentFileList;
 
@@ -24,8 +27,13 @@ class TRecentFileList;
 // a one-line status bar, and the menu bar and toolbars of the command
 // set-ups.  It handles the file, window, tools and help commands, routes the
 // object commands to the focused object and lets every other command go to
-// the open project.
-class TMorvexForm : public QMainWindow, public TActionTarget, public IProjectParent
+// the open project.  It is the node owner of every node of the project:
+// their tree items live in the project tree, their windows in the MDI
+// workspace.
+class TMorvexForm : public QMainWindow,
+                    public TActionTarget,
+                    public IVisibleNodeOwner,
+                    public IProjectParent
 {
     Q_OBJECT
 public:
@@ -40,6 +48,16 @@ public:
     void GetActionIds(QList<int>&) override {}
     int ChildCount() override;
     TActionTarget* Child(int index) override;
+
+    // IVisibleNodeOwner
+    TExtentMapper* GetExtentMapper() override;
+    void GetWorkspaceOrigin(QWidget* control, QRect& rect) override;
+    IActionManager* GetActionManager() override;
+    const TImageList* GetImageList() override;
+    void NodeChanged(IVisibleNodeComponent* node) override;
+    void NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent) override;
+    void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select) override;
+    ANodeWindowHost* GetWindowHost() override;
 
     // IProjectParent
     QStatusBar* GetStatusBar() override;
@@ -85,6 +103,10 @@ public:
     // the focus, the object commands go to its selected node.
     void SetProjectTree(QWidget* tree);
     QWidget* ProjectTree() const { return m_tree; }
+    // The project tree of nodes (nullptr after SetProjectTree replaced it).
+    KIVTreeView* NodeTree() const;
+    // The MDI workspace of the nodes' windows.
+    TMdiWorkspace& Workspace() const { return *m_workspace; }
     // What ends the program (exit code); the application's event loop by
     // default.
     void SetTerminateHook(std::function<void(int)> hook);
@@ -125,5 +147,6 @@ private:
     TActionBinder* m_binder = nullptr;
     TExtentMapper* m_extentMapper = nullptr;
     TRecentFileList* m_recentFileList = nullptr;
+    TMdiWorkspace* m_workspace = nullptr;
     bool m_releaseFailed = false;
 };

@@ -2,9 +2,12 @@
 // pictures of menu entries, toolbar buttons and tree items, addressed by
 // the set-ups' image numbers.
 //
-//   make_standard_images <output.png>
+//   make_standard_images <output.png> [<icon folder>]
 //
 // The strip it writes is committed as resources/named/StandardImages.png.
+// With an icon folder it also writes the named icons of windows and
+// property dialogs (ProjectIcon.png, ...), the strip's pictures at 32 x 32,
+// committed in resources/named.
 #include <functional>
 
 #include <QGuiApplication>
@@ -773,6 +776,41 @@ void Paint(QPainter& p, int index)
     }
 }
 
+// The named icons and the strip picture each one shows.
+struct NamedIcon
+{
+    const char* name;
+    int image;
+};
+const NamedIcon kNamedIcons[] = {
+    {"ProjectIcon", 19},  {"DatabaseIcon", 20},       {"TableIcon", 23},
+    {"TableConIcon", 24}, {"DataSourceIcon", 21},     {"ColumnIcon", 61},
+    {"QueryIcon", 32},    {"AnalysisIcon", 25},       {"AnalysisManagerIcon", 27},
+    {"AxisIcon", 28},     {"VariableIcon", 29},
+};
+
+bool WriteNamedIcons(const QString& folder)
+{
+    const int size = 32;
+    for (const NamedIcon& icon : kNamedIcons) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.scale(double(size) / kCell, double(size) / kCell);
+            Paint(p, icon.image);
+        }
+        const QString path = folder + QLatin1Char('/') + QLatin1String(icon.name) + QStringLiteral(".png");
+        if (!image.save(path, "PNG")) {
+            fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -780,8 +818,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_standard_images <output.png>\n");
+    if (argc != 2 && argc != 3) {
+        fprintf(stderr, "usage: make_standard_images <output.png> [<icon folder>]\n");
         return 2;
     }
     QImage strip(kCell * kCount, kCell, QImage::Format_ARGB32);
@@ -802,5 +840,7 @@ int main(int argc, char* argv[])
         fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
+    if (argc == 3 && !WriteNamedIcons(QString::fromLocal8Bit(argv[2])))
+        return 1;
     return 0;
 }

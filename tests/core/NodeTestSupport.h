@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <QTreeWidgetItem>
 
 #include "core/ActionManager.h"
 #include "core/DynamicCollection.h"
@@ -157,8 +158,17 @@ public:
     using TView::TView;
     bool CanPrint() override { return printable; }
     void Print() override { ++printed; }
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override
+    {
+        updated << action.Id();
+        TView::Update(action, Handled, ToChildren);
+    }
+    void Activated() override { events << "activated"; }
+    void Deactivated() override { events << "deactivated"; }
     bool printable = false;
     int printed = 0;
+    QList<int> updated;
+    QStringList events;
 };
 
 // A node that logs its virtual operations and lets the test choose what it
@@ -193,6 +203,11 @@ public:
             count = XmlTextToInt32(node.attribute(QStringLiteral("Count")));
     }
     QString GetDetail() const override { return detail; }
+    IVisibleNodeComponent* GetTreeParent() const override { return treeParent; }
+    int GetLinkImageIndex() const override
+    {
+        return linkImage >= 0 ? linkImage : AVisibleNodeComponentImpl::GetLinkImageIndex();
+    }
     bool CanCopy() const override { return copyable; }
     void GetActionIds(QList<int>& ids) override
     {
@@ -214,6 +229,8 @@ public:
     bool copyable = false;
     bool mustBeUnique = false;
     QString detail;
+    IVisibleNodeComponent* treeParent = nullptr;
+    int linkImage = -1;
     QList<int> ownIds;
     int count = 0;
     int propertiesChanged = 0;
@@ -250,6 +267,15 @@ inline TestNode* AddTestChild(AVisibleNodeComponentImpl* owner, const QString& c
     return node;
 }
 
+// A new child with a view (TestView).
+inline TestNode* ViewedTestNode(QObject* owner, const QString& caption)
+{
+    auto* node = new TestNode;
+    node->withView = true;
+    AVisibleNodeComponentImpl::Construct(node, {.Owner = owner, .Caption = caption, .XmlTag = "Item"});
+    return node;
+}
+
 // The element as compact XML text: attributes in order, children inside.
 inline QString CompactXml(const XmlElement& element)
 {
@@ -274,3 +300,12 @@ public:
     }
     ~ScopedPropertiesDialog() { SetNodePropertiesDialog({}); }
 };
+
+// The texts of a tree item's children, in order.
+inline QStringList ChildItemTexts(const QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int i = 0; i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include "core/VisibleNode.h"
+
+class KIVMemo;
+class QLineEdit;
+
+// The General page of every node: its caption and comments.
+class TfrmName : public QWidget, public IFrame
+{
+    Q_OBJECT
+public:
+    TfrmName(QWidget* parent, IVisibleNodeComponent* node);
+
+    // A caption changed other than in letter case is set when valid.  An
+    // empty caption is refused; an invalid one is refused for nodes whose
+    // caption must be unique and otherwise set only when the user answers
+    // the question Yes.  Then the tree is told and the comments are stored
+    // (also after No).
+    void Apply() override;
+
+    QLineEdit* CaptionEdit() const { return m_caption; }
+    KIVMemo* CommentsMemo() const { return m_comments; }
+
+    static constexpr int kHelpContext = 4080;
+
+private:
+    NodeRef m_node;
+    QString m_oldCaption;
+    QLineEdit* m_caption = nullptr;
+    KIVMemo* m_comments = nullptr;
+};

@@ -1,0 +1,246 @@
+#include "core/ui/PropertyDialog.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/Guard.h"
+#include "core/HelpLauncher.h"
+#include "core/NamedIcons.h"
+#include "core/NodeWidgets.h"
+#include "core/VisibleNode.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/NameFrame.h"
+#include "core/ui/WidgetHelpers.h"
+
+namespace {
+
+const char* const kFrameHelpContextProperty = "kivHelpContext";
+
+// The main window the dialog is centred on: the active window, else the
+// first visible main window.
+QWidget* PropertyDialogParent()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void SetFrameHelpContext(QWidget* frame, int context)
+{
+    if (frame)
+        frame->setProperty(kFrameHelpContextProperty, context);
+}
+
+int FrameHelpContext(const QWidget* frame)
+{
+    return frame ? frame->property(kFrameHelpContextProperty).toInt() : 0;
+}
+
+TKIVPropFrame::TKIVPropFrame(QObject* owner, QWidget* frame, bool closeOnly, QWidget* parent)
+    : QDialog(parent), m_frame(frame), m_closeOnly(closeOnly)
+{
+    setObjectName(QStringLiteral("KIVPropFrame"));
+    setWindowTitle(QStringLiteral("Properties"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, true);
+    resize(kDesignWidth, kDesignHeight);
+    setMinimumSize(kMinWidth, kMinHeight);
+    setMaximumSize(kMaxWidth, kMaxHeight);
+
+    auto* layout = new QVBoxLayout(this);
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("pnlFrame"));
+    auto* panelLayout = new QVBoxLayout(m_panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_panel, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_help = new QPushButton(QStringLiteral("&Help"), this);
+    m_help->setObjectName(QStringLiteral("btnHelp"));
+    m_help->setShortcut(QKeySequence(Qt::Key_F1));
+    m_cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_ok = new QPushButton(QStringLiteral("&OK"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    for (QPushButton* button : {m_help, m_cancel, m_ok}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    m_ok->setAutoDefault(true);  // Enter on the focused OK presses it
+    layout->addLayout(buttons);
+    connect(m_help, &QPushButton::clicked, this, [this] { ShowHelp(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    connect(m_ok, &QPushButton::clicked, this, [this] { ApplyAndClose(); });
+
+    if (closeOnly) {
+        for (QPushButton* button : {m_help, m_cancel}) {
+            button->hide();
+            button->setFocusPolicy(Qt::NoFocus);
+        }
+        m_ok->setText(QStringLiteral("&Close"));
+    }
+
+    if (frame) {
+        frame->setParent(m_panel);
+        panelLayout->addWidget(frame);
+        frame->show();
+        AddWhatsThisHints(frame);
+    } else {
+        AddPages(owner);
+    }
+    AdjustSize();
+    if (m_pages && m_pages->count() > 0)
+        m_pages->setCurrentIndex(0);
+}
+
+void TKIVPropFrame::AddPages(QObject* owner)
+{
+    auto* provider = dynamic_cast<IKIVFrameProvider*>(owner);
+    if (auto* node = dynamic_cast<IVisibleNodeComponent*>(owner)) {
+        const QIcon icon = LoadNamedIcon(node->GetIconResName());
+        if (!icon.isNull())
+            setWindowIcon(icon);
+    }
+    m_pages = new QTabWidget(m_panel);
+    m_pages->setObjectName(QStringLiteral("pcPages"));
+    m_panel->layout()->addWidget(m_pages);
+    if (!provider)
+        return;
+    for (int i = provider->GetFrameCount() - 1; i >= 0; --i) {
+        auto* sheet = new QWidget;
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        m_pages->addTab(sheet, provider->GetFrameCaption(i));
+        if (QWidget* frame = provider->CreateFrame(sheet, i)) {
+            frame->setParent(sheet);
+            sheetLayout->addWidget(frame);
+            SetFrameHelpContext(sheet, FrameHelpContext(frame));
+            sheet->setWhatsThis(frame->toolTip());
+            AddWhatsThisHints(frame);
+        }
+    }
+    const QString title = provider->GetFrameTitle();
+    if (!title.isEmpty())
+        setWindowTitle(QStringLiteral("Properties for ") + title);
+}
+
+QList<QWidget*> TKIVPropFrame::Frames() const
+{
+    QList<QWidget*> frames;
+    if (!m_pages) {
+        if (m_frame)
+            frames.append(m_frame.data());
+        return frames;
+    }
+    for (int i = 0; i < m_pages->count(); ++i) {
+        QWidget* sheet = m_pages->widget(i);
+        QLayoutItem* item = sheet->layout() ? sheet->layout()->itemAt(0) : nullptr;
+        if (item && item->widget())
+            frames.append(item->widget());
+    }
+    return frames;
+}
+
+void TKIVPropFrame::AdjustSize()
+{
+    // The layouts know every page's minimum; the dialog takes the size that
+    // fits the largest page with the buttons below it.
+    layout()->activate();
+    QSize minimum = layout()->totalMinimumSize().expandedTo(QSize(kMinWidth, kMinHeight));
+    setMinimumSize(minimum);
+    setMaximumSize(QSize(kMaxWidth, kMaxHeight).expandedTo(minimum));
+    if (size() != minimum) {
+        resize(minimum);
+        CentreOnParent();
+    }
+}
+
+void TKIVPropFrame::CentreOnParent()
+{
+    QWidget* over = parentWidget();
+    if (!over)
+        return;
+    const QRect area = over->frameGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void TKIVPropFrame::ApplyAndClose()
+{
+    const QList<QWidget*> frames = Frames();
+    const bool applied = Guarded([&] {
+        for (QWidget* frame : frames) {
+            if (auto* page = dynamic_cast<IFrame*>(frame)) {
+                page->Apply();
+                m_anyApplied = true;
+            }
+        }
+    });
+    if (applied)
+        accept();
+}
+
+int TKIVPropFrame::HelpTopic() const
+{
+    int context = 0;
+    if (m_pages) {
+        context = FrameHelpContext(m_pages->currentWidget());
+    } else {
+        context = FrameHelpContext(m_frame.data());
+    }
+    return std::max(1000, context);
+}
+
+void TKIVPropFrame::ShowHelp()
+{
+    Guarded([this] { ShowHelpContext(HelpFileName(), HelpTopic()); });
+}
+
+void TKIVPropFrame::reject()
+{
+    if (m_closeOnly)
+        ApplyAndClose();
+    else
+        QDialog::reject();
+}
+
+bool ShowProperties(QObject* owner, bool defaultOK, QWidget* frame, const QString& caption,
+                    bool focusOK, bool closeOnly, bool* anyApplied)
+{
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    TKIVPropFrame dialog(owner, frame, closeOnly, PropertyDialogParent());
+    QPushButton* ok = dialog.OkButton();
+    ok->setDefault(defaultOK);
+    if (focusOK && ok->isEnabled() && !ok->isHidden())
+        ok->setFocus();
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    const int result = ExecModal(dialog);
+    if (anyApplied)
+        *anyApplied = dialog.AnyApplied();
+    if (focus && focus->isEnabled() && focus->isVisible() && focus->focusPolicy() != Qt::NoFocus)
+        focus->setFocus();
+    return result == QDialog::Accepted;
+}
+
+void InstallNodeWidgets()
+{
+    RegisterNodeFrame(QStringLiteral("General"),
+                      [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+                          return new TfrmName(parent, &node);
+                      });
+    SetNodePropertiesDialog([](AVisibleNodeComponentImpl& node, bool& anyApplied) {
+        return ShowProperties(&node, false, nullptr, QString(), true, false, &anyApplied);
+    });
+}

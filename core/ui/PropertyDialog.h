@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QPushButton;
+class QTabWidget;
+
+// The help context of a page (what Help opens; 0 for none).  Pages set it
+// in their constructor.
+void SetFrameHelpContext(QWidget* frame, int context);
+int FrameHelpContext(const QWidget* frame);
+
+// The property dialog: one tab per page of a frame provider, or one frame
+// given by the caller.  OK applies every page that is an IFrame in tab
+// order; a page that raises shows its message in an error box and keeps the
+// dialog open (pages applied before it keep what they stored).
+class TKIVPropFrame : public QDialog
+{
+    Q_OBJECT
+public:
+    // Frame nullptr: page mode, Owner must implement IKIVFrameProvider.
+    // A given frame is taken over and freed with the dialog.
+    TKIVPropFrame(QObject* owner, QWidget* frame, bool closeOnly, QWidget* parent = nullptr);
+
+    QTabWidget* Pages() const { return m_pages; }
+    QWidget* SingleFrame() const { return m_frame; }
+    // The page frames in tab order (the single frame in frame mode).
+    QList<QWidget*> Frames() const;
+    QPushButton* HelpButton() const { return m_help; }
+    QPushButton* CancelButton() const { return m_cancel; }
+    QPushButton* OkButton() const { return m_ok; }
+    // A page applied its edits during some OK (also one that a later page
+    // refused).
+    bool AnyApplied() const { return m_anyApplied; }
+    // The help context Help opens: max(1000, the frame's or active tab's).
+    int HelpTopic() const;
+
+    // The OK button: applies the pages and closes with OK when none refuses.
+    void ApplyAndClose();
+    // The Help button.
+    void ShowHelp();
+    // Sizes the dialog so that every page fits with the buttons visible.
+    void AdjustSize();
+
+    static constexpr int kDesignWidth = 433;
+    static constexpr int kDesignHeight = 600;
+    static constexpr int kMinWidth = 433;
+    static constexpr int kMinHeight = 297;
+    static constexpr int kMaxWidth = 900;
+    static constexpr int kMaxHeight = 625;
+
+public slots:
+    // Cancel; with CloseOnly it is the Close button as well.
+    void reject() override;
+
+private:
+    void AddPages(QObject* owner);
+    void CentreOnParent();
+
+    QPointer<QWidget> m_frame;
+    QTabWidget* m_pages = nullptr;
+    QWidget* m_panel = nullptr;
+    QPushButton* m_help = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_ok = nullptr;
+    bool m_closeOnly = false;
+    bool m_anyApplied = false;
+};
+
+// Shows the property dialog modally (through the modal-dialog hook) and
+// answers whether it ended with OK.  DefaultOK makes OK the default button;
+// FocusOK gives it the focus; CloseOnly leaves one "&Close" button that is
+// also the cancel button.  A non-empty Caption replaces the dialog's.
+// AnyApplied (optional) tells whether a page applied.  The focus goes back
+// to the control that had it when that is still enabled, visible and
+// focusable.
+bool ShowProperties(QObject* owner, bool defaultOK, QWidget* frame, const QString& caption,
+                    bool focusOK, bool closeOnly, bool* anyApplied = nullptr);
+
+// Registers the node model's widgets: the property dialog of nodes and the
+// "General" page (TfrmName).  The main window calls it; so do tests that
+// run node commands.
+void InstallNodeWidgets();
