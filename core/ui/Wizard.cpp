@@ -14,18 +14,8 @@
 #include "core/VisibleNode.h"
 #include "core/WizardProcess.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"
-
-namespace {
-
-// A page's help context: the same widget property the property dialog's
-// pages carry.
-int WizardPageHelpContext(const QWidget* page)
-{
-    return page ? page->property("kivHelpContext").toInt() : 0;
-}
-
-}  // namespace
 
 TfrmWizard::TfrmWizard(IKIVFrameProvider& pages, IWizardProcess& process, QWidget* parent)
     : QDialog(parent), m_pages(pages), m_process(process)
@@ -146,7 +136,7 @@ void TfrmWizard::Import()
 
 void TfrmWizard::ShowHelp()
 {
-    ShowHelpContext(HelpFileName(), std::max(1000, WizardPageHelpContext(m_page.data())));
+    ShowHelpContext(HelpFileName(), std::max(1000, FrameHelpContext(m_page.data())));
 }
 
 int RunWizard(IKIVFrameProvider& pages, IWizardProcess& process, QWidget* parent)
