@@ -92,6 +92,7 @@ int TBinaryDataSet::FindField(const QString& name) const
 
 void TBinaryDataSet::openFile()
 {
+    m_textHandlers.clear();
     m_file.open(FileName, ReadOnly);
     const TableLayout& layout = m_file.layout();
     m_fieldDefs.clear();
@@ -138,6 +139,7 @@ void TBinaryDataSet::Close()
         Cancel();
     SetDirectMode(false);
     closeFile();
+    m_textHandlers.clear();
     m_fieldDefs.clear();
     m_activeBuffer.clear();
     DataChanged();
@@ -146,8 +148,11 @@ void TBinaryDataSet::Close()
 
 void TBinaryDataSet::requireActive() const
 {
-    if (!Active())
-        throw EBinaryDataSetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (Active())
+        return;
+    if (!m_closedReason.isEmpty())
+        throw EBinaryDataSetError(m_closedReason);
+    throw EBinaryDataSetError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
 void TBinaryDataSet::requireWritable() const
@@ -601,6 +606,46 @@ void TBinaryDataSet::SetEditText(int fieldNo, const QString& text)
     std::vector<std::uint8_t> slot(static_cast<size_t>(def.DataSize), 0);
     SetSlotEditText(def, slot.data(), text);
     SetFieldData(fieldNo, slot.data());
+}
+
+// ----------------------------------------------------------- text handlers
+
+void TBinaryDataSet::SetFieldTextHandler(int fieldNo, IFieldTextHandler* handler)
+{
+    if (fieldNo < 1 || fieldNo > FieldCount())
+        return;
+    if (m_textHandlers.size() <= static_cast<size_t>(fieldNo))
+        m_textHandlers.resize(static_cast<size_t>(fieldNo) + 1);
+    HandlerEntry& entry = m_textHandlers[static_cast<size_t>(fieldNo)];
+    entry.handler = handler;
+    QObject* object = dynamic_cast<QObject*>(handler);
+    entry.guard = object;
+    entry.guarded = object != nullptr;
+}
+
+IFieldTextHandler* TBinaryDataSet::FieldTextHandler(int fieldNo) const
+{
+    if (fieldNo < 1 || static_cast<size_t>(fieldNo) >= m_textHandlers.size())
+        return nullptr;
+    const HandlerEntry& entry = m_textHandlers[static_cast<size_t>(fieldNo)];
+    if (entry.guarded && !entry.guard)
+        return nullptr;
+    return entry.handler;
+}
+
+QString TBinaryDataSet::GetFieldText(int fieldNo)
+{
+    if (IFieldTextHandler* handler = FieldTextHandler(fieldNo))
+        return handler->FieldGetText(fieldNo);
+    return GetEditText(fieldNo);
+}
+
+void TBinaryDataSet::SetFieldText(int fieldNo, const QString& text)
+{
+    if (IFieldTextHandler* handler = FieldTextHandler(fieldNo))
+        handler->FieldSetText(fieldNo, text);
+    else
+        SetEditText(fieldNo, text);
 }
 
 // ----------------------------------------------------------- direct mode

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -14,6 +15,17 @@
 #include "core/BinaryTableFile.h"
 
 class QRandomGenerator;
+
+// What a field's text is for the grids, data entry and exports: the column
+// bound to the field converts and calculates it.  Both act on the data
+// set's current record (the row being drawn, or the direct cursor's).
+class IFieldTextHandler
+{
+public:
+    virtual ~IFieldTextHandler() = default;
+    virtual QString FieldGetText(int fieldNo) = 0;
+    virtual void FieldSetText(int fieldNo, const QString& text) = 0;
+};
 
 // The data set over one binary table file: field definitions, a cursor
 // with browse, edit and insert states, field access by field number,
@@ -63,6 +75,10 @@ public:
     void Open();
     void Close();
     bool Active() const { return m_state != State::Inactive; }
+    // The message every operation that needs an open data set raises while
+    // it is closed (empty: the store's own).
+    void SetClosedReason(const QString& text) { m_closedReason = text; }
+    const QString& ClosedReason() const { return m_closedReason; }
     State DataSetState() const { return m_state; }
     // Writes the header at offset 0 of the open file (nothing when closed).
     void WriteHeader();
@@ -128,6 +144,16 @@ public:
     void SetEditText(int fieldNo, const QString& text);
     // The status word of the current buffer.
     std::int32_t CurrentStatus() const;
+
+    // The text handler of a field (nullptr removes it).  Handlers are
+    // dropped when the data set opens or closes, since field numbers may
+    // change; a handler that is a QObject is held weakly.
+    void SetFieldTextHandler(int fieldNo, IFieldTextHandler* handler);
+    IFieldTextHandler* FieldTextHandler(int fieldNo) const;
+    // The field's text through its handler, else its edit text.
+    QString GetFieldText(int fieldNo);
+    // Stores text through the field's handler, else as its edit text.
+    void SetFieldText(int fieldNo, const QString& text);
 
     // Direct mode: a cursor and a buffer of the caller's own.
     void SetDirectMode(bool on);
@@ -216,7 +242,16 @@ private:
     // file; direct mode is left as it was when the rebuild fails.
     void runColumnRebuild(int addAt, int deleteAt, bool useDefault, const TFieldDef& def);
 
+    struct HandlerEntry
+    {
+        IFieldTextHandler* handler = nullptr;
+        QPointer<QObject> guard;
+        bool guarded = false;
+    };
+
     bool m_withRecNo;
+    QString m_closedReason;
+    std::vector<HandlerEntry> m_textHandlers;  // index: field number
     BinaryTableFile m_file;
     QList<TFieldDef> m_fieldDefs;
     State m_state = State::Inactive;

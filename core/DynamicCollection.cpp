@@ -1,5 +1,7 @@
 #include "core/DynamicCollection.h"
 
+#include <algorithm>
+
 #include "core/ClipboardStreams.h"
 #include "core/Error.h"
 
@@ -59,6 +61,15 @@ void MxDynamicCollectionImpl::Add(AVisibleNodeComponentImpl* child)
 {
     if (child && IndexOf(child) < 0)
         m_items.append(child);
+}
+
+void MxDynamicCollectionImpl::MoveItem(AVisibleNodeComponentImpl* child, int index)
+{
+    const int from = IndexOf(child);
+    if (from < 0)
+        return;
+    m_items.removeAt(from);
+    m_items.insert(std::clamp(index, 0, static_cast<int>(m_items.size())), child);
 }
 
 TActionTarget* MxDynamicCollectionImpl::Child(int index)

@@ -74,6 +74,8 @@ public:
     int IndexOf(const AVisibleNodeComponentImpl* child) const override;
     void Remove(AVisibleNodeComponentImpl* child) override;
     void Add(AVisibleNodeComponentImpl* child) override;
+    // Moves a child of the list to position index (clamped to the list).
+    void MoveItem(AVisibleNodeComponentImpl* child, int index);
     void CopyToClipboard(AVisibleNodeComponentImpl* child) override;
     using AMxDynamicCollection::CopyToClipboard;
     // Parses the clipboard's copy (nothing without the format or for text

@@ -156,7 +156,7 @@ QString KIVBinaryDataset::RecordEditText(qint64 index, int fieldNo)
     if (def.Synthetic)
         return QString::number(index + 1);
     if (index == CurrentIndex() && DataSetState() == State::Edit && !DirectMode())
-        return GetEditText(fieldNo);
+        return GetFieldText(fieldNo);
     if (index < 0 || index >= RecordCount())
         return QString();
     if (index != m_rowIndex) {
@@ -165,7 +165,26 @@ QString KIVBinaryDataset::RecordEditText(qint64 index, int fieldNo)
         ReadRecordInto(index, m_rowBuffer.data());
         m_rowIndex = index;
     }
-    return SlotEditText(def, m_rowBuffer.data() + def.Offset);
+    IFieldTextHandler* handler = FieldTextHandler(fieldNo);
+    if (!handler)
+        return SlotEditText(def, m_rowBuffer.data() + def.Offset);
+    // The handler reads the row as the current record (a copy: it may ask
+    // for other rows of this data set while it works).
+    std::vector<std::uint8_t> row = m_rowBuffer;
+    struct Restore
+    {
+        KIVBinaryDataset& ds;
+        qint64 index;
+        std::uint8_t* buffer;
+        ~Restore()
+        {
+            ds.SetCurrentIndex(index);
+            ds.SetTemporaryBuffer(buffer);
+        }
+    } restore{*this, CurrentIndex(), TemporaryBuffer()};
+    SetCurrentIndex(index);
+    SetTemporaryBuffer(row.data());
+    return handler->FieldGetText(fieldNo);
 }
 
 bool KIVBinaryDataset::CurrentInOddGroup()

@@ -81,7 +81,7 @@ bool KIVDatasetModel::setData(const QModelIndex& index, const QVariant& value, i
         ds->SetRecNo(index.row() + 1);
         ds->Edit();
         try {
-            ds->SetEditText(index.column() + 1, value.toString());
+            ds->SetFieldText(index.column() + 1, value.toString());
             ds->Post();
         } catch (...) {
             ds->Cancel();

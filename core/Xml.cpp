@@ -365,3 +365,13 @@ void XmlWriteItemText(const QString& text, XmlElement& node, const QString& chil
         lines.removeLast();
     KIVStringList(lines).Save(child);
 }
+
+void XmlCopyContent(const XmlElement& source, XmlElement& target)
+{
+    for (const auto& [name, value] : source.attributes())
+        target.setAttribute(name, value);
+    for (const auto& child : source.children())
+        target.appendChild(child->clone());
+    if (!source.text().isEmpty())
+        target.setText(source.text());
+}

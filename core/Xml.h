@@ -134,6 +134,10 @@ bool XmlTextToBool(const QString& text);
 QString XmlBoolText(bool value);
 QString XmlFloatText(double value, int decimals);
 
+// Appends copies of source's attributes (in order), children and text to
+// target: how an element read from a file is written back unchanged.
+void XmlCopyContent(const XmlElement& source, XmlElement& target);
+
 // Multi-line texts as a child element of "Item" entries.  Reading puts
 // CR LF after every line; writing splits at CR LF, CR or LF.
 QString XmlReadItemText(const XmlElement& node, const QString& childName);

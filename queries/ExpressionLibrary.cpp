@@ -1,6 +1,7 @@
 #include "queries/ExpressionLibrary.h"
 
 #include "core/StrUtils.h"
+#include "core/Xml.h"
 
 TExpression::TExpression(const QString& name, const QString& body, const QString& note,
                          bool readOnly)
@@ -22,4 +23,65 @@ QStringList TExpression::ParameterNames() const
     for (QString& name : names)
         name = name.trimmed();
     return names;
+}
+
+void TExpression::Open(const XmlElement& node)
+{
+    m_name = XmlReadAttrDef(node, QStringLiteral("nam"), QString());
+    m_body = XmlReadItemText(node, QStringLiteral("bod"));
+    if (m_body.isEmpty())
+        m_body = XmlReadAttrDef(node, QStringLiteral("bod"), QString());
+    m_note = XmlReadAttrDef(node, QStringLiteral("not"), QString());
+    m_readOnly = XmlReadBoolDef(node, QStringLiteral("reo"), false);
+}
+
+void TExpression::Save(XmlElement& node) const
+{
+    node.setAttribute(QStringLiteral("nam"), m_name);
+    XmlWriteItemText(m_body, node, QStringLiteral("bod"));
+    node.setAttribute(QStringLiteral("not"), m_note);
+    node.setBoolAttribute(QStringLiteral("reo"), m_readOnly);
+}
+
+void AddBuiltInExpressions(TExpressionList& library)
+{
+    struct BuiltIn
+    {
+        const char* name;
+        const char* body;
+        const char* note;
+    };
+    static const BuiltIn builtIns[] = {
+        {"ShiftUnit(Col, Val, U1, U2)", "Val / UnitFac(Col, U1) * UnitFac(Col, U2)",
+         "Converts Val from unit U1 to unit U2 on Column Col"},
+        {"ColInUnit(Col, U)", "ShiftUnit(Col, Field(Col), Unit(Col), U)",
+         "Converts Column value from current column unit to given unit U"},
+        {"InColUnit(Col, Val, U)", "ShiftUnit(Col, Val, U, Unit(Col))",
+         "Converts Val in unit U to current column unit"},
+        {"Fulton(L, W)", "100 * W / L ^ 3", "Fulton's condition factor K, W in grams, L in cm."},
+        {"Length_Interval", "0",
+         "Set the length interval used for the Beyer weight estimation function"},
+        {"Est_Length(W, a, b)", "(W / a) ^ (1 / b)",
+         "Length estimation in cm from W in g, and species coefficients a and b"},
+        {"Weight_from_Length(N, L, a, b)", "N * (a * L ^ b)",
+         "Point weight estimation from length using length-weight relationship."},
+        {"Beyer(N, L, a, b, I)", "N * (1 / I * a / (b + 1) * ((L + I)^(b + 1) - L ^ (b + 1)))",
+         "Estimates mean weight in length interval (I) from length using Beyer (1987) equation."},
+        {"Data_Est_Length",
+         "InColUnit('Length', Est_Length(ColInUnit('Weight', 'g'), Lookup('Species', 'a'), "
+         "Lookup('Species', 'b')), 'cm')",
+         "Length estimation from weight using length-weight relationship."},
+        {"Data_Est_Weight",
+         "InColUnit('Weight', if(0 < Length_Interval, Beyer('Number', ColInUnit('Length', 'cm'), "
+         "Lookup('Species', 'a'), Lookup('Species', 'b'), Length_Interval), "
+         "Weight_from_Length('Number', ColInUnit('Length', 'cm'), Lookup('Species', 'a'), "
+         "Lookup('Species', 'b'))), 'g')",
+         "Return estimated Weight using Beyer equation if length interval <> 0, else uses point "
+         "estimation."},
+    };
+    library.clear();
+    for (const BuiltIn& entry : builtIns)
+        library.push_back(std::make_unique<TExpression>(QString::fromUtf8(entry.name),
+                                                        QString::fromUtf8(entry.body),
+                                                        QString::fromUtf8(entry.note), true));
 }

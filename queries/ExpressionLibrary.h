@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class XmlElement;
+
 // An entry of the project's expression library: a small function of the
 // expression language.  The name is the function name, optionally followed
 // by a parenthesised, comma-separated list of parameter names, as in
@@ -33,6 +35,13 @@ public:
     // empty when there are none.  They are names, never compiled.
     QStringList ParameterNames() const;
 
+    // The project file's "expr" element: attribute "nam", child "bod" (the
+    // body's lines; an empty or absent child makes the reader take an
+    // attribute "bod" of older files), attributes "not" and "reo" (absent:
+    // false).  Open raises EConvertError for a "reo" that is no boolean.
+    void Open(const XmlElement& node);
+    void Save(XmlElement& node) const;
+
 private:
     QString m_name;
     QString m_body;
@@ -43,3 +52,7 @@ private:
 // The library as the compiler reads it: entries in list order, the first
 // one whose function name matches a call (ignoring case) wins.
 using TExpressionList = std::vector<std::unique_ptr<TExpression>>;
+
+// Empties the library and appends the ten read-only built-in entries (unit
+// conversion, condition factor, length-weight estimation) in their order.
+void AddBuiltInExpressions(TExpressionList& library);

@@ -19,7 +19,9 @@ public:
     IMxDBTable* Table() const { return m_table; }
 
     // The hook of the table functions: makes the function node bound to
-    // Table.  Until they exist, calls resolve as in TMathCompiler.
+    // Table.  "AutoNumber" (no arguments: the current record number of the
+    // table's data set, NaN without a table) is a table function; every
+    // other call resolves as in TMathCompiler.
     std::unique_ptr<TMathExpression> NewFunction(const QString& text, const QString& name,
                                                  const QString& argumentText) override;
 

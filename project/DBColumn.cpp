@@ -1,0 +1,758 @@
+#include "project/DBColumn.h"
+
+#include <QGuiApplication>
+
+#include "core/ActionManager.h"
+#include "core/BusyCursor.h"
+#include "core/DateTime.h"
+#include "core/FloatText.h"
+#include "core/KIVBinaryDataset.h"
+#include "core/LocaleSettings.h"
+#include "core/MessageService.h"
+#include "core/StdSchema.h"
+#include "core/StrUtils.h"
+#include "project/DBManager.h"
+#include "project/DBTable.h"
+#include "project/ProjectParent.h"
+#include "queries/ExpressionNodes.h"
+#include "queries/TableExpression.h"
+
+namespace {
+
+// The value of a year-1 date or of midnight: what empty dates and times
+// hold.
+constexpr DateTimeValue kFirstDay = -693593.0;
+
+QChar ColumnDecimalSeparator()
+{
+    return LocaleSettings::current().decimalSeparator;
+}
+
+bool ColumnTextToNumber(const QString& text, double& value)
+{
+    return TryStrToFloatSep(text.trimmed(), value, ColumnDecimalSeparator());
+}
+
+bool IsDateField(const TFieldDef& def)
+{
+    return def.DataType == ftDate;
+}
+
+bool IsTimeField(const TFieldDef& def)
+{
+    return def.DataType == ftTime;
+}
+
+AMxProjectProperties* PropertiesOf(const MxDBTable* table)
+{
+    MxDBManager* db = table ? table->Database() : nullptr;
+    AMxProject* project = db ? db->GetProject() : nullptr;
+    return project ? project->GetProperties() : nullptr;
+}
+
+}  // namespace
+
+MxDBColumn::MxDBColumn(const TColumnSpec& spec)
+    : m_fieldName(spec.FieldName),
+      m_isKey(spec.IsKey),
+      m_alias(spec.Alias),
+      m_expression(spec.Expression),
+      m_relation(spec.Relation),
+      m_sampleLevel(spec.SampleLevel),
+      m_sampleSeparator(spec.SampleSeparator),
+      m_decimals(spec.Decimals),
+      m_deletable(spec.Deletable),
+      m_levelChangeable(spec.LevelChangeable)
+{
+}
+
+MxDBColumn::~MxDBColumn() = default;
+
+MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec)
+{
+    return CreateNode<MxDBColumn>({.Owner = table,
+                                   .Node = node,
+                                   .Caption = spec.Caption,
+                                   .IconResName = QStringLiteral("ColumnIcon"),
+                                   .XmlTag = QStringLiteral("DBColumn"),
+                                   .HelpContext = NodeHelp::Column},
+                                  spec);
+}
+
+void MxDBColumn::Create(const TNodeParams& params)
+{
+    m_table = qobject_cast<MxDBTable*>(params.Owner);
+    m_backgroundColor = clWindow;
+    m_unitName.clear();
+    m_defaultValue.clear();
+    m_conversion = 1.0;
+    if (AMxProjectProperties* properties = PropertiesOf(m_table))
+        m_font = properties->GetGridFont();
+    else
+        m_font = KIVFont(QGuiApplication::font());
+    TNodeParams p = params;
+    if (!params.Node) {
+        if (p.Caption.isEmpty() && m_table)
+            p.Caption = m_table->MakeUniqueCaption(QStringLiteral("Column"));
+        if (m_fieldName.isEmpty())
+            m_fieldName = p.Caption;
+        SetFieldName(m_fieldName);
+    }
+    m_constructing = true;
+    AVisibleNodeComponentImpl::Create(p);
+    m_constructing = false;
+}
+
+void MxDBColumn::Teardown()
+{
+    StopListening();
+    if (m_table && !m_table->IsTornDown()) {
+        if (KIVBinaryDataset* dataset = m_table->GetDataset()) {
+            const int fieldNo = m_fieldNo;
+            if (fieldNo > 0 && dataset->FieldTextHandler(fieldNo) == this)
+                dataset->SetFieldTextHandler(fieldNo, nullptr);
+        }
+    }
+    AVisibleNodeComponentImpl::Teardown();
+    if (m_table && !m_table->IsTornDown())
+        m_table->RebuildColumnMasks();
+}
+
+// --- Fields -------------------------------------------------------------------
+
+IMxDBTable* MxDBColumn::GetTable() const
+{
+    return m_table;
+}
+
+int MxDBColumn::GetField()
+{
+    if (m_fieldNo == 0 && m_table) {
+        KIVBinaryDataset* dataset = m_table->GetDataset();
+        if (dataset && dataset->Active())
+            m_fieldNo = dataset->FindField(m_fieldName);
+    }
+    return m_fieldNo;
+}
+
+const TFieldDef* MxDBColumn::GetFieldDef()
+{
+    const int fieldNo = GetField();
+    if (fieldNo == 0)
+        return nullptr;
+    const TFieldDef& def = m_table->GetDataset()->FieldDef(fieldNo);
+    if (m_defaultValue.isEmpty()) {
+        switch (def.DataType) {
+        case ftSmallint:
+        case ftInteger: m_defaultValue = QStringLiteral("0"); break;
+        case ftBoolean: m_defaultValue = QStringLiteral("False"); break;
+        case ftFloat: m_defaultValue = QStringLiteral("0.0"); break;
+        case ftDate: m_defaultValue = ShortDateText(kFirstDay); break;
+        case ftTime: m_defaultValue = LongTimeText(kFirstDay); break;
+        default: break;
+        }
+    }
+    return &def;
+}
+
+void MxDBColumn::SetField(int fieldNo)
+{
+    m_fieldNo = fieldNo;
+}
+
+bool MxDBColumn::IsCalculated()
+{
+    const TFieldDef* def = GetFieldDef();
+    return def && def->InternalCalc;
+}
+
+bool MxDBColumn::IsNumericField(const TFieldDef& def) const
+{
+    switch (def.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency: return true;
+    default: return false;
+    }
+}
+
+TUnit* MxDBColumn::GetCurrentUnit() const
+{
+    return FindUnit(m_units, m_unitName);
+}
+
+QString MxDBColumn::GetQualifiedName() const
+{
+    return (m_table ? m_table->GetCaption() : QString()) + QLatin1Char('.') + m_fieldName;
+}
+
+QString MxDBColumn::FieldTypeName(int type) const
+{
+    switch (type) {
+    case ftString: return QStringLiteral("String");
+    case ftSmallint:
+    case ftInteger: return QStringLiteral("Integer");
+    case ftFloat: return QStringLiteral("Float");
+    case ftDate: return QStringLiteral("Date");
+    case ftTime: return QStringLiteral("Time");
+    default: return QString();
+    }
+}
+
+void MxDBColumn::HookFieldEvents()
+{
+    if (const int fieldNo = GetField())
+        m_table->GetDataset()->SetFieldTextHandler(fieldNo, this);
+}
+
+// --- Texts ----------------------------------------------------------------------
+
+QString MxDBColumn::FieldGetText(int fieldNo)
+{
+    KIVBinaryDataset* dataset = m_table->GetDataset();
+    if (m_tree) {
+        QString text = m_tree->AsString();
+        double value = 0;
+        if (m_conversion != 1.0 && ColumnTextToNumber(text, value))
+            text = GeneralFloatText(m_conversion * value, ColumnDecimalSeparator());
+        return text;
+    }
+    const TFieldDef& def = dataset->FieldDef(fieldNo);
+    if (IsNumericField(def)) {
+        if (!dataset->GetValue(fieldNo).isValid())
+            return QString();
+        return GeneralFloatText(m_conversion * dataset->GetAsFloat(fieldNo), ColumnDecimalSeparator());
+    }
+    return dataset->GetEditText(fieldNo);
+}
+
+void MxDBColumn::FieldSetText(int fieldNo, const QString& input)
+{
+    m_table->CheckRecordsWritable();
+    if (m_tree)
+        return;
+    KIVBinaryDataset* dataset = m_table->GetDataset();
+    const TFieldDef& def = dataset->FieldDef(fieldNo);
+    QString text = input;
+    if (IsNumericField(def)) {
+        double value = 0;
+        if (ColumnTextToNumber(text, value)) {
+            dataset->SetAsFloat(fieldNo, m_conversion == 0.0 ? 0.0 : value / m_conversion);
+            return;
+        }
+        text.clear();
+    }
+    if (IsDateField(def) && !IsValidDateText(text))
+        return;
+    if (IsTimeField(def) && !IsValidTimeText(text))
+        return;
+    if (text.isEmpty()) {
+        GetFieldDef();
+        text = m_defaultValue;
+    }
+    dataset->SetEditText(fieldNo, text);
+}
+
+QString MxDBColumn::GetEditText()
+{
+    const int fieldNo = GetField();
+    return fieldNo ? FieldGetText(fieldNo) : QString();
+}
+
+QString MxDBColumn::GetDisplayText()
+{
+    const int fieldNo = GetField();
+    if (!fieldNo)
+        return QString();
+    QString text = FieldGetText(fieldNo);
+    AMxProjectProperties* properties = PropertiesOf(m_table);
+    if (properties && properties->GetMarkRedCode() && m_table->IsNotApplicable(fieldNo))
+        return properties->GetRedCode();
+    KIVBinaryDataset* dataset = m_table->GetDataset();
+    const TFieldDef& def = dataset->FieldDef(fieldNo);
+    if (m_sampleSeparator && IsDateField(def) && dataset->CurrentChangedGroupField() != fieldNo &&
+        !dataset->CurrentIsTop())
+        return QStringLiteral("--");
+    double value = 0;
+    if ((def.DataType == ftFloat || def.DataType == ftCalculated) && ColumnTextToNumber(text, value))
+        text = FloatToDecimalsStr(m_decimals, value);
+    return text;
+}
+
+TColor MxDBColumn::GetCellColor()
+{
+    AMxProjectProperties* p = PropertiesOf(m_table);
+    if (!p)
+        return m_backgroundColor;
+    TColor colour = m_backgroundColor;
+    if (p->GetColourByLevel()) {
+        if (m_sampleLevel != 2)
+            colour = 0xEAFFEA;
+        else
+            colour = m_sampleSeparator ? 0xEAEAFF : 0xFFEAEA;
+    }
+    KIVBinaryDataset* dataset = m_table->GetDataset();
+    if (p->GetColourSampleRows() && m_table->GetSampleUnitMask() != 0 && dataset->Active() &&
+        dataset->CurrentInOddGroup()) {
+        const double f = p->GetShadowPercent() * 0.01;
+        if (p->GetUseShadow())
+            colour = DarkenColor(colour, f);
+        else if (m_backgroundColor == clWindow || m_backgroundColor == 0xFFFFFF)
+            colour = p->GetSeparationColour();
+        else
+            colour = DarkenColor(colour, f);
+    }
+    if (!m_table->HasKey() && p->GetMarkRedCode()) {
+        TDataSourceTable* data = m_table->Database()->GetDataSourceTable();
+        if (data && !data->IsMeshKnown())
+            colour = 0xFF93FF;
+    }
+    return colour;
+}
+
+void MxDBColumn::AddColumnValues(QStringList& list)
+{
+    const int fieldNo = GetField();
+    KIVBinaryDataset* dataset = m_table->GetDataset();
+    if (!fieldNo || !dataset->Active())
+        return;
+    const bool wasDirect = dataset->DirectMode();
+    dataset->SetDirectMode(true);
+    try {
+        for (dataset->DirectFirst(); !dataset->DirectEof(); dataset->DirectNext())
+            list.append(FieldGetText(fieldNo));
+    } catch (...) {
+        dataset->SetDirectMode(wasDirect);
+        throw;
+    }
+    dataset->SetDirectMode(wasDirect);
+}
+
+void MxDBColumn::ReplaceFromColumn(IMxDBColumn* source)
+{
+    const int fieldNo = GetField();
+    const int sourceNo = source ? source->GetField() : 0;
+    if (!fieldNo || !sourceNo)
+        return;
+    m_table->CheckRecordsWritable();
+    KIVBinaryDataset* dataset = m_table->GetDataset();
+    const TFieldDef def = dataset->FieldDef(fieldNo);
+    const int recNo = dataset->RecNo();
+    const bool wasDirect = dataset->DirectMode();
+    auto restore = [&] {
+        dataset->SetDirectMode(wasDirect);
+        dataset->Resync();
+        dataset->SetRecNo(recNo);
+    };
+    dataset->SetDirectMode(true);
+    try {
+        for (dataset->DirectFirst(); !dataset->DirectEof(); dataset->DirectNext()) {
+            QString text = source->GetEditText();
+            double value = 0;
+            if (IsDateField(def) && ColumnTextToNumber(text, value))
+                text = ShortDateText(value);
+            else if (IsTimeField(def) && ColumnTextToNumber(text, value))
+                text = LongTimeText(value);
+            FieldSetText(fieldNo, text);
+            dataset->DirectPost();
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    m_table->ClearLookupCache();
+}
+
+// --- Links ----------------------------------------------------------------------
+
+bool MxDBColumn::LinksSuspended() const
+{
+    if (m_constructing || !m_table)
+        return true;
+    MxDBManager* db = m_table->Database();
+    return !db || !db->LinksResolvable();
+}
+
+void MxDBColumn::StopListening()
+{
+    if (m_relationObject && m_relationSource)
+        m_relationSource->RemoveListener(this);
+    if (m_aliasObject && m_aliasSource)
+        m_aliasSource->RemoveListener(this);
+    m_relationObject = nullptr;
+    m_relationColumn = nullptr;
+    m_relationSource = nullptr;
+    m_aliasObject = nullptr;
+    m_aliasColumn = nullptr;
+    m_aliasSource = nullptr;
+}
+
+void MxDBColumn::SourceDestroyed(ISource* source)
+{
+    // Compared, never called: the source is being destroyed.
+    if (source && source == m_relationSource) {
+        m_relationObject = nullptr;
+        m_relationColumn = nullptr;
+        m_relationSource = nullptr;
+    }
+    if (source && source == m_aliasSource) {
+        m_aliasObject = nullptr;
+        m_aliasColumn = nullptr;
+        m_aliasSource = nullptr;
+    }
+}
+
+IMxDBColumn* MxDBColumn::GetRelationColumn()
+{
+    if (!m_relationObject && !m_relation.isEmpty() && !LinksSuspended())
+        ResolveLinks();
+    return m_relationObject ? m_relationColumn : nullptr;
+}
+
+IMxDBColumn* MxDBColumn::GetAliasColumn()
+{
+    if (!m_aliasObject && !m_alias.isEmpty() && !LinksSuspended())
+        ResolveLinks();
+    return m_aliasObject ? m_aliasColumn : nullptr;
+}
+
+void MxDBColumn::ResolveLinks()
+{
+    if (LinksSuspended())
+        return;
+    // While the boxes below are up, nothing resolves this column again.
+    m_constructing = true;
+    struct EndResolving
+    {
+        bool& flag;
+        ~EndResolving() { flag = false; }
+    } endResolving{m_constructing};
+
+    m_fieldNo = 0;
+    StopListening();
+    MxDBManager* db = m_table->Database();
+    AMxProject* project = db->GetProject();
+    CompileExpression(project ? &project->GetExpressions() : nullptr, m_expression, m_tree, {},
+                      m_table, false);
+
+    IMxDBColumn* relation = nullptr;
+    if (!m_relation.isEmpty()) {
+        const QString tableCaption = TextBesideChar(m_relation, false, QLatin1Char('.'));
+        const QString fieldName = TextBesideChar(m_relation, true, QLatin1Char('.'));
+        if (IMxDBTable* table = db->FindTable(tableCaption))
+            relation = table->FindColumn(fieldName);
+    }
+    IMxDBColumn* alias = m_alias.isEmpty() ? nullptr : m_table->FindColumn(m_alias);
+
+    if (relation) {
+        m_relationColumn = relation;
+        m_relationObject = dynamic_cast<QObject*>(relation);
+        m_relationSource = dynamic_cast<ISource*>(relation);
+        if (m_relationSource)
+            m_relationSource->AddListener(this);
+    } else if (!m_relation.isEmpty()) {
+        const QString relationText = m_relation;
+        // Cleared before the box: nothing may resolve it again meanwhile.
+        m_relation.clear();
+        ShowWarning(GetCaption() + QStringLiteral("'s id relationship, \"") + relationText +
+                    QStringLiteral("\" is not found. The relationship will be cancelled"));
+    }
+    if (alias) {
+        m_aliasColumn = alias;
+        m_aliasObject = dynamic_cast<QObject*>(alias);
+        m_aliasSource = dynamic_cast<ISource*>(alias);
+        if (m_aliasSource)
+            m_aliasSource->AddListener(this);
+    } else if (!m_alias.isEmpty()) {
+        const QString aliasText = m_alias;
+        m_alias.clear();
+        ShowWarning(GetCaption() + QStringLiteral("'s alias column, \"") + aliasText +
+                    QStringLiteral("\" is not found. The alias will be cancelled"));
+    }
+    if (parent()) {
+        if (IVisibleNodeOwner* owner = GetNodeOwner())
+            owner->NodeChanged(this);
+    }
+}
+
+// --- Setters that re-resolve -------------------------------------------------------
+
+void MxDBColumn::SetIsKey(bool value)
+{
+    if (value == m_isKey)
+        return;
+    m_isKey = value;
+    ResolveLinks();
+}
+
+void MxDBColumn::SetAlias(const QString& alias)
+{
+    if (alias == m_alias)
+        return;
+    m_alias = alias;
+    ResolveLinks();
+}
+
+void MxDBColumn::SetExpression(const QString& text)
+{
+    if (text == m_expression)
+        return;
+    m_expression = text;
+    ResolveLinks();
+}
+
+void MxDBColumn::SetRelation(const QString& relation)
+{
+    if (relation == m_relation)
+        return;
+    m_relation = relation;
+    ResolveLinks();
+}
+
+void MxDBColumn::SetSampleSeparator(bool value)
+{
+    if (value == m_sampleSeparator)
+        return;
+    m_sampleSeparator = value;
+    ResolveLinks();
+}
+
+void MxDBColumn::SetUnitName(const QString& name)
+{
+    m_unitName = name;
+    CaptionChanged();
+}
+
+void MxDBColumn::SetUnit(const TUnit* unit)
+{
+    if (unit) {
+        SetUnitName(unit->Name);
+        SetConversion(unit->Factor);
+    } else {
+        SetUnitName(QString());
+        SetConversion(1.0);
+    }
+}
+
+// --- Node -----------------------------------------------------------------------
+
+QString MxDBColumn::GetDetail() const
+{
+    return m_isKey ? QStringLiteral("Key") : m_unitName;
+}
+
+void MxDBColumn::CaptionChanged()
+{
+    AVisibleNodeComponentImpl::CaptionChanged();
+}
+
+int MxDBColumn::GetFrameCount() const
+{
+    return AVisibleNodeComponentImpl::GetFrameCount() + 1;
+}
+
+QString MxDBColumn::GetFrameCaption(int index) const
+{
+    if (index == AVisibleNodeComponentImpl::GetFrameCount())
+        return QStringLiteral("Column");
+    return AVisibleNodeComponentImpl::GetFrameCaption(index);
+}
+
+QWidget* MxDBColumn::CreateFrame(QWidget* parent, int index)
+{
+    if (index == AVisibleNodeComponentImpl::GetFrameCount())
+        return CreateRegisteredFrame(QStringLiteral("Column"), parent, *this);
+    return AVisibleNodeComponentImpl::CreateFrame(parent, index);
+}
+
+int MxDBColumn::GetImageIndex() const
+{
+    auto* self = const_cast<MxDBColumn*>(this);
+    const TFieldDef* def = self->GetFieldDef();
+    const bool calculated = def && def->InternalCalc;
+    const bool related = self->GetRelationColumn() != nullptr;
+    int base = 61;  // any other level
+    if (m_sampleLevel == 2)
+        base = m_sampleSeparator ? 65 : 69;
+    if (calculated)
+        return base + 3;
+    if (m_isKey)
+        return base + 1;
+    if (related)
+        return base + 2;
+    return base;
+}
+
+IVisibleNodeComponent* MxDBColumn::GetTreeParent() const
+{
+    return m_treeNeighbour;
+}
+
+void MxDBColumn::PropertiesChanged()
+{
+    m_table->RebuildColumnMasks();
+    m_table->ResolveColumnLinks();
+    AVisibleNodeComponentImpl::PropertiesChanged();
+    if (IVisibleNodeOwner* owner = GetNodeOwner())
+        owner->NodeChanged(m_table);
+}
+
+void MxDBColumn::BeforeDelete()
+{
+    BusyCursor busy;
+    MxDBManager* db = m_table->Database();
+    AMxProject* project = db ? db->GetProject() : nullptr;
+    IProjectParent* parentWindow = project ? project->GetProjectParent() : nullptr;
+    if (parentWindow)
+        parentWindow->SetStatusText(QStringLiteral(".. deleting column .."));
+    struct ClearStatus
+    {
+        IProjectParent* window;
+        ~ClearStatus()
+        {
+            if (window)
+                window->SetStatusText(QString());
+        }
+    } clearStatus{parentWindow};
+
+    m_table->CheckRecordsWritable();
+    KIVBinaryDataset* dataset = m_table->GetDataset();
+    const int n = dataset->FindField(m_fieldName);
+    if (AMxProjectProperties* properties = PropertiesOf(m_table)) {
+        if (m_fieldName == DataFieldName(dfSex))
+            properties->SetHasSex(false);
+        else if (m_fieldName == DataFieldName(dfGonadalStage))
+            properties->SetHasGonadalStage(false);
+        else if (m_fieldName == DataFieldName(dfLength))
+            properties->SetHasLength(false);
+        else if (m_fieldName == DataFieldName(dfDuration))
+            properties->SetHasDuration(false);
+        properties->SetChangedTableId(m_table->GetColumnCount());
+    }
+    if (n > 0)
+        dataset->DeleteColumn(n - 1);
+    // The queries on the table drop their entry of the field once queries
+    // exist (none do yet).
+}
+
+// --- Commands ---------------------------------------------------------------------
+
+void MxDBColumn::GetActionIds(QList<int>& ids)
+{
+    if (!IsCalculated())
+        ids.prepend(TableCommand::ReplacePopup);
+    if (m_table->GetSampleUnitMask() == 0)
+        ids.prepend(TableCommand::KeyField);
+    AVisibleNodeComponentImpl::GetActionIds(ids);
+}
+
+void MxDBColumn::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case TableCommand::KeyField:
+        action.SetChecked(m_isKey);
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    case TableCommand::ReplaceList:
+        for (int i = 0; i < m_table->GetColumnCount(); ++i) {
+            MxDBColumn* column = m_table->ColumnAt(i);
+            if (column == this)
+                continue;
+            action.AddDynamicItem(column->GetCaption(), column->GetImageIndex(), false,
+                                  QVariant::fromValue(static_cast<QObject*>(column)));
+        }
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    default:
+        AVisibleNodeComponentImpl::Update(action, Handled, ToChildren);
+    }
+}
+
+void MxDBColumn::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case TableCommand::KeyField:
+        SetIsKey(!action.Checked());
+        PropertiesChanged();
+        Handled = true;
+        return;
+    case TableCommand::ReplaceList: {
+        const int index = action.DynamicIndex();
+        const auto& items = action.DynamicItems();
+        if (index >= 0 && index < static_cast<int>(items.size())) {
+            auto* source = qobject_cast<MxDBColumn*>(items[static_cast<size_t>(index)].Data.value<QObject*>());
+            if (source && source->GetTable() == GetTable()) {
+                const QString question = QStringLiteral("All data in column ") + GetCaption() +
+                                         QStringLiteral(" will be permanently replaced by column ") +
+                                         source->GetCaption() +
+                                         QStringLiteral(". Do you want to continue?");
+                if (AskQuestion(MsgKind::Warning, question, MsgButtons::YesNo) == MsgAnswer::Yes)
+                    ReplaceFromColumn(source);
+            }
+        }
+        AVisibleNodeComponentImpl::Execute(action, Handled, ToChildren);
+        // The entry named this column: the command goes no further.
+        Handled = true;
+        return;
+    }
+    default:
+        AVisibleNodeComponentImpl::Execute(action, Handled, ToChildren);
+    }
+}
+
+// --- XML ----------------------------------------------------------------------------
+
+void MxDBColumn::Open(const XmlElement& node)
+{
+    AVisibleNodeComponentImpl::Open(node);
+    XmlReadAttr(node, QStringLiteral("Nam"), m_fieldName);
+    XmlReadAttr(node, QStringLiteral("kfl"), m_isKey);
+    XmlReadAttr(node, QStringLiteral("ali"), m_alias);
+    XmlReadAttr(node, QStringLiteral("una"), m_unitName);
+    if (const XmlElement* units = node.firstChild(QStringLiteral("uns")))
+        m_units.Open(*units);
+    if (node.hasAttribute(QStringLiteral("con")))
+        m_conversion = StrToFloatSep(node.attribute(QStringLiteral("con")), QLatin1Char('.'), 0.0);
+    XmlReadAttr(node, QStringLiteral("exp"), m_expression);
+    XmlReadAttr(node, QStringLiteral("rel"), m_relation);
+    XmlReadAttr(node, QStringLiteral("dev"), m_defaultValue);
+    XmlReadAttr(node, QStringLiteral("sam"), m_sampleLevel);
+    XmlReadAttr(node, QStringLiteral("psu"), m_sampleSeparator);
+    XmlReadAttr(node, QStringLiteral("Dec"), m_decimals);
+    if (node.hasAttribute(QStringLiteral("bgco")))
+        m_backgroundColor = ConvertSystemColor(XmlTextToInt(node.attribute(QStringLiteral("bgco"))));
+    if (const XmlElement* font = node.firstChild(QStringLiteral("colfon")))
+        m_font.Open(*font);
+    XmlReadAttr(node, QStringLiteral("del"), m_deletable);
+    XmlReadAttr(node, QStringLiteral("ccl"), m_levelChangeable);
+}
+
+void MxDBColumn::Save(XmlElement& node)
+{
+    node.setAttribute(QStringLiteral("Nam"), m_fieldName);
+    node.setBoolAttribute(QStringLiteral("kfl"), m_isKey);
+    node.setAttribute(QStringLiteral("ali"), m_alias);
+    node.setAttribute(QStringLiteral("una"), m_unitName);
+    m_units.Save(node.appendChild(QStringLiteral("uns")));
+    node.setAttribute(QStringLiteral("con"), FormatFloatSep(QLatin1Char('.'), 0, 16, m_conversion));
+    node.setAttribute(QStringLiteral("exp"), m_expression);
+    node.setAttribute(QStringLiteral("rel"), m_relation);
+    node.setAttribute(QStringLiteral("dev"), m_defaultValue);
+    node.setIntAttribute(QStringLiteral("sam"), m_sampleLevel);
+    node.setBoolAttribute(QStringLiteral("psu"), m_sampleSeparator);
+    node.setIntAttribute(QStringLiteral("Dec"), m_decimals);
+    node.setIntAttribute(QStringLiteral("bgco"), m_backgroundColor);
+    m_font.Save(node.appendChild(QStringLiteral("colfon")));
+    node.setBoolAttribute(QStringLiteral("del"), m_deletable);
+    node.setBoolAttribute(QStringLiteral("ccl"), m_levelChangeable);
+    AVisibleNodeComponentImpl::Save(node);
+}

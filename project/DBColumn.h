@@ -1,0 +1,174 @@
+#pragma once
+
+#include <memory>
+
+#include <QPointer>
+
+#include "core/BinaryDataSet.h"
+#include "core/KivFont.h"
+#include "core/ModelInterfaces.h"
+#include "core/Units.h"
+
+class MxDBTable;
+class TMathExpression;
+
+// What a new column is (the arguments of its creation).
+struct TColumnSpec
+{
+    QString FieldName;
+    QString Caption;
+    bool Deletable = true;
+    QString Relation;
+    bool IsKey = false;
+    QString Alias;
+    int SampleLevel = 1;
+    bool SampleSeparator = false;
+    bool LevelChangeable = false;
+    QString Expression;
+    int Decimals = 0;
+};
+
+// One column of a table: a node under its table, bound by name to a field
+// of the table's data set.  It converts the field's values by its unit,
+// calculates them from its expression, relates codes to the key column of
+// an Id table (whose alias column gives the label), and carries the sample
+// level from which the table builds its masks.  It is the text handler of
+// its field, so grids, data entry and exports read and write the field
+// through it.
+//
+// Reading a column stores straight into its fields: links are resolved
+// only by ResolveLinks, which does nothing while the column or the project
+// is being built.
+class MxDBColumn : public AVisibleNodeComponentImpl,
+                   public IMxDBColumn,
+                   public ISourceListener,
+                   public IFieldTextHandler
+{
+    Q_OBJECT
+public:
+    explicit MxDBColumn(const TColumnSpec& spec);
+    ~MxDBColumn() override;
+
+    // Makes a column of Table (read from Node when given).
+    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec);
+
+    // --- IMxDBColumn -----------------------------------------------------
+    IMxDBTable* GetTable() const override;
+    QString GetFieldName() const override { return m_fieldName; }
+    int GetField() override;
+    const TFieldDef* GetFieldDef() override;
+    bool GetIsKey() const override { return m_isKey; }
+    QString GetAlias() const override { return m_alias; }
+    TUnits& GetUnits() override { return m_units; }
+    QString GetUnitName() const override { return m_unitName; }
+    double GetConversion() const override { return m_conversion; }
+    TUnit* GetCurrentUnit() const override;
+    QString GetExpression() const override { return m_expression; }
+    QString GetRelation() const override { return m_relation; }
+    QString GetDefaultValue() const override { return m_defaultValue; }
+    int GetSampleLevel() const override { return m_sampleLevel; }
+    bool GetSampleSeparator() const override { return m_sampleSeparator; }
+    int GetDecimals() const override { return m_decimals; }
+    TColor GetBackgroundColor() const override { return m_backgroundColor; }
+    TColor GetCellColor() override;
+    KIVFont& GetFont() override { return m_font; }
+    bool GetLevelChangeable() const override { return m_levelChangeable; }
+    QString GetQualifiedName() const override;
+    IMxDBColumn* GetRelationColumn() override;
+    IMxDBColumn* GetAliasColumn() override;
+    QString GetDisplayText() override;
+    QString GetEditText() override;
+    void AddColumnValues(QStringList& list) override;
+    void SetField(int fieldNo) override;
+    void SetFieldName(const QString& name) override { m_fieldName = name; }
+    void SetIsKey(bool value) override;
+    void SetAlias(const QString& alias) override;
+    void SetUnitName(const QString& name) override;
+    void SetConversion(double factor) override { m_conversion = factor; }
+    void SetUnit(const TUnit* unit) override;
+    void SetExpression(const QString& text) override;
+    void SetRelation(const QString& relation) override;
+    void SetDefaultValue(const QString& value) override { m_defaultValue = value; }
+    void SetSampleLevel(int level) override { m_sampleLevel = level; }
+    void SetSampleSeparator(bool value) override;
+    void SetDecimals(int decimals) override { m_decimals = decimals; }
+    void SetBackgroundColor(TColor color) override { m_backgroundColor = color; }
+    QString FieldTypeName(int type) const override;
+    void HookFieldEvents() override;
+    void ResolveLinks() override;
+    QString GetCaption() const override { return AVisibleNodeComponentImpl::GetCaption(); }
+    bool IsCalculated() override;
+
+    // The compiled expression (nullptr without one).
+    TMathExpression* CompiledExpression() const { return m_tree.get(); }
+    MxDBTable* Table() const { return m_table; }
+    bool Deletable() const { return m_deletable; }
+    void SetDeletable(bool value) { m_deletable = value; }
+    void SetLevelChangeable(bool value) { m_levelChangeable = value; }
+    // Writes S's text into this column in every record.
+    void ReplaceFromColumn(IMxDBColumn* source);
+    // Placed in the tree before Node when it is (re-)added (nullptr: last).
+    void SetTreeNeighbour(IVisibleNodeComponent* node) { m_treeNeighbour = node; }
+
+    // --- ISourceListener / IFieldTextHandler ------------------------------
+    void SourceDestroyed(ISource* source) override;
+    QString FieldGetText(int fieldNo) override;
+    void FieldSetText(int fieldNo, const QString& text) override;
+
+    // --- node --------------------------------------------------------------
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void GetActionIds(QList<int>& ids) override;
+    // "Key" for a key column, else the unit name.
+    QString GetDetail() const override;
+    void CaptionChanged() override;
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+    int GetFrameCount() const override;
+    QString GetFrameCaption(int index) const override;
+    QWidget* CreateFrame(QWidget* parent, int index) override;
+    int GetImageIndex() const override;
+    IVisibleNodeComponent* GetTreeParent() const override;
+    // Clears the project's Has flag of a standard Data field, records the
+    // column count and removes the stored field.
+    void BeforeDelete() override;
+    bool CanDelete() const override { return m_deletable; }
+    void PropertiesChanged() override;
+
+protected:
+    void Create(const TNodeParams& params) override;
+    void Teardown() override;
+
+private:
+    bool LinksSuspended() const;
+    void StopListening();
+    bool IsNumericField(const TFieldDef& def) const;
+
+    MxDBTable* m_table = nullptr;
+    QString m_fieldName;
+    int m_fieldNo = 0;
+    bool m_isKey;
+    QString m_alias;
+    QString m_unitName;
+    TUnits m_units;
+    double m_conversion = 1.0;
+    QString m_expression;
+    QString m_relation;
+    QString m_defaultValue;
+    int m_sampleLevel;
+    bool m_sampleSeparator;
+    int m_decimals;
+    TColor m_backgroundColor = clWindow;
+    KIVFont m_font;
+    bool m_deletable;
+    bool m_levelChangeable;
+    std::unique_ptr<TMathExpression> m_tree;
+    QPointer<QObject> m_relationObject;
+    IMxDBColumn* m_relationColumn = nullptr;
+    ISource* m_relationSource = nullptr;  // only compared
+    QPointer<QObject> m_aliasObject;
+    IMxDBColumn* m_aliasColumn = nullptr;
+    ISource* m_aliasSource = nullptr;
+    bool m_constructing = false;
+    IVisibleNodeComponent* m_treeNeighbour = nullptr;
+};

@@ -1,0 +1,365 @@
+#include "project/DBManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/ActionManager.h"
+#include "core/Error.h"
+#include "core/FileUtils.h"
+#include "core/StdSchema.h"
+#include "project/DBColumn.h"
+#include "project/DBTable.h"
+#include "queries/QueryManager.h"
+
+namespace {
+
+MxDBManager::AddTableDialog& AddTableDialogHook()
+{
+    static MxDBManager::AddTableDialog dialog;
+    return dialog;
+}
+
+// The standard table that an element name of the project file stands for;
+// -1 for "Table" and anything else.
+int StandardTableOfTag(const QString& tag)
+{
+    for (int t = 0; t < StdTableCount; ++t) {
+        if (tag == StdTableOldTag(t))
+            return t;
+    }
+    return -1;
+}
+
+}  // namespace
+
+MxDBManager::MxDBManager(AMxProject* project) : m_project(project) {}
+
+MxDBManager::~MxDBManager() = default;
+
+MxDBManager* MxDBManager::Make(AMxProject* project, const XmlElement* node)
+{
+    return CreateNode<MxDBManager>({.Owner = project,
+                                    .Node = node,
+                                    .Caption = QStringLiteral("Database"),
+                                    .ImageIndex = 20,
+                                    .IconResName = QStringLiteral("DatabaseIcon"),
+                                    .XmlTag = QString(),
+                                    .SelectNew = true,
+                                    .HelpContext = NodeHelp::Database},
+                                   project);
+}
+
+void MxDBManager::SetAddTableDialog(AddTableDialog dialog)
+{
+    AddTableDialogHook() = std::move(dialog);
+}
+
+void MxDBManager::Create(const TNodeParams& params)
+{
+    m_linksResolvable = false;
+    // 1: the collection reads the tables of the element.
+    AMxDBManager::Create(params);
+    // 2
+    if (!params.Node) {
+        m_logFileName = QDir(QFileInfo(m_project->GetProjectFileName()).absolutePath())
+                            .filePath(QStringLiteral("Log.txt"));
+        for (int t = 0; t < StdTableCount; ++t)
+            CreateTable(nullptr, StdTableCaption(t), StdTableOldTag(t), &StdTableInfo(t));
+    }
+    // 3
+    CreateSubNodes(params.Node);
+}
+
+void MxDBManager::CreateSubNodes(const XmlElement* node)
+{
+    const XmlElement* queries = node ? node->firstChild(QStringLiteral("QryMng")) : nullptr;
+    const XmlElement* effort = node ? node->firstChild(QStringLiteral("perEff")) : nullptr;
+    m_queryManager = CreateNode<MxQueryManager>({.Owner = this,
+                                                 .Node = nullptr,
+                                                 .Caption = QStringLiteral("Queries"),
+                                                 .ImageIndex = 32,
+                                                 .IconResName = QString(),
+                                                 .XmlTag = QString(),
+                                                 .HelpContext = NodeHelp::QueryCollection},
+                                                this, queries);
+    m_queryManager->SetDefaultTable(m_dataTable);
+    // The effort summary is kept as read until it exists.
+    if (effort)
+        m_keptEffortSummary = effort->clone();
+    if (IVisibleNodeOwner* owner = GetNodeOwner()) {
+        for (int i = 0; i < GetTableCount(); ++i)
+            owner->NodeChanged(TableAt(i));
+    }
+    // Last: only now does every table a relation may name exist.
+    m_linksResolvable = true;
+    ResolveAllColumnLinks();
+}
+
+MxDBTable* MxDBManager::CreateTable(const XmlElement* node, QString caption, const QString& name,
+                                    const MxTableInfo* schema)
+{
+    QString fileName;
+    if (!node) {
+        if (caption.isEmpty())
+            caption = MakeUniqueCaption(name);
+        fileName = TableFileName(caption);
+    }
+    std::optional<MxTableInfo> record;
+    if (schema)
+        record = *schema;
+    const bool isData = name == QLatin1String("Data");
+    MxDBTable* table = MxDBTable::Make(this, node, node ? QString() : caption,
+                                       isData ? QStringLiteral("Data") : QStringLiteral("Table"),
+                                       fileName, std::move(record));
+    if (isData)
+        m_dataTable = table;
+    return table;
+}
+
+void MxDBManager::Add(AVisibleNodeComponentImpl* child)
+{
+    if (qobject_cast<MxDBTable*>(child))
+        AMxDBManager::Add(child);
+}
+
+AVisibleNodeComponentImpl* MxDBManager::CreateChild(const XmlElement& element)
+{
+    const QString tag = element.tag();
+    const int standard = StandardTableOfTag(tag);
+    if (standard >= 0)
+        return CreateTable(&element, QString(), tag, &StdTableInfo(standard));
+    if (tag == QLatin1String("Table"))
+        return CreateTable(&element, QString(), tag, nullptr);
+    return nullptr;
+}
+
+// --- Tables --------------------------------------------------------------------
+
+MxDBTable* MxDBManager::TableAt(int index) const
+{
+    return static_cast<MxDBTable*>(GetItem(index));
+}
+
+IMxDBTable* MxDBManager::GetTable(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return TableAt(index);
+}
+
+IMxDBTable* MxDBManager::FindTable(const QString& caption) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (TableAt(i)->GetCaption().compare(caption, Qt::CaseInsensitive) == 0)
+            return TableAt(i);
+    }
+    return nullptr;
+}
+
+TDataSourceTable* MxDBManager::GetDataSourceTable() const
+{
+    return dynamic_cast<TDataSourceTable*>(m_dataTable);
+}
+
+IMxQueryManager* MxDBManager::GetQueryManager() const
+{
+    return m_queryManager;
+}
+
+QString MxDBManager::TableFileName(const QString& caption) const
+{
+    const QFileInfo project(m_project ? m_project->GetProjectFileName() : QString());
+    return QDir(project.absolutePath())
+        .filePath(project.completeBaseName() + QStringLiteral(" - ") + caption + QStringLiteral(".bds"));
+}
+
+int MxDBManager::IndexOfTable(const IMxDBTable* table) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (static_cast<const IMxDBTable*>(TableAt(i)) == table)
+            return i;
+    }
+    return -1;
+}
+
+bool MxDBManager::IsTableReferenced(const IMxDBTable* table) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        MxDBTable* other = TableAt(i);
+        if (static_cast<const IMxDBTable*>(other) != table &&
+            other->IsReferencing(const_cast<IMxDBTable*>(table)))
+            return true;
+    }
+    return false;
+}
+
+void MxDBManager::ResolveAllColumnLinks()
+{
+    for (int i = 0; i < GetCount(); ++i)
+        TableAt(i)->ResolveColumnLinks();
+}
+
+IMxDBTable* MxDBManager::AddTable(const QString& caption, bool isIdTable)
+{
+    const QString text = caption.isEmpty() ? MakeUniqueCaption(QStringLiteral("Table")) : caption;
+    if (FindTable(text))
+        throw MxException(QStringLiteral("Table '") + text +
+                          QStringLiteral("' already exists in the database."));
+    if (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')))
+        throw MxException(QStringLiteral("The table caption '") + text +
+                          QStringLiteral("' must not contain '/' or '\\'."));
+    const QString file = TableFileName(text);
+    if (QFileInfo::exists(file))
+        throw MxException(QStringLiteral("The file ") + file + QStringLiteral(" already exists."));
+    MxTableInfo schema;
+    schema.CanDelete = true;
+    const MxTableInfo* record = nullptr;
+    if (isIdTable) {
+        MxFieldDefInfo key;
+        InitFieldDefInfo(key, ftSmallint, text + QStringLiteral(" Id"), 0, false, QString(), true,
+                         QStringLiteral("Name"), 1, false, false, false, QString(), 0);
+        MxFieldDefInfo name;
+        InitFieldDefInfo(name, ftString, QStringLiteral("Name"), 64, true, QString(), false,
+                         QString(), 1, false, false, false, QString(), 0);
+        schema.Fields = {key, name};
+        record = &schema;
+    }
+    return CreateTable(nullptr, text, QStringLiteral("Table"), record);
+}
+
+// --- Query notices ------------------------------------------------------------------
+
+void MxDBManager::QueryDeleted(IMxQuery* query)
+{
+    if (m_project)
+        m_project->QueryDeleted(query);
+    for (int i = 0; i < GetCount(); ++i)
+        TableAt(i)->QueryDeleted(query);
+}
+
+void MxDBManager::QueryTableChanged(IMxQuery* query)
+{
+    if (m_project)
+        m_project->QueryDeleted(query);
+    for (int i = 0; i < GetCount(); ++i)
+        TableAt(i)->QueryTableChanged(query);
+}
+
+void MxDBManager::QueryRenamed(IMxQuery* query)
+{
+    if (m_project)
+        m_project->QueryRenamed(query);
+    for (int i = 0; i < GetCount(); ++i)
+        TableAt(i)->QueryRenamed(query);
+}
+
+// --- XML -----------------------------------------------------------------------------
+
+void MxDBManager::Open(const XmlElement& node)
+{
+    AMxDBManager::Open(node);
+    m_logFileName = XmlReadAttrDef(node, QStringLiteral("Log"), QString());
+}
+
+void MxDBManager::Save(XmlElement& node)
+{
+    AMxDBManager::Save(node);
+    XmlElement& queries = node.appendChild(QStringLiteral("QryMng"));
+    if (m_queryManager)
+        m_queryManager->Save(queries);
+    if (m_keptEffortSummary)
+        node.appendChild(m_keptEffortSummary->clone());
+    node.setAttribute(QStringLiteral("Log"), m_logFileName);
+}
+
+// --- Commands and pages --------------------------------------------------------------
+
+void MxDBManager::GetActionIds(QList<int>& ids)
+{
+    ids.prepend(DatabaseCommand::AddTable);
+    AMxDBManager::GetActionIds(ids);
+}
+
+void MxDBManager::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case DatabaseCommand::ViewTableList:
+        for (int i = 0; i < GetCount(); ++i)
+            action.AddDynamicItem(TableAt(i)->GetCaption(), TableAt(i)->GetImageIndex());
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    case DatabaseCommand::AddTable:
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    default:
+        AMxDBManager::Update(action, Handled, ToChildren);
+    }
+}
+
+void MxDBManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case DatabaseCommand::ViewTableList: {
+        Handled = true;
+        const int index = action.DynamicIndex();
+        if (index < 0 || index >= GetCount())
+            return;
+        struct RestoreId
+        {
+            MxDataAction& action;
+            ~RestoreId() { action.SetId(DatabaseCommand::ViewTableList); }
+        } restore{action};
+        action.SetId(NodeCommand::View);
+        bool handled = false;
+        bool toChildren = ToChildren;
+        TableAt(index)->Execute(action, handled, toChildren);
+        return;
+    }
+    case DatabaseCommand::AddTable:
+        Handled = true;
+        if (AddTableDialogHook())
+            AddTableDialogHook()(*this);
+        return;
+    default:
+        AMxDBManager::Execute(action, Handled, ToChildren);
+    }
+}
+
+int MxDBManager::ChildCount()
+{
+    return GetCount() + 1;
+}
+
+TActionTarget* MxDBManager::Child(int index)
+{
+    if (index >= 0 && index < GetCount())
+        return TableAt(index);
+    if (index == GetCount())
+        return m_queryManager;
+    return nullptr;
+}
+
+int MxDBManager::GetFrameCount() const
+{
+    return AMxDBManager::GetFrameCount() + 1;
+}
+
+QString MxDBManager::GetFrameCaption(int index) const
+{
+    if (index == AMxDBManager::GetFrameCount())
+        return QStringLiteral("Database");
+    return AMxDBManager::GetFrameCaption(index);
+}
+
+QWidget* MxDBManager::CreateFrame(QWidget* parent, int index)
+{
+    if (index == AMxDBManager::GetFrameCount())
+        return CreateRegisteredFrame(QStringLiteral("Database"), parent, *this);
+    return AMxDBManager::CreateFrame(parent, index);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QPointer>
+
+#include "core/ModelInterfaces.h"
+
+class MxDBTable;
+class MxQueryManager;
+struct MxTableInfo;
+
+// Command ids of the database node.
+namespace DatabaseCommand {
+enum : int {
+    ViewTableList = 3060,
+    AddTable = 14040,
+};
+}
+
+// The "Database" node: the project's tables in creation order, the query
+// manager ("Queries", the tables' tree parent) and the periods-and-effort
+// summary.  A new project gets the seven predefined tables.  Until the
+// effort summary exists its "perEff" element is kept as read and written
+// back (a new project writes none).
+class MxDBManager : public AMxDBManager
+{
+    Q_OBJECT
+public:
+    explicit MxDBManager(AMxProject* project);
+    ~MxDBManager() override;
+
+    // Node is the "DBManager" element, nullptr for a new project.
+    static MxDBManager* Make(AMxProject* project, const XmlElement* node);
+
+    AMxProject* GetProject() const override { return m_project; }
+    int GetTableCount() const override { return GetCount(); }
+    IMxDBTable* GetTable(int index) const override;
+    IMxDBTable* FindTable(const QString& caption) const override;
+    TDataSourceTable* GetDataSourceTable() const override;
+    IMxQueryManager* GetQueryManager() const override;
+    QString GetLogFileName() const override { return m_logFileName; }
+    void SetLogFileName(const QString& name) override { m_logFileName = name; }
+    QString TableFileName(const QString& caption) const override;
+    int IndexOfTable(const IMxDBTable* table) const override;
+    bool IsTableReferenced(const IMxDBTable* table) const override;
+    // The project (query-deleted), every table, then the effort summary.
+    void QueryDeleted(IMxQuery* query) override;
+    // The project gets a query-deleted notice; the tables and the summary a
+    // table change.
+    void QueryTableChanged(IMxQuery* query) override;
+    void QueryRenamed(IMxQuery* query) override;
+    void ResolveAllColumnLinks() override;
+    // A user table: an Id table gets "<caption> Id" (small integer key shown
+    // through "Name") and "Name" (64 characters).  Refuses, touching
+    // nothing, a caption equal (ignoring case) to a table's, one holding
+    // '/' or '\', and one whose table file already exists.  An empty
+    // caption becomes "Table n".
+    IMxDBTable* AddTable(const QString& caption, bool isIdTable) override;
+
+    MxDBTable* TableAt(int index) const;
+    // The table named "Data" (nullptr when the project has none).
+    MxDBTable* DataTable() const { return m_dataTable; }
+    MxQueryManager* QueryManager() const { return m_queryManager; }
+    // False while the project is being built: links between columns are
+    // resolved only once every table exists.
+    bool LinksResolvable() const { return m_linksResolvable; }
+
+    // Only tables join the collection (the query manager is a child node
+    // but no item).
+    void Add(AVisibleNodeComponentImpl* child) override;
+    AVisibleNodeComponentImpl* CreateChild(const XmlElement& element) override;
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+    // 3060 view table i; 14040 the "Add table" dialog.
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void GetActionIds(QList<int>& ids) override;
+    // The tables, then the query manager.
+    int ChildCount() override;
+    TActionTarget* Child(int index) override;
+    int GetFrameCount() const override;
+    QString GetFrameCaption(int index) const override;
+    QWidget* CreateFrame(QWidget* parent, int index) override;
+    bool CanDelete() const override { return false; }
+
+    // The dialog of command 14040 (installed by the widget layer).
+    using AddTableDialog = std::function<void(MxDBManager& database)>;
+    static void SetAddTableDialog(AddTableDialog dialog);
+
+protected:
+    void Create(const TNodeParams& params) override;
+
+private:
+    // One table: new (no element: caption made unique from Name when
+    // empty, file named after the caption) or read from its element.
+    MxDBTable* CreateTable(const XmlElement* node, QString caption, const QString& name,
+                           const MxTableInfo* schema);
+    void CreateSubNodes(const XmlElement* node);
+
+    AMxProject* m_project;
+    MxDBTable* m_dataTable = nullptr;
+    MxQueryManager* m_queryManager = nullptr;
+    std::unique_ptr<XmlElement> m_keptEffortSummary;
+    QString m_logFileName;
+    bool m_linksResolvable = false;
+};

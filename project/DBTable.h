@@ -1,0 +1,207 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QList>
+#include <QPointer>
+
+#include "core/Arrays.h"
+#include "core/KIVBinaryDataset.h"
+#include "core/StdSchema.h"
+#include "queries/QueryConnection.h"
+
+class MxDBColumn;
+class MxDBManager;
+struct TColumnSpec;
+
+// Command ids of tables and columns.
+namespace TableCommand {
+enum : int {
+    KeyField = 14010,
+    ReplacePopup = 15000,
+    ReplaceList = 15010,
+};
+}
+
+// One table of the database: a node under the database that binds one
+// binary table file through its data set, owns the table's columns (column
+// i is field i + 1; column 0 is always "Rec No"), keeps the settings of its
+// view and data entry, and answers look-ups by key.  It is a query
+// connection that accepts only queries on itself.
+//
+// Built in the factory-run creation (the virtual ResetDefaultValues,
+// RefreshColumns and ResolveColumnLinks reach subclasses):
+//   new:  the file is created from the schema when it does not exist;
+//   read: the stored "File", else the same name in the project folder.  A
+//         file found nowhere is reported once; the table keeps its columns
+//         and its stored path, counts no records and refuses changes.
+// Fields of the file that no column names become plain columns (reported
+// once per table); only the program's leftover sort field is dropped.
+class MxDBTable : public MxQueryConnection, public IMxDBTable, public IDatasetValidator
+{
+    Q_OBJECT
+public:
+    // Schema: the table's schema record (nullptr: none).
+    MxDBTable(const QString& fileName, std::optional<MxTableInfo> schema);
+    ~MxDBTable() override;
+
+    // Makes a table of the database.  XmlTag is "Data" for the Data table,
+    // "Table" for every other one.  Raises what the reading raised.
+    static MxDBTable* Make(MxDBManager* database, const XmlElement* node, const QString& caption,
+                           const QString& xmlTag, const QString& fileName,
+                           std::optional<MxTableInfo> schema);
+
+    // --- IMxDBTable ------------------------------------------------------
+    KIVBinaryDataset* GetDataset() const override { return m_dataset; }
+    AMxDBManager* GetDBManager() const override;
+    QString GetFileName() const override { return m_fileName; }
+    qint64 GetVisibleColumnsMask() const override { return m_visibleColumnsMask; }
+    bool IsNotApplicable(int fieldNo) override;
+    AMxDynamicCollection* GetColumns() override { return this; }
+    IMxDBColumn* FindColumn(const QString& fieldName) const override;
+    int PredefinedFieldNo(int code) override;
+    IMxDBColumn* FindColumnByCaption(const QString& caption) const override;
+    IMxDBColumn* GetColumnById(int id) const override;
+    IMxDBColumn* GetColumnByFieldNo(int fieldNo) const override;
+    IMxDBColumn* GetPredefinedColumn(int code) override;
+    int GetColumnIdAt(int index) const override;
+    int FieldNoOfColumnId(int id) const override;
+    KIVStringList& GetSortHierarchy() override { return m_sortHierarchy; }
+    IntArray& GetPredefinedFieldMap() override { return m_predefinedFieldMap; }
+    int GetMarkMode() const override { return m_markMode; }
+    int GetMarkFirst() const override { return m_markFirst; }
+    int GetMarkLast() const override { return m_markLast; }
+    qint64 GetSampleUnitMask() const override { return m_sampleUnitMask; }
+    qint64 GetRecordLevelMask() const override { return m_recordLevelMask; }
+    qint64 GetSampleLevelMask() const override { return m_sampleLevelMask; }
+    bool HasKey() const override;
+    QString GetLookupKey() const override { return m_lookupKey; }
+    QString GetLookupText() const override { return m_lookupText; }
+    IMxDBColumn* GetLookupColumn() const override;
+    QString ForeignKeyText(IMxDBTable* table) override;
+    QString KeyText(bool firstOnly) override;
+    QString GetFieldFormatText(int fieldNo) override;
+    bool ValidateFieldValue(int fieldNo, const QString& text, const QStringList& values,
+                            QString& info, bool& accept) override;
+    bool IsEmptyValue(int fieldNo, const QVariant& value) override;
+    qint64 GetEntriesMask() const override { return m_entriesMask; }
+    KIVStringList& GetPunchOrder() override { return m_punchOrder; }
+    // A different name (exact comparison) rebinds the data set, creating
+    // the file from the current field definitions when it does not exist.
+    void SetFileName(const QString& name) override;
+    void SetVisibleColumnsMask(qint64 mask) override;
+    void SetMarkMode(int mode) override { m_markMode = mode; }
+    void SetMarkFirst(int recNo) override { m_markFirst = recNo; }
+    void SetMarkLast(int recNo) override { m_markLast = recNo; }
+    void SetLookupKey(const QString& key) override;
+    void SetLookupText(const QString& text) override;
+    void SetLookupColumn(IMxDBColumn* column) override;
+    void SetRecordCache(bool on) override { m_recordCache = on; }
+    void SetEntriesMask(qint64 mask) override { m_entriesMask = mask; }
+    void SetPunchOrder(const QStringList& list) override { m_punchOrder = list; }
+    void RebuildColumnMasks() override;
+    void ResolveColumnLinks() override;
+    int Lookup(const QString& key, IMxDBColumn* resultColumn, QString& text) override;
+    int LookupRecNo(const QString& key) override;
+    int LookupByField(const QString& ignored, IMxDBColumn* resultColumn, IMxDBColumn* keyColumn,
+                      QString& text) override;
+    int LookupForeignKey(IMxDBTable* table, IMxDBColumn* resultColumn, QString& text) override;
+    int LookupForeignRecNo(IMxDBTable* table) override;
+    bool IsForeignKeyDefined(int fieldNo) override;
+    void GetRelationText(int fieldNo, QString& text) override;
+    IMxDBColumn* GetRelationColumn(int fieldNo) override;
+    bool IsReferencing(IMxDBTable* table) const override;
+    void IsValidFieldChar(int fieldNo, QChar& key) override;
+    QString GetCaption() const override { return MxQueryConnection::GetCaption(); }
+    int GetColumnCount() const override { return GetCount(); }
+    bool IsFileMissing() const override { return m_fileMissing; }
+
+    // --- virtual operations of a table -----------------------------------
+    // Numeric fields get the default "0", dates and times the short date of
+    // 1 January of year 1.
+    virtual void ResetDefaultValues();
+    virtual void ShowDataEntry() {}
+    virtual void RefreshColumns();
+    virtual QWidget* CreateDisplayPage(QWidget* parent);
+
+    // --- IDatasetValidator -----------------------------------------------
+    bool IsRecordMarked() override { return false; }
+    void DatasetOpened() override;
+
+    // --- query connection -------------------------------------------------
+    IMxQueryManager* GetQueryManager() const override;
+    // Only queries on this very table.
+    bool CanConnectQuery(IMxQuery* query) const override;
+
+    // --- node --------------------------------------------------------------
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+    int GetFrameCount() const override;
+    QString GetFrameCaption(int index) const override;
+    QWidget* CreateFrame(QWidget* parent, int index) override;
+    int GetImageIndex() const override;
+    QString GetIconResName() const override;
+    IVisibleNodeComponent* GetTreeParent() const override;
+    // Closes the data set and deletes the table file.
+    void BeforeDelete() override;
+    bool CanDelete() const override { return m_deletable; }
+    void PropertiesChanged() override;
+    bool CaptionMustBeUnique() const override { return true; }
+    // No column has the caption (ignoring case).
+    bool IsCaptionUnique(const QString& caption) const override;
+    AVisibleNodeComponentImpl* CreateChild(const XmlElement& element) override;
+
+    MxDBManager* Database() const;
+    MxDBColumn* ColumnAt(int index) const;
+    bool Deletable() const { return m_deletable; }
+    // Raises the missing-file message when the table file was not found.
+    void CheckRecordsWritable() const;
+    // The missing-file message of this table.
+    QString MissingFileText() const;
+    // A column for the table (appended; Index moves it there).
+    MxDBColumn* NewColumn(const TColumnSpec& spec, int index = -1);
+    // Forgets the one-entry look-up cache.
+    void ClearLookupCache();
+
+protected:
+    void Create(const TNodeParams& params) override;
+    void Teardown() override;
+
+private:
+    void BuildPredefinedFieldMap();
+    void CreateRecNoColumn(bool asNew);
+    void AddOrphanFieldColumns();
+    void RemoveColumnsWithoutField();
+    IMxDBColumn* ColumnInterfaceAt(int index) const;
+    // Raises "Field number n is out of range" outside 1..column count.
+    MxDBColumn* CheckedColumn(int fieldNo) const;
+
+    KIVBinaryDataset* m_dataset = nullptr;
+    QString m_initialFileName;
+    std::optional<MxTableInfo> m_schema;
+    QString m_fileName;
+    bool m_deletable = true;
+    qint64 m_visibleColumnsMask = 0;
+    qint64 m_entriesMask = 0x3FFFE;
+    KIVStringList m_sortHierarchy;
+    KIVStringList m_punchOrder;
+    std::unique_ptr<XmlElement> m_keptTextImport;
+    QList<std::pair<QString, QString>> m_keptDataAttributes;
+    std::unique_ptr<XmlElement> m_keptEffortExpressions;
+    IntArray m_predefinedFieldMap{0};
+    qint64 m_sampleUnitMask = 0;
+    qint64 m_sampleLevelMask = 0;
+    qint64 m_recordLevelMask = 0;
+    int m_markMode = 0;
+    int m_markFirst = -1;
+    int m_markLast = -1;
+    QString m_lookupKey;
+    QString m_lookupText;
+    QPointer<QObject> m_lookupColumn;
+    IMxDBColumn* m_lookupColumnInterface = nullptr;
+    bool m_lookupValid = false;  // the cache holds an entry
+    bool m_recordCache = false;
+    bool m_fileMissing = false;
+    std::optional<QString> m_storedRecNo;
+};

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+
+#include "project/ProjectSession.h"
+
+class MxProject;
+class QFont;
+class XmlElement;
+
+// The main window as the project session needs it.  The widget layer
+// implements it over TMorvexForm; tests use a fake.
+class IProjectShell
+{
+public:
+    virtual ~IProjectShell() = default;
+    // The owner of the project: the node owner and project parent.
+    virtual QObject* ProjectOwner() = 0;
+    // The Close command: asks whether to save and releases the project;
+    // true when no project remains open.
+    virtual bool CloseProject() = 0;
+    // Moves the path to the front of the recent-file list.
+    virtual void AddRecentFile(const QString& path) = 0;
+    // A project was made: the tree shows its top item expanded.
+    virtual void ProjectCreated() = 0;
+    // The "Copy or link database (.dbs)" page; false when cancelled.
+    virtual bool AskSaveAsOptions(bool& copy) = 0;
+    // The active MDI child's state (0 normal, 1 minimized, 2 maximized).
+    virtual void SetActiveWindowState(int state) = 0;
+    // The project's table font changed: every open window that follows it.
+    virtual void SetGridFont(const QFont& font) = 0;
+};
+
+// The open project behind Morvex2's main window: New, Open, Save, Save As
+// and the release on Close.
+//
+// Saving writes "<file>.bak" beside the project file and renames it over
+// the file only when complete; a failure leaves the file as it was, shows
+// an error box and answers false, so Close keeps the project open.
+class TMorvexSession : public QObject, public IProjectSession
+{
+    Q_OBJECT
+public:
+    explicit TMorvexSession(std::unique_ptr<IProjectShell> shell);
+    ~TMorvexSession() override;
+
+    bool IsOpen() const override;
+    QString FileName() const override;
+    TActionTarget* Target() override;
+    // Close first; then a file for the new project, which is saved at once.
+    void NewProject() override;
+    // The open prompt; an error shows its message, then Close runs.
+    void OpenProject() override;
+    bool SaveProject() override;
+    void SaveProjectAs() override;
+    // The command line and the recent files: an error shows its message.
+    void LoadProjectFile(const QString& path) override;
+    void ReleaseProject() override;
+    void CloseDataSets() noexcept override;
+
+    MxProject* Project() const;
+    IProjectShell& Shell() const { return *m_shell; }
+
+    // Makes the project (nullptr node: a new project) inside a read scope
+    // of the owner, puts the file first in the recent list; raises what the
+    // reading raised, leaving nothing behind.
+    MxProject* CreateProject(const QString& fileName, const XmlElement* node);
+    // Close, then read the file and make its project; raises on failure.
+    void LoadFile(const QString& path);
+    // Writes the project file; false (after an error box) on failure.
+    bool SaveProjectFile();
+    // Save As; false when cancelled or when a save failed.  A failing table
+    // copy raises (its table keeps its old file, open).
+    bool SaveAs();
+
+private:
+    void CopyTableFiles();
+    void RestoreActiveWindow(const QString& caption, int state);
+
+    std::unique_ptr<IProjectShell> m_shell;
+    QPointer<MxProject> m_project;
+};
+
+// The state (the "State" of its window element) and the node caption of
+// the node whose window is active; 0 and empty when none.
+void ActiveNodeWindow(MxProject& project, int& state, QString& caption);

@@ -1,0 +1,242 @@
+#include "project/Project.h"
+
+#include <QFileInfo>
+#include <QVariant>
+
+#include "core/ActionManager.h"
+#include "core/NodeWidgets.h"
+#include "project/DBManager.h"
+#include "project/ProgramIdentity.h"
+#include "project/ProjectParent.h"
+#include "project/ProjectProperties.h"
+#include "queries/QueryConnection.h"
+
+namespace ProjectFormat {
+
+namespace {
+QString g_loadedEVer;
+int g_loadedLVer = 0;
+}  // namespace
+
+QString LoadedEVer()
+{
+    return g_loadedEVer;
+}
+
+int LoadedLVer()
+{
+    return g_loadedLVer;
+}
+
+void SetLoaded(const QString& ever, int lver)
+{
+    g_loadedEVer = ever;
+    g_loadedLVer = lver;
+}
+
+}  // namespace ProjectFormat
+
+namespace {
+
+enum ProjectCommandId {
+    kImportPopup = 5100,
+    kProjectProperties = 5120,
+};
+
+const char* const kProjectPageNames[] = {"GraphLayout", "TableLayout", "ExpressionLibrary",
+                                         "ProjectDefinitions", "ProjectSummary"};
+const char* const kProjectPageCaptions[] = {"Default chart layout", "Table Layout", "Expressions",
+                                            "Definitions", "Summary"};
+
+}  // namespace
+
+MxProject::MxProject(const QString& fileName, bool keepCaption)
+    : m_fileName(fileName), m_keepCaption(keepCaption)
+{
+}
+
+MxProject::~MxProject() = default;
+
+MxProject* MxProject::Make(QObject* owner, const XmlElement* node, const QString& fileName,
+                           bool keepCaption)
+{
+    return CreateNode<MxProject>({.Owner = owner,
+                                  .Node = node,
+                                  .Caption = QStringLiteral("Project"),
+                                  .ImageIndex = 19,
+                                  .IconResName = QStringLiteral("ProjectIcon"),
+                                  .XmlTag = QString(),
+                                  .CreationFlag = false,
+                                  .AddToTree = true,
+                                  .SelectNew = true,
+                                  .HelpContext = NodeHelp::Project},
+                                 fileName, keepCaption);
+}
+
+void MxProject::Create(const TNodeParams& params)
+{
+    // 1
+    m_expressions.clear();
+    const QString fileName = m_fileName;
+    m_fileName.clear();
+    // 2 (reads the node's part and the "expr" entries)
+    AMxProject::Create(params);
+    const XmlElement* node = params.Node;
+    // 3
+    m_properties = new MxProjectPropertiesImpl(this, node);
+    // 4
+    SetProjectFileName(fileName);
+    // 5
+    const XmlElement* entryOptions = node ? node->firstChild(QStringLiteral("EntryOptions")) : nullptr;
+    const XmlElement* database = node ? node->firstChild(QStringLiteral("DBManager")) : nullptr;
+    const XmlElement* analysis = node ? node->firstChild(QStringLiteral("Analysis")) : nullptr;
+    // 6
+    if (!node || ProjectFormat::LoadedLVer() <= ProjectFormat::LastOldLibraryVersion)
+        AddBuiltInExpressions();
+    // 7: kept until the data-entry options exist.
+    if (entryOptions)
+        m_keptEntryOptions = entryOptions->clone();
+    // 8
+    m_db = MxDBManager::Make(this, database);
+    // 9: kept until the analyses exist.
+    if (analysis)
+        m_keptAnalysis = analysis->clone();
+}
+
+AMxDBManager* MxProject::GetDBManager() const
+{
+    return m_db;
+}
+
+AMxProjectProperties* MxProject::GetProperties() const
+{
+    return m_properties;
+}
+
+IProjectParent* MxProject::GetProjectParent() const
+{
+    return dynamic_cast<IProjectParent*>(parent());
+}
+
+void MxProject::SetProjectFileName(const QString& name)
+{
+    m_fileName = name;
+    if (m_keepCaption)
+        return;
+    if (QObject* owner = parent(); owner && owner->isWidgetType())
+        owner->setProperty("windowTitle",
+                           ProgramTitle() + QStringLiteral(" - ") + QFileInfo(name).fileName());
+}
+
+void MxProject::AddBuiltInExpressions()
+{
+    ::AddBuiltInExpressions(m_expressions);
+}
+
+void MxProject::QueryDeleted(IMxQuery* query)
+{
+    if (IMxAnalysisManager* analyses = GetAnalysisManager())
+        analyses->QueryDeleted(query);
+}
+
+void MxProject::QueryTableChanged(IMxQuery* query)
+{
+    if (IMxAnalysisManager* analyses = GetAnalysisManager())
+        analyses->QueryTableChanged(query);
+}
+
+void MxProject::QueryRenamed(IMxQuery* query)
+{
+    if (IMxAnalysisManager* analyses = GetAnalysisManager())
+        analyses->QueryRenamed(query);
+}
+
+// --- XML ------------------------------------------------------------------------
+
+void MxProject::Open(const XmlElement& node)
+{
+    AMxProject::Open(node);
+    for (const XmlElement* element : node.childrenNamed(QStringLiteral("expr"))) {
+        auto entry = std::make_unique<TExpression>();
+        entry->Open(*element);
+        m_expressions.push_back(std::move(entry));
+    }
+}
+
+void MxProject::Save(XmlElement& node)
+{
+    AMxProject::Save(node);
+    for (const auto& entry : m_expressions)
+        entry->Save(node.appendChild(QStringLiteral("expr")));
+    m_properties->Save(node);
+    XmlElement& entryOptions = node.appendChild(QStringLiteral("EntryOptions"));
+    if (m_keptEntryOptions)
+        XmlCopyContent(*m_keptEntryOptions, entryOptions);
+    m_db->Save(node.appendChild(QStringLiteral("DBManager")));
+    XmlElement& analysis = node.appendChild(QStringLiteral("Analysis"));
+    if (m_keptAnalysis)
+        XmlCopyContent(*m_keptAnalysis, analysis);
+}
+
+// --- Commands and pages -------------------------------------------------------------
+
+void MxProject::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    if (action.Id() == kProjectProperties) {
+        Handled = true;
+        bool anyApplied = false;
+        const bool ok = ShowNodeProperties(*this, anyApplied);
+        if (ok || anyApplied)
+            PropertiesChanged();
+        return;
+    }
+    AMxProject::Execute(action, Handled, ToChildren);
+}
+
+void MxProject::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    if (action.Id() == kProjectProperties) {
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    }
+    AMxProject::Update(action, Handled, ToChildren);
+}
+
+void MxProject::GetActionIds(QList<int>& ids)
+{
+    ids.prepend(kImportPopup);
+    AMxProject::GetActionIds(ids);
+}
+
+int MxProject::ChildCount()
+{
+    return GetAnalysisManager() ? 2 : 1;
+}
+
+TActionTarget* MxProject::Child(int index)
+{
+    if (index == 0)
+        return m_db;
+    if (index == 1)
+        return dynamic_cast<TActionTarget*>(GetAnalysisManager());
+    return nullptr;
+}
+
+QString MxProject::GetFrameCaption(int index) const
+{
+    if (index < 0 || index >= GetFrameCount())
+        return QString();
+    return QString::fromLatin1(kProjectPageCaptions[index]);
+}
+
+QWidget* MxProject::CreateFrame(QWidget* parent, int index)
+{
+    if (index < 0 || index >= GetFrameCount())
+        return nullptr;
+    return CreateRegisteredFrame(QString::fromLatin1(kProjectPageNames[index]), parent, *this);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+
+#include "core/ModelInterfaces.h"
+#include "queries/ExpressionLibrary.h"
+
+class MxDBManager;
+class MxProjectPropertiesImpl;
+
+// The format of the project file this program writes, and the format of
+// the file read last.  LoadedLVer is 0 before any file was read and is not
+// reset when a new project is made; tables consult it while they are built.
+namespace ProjectFormat {
+inline const QString Ever = QStringLiteral("MX2");
+constexpr int Lver = 20080328;
+// Files up to this date get the built-in library and rebuild the columns
+// of tables with a schema record.
+constexpr int LastOldLibraryVersion = 20050523;
+// Files before this date get their default values reset.
+constexpr int FirstDefaultValueVersion = 20050915;
+
+QString LoadedEVer();
+int LoadedLVer();
+void SetLoaded(const QString& ever, int lver);
+}  // namespace ProjectFormat
+
+// One survey: the root node of the project tree, owning the settings, the
+// library of named expressions, the database and (when they exist) the
+// data-entry options and the analyses.  Parts that are not built yet keep
+// their XML ("EntryOptions", "Analysis") as read and write it back.
+class MxProject : public AMxProject
+{
+    Q_OBJECT
+public:
+    MxProject(const QString& fileName, bool keepCaption);
+    ~MxProject() override;
+
+    // Makes the project under Owner (the main window: node owner and
+    // project parent).  Node is the "Project" element of a file, nullptr
+    // for a new project (predefined tables, built-in expressions, title
+    // "Project 1").  Raises what the reading raised; nothing is left then.
+    static MxProject* Make(QObject* owner, const XmlElement* node, const QString& fileName,
+                             bool keepCaption = false);
+
+    AMxDBManager* GetDBManager() const override;
+    IMxAnalysisManager* GetAnalysisManager() const override { return nullptr; }
+    DataSourceEntryOptions* GetEntryOptions() const override { return nullptr; }
+    QString GetProjectFileName() const override { return m_fileName; }
+    IProjectParent* GetProjectParent() const override;
+    AMxProjectProperties* GetProperties() const override;
+    TExpressionList& GetExpressions() override { return m_expressions; }
+    // Stores the path; unless KeepCaption, a form owner's caption becomes
+    // the program title + " - " + the file name without folder.
+    void SetProjectFileName(const QString& name) override;
+    void QueryDeleted(IMxQuery* query) override;
+    void QueryTableChanged(IMxQuery* query) override;
+    void QueryRenamed(IMxQuery* query) override;
+
+    MxDBManager* Database() const { return m_db; }
+    MxProjectPropertiesImpl* Settings() const { return m_properties; }
+    // Replaces the library by the ten read-only built-ins.
+    void AddBuiltInExpressions();
+
+    // "Cms", "Caption", "Id", the "expr" entries, the settings, then
+    // "EntryOptions", "DBManager" and "Analysis".
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+
+    // 5120 project properties; 5100 (import) in front of the node's ids.
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void GetActionIds(QList<int>& ids) override;
+    // The database, then the analyses (when they exist).
+    int ChildCount() override;
+    TActionTarget* Child(int index) override;
+    // "Default chart layout", "Table Layout", "Expressions", "Definitions",
+    // "Summary" (empty until their pages exist).
+    int GetFrameCount() const override { return 5; }
+    QString GetFrameCaption(int index) const override;
+    QWidget* CreateFrame(QWidget* parent, int index) override;
+    bool CanDelete() const override { return false; }
+
+protected:
+    void Create(const TNodeParams& params) override;
+
+private:
+    MxDBManager* m_db = nullptr;
+    QString m_fileName;
+    MxProjectPropertiesImpl* m_properties = nullptr;
+    bool m_keepCaption;
+    TExpressionList m_expressions;
+    std::unique_ptr<XmlElement> m_keptEntryOptions;
+    std::unique_ptr<XmlElement> m_keptAnalysis;
+};

@@ -1,0 +1,91 @@
+#include "project/ProjectFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/BinaryTableFile.h"
+#include "core/DateTime.h"
+#include "core/Error.h"
+#include "core/MessageService.h"
+#include "project/Project.h"
+
+namespace {
+
+const QString kRootTag = QStringLiteral("Morvex");
+const QString kCannotLoad =
+    QStringLiteral("The file cannot be loaded.\r\nPlease obtain the right version of Morvex - see "
+                   "'About' for URL.");
+constexpr int kFirstLaterVersion = 20080329;
+
+}  // namespace
+
+std::optional<XmlDocument> ReadProjectFile(const QString& path)
+{
+    XmlDocument document = XmlDocument::parseFile(path);
+    const XmlElement* root = document.root();
+    if (!root || root->tag() != kRootTag)
+        return std::nullopt;
+    const QString ever = XmlReadAttrDef(*root, QStringLiteral("EVer"), ProjectFormat::Ever);
+    ProjectFormat::SetLoaded(ever, ProjectFormat::LoadedLVer());
+    if (ever != ProjectFormat::Ever) {
+        ShowInformation(QStringLiteral("This ") + ever + QStringLiteral("-file has been created by a ") +
+                        ProjectFormat::Ever + QStringLiteral(" version of Morvex II.\r\n") + kCannotLoad);
+        return std::nullopt;
+    }
+    const qint64 lver = XmlReadIntDef(*root, QStringLiteral("LVer"), -1);
+    ProjectFormat::SetLoaded(ever, static_cast<int>(lver));
+    if (lver >= kFirstLaterVersion) {
+        const QString date = ShortDateText(DateFromYYYYMMDD(static_cast<double>(lver)));
+        ShowInformation(QStringLiteral("This mx2-file has been created by a later version of Morvex II (") +
+                        date + QStringLiteral(").\r\n") + kCannotLoad);
+        return std::nullopt;
+    }
+    return document;
+}
+
+XmlDocument ProjectDocument(MxProject& project, int windowState, const QString& activeCaption)
+{
+    XmlDocument document(kRootTag);
+    XmlElement& root = *document.root();
+    root.setAttribute(QStringLiteral("EVer"), ProjectFormat::Ever);
+    root.setIntAttribute(QStringLiteral("LVer"), ProjectFormat::Lver);
+    XmlElement& element = root.appendChild(QStringLiteral("Project"));
+    element.setIntAttribute(QStringLiteral("WST"), windowState);
+    element.setAttribute(QStringLiteral("AMC"), activeCaption);
+    project.Save(element);
+    return document;
+}
+
+void WriteProjectFile(const XmlDocument& document, const QString& path)
+{
+    const QString temp = path + QStringLiteral(".bak");
+    const QByteArray bytes = document.toByteArray();
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw MxException(QStringLiteral("The project could not be saved: ") + temp +
+                          QStringLiteral(" cannot be written (") + file.errorString() +
+                          QStringLiteral(")."));
+    try {
+        WriteAll(file, bytes);
+        if (!file.flush() || ::fsync(file.handle()) != 0)
+            throw MxException(file.errorString());
+        file.close();
+        // rename replaces the target in one step; the old file is never
+        // deleted first.
+        const QByteArray from = QFile::encodeName(temp);
+        const QByteArray to = QFile::encodeName(path);
+        if (std::rename(from.constData(), to.constData()) != 0)
+            throw MxException(QString::fromLocal8Bit(std::strerror(errno)));
+    } catch (const std::exception& e) {
+        file.close();
+        QFile::remove(temp);
+        throw MxException(QStringLiteral("The project could not be saved to ") + path +
+                          QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+}

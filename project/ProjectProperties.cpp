@@ -1,0 +1,149 @@
+#include "project/ProjectProperties.h"
+
+#include <QGuiApplication>
+
+#include "core/FloatText.h"
+
+namespace {
+
+const QString kGraphLayoutTag = QStringLiteral("GLY");
+
+QString ReadText(const XmlElement& node, const char* key, const QString& def = QString())
+{
+    return XmlReadAttrDef(node, QLatin1String(key), def);
+}
+
+bool ReadBool(const XmlElement& node, const char* key, bool def = false)
+{
+    return XmlReadBoolDef(node, QLatin1String(key), def);
+}
+
+int ReadInt(const XmlElement& node, const char* key, int def = 0)
+{
+    return XmlReadInt32Def(node, QLatin1String(key), def);
+}
+
+}  // namespace
+
+MxProjectPropertiesImpl::MxProjectPropertiesImpl(AMxProject* project, const XmlElement* node)
+    : AMxProjectProperties(project),
+      m_project(project),
+      m_gridFont(QGuiApplication::font())
+{
+    if (node) {
+        Open(*node);
+        return;
+    }
+    SetTitle(QStringLiteral("Project 1"));
+    SetSubject(QString());
+    SetLengthInIntervals(false);
+    SetLengthInterval(1);
+    SetLeUnit(true);
+    SetLengthMeasurement(QStringLiteral("Total lenght (TL)"));
+    SetSurvey(QStringLiteral("Gillnet fleet"));
+    SetSpecOrLatin(true);
+    SetMarkRedCode(true);
+    SetRedCode(QStringLiteral("NA"));
+    SetShowCodeTips(true);
+    SetMGRows(40);
+}
+
+MxProjectPropertiesImpl::~MxProjectPropertiesImpl() = default;
+
+void MxProjectPropertiesImpl::SetTitle(const QString& title)
+{
+    m_title = title;
+    if (m_project)
+        m_project->SetCaption(title);
+}
+
+void MxProjectPropertiesImpl::SetGridFont(const KIVFont& font)
+{
+    m_gridFont = font;
+    emit gridFontChanged(m_gridFont);
+}
+
+void MxProjectPropertiesImpl::SetECol(int index, TColor colour)
+{
+    if (index == 0)
+        m_eCol0 = colour;
+}
+
+void MxProjectPropertiesImpl::Open(const XmlElement& node)
+{
+    SetTitle(ReadText(node, "Title"));
+    SetSubject(ReadText(node, "Subject"));
+    if (const XmlElement* comments = node.firstChild(QStringLiteral("Comments"))) {
+        KIVStringList lines;
+        lines.Open(*comments);
+        SetComments(lines);
+    }
+    SetECol(0, ReadInt(node, "ECol0", GetECol(0)));
+    SetLengthInIntervals(ReadBool(node, "LII"));
+    SetLengthInterval(ReadInt(node, "LEI"));
+    SetLeUnit(ReadBool(node, "LeUnit", true));
+    SetLengthMeasurement(ReadText(node, "LME"));
+    SetSurvey(ReadText(node, "Survey"));
+    SetColourSampleRows(ReadBool(node, "ucsosr", GetColourSampleRows()));
+    SetColourByLevel(ReadBool(node, "ucsoslc", GetColourByLevel()));
+    SetSeparationColour(ReadInt(node, "SepCol", GetSeparationColour()));
+    SetUseShadow(ReadBool(node, "usss", GetUseShadow()));
+    // Always '.', whatever the locale; a text that is no number gives 0.
+    if (node.hasAttribute(QStringLiteral("sesh")))
+        SetShadowPercent(StrToFloatSep(node.attribute(QStringLiteral("sesh")), QLatin1Char('.'), 0.0));
+    SetImlp(ReadText(node, "imlp", GetImlp()));
+    SetSpecOrLatin(ReadBool(node, "SpecOrLatin"));
+    SetGonadalStages(ReadInt(node, "MatStgs"));
+    SetDefaultMatureStage(ReadInt(node, "MatStg"));
+    SetMarkRedCode(ReadBool(node, "MarkRedCode"));
+    SetRedCode(ReadText(node, "RCode", QStringLiteral("NA")));
+    SetShowCodeTips(ReadBool(node, "sct"));
+    SetFirstGonadalStage(ReadInt(node, "FirstMatStg"));
+    SetHasSex(ReadBool(node, "HSIn", true));
+    SetHasGonadalStage(ReadBool(node, "HGIn", true));
+    SetHasLength(ReadBool(node, "HLin", true));
+    SetHasDuration(ReadBool(node, "HDin", true));
+    SetMGRows(ReadInt(node, "MGRows", 40));
+    if (const XmlElement* font = node.firstChild(QStringLiteral("GridFont"))) {
+        KIVFont gridFont = m_gridFont;
+        gridFont.Open(*font);
+        SetGridFont(gridFont);
+    }
+    if (const XmlElement* layout = node.firstChild(kGraphLayoutTag))
+        m_keptGraphLayout = layout->clone();
+}
+
+void MxProjectPropertiesImpl::Save(XmlElement& node)
+{
+    node.setAttribute(QStringLiteral("Title"), m_title);
+    node.setAttribute(QStringLiteral("Subject"), m_subject);
+    m_comments.Save(node.appendChild(QStringLiteral("Comments")));
+    node.setIntAttribute(QStringLiteral("ECol0"), m_eCol0);
+    node.setBoolAttribute(QStringLiteral("LII"), m_lengthInIntervals);
+    node.setIntAttribute(QStringLiteral("LEI"), m_lengthInterval);
+    node.setBoolAttribute(QStringLiteral("LeUnit"), m_leUnit);
+    node.setAttribute(QStringLiteral("LME"), m_lengthMeasurement);
+    node.setAttribute(QStringLiteral("Survey"), m_survey);
+    node.setBoolAttribute(QStringLiteral("SpecOrLatin"), m_specOrLatin);
+    node.setIntAttribute(QStringLiteral("MatStgs"), m_gonadalStages);
+    node.setIntAttribute(QStringLiteral("MatStg"), m_defaultMatureStage);
+    node.setIntAttribute(QStringLiteral("FirstMatStg"), m_firstGonadalStage);
+    node.setBoolAttribute(QStringLiteral("HSIn"), m_hasSex);
+    node.setBoolAttribute(QStringLiteral("HGIn"), m_hasGonadalStage);
+    node.setBoolAttribute(QStringLiteral("HLin"), m_hasLength);
+    node.setBoolAttribute(QStringLiteral("HDin"), m_hasDuration);
+    node.setIntAttribute(QStringLiteral("MGRows"), m_mgRows);
+    node.setBoolAttribute(QStringLiteral("MarkRedCode"), m_markRedCode);
+    node.setAttribute(QStringLiteral("RCode"), m_redCode);
+    node.setBoolAttribute(QStringLiteral("sct"), m_showCodeTips);
+    node.setBoolAttribute(QStringLiteral("ucsosr"), m_colourSampleRows);
+    node.setBoolAttribute(QStringLiteral("ucsoslc"), m_colourByLevel);
+    node.setIntAttribute(QStringLiteral("SepCol"), m_separationColour);
+    node.setBoolAttribute(QStringLiteral("usss"), m_useShadow);
+    node.setAttribute(QStringLiteral("sesh"), FormatFloatSep(QLatin1Char('.'), 0, 4, m_shadowPercent));
+    node.setAttribute(QStringLiteral("imlp"), m_imlp);
+    m_gridFont.Save(node.appendChild(QStringLiteral("GridFont")));
+    XmlElement& layout = node.appendChild(kGraphLayoutTag);
+    if (m_keptGraphLayout)
+        XmlCopyContent(*m_keptGraphLayout, layout);
+}

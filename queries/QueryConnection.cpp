@@ -1,0 +1,183 @@
+#include "queries/QueryConnection.h"
+
+#include "core/ActionManager.h"
+#include "core/NodeWidgets.h"
+#include "core/View.h"
+
+namespace {
+
+QObject* QueryObject(IMxQuery* query)
+{
+    return dynamic_cast<QObject*>(query);
+}
+
+int QueryImageIndex(IMxQuery* query)
+{
+    auto* node = dynamic_cast<IVisibleNodeComponent*>(query);
+    return node ? node->GetImageIndex() : -1;
+}
+
+}  // namespace
+
+QWidget* CreateRegisteredFrame(const QString& name, QWidget* parent,
+                               AVisibleNodeComponentImpl& node)
+{
+    return IsNodeFrameRegistered(name) ? CreateNodeFrame(name, parent, node) : nullptr;
+}
+
+QList<IMxQuery*> ConnectableQueries(const IMxQueryConnection& connection)
+{
+    QList<IMxQuery*> queries;
+    IMxQueryManager* manager = connection.GetQueryManager();
+    if (!manager)
+        return queries;
+    for (int i = 0; i < manager->GetQueryCount(); ++i) {
+        IMxQuery* query = manager->GetQueryAt(i);
+        if (query && connection.CanConnectQuery(query))
+            queries.append(query);
+    }
+    return queries;
+}
+
+IMxQuery* MxQueryConnection::GetQuery() const
+{
+    IMxQueryManager* manager = GetQueryManager();
+    if (!m_queryName.isEmpty() && manager) {
+        for (int i = 0; i < manager->GetQueryCount(); ++i) {
+            IMxQuery* query = manager->GetQueryAt(i);
+            if (query && NodeCaptionOf(query) == m_queryName)
+                return query;
+        }
+    }
+    if (manager && manager->GetActiveQueryEnabled())
+        return manager->GetActiveQuery();
+    return nullptr;
+}
+
+bool MxQueryConnection::CanConnectQuery(IMxQuery* query) const
+{
+    IMxDBTable* table = query ? query->GetTable() : nullptr;
+    return table && dynamic_cast<TDataSourceTable*>(table) != nullptr;
+}
+
+void MxQueryConnection::SetQuery(IMxQuery* query)
+{
+    m_queryName = query ? NodeCaptionOf(query) : QString();
+    if (IVisibleNodeOwner* owner = GetNodeOwner())
+        owner->NodeChanged(this);
+    if (TView* view = GetView())
+        view->Invalidate();
+}
+
+void MxQueryConnection::QueryDeleted(IMxQuery* query)
+{
+    if (query && GetQuery() == query)
+        SetQuery(nullptr);
+}
+
+void MxQueryConnection::QueryTableChanged(IMxQuery* query)
+{
+    if (query && GetQuery() == query)
+        SetQuery(nullptr);
+}
+
+void MxQueryConnection::QueryRenamed(IMxQuery* query)
+{
+    if (!query || !GetQueryManager())
+        return;
+    if (IMxQuery* current = GetQuery()) {
+        if (current == query)
+            m_queryName = NodeCaptionOf(query);
+    } else if (!m_queryName.isEmpty()) {
+        // The stored name is the old caption and finds nothing any more: the
+        // renamed query is taken to be this connection's.  A name that found
+        // nothing before is retargeted the same way.
+        m_queryName = NodeCaptionOf(query);
+    }
+}
+
+void MxQueryConnection::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case QueryConnectionCommand::ConnectionList: {
+        Handled = true;
+        const int index = action.DynamicIndex();
+        const auto& items = action.DynamicItems();
+        if (index < 0 || index >= static_cast<int>(items.size()))
+            return;
+        QObject* object = items[static_cast<size_t>(index)].Data.value<QObject*>();
+        if (auto* query = dynamic_cast<IMxQuery*>(object))
+            SetQuery(query);
+        return;
+    }
+    case QueryConnectionCommand::Disconnect:
+        Handled = true;
+        SetQuery(nullptr);
+        return;
+    default:
+        MxDynamicCollectionImpl::Execute(action, Handled, ToChildren);
+    }
+}
+
+void MxQueryConnection::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case QueryConnectionCommand::ConnectionList:
+        for (IMxQuery* query : ConnectableQueries(*this))
+            action.AddDynamicItem(NodeCaptionOf(query), QueryImageIndex(query), false,
+                                  QVariant::fromValue(QueryObject(query)));
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    case QueryConnectionCommand::Disconnect:
+        action.SetCaption(QStringLiteral("&Disconnect ") + m_queryName);
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    default:
+        MxDynamicCollectionImpl::Update(action, Handled, ToChildren);
+    }
+}
+
+void MxQueryConnection::GetActionIds(QList<int>& ids)
+{
+    ids.prepend(QueryConnectionCommand::ConnectPopup);
+    if (GetQuery())
+        ids.prepend(QueryConnectionCommand::Disconnect);
+    MxDynamicCollectionImpl::GetActionIds(ids);
+}
+
+void MxQueryConnection::Open(const XmlElement& node)
+{
+    m_queryName = XmlReadAttrDef(node, QStringLiteral("Query"), QString());
+    MxDynamicCollectionImpl::Open(node);
+}
+
+void MxQueryConnection::Save(XmlElement& node)
+{
+    node.setAttribute(QStringLiteral("Query"), m_queryName);
+    MxDynamicCollectionImpl::Save(node);
+}
+
+int MxQueryConnection::GetFrameCount() const
+{
+    return MxDynamicCollectionImpl::GetFrameCount() + 1;
+}
+
+QString MxQueryConnection::GetFrameCaption(int index) const
+{
+    if (index == QueryPageIndex())
+        return QStringLiteral("Query");
+    return MxDynamicCollectionImpl::GetFrameCaption(index);
+}
+
+QWidget* MxQueryConnection::CreateFrame(QWidget* parent, int index)
+{
+    if (index == QueryPageIndex())
+        return CreateRegisteredFrame(QStringLiteral("QueryConnection"), parent, *this);
+    return MxDynamicCollectionImpl::CreateFrame(parent, index);
+}

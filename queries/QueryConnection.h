@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/ModelInterfaces.h"
+
+// Command ids of query connections.
+namespace QueryConnectionCommand {
+enum : int {
+    ConnectPopup = 4500,
+    ConnectionList = 4510,
+    Disconnect = 4520,
+};
+}
+
+// A node bound by name to a query of the query manager (tables, the effort
+// summary, analyses).  The binding is the query's caption, kept in the
+// attribute "Query"; a name that finds no query is not an error: the
+// connection then works on the active query while that is enabled, else on
+// none.
+class MxQueryConnection : public MxDynamicCollectionImpl, public IMxQueryConnection
+{
+    Q_OBJECT
+public:
+    MxQueryConnection() = default;
+
+    const QString& QueryName() const { return m_queryName; }
+
+    // IMxQueryConnection
+    IMxQuery* GetQuery() const override;
+    // The base accepts queries on the Data table (a TDataSourceTable).
+    bool CanConnectQuery(IMxQuery* query) const override;
+    IMxQueryManager* GetQueryManager() const override = 0;
+    // Stores the caption, tells the tree and redraws the view.
+    void SetQuery(IMxQuery* query) override;
+    void QueryDeleted(IMxQuery* query) override;
+    void QueryTableChanged(IMxQuery* query) override;
+    // Told after the query's caption changed: the connection follows it,
+    // also when its stored (old) name no longer finds the query.
+    void QueryRenamed(IMxQuery* query) override;
+
+    // Commands 4510 (connect the chosen query) and 4520 (disconnect).
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    // 4500 in front, and 4520 in front of that while a query is found.
+    void GetActionIds(QList<int>& ids) override;
+    // "Query", then the collection's own form.
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+    // One page more than the node's: "Query".
+    int GetFrameCount() const override;
+    QString GetFrameCaption(int index) const override;
+    QWidget* CreateFrame(QWidget* parent, int index) override;
+
+    // The page index of the "Query" page.
+    int QueryPageIndex() const { return MxDynamicCollectionImpl::GetFrameCount(); }
+
+private:
+    QString m_queryName;
+};
+
+// The queries of a manager that a connection may bind to, in collection
+// order.
+QList<IMxQuery*> ConnectableQueries(const IMxQueryConnection& connection);
+
+// The named page of a model-library node when a widget layer registered
+// it; nullptr (an empty page) until then.
+QWidget* CreateRegisteredFrame(const QString& name, QWidget* parent,
+                               AVisibleNodeComponentImpl& node);

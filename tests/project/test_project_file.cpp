@@ -1,0 +1,333 @@
+#include <functional>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "core/BinaryDataSet.h"
+#include "core/Error.h"
+#include "core/LocaleSettings.h"
+#include "tests/project/ProjectTestSupport.h"
+
+namespace {
+
+QString ProjectAttributes(const XmlElement& project)
+{
+    QStringList pairs;
+    for (const auto& [name, value] : project.attributes())
+        pairs << name + QStringLiteral("=\"") + value + QLatin1Char('"');
+    return pairs.join(QLatin1Char(' '));
+}
+
+QStringList ChildTags(const XmlElement& element)
+{
+    QStringList tags;
+    for (const auto& child : element.children())
+        tags << child->tag();
+    return tags;
+}
+
+QStringList LibraryNames(MxProject& project)
+{
+    QStringList names;
+    for (const auto& entry : project.GetExpressions())
+        names << entry->Name();
+    return names;
+}
+
+}  // namespace
+
+TEST(ProjectFile, NewProjectWritesTheGoldenFile)
+{
+    ProjectFixture f;
+    f.NewProject();
+    const QString dir = QDir(f.dir.path()).absolutePath();
+
+    // The whole file, with the folder as $DIR (reviewed by hand against the
+    // format: element and attribute order, new-project values).
+    QString expected = QString::fromUtf8(ReadAll(QStringLiteral(MORVEX_TEST_DATA_DIR "/project/new_project.mx2")));
+    expected.replace(QStringLiteral("$DIR"), dir);
+    EXPECT_EQ(QString::fromUtf8(ReadAll(f.path("Lake.mx2"))), expected);
+
+    // The parts the format names, checked on their own.
+    XmlDocument document = XmlDocument::parseFile(f.path("Lake.mx2"));
+    const XmlElement& root = *document.root();
+    EXPECT_EQ(root.tag(), "Morvex");
+    EXPECT_EQ(root.attribute("EVer"), "MX2");
+    EXPECT_EQ(root.attribute("LVer"), "20080328");
+    const XmlElement& project = *root.firstChild("Project");
+    EXPECT_EQ(ProjectAttributes(project),
+              "WST=\"0\" AMC=\"\" Caption=\"Project 1\" Id=\"1\" Title=\"Project 1\" Subject=\"\" "
+              "ECol0=\"255\" LII=\"False\" LEI=\"1\" LeUnit=\"True\" LME=\"Total lenght (TL)\" "
+              "Survey=\"Gillnet fleet\" SpecOrLatin=\"True\" MatStgs=\"0\" MatStg=\"0\" "
+              "FirstMatStg=\"0\" HSIn=\"True\" HGIn=\"True\" HLin=\"True\" HDin=\"True\" "
+              "MGRows=\"40\" MarkRedCode=\"True\" RCode=\"NA\" sct=\"True\" ucsosr=\"True\" "
+              "ucsoslc=\"False\" SepCol=\"15658734\" usss=\"False\" sesh=\"10.0000\" imlp=\"\"");
+    QStringList tags = ChildTags(project);
+    EXPECT_EQ(tags.count("expr"), 10);
+    tags.removeAll("expr");
+    EXPECT_EQ(tags, QStringList({"Cms", "Comments", "GridFont", "GLY", "EntryOptions", "DBManager",
+                                 "Analysis"}));
+    const XmlElement& db = *project.firstChild("DBManager");
+    EXPECT_EQ(ChildTags(db), QStringList({"Cms", "Data", "Table", "Table", "Table", "Table", "Table",
+                                          "Table", "QryMng"}));
+    EXPECT_EQ(db.attribute("Log"), QDir(dir).filePath("Log.txt"));
+    for (int i = 1; i <= 7; ++i) {
+        EXPECT_EQ(db.child(i)->attribute("VisibleColumnsMask"), "4294967295");
+        EXPECT_EQ(db.child(i)->attribute("Entries"), "262142");
+    }
+
+    QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({"Lake - Data.bds", "Lake - Gear.bds", "Lake - Rank.bds",
+                                  "Lake - Setting Type.bds", "Lake - Species.bds", "Lake - Station.bds",
+                                  "Lake - Stratum.bds", "Lake.mx2"}));
+    EXPECT_EQ(f.shell->recent.value(0), f.path("Lake.mx2"));
+    EXPECT_TRUE(Messages().asked().isEmpty());
+}
+
+TEST(ProjectFile, VersionGates)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(XmlElement&)> edit;
+        bool loads;
+        QString message;
+    };
+    LocaleSettings dotted;
+    dotted.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    dotted.dateSeparator = QLatin1Char('.');
+    ScopedLocaleSettings pin(dotted);
+    const QString tail = QStringLiteral(
+        "The file cannot be loaded.\r\nPlease obtain the right version of Morvex - see 'About' for URL.");
+    const std::vector<Case> cases = {
+        {"current", [](XmlElement&) {}, true, {}},
+        {"no LVer", [](XmlElement& r) { r.removeAttribute("LVer"); }, true, {}},
+        {"later", [](XmlElement& r) { r.setAttribute("LVer", "20080329"); }, false,
+         "This mx2-file has been created by a later version of Morvex II (29.03.2008).\r\n" + tail},
+        {"MX1", [](XmlElement& r) { r.setAttribute("EVer", "MX1"); }, false,
+         "This MX1-file has been created by a MX2 version of Morvex II.\r\n" + tail},
+        {"no root", [](XmlElement& r) { r.setTag("Foo"); }, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectFixture f;
+        MxProject* made = f.NewProject();
+        made->GetExpressions().push_back(std::make_unique<TExpression>("Mine", "1", "", false));
+        f.session->SaveProjectFile();
+        f.session->ReleaseProject();
+        EditProjectFile(f.path("Lake.mx2"), c.edit);
+        if (!c.message.isEmpty())
+            Messages().expect(MsgAnswer::Ok);
+        f.session->LoadFile(f.path("Lake.mx2"));
+        EXPECT_EQ(f.session->IsOpen(), c.loads);
+        EXPECT_EQ(Messages().askedTexts(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        if (f.session->IsOpen()) {
+            // Without LVer the file counts as very old: the built-ins replace
+            // its library.
+            EXPECT_EQ(LibraryNames(*f.Project()).size(), QString(c.name) == "current" ? 11 : 10);
+        }
+        Messages().clearAsked();
+    }
+
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) { r.setAttribute("LVer", "20081340"); });
+    try {
+        f.session->LoadFile(f.path("Lake.mx2"));
+        ADD_FAILURE() << "no error";
+    } catch (const MxException& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Invalid date: ")) << e.what();
+    }
+    EXPECT_FALSE(f.session->IsOpen());
+}
+
+TEST(ProjectFile, OldFileRebuildsDataColumnsByTheTypeRule)
+{
+    ProjectFixture f;
+    f.NewProject()->GetExpressions().push_back(std::make_unique<TExpression>("Mine", "1", "", false));
+    f.session->SaveProjectFile();
+    f.session->ReleaseProject();
+
+    // The Data file of an old project: "Stn" has Station's type at its
+    // position and is kept; "GearX" has not and becomes a column of its own.
+    TBinaryDataSet old(nullptr, false);
+    old.FileName = f.path("Lake - Data.bds");
+    QFile::remove(old.FileName);
+    old.AddFieldDef("Rec No", ftInteger, 0, 0, true);
+    const MxTableInfo& schema = StdTableInfo(stData);
+    for (const MxFieldDefInfo& field : schema.Fields) {
+        if (field.Name == "Station")
+            old.AddFieldDef("Stn", ftInteger);
+        else if (field.Name == "Gear")
+            old.AddFieldDef("GearX", ftInteger);
+        else
+            old.AddFieldDef(field.Name, field.FieldType, field.Size);
+    }
+    old.CreateTable();
+    old.Append();
+    old.SetAsFloat(3, 42);
+    old.Post();
+    old.Close();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        r.setAttribute("LVer", "20050523");
+        // The columns read are dropped and rebuilt from the schema.
+        for (const auto& column : TableElement(r, "Data")->childrenNamed("DBColumn"))
+            column->setAttribute("Caption", "old " + column->attribute("Caption"));
+    });
+
+    Messages().expect(MsgAnswer::Ok);
+    f.session->LoadFile(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->IsOpen());
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"Table 'Data': field(s) GearX had no column and were added as columns."}));
+    MxDBTable* data = f.Table("Data");
+    QStringList captions, fields;
+    for (int i = 0; i < data->GetColumnCount(); ++i) {
+        captions << data->ColumnAt(i)->GetCaption();
+        fields << data->ColumnAt(i)->GetFieldName();
+    }
+    EXPECT_EQ(captions.mid(0, 6), QStringList({"Rec No", "Date", "Station", "Species", "GearX", "Mesh"}));
+    EXPECT_EQ(fields.mid(0, 6), QStringList({"Rec No", "Date", "Stn", "Species", "GearX", "Mesh"}));
+    EXPECT_EQ(data->GetColumnCount(), data->GetDataset()->FieldCount());
+    data->GetDataset()->First();
+    EXPECT_EQ(data->FindColumnByCaption("Station")->GetEditText(), "42");
+    EXPECT_EQ(LibraryNames(*f.Project()).size(), 10);
+}
+
+TEST(ProjectFile, ReadsSettingsAndTablesOfOtherFiles)
+{
+    ProjectFixture f;
+    f.NewProject();
+    f.Project()->GetProperties()->SetShadowPercent(12.5);
+    f.session->SaveProjectFile();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        XmlElement& project = *r.firstChild("Project");
+        for (const char* key : {"SpecOrLatin", "MarkRedCode", "sct", "LEI", "Title"})
+            project.removeAttribute(key);
+        // An element of an earlier version, and a path of another machine.
+        XmlElement* species = TableElement(r, "Species");
+        species->setTag("Species");
+        species->removeAttribute("del");
+        TableElement(r, "Data")->setAttribute("File", "C:\\Work\\Lake - Data.bds");
+    });
+    {
+        ScopedLocaleSettings comma(QStringLiteral("de_DE"));
+        f.session->LoadFile(f.path("Lake.mx2"));
+        ASSERT_TRUE(f.session->IsOpen());
+        AMxProjectProperties* p = f.Project()->GetProperties();
+        EXPECT_FALSE(p->GetSpecOrLatin());
+        EXPECT_FALSE(p->GetMarkRedCode());
+        EXPECT_FALSE(p->GetShowCodeTips());
+        EXPECT_EQ(p->GetLengthInterval(), 0);
+        EXPECT_EQ(p->GetTitle(), "");
+        EXPECT_EQ(p->GetShadowPercent(), 12.5);
+        // The Species schema makes the table undeletable when "del" is absent.
+        EXPECT_FALSE(f.Table("Species")->CanDelete());
+        EXPECT_EQ(f.Table("Data")->GetFileName(), f.path("Lake - Data.bds"));
+        EXPECT_TRUE(f.Table("Data")->GetDataset()->Active());
+        EXPECT_TRUE(f.session->SaveProjectFile());
+    }
+    XmlDocument saved = XmlDocument::parseFile(f.path("Lake.mx2"));
+    EXPECT_EQ(saved.root()->firstChild("Project")->attribute("sesh"), "12.5000");
+    EXPECT_EQ(TableElement(*saved.root(), "Species")->tag(), "Table");
+}
+
+TEST(ProjectFile, KeptXmlRoundTrips)
+{
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        XmlElement& project = *r.firstChild("Project");
+        project.firstChild("EntryOptions")->setAttribute("ivl", "False");
+        project.firstChild("GLY")->appendChild("Area").setAttribute("Color", "255");
+        XmlElement& analysis = project.firstChild("Analysis")->appendChild("CatchAnalysis");
+        analysis.setAttribute("Caption", "Catch");
+        analysis.appendChild("Axis").setAttribute("n", "1");
+        XmlElement& db = *project.firstChild("DBManager");
+        XmlElement& query = db.firstChild("QryMng")->appendChild("Selection");
+        query.setAttribute("Caption", "Big");
+        query.setAttribute("tmo", "True");
+        db.appendChild("perEff").setAttribute("Caption", "Periods and effort");
+        XmlElement& data = *TableElement(r, "Data");
+        data.setAttribute("Query", "Big");
+        data.setAttribute("AEUN", "set");
+        data.setAttribute("SAEF", "False");
+        data.setAttribute("EffStdVal1", "100.0000");
+        data.setAttribute("EffLabel1", "Relative effort");
+        data.appendChild("EffExprList").appendChild("Item").setAttribute("Name", "1");
+        TableElement(r, "Station")->firstChild("TextImport")->setAttribute("Delimiter", ";");
+    });
+    const QByteArray before = ReadAll(f.path("Lake.mx2"));
+    f.session->LoadFile(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->IsOpen());
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    EXPECT_EQ(QString::fromUtf8(ReadAll(f.path("Lake.mx2"))), QString::fromUtf8(before));
+}
+
+TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
+{
+    ProjectFixture f;
+    f.NewProject();
+    const QByteArray before = ReadAll(f.path("Lake.mx2"));
+    f.Project()->GetProperties()->SetTitle("Changed");
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir("Lake.mx2.bak"));
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_FALSE(f.session->SaveProject());
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked().at(0).kind, MsgKind::Error);
+    EXPECT_TRUE(Messages().asked().at(0).text.startsWith("The project could not be saved"));
+    EXPECT_EQ(ReadAll(f.path("Lake.mx2")), before);
+    EXPECT_TRUE(QFileInfo(f.path("Lake.mx2.bak")).isDir());
+
+    // A good save leaves no temporary beside the file.
+    QDir(f.dir.path()).rmdir("Lake.mx2.bak");
+    EXPECT_TRUE(f.session->SaveProject());
+    EXPECT_FALSE(QFileInfo::exists(f.path("Lake.mx2.bak")));
+    EXPECT_NE(ReadAll(f.path("Lake.mx2")), before);
+}
+
+TEST(ProjectFile, FailedOpenLeavesNothingBehind)
+{
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        TableElement(r, "Data")->appendChild("Window").setAttribute("State", "0");
+        TableElement(r, "Species")->setAttribute("Entries", "abc");
+    });
+    FakeProjectOwner& owner = f.shell->owner;
+    owner.log.clear();
+    EXPECT_THROW(f.session->LoadFile(f.path("Lake.mx2")), EConvertError);
+    EXPECT_FALSE(f.session->IsOpen());
+    EXPECT_EQ(owner.windows.openCount(), 0);
+    // Every node that entered the tree left it again.
+    int added = 0;
+    int removed = 0;
+    for (const QString& line : owner.log) {
+        added += line.startsWith("added ") ? 1 : 0;
+        removed += line.startsWith("removed ") ? 1 : 0;
+    }
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(added, removed);
+    EXPECT_TRUE(owner.children().isEmpty());
+    for (const QString& file : QDir(f.dir.path()).entryList({"*.bds"})) {
+        TBinaryDataSet reopened(nullptr, false);
+        reopened.FileName = f.path(file);
+        EXPECT_NO_THROW(reopened.Open()) << file.toStdString();
+    }
+
+    // Malformed XML through the Open command: an error box, then Close.
+    WriteText(f.path("Broken.mx2"), "<Morvex><Project>");
+    Messages().expectOpenFile(f.path("Broken.mx2"));
+    Messages().expect(MsgAnswer::Ok);
+    const int closes = f.shell->closeCalls;
+    f.session->OpenProject();
+    EXPECT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked().at(0).kind, MsgKind::Error);
+    EXPECT_EQ(f.shell->closeCalls, closes + 2);
+}
