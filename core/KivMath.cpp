@@ -5,6 +5,21 @@
 #include "core/FloatText.h"
 #include "core/LocaleSettings.h"
 
+namespace {
+
+// floor(log10 x) for a finite x > 0.  log10 rounds a value just below a
+// power of ten up to that power (log10(999.9999999999999) is exactly 3,
+// log10(0.09999999999999999) exactly -1): compare with the power itself.
+int FloorLog10(double x)
+{
+    int k = static_cast<int>(std::floor(std::log10(x)));
+    if (x < std::pow(10.0, k))
+        --k;
+    return k;
+}
+
+}  // namespace
+
 double SafeExp(bool base10, double x)
 {
     if (x < kSafeExpMinArgument)
@@ -32,14 +47,16 @@ int LargestDivisorNotAbove(int n, int limit)
 
 double PowerOf10Floor(double x)
 {
-    return std::pow(10.0, std::floor(std::log10(x)));
+    if (!std::isfinite(x) || x <= 0)
+        return std::pow(10.0, std::floor(std::log10(x)));
+    return std::pow(10.0, FloorLog10(x));
 }
 
 int DecimalsOfMagnitude(double x)
 {
     if (!std::isfinite(x) || x <= 0)
         return 0;
-    return static_cast<int>(std::fabs(std::floor(std::log10(x))));
+    return std::abs(FloorLog10(x));
 }
 
 int IntegerDigits(double x)
@@ -50,7 +67,9 @@ int IntegerDigits(double x)
     // logarithms in double precision may fall just short (1000 -> 2.9999...).
     const double digits = x < kSafeExpMinResult ? kSafeExpMinArgument / std::log(10.0)
                                                 : std::log10(x);
-    return static_cast<int>(std::trunc(digits)) + 1;
+    // From 1 on trunc is floor; below 1 the value's own logarithm is kept.
+    const int k = x >= 1 ? FloorLog10(x) : static_cast<int>(std::trunc(digits));
+    return k + 1;
 }
 
 double FloorOrCeil(bool roundUp, double x)
@@ -82,6 +101,6 @@ int DisplayDecimals(double x)
 {
     if (!std::isfinite(x) || x <= 0)
         return 0;
-    const double a = std::floor(std::log10(x));
-    return a <= 0 ? static_cast<int>(1 - a) : 0;
+    const int a = FloorLog10(x);
+    return a <= 0 ? 1 - a : 0;
 }

@@ -32,7 +32,7 @@ double PowerOf10Floor(double x);
 // negative, NaN or an infinite x.
 int DecimalsOfMagnitude(double x);
 // The number of digits before the decimal point of x >= 1
-// (trunc(ln x / ln 10) + 1, exact at powers of ten); -43 for x below
+// (trunc(ln x / ln 10) + 1, exact at and just below powers of ten); -43 for x below
 // 1.5e-45 (the SafeLn guard), 0 for NaN and infinities.
 int IntegerDigits(double x);
 

@@ -63,6 +63,10 @@ TEST(DisplayHelpers, IntegerResults)
         {"DisplayDecimals(-3)", DisplayDecimals(-3), 0},
         {"DisplayDecimals(NaN)", DisplayDecimals(kNaN), 0},
         {"DisplayDecimals(inf)", DisplayDecimals(kInf), 0},
+        // Just below a power of ten log10 rounds up to it; the magnitude is
+        // the lower one (hand: 0.09999999999999999 < 0.1 has a = -2).
+        {"DisplayDecimals(below 0.1)", DisplayDecimals(std::nextafter(0.1, 0.0)), 3},
+        {"DecimalsOfMagnitude(below 0.01)", DecimalsOfMagnitude(std::nextafter(0.01, 0.0)), 3},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.what;
@@ -71,6 +75,9 @@ TEST(DisplayHelpers, IntegerResults)
     for (int k = 1; k <= 15; ++k) {
         power *= 10;
         EXPECT_EQ(IntegerDigits(power), k + 1) << "10^" << k;
+        // The largest double below 10^k has k digits, though log10 of it
+        // rounds to exactly k (999.9999999999999 is not a four-digit number).
+        EXPECT_EQ(IntegerDigits(std::nextafter(power, 0.0)), k) << "below 10^" << k;
     }
 }
 
@@ -79,6 +86,8 @@ TEST(DisplayHelpers, FloatResults)
     ExpectAllClose({
         {"PowerOf10Floor(345)", PowerOf10Floor(345), 100},
         {"PowerOf10Floor(0.05)", PowerOf10Floor(0.05), 0.01},
+        {"PowerOf10Floor(999.9999999999999)", PowerOf10Floor(std::nextafter(1000.0, 0.0)), 100},
+        {"PowerOf10Floor(1000)", PowerOf10Floor(1000), 1000},
         {"FloorOrCeil(up,1.2)", FloorOrCeil(true, 1.2), 2},
         {"FloorOrCeil(down,-1.2)", FloorOrCeil(false, -1.2), -2},
         {"RoundToStep(up,7,0,5)", RoundToStep(true, 7, 0, 5), 10},

@@ -196,6 +196,9 @@ TEST(Distributions, AgainstIndependentValues)
         {"TProbability(10,2.5)", TProbability(10, 2.5), 0.0314468442, 1e-8},
         {"TProbability(30,2.04)", TProbability(30, 2.04), 0.0502395747, 1e-8},
         {"TProbability(2,0)", TProbability(2, 0), 1, 1e-8},
+        // A negative t is not folded: 1 - (2/pi)(-pi/4) = 1.5 by hand
+        // (callers pass |t|).
+        {"TProbability(1,-1)", TProbability(1, -1), 1.5, 1e-8},
         {"TProbability(0,1)", TProbability(0, 1), kNaN},
         {"TProbability(3,NaN)", TProbability(3, kNaN), kNaN},
     });
