@@ -1,6 +1,7 @@
 #include "confidence/Estimators.h"
 
 #include <cmath>
+#include <limits>
 
 #include "confidence/Functions.h"
 #include "confidence/GlobVar.h"
@@ -174,7 +175,7 @@ void PenningtonSlotStatistics(GlobVar& g, int slot, const double* values, int n)
 double PenningtonGm(int m, double t)
 {
     if (m <= 0)
-        RaiseFloatingPointFault("division by zero");
+        RaiseFloatingPointFault(kFloatDivisionByZero);
     const double md = m;
     const double m1 = md - 1;
     double term = m1 * m1 * m1 * t * t / (2 * md * md * (md + 1));
@@ -200,6 +201,21 @@ double PenningtonMean(int m, int n, double logMean, double logVar, double belowM
     return CheckedFinite(c);
 }
 
+namespace {
+
+// The root of a variance written as a difference of terms whose magnitudes
+// add up to scale.  For nearly equal values the terms cancel, and rounding
+// can leave the difference a few units of the last place below 0: that is
+// a variance of 0, not a fault.  A clearly negative value still faults.
+double RootOfDifference(double variance, double scale)
+{
+    if (variance < 0 && variance >= -16 * std::numeric_limits<double>::epsilon() * scale)
+        return 0;
+    return CheckedSqrt(variance);
+}
+
+}  // namespace
+
 double PenningtonSE(int m, int n, double logMean, double logVar, double belowMean,
                     double belowVar)
 {
@@ -215,12 +231,17 @@ double PenningtonSE(int m, int n, double logMean, double logVar, double belowMea
     const double d = 2 * belowMean * (nd - md) / (nd * (nd - 1));
     const double w = PenningtonMean(m, n, logMean, logVar, 0);
     if (m == 1)
-        return CheckedSqrt(a + b + w * w - d * w);
+        return RootOfDifference(a + b + w * w - d * w,
+                                std::fabs(a) + std::fabs(b) + w * w + std::fabs(d * w));
     const double g1 = PenningtonGm(m, logVar / 2);
     const double g2 = PenningtonGm(m, logVar * (md - 2) / (md - 1));
-    const double v = (g1 * g1 * md / nd - g2 * (md - 1) / (nd - 1)) * (md / nd)
-                     * CheckedFinite(std::exp(2 * logMean));
-    return CheckedSqrt(a + b + v - d * w);
+    const double scale = (md / nd) * CheckedFinite(std::exp(2 * logMean));
+    const double first = g1 * g1 * md / nd;
+    const double second = g2 * (md - 1) / (nd - 1);
+    const double v = (first - second) * scale;
+    return RootOfDifference(a + b + v - d * w, std::fabs(a) + std::fabs(b)
+                                                   + (first + second) * scale
+                                                   + std::fabs(d * w));
 }
 
 void PenningtonEstimate(GlobVar& store, int slot, bool withSE)

@@ -50,7 +50,7 @@ void FrequencyClasses(bool fixedInterval, double& start, double& end, int& nClas
                       double& width, double& range, double interval)
 {
     if (nClasses <= 0)
-        RaiseFloatingPointFault("division by zero");
+        RaiseFloatingPointFault(kFloatDivisionByZero);
     range = end - start;
     width = range / nClasses;
     if (!fixedInterval)
@@ -58,7 +58,7 @@ void FrequencyClasses(bool fixedInterval, double& start, double& end, int& nClas
     width = interval;
     const double whole = std::trunc(width);
     if (whole <= 0)
-        RaiseFloatingPointFault("division by zero");
+        RaiseFloatingPointFault(kFloatDivisionByZero);
     // Floor, not truncation: a negative smallest value must lie inside.
     start = std::floor(start / whole) * whole;
     const double lastBound = std::floor(end / whole) * whole;

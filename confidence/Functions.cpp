@@ -82,31 +82,33 @@ QString YLabelText(const GlobVar& store, const QString& code)
     return QString();
 }
 
-void RaiseFloatingPointFault(const char* what)
+void RaiseFloatingPointFault(const char* message)
 {
-    throw MxException(QStringLiteral("Floating point %1").arg(QLatin1String(what)));
+    throw EMathError(message);
 }
 
 double CheckedLn(double x)
 {
     if (x == 0)
-        RaiseFloatingPointFault("division by zero");
+        RaiseFloatingPointFault(kFloatDivisionByZero);
     if (!(x > 0))
-        RaiseFloatingPointFault("invalid operation");
+        RaiseFloatingPointFault(kFloatInvalidOperation);
     return std::log(x);
 }
 
 double CheckedSqrt(double x)
 {
     if (!(x >= 0))
-        RaiseFloatingPointFault("invalid operation");
+        RaiseFloatingPointFault(kFloatInvalidOperation);
     return std::sqrt(x);
 }
 
 double CheckedFinite(double x)
 {
+    if (std::isnan(x))
+        RaiseFloatingPointFault(kFloatInvalidOperation);
     if (!std::isfinite(x))
-        RaiseFloatingPointFault("overflow");
+        RaiseFloatingPointFault(kFloatOverflow);
     return x;
 }
 

@@ -34,14 +34,22 @@ int CountEstimators(int flags);
 // "S" SA/nm², "U" CPUE, "X" the unit of the table; empty for other codes.
 QString YLabelText(const GlobVar& store, const QString& code);
 
+// The messages of the floating-point faults, as the rest of the system
+// words them.
+inline constexpr const char* kFloatDivisionByZero = "Floating point division by zero";
+inline constexpr const char* kFloatOverflow = "Floating point overflow";
+inline constexpr const char* kFloatInvalidOperation = "Invalid floating point operation";
+
 // A floating-point fault of a formula (division by zero, invalid operation,
-// overflow) ends the command with a "Floating point ..." message.
-[[noreturn]] void RaiseFloatingPointFault(const char* what);
+// overflow) ends the command: raises EMathError with one of the messages
+// above.
+[[noreturn]] void RaiseFloatingPointFault(const char* message);
 // ln(x) that faults for x <= 0 instead of giving -inf or NaN.
 double CheckedLn(double x);
 // sqrt(x) that faults for a negative x instead of giving NaN.
 double CheckedSqrt(double x);
-// Faults with "Floating point overflow" when x is not finite.
+// Faults when x is not finite: an overflow for an infinity, an invalid
+// operation for NaN.
 double CheckedFinite(double x);
 
 }  // namespace pavrel

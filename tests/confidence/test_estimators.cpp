@@ -156,7 +156,7 @@ TEST(PavrelEstimators, SeriesAndFloatingPointFaults)
         return QString();
     };
     EXPECT_EQ(message([] { PenningtonSE(2, 4, 0, 0, 0, -10); }),
-              QStringLiteral("Floating point invalid operation"));
+              QStringLiteral("Invalid floating point operation"));
     EXPECT_EQ(message([] { PenningtonGm(0, 1); }),
               QStringLiteral("Floating point division by zero"));
     const double withZero[] = {0, 1, 2};
@@ -167,6 +167,20 @@ TEST(PavrelEstimators, SeriesAndFloatingPointFaults)
                                        false);
               }),
               QStringLiteral("Floating point division by zero"));
+
+    // Nearly equal values: nine 2s and one 2.00000009.  The two series terms
+    // of the variance cancel, and in doubles the radicand comes out as
+    // -8.9e-16 (python3, the same formula).  That is a variance of 0, not a
+    // fault that would leave the whole table unread.  The mean is
+    // 2.000000009 and R's sd(x)/sqrt(10) is 9.0e-9, so the SE is that small.
+    GlobVar store;
+    std::vector<double> nearlyEqual(9, 2.0);
+    nearlyEqual.push_back(2.00000009);
+    test::LoadGroups(store, {nearlyEqual});
+    ASSERT_EQ(store.GroupCount, 2);
+    EXPECT_NEAR(store.PennMean.Get(1), 2.000000009, 1e-12);
+    EXPECT_GE(store.PennSE.Get(1), 0.0);
+    EXPECT_LT(store.PennSE.Get(1), 1e-8);
 }
 
 TEST(PavrelEstimators, TablesAndSmallHelpers)
