@@ -125,20 +125,6 @@ QString EditDateFormat()
     return format;
 }
 
-// A time format without its time-zone part.
-QString EditTimeFormat(const QString& format)
-{
-    QString result;
-    bool inQuote = false;
-    for (QChar c : format) {
-        if (c == QLatin1Char('\''))
-            inQuote = !inQuote;
-        if (inQuote || c != QLatin1Char('t'))
-            result += c;
-    }
-    return result.trimmed();
-}
-
 QDate ParseDate(const QString& text)
 {
     DateTimeValue value = 0;
@@ -153,7 +139,7 @@ QTime ParseTime(const QString& text)
     if (TryStrToTime(text, value))
         return TimeOfValue(value);
     const LocaleSettings& ls = LocaleSettings::current();
-    for (const QString& format : {EditTimeFormat(ls.longTimeFormat), EditTimeFormat(ls.shortTimeFormat),
+    for (const QString& format : {TimeFormatWithoutZone(ls.longTimeFormat), TimeFormatWithoutZone(ls.shortTimeFormat),
                                   QStringLiteral("H:mm:ss.zzz"),
                                   QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")}) {
         const QTime t = QTime::fromString(text, format);
@@ -317,11 +303,11 @@ QString SlotEditText(const TFieldDef& def, const std::uint8_t* slot)
     case ftFloat:
     case ftCurrency: return GeneralFloatText(v.toDouble(), ls.decimalSeparator);
     case ftDate: return v.toDate().toString(EditDateFormat());
-    case ftTime: return v.toTime().toString(EditTimeFormat(ls.longTimeFormat));
+    case ftTime: return v.toTime().toString(TimeFormatWithoutZone(ls.longTimeFormat));
     case ftDateTime: {
         const QDateTime dt = v.toDateTime();
         return dt.date().toString(EditDateFormat()) + QLatin1Char(' ') +
-               dt.time().toString(EditTimeFormat(ls.longTimeFormat));
+               dt.time().toString(TimeFormatWithoutZone(ls.longTimeFormat));
     }
     default: return QString::number(v.toLongLong());
     }

@@ -9,8 +9,10 @@
 // the program builds it from QLocale::system() at start and tests install a
 // fixed one.  Project files never use it: their numbers always use '.'.
 //
-// Formats use Qt's date and time pattern letters (d, dd, M, MM, yy, yyyy,
-// h, hh, m, mm, s, ss, AP).
+// Formats use Qt's date and time pattern letters (d, dd, M, MM, yyyy, h,
+// hh, m, mm, s, ss, AP).  Built from a locale, years always have four
+// digits and times no time zone, so that every date and time text reads
+// back as the value it was made from.
 struct LocaleSettings
 {
     QLocale locale = QLocale::c();
@@ -31,6 +33,10 @@ struct LocaleSettings
     static const LocaleSettings& current();
     static void install(const LocaleSettings& settings);
 };
+
+// A time format without its time-zone letters ('t' outside quotes): time
+// values have no zone.
+QString TimeFormatWithoutZone(const QString& format);
 
 // Installs settings for the lifetime of the object, then restores the
 // previous ones (for tests).

@@ -257,3 +257,29 @@ TEST(DatePatterns, FollowTheLocale)
     EXPECT_EQ(ShortTimeText(39156.5 + 1.0 / 1440.0), QStringLiteral("12:01"));
     EXPECT_EQ(ShortDateText(39156.5), QStringLiteral("15.3.2007"));
 }
+
+TEST(DatePatterns, SystemLocaleTextsReadBackAsTheSameDate)
+{
+    // Qt's short formats of these locales have two-digit years ("M/d/yy",
+    // "dd.MM.yy") and long times a time zone ("HH:mm:ss t").  Dates far from
+    // today (1 January of year 1 is the default of a date column) must not
+    // come back a century off through the two-digit-year window.
+    const struct { const char* locale; const char* mask; const char* longTimeMask; } cases[] = {
+        {"en_US", "99/99/9999", "9:99:99999"},  // h:mm:ss AP
+        {"de_DE", "99/99/9999", "99:99:99"},    // HH:mm:ss
+        {"en_GB", "99/99/9999", "99:99:99"},
+    };
+    for (const auto& c : cases) {
+        ScopedLocaleSettings pin(QString::fromLatin1(c.locale));
+        EXPECT_EQ(DateEditMask(), QString::fromLatin1(c.mask)) << c.locale;
+        EXPECT_EQ(LongTimeEditMask(), QString::fromLatin1(c.longTimeMask)) << c.locale;
+        EXPECT_FALSE(LocaleSettings::current().longTimeFormat.contains(QLatin1Char('t'))) << c.locale;
+        // Date values from Python: (date(y, m, d) - date(1899, 12, 30)).days.
+        for (double value : {-693593.0, 21716.0 /* 15 Jun 1959 */, 39156.0, 73051.0 /* 1 Jan 2100 */}) {
+            const QString text = ShortDateText(value);
+            double back = 0;
+            EXPECT_TRUE(TryParseDate(text, back)) << c.locale << " " << text.toStdString();
+            EXPECT_EQ(back, value) << c.locale << " " << text.toStdString();
+        }
+    }
+}

@@ -553,10 +553,10 @@ TEST(MainWindow, WindowCommands)
 
 TEST(MainWindow, IdentityLayoutAndSplash)
 {
-    EXPECT_EQ(ProgramBuildDate(), "Build date: 3/16/20");
+    EXPECT_EQ(ProgramBuildDate(), "Build date: 3/16/2020");
     {
         ScopedLocaleSettings german(QStringLiteral("de_DE"));
-        EXPECT_EQ(ProgramBuildDate(), "Build date: 16.03.20");
+        EXPECT_EQ(ProgramBuildDate(), "Build date: 16.03.2020");
     }
     EXPECT_EQ(ProgramTitle(), "Morvex II clx");
     EXPECT_EQ(ProgramVersion(), "Version 2.13");
@@ -575,12 +575,12 @@ TEST(MainWindow, IdentityLayoutAndSplash)
     TAboutBox about;
     EXPECT_EQ(about.windowTitle(), "About Morvex II clx");
     EXPECT_EQ(about.size(), QSize(369, 204));
-    EXPECT_EQ(about.lblBuildDate->text(), "Build date: 3/16/20");
+    EXPECT_EQ(about.lblBuildDate->text(), "Build date: 3/16/2020");
 
     QPointer<TfrmSplash> splash = new TfrmSplash;
     EXPECT_EQ(splash->size(), QSize(426, 296));
     EXPECT_EQ(splash->FadeOutTimer->interval(), 8000);
-    EXPECT_EQ(splash->lblVersionAndBuild->text(), "Version 2.13 (Build date: 3/16/20)");
+    EXPECT_EQ(splash->lblVersionAndBuild->text(), "Version 2.13 (Build date: 3/16/2020)");
     splash->StartFadeOut();
     EXPECT_TRUE(splash->FadeOutTimer->isActive());
     QMetaObject::invokeMethod(splash->FadeOutTimer, "timeout");
