@@ -156,10 +156,24 @@ void KIVTreeView::NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* 
         AddNodeItem(node, nullptr, expand, select);
         return;
     }
-    // A copy: Properties of a selected node may change the tree.
+    // A copy: Properties of a selected node may change the tree.  A parent
+    // shown in several places gets an item in each, but only the first new
+    // one is selected: the node's property dialog opens once.
     const QList<QTreeWidgetItem*> parents = ItemsOf(parent);
-    for (QTreeWidgetItem* parentItem : parents)
-        AddNodeItem(node, parentItem, expand, select);
+    const NodeRef alive(node);
+    bool selectNext = select;
+    for (QTreeWidgetItem* parentItem : parents) {
+        if (alive.isNull())
+            return;
+        if (!ItemsOf(parent).contains(parentItem))
+            continue;  // gone while the dialog was open
+        const qsizetype before = ItemsOf(node).size();
+        AddNodeItem(node, parentItem, expand, selectNext);
+        if (alive.isNull())
+            return;
+        if (ItemsOf(node).size() > before)
+            selectNext = false;
+    }
 }
 
 void KIVTreeView::NodeChanged(IVisibleNodeComponent* node)

@@ -11,8 +11,12 @@
 #include "project/ProgramIdentity.h"
 
 TfrmSplash::TfrmSplash()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
+    // Not kept on top: a box asked while the program starts (a wrong file on
+    // the command line) or soon after must not hide behind the splash, whose
+    // timer only starts once the main window is up.  StartFadeOut raises it
+    // in front of the main window once.
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(426, 296);
     if (QScreen* screen = QGuiApplication::primaryScreen())

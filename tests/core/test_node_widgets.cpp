@@ -265,6 +265,16 @@ TEST(ProjectTree, GesturesRunViewOrPropertiesAndThePopupHasCopyAndCut)
     AVisibleNodeComponentImpl::Construct(fresh, {.Owner = db, .Caption = "New", .SelectNew = true});
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(owner.tree.GetSelected(), fresh);
+
+    // A collection shown in two places: the new node gets an item under
+    // each, and its dialog opens once.
+    auto* link = CreateNode<TestNode>({.Owner = &owner, .Caption = "Link"});
+    owner.tree.NodeAdded(db, link, false, false);
+    auto* twice = new TestNode;
+    AVisibleNodeComponentImpl::Construct(twice, {.Owner = db, .Caption = "Twice", .SelectNew = true});
+    EXPECT_EQ(owner.tree.ItemsOf(twice).size(), 2);
+    EXPECT_EQ(dialogs, 3);
+    link->Free();
     db->Free();
     owner.host = nullptr;
 }

@@ -580,6 +580,9 @@ TEST(MainWindow, IdentityLayoutAndSplash)
     QPointer<TfrmSplash> splash = new TfrmSplash;
     EXPECT_EQ(splash->size(), QSize(426, 296));
     EXPECT_EQ(splash->FadeOutTimer->interval(), 8000);
+    // A stay-on-top splash, centred like the boxes, would hide a box asked
+    // during start-up while its timer has not started yet.
+    EXPECT_FALSE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(splash->lblVersionAndBuild->text(), "Version 2.13 (Build date: 3/16/2020)");
     splash->StartFadeOut();
     EXPECT_TRUE(splash->FadeOutTimer->isActive());
