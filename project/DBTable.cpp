@@ -99,10 +99,15 @@ void MxDBTable::Create(const TNodeParams& params)
     // 6
     if (isNew) {
         SetVisibleColumnsMask(0xFFFFFFFFLL);
-        if (!QFileInfo::exists(m_initialFileName) && m_schema) {
+        if (!QFileInfo::exists(m_initialFileName)) {
+            // The new file gets its "Rec No" field at once (what step 9
+            // would add by rewriting it), then the schema's fields.
             m_dataset->ClearFieldDefs();
-            for (const MxFieldDefInfo& field : m_schema->Fields)
-                m_dataset->AddFieldDef(field.Name, field.FieldType, field.Size, 0, field.InternalCalc);
+            m_dataset->AddFieldDef(kRecNoName, ftInteger, 0, 0, true);
+            if (m_schema) {
+                for (const MxFieldDefInfo& field : m_schema->Fields)
+                    m_dataset->AddFieldDef(field.Name, field.FieldType, field.Size, 0, field.InternalCalc);
+            }
         }
         SetFileName(m_initialFileName);
     }
@@ -258,6 +263,12 @@ AMxDBManager* MxDBTable::GetDBManager() const
 MxDBColumn* MxDBTable::ColumnAt(int index) const
 {
     return static_cast<MxDBColumn*>(GetItem(index));
+}
+
+bool MxDBTable::IsFieldVisible(int fieldNo) const
+{
+    const qint64 bit = qint64(1) << (((fieldNo % 32) + 32) % 32);
+    return (m_visibleColumnsMask & bit) != 0;
 }
 
 IMxDBColumn* MxDBTable::ColumnInterfaceAt(int index) const
@@ -418,6 +429,8 @@ void MxDBTable::SetFileName(const QString& name)
     if (name == m_fileName)
         return;
     const bool wasActive = m_dataset->Active();
+    // Closing forgets the fields; a new file is made with them.
+    const QList<TFieldDef> fields = m_dataset->FieldDefs();
     if (wasActive)
         m_dataset->Close();
     m_fileName = name;
@@ -425,10 +438,17 @@ void MxDBTable::SetFileName(const QString& name)
     m_fileMissing = false;
     m_dataset->SetClosedReason(QString());
     ClearLookupCache();
-    if (!QFileInfo::exists(name))
+    if (!QFileInfo::exists(name)) {
+        if (wasActive) {
+            m_dataset->ClearFieldDefs();
+            for (const TFieldDef& field : fields)
+                m_dataset->AddFieldDef(field.Name, field.DataType, field.Size, field.Precision,
+                                       field.InternalCalc);
+        }
         m_dataset->CreateTable();
-    else if (wasActive)
+    } else if (wasActive) {
         m_dataset->Open();
+    }
 }
 
 void MxDBTable::SetVisibleColumnsMask(qint64 mask)

@@ -154,6 +154,9 @@ public:
 
     MxDBManager* Database() const;
     MxDBColumn* ColumnAt(int index) const;
+    // Whether the view shows field n: bit (n mod 32) of the low 32 bits of
+    // the visible-columns mask (fields n and n + 32 share a bit).
+    bool IsFieldVisible(int fieldNo) const;
     bool Deletable() const { return m_deletable; }
     // Raises the missing-file message when the table file was not found.
     void CheckRecordsWritable() const;

@@ -215,12 +215,13 @@ bool TMorvexSession::SaveAs()
                     MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;
     m_project->SetProjectFileName(fileName);
-    m_shell->AddRecentFile(fileName);
     if (!SaveProject()) {
-        // Nothing was written: the project stays what it was.
+        // Nothing was written: the project stays what it was, and the
+        // recent files do not name a file that was never made.
         m_project->SetProjectFileName(oldName);
         return false;
     }
+    m_shell->AddRecentFile(fileName);
     if (copy)
         CopyTableFiles();
     return SaveProjectFile();

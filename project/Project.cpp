@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "core/ActionManager.h"
+#include "core/MessageService.h"
 #include "core/NodeWidgets.h"
 #include "project/DBManager.h"
 #include "project/ProgramIdentity.h"
@@ -40,8 +41,15 @@ namespace {
 
 enum ProjectCommandId {
     kImportPopup = 5100,
+    kImportList = 5110,
     kProjectProperties = 5120,
 };
+
+MxProject::DosImport& ProjectDosImportHook()
+{
+    static MxProject::DosImport import;
+    return import;
+}
 
 const char* const kProjectPageNames[] = {"GraphLayout", "TableLayout", "ExpressionLibrary",
                                          "ProjectDefinitions", "ProjectSummary"};
@@ -180,10 +188,26 @@ void MxProject::Save(XmlElement& node)
 
 // --- Commands and pages -------------------------------------------------------------
 
+void MxProject::SetDosImport(DosImport import)
+{
+    ProjectDosImportHook() = std::move(import);
+}
+
 void MxProject::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
         return;
+    if (action.Id() == kImportList) {
+        Handled = true;
+        if (action.DynamicIndex() != 0)
+            return;
+        if (ProjectDosImportHook())
+            ProjectDosImportHook()(*this);
+        else
+            ShowInformation(QStringLiteral("The import of Morvex 1 (DOS) projects is not available "
+                                           "in this version."));
+        return;
+    }
     if (action.Id() == kProjectProperties) {
         Handled = true;
         bool anyApplied = false;
@@ -199,6 +223,12 @@ void MxProject::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
         return;
+    if (action.Id() == kImportList) {
+        action.AddDynamicItem(QStringLiteral("Morvex 1 (DOS)"));
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    }
     if (action.Id() == kProjectProperties) {
         action.SetEnabled(true);
         Handled = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "core/ModelInterfaces.h"
@@ -67,7 +68,13 @@ public:
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 
-    // 5120 project properties; 5100 (import) in front of the node's ids.
+    // Who imports a project of the DOS version (item 0 of 5110); until one
+    // is installed the item says that the import is not available.
+    using DosImport = std::function<void(MxProject&)>;
+    static void SetDosImport(DosImport import);
+
+    // 5110 import list ("Morvex 1 (DOS)"), 5120 project properties; 5100
+    // (import) in front of the node's ids.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void GetActionIds(QList<int>& ids) override;

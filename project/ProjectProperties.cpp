@@ -8,17 +8,17 @@ namespace {
 
 const QString kGraphLayoutTag = QStringLiteral("GLY");
 
-QString ReadText(const XmlElement& node, const char* key, const QString& def = QString())
+QString SettingText(const XmlElement& node, const char* key, const QString& def = QString())
 {
     return XmlReadAttrDef(node, QLatin1String(key), def);
 }
 
-bool ReadBool(const XmlElement& node, const char* key, bool def = false)
+bool SettingBool(const XmlElement& node, const char* key, bool def = false)
 {
     return XmlReadBoolDef(node, QLatin1String(key), def);
 }
 
-int ReadInt(const XmlElement& node, const char* key, int def = 0)
+int SettingInt(const XmlElement& node, const char* key, int def = 0)
 {
     return XmlReadInt32Def(node, QLatin1String(key), def);
 }
@@ -71,39 +71,39 @@ void MxProjectPropertiesImpl::SetECol(int index, TColor colour)
 
 void MxProjectPropertiesImpl::Open(const XmlElement& node)
 {
-    SetTitle(ReadText(node, "Title"));
-    SetSubject(ReadText(node, "Subject"));
+    SetTitle(SettingText(node, "Title"));
+    SetSubject(SettingText(node, "Subject"));
     if (const XmlElement* comments = node.firstChild(QStringLiteral("Comments"))) {
         KIVStringList lines;
         lines.Open(*comments);
         SetComments(lines);
     }
-    SetECol(0, ReadInt(node, "ECol0", GetECol(0)));
-    SetLengthInIntervals(ReadBool(node, "LII"));
-    SetLengthInterval(ReadInt(node, "LEI"));
-    SetLeUnit(ReadBool(node, "LeUnit", true));
-    SetLengthMeasurement(ReadText(node, "LME"));
-    SetSurvey(ReadText(node, "Survey"));
-    SetColourSampleRows(ReadBool(node, "ucsosr", GetColourSampleRows()));
-    SetColourByLevel(ReadBool(node, "ucsoslc", GetColourByLevel()));
-    SetSeparationColour(ReadInt(node, "SepCol", GetSeparationColour()));
-    SetUseShadow(ReadBool(node, "usss", GetUseShadow()));
+    SetECol(0, SettingInt(node, "ECol0", GetECol(0)));
+    SetLengthInIntervals(SettingBool(node, "LII"));
+    SetLengthInterval(SettingInt(node, "LEI"));
+    SetLeUnit(SettingBool(node, "LeUnit", true));
+    SetLengthMeasurement(SettingText(node, "LME"));
+    SetSurvey(SettingText(node, "Survey"));
+    SetColourSampleRows(SettingBool(node, "ucsosr", GetColourSampleRows()));
+    SetColourByLevel(SettingBool(node, "ucsoslc", GetColourByLevel()));
+    SetSeparationColour(SettingInt(node, "SepCol", GetSeparationColour()));
+    SetUseShadow(SettingBool(node, "usss", GetUseShadow()));
     // Always '.', whatever the locale; a text that is no number gives 0.
     if (node.hasAttribute(QStringLiteral("sesh")))
         SetShadowPercent(StrToFloatSep(node.attribute(QStringLiteral("sesh")), QLatin1Char('.'), 0.0));
-    SetImlp(ReadText(node, "imlp", GetImlp()));
-    SetSpecOrLatin(ReadBool(node, "SpecOrLatin"));
-    SetGonadalStages(ReadInt(node, "MatStgs"));
-    SetDefaultMatureStage(ReadInt(node, "MatStg"));
-    SetMarkRedCode(ReadBool(node, "MarkRedCode"));
-    SetRedCode(ReadText(node, "RCode", QStringLiteral("NA")));
-    SetShowCodeTips(ReadBool(node, "sct"));
-    SetFirstGonadalStage(ReadInt(node, "FirstMatStg"));
-    SetHasSex(ReadBool(node, "HSIn", true));
-    SetHasGonadalStage(ReadBool(node, "HGIn", true));
-    SetHasLength(ReadBool(node, "HLin", true));
-    SetHasDuration(ReadBool(node, "HDin", true));
-    SetMGRows(ReadInt(node, "MGRows", 40));
+    SetImlp(SettingText(node, "imlp", GetImlp()));
+    SetSpecOrLatin(SettingBool(node, "SpecOrLatin"));
+    SetGonadalStages(SettingInt(node, "MatStgs"));
+    SetDefaultMatureStage(SettingInt(node, "MatStg"));
+    SetMarkRedCode(SettingBool(node, "MarkRedCode"));
+    SetRedCode(SettingText(node, "RCode", QStringLiteral("NA")));
+    SetShowCodeTips(SettingBool(node, "sct"));
+    SetFirstGonadalStage(SettingInt(node, "FirstMatStg"));
+    SetHasSex(SettingBool(node, "HSIn", true));
+    SetHasGonadalStage(SettingBool(node, "HGIn", true));
+    SetHasLength(SettingBool(node, "HLin", true));
+    SetHasDuration(SettingBool(node, "HDin", true));
+    SetMGRows(SettingInt(node, "MGRows", 40));
     if (const XmlElement* font = node.firstChild(QStringLiteral("GridFont"))) {
         KIVFont gridFont = m_gridFont;
         gridFont.Open(*font);

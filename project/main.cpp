@@ -7,6 +7,7 @@
 #include "core/MessageService.h"
 #include "core/ui/QtMessageService.h"
 #include "project/ui/MorvexForm.h"
+#include "project/ui/MorvexShell.h"
 #include "project/ui/Splash.h"
 
 int main(int argc, char* argv[])
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
         ShowError(QString::fromUtf8(e.what()));
         return 1;
     }
+    InstallProjectSession(*form);
     form->show();
     form->ProcessCommandLine(QApplication::arguments().mid(1));
     splash->StartFadeOut();

@@ -6,12 +6,12 @@
 
 namespace {
 
-QObject* QueryObject(IMxQuery* query)
+QObject* ConnectionQueryObject(IMxQuery* query)
 {
     return dynamic_cast<QObject*>(query);
 }
 
-int QueryImageIndex(IMxQuery* query)
+int ConnectionQueryImage(IMxQuery* query)
 {
     auto* node = dynamic_cast<IVisibleNodeComponent*>(query);
     return node ? node->GetImageIndex() : -1;
@@ -128,8 +128,8 @@ void MxQueryConnection::Update(MxDataAction& action, bool& Handled, bool& ToChil
     switch (action.Id()) {
     case QueryConnectionCommand::ConnectionList:
         for (IMxQuery* query : ConnectableQueries(*this))
-            action.AddDynamicItem(NodeCaptionOf(query), QueryImageIndex(query), false,
-                                  QVariant::fromValue(QueryObject(query)));
+            action.AddDynamicItem(NodeCaptionOf(query), ConnectionQueryImage(query), false,
+                                  QVariant::fromValue(ConnectionQueryObject(query)));
         action.SetEnabled(true);
         Handled = true;
         return;

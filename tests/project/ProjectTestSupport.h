@@ -27,12 +27,23 @@
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
 
-// The main window as the project sees it: the tree (logged), the windows
+// The main window as the project sees it: the tree (logged; like the tree
+// it asks every node it is told about for its image), the windows
 // (records) and a status text.
 class FakeProjectOwner : public FakeNodeOwner, public IProjectParent
 {
 public:
     FakeProjectOwner() { host = &windows; }
+    void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select) override
+    {
+        node->GetImageIndex();
+        FakeNodeOwner::NodeAdded(node, parent, select);
+    }
+    void NodeChanged(IVisibleNodeComponent* node) override
+    {
+        node->GetImageIndex();
+        FakeNodeOwner::NodeChanged(node);
+    }
     QStatusBar* GetStatusBar() override { return nullptr; }
     void SetStatusText(const QString& text) override { statusTexts << text; }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ActionManager.h"
 #include "core/BinaryDataSet.h"
 #include "core/Error.h"
 #include "core/LocaleSettings.h"
@@ -26,6 +27,18 @@ QStringList ChildTags(const XmlElement& element)
     for (const auto& child : element.children())
         tags << child->tag();
     return tags;
+}
+
+// The message with which opening Lake.mx2 fails (empty when it opens).
+QString ProjectLoadFailure(ProjectFixture& f)
+{
+    try {
+        f.session->LoadFile(f.path("Lake.mx2"));
+    } catch (const MxException& e) {
+        return QString::fromUtf8(e.what());
+    }
+    ADD_FAILURE() << "the file was taken";
+    return QString();
 }
 
 QStringList LibraryNames(MxProject& project)
@@ -135,12 +148,7 @@ TEST(ProjectFile, VersionGates)
     f.NewProject();
     f.session->ReleaseProject();
     EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) { r.setAttribute("LVer", "20081340"); });
-    try {
-        f.session->LoadFile(f.path("Lake.mx2"));
-        ADD_FAILURE() << "no error";
-    } catch (const MxException& e) {
-        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("Invalid date: ")) << e.what();
-    }
+    EXPECT_TRUE(ProjectLoadFailure(f).startsWith("Invalid date: "));
     EXPECT_FALSE(f.session->IsOpen());
 }
 
@@ -213,6 +221,8 @@ TEST(ProjectFile, ReadsSettingsAndTablesOfOtherFiles)
         species->setTag("Species");
         species->removeAttribute("del");
         TableElement(r, "Data")->setAttribute("File", "C:\\Work\\Lake - Data.bds");
+        TableElement(r, "Gear")->removeAttribute("VisibleColumnsMask");
+        TableElement(r, "Gear")->removeAttribute("Entries");
     });
     {
         ScopedLocaleSettings comma(QStringLiteral("de_DE"));
@@ -229,11 +239,32 @@ TEST(ProjectFile, ReadsSettingsAndTablesOfOtherFiles)
         EXPECT_FALSE(f.Table("Species")->CanDelete());
         EXPECT_EQ(f.Table("Data")->GetFileName(), f.path("Lake - Data.bds"));
         EXPECT_TRUE(f.Table("Data")->GetDataset()->Active());
+        // Without the attributes a table shows no field and enters fields 1-17.
+        EXPECT_EQ(f.Table("Gear")->GetVisibleColumnsMask(), 0);
+        EXPECT_FALSE(f.Table("Gear")->IsFieldVisible(1));
+        EXPECT_EQ(f.Table("Gear")->GetEntriesMask(), 262142);
         EXPECT_TRUE(f.session->SaveProjectFile());
     }
     XmlDocument saved = XmlDocument::parseFile(f.path("Lake.mx2"));
     EXPECT_EQ(saved.root()->firstChild("Project")->attribute("sesh"), "12.5000");
     EXPECT_EQ(TableElement(*saved.root(), "Species")->tag(), "Table");
+
+    // "sesh" that is no number reads 0; any other unreadable setting stops
+    // the load.
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        r.firstChild("Project")->setAttribute("sesh", "abc");
+    });
+    f.session->LoadFile(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->IsOpen());
+    EXPECT_EQ(f.Project()->GetProperties()->GetShadowPercent(), 0.0);
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        r.firstChild("Project")->setAttribute("HSIn", "maybe");
+    });
+    EXPECT_THROW(f.session->LoadFile(f.path("Lake.mx2")), EConvertError);
+    EXPECT_FALSE(f.session->IsOpen());
+    EXPECT_TRUE(f.shell->owner.children().isEmpty());
 }
 
 TEST(ProjectFile, KeptXmlRoundTrips)
@@ -321,6 +352,15 @@ TEST(ProjectFile, FailedOpenLeavesNothingBehind)
         EXPECT_NO_THROW(reopened.Open()) << file.toStdString();
     }
 
+    // A damaged table file: the store's message, and no project.
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        TableElement(r, "Species")->setAttribute("Entries", "262142");
+    });
+    WriteText(f.path("Lake - Rank.bds"), "short");
+    EXPECT_TRUE(ProjectLoadFailure(f).contains("damaged"));
+    EXPECT_FALSE(f.session->IsOpen());
+    EXPECT_TRUE(owner.children().isEmpty());
+
     // Malformed XML through the Open command: an error box, then Close.
     WriteText(f.path("Broken.mx2"), "<Morvex><Project>");
     Messages().expectOpenFile(f.path("Broken.mx2"));
@@ -330,4 +370,90 @@ TEST(ProjectFile, FailedOpenLeavesNothingBehind)
     EXPECT_EQ(Messages().asked().size(), 1);
     EXPECT_EQ(Messages().asked().at(0).kind, MsgKind::Error);
     EXPECT_EQ(f.shell->closeCalls, closes + 2);
+}
+
+namespace {
+
+// A node with a view, so that it can have a window.
+class ViewedNode : public AVisibleNodeComponentImpl
+{
+public:
+    TView* CreateView() override { return new TView(this); }
+};
+
+}  // namespace
+
+TEST(ProjectFile, ActiveWindowLibraryBodiesAndFontObserver)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* viewed = CreateNode<ViewedNode>({.Owner = f.Project(), .Node = nullptr, .Caption = "Viewed"});
+    XmlElement placement("Window");
+    placement.setAttribute("State", "2");
+    viewed->CreateWindow(&placement);
+    viewed->SetActiveWindow(true);
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    XmlDocument saved = XmlDocument::parseFile(f.path("Lake.mx2"));
+    EXPECT_EQ(saved.root()->firstChild("Project")->attribute("WST"), "2");
+    EXPECT_EQ(saved.root()->firstChild("Project")->attribute("AMC"), "Viewed");
+    viewed->Free();
+
+    // An entry of an older file keeps its body in an attribute.
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        XmlElement& project = *r.firstChild("Project");
+        project.setAttribute("WST", "1");
+        XmlElement& entry = project.appendChild("expr");
+        entry.setAttribute("nam", "Old");
+        entry.setAttribute("bod", "2 * 3");
+    });
+    f.session->LoadFile(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->IsOpen());
+    EXPECT_EQ(f.shell->windowStates, QList<int>({1}));
+    const TExpression& old = *f.Project()->GetExpressions().back();
+    EXPECT_EQ(old.Name(), "Old");
+    EXPECT_EQ(old.Body(), "2 * 3");
+    EXPECT_FALSE(old.ReadOnly());
+
+    KIVFont font(QFont("DejaVu Serif", 11));
+    f.Project()->GetProperties()->SetGridFont(font);
+    ASSERT_EQ(f.shell->fonts.size(), 1);
+    EXPECT_EQ(f.shell->fonts.at(0).family(), "DejaVu Serif");
+    EXPECT_EQ(f.Project()->GetCaption(), "Project 1");
+    f.Project()->GetProperties()->SetTitle("Lake survey");
+    EXPECT_EQ(f.Project()->GetCaption(), "Lake survey");
+}
+
+TEST(ProjectFile, ImportListOffersTheDosVersion)
+{
+    ProjectFixture f;
+    f.NewProject();
+    TActionManager actions(nullptr, nullptr, nullptr);
+    actions.LoadSetup("MxMorvexSetup");
+    MxDataAction& list = *actions.FindAction(5110);
+    bool handled = false;
+    bool toChildren = true;
+    list.DynamicItems().clear();
+    f.Project()->Update(list, handled, toChildren);
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(list.DynamicItems().size(), 1u);
+    EXPECT_EQ(list.DynamicItems()[0].Caption, "Morvex 1 (DOS)");
+    EXPECT_TRUE(list.Enabled());
+    QList<int> ids;
+    f.Project()->GetActionIds(ids);
+    EXPECT_EQ(ids.value(0), 5100);
+
+    // Without an importer the user is told; with one, item 0 runs it.
+    list.SetDynamicIndex(0);
+    Messages().expect(MsgAnswer::Ok);
+    handled = false;
+    f.Project()->Execute(list, handled, toChildren);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(Messages().asked().size(), 1);
+    QList<MxProject*> imported;
+    MxProject::SetDosImport([&](MxProject& project) { imported << &project; });
+    handled = false;
+    f.Project()->Execute(list, handled, toChildren);
+    MxProject::SetDosImport(nullptr);
+    EXPECT_EQ(imported, QList<MxProject*>({f.Project()}));
 }

@@ -63,16 +63,33 @@ TEST(Tables, MasksOfANewDataTableAndNewUserTables)
     EXPECT_EQ(file.FieldDef(1).DataType, ftInteger);
     EXPECT_TRUE(file.FieldDef(1).InternalCalc);
 
+    // Rebinding an open table to a new name makes the file with its fields.
+    plain->SetFileName(f.path("Moved - Notes.bds"));
+    EXPECT_TRUE(plain->GetDataset()->Active());
+    EXPECT_EQ(plain->GetDataset()->FieldCount(), 1);
+    EXPECT_TRUE(plain->GetDataset()->FieldDef(1).InternalCalc);
+    // Deleting a table deletes its file.
+    EXPECT_TRUE(plain->CanDelete());
+    EXPECT_FALSE(data->CanDelete());
+    plain->BeforeDelete();
+    plain->Free();
+    EXPECT_FALSE(QFileInfo::exists(f.path("Moved - Notes.bds")));
+    EXPECT_EQ(f.Db()->GetTableCount(), 7);
+
     auto* ids = static_cast<MxDBTable*>(f.Db()->AddTable("Gear2", true));
     EXPECT_EQ(Captions(*ids), QStringList({"Rec No", "Gear2 Id", "Name"}));
     EXPECT_TRUE(ids->ColumnAt(1)->GetIsKey());
     EXPECT_EQ(ids->ColumnAt(1)->GetAlias(), "Name");
     EXPECT_EQ(ids->ColumnAt(1)->GetFieldDef()->DataType, ftSmallint);
     EXPECT_EQ(ids->ColumnAt(2)->GetFieldDef()->Size, 64);
-    EXPECT_EQ(f.Db()->IndexOfTable(ids), 8);
+    EXPECT_EQ(f.Db()->IndexOfTable(ids), 7);
     EXPECT_EQ(f.Db()->GetTable(-1), nullptr);
-    EXPECT_EQ(f.Db()->GetTable(9), nullptr);
+    EXPECT_EQ(f.Db()->GetTable(8), nullptr);
     EXPECT_EQ(f.Db()->FindTable("species"), f.Db()->GetTable(1));
+    // Data's code columns name Species; nothing names Data or Gear2.
+    EXPECT_TRUE(f.Db()->IsTableReferenced(f.Table("Species")));
+    EXPECT_FALSE(f.Db()->IsTableReferenced(data));
+    EXPECT_FALSE(f.Db()->IsTableReferenced(ids));
 }
 
 TEST(Tables, AddTableRefusesCaptionsThatWouldShareOrEscapeAFile)
@@ -182,6 +199,51 @@ TEST(Tables, StoredFieldsWithoutColumnsBecomeColumns)
     EXPECT_EQ(f.Table("Station")->GetColumnCount(), 9);
 }
 
+TEST(Tables, OldUserTableKeepsItsColumnsAndGetsItsRecNoFirst)
+{
+    ProjectFixture f;
+    f.NewProject();
+    AppendRecord(*static_cast<MxDBTable*>(f.Db()->AddTable("Nets", true)), {"4", "Fyke"});
+    f.session->SaveProjectFile();
+    f.session->ReleaseProject();
+    // A file of an old version whose user table lost its "Rec No" column
+    // and whose key column was renamed by the user.
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        r.setAttribute("LVer", "20050523");
+        XmlElement* nets = TableElement(r, "Nets");
+        for (XmlElement* column : nets->childrenNamed("DBColumn")) {
+            if (column->attribute("Caption") == "Rec No")
+                nets->removeChild(column);
+            else if (column->attribute("Caption") == "Nets Id") {
+                column->setAttribute("Caption", "Net code");
+                column->setAttribute("dev", "7");
+            }
+        }
+    });
+    f.session->LoadFile(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->IsOpen());
+    MxDBTable* nets = f.Table("Nets");
+    // Without a schema record the columns read are kept; the new "Rec No"
+    // column goes first, so positions stay field numbers.
+    EXPECT_EQ(Captions(*nets), QStringList({"Rec No", "Net code", "Name"}));
+    EXPECT_EQ(nets->ColumnAt(0)->GetExpression(), "AutoNumber");
+    EXPECT_FALSE(nets->ColumnAt(0)->CanDelete());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(nets->ColumnAt(i)->GetField(), i + 1);
+    nets->GetDataset()->First();
+    EXPECT_EQ(nets->ColumnAt(1)->GetEditText(), "4");
+    EXPECT_EQ(nets->ColumnAt(2)->GetEditText(), "Fyke");
+    // Files before the default values' version get them reset.
+    EXPECT_EQ(nets->ColumnAt(1)->GetDefaultValue(), "0");
+    EXPECT_EQ(f.Table("Data")->FindColumnByCaption("Date")->GetDefaultValue(), ShortDateText(-693593.0));
+    EXPECT_EQ(ProjectFormat::LoadedLVer(), 20050523);
+    // A new project keeps the version of the file read last.
+    f.session->ReleaseProject();
+    f.NewProject("Other.mx2");
+    EXPECT_EQ(ProjectFormat::LoadedLVer(), 20050523);
+    EXPECT_TRUE(Messages().asked().isEmpty());
+}
+
 TEST(Tables, LookupByKeysAndItsCache)
 {
     ProjectFixture f;
@@ -288,6 +350,23 @@ TEST(Tables, ColumnTextsConvertAndKeepTheirValues)
     EXPECT_EQ(length->GetDisplayText(), "25.3");
     length->SetConversion(1.0);
     EXPECT_EQ(length->GetDisplayText(), "253.0");  // one decimal
+
+    // A separator date shows "--" below the top row unless it starts the
+    // new sample itself.
+    AppendRecord(*data, {"1/15/2003", "2"});  // same date, other station
+    AppendRecord(*data, {"1/16/2003", "2"});  // a new date
+    ds.SetViewWindow(0, 10);
+    ds.SetRecNo(2);
+    EXPECT_EQ(date->GetDisplayText(), "--");
+    ds.SetRecNo(3);
+    EXPECT_EQ(date->GetDisplayText(), ds.GetEditText(dfDate));
+    ds.SetRecNo(1);
+    EXPECT_EQ(date->GetDisplayText(), ds.GetEditText(dfDate));  // the top row
+    ds.SetViewWindow(1, 10);
+    ds.SetRecNo(2);
+    EXPECT_EQ(date->GetDisplayText(), ds.GetEditText(dfDate));  // now the top row
+    ds.SetViewWindow(-1, 10);
+    ds.SetRecNo(1);
     // The grid reads through the columns too: Rec No is the row's number.
     AppendRecord(*data, {});
     EXPECT_EQ(ds.RecordEditText(0, 1), "1");
@@ -312,17 +391,25 @@ TEST(Tables, BrokenRelationIsCancelledOnceAndDeletedColumnsClearTheirFlag)
     EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
         XmlElement* species = TableElement(r, "Species");
         species->parent()->removeChild(species);
+        for (XmlElement* column : TableElement(r, "Gear")->childrenNamed("DBColumn")) {
+            if (column->attribute("Caption") == "Gear Id")
+                column->setAttribute("ali", "Nope");
+        }
     });
+    Messages().expect(MsgAnswer::Ok);
     Messages().expect(MsgAnswer::Ok);
     f.session->LoadFile(f.path("Lake.mx2"));
     EXPECT_EQ(Messages().askedTexts(),
               QStringList({"Species's id relationship, \"Species.Species Id\" is not found. The "
-                           "relationship will be cancelled"}));
+                           "relationship will be cancelled",
+                           "Gear Id's alias column, \"Nope\" is not found. The alias will be cancelled"}));
     MxDBTable* data = f.Table("Data");
     EXPECT_EQ(data->FindColumnByCaption("Species")->GetRelation(), "");
     // Resolving again shows nothing more.
     data->ResolveColumnLinks();
-    EXPECT_EQ(Messages().asked().size(), 1);
+    f.Table("Gear")->ResolveColumnLinks();
+    EXPECT_EQ(Messages().asked().size(), 2);
+    EXPECT_EQ(f.Table("Gear")->FindColumnByCaption("Gear Id")->GetAlias(), "");
 
     MxDBColumn* sex = static_cast<MxDBColumn*>(data->FindColumnByCaption("Sex"));
     sex->BeforeDelete();
@@ -342,4 +429,131 @@ TEST(Tables, BrokenRelationIsCancelledOnceAndDeletedColumnsClearTheirFlag)
     }
     ASSERT_TRUE(savedSpecies);
     EXPECT_EQ(savedSpecies->attribute("rel"), "");
+}
+
+TEST(Tables, ImagesCommandsAndColumnXml)
+{
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    MxDBTable* species = f.Table("Species");
+    struct Case
+    {
+        MxDBTable* table;
+        const char* column;
+        int image;
+    };
+    const Case cases[] = {
+        {data, "Rec No", 64},           // calculated, record level
+        {data, "Date", 65},             // sample separator
+        {data, "Station", 67},          // separator, related
+        {data, "Relative effort", 69},  // sample level, no separator
+        {data, "Species", 63},          // record level, related
+        {species, "Species Id", 62},    // key
+        {species, "Latin name", 61},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(static_cast<MxDBColumn*>(c.table->FindColumnByCaption(c.column))->GetImageIndex(), c.image)
+            << c.column;
+    EXPECT_EQ(species->GetImageIndex(), 21);
+    EXPECT_EQ(species->GetIconResName(), "TableIcon");
+    EXPECT_EQ(data->GetImageIndex(), 23);
+    EXPECT_EQ(data->GetIconResName(), "DataSourceIcon");
+    EXPECT_EQ(data->GetFrameCaption(2), "File Information");
+    EXPECT_EQ(data->GetFrameCaption(3), "Display");
+    data->SetVisibleColumnsMask(0x2);
+    EXPECT_TRUE(data->IsFieldVisible(1));
+    EXPECT_TRUE(data->IsFieldVisible(33));
+    EXPECT_FALSE(data->IsFieldVisible(2));
+
+    // Key field before replace, and only without sample-unit columns.
+    auto* latin = static_cast<MxDBColumn*>(species->FindColumnByCaption("Latin name"));
+    auto* local = static_cast<MxDBColumn*>(species->FindColumnByCaption("Local name"));
+    QList<int> ids;
+    latin->GetActionIds(ids);
+    EXPECT_EQ(ids, QList<int>({TableCommand::KeyField, TableCommand::ReplacePopup, NodeCommand::Properties}));
+    ids.clear();
+    static_cast<MxDBColumn*>(data->FindColumnByCaption("Length"))->GetActionIds(ids);
+    EXPECT_EQ(ids, QList<int>({NodeCommand::Delete, TableCommand::ReplacePopup, NodeCommand::Properties}));
+
+    TActionManager actions(nullptr, nullptr, nullptr);
+    actions.LoadSetup("MxMorvexSetup");
+    MxDataAction& key = *actions.FindAction(TableCommand::KeyField);
+    bool handled = false;
+    bool toChildren = true;
+    latin->Update(key, handled, toChildren);
+    EXPECT_FALSE(key.Checked());
+    handled = false;
+    latin->Execute(key, handled, toChildren);
+    EXPECT_TRUE(latin->GetIsKey());
+
+    AppendRecord(*species, {"TIL", "Tilapia", "old"});
+    AppendRecord(*species, {"OREO", "Oreochromis", "old"});
+    MxDataAction& replace = *actions.FindAction(TableCommand::ReplaceList);
+    handled = false;
+    replace.DynamicItems().clear();
+    local->Update(replace, handled, toChildren);
+    ASSERT_EQ(replace.DynamicItems().size(), 7u);
+    EXPECT_EQ(replace.DynamicItems()[2].Caption, "Latin name");
+    replace.SetDynamicIndex(2);
+    Messages().expect(MsgAnswer::Yes);
+    handled = false;
+    local->Execute(replace, handled, toChildren);
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"All data in column Local name will be permanently replaced by column Latin "
+                           "name. Do you want to continue?"}));
+    QStringList values;
+    local->AddColumnValues(values);
+    EXPECT_EQ(values, QStringList({"Tilapia", "Oreochromis"}));
+
+    // Reading: "con" that is no number reads 0, a stored system colour
+    // becomes its own code; an absent attribute keeps the value.
+    XmlElement element("DBColumn");
+    local->Save(element);
+    EXPECT_EQ(element.attribute("con"), "1.0000000000000000");
+    element.setAttribute("con", "abc");
+    element.setAttribute("bgco", "4278190085");
+    element.removeAttribute("Dec");
+    local->SetDecimals(5);
+    local->Open(element);
+    EXPECT_EQ(local->GetConversion(), 0.0);
+    EXPECT_EQ(local->GetBackgroundColor(), -10);
+    EXPECT_EQ(local->GetDecimals(), 5);
+}
+
+TEST(Tables, CellColoursByLevelAndSampleRows)
+{
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    AMxProjectProperties* p = f.Project()->GetProperties();
+    AppendRecord(*data, {"1/1/2003"});
+    AppendRecord(*data, {"1/2/2003"});  // a new sample: an odd group
+    KIVBinaryDataset& ds = *data->GetDataset();
+    auto colour = [&](const char* caption) {
+        return static_cast<MxDBColumn*>(data->FindColumnByCaption(caption))->GetCellColor();
+    };
+    // The first sample is the odd one (shaded), the next is not.
+    ds.SetRecNo(1);
+    ASSERT_TRUE(ds.CurrentInOddGroup());
+    ds.SetRecNo(2);
+    ASSERT_FALSE(ds.CurrentInOddGroup());
+    p->SetMarkRedCode(false);
+    p->SetColourByLevel(true);
+    EXPECT_EQ(colour("Rec No"), 0xEAFFEA);
+    EXPECT_EQ(colour("Date"), 0xEAEAFF);
+    EXPECT_EQ(colour("Relative effort"), 0xFFEAEA);
+    // In the odd sample the colours are darkened by ShadowPercent.
+    ds.SetRecNo(1);
+    p->SetUseShadow(true);
+    EXPECT_EQ(colour("Rec No"), DarkenColor(0xEAFFEA, 0.1));
+    // Without shadow a column of the window colour takes the separation
+    // colour, any other is darkened.
+    p->SetUseShadow(false);
+    p->SetColourByLevel(false);
+    EXPECT_EQ(colour("Number"), 15658734);
+    static_cast<MxDBColumn*>(data->FindColumnByCaption("Number"))->SetBackgroundColor(0x00FF00);
+    EXPECT_EQ(colour("Number"), DarkenColor(0x00FF00, 0.1));
+    ds.SetRecNo(2);
+    EXPECT_EQ(colour("Number"), 0x00FF00);
 }

@@ -1,0 +1,84 @@
+#include "project/ui/MorvexShell.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+#include "core/RecentFiles.h"
+#include "core/View.h"
+#include "core/ui/PropertyDialog.h"
+#include "project/ui/DatabaseFrames.h"
+#include "project/ui/MorvexForm.h"
+#include "project/ui/SaveAsFrame.h"
+#include "queries/ui/QueryConnectionFrame.h"
+
+QObject* TMorvexShell::ProjectOwner()
+{
+    return &m_form;
+}
+
+bool TMorvexShell::CloseProject()
+{
+    return m_form.CloseProject();
+}
+
+void TMorvexShell::AddRecentFile(const QString& path)
+{
+    m_form.RecentFileList().AddFile(path);
+}
+
+void TMorvexShell::ProjectCreated()
+{
+    if (auto* tree = qobject_cast<QTreeWidget*>(m_form.ProjectTree())) {
+        if (QTreeWidgetItem* top = tree->topLevelItem(0))
+            top->setExpanded(true);
+    }
+}
+
+bool TMorvexShell::AskSaveAsOptions(bool& copy)
+{
+    TSaveAsOptions options;
+    options.Copy = copy;
+    if (!ShowProperties(&m_form, true, new TfrmSaveAs(nullptr, options),
+                        QStringLiteral("Copy or link database (.dbs)"), true, false))
+        return false;
+    copy = options.Copy;
+    return true;
+}
+
+void TMorvexShell::SetActiveWindowState(int state)
+{
+    QMdiSubWindow* sub = m_form.MdiArea()->currentSubWindow();
+    if (!sub)
+        return;
+    switch (state) {
+    case 1: sub->showMinimized(); break;
+    case 2: sub->showMaximized(); break;
+    default: sub->showNormal(); break;
+    }
+}
+
+void TMorvexShell::SetGridFont(const QFont& font)
+{
+    for (QMdiSubWindow* sub : m_form.MdiChildren()) {
+        if (auto* aware = dynamic_cast<IFontAware*>(sub))
+            aware->SetFont(font);
+        else if (auto* inner = dynamic_cast<IFontAware*>(sub->widget()))
+            inner->SetFont(font);
+    }
+}
+
+void InstallProjectPages()
+{
+    InstallDatabasePages();
+    InstallQueryConnectionPage();
+}
+
+TMorvexSession& InstallProjectSession(TMorvexForm& form)
+{
+    InstallProjectPages();
+    auto session = std::make_unique<TMorvexSession>(std::make_unique<TMorvexShell>(form));
+    TMorvexSession& result = *session;
+    form.SetProjectSession(std::move(session));
+    return result;
+}

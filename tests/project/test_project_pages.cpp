@@ -1,0 +1,157 @@
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "core/Error.h"
+#include "project/ui/DatabaseFrames.h"
+#include "project/ui/MorvexShell.h"
+#include "queries/ui/QueryConnectionFrame.h"
+#include "tests/project/ProjectTestSupport.h"
+#include "tests/project/QueryFakes.h"
+
+namespace {
+
+TActionManager& project_manager(ProjectFixture& f)
+{
+    return f.shell->owner.manager;
+}
+
+}  // namespace
+
+TEST(ProjectPages, AddTableAndDatabasePages)
+{
+    ProjectFixture f;
+    f.NewProject();
+    InstallProjectPages();
+    MxDBManager& db = *f.Db();
+
+    TfrmAddTable page(nullptr, db);
+    EXPECT_EQ(page.CaptionEdit()->text(), "Table 1");
+    EXPECT_TRUE(page.IdTableButton()->isChecked());
+    page.CaptionEdit()->setText("Setting Type");
+    EXPECT_EQ(page.FileNameLabel()->text(), f.path("Lake - Setting Type.bds"));
+    try {
+        page.Apply();
+        ADD_FAILURE() << "a duplicate was taken";
+    } catch (const MxException& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), "Table 'Setting Type' already exists in the database.");
+    }
+    page.CaptionEdit()->setText("Fish");
+    page.DataTableButton()->setChecked(true);
+    page.Apply();
+    ASSERT_NE(db.FindTable("Fish"), nullptr);
+    EXPECT_EQ(db.FindTable("Fish")->GetColumnCount(), 1);
+
+    // Command 14040 shows the page in the "Add table" dialog; a refused
+    // caption keeps the dialog open.
+    Messages().expectDialog([](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Add table");
+        auto* caption = dialog.findChild<QLineEdit*>("ebCaption");
+        auto* ok = dialog.findChild<QPushButton*>("btnOK");
+        caption->setText("fish");
+        ok->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        caption->setText("Nets");
+        ok->click();
+        return dialog.result();
+    });
+    Messages().expect(MsgAnswer::Ok);
+    db.ExecuteCommand(DatabaseCommand::AddTable);
+    EXPECT_EQ(Messages().askedTexts(), QStringList({"Table 'fish' already exists in the database."}));
+    ASSERT_NE(db.FindTable("Nets"), nullptr);
+    EXPECT_EQ(static_cast<MxDBTable*>(db.FindTable("Nets"))->ColumnAt(1)->GetCaption(), "Nets Id");
+
+    // 3060 lists the tables and views the chosen one as command 101.
+    MxDataAction& list = *project_manager(f).FindAction(DatabaseCommand::ViewTableList);
+    bool handled = false;
+    bool toChildren = true;
+    list.DynamicItems().clear();
+    db.Update(list, handled, toChildren);
+    ASSERT_EQ(list.DynamicItems().size(), 9u);
+    EXPECT_EQ(list.DynamicItems()[4].Caption, "Setting Type");
+    EXPECT_EQ(list.DynamicItems()[4].ImageIndex, 21);
+    list.SetDynamicIndex(4);
+    handled = false;
+    db.Execute(list, handled, toChildren);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(list.Id(), DatabaseCommand::ViewTableList);
+    QList<int> ids;
+    db.GetActionIds(ids);
+    EXPECT_EQ(ids.value(0), DatabaseCommand::AddTable);
+
+    TfrmDatabase database(nullptr, db);
+    EXPECT_EQ(database.LogFileEdit()->text(), f.path("Log.txt"));
+    Messages().expectSaveFile(f.path("errors.txt"));
+    database.BrowseLogFile();
+    EXPECT_EQ(Messages().prompts().last().title, "Select database log file");
+    database.Apply();
+    EXPECT_EQ(db.GetLogFileName(), f.path("errors.txt"));
+    EXPECT_EQ(db.GetFrameCaption(1), "Database");
+}
+
+TEST(ProjectPages, QueryConnectionPage)
+{
+    ProjectFixture project;
+    project.NewProject();
+    ConnectionFixture f;
+    class DataSourceTable : public MxDBTable, public FakeDataTable
+    {
+    public:
+        using MxDBTable::MxDBTable;
+    };
+    DataSourceTable source(QString(), std::nullopt);
+    FakeQuery* first = f.Add("First", &source);
+    f.Add("Elsewhere", project.Table("Species"));
+    FakeQuery* second = f.Add("Second", &source);
+    f.queries.queries.removeAll(nullptr);
+
+    {
+        // Not live: choosing connects only on OK.
+        TfrmQueryConnection page(nullptr, false, *f.connection);
+        QComboBox* list = page.QueryList();
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->itemText(0), "No query connected");
+        EXPECT_EQ(list->itemText(2), "Second");
+        EXPECT_FALSE(page.PropButton()->isEnabled());
+        list->setCurrentIndex(2);
+        EXPECT_TRUE(page.PropButton()->isEnabled());
+        EXPECT_EQ(f.connection->GetQuery(), nullptr);
+        page.Apply();
+        EXPECT_EQ(f.connection->GetQuery(), second);
+    }
+    {
+        // Live: at once; the list opens on the connected query.
+        TfrmQueryConnection page(nullptr, true, *f.connection);
+        EXPECT_EQ(page.QueryList()->currentIndex(), 2);
+        page.QueryList()->setCurrentIndex(1);
+        EXPECT_EQ(f.connection->GetQuery(), first);
+        page.QueryList()->setCurrentIndex(0);
+        EXPECT_EQ(f.connection->GetQuery(), nullptr);
+    }
+    {
+        // The manager's page flags and default table while a table's page
+        // lives.
+        IMxQueryManager* manager = project.Db()->GetQueryManager();
+        MxDBTable* species = project.Table("Species");
+        {
+            TfrmQueryConnection page(nullptr, false, *species);
+            EXPECT_EQ(manager->GetPageFlags(), 2);
+            EXPECT_EQ(manager->GetDefaultTable(), species);
+            EXPECT_EQ(page.QueryList()->count(), 1);
+        }
+        EXPECT_EQ(manager->GetPageFlags(), 0);
+        EXPECT_EQ(manager->GetDefaultTable(), project.Table("Data"));
+    }
+    f.queries.queries.removeAll(first);
+    f.queries.queries.removeAll(second);
+    f.owned.removeAll(first);
+    f.owned.removeAll(second);
+    first->Free();
+    second->Free();
+}

@@ -1,0 +1,281 @@
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/Error.h"
+#include "project/ui/MorvexForm.h"
+#include "project/ui/MorvexShell.h"
+#include "tests/project/ProjectTestSupport.h"
+
+namespace {
+
+// A project whose tables hold one record each.
+MxProject* NewFilledProject(ProjectFixture& f)
+{
+    f.NewProject();
+    for (int i = 0; i < f.Db()->GetTableCount(); ++i)
+        AppendRecord(*f.Db()->TableAt(i), {"1"});
+    f.session->SaveProjectFile();
+    return f.Project();
+}
+
+QStringList StoredTableFiles(const QString& projectFile)
+{
+    QStringList files;
+    XmlDocument document = XmlDocument::parseFile(projectFile);
+    for (const auto& table : document.root()->firstChild("Project")->firstChild("DBManager")->children()) {
+        if (table->hasAttribute("File"))
+            files << table->attribute("File");
+    }
+    return files;
+}
+
+QMap<QString, QByteArray> TableFileBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> bytes;
+    for (const QString& name : QDir(folder).entryList({"*.bds"}))
+        bytes[name] = ReadAll(QDir(folder).filePath(name));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(SaveAs, CopyOrLinkTheTableFiles)
+{
+    ProjectFixture f;
+    NewFilledProject(f);
+    const QString original = f.path("Lake.mx2");
+    QDir(f.dir.path()).mkdir("copy");
+    QDir(f.dir.path()).mkdir("link");
+
+    // Copy: seven new files beside the new project file, named after it.
+    Messages().expectSaveFile(f.path("copy/Survey.mx2"));
+    EXPECT_TRUE(f.session->SaveAs());
+    EXPECT_EQ(Messages().prompts().at(0).title, "Save Project 1 as");
+    QStringList expected;
+    for (int t = 0; t < StdTableCount; ++t)
+        expected << f.path("copy/Survey - " + StdTableCaption(t) + ".bds");
+    EXPECT_EQ(StoredTableFiles(f.path("copy/Survey.mx2")), expected);
+    for (const QString& file : expected)
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    EXPECT_EQ(f.Table("Gear")->GetFileName(), f.path("copy/Survey - Gear.bds"));
+    EXPECT_EQ(f.Table("Gear")->GetDataset()->RecordCount(), 1);
+    EXPECT_EQ(f.shell->recent.value(0), f.path("copy/Survey.mx2"));
+    EXPECT_TRUE(Messages().asked().isEmpty());
+
+    // Link: the new project file names the files in use, after the warning.
+    f.shell->saveAsCopy = false;
+    Messages().expectSaveFile(f.path("link/Linked.mx2"));
+    Messages().expect(MsgAnswer::Yes);
+    EXPECT_TRUE(f.session->SaveAs());
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"You have choosed to link existing database files to your new project. "
+                           "Be careful! Is this what you have intended?"}));
+    EXPECT_EQ(StoredTableFiles(f.path("link/Linked.mx2")), expected);
+    EXPECT_TRUE(QDir(f.path("link")).entryList({"*.bds"}).isEmpty());
+
+    // No to the warning: nothing happens.
+    Messages().clearAsked();
+    Messages().expectSaveFile(f.path("link/Other.mx2"));
+    Messages().expect(MsgAnswer::No);
+    EXPECT_FALSE(f.session->SaveAs());
+    EXPECT_FALSE(QFileInfo::exists(f.path("link/Other.mx2")));
+    EXPECT_EQ(f.session->FileName(), f.path("link/Linked.mx2"));
+
+    // A new project file that cannot be written: the error box, and the
+    // project stays on its file, its tables on theirs.
+    QDir(f.path("link")).mkdir("Failed.mx2.bak");
+    const QStringList recent = f.shell->recent;
+    f.shell->saveAsCopy = true;
+    Messages().clearAsked();
+    Messages().expectSaveFile(f.path("link/Failed.mx2"));
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_FALSE(f.session->SaveAs());
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked().at(0).kind, MsgKind::Error);
+    EXPECT_EQ(f.session->FileName(), f.path("link/Linked.mx2"));
+    EXPECT_EQ(f.shell->recent, recent);
+    EXPECT_EQ(f.Table("Gear")->GetFileName(), f.path("copy/Survey - Gear.bds"));
+    EXPECT_FALSE(QFileInfo::exists(f.path("link/Failed.mx2")));
+    Q_UNUSED(original);
+}
+
+TEST(SaveAs, OntoItselfOrOntoExistingFiles)
+{
+    ProjectFixture f;
+    NewFilledProject(f);
+    const QMap<QString, QByteArray> before = TableFileBytes(f.dir.path());
+
+    // The same name with Copy: only the prompt's own question, and not one
+    // table file touched.
+    Messages().expectSaveFile(f.path("Lake.mx2"));
+    Messages().expect(MsgAnswer::Yes);
+    EXPECT_TRUE(f.session->SaveAs());
+    EXPECT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(TableFileBytes(f.dir.path()), before);
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 1);
+
+    // An existing target: Cancel keeps the table on its own file and the
+    // target as it was.
+    QDir(f.dir.path()).mkdir("other");
+    WriteText(f.path("other/Copy - Species.bds"), "not a table");
+    Messages().clearAsked();
+    Messages().expectSaveFile(f.path("other/Copy.mx2"));
+    Messages().expect(MsgAnswer::Cancel);
+    EXPECT_TRUE(f.session->SaveAs());
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"The file " + f.path("other/Copy - Species.bds") +
+                           " allready exists. Do you want to replace it?"}));
+    EXPECT_EQ(f.Table("Species")->GetFileName(), f.path("Lake - Species.bds"));
+    EXPECT_EQ(f.Table("Species")->GetDataset()->RecordCount(), 1);
+    EXPECT_EQ(ReadAll(f.path("other/Copy - Species.bds")), "not a table");
+    EXPECT_EQ(f.Table("Gear")->GetFileName(), f.path("other/Copy - Gear.bds"));
+
+    // A target that cannot be replaced: the error reaches the caller and
+    // the table still reads its records from its old file.
+    QDir(f.dir.path()).mkdir("third");
+    QDir(f.path("third")).mkdir("Third - Gear.bds");
+    Messages().clearAsked();
+    Messages().expectSaveFile(f.path("third/Third.mx2"));
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_THROW(f.session->SaveAs(), MxException);
+    MxDBTable* gear = f.Table("Gear");
+    EXPECT_EQ(gear->GetFileName(), f.path("other/Copy - Gear.bds"));
+    EXPECT_TRUE(gear->GetDataset()->Active());
+    EXPECT_EQ(gear->GetDataset()->RecordCount(), 1);
+    EXPECT_TRUE(QFileInfo(f.path("third/Third - Gear.bds")).isDir());
+}
+
+// The project commands of the main window over the real session.
+class SessionWindow : public ::testing::Test
+{
+protected:
+    SessionWindow()
+    {
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        form.SetTerminateHook([this](int code) { terminated << code; });
+        session = &InstallProjectSession(form);
+    }
+    ~SessionWindow() override { QGuiApplication::setFont(savedFont); }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QFont savedFont = QGuiApplication::font();
+    ScopedDataHome dataHome;
+    QTemporaryDir dir;
+    TMorvexForm form;
+    TMorvexSession* session = nullptr;
+    QList<int> terminated;
+};
+
+TEST_F(SessionWindow, NewOpenSaveAndClose)
+{
+    Messages().expectSaveFile(path("Lake.mx2"));
+    form.ExecuteCommand(1010);
+    ASSERT_TRUE(session->IsOpen());
+    EXPECT_TRUE(QFileInfo(path("Lake.mx2")).isFile());
+    EXPECT_EQ(form.windowTitle(), "Morvex II clx - Lake.mx2");
+    EXPECT_EQ(form.RecentFiles().value(0), path("Lake.mx2"));
+    EXPECT_EQ(Messages().prompts().at(0).title, "Create and save new project");
+    // The tree: the project expanded, the database with its tables before
+    // "Queries"; a table added later goes in front of "Queries" too.
+    auto* tree = qobject_cast<QTreeWidget*>(form.ProjectTree());
+    ASSERT_TRUE(tree);
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->text(0), "Project 1");
+    EXPECT_TRUE(top->isExpanded());
+    session->Project()->Database()->AddTable("Nets", true);
+    QTreeWidgetItem* database = top->child(0);
+    ASSERT_TRUE(database);
+    QStringList items;
+    for (int i = 0; i < database->childCount(); ++i)
+        items << database->child(i)->text(0);
+    EXPECT_EQ(items, QStringList({"Data", "Species", "Gear", "Station", "Setting Type", "Stratum",
+                                  "Rank", "Nets", "Queries"}));
+
+    // Close with No: nothing is written.
+    const QDateTime written = QFileInfo(path("Lake.mx2")).lastModified();
+    QThread::msleep(20);
+    Messages().expect(MsgAnswer::No);
+    form.ExecuteCommand(1050);
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_EQ(Messages().askedTexts().value(0), "Do you want to save \r\n" + path("Lake.mx2"));
+    EXPECT_EQ(QFileInfo(path("Lake.mx2")).lastModified(), written);
+    EXPECT_EQ(form.windowTitle(), "Morvex II clx");
+
+    Messages().expectOpenFile(path("Lake.mx2"));
+    form.ExecuteCommand(1020);
+    ASSERT_TRUE(session->IsOpen());
+    EXPECT_EQ(Messages().prompts().last().title, "Open project");
+    EXPECT_EQ(session->Project()->Database()->GetTableCount(), 7);
+
+    // A save that fails keeps the project open on Close with Yes.
+    QDir(dir.path()).mkdir("Lake.mx2.bak");
+    const QByteArray before = ReadAll(path("Lake.mx2"));
+    Messages().expect(MsgAnswer::Yes);
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_FALSE(form.CloseProject());
+    EXPECT_TRUE(session->IsOpen());
+    EXPECT_EQ(Messages().asked().last().kind, MsgKind::Error);
+    EXPECT_EQ(ReadAll(path("Lake.mx2")), before);
+
+    // Exit: Cancel keeps the program and the project.
+    Messages().expect(MsgAnswer::Cancel);
+    form.ExecuteCommand(1070);
+    EXPECT_TRUE(session->IsOpen());
+    EXPECT_TRUE(terminated.isEmpty());
+    QDir(dir.path()).rmdir("Lake.mx2.bak");
+    Messages().expect(MsgAnswer::Yes);
+    form.ExecuteCommand(1070);
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_EQ(terminated, QList<int>({0}));
+}
+
+TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
+{
+    Messages().expectSaveFile(path("Lake.mx2"));
+    form.ExecuteCommand(1010);
+    ASSERT_TRUE(session->IsOpen());
+    QDir(dir.path()).mkdir("linked");
+
+    Messages().expectSaveFile(path("linked/Lake.mx2"));
+    Messages().expectDialog([](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Copy or link database (.dbs)");
+        auto* link = dialog.findChild<QRadioButton*>("rbLink");
+        auto* copy = dialog.findChild<QRadioButton*>("rbCopy");
+        EXPECT_TRUE(copy->isChecked());
+        EXPECT_EQ(copy->text(), "Copy also database files (.dbs)  (recommended)");
+        EXPECT_EQ(link->text(), "Link to existing database files (.dbs) (be careful!)");
+        link->setChecked(true);
+        dialog.findChild<QPushButton*>("btnOK")->click();
+        return dialog.result();
+    });
+    Messages().expect(MsgAnswer::Yes);
+    form.ExecuteCommand(1040);
+    EXPECT_EQ(session->FileName(), path("linked/Lake.mx2"));
+    EXPECT_EQ(StoredTableFiles(path("linked/Lake.mx2")).value(0), path("Lake - Data.bds"));
+
+    // An unreadable file through Open: the error box, then Close.
+    WriteText(path("Broken.mx2"), "not xml");
+    Messages().expectOpenFile(path("Broken.mx2"));
+    Messages().expect(MsgAnswer::No);   // Close before reading
+    Messages().expect(MsgAnswer::Ok);   // the error
+    form.ExecuteCommand(1020);
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_EQ(Messages().asked().last().kind, MsgKind::Error);
+
+    // The command line opens a project file with its message on failure.
+    Messages().expect(MsgAnswer::Ok);
+    form.ProcessCommandLine({path("Broken.mx2")});
+    EXPECT_FALSE(session->IsOpen());
+    form.ProcessCommandLine({path("linked/Lake.mx2")});
+    EXPECT_TRUE(session->IsOpen());
+}
