@@ -221,6 +221,7 @@ std::unique_ptr<TMathExpression> TMathCompiler::Compile(const QString& source)
     m_parseDepth = 0;
     m_expansionDepth = 0;
     m_parseSteps = 0;
+    m_parseChars = 0;
 
     QString text = source;
     ControlCharsToSpaces(text);
@@ -313,7 +314,8 @@ std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& source)
         SetError(kNestedTooDeeply);
         return nullptr;
     }
-    if (++m_parseSteps > MaxParseSteps) {
+    m_parseChars += source.size();
+    if (++m_parseSteps > MaxParseSteps || m_parseChars > MaxParseChars) {
         SetError(kTooComplex);
         return nullptr;
     }

@@ -77,10 +77,13 @@ public:
     // Limits that keep any text from exhausting the stack or the time:
     // nesting of Parse ("Expression nested too deeply"), of library
     // expansions, and the Parse steps of one compilation ("Expression too
-    // complex"; the largest built-in library entry takes about 500).
+    // complex"; the largest built-in library entry takes about 500), and
+    // the characters those steps look at, since every step scans its whole
+    // piece: without it a long chain costs its length times the nesting.
     static constexpr int MaxParseDepth = 1000;
     static constexpr int MaxExpansionDepth = 64;
     static constexpr int MaxParseSteps = 50000;
+    static constexpr qint64 MaxParseChars = 32'000'000;
 
 protected:
     // Runs the second construction step of a function node made by a
@@ -98,4 +101,5 @@ private:
     int m_parseDepth = 0;
     int m_expansionDepth = 0;
     int m_parseSteps = 0;
+    qint64 m_parseChars = 0;
 };

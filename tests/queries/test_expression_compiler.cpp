@@ -244,6 +244,11 @@ TEST(ExpressionGrammar, NoTextExhaustsStackOrTime)
     // Enclosing parentheses are stripped without recursion.
     EXPECT_EQ(ValueOf(repeat("(", 5000) + u'7' + repeat(")", 5000)), 7);
     EXPECT_EQ(ValueOf(repeat("1+", 499) + u'1'), 500);
+    // A long chain is refused by the characters scanned, long before its
+    // nesting limit: each level rescans the whole remaining text.
+    auto chainStart = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf(repeat("(1) * ", 200000) + u'1'), "Expression too complex");
+    EXPECT_LT(std::chrono::steady_clock::now() - chainStart, std::chrono::seconds(20));
 
     // Each level of D parses its argument text three times (once as the
     // argument, twice in the body).
