@@ -1,5 +1,7 @@
 #include "core/VisibleNode.h"
 
+#include <limits>
+
 #include <QRect>
 #include <QSet>
 
@@ -257,10 +259,16 @@ int AVisibleNodeComponentImpl::FirstFreeId(int start) const
                 used.insert(child->GetId());
         }
     }
-    int id = start;
-    while (used.contains(id))
-        ++id;
-    return id;
+    // A file may hold ids up to the largest integer: above it nothing is
+    // free, and the smallest free id from 1 is taken instead.
+    for (qint64 id = start; id <= std::numeric_limits<int>::max(); ++id) {
+        if (!used.contains(static_cast<int>(id)))
+            return static_cast<int>(id);
+    }
+    for (int id = 1;; ++id) {
+        if (!used.contains(id))
+            return id;
+    }
 }
 
 // Captions ---------------------------------------------------------------------

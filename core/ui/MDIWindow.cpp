@@ -1,5 +1,7 @@
 #include "core/ui/MDIWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QVBoxLayout>
@@ -40,11 +42,16 @@ IVisibleNodeOwner* TMDIWindow::NodeOwner() const
 
 void TMDIWindow::Open(const XmlElement& element)
 {
+    // Window systems place windows within 16-bit coordinates; a damaged
+    // file's larger numbers would overflow the window's rectangle.
+    auto read = [&](const char* name, int low) {
+        return std::clamp(XmlReadInt32Def(element, QLatin1String(name), 0), low, kMaxPlacement);
+    };
     m_state = XmlReadInt32Def(element, QStringLiteral("State"), 0);
-    m_left = XmlReadInt32Def(element, QStringLiteral("Left"), 0);
-    m_top = XmlReadInt32Def(element, QStringLiteral("Top"), 0);
-    m_width = XmlReadInt32Def(element, QStringLiteral("Width"), 0);
-    m_height = XmlReadInt32Def(element, QStringLiteral("Height"), 0);
+    m_left = read("Left", -kMaxPlacement);
+    m_top = read("Top", -kMaxPlacement);
+    m_width = read("Width", 0);
+    m_height = read("Height", 0);
 }
 
 void TMDIWindow::Save(XmlElement& element)

@@ -65,6 +65,8 @@ public:
 
     static constexpr int kDefaultWidth = 400;
     static constexpr int kDefaultHeight = 250;
+    // The largest position or size a "Window" element is read with.
+    static constexpr int kMaxPlacement = 32767;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -492,7 +492,9 @@ void TMorvexForm::ProcessCommandLine(const QStringList& arguments)
     const QString path = arguments.join(QLatin1Char(' '));
     const QFileInfo file(path);
     if (file.isFile() && file.suffix().compare(QLatin1String("mx2"), Qt::CaseInsensitive) == 0) {
-        m_session->LoadProjectFile(path);
+        // Called before the event loop runs: a file that cannot be read is
+        // reported here, not left to end the program.
+        Guarded([&] { m_session->LoadProjectFile(path); });
         return;
     }
     ShowInformation(QStringLiteral("The file '") + file.fileName() +

@@ -311,6 +311,16 @@ TEST(NodeWindows, PlacementIsSavedAndRestored)
     EXPECT_EQ(small->pos(), QPoint(0, 0));
     EXPECT_GE(small->width(), small->minimumSizeHint().width());
     EXPECT_GT(small->height(), 0);
+    // A damaged element's numbers beyond the window system's range are
+    // cut to it (their sums overflowed the window's rectangle).
+    auto farDoc = XmlDocument::parse(R"(<Item Caption="F"><Window State="0" Top="2147483000"
+        Left="-2147483000" Width="2147483000" Height="300"/></Item>)");
+    auto* far = new TestNode;
+    far->withView = true;
+    AVisibleNodeComponentImpl::Construct(far, {.Owner = queries, .Node = farDoc.root()});
+    EXPECT_EQ(w.windowOf(far)->geometry(),
+              QRect(-TMDIWindow::kMaxPlacement, TMDIWindow::kMaxPlacement,
+                    TMDIWindow::kMaxPlacement, 300));
     // Saved maximized: maximized again.
     auto maxDoc = XmlDocument::parse(R"(<Item Caption="M"><Window State="2" Top="5" Left="5"
         Width="100" Height="100"/></Item>)");

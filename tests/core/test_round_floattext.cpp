@@ -82,8 +82,9 @@ TEST(FloatText, StrictParsing)
         double v = -1;
         EXPECT_EQ(TryStrToFloatSep(QString::fromLatin1(c.text), v, QLatin1Char(c.sep)), c.ok)
             << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
     EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("  7.25 "), QLatin1Char('.'), 0), 7.25);
     EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("x"), QLatin1Char('.'), -9), -9);

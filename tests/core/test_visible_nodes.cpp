@@ -79,6 +79,15 @@ TEST(NodeIdsAndCaptions, IdsAreTheSmallestFreeAmongSiblings)
     EXPECT_EQ(read->GetItem(3)->GetCaption(), "");  // absent caption reads empty
     EXPECT_EQ(read->GetId(), 2);                    // no id scope: kept
     read->Free();
+
+    // Two siblings at the largest id: nothing is free above it, so the
+    // second takes the smallest free id (counting on overflowed).
+    auto top = ParseXml(R"(<Col><Item Id="2147483647"/><Item Id="2147483647"/></Col>)");
+    auto* high = CreateNode<TestCollection>({.Owner = &t.owner, .Node = top.root()});
+    ASSERT_EQ(high->GetCount(), 2);
+    EXPECT_EQ(high->GetItem(0)->GetId(), 2147483647);
+    EXPECT_EQ(high->GetItem(1)->GetId(), 1);
+    high->Free();
 }
 
 TEST(NodeIdsAndCaptions, DisplayCaptionsAndUniqueness)

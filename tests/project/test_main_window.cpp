@@ -53,7 +53,12 @@ public:
         return saveSucceeds;
     }
     void SaveProjectAs() override { log << "save as"; }
-    void LoadProjectFile(const QString& file) override { log << "load " + file; }
+    void LoadProjectFile(const QString& file) override
+    {
+        log << "load " + file;
+        if (loadRaises)
+            throw MxException("unreadable project");
+    }
     void ReleaseProject() override
     {
         log << "release";
@@ -67,6 +72,7 @@ public:
     QString path = "/data/Lake.mx2";
     bool saveSucceeds = true;
     bool releaseRaises = false;
+    bool loadRaises = false;
     FakeTarget target;
     QStringList log;
 };
@@ -457,6 +463,14 @@ TEST(MainWindow, CommandLine)
                            "The file 'gone.mx2' is not a valid Morvex project file."}));
     EXPECT_TRUE(w.session->log.isEmpty());
     w.form.ProcessCommandLine({});
+
+    // A project that fails to load: its message in a box, the program goes on.
+    w.session->loadRaises = true;
+    Messages().clearAsked();
+    Messages().expect(MsgAnswer::Ok);
+    w.form.ProcessCommandLine({tmp.path() + "/My Data/x.MX2"});
+    EXPECT_EQ(Messages().askedTexts(), QStringList{"unreadable project"});
+    EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
 }
 
 TEST(MainWindow, CloseAndExit)
