@@ -1,4 +1,5 @@
 #include "core/ActionManager.h"
+#include "core/WalkState.h"
 
 #include "core/DebugOutput.h"
 #include "core/Error.h"
@@ -228,6 +229,11 @@ void TActionManager::UpdateActionItem(MxDataAction& action, TActionTarget* targe
     bool toChildren = true;
     if (action.Dynamic())
         action.DynamicItems().clear();
+    // A walk lets the event loop run: nothing may start meanwhile.
+    if (WalkInProgress()) {
+        action.SetEnabled(false);
+        return;
+    }
     if (target) {
         try {
             target->Update(action, handled, toChildren);
@@ -253,7 +259,7 @@ void TActionManager::ExecuteEntry(const TActionControlInfo& info, bool entryChec
 {
     TActionTarget* target = info.Target.get();
     MxDataAction* action = info.Action;
-    if (!target || !action)
+    if (!target || !action || WalkInProgress())
         return;
     action->SetDynamicIndex(info.DynamicIndex);
     auto& items = action->DynamicItems();

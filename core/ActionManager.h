@@ -185,12 +185,14 @@ public:
     // target set; an unclaimed one is disabled unless it is a submenu, and
     // an unclaimed dynamic list loses its items.  A target whose Update
     // raises leaves the command unclaimed; the first failure of an id is
-    // shown in a warning box, later ones are only logged.
+    // shown in a warning box, later ones are only logged.  While a record
+    // walk is in progress every command is disabled.
     void UpdateActionItem(MxDataAction& action, TActionTarget* target);
     // Executes a menu entry: the action's dynamic index becomes the entry's,
     // the chosen item's Checked is inverted and the action's Checked becomes
     // the state the entry showed.  Nothing happens when the entry's target
-    // is gone.  Exceptions from the target pass on.
+    // is gone or a record walk is in progress.  Exceptions from the target
+    // pass on.
     void ExecuteEntry(const TActionControlInfo& info, bool entryChecked);
     // Executes an action from a toolbar button or a shortcut through the
     // default target, updated first: nothing happens when it comes out

@@ -54,17 +54,79 @@ QString NodeCaptionOf(T* object)
 
 // --- Queries -----------------------------------------------------------------
 
+// One row of a query: the range and the replacement value of one field
+// (the entry at position i belongs to field number i + 1 of the table).
+class AMxWhereEntry : public IDataExchange
+{
+public:
+    virtual QString GetMin() const = 0;
+    virtual QString GetMax() const = 0;
+    // The replacement value for the current record; empty without one.
+    virtual QString GetValueText() = 0;
+    virtual QString GetExpr() const = 0;
+    // True selects values inside the range, false values outside it.
+    virtual bool GetEq() const = 0;
+    virtual bool GetIncl() const = 0;
+    virtual bool GetReserved() const = 0;
+    virtual bool IsReadOnly() const = 0;
+    virtual void SetMin(const QString& text) = 0;
+    virtual void SetMax(const QString& text) = 0;
+    virtual void SetExpr(const QString& text) = 0;
+    virtual void SetEq(bool value) = 0;
+    virtual void SetIncl(bool value) = 0;
+    virtual void Assign(AMxWhereEntry* other) = 0;
+};
+
 // A query over one table of the database.  Queries are nodes (their caption
-// is the name connections bind to).  The query model adds its operations
-// here.
+// is the name connections bind to).  Masks are column masks of the
+// expression language (bit n = field n; 0xFFFFFFF the whole record).
 class IMxQuery
 {
 public:
     virtual ~IMxQuery() = default;
+    // Nullptr outside 0..count-1.
+    virtual AMxWhereEntry* GetWhereEntry(int index) const = 0;
+    // Whether the table's current record is selected; FillRecord writes
+    // the entries' values into a selected record.
+    virtual bool TestRecord(bool fillRecord, std::int32_t mask, bool flag) = 0;
     // The table the query selects from; nullptr for none.
     virtual IMxDBTable* GetTable() const = 0;
     virtual IMxQueryManager* GetQueryManager() const = 0;
+    virtual QString GetQueryText() const = 0;
+    virtual bool GetTextMode() const = 0;
+    // First and last record number tested; -1 for no bound.
+    virtual int GetRecordFrom() const = 0;
+    virtual int GetRecordTo() const = 0;
+    // The expression text of the entries' ranges.
+    virtual QString BuildQueryText() = 0;
+    virtual bool GetNegate() const = 0;
+    virtual void SetTable(IMxDBTable* table) = 0;
+    virtual void AssignEntries(IMxQuery* other) = 0;
+    virtual void SetNegate(bool value) = 0;
+    // In range mode the text is generated from the entries instead.
+    virtual void SetQueryText(const QString& text) = 0;
+    virtual void SetTextMode(bool value) = 0;
+    virtual void SetRecordFrom(int recNo) = 0;
+    virtual void SetRecordTo(int recNo) = 0;
+    virtual void Compile() = 0;
+    // Appends an entry and answers its position.
+    virtual int AddWhereEntry() = 0;
+    // Removes and frees the entry (nothing outside the list).
+    virtual void RemoveWhereEntry(int index) = 0;
+
+    // --- additions --------------------------------------------------------
+    virtual int GetWhereEntryCount() const = 0;
+    // The query text is not blank but gives no expression (it did not
+    // compile, or compiled to nothing), also through the enabled active
+    // query: such a query selects nothing and no walk may start with it.
+    virtual bool HasCompileError() const = 0;
 };
+
+// The text of a query that cannot be run.
+inline QString QueryErrorText()
+{
+    return QStringLiteral("There are errors in the query, please correct!");
+}
 
 // The "Queries" node of the database: the project's queries, the active
 // query and the record operations over a query's records.
@@ -121,9 +183,18 @@ class TDataSourceTable
 {
 public:
     virtual ~TDataSourceTable() = default;
+    // The current record is a sample record without catch (its species is
+    // the Species column's unknown-value mark).
+    virtual bool IsEmptyCatch() = 0;
     // Whether the current record's mesh is known (not the Mesh column's
     // unknown-value mark).
     virtual bool IsMeshKnown() = 0;
+    // Effort definition Index (0 absolute effort, 1 relative effort, 2
+    // duration, 3 catch fraction) for the current record; NaN when missing.
+    virtual double GetEffortValue(int index) = 0;
+    // The absolute effort is summed over a sample's records instead of
+    // being taken from its first record.
+    virtual bool GetSumAbsEffortPerSample() = 0;
 };
 
 // The analysis collection as the project sees it.

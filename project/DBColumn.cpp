@@ -634,8 +634,20 @@ void MxDBColumn::BeforeDelete()
     }
     if (n > 0)
         dataset->DeleteColumn(n - 1);
-    // The queries on the table drop their entry of the field once queries
-    // exist (none do yet).
+    // The active query, then every query on the table, drop their entry of
+    // the field: each query keeps one entry per field.
+    IMxQueryManager* queries = db && n > 0 ? db->GetQueryManager() : nullptr;
+    if (queries) {
+        QList<IMxQuery*> onTable;
+        if (IMxQuery* active = queries->GetActiveQuery())
+            onTable.append(active);
+        for (int i = 0; i < queries->GetQueryCount(); ++i)
+            onTable.append(queries->GetQueryAt(i));
+        for (IMxQuery* query : onTable) {
+            if (query && query->GetTable() == m_table)
+                query->RemoveWhereEntry(n - 1);
+        }
+    }
 }
 
 // --- Commands ---------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/Project.h"
+#include "queries/DataSpooler.h"
 
 namespace {
 
@@ -164,6 +165,8 @@ void MxDBTable::Create(const TNodeParams& params)
     }
     // 16
     RefreshColumns();
+    // 17
+    m_spooler = new MxTableWithQuerySpooler(this, this, true);
     // 18
     if (IVisibleNodeOwner* owner = GetNodeOwner())
         owner->NodeChanged(this);

@@ -13,6 +13,7 @@
 
 class MxDBColumn;
 class MxDBManager;
+class MxTableWithQuerySpooler;
 struct TColumnSpec;
 
 // Command ids of tables and columns.
@@ -166,6 +167,8 @@ public:
     MxDBColumn* NewColumn(const TColumnSpec& spec, int index = -1);
     // Forgets the one-entry look-up cache.
     void ClearLookupCache();
+    // The table's silent record spooler (the find commands use it).
+    MxTableWithQuerySpooler* Spooler() const { return m_spooler; }
 
 protected:
     void Create(const TNodeParams& params) override;
@@ -207,4 +210,5 @@ private:
     bool m_recordCache = false;
     bool m_fileMissing = false;
     std::optional<QString> m_storedRecNo;
+    MxTableWithQuerySpooler* m_spooler = nullptr;
 };

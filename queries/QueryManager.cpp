@@ -1,8 +1,44 @@
 #include "queries/QueryManager.h"
 
-MxQueryManager::MxQueryManager(AMxDBManager* dbManager, const XmlElement* kept)
-    : m_dbManager(dbManager), m_kept(kept ? kept->clone() : nullptr)
+#include "core/ActionManager.h"
+
+MxQueryManager::MxQueryManager(AMxDBManager* dbManager, const XmlElement* element)
+    : m_dbManager(dbManager), m_element(element ? element->clone() : nullptr)
 {
+}
+
+MxQueryManager::~MxQueryManager() = default;
+
+void MxQueryManager::Create(const TNodeParams& params)
+{
+    MxDynamicCollectionImpl::Create(params);
+    // The queries of the project file; the caption stays "Queries".
+    if (m_element) {
+        const QString caption = GetCaption();
+        MxDynamicCollectionImpl::Open(*m_element);
+        if (GetCaption().isEmpty())
+            SetCaption(caption);
+        m_element.reset();
+    }
+    SetDefaultTable(DataTableOf(m_dbManager));
+    m_pageFlags = 0;
+    m_makingActiveQuery = true;
+    struct EndMaking
+    {
+        bool& flag;
+        ~EndMaking() { flag = false; }
+    } endMaking{m_makingActiveQuery};
+    m_activeQuery = MxValidationQuery::Make(this, QueryKind::Validation, nullptr, nullptr, false, false);
+    m_activeQueryEnabled = false;
+}
+
+void MxQueryManager::Teardown()
+{
+    m_activeQueryEnabled = false;
+    MxDynamicCollectionImpl::Teardown();
+    m_activeQuery = nullptr;
+    m_defaultTable = nullptr;
+    m_defaultTableInterface = nullptr;
 }
 
 IMxDBTable* MxQueryManager::GetDefaultTable() const
@@ -14,6 +50,23 @@ void MxQueryManager::SetDefaultTable(IMxDBTable* table)
 {
     m_defaultTable = dynamic_cast<QObject*>(table);
     m_defaultTableInterface = table;
+}
+
+IMxQuery* MxQueryManager::GetActiveQuery() const
+{
+    return m_activeQuery.data();
+}
+
+MxValidationQuery* MxQueryManager::ActiveQuery() const
+{
+    return m_activeQuery.data();
+}
+
+IMxQuery* MxQueryManager::GetQueryAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return dynamic_cast<IMxQuery*>(GetItem(index));
 }
 
 void MxQueryManager::QueryDeleted(IMxQuery* query)
@@ -34,8 +87,65 @@ void MxQueryManager::QueryRenamed(IMxQuery* query)
         m_dbManager->QueryRenamed(query);
 }
 
-void MxQueryManager::Save(XmlElement& node)
+IMxQuery* MxQueryManager::NewQuery()
 {
-    if (m_kept)
-        XmlCopyContent(*m_kept, node);
+    return MxValidationQuery::Make(this, QueryKind::Selection, nullptr, nullptr, true);
+}
+
+IMxQuery* MxQueryManager::NewValidationQuery()
+{
+    return MxValidationQuery::Make(this, QueryKind::Validation, nullptr, nullptr, true);
+}
+
+AVisibleNodeComponentImpl* MxQueryManager::CreateChild(const XmlElement& element)
+{
+    if (element.tag() == MxValidationQuery::KindName(QueryKind::Selection))
+        return MxValidationQuery::Make(this, QueryKind::Selection, &element);
+    if (element.tag() == MxValidationQuery::KindName(QueryKind::Validation))
+        return MxValidationQuery::Make(this, QueryKind::Validation, &element);
+    return nullptr;
+}
+
+void MxQueryManager::Add(AVisibleNodeComponentImpl* child)
+{
+    if (m_makingActiveQuery)
+        return;
+    MxDynamicCollectionImpl::Add(child);
+}
+
+void MxQueryManager::GetActionIds(QList<int>& ids)
+{
+    ids.prepend(QueryManagerCommand::NewQueryPopup);
+    MxDynamicCollectionImpl::GetActionIds(ids);
+    ids.removeAll(NodeCommand::Delete);
+}
+
+void MxQueryManager::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    if (action.Id() == QueryManagerCommand::QueryList) {
+        action.AddDynamicItem(MxValidationQuery::KindName(QueryKind::Selection), 31);
+        if (IsDataTable(GetDefaultTable()))
+            action.AddDynamicItem(MxValidationQuery::KindName(QueryKind::Validation), 34);
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    }
+    MxDynamicCollectionImpl::Update(action, Handled, ToChildren);
+}
+
+void MxQueryManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    if (action.Id() == QueryManagerCommand::QueryList) {
+        Handled = true;
+        if (action.DynamicIndex() == 0)
+            NewQuery();
+        else if (action.DynamicIndex() == 1)
+            NewValidationQuery();
+        return;
+    }
+    MxDynamicCollectionImpl::Execute(action, Handled, ToChildren);
 }

@@ -5,48 +5,86 @@
 #include <QPointer>
 
 #include "core/ModelInterfaces.h"
+#include "queries/Query.h"
 
-// The "Queries" node under the database: the home of the project's queries
-// and of the active query.  Queries themselves come with the query model;
-// until then the node holds none, its active query is disabled (so
-// connections find nothing and walks take every record), and the "QryMng"
-// element of an opened project is kept as read and written back unchanged
-// (a new project writes it empty).
+// Command ids of the query manager.
+namespace QueryManagerCommand {
+enum : int {
+    NewQueryPopup = 4020,
+    QueryList = 4030,
+};
+}
+
+// The "Queries" node under the database: the project's queries (each an
+// MxValidationQuery of kind Selection or Validation, written as
+// "Selection" and "Validation" elements inside the database's "QryMng"
+// element), the default table of new queries (the Data table), the page
+// flags of new query pages, and the active query: a Validation query on the
+// Data table that is no child and is not saved, combined with every query
+// test while ActiveQueryEnabled is set (false at first).
+//
+// Queries tell it when they are deleted, moved to another table or
+// renamed; it passes that on to the database.  The record operations over
+// a query's records come with the record handlers.
 class MxQueryManager : public MxDynamicCollectionImpl, public IMxQueryManager
 {
     Q_OBJECT
 public:
-    // Kept is the "QryMng" element of the project file (nullptr: none).
-    MxQueryManager(AMxDBManager* dbManager, const XmlElement* kept);
+    // Element is the "QryMng" element of the project file (nullptr: none).
+    MxQueryManager(AMxDBManager* dbManager, const XmlElement* element);
+    ~MxQueryManager() override;
 
     // IMxQueryManager
     AMxDBManager* GetDBManager() const override { return m_dbManager; }
     int GetPageFlags() const override { return m_pageFlags; }
     IMxDBTable* GetDefaultTable() const override;
-    IMxQuery* GetActiveQuery() const override { return nullptr; }
-    bool GetActiveQueryEnabled() const override { return false; }
+    IMxQuery* GetActiveQuery() const override;
+    bool GetActiveQueryEnabled() const override { return m_activeQueryEnabled; }
     void SetPageFlags(int flags) override { m_pageFlags = flags; }
     void SetDefaultTable(IMxDBTable* table) override;
-    void SetActiveQueryEnabled(bool) override {}
+    void SetActiveQueryEnabled(bool enabled) override { m_activeQueryEnabled = enabled; }
     void QueryDeleted(IMxQuery* query) override;
     void QueryTableChanged(IMxQuery* query) override;
     void QueryRenamed(IMxQuery* query) override;
-    IMxQuery* NewQuery() override { return nullptr; }
+    // A new Selection query (selected, its properties shown).
+    IMxQuery* NewQuery() override;
     void SelectRecords(IMxQuery*, bool) override {}
     void DeleteRecords(IMxQuery*, bool) override {}
     void UpdateRecords(IMxQuery*, bool) override {}
     void ExportRecords(IMxQuery*, bool) override {}
-    int GetQueryCount() const override { return 0; }
-    IMxQuery* GetQueryAt(int) const override { return nullptr; }
+    int GetQueryCount() const override { return GetCount(); }
+    IMxQuery* GetQueryAt(int index) const override;
 
+    // A new Validation query on the Data table.
+    IMxQuery* NewValidationQuery();
+    MxValidationQuery* ActiveQuery() const;
+
+    // --- node --------------------------------------------------------------
+    // "Selection" and "Validation" elements; others are skipped.
+    AVisibleNodeComponentImpl* CreateChild(const XmlElement& element) override;
+    // The active query never joins the list.
+    void Add(AVisibleNodeComponentImpl* child) override;
+    QString GetClipboardFormatName() const override { return ClipboardFormat::QueryItem; }
+    bool CanPaste() const override { return ClipboardHoldsChild(); }
     bool CanDelete() const override { return false; }
-    // The kept element's content, or nothing.
-    void Save(XmlElement& node) override;
+    // 4020 in front; no Delete.
+    void GetActionIds(QList<int>& ids) override;
+    // 4030: "Selection", and "Validation" while the default table is the
+    // Data table.
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+
+protected:
+    void Create(const TNodeParams& params) override;
+    void Teardown() override;
 
 private:
     AMxDBManager* m_dbManager;
-    std::unique_ptr<XmlElement> m_kept;
+    std::unique_ptr<XmlElement> m_element;
     QPointer<QObject> m_defaultTable;
     IMxDBTable* m_defaultTableInterface = nullptr;
     int m_pageFlags = 0;
+    QPointer<MxValidationQuery> m_activeQuery;
+    bool m_activeQueryEnabled = false;
+    bool m_makingActiveQuery = false;
 };

@@ -7,50 +7,7 @@
 #include "core/MessageService.h"
 #include "core/MissingValue.h"
 #include "core/ModelInterfaces.h"
-
-namespace {
-
-// The record number of the table's current record: the direct cursor's
-// during a walk, the row being drawn while a grid asks.
-class TAutoNumberFunction : public TMathFunction
-{
-public:
-    TAutoNumberFunction(IMxDBTable* table, const QString& text, const QString& name,
-                        const QString& argumentText)
-        : TMathFunction(text, name, argumentText), m_table(table)
-    {
-    }
-
-    static bool Names(const QString& name)
-    {
-        return name.compare(QLatin1String("AutoNumber"), Qt::CaseInsensitive) == 0;
-    }
-
-    bool FindFunction(TMathCompiler&, const QString& name) override { return Names(name); }
-    int GetParamCount() const override { return 0; }
-    void CompileLibraryBody(TMathCompiler&) override {}
-
-    double Evaluate(ColumnMask) override
-    {
-        m_notApplicable = false;
-        KIVBinaryDataset* dataset = m_table ? m_table->GetDataset() : nullptr;
-        if (!dataset || !dataset->Active())
-            return kNaN;
-        return dataset->RecNo();
-    }
-    bool IsDefinedFor(ColumnMask) const override { return true; }
-    bool IsString() const override { return false; }
-    bool IsLogical() const override { return false; }
-    QString AsString() override { return TMathExpression::AsString(); }
-
-protected:
-    bool CanBeString() const override { return false; }
-
-private:
-    IMxDBTable* m_table;
-};
-
-}  // namespace
+#include "queries/TableFunction.h"
 
 TTableCompiler::TTableCompiler(const TExpressionList* library, IMxDBTable* table)
     : TMathCompiler(library), m_table(table)
@@ -61,10 +18,7 @@ std::unique_ptr<TMathExpression> TTableCompiler::NewFunction(const QString& text
                                                              const QString& name,
                                                              const QString& argumentText)
 {
-    if (TAutoNumberFunction::Names(name))
-        return InitializeFunction(
-            std::make_unique<TAutoNumberFunction>(m_table, text, name, argumentText));
-    return TMathCompiler::NewFunction(text, name, argumentText);
+    return InitializeFunction(std::make_unique<TTableFunction>(m_table, text, name, argumentText));
 }
 
 TMathCompilerClass TableCompilerClass()

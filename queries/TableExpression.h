@@ -18,10 +18,9 @@ public:
 
     IMxDBTable* Table() const { return m_table; }
 
-    // The hook of the table functions: makes the function node bound to
-    // Table.  "AutoNumber" (no arguments: the current record number of the
-    // table's data set, NaN without a table) is a table function; every
-    // other call resolves as in TMathCompiler.
+    // The hook of the table functions: every call becomes a TTableFunction
+    // bound to Table (queries/TableFunction.h), which answers for the 17
+    // table functions and resolves every other name as TMathFunction does.
     std::unique_ptr<TMathExpression> NewFunction(const QString& text, const QString& name,
                                                  const QString& argumentText) override;
 

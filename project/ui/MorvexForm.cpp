@@ -17,6 +17,7 @@
 #include "core/RecentFiles.h"
 #include "core/Round.h"
 #include "core/StartProcess.h"
+#include "core/WalkState.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/KIVTreeView.h"
 #include "core/ui/MDIWindow.h"
@@ -26,6 +27,7 @@
 #include "core/ui/TargetProviders.h"
 #include "project/ProgramIdentity.h"
 #include "project/ui/AboutBox.h"
+#include "queries/ui/StatusBarWalkUi.h"
 
 namespace {
 
@@ -82,6 +84,7 @@ TMorvexForm::TMorvexForm(QWidget* parent)
     m_splitter->setHandleWidth(6);
     m_splitter->setChildrenCollapsible(false);
     InstallNodeWidgets();
+    InstallWalkUi();
     m_tree = new KIVTreeView(nullptr, &m_StandardImages, this);
     m_splitter->addWidget(m_tree);
     m_mdiArea = new QMdiArea;
@@ -567,6 +570,11 @@ void TMorvexForm::Terminate(int code)
 
 void TMorvexForm::closeEvent(QCloseEvent* event)
 {
+    // A record walk reads the project until it ends.
+    if (WalkInProgress()) {
+        event->ignore();
+        return;
+    }
     bool canClose = m_releaseFailed;
     if (!canClose)
         Guarded([&] { canClose = CloseProject(); });

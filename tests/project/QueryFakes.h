@@ -6,9 +6,10 @@
 #include "core/ActionManager.h"
 #include "project/DBTable.h"
 #include "queries/QueryConnection.h"
+#include "tests/project/QueryStubs.h"
 
 // A query: a node with a caption, on some table.
-class FakeQuery : public AVisibleNodeComponentImpl, public IMxQuery
+class FakeQuery : public AVisibleNodeComponentImpl, public TQueryStub
 {
 public:
     explicit FakeQuery(IMxDBTable* table) : table(table) {}
@@ -59,7 +60,7 @@ public:
 };
 
 // A table that is the Data table for the base rule.
-class FakeDataTable : public TDataSourceTable
+class FakeDataTable : public TDataSourceStub
 {
 public:
     bool IsMeshKnown() override { return true; }

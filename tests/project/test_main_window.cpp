@@ -24,6 +24,7 @@
 #include "core/LocaleSettings.h"
 #include "core/RecentFiles.h"
 #include "core/StartProcess.h"
+#include "core/WalkState.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/AppPrinter.h"
 #include "core/ui/TargetProviders.h"
@@ -513,6 +514,13 @@ TEST(MainWindow, CloseBoxAndFailedRelease)
     MainWindow w;
     w.activate();
     w.session->open = true;
+    {
+        // While a record walk runs the window stays open without asking.
+        TWalkInProgress walk;
+        EXPECT_FALSE(w.form.close());
+        EXPECT_TRUE(Messages().asked().isEmpty());
+        EXPECT_EQ(w.session->log, QStringList());
+    }
     Messages().expect(MsgAnswer::Cancel);
     EXPECT_FALSE(w.form.close());
     EXPECT_TRUE(w.form.isVisible());

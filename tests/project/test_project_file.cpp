@@ -280,9 +280,6 @@ TEST(ProjectFile, KeptXmlRoundTrips)
         analysis.setAttribute("Caption", "Catch");
         analysis.appendChild("Axis").setAttribute("n", "1");
         XmlElement& db = *project.firstChild("DBManager");
-        XmlElement& query = db.firstChild("QryMng")->appendChild("Selection");
-        query.setAttribute("Caption", "Big");
-        query.setAttribute("tmo", "True");
         db.appendChild("perEff").setAttribute("Caption", "Periods and effort");
         XmlElement& data = *TableElement(r, "Data");
         data.setAttribute("Query", "Big");

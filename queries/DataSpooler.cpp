@@ -1,0 +1,592 @@
+#include "queries/DataSpooler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <optional>
+
+#include "core/Error.h"
+#include "core/FloatText.h"
+#include "core/KIVBinaryDataset.h"
+#include "core/LocaleSettings.h"
+#include "core/MessageService.h"
+#include "core/StrUtils.h"
+#include "core/View.h"
+#include "core/WalkState.h"
+#include "queries/ExpressionNodes.h"
+#include "queries/FieldRanges.h"
+#include "queries/Query.h"
+#include "queries/WalkUi.h"
+
+IProjectParent* ProjectParentOf(const IMxDBTable* table)
+{
+    AMxDBManager* database = table ? table->GetDBManager() : nullptr;
+    AMxProject* project = database ? database->GetProject() : nullptr;
+    return project ? project->GetProjectParent() : nullptr;
+}
+
+// --- MxTableSpooler -----------------------------------------------------------------
+
+MxTableSpooler::MxTableSpooler(QObject* owner, IMxDBTable* table, bool silent)
+    : QObject(owner), m_table(table), m_tableObject(dynamic_cast<QObject*>(table)), m_silent(silent)
+{
+}
+
+MxTableSpooler::~MxTableSpooler() = default;
+
+IMxDBTable* MxTableSpooler::Table() const
+{
+    return m_tableObject ? m_table : nullptr;
+}
+
+KIVBinaryDataset* MxTableSpooler::Dataset() const
+{
+    IMxDBTable* table = Table();
+    return table ? table->GetDataset() : nullptr;
+}
+
+qint64 MxTableSpooler::Position() const
+{
+    KIVBinaryDataset* dataset = Dataset();
+    return dataset ? dataset->DirectCursor() : 0;
+}
+
+void MxTableSpooler::CancelSpool()
+{
+    m_running = false;
+}
+
+void MxTableSpooler::Spool(bool keepPosition)
+{
+    IMxDBTable* table = Table();
+    if (!table)
+        return;
+    // While the events run, nothing the walk reads may go away.
+    std::optional<TWalkInProgress> inProgress;
+    if (!m_silent)
+        inProgress.emplace();
+    m_ui = CreateWalkUi(ProjectParentOf(table));
+    m_ui->BeginWalk(m_silent, [this] { CancelSpool(); });
+    std::exception_ptr fault;
+    try {
+        m_running = true;
+        BeginSpool(keepPosition);
+        CheckWalk();
+        Walk();
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    m_running = false;
+    try {
+        EndSpool(keepPosition);
+    } catch (...) {
+        // After a fault in the walk, that one is the one to report.
+        if (!fault)
+            fault = std::current_exception();
+    }
+    if (m_ui)
+        m_ui->EndWalk();
+    m_ui.reset();
+    if (fault)
+        std::rethrow_exception(fault);
+}
+
+void MxTableSpooler::Walk()
+{
+    KIVBinaryDataset* dataset = Dataset();
+    const qint64 count = dataset && dataset->Active() ? dataset->RecordCount() : 0;
+    // An empty table walks nothing; bounds beyond the table are cut to its
+    // records, and a range that lies wholly beyond it walks nothing.
+    if (count <= 0)
+        return;
+    qint64 first = std::max<qint64>(0, qint64(GetFirstRecord()) - 1);
+    qint64 last = std::max<qint64>(0, qint64(GetLastRecord()) - 1);
+    if (std::min(first, last) > count - 1)
+        return;
+    first = std::min(first, count - 1);
+    last = std::min(last, count - 1);
+    const qint64 step = last >= first ? 1 : -1;
+    for (qint64 position = first;; position += step) {
+        dataset->DirectGoto(position);
+        if (!SpoolRecord() || position == last)
+            break;
+    }
+}
+
+void MxTableSpooler::BeginSpool(bool keepPosition)
+{
+    Q_UNUSED(keepPosition);
+    KIVBinaryDataset* dataset = Dataset();
+    if (!dataset || !dataset->Active())
+        return;
+    m_savedRecNo = dataset->RecNo();
+    m_savedDirect = dataset->DirectMode();
+    m_begun = true;
+    dataset->SetDirectMode(true);
+    dataset->DirectGoto(m_savedRecNo - 1);
+}
+
+void MxTableSpooler::EndSpool(bool keepPosition)
+{
+    if (m_ui)
+        m_ui->ShowStatus(QString());
+    if (!m_begun)
+        return;
+    m_begun = false;
+    KIVBinaryDataset* dataset = Dataset();
+    if (!dataset || !dataset->Active() || m_savedDirect)
+        return;
+    const qint64 cursor = dataset->DirectCursor();
+    // Records marked deleted during the walk go now.
+    dataset->SetDirectMode(false);
+    if (!keepPosition) {
+        dataset->MoveBy(static_cast<int>(cursor + 1 - dataset->RecNo()));
+        RefreshView();
+    }
+}
+
+bool MxTableSpooler::SpoolRecord()
+{
+    if (m_sink)
+        m_sink->RecordSpooled(*this);
+    if (Position() % 100 == 0 && m_ui) {
+        m_ui->ShowStatus(GetProgressText());
+        if (!m_silent)
+            m_ui->ProcessEvents();
+    }
+    return m_running;
+}
+
+QString MxTableSpooler::GetProgressText()
+{
+    return QStringLiteral("Processing record: ") + QString::number(Position());
+}
+
+int MxTableSpooler::GetFirstRecord()
+{
+    return 1;
+}
+
+int MxTableSpooler::GetLastRecord()
+{
+    KIVBinaryDataset* dataset = Dataset();
+    return dataset ? static_cast<int>(dataset->RecordCount()) : 0;
+}
+
+void MxTableSpooler::RefreshView()
+{
+    if (auto* node = dynamic_cast<IVisibleNodeComponent*>(Table())) {
+        if (TView* view = node->GetView())
+            view->Refresh();
+    }
+}
+
+// --- MxTableWithQuerySpooler ------------------------------------------------------------
+
+MxTableWithQuerySpooler::MxTableWithQuerySpooler(QObject* owner, IMxDBTable* table, bool silent)
+    : MxTableSpooler(owner, table, silent)
+{
+}
+
+void MxTableWithQuerySpooler::SpoolInMode(int mode)
+{
+    const int previous = m_mode;
+    struct RestoreMode
+    {
+        int& mode;
+        int previous;
+        ~RestoreMode() { mode = previous; }
+    } restore{m_mode, previous};
+    m_mode = mode;
+    Spool(mode == AllMode || mode == CountMode);
+}
+
+bool MxTableWithQuerySpooler::Find(int mode)
+{
+    SpoolInMode(mode);
+    return m_lastHit >= 0;
+}
+
+bool MxTableWithQuerySpooler::FindFirst()
+{
+    return Find(FindFirstMode);
+}
+
+bool MxTableWithQuerySpooler::FindPrior()
+{
+    return Find(FindPriorMode);
+}
+
+bool MxTableWithQuerySpooler::FindNext()
+{
+    return Find(FindNextMode);
+}
+
+bool MxTableWithQuerySpooler::FindLast()
+{
+    return Find(FindLastMode);
+}
+
+int MxTableWithQuerySpooler::CountHits()
+{
+    SpoolInMode(CountMode);
+    return m_hitCount;
+}
+
+IMxQuery* MxTableWithQuerySpooler::ConnectedQuery() const
+{
+    IMxDBTable* table = Table();
+    if (auto* connection = dynamic_cast<IMxQueryConnection*>(table))
+        return connection->GetQuery();
+    AMxDBManager* database = table ? table->GetDBManager() : nullptr;
+    IMxQueryManager* manager = database ? database->GetQueryManager() : nullptr;
+    return manager && manager->GetActiveQueryEnabled() ? manager->GetActiveQuery() : nullptr;
+}
+
+IMxQuery* MxTableWithQuerySpooler::GetQuery()
+{
+    // Found once per walk: nothing can change it while the walk runs.
+    if (m_inWalk)
+        return m_walkQueryObject ? m_walkQuery : nullptr;
+    return ConnectedQuery();
+}
+
+void MxTableWithQuerySpooler::CheckWalk()
+{
+    IMxQuery* query = GetQuery();
+    if (query && query->HasCompileError())
+        throw MxException(QueryErrorText());
+}
+
+void MxTableWithQuerySpooler::BeginSpool(bool keepPosition)
+{
+    m_walkQuery = ConnectedQuery();
+    m_walkQueryObject = dynamic_cast<QObject*>(m_walkQuery);
+    m_inWalk = true;
+    MxTableSpooler::BeginSpool(keepPosition);
+    KIVBinaryDataset* dataset = Dataset();
+    const qint64 count = dataset && dataset->Active() ? dataset->RecordCount() : 0;
+    m_hitCount = 0;
+    m_lastHit = -1;
+    m_lowestHit = static_cast<int>(count - 1);
+    m_highestHit = 0;
+}
+
+void MxTableWithQuerySpooler::EndSpool(bool keepPosition)
+{
+    m_inWalk = false;
+    m_walkQuery = nullptr;
+    m_walkQueryObject = nullptr;
+    KIVBinaryDataset* dataset = Dataset();
+    const bool walked = dataset && dataset->Active() && dataset->DirectMode() && !SavedDirectMode();
+    bool keep = keepPosition;
+    if (m_lastHit < 0)
+        keep = true;
+    else if (walked)
+        dataset->DirectGoto(m_lastHit);
+    MxTableSpooler::EndSpool(keep);
+    // The hit near the middle of the grid's rows.
+    int sign = 0;
+    if (m_mode == FindFirstMode || m_mode == FindPriorMode)
+        sign = -1;
+    else if (m_mode == FindNextMode || m_mode == FindLastMode)
+        sign = 1;
+    if (!walked || keep || sign == 0)
+        return;
+    const int half = dataset->GetBufferCount() / 2;
+    const qint64 count = dataset->RecordCount();
+    if (half < std::abs(m_lastHit - SavedRecNo()) && half < m_lastHit && m_lastHit < count - half) {
+        dataset->SetRecNo(dataset->RecNo() + sign * half);
+        dataset->MoveBy(-(sign * half));
+        RefreshView();
+    }
+}
+
+bool MxTableWithQuerySpooler::SpoolRecord()
+{
+    const bool result = MxTableSpooler::SpoolRecord();
+    IMxQuery* query = GetQuery();
+    const bool hit = query ? query->TestRecord(GetFillRecord(), AllColumnsMask, GetTestFlag()) : true;
+    if (hit) {
+        const int position = static_cast<int>(Position());
+        m_lastHit = position;
+        m_lowestHit = std::min(m_lowestHit, position);
+        m_highestHit = std::max(m_highestHit, m_lastHit);
+    }
+    if (m_mode >= FindFirstMode && m_mode <= FindLastMode)
+        return !hit;
+    if (m_mode == CountMode && hit)
+        ++m_hitCount;
+    return result;
+}
+
+int MxTableWithQuerySpooler::LowerBound()
+{
+    IMxDBTable* table = Table();
+    int lower = -1;
+    if (m_mode == AllMode && table && table->GetMarkMode() != 0)
+        lower = table->GetMarkFirst();
+    IMxQuery* query = GetQuery();
+    if (query && query->GetTable() && query->GetRecordFrom() != -1)
+        lower = std::max(lower, query->GetRecordFrom());
+    return lower == -1 ? 1 : lower;
+}
+
+int MxTableWithQuerySpooler::UpperBound()
+{
+    IMxDBTable* table = Table();
+    int upper = -1;
+    if (m_mode == AllMode && table && table->GetMarkMode() != 0)
+        upper = table->GetMarkLast();
+    IMxQuery* query = GetQuery();
+    if (query && query->GetTable() && query->GetRecordTo() != -1)
+        upper = upper == -1 ? query->GetRecordTo() : std::min(upper, query->GetRecordTo());
+    return upper == -1 ? MxTableSpooler::GetLastRecord() : upper;
+}
+
+int MxTableWithQuerySpooler::GetFirstRecord()
+{
+    switch (m_mode) {
+    case FindPriorMode: return SavedRecNo() - 1;
+    case FindNextMode: return std::min(SavedRecNo() + 1, MxTableSpooler::GetLastRecord());
+    case FindLastMode: return UpperBound();
+    default: return LowerBound();
+    }
+}
+
+int MxTableWithQuerySpooler::GetLastRecord()
+{
+    switch (m_mode) {
+    case FindPriorMode:
+    case FindLastMode: return LowerBound();
+    default: return UpperBound();
+    }
+}
+
+// --- MxDataSpoolerBase -------------------------------------------------------------------
+
+namespace {
+
+IMxDBTable* DataTableOfConnection(IMxQueryConnection* connection)
+{
+    IMxQueryManager* manager = connection ? connection->GetQueryManager() : nullptr;
+    return DataTableOf(manager ? manager->GetDBManager() : nullptr);
+}
+
+}  // namespace
+
+MxDataSpoolerBase::MxDataSpoolerBase(IMxQueryConnection* connection, bool silent)
+    : MxTableWithQuerySpooler(dynamic_cast<QObject*>(connection), DataTableOfConnection(connection),
+                              silent),
+      m_connection(connection),
+      m_ranges(CreateFieldRanges(Table()))
+{
+}
+
+MxDataSpoolerBase::~MxDataSpoolerBase() = default;
+
+IMxQuery* MxDataSpoolerBase::GetQuery()
+{
+    return m_runQueryObject ? m_runQuery : nullptr;
+}
+
+void MxDataSpoolerBase::BeginSpool(bool keepPosition)
+{
+    m_runQuery = m_connection ? m_connection->GetQuery() : nullptr;
+    m_runQueryObject = dynamic_cast<QObject*>(m_runQuery);
+    MxTableWithQuerySpooler::BeginSpool(keepPosition);
+    if (m_ranges) {
+        m_ranges->Reset();
+        if (m_runQuery)
+            m_ranges->SetQuery(m_runQuery);
+    }
+}
+
+void MxDataSpoolerBase::EndSpool(bool keepPosition)
+{
+    m_runQuery = nullptr;
+    m_runQueryObject = nullptr;
+    MxTableWithQuerySpooler::EndSpool(keepPosition);
+}
+
+// --- MxDataSpooler ----------------------------------------------------------------------
+
+MxDataSpooler::MxDataSpooler(IMxQueryConnection* connection, bool silent)
+    : MxDataSpoolerBase(connection, silent)
+{
+}
+
+IMxQuery* MxDataSpooler::GetQuery()
+{
+    return m_queryVisible ? MxDataSpoolerBase::GetQuery() : nullptr;
+}
+
+qint64 MxDataSpooler::GetSampleMask()
+{
+    IMxDBTable* table = Table();
+    return table ? table->GetSampleUnitMask() : 0;
+}
+
+void MxDataSpooler::Spool(bool keepPosition)
+{
+    IMxDBTable* table = Table();
+    if (!table)
+        return;
+    TDataSourceTable* source =
+        m_explicitSource ? m_explicitSource : dynamic_cast<TDataSourceTable*>(table);
+    if (!source)
+        throw MxException(QStringLiteral("The Data table's sample and effort rules are not available: "
+                                         "its records cannot be walked by sample."));
+    m_stoppedAtRecord = 0;
+    {
+        m_queryVisible = true;
+        m_source = source;
+        struct EndVisible
+        {
+            MxDataSpooler& spooler;
+            ~EndVisible()
+            {
+                spooler.m_queryVisible = false;
+                spooler.m_source = nullptr;
+            }
+        } endVisible{*this};
+        ScopedMarkRedCodeOff markRedCode(ProjectPropertiesOf(table));
+        MxDataSpoolerBase::Spool(keepPosition);
+    }
+    if (m_stoppedAtRecord > 0)
+        ShowWarning(QStringLiteral("The walk stopped at record %1: its sample has no effort value.")
+                        .arg(m_stoppedAtRecord));
+}
+
+void MxDataSpooler::BeginSpool(bool keepPosition)
+{
+    MxDataSpoolerBase::BeginSpool(keepPosition);
+    m_effort = 0;
+    m_effortTotal = 0;
+    m_emptyEffortTotal = 0;
+    m_hasRecord = false;
+    m_sampleAllEmpty = true;
+    m_groupCount = 0;
+    m_sampleCount = 0;
+    KIVBinaryDataset* dataset = Dataset();
+    const int fieldCount = dataset && dataset->Active() ? dataset->FieldCount() : 0;
+    IMxDBTable* table = Table();
+    m_keyFields = BitNumbers(static_cast<quint32>(table->GetSampleUnitMask() & 0xFFFFFFFF), 1, fieldCount);
+    m_sampleFields = BitNumbers(static_cast<quint32>(GetSampleMask() & 0xFFFFFFFF), 1, fieldCount);
+    m_lastKeys = QStringList(m_keyFields.size(), QString());
+}
+
+void MxDataSpooler::EndSpool(bool keepPosition)
+{
+    MxDataSpoolerBase::EndSpool(keepPosition);
+    if (m_hasRecord) {
+        GroupBreak(2);
+        GroupBreak(3);
+    }
+    m_hasRecord = false;
+}
+
+bool MxDataSpooler::SpoolRecord()
+{
+    // 1: progress and Cancel only; the query is tested below.
+    bool result = false;
+    {
+        m_queryVisible = false;
+        struct ShowQuery
+        {
+            bool& visible;
+            ~ShowQuery() { visible = true; }
+        } showQuery{m_queryVisible};
+        result = MxDataSpoolerBase::SpoolRecord();
+    }
+    IMxDBTable* table = Table();
+    // 2
+    table->SetRecordCache(true);
+    struct CacheOff
+    {
+        IMxDBTable* table;
+        ~CacheOff() { table->SetRecordCache(false); }
+    } cacheOff{table};
+    // 3-4: an unknown mesh, or a sample that fails the query, is skipped.
+    if (!m_source->IsMeshKnown())
+        return result && Running();
+    IMxQuery* query = GetQuery();
+    const auto sampleLevelMask = static_cast<std::int32_t>(table->GetSampleLevelMask());
+    if (query && !query->TestRecord(false, sampleLevelMask, GetTestFlag()))
+        return result && Running();
+    // 5
+    if (GetReportRanges() && Ranges())
+        Ranges()->AddRecord(sampleLevelMask | 2);
+    // 6: consecutive changes of the key fields' texts.
+    bool groupBreak = false;
+    bool sampleBreak = false;
+    const qint64 sampleMask = GetSampleMask();
+    KIVBinaryDataset* dataset = Dataset();
+    for (int i = 0; i < m_keyFields.size(); ++i) {
+        const int fieldNo = m_keyFields.at(i);
+        const QString text = dataset->GetFieldText(fieldNo);
+        if (text != m_lastKeys.at(i)) {
+            groupBreak = true;
+            if (fieldNo < 64 && ((sampleMask >> fieldNo) & 1) != 0)
+                sampleBreak = true;
+            m_lastKeys[i] = text;
+        }
+    }
+    // 7
+    const bool inQuery = query ? query->TestRecord(false, AllColumnsMask, GetTestFlag()) : true;
+    // 8
+    if (m_hasRecord) {
+        if (groupBreak)
+            GroupBreak(2);
+        if (sampleBreak)
+            GroupBreak(3);
+    }
+    AddRecordToGroups(groupBreak, sampleBreak, inQuery);
+    // 9: a missing effort stops the walk right after this record.
+    return result && Running();
+}
+
+void MxDataSpooler::AddRecordToGroups(bool groupBreak, bool sampleBreak, bool inQuery)
+{
+    Q_UNUSED(groupBreak);
+    Q_UNUSED(inQuery);
+    m_hasRecord = true;
+    m_effort = m_source->GetEffortValue(0);
+    const bool summed = m_source->GetSumAbsEffortPerSample();
+    if (sampleBreak) {
+        // Before any substitution: a missing effort makes the total missing.
+        if (!summed)
+            m_effortTotal += m_effort;
+        if ((m_effort == 0.0 || std::isnan(m_effort)) && GetZeroEffortAsOne()) {
+            m_effort = 1.0;
+        } else if (std::isnan(m_effort)) {
+            SetRunning(false);
+            m_stoppedAtRecord = static_cast<int>(Position()) + 1;
+        }
+    }
+    if (summed)
+        m_effortTotal += m_effort;
+    if (m_sampleAllEmpty && !m_source->IsEmptyCatch())
+        m_sampleAllEmpty = false;
+}
+
+void MxDataSpooler::GroupBreak(int level)
+{
+    if (level == 2) {
+        ++m_groupCount;
+    } else if (level == 3) {
+        ++m_sampleCount;
+        if (m_sampleAllEmpty)
+            m_emptyEffortTotal += m_effort;
+        m_sampleAllEmpty = true;
+    }
+}
+
+QString MxDataSpooler::GetProgressText()
+{
+    const QChar separator = LocaleSettings::current().decimalSeparator;
+    return MxDataSpoolerBase::GetProgressText() + QStringLiteral("        Sample: ") +
+           QString::number(m_sampleCount) + QStringLiteral("        Effort: ") +
+           GeneralFloatText(m_effortTotal, separator) + QStringLiteral(" (Empty:") +
+           GeneralFloatText(m_emptyEffortTotal, separator) + QLatin1Char(')');
+}

@@ -1,0 +1,636 @@
+#include "queries/Query.h"
+
+#include <algorithm>
+
+#include "core/ActionManager.h"
+#include "core/Error.h"
+#include "core/FloatText.h"
+#include "core/KIVBinaryDataset.h"
+#include "core/MessageService.h"
+#include "core/StrUtils.h"
+#include "core/View.h"
+#include "queries/ExpressionNodes.h"
+#include "queries/QueryConnection.h"
+#include "queries/TableExpression.h"
+#include "queries/WhereEntry.h"
+
+namespace {
+
+// How many record tests are running one inside the other (a query calls
+// the active query's): only the outermost shows the query's error box.
+int g_queryTestDepth = 0;
+
+struct QueryTestDepthScope
+{
+    QueryTestDepthScope() { ++g_queryTestDepth; }
+    ~QueryTestDepthScope() { --g_queryTestDepth; }
+    bool Outermost() const { return g_queryTestDepth == 1; }
+};
+
+bool IsQuotedFieldType(int type)
+{
+    return type == ftString || type == ftDate || type == ftTime || type == ftDateTime;
+}
+
+// "(" + left + " " + operator + " " + right + ")"
+QString RangePart(const QString& left, const QString& op, const QString& right)
+{
+    return QLatin1Char('(') + left + QLatin1Char(' ') + op + QLatin1Char(' ') + right +
+           QLatin1Char(')');
+}
+
+bool IsQueryRecordCommand(int id)
+{
+    return id == QueryCommand::Select || id == QueryCommand::Delete || id == QueryCommand::Replace ||
+           id == QueryCommand::Export;
+}
+
+bool IsBlankText(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+// The integer of an old file's record bound; -1 when it is empty.
+int OldRecordBound(const QString& text)
+{
+    return text.isEmpty() ? -1 : StrToIntOrZero(text);
+}
+
+}  // namespace
+
+// --- helpers ----------------------------------------------------------------------
+
+IMxDBTable* DataTableOf(const AMxDBManager* database)
+{
+    if (!database)
+        return nullptr;
+    if (auto* table = dynamic_cast<IMxDBTable*>(database->GetDataSourceTable()))
+        return table;
+    for (int i = 0; i < database->GetTableCount(); ++i) {
+        IMxDBTable* table = database->GetTable(i);
+        if (IsDataTable(table))
+            return table;
+    }
+    return nullptr;
+}
+
+bool IsDataTable(const IMxDBTable* table)
+{
+    if (!table)
+        return false;
+    if (dynamic_cast<const TDataSourceTable*>(table))
+        return true;
+    auto* node = dynamic_cast<const IVisibleNodeComponent*>(table);
+    return node && node->GetXmlTag() == QLatin1String("Data");
+}
+
+AMxProjectProperties* ProjectPropertiesOf(const IMxDBTable* table)
+{
+    AMxDBManager* database = table ? table->GetDBManager() : nullptr;
+    AMxProject* project = database ? database->GetProject() : nullptr;
+    return project ? project->GetProperties() : nullptr;
+}
+
+// --- MxQueryBase: creation ----------------------------------------------------------
+
+MxQueryBase::MxQueryBase(IMxQuery* templateQuery) : m_template(templateQuery) {}
+
+MxQueryBase::~MxQueryBase() = default;
+
+void MxQueryBase::Create(const TNodeParams& params)
+{
+    m_manager = dynamic_cast<IMxQueryManager*>(params.Owner);
+    AVisibleNodeComponentImpl::Create(params);
+    m_template = nullptr;
+    m_created = true;
+}
+
+void MxQueryBase::Initialize(const XmlElement* node)
+{
+    if (node)
+        return;
+    m_negate = false;
+    if (m_template && m_template->GetTable()) {
+        SetTable(m_template->GetTable());
+        AssignEntries(m_template);
+        SetTextMode(m_template->GetTextMode());
+        SetRecordFrom(m_template->GetRecordFrom());
+        SetRecordTo(m_template->GetRecordTo());
+        SetQueryText(m_template->GetQueryText());
+    } else if (m_manager) {
+        SetTable(m_manager->GetDefaultTable());
+    }
+}
+
+void MxQueryBase::Teardown()
+{
+    if (m_created && m_manager) {
+        auto* managerNode = dynamic_cast<AVisibleNodeComponentImpl*>(m_manager);
+        if (!managerNode || !managerNode->IsTornDown())
+            m_manager->QueryDeleted(this);
+    }
+    AVisibleNodeComponentImpl::Teardown();
+    m_tree.reset();
+    m_entries.clear();
+}
+
+void MxQueryBase::SetCaption(const QString& text)
+{
+    const bool changed = text != GetCaption();
+    AVisibleNodeComponentImpl::SetCaption(text);
+    // Only a renaming: captions given while the query is made or read would
+    // retarget connections whose query is not read yet.
+    if (changed && m_created && m_manager)
+        m_manager->QueryRenamed(this);
+}
+
+// --- MxQueryBase: table and entries -------------------------------------------------
+
+IMxDBTable* MxQueryBase::GetTable() const
+{
+    if (!m_manager || m_fromTable < 0)
+        return nullptr;
+    AMxDBManager* database = m_manager->GetDBManager();
+    return database ? database->GetTable(m_fromTable) : nullptr;
+}
+
+const TExpressionList* MxQueryBase::Library() const
+{
+    AMxDBManager* database = m_manager ? m_manager->GetDBManager() : nullptr;
+    AMxProject* project = database ? database->GetProject() : nullptr;
+    return project ? &project->GetExpressions() : nullptr;
+}
+
+AMxProjectProperties* MxQueryBase::Properties() const
+{
+    AMxDBManager* database = m_manager ? m_manager->GetDBManager() : nullptr;
+    AMxProject* project = database ? database->GetProject() : nullptr;
+    return project ? project->GetProperties() : nullptr;
+}
+
+void MxQueryBase::SetTable(IMxDBTable* table)
+{
+    IMxDBTable* current = GetTable();
+    if (current && table != current && m_manager)
+        m_manager->QueryTableChanged(this);
+    AMxDBManager* database = m_manager ? m_manager->GetDBManager() : nullptr;
+    const int position = table && database ? database->IndexOfTable(table) : -1;
+    if (position < 0) {
+        m_fromTable = -1;
+        return;
+    }
+    if (position == m_fromTable)
+        return;
+    m_fromTable = position;
+    RebuildEntries(table);
+}
+
+void MxQueryBase::RebuildEntries(IMxDBTable* table)
+{
+    m_entries.clear();
+    KIVBinaryDataset* dataset = table->GetDataset();
+    // A table whose file is missing has no fields: one entry per column.
+    const int count = dataset && dataset->Active() ? dataset->FieldCount() : table->GetColumnCount();
+    for (int i = 0; i < count; ++i)
+        m_entries.push_back(std::make_unique<MxWhereEntry>(this, nullptr, i));
+}
+
+void MxQueryBase::AssignEntries(IMxQuery* other)
+{
+    IMxDBTable* table = GetTable();
+    if (!other || !table || other->GetTable() != table)
+        return;
+    const int count = std::min(GetWhereEntryCount(), other->GetWhereEntryCount());
+    for (int i = 0; i < count; ++i)
+        m_entries[static_cast<size_t>(i)]->Assign(other->GetWhereEntry(i));
+    if (auto* node = dynamic_cast<IVisibleNodeComponent*>(table)) {
+        if (TView* view = node->GetView())
+            view->Refresh();
+    }
+}
+
+AMxWhereEntry* MxQueryBase::GetWhereEntry(int index) const
+{
+    if (index < 0 || index >= GetWhereEntryCount())
+        return nullptr;
+    return m_entries[static_cast<size_t>(index)].get();
+}
+
+int MxQueryBase::AddWhereEntry()
+{
+    const int position = GetWhereEntryCount();
+    m_entries.push_back(std::make_unique<MxWhereEntry>(this, nullptr, position));
+    return position;
+}
+
+void MxQueryBase::RemoveWhereEntry(int index)
+{
+    if (index < 0 || index >= GetWhereEntryCount())
+        return;
+    m_entries.erase(m_entries.begin() + index);
+    for (int i = index; i < GetWhereEntryCount(); ++i)
+        m_entries[static_cast<size_t>(i)]->SetFieldIndex(i);
+}
+
+// --- MxQueryBase: text ---------------------------------------------------------------
+
+QString MxQueryBase::BuildRangeText(bool invert)
+{
+    IMxDBTable* table = GetTable();
+    if (!table)
+        return QString();
+    const QString andOp = QStringLiteral(" and");
+    const QString orOp = QStringLiteral(" or ");
+    QString text;
+    const int count = std::min(table->GetColumnCount(), GetWhereEntryCount());
+    for (int i = 0; i < count; ++i) {
+        IMxDBColumn* column = table->GetColumnByFieldNo(i + 1);
+        const MxWhereEntry& entry = *m_entries[static_cast<size_t>(i)];
+        const QString min = entry.GetMin();
+        const QString max = entry.GetMax();
+        if (!column || (min.isEmpty() && max.isEmpty()))
+            continue;
+        const QString f = QStringLiteral("Field('") + column->GetCaption() + QStringLiteral("')");
+        QString m = min;
+        QString M = max;
+        const TFieldDef* def = column->GetFieldDef();
+        if (def && IsQuotedFieldType(def->DataType)) {
+            m = QLatin1Char('\'') + m + QLatin1Char('\'');
+            M = QLatin1Char('\'') + M + QLatin1Char('\'');
+        }
+        const bool inside = entry.GetEq() != invert;
+        QString piece;
+        if (!min.isEmpty() && !max.isEmpty()) {
+            if (min == max)
+                piece = RangePart(f, inside ? QStringLiteral("=") : QStringLiteral("<>"), m);
+            else if (inside)
+                piece = RangePart(RangePart(m, QStringLiteral("<="), f), andOp,
+                                  RangePart(f, QStringLiteral("<="), M));
+            else
+                piece = RangePart(RangePart(f, QStringLiteral("<"), m), orOp,
+                                  RangePart(M, QStringLiteral("<"), f));
+        } else if (!min.isEmpty()) {
+            piece = inside ? RangePart(m, QStringLiteral("<="), f) : RangePart(f, QStringLiteral("<"), m);
+        } else {
+            piece = inside ? RangePart(f, QStringLiteral("<="), M) : RangePart(M, QStringLiteral("<"), f);
+        }
+        if (!text.isEmpty())
+            text += andOp + QStringLiteral("\r\n");
+        text += piece;
+    }
+    return text;
+}
+
+QString MxQueryBase::BuildQueryText()
+{
+    IMxDBTable* table = GetTable();
+    if (!table)
+        return QString();
+    bool wrapped = false;
+    QStringList missing;
+    for (int i = 0; i < table->GetColumnCount(); ++i) {
+        IMxDBColumn* column = table->GetColumnByFieldNo(i + 1);
+        if (!column)
+            continue;
+        if (i >= GetWhereEntryCount()) {
+            missing.append(column->GetCaption());
+            continue;
+        }
+        const MxWhereEntry& entry = *m_entries[static_cast<size_t>(i)];
+        if (!wrapped && !entry.GetMin().isEmpty() && !entry.GetMax().isEmpty() &&
+            column->GetSampleLevel() != 1)
+            wrapped = true;
+    }
+    if (!missing.isEmpty()) {
+        QString text = QStringLiteral("Data file may be corrupted!\r\nColumn(s) ");
+        for (const QString& caption : missing)
+            text += QStringLiteral(", ") + caption;
+        text += QStringLiteral("not recognised in queries");
+        ShowWarning(text);
+    }
+    if (!m_negate)
+        return BuildRangeText(false);
+    if (wrapped)
+        return QStringLiteral("not (") + BuildRangeText(false) + QLatin1Char(')');
+    return BuildRangeText(true);
+}
+
+void MxQueryBase::SetQueryText(const QString& text)
+{
+    m_queryText = m_textMode ? text : BuildQueryText();
+    Compile();
+}
+
+void MxQueryBase::Compile()
+{
+    IMxDBTable* table = GetTable();
+    if (!table)
+        return;
+    CompileExpression(Library(), m_queryText, m_tree, {}, table, false);
+    m_noTree = !m_tree && !IsBlankText(m_queryText);
+}
+
+IMxQuery* MxQueryBase::OtherActiveQuery() const
+{
+    if (!m_manager || !m_manager->GetActiveQueryEnabled())
+        return nullptr;
+    IMxQuery* active = m_manager->GetActiveQuery();
+    return active == static_cast<const IMxQuery*>(this) ? nullptr : active;
+}
+
+bool MxQueryBase::HasCompileError() const
+{
+    if (m_noTree)
+        return true;
+    IMxQuery* active = OtherActiveQuery();
+    return active && active->HasCompileError();
+}
+
+void MxQueryBase::CheckRunnable() const
+{
+    if (HasCompileError())
+        throw MxException(QueryErrorText());
+}
+
+// --- MxQueryBase: record test --------------------------------------------------------
+
+bool MxQueryBase::TestRecord(bool fillRecord, std::int32_t mask, bool flag)
+{
+    IMxDBTable* table = GetTable();
+    if (!table)
+        return false;
+    QueryTestDepthScope depth;
+    try {
+        const int recNo = table->GetDataset()->RecNo();
+        if ((m_recordFrom != -1 && recNo < m_recordFrom) || (m_recordTo != -1 && recNo > m_recordTo))
+            return false;
+        ScopedMarkRedCodeOff markRedCode(Properties());
+        bool result = m_tree ? m_tree->Evaluate(mask) == 1.0 : !m_noTree;
+        IMxQuery* active = OtherActiveQuery();
+        if (result && active)
+            result = active->TestRecord(fillRecord, mask, flag);
+        // Only a selected record takes the values; with the active query
+        // enabled its own values are written by its own test.
+        if (result && fillRecord && !active)
+            FillRecord();
+        return result;
+    } catch (...) {
+        if (depth.Outermost()) {
+            try {
+                ShowError(QueryErrorText());
+            } catch (...) {
+                // The fault below is what the caller must see.
+            }
+        }
+        throw;
+    }
+}
+
+void MxQueryBase::FillRecord()
+{
+    KIVBinaryDataset* dataset = GetTable()->GetDataset();
+    const int count = std::min(dataset->FieldCount(), GetWhereEntryCount());
+    for (int fieldNo = 1; fieldNo <= count; ++fieldNo) {
+        const QString text = m_entries[static_cast<size_t>(fieldNo - 1)]->GetValueText();
+        if (!text.isEmpty())
+            dataset->SetFieldText(fieldNo, text);
+    }
+}
+
+// --- MxQueryBase: XML ------------------------------------------------------------------
+
+void MxQueryBase::Open(const XmlElement& node)
+{
+    m_negate = XmlReadBoolDef(node, QStringLiteral("nes"), false);
+    m_fromTable = XmlReadInt32Def(node, QStringLiteral("FromTable"), -1);
+    m_textMode = XmlReadBoolDef(node, QStringLiteral("tmo"), false);
+    m_entries.clear();
+    for (const XmlElement* element : node.childrenNamed(QStringLiteral("WherEntry")))
+        m_entries.push_back(std::make_unique<MxWhereEntry>(this, element, GetWhereEntryCount()));
+    if (node.hasAttribute(QStringLiteral("fro"))) {
+        m_recordFrom = XmlReadInt32Def(node, QStringLiteral("fro"), -1);
+        m_recordTo = XmlReadInt32Def(node, QStringLiteral("tor"), -1);
+    } else if (!m_entries.empty() && m_entries.front()->GetEq()) {
+        // Older files kept the record range in the first entry.
+        m_recordFrom = OldRecordBound(m_entries.front()->GetMin());
+        m_recordTo = OldRecordBound(m_entries.front()->GetMax());
+    } else {
+        m_recordFrom = -1;
+        m_recordTo = -1;
+    }
+    QString text = XmlReadItemText(node, QStringLiteral("whe"));
+    // The item text ends every line with a line break; the text does not.
+    if (text.endsWith(QStringLiteral("\r\n")))
+        text.chop(2);
+    SetQueryText(text);
+    AVisibleNodeComponentImpl::Open(node);
+}
+
+void MxQueryBase::Save(XmlElement& node)
+{
+    AVisibleNodeComponentImpl::Save(node);
+    if (GetTable())
+        node.setIntAttribute(QStringLiteral("FromTable"), m_fromTable);
+    node.setBoolAttribute(QStringLiteral("nes"), m_negate);
+    XmlWriteItemText(m_queryText, node, QStringLiteral("whe"));
+    node.setBoolAttribute(QStringLiteral("tmo"), m_textMode);
+    node.setIntAttribute(QStringLiteral("fro"), m_recordFrom);
+    node.setIntAttribute(QStringLiteral("tor"), m_recordTo);
+    for (const auto& entry : m_entries)
+        entry->Save(node.appendChild(QStringLiteral("WherEntry")));
+}
+
+// --- MxQuery ---------------------------------------------------------------------------
+
+int MxQuery::GetPageFlags() const
+{
+    IMxQueryManager* manager = GetQueryManager();
+    return manager ? manager->GetPageFlags() : 0;
+}
+
+void MxQuery::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    const int id = action.Id();
+    if (!IsQueryRecordCommand(id)) {
+        MxQueryBase::Execute(action, Handled, ToChildren);
+        return;
+    }
+    Handled = true;
+    IMxQueryManager* manager = GetQueryManager();
+    if (!manager)
+        return;
+    if (id == QueryCommand::Select)
+        manager->SelectRecords(this, true);
+    else if (id == QueryCommand::Delete)
+        manager->DeleteRecords(this, true);
+    else if (id == QueryCommand::Replace)
+        manager->UpdateRecords(this, true);
+    else
+        manager->ExportRecords(this, true);
+}
+
+void MxQuery::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    if (!IsQueryRecordCommand(action.Id())) {
+        MxQueryBase::Update(action, Handled, ToChildren);
+        return;
+    }
+    action.SetEnabled(GetTable() != nullptr);
+    Handled = true;
+}
+
+void MxQuery::GetActionIds(QList<int>& ids)
+{
+    ids.prepend(QueryCommand::FindPopup);
+    MxQueryBase::GetActionIds(ids);
+}
+
+int MxQuery::GetFrameCount() const
+{
+    return MxQueryBase::GetFrameCount() + 1;
+}
+
+QString MxQuery::GetFrameCaption(int index) const
+{
+    if (index == MxQueryBase::GetFrameCount())
+        return QStringLiteral("Select");
+    return MxQueryBase::GetFrameCaption(index);
+}
+
+QWidget* MxQuery::CreateFrame(QWidget* parent, int index)
+{
+    if (index == MxQueryBase::GetFrameCount())
+        return CreateRegisteredFrame(QStringLiteral("QuerySelect"), parent, *this);
+    return MxQueryBase::CreateFrame(parent, index);
+}
+
+// --- MxValidationQuery ---------------------------------------------------------------
+
+MxValidationQuery::MxValidationQuery(QueryKind kind, IMxQuery* templateQuery)
+    : MxQuery(templateQuery), m_kind(kind)
+{
+    if (kind == QueryKind::Validation)
+        m_lastCode = QStringLiteral("-99999");
+}
+
+QString MxValidationQuery::KindName(QueryKind kind)
+{
+    return kind == QueryKind::Validation ? QStringLiteral("Validation") : QStringLiteral("Selection");
+}
+
+MxValidationQuery* MxValidationQuery::Make(QObject* owner, QueryKind kind, const XmlElement* node,
+                                           IMxQuery* templateQuery, bool selectNew, bool addToTree)
+{
+    TNodeParams params;
+    params.Owner = owner;
+    params.Node = node;
+    if (!node) {
+        auto* collection = qobject_cast<AMxDynamicCollection*>(owner);
+        params.Caption = collection ? collection->MakeUniqueCaption(KindName(kind)) : KindName(kind);
+    }
+    params.ImageIndex = kind == QueryKind::Validation ? 34 : 31;
+    params.IconResName = QStringLiteral("QueryIcon");
+    params.XmlTag = KindName(kind);
+    params.AddToTree = addToTree;
+    params.SelectNew = selectNew;
+    params.HelpContext = NodeHelp::QueryCollection;
+    return CreateNode<MxValidationQuery>(params, kind, templateQuery);
+}
+
+void MxValidationQuery::Initialize(const XmlElement* node)
+{
+    MxQuery::Initialize(node);
+    if (node)
+        return;
+    if (IsValidation()) {
+        IMxQueryManager* manager = GetQueryManager();
+        SetTable(DataTableOf(manager ? manager->GetDBManager() : nullptr));
+    }
+    m_nev = false;
+    m_lengthDev = 20;
+    m_codeFields = 0;
+    m_valType = 0;
+}
+
+const MxValidationQuery* MxValidationQuery::OtherActiveValidation() const
+{
+    IMxQueryManager* manager = GetQueryManager();
+    if (!manager || !manager->GetActiveQueryEnabled())
+        return nullptr;
+    auto* active = dynamic_cast<const MxValidationQuery*>(manager->GetActiveQuery());
+    return active == this ? nullptr : active;
+}
+
+double MxValidationQuery::GetLengthDev() const
+{
+    const MxValidationQuery* active = OtherActiveValidation();
+    return active ? active->GetLengthDev() : m_lengthDev;
+}
+
+int MxValidationQuery::GetValType() const
+{
+    const MxValidationQuery* active = OtherActiveValidation();
+    return active ? active->GetValType() : m_valType;
+}
+
+std::int32_t MxValidationQuery::GetCodeFieldCount()
+{
+    IMxDBTable* table = GetTable();
+    if (!table)
+        return 0;
+    std::uint32_t mask = 0;
+    const int last = std::min(31, table->GetColumnCount());
+    for (int fieldNo = 1; fieldNo <= last; ++fieldNo) {
+        IMxDBColumn* column = table->GetColumnByFieldNo(fieldNo);
+        if (column && !column->GetRelation().isEmpty())
+            mask |= std::uint32_t(1) << fieldNo;
+    }
+    return static_cast<std::int32_t>(mask);
+}
+
+int MxValidationQuery::GetPageFlags() const
+{
+    const int flags = MxQuery::GetPageFlags();
+    return IsValidation() ? flags | 2 : flags;
+}
+
+void MxValidationQuery::Open(const XmlElement& node)
+{
+    MxQuery::Open(node);
+    m_valType = XmlReadInt32Def(node, QStringLiteral("ValType"), 0);
+    m_nev = XmlReadBoolDef(node, QStringLiteral("nev"), false);
+    m_lengthDev = StrToFloatSep(node.attribute(QStringLiteral("LengthDev")), QLatin1Char('.'), 0.0);
+    m_codeFields = XmlReadInt32Def(node, QStringLiteral("CodeFields"), 0);
+}
+
+void MxValidationQuery::Save(XmlElement& node)
+{
+    MxQuery::Save(node);
+    node.setIntAttribute(QStringLiteral("ValType"), GetValType());
+    node.setBoolAttribute(QStringLiteral("nev"), GetNev());
+    node.setAttribute(QStringLiteral("LengthDev"), FormatFloatSep(QLatin1Char('.'), 0, 4, GetLengthDev()));
+    node.setIntAttribute(QStringLiteral("CodeFields"), GetCodeFields());
+}
+
+int MxValidationQuery::GetFrameCount() const
+{
+    return MxQuery::GetFrameCount() + (IsValidation() ? 1 : 0);
+}
+
+QString MxValidationQuery::GetFrameCaption(int index) const
+{
+    if (IsValidation() && index == MxQuery::GetFrameCount())
+        return QStringLiteral("Validate");
+    return MxQuery::GetFrameCaption(index);
+}
+
+QWidget* MxValidationQuery::CreateFrame(QWidget* parent, int index)
+{
+    if (IsValidation() && index == MxQuery::GetFrameCount())
+        return CreateRegisteredFrame(QStringLiteral("Validation"), parent, *this);
+    return MxQuery::CreateFrame(parent, index);
+}

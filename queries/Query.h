@@ -1,0 +1,257 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/ModelInterfaces.h"
+#include "queries/ExpressionLibrary.h"
+
+class MxWhereEntry;
+class TMathExpression;
+
+// Command ids of a query.
+namespace QueryCommand {
+enum : int {
+    FindPopup = 2100,
+    Select = 2110,
+    Delete = 2120,
+    Replace = 2130,
+    Export = 2140,
+};
+}
+
+// A query over one table of the database: one entry per field of the table
+// (a range and a replacement value), or in text mode an expression typed by
+// the user; either way one compiled expression that is 1 for a selected
+// record.  The query also limits the record numbers tested, can be negated,
+// and is combined with the manager's active query while that is enabled.
+//
+// A query is a node under the query manager, made with CreateNode: its
+// Initialize (a new query takes the manager's default table, or the table,
+// entries and text of a template query) runs on the complete object.
+//
+// Renaming (after creation), a change of table and deletion are told to the
+// query manager, which passes them to the database.
+class MxQueryBase : public AVisibleNodeComponentImpl, public IMxQuery
+{
+    Q_OBJECT
+public:
+    // Template (may be nullptr): the query a new query copies.
+    explicit MxQueryBase(IMxQuery* templateQuery = nullptr);
+    ~MxQueryBase() override;
+
+    // --- IMxQuery ----------------------------------------------------------
+    AMxWhereEntry* GetWhereEntry(int index) const override;
+    // On the table's current record (the direct cursor's in direct mode):
+    // outside the record range false without evaluating anything; else the
+    // expression must give exactly 1 (a blank text selects every record, a
+    // text that gives no expression none); then the enabled active query
+    // decides too; a selected record is filled when FillRecord.  Any fault
+    // shows "There are errors in the query, please correct!" once and
+    // passes on.
+    bool TestRecord(bool fillRecord, std::int32_t mask, bool flag) override;
+    IMxDBTable* GetTable() const override;
+    IMxQueryManager* GetQueryManager() const override { return m_manager; }
+    QString GetQueryText() const override { return m_queryText; }
+    bool GetTextMode() const override { return m_textMode; }
+    int GetRecordFrom() const override { return m_recordFrom; }
+    int GetRecordTo() const override { return m_recordTo; }
+    // Empty without a table.  Warns once per call when the table has
+    // columns without entry.
+    QString BuildQueryText() override;
+    bool GetNegate() const override { return m_negate; }
+    // A different table is told to the manager first; a new position
+    // rebuilds the entries (one per field); nullptr keeps them.
+    void SetTable(IMxDBTable* table) override;
+    // From a query on the same table: each entry copies the other's.
+    void AssignEntries(IMxQuery* other) override;
+    void SetNegate(bool value) override { m_negate = value; }
+    void SetQueryText(const QString& text) override;
+    void SetTextMode(bool value) override { m_textMode = value; }
+    void SetRecordFrom(int recNo) override { m_recordFrom = recNo; }
+    void SetRecordTo(int recNo) override { m_recordTo = recNo; }
+    // Compiles the text (not silent: a syntax error shows its box).
+    void Compile() override;
+    int AddWhereEntry() override;
+    void RemoveWhereEntry(int index) override;
+    int GetWhereEntryCount() const override { return static_cast<int>(m_entries.size()); }
+    bool HasCompileError() const override;
+
+    // --- node --------------------------------------------------------------
+    // "nes", "FromTable", "tmo", the entries, the record range (from entry 0
+    // in files without "fro"), the text, then the node's own part.
+    void Open(const XmlElement& node) override;
+    // The node's own part, "FromTable" (with a table), "nes", "whe", "tmo",
+    // "fro", "tor", the entries.
+    void Save(XmlElement& node) override;
+    void SetCaption(const QString& text) override;
+    bool CanCopy() const override { return true; }
+    void Initialize(const XmlElement* node) override;
+
+    // The compiled text; nullptr without one.
+    TMathExpression* Tree() const { return m_tree.get(); }
+    // The entries' conditions; Invert complements each one in place.
+    QString BuildRangeText(bool invert);
+    // The position of the table in the database; -1 for none.
+    int FromTable() const { return m_fromTable; }
+    // The project's expression library (nullptr without a project).
+    const TExpressionList* Library() const;
+    // Raises QueryErrorText() when the query cannot be run.
+    void CheckRunnable() const;
+
+protected:
+    void Create(const TNodeParams& params) override;
+    void Teardown() override;
+
+private:
+    // The enabled active query when it is another query.
+    IMxQuery* OtherActiveQuery() const;
+    AMxProjectProperties* Properties() const;
+    void FillRecord();
+    void RebuildEntries(IMxDBTable* table);
+
+    IMxQuery* m_template;
+    IMxQueryManager* m_manager = nullptr;
+    int m_fromTable = -1;
+    std::vector<std::unique_ptr<MxWhereEntry>> m_entries;
+    bool m_negate = false;
+    bool m_textMode = false;
+    QString m_queryText;
+    int m_recordFrom = -1;
+    int m_recordTo = -1;
+    std::unique_ptr<TMathExpression> m_tree;
+    bool m_noTree = false;  // a text that is not blank gave no expression
+    bool m_created = false;
+};
+
+// A query node: the record commands over its selection and its page.
+class MxQuery : public MxQueryBase
+{
+    Q_OBJECT
+public:
+    using MxQueryBase::MxQueryBase;
+
+    // The options of the query page (the manager's).
+    virtual int GetPageFlags() const;
+
+    // 2110, 2120, 2130, 2140 go to the manager's record operations with
+    // this query; enabled exactly while the query has a table.
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    // 2100 (the record commands) in front.
+    void GetActionIds(QList<int>& ids) override;
+    // One page more than the node's: "Select".
+    int GetFrameCount() const override;
+    QString GetFrameCaption(int index) const override;
+    QWidget* CreateFrame(QWidget* parent, int index) override;
+};
+
+// The kind of a query of the query manager.
+enum class QueryKind { Selection, Validation };
+
+// The checks of a validation query.
+class IValidationQuery
+{
+public:
+    virtual ~IValidationQuery() = default;
+    // Bit n for each field 1..31 whose column relates codes to a table.
+    virtual std::int32_t GetCodeFieldCount() = 0;
+    virtual std::int32_t GetCodeFields() const = 0;
+    virtual double GetLengthDev() const = 0;
+    // Bit value 1: length check; 2: code check.
+    virtual int GetValType() const = 0;
+    virtual bool GetNev() const = 0;
+    virtual void SetCodeFields(std::int32_t mask) = 0;
+    virtual void SetLengthDev(double percent) = 0;
+    virtual void SetValType(int value) = 0;
+    virtual void SetNev(bool value) = 0;
+};
+
+// Every query of the query manager: a Selection query, or a Validation
+// query on the Data table.  Both keep the validation settings ("ValType",
+// "nev", "LengthDev", "CodeFields") so that files keep them.
+class MxValidationQuery : public MxQuery, public IValidationQuery
+{
+    Q_OBJECT
+public:
+    MxValidationQuery(QueryKind kind, IMxQuery* templateQuery = nullptr);
+
+    // Makes a query under Owner (normally the query manager).  A new query
+    // (Node nullptr) gets its kind's caption made unique in the owner's
+    // collection and is selected when SelectNew.
+    static MxValidationQuery* Make(QObject* owner, QueryKind kind, const XmlElement* node,
+                                   IMxQuery* templateQuery = nullptr, bool selectNew = false,
+                                   bool addToTree = true);
+    // "Selection" or "Validation": the element name and the base caption.
+    static QString KindName(QueryKind kind);
+
+    QueryKind Kind() const { return m_kind; }
+    bool IsValidation() const { return m_kind == QueryKind::Validation; }
+
+    // --- IValidationQuery ---------------------------------------------------
+    std::int32_t GetCodeFieldCount() override;
+    std::int32_t GetCodeFields() const override { return m_codeFields; }
+    // The active query's while it is enabled and is another query.
+    double GetLengthDev() const override;
+    int GetValType() const override;
+    bool GetNev() const override { return m_nev; }
+    void SetCodeFields(std::int32_t mask) override { m_codeFields = mask; }
+    void SetLengthDev(double percent) override { m_lengthDev = percent; }
+    void SetValType(int value) override { m_valType = value; }
+    void SetNev(bool value) override { m_nev = value; }
+
+    // The manager's flags, with 2 (the table stays fixed) for a
+    // Validation query.
+    int GetPageFlags() const override;
+    // A Validation query is on the Data table.
+    void Initialize(const XmlElement* node) override;
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+    // A Validation query has one page more: "Validate".
+    int GetFrameCount() const override;
+    QString GetFrameCaption(int index) const override;
+    QWidget* CreateFrame(QWidget* parent, int index) override;
+
+private:
+    const MxValidationQuery* OtherActiveValidation() const;
+
+    QueryKind m_kind;
+    std::int32_t m_codeFields = 0;
+    int m_valType = 0;
+    double m_lengthDev = 0;
+    bool m_nev = false;
+    QString m_lastCode;
+    bool m_lastResult = false;
+};
+
+// The database's Data table: the table that is a TDataSourceTable, else
+// the table read or made as "Data"; nullptr without one.
+IMxDBTable* DataTableOf(const AMxDBManager* database);
+// Whether the table is the Data table of its database.
+bool IsDataTable(const IMxDBTable* table);
+// The settings of the table's project; nullptr without a project.
+AMxProjectProperties* ProjectPropertiesOf(const IMxDBTable* table);
+
+// Switches the project setting "MarkRedCode" off while it lives and puts
+// it back on every exit path.
+class ScopedMarkRedCodeOff
+{
+public:
+    explicit ScopedMarkRedCodeOff(AMxProjectProperties* properties)
+        : m_properties(properties), m_saved(properties && properties->GetMarkRedCode())
+    {
+        if (m_properties)
+            m_properties->SetMarkRedCode(false);
+    }
+    ~ScopedMarkRedCodeOff()
+    {
+        if (m_properties)
+            m_properties->SetMarkRedCode(m_saved);
+    }
+    ScopedMarkRedCodeOff(const ScopedMarkRedCodeOff&) = delete;
+    ScopedMarkRedCodeOff& operator=(const ScopedMarkRedCodeOff&) = delete;
+
+private:
+    AMxProjectProperties* m_properties;
+    bool m_saved;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+class IProjectParent;
+
+// What a record walk shows while it runs: a progress text in the main
+// window's status bar (shown at once), the hourglass, and unless the walk
+// is silent a "Cancel" button at the left of the status bar while the main
+// window takes no other input.  The widget layer installs the window's
+// own; without it texts go to IProjectParent::SetStatusText.
+class IWalkUi
+{
+public:
+    virtual ~IWalkUi() = default;
+    // Cancel is called when the user clicks the button.
+    virtual void BeginWalk(bool silent, std::function<void()> cancel) = 0;
+    virtual void ShowStatus(const QString& text) = 0;
+    // Lets the application handle what is pending (the Cancel click).
+    virtual void ProcessEvents() = 0;
+    // Undoes BeginWalk and clears the status text.
+    virtual void EndWalk() = 0;
+};
+
+// Makes the walk display for a main window (which may be nullptr).
+using WalkUiFactory = std::function<std::unique_ptr<IWalkUi>(IProjectParent* parent)>;
+
+// Installs the factory walks use; an empty one restores the plain display.
+void SetWalkUiFactory(WalkUiFactory factory);
+std::unique_ptr<IWalkUi> CreateWalkUi(IProjectParent* parent);
+
+// The plain display: the status text through the main window, the
+// hourglass, and the application's events processed when asked.
+class TPlainWalkUi : public IWalkUi
+{
+public:
+    explicit TPlainWalkUi(IProjectParent* parent);
+    ~TPlainWalkUi() override;
+
+    void BeginWalk(bool silent, std::function<void()> cancel) override;
+    void ShowStatus(const QString& text) override;
+    void ProcessEvents() override;
+    void EndWalk() override;
+
+protected:
+    IProjectParent* Parent() const { return m_parent; }
+    // Between BeginWalk and EndWalk.
+    bool WalkActive() const { return m_cursor != nullptr; }
+
+private:
+    IProjectParent* m_parent;
+    struct Cursor;
+    std::unique_ptr<Cursor> m_cursor;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+// Do-nothing implementations of the query and Data-table interfaces, for
+// fakes that only need a few of their operations.
+
+#include "core/ModelInterfaces.h"
+
+// A query on no table that selects nothing.
+class TQueryStub : public IMxQuery
+{
+public:
+    AMxWhereEntry* GetWhereEntry(int) const override { return nullptr; }
+    bool TestRecord(bool, std::int32_t, bool) override { return false; }
+    IMxDBTable* GetTable() const override { return nullptr; }
+    IMxQueryManager* GetQueryManager() const override { return nullptr; }
+    QString GetQueryText() const override { return QString(); }
+    bool GetTextMode() const override { return false; }
+    int GetRecordFrom() const override { return -1; }
+    int GetRecordTo() const override { return -1; }
+    QString BuildQueryText() override { return QString(); }
+    bool GetNegate() const override { return false; }
+    void SetTable(IMxDBTable*) override {}
+    void AssignEntries(IMxQuery*) override {}
+    void SetNegate(bool) override {}
+    void SetQueryText(const QString&) override {}
+    void SetTextMode(bool) override {}
+    void SetRecordFrom(int) override {}
+    void SetRecordTo(int) override {}
+    void Compile() override {}
+    int AddWhereEntry() override { return -1; }
+    void RemoveWhereEntry(int) override {}
+    int GetWhereEntryCount() const override { return 0; }
+    bool HasCompileError() const override { return false; }
+};
+
+// Data-table rules: every mesh known, no empty catch, no effort.
+class TDataSourceStub : public TDataSourceTable
+{
+public:
+    bool IsEmptyCatch() override { return false; }
+    bool IsMeshKnown() override { return true; }
+    double GetEffortValue(int) override { return 0.0; }
+    bool GetSumAbsEffortPerSample() override { return false; }
+};

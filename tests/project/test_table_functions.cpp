@@ -1,0 +1,234 @@
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "core/DateTime.h"
+#include "core/Error.h"
+#include "core/FloatText.h"
+#include "queries/TableFunction.h"
+#include "tests/project/QueryTestSupport.h"
+
+namespace {
+
+// A user table "Fish" over the Species table: Length (float, units mm 1 and
+// cm 0.1, unit mm), Species (related to the Species table), Start, End and
+// Flag (texts).  Record 1: 253, 12, 08:00, 14:30, TRUE; record 2: 60, 99,
+// -, -, abc.  Species 12 has a = 0.012.
+struct FishTable
+{
+    explicit FishTable(ProjectFixture& f)
+    {
+        f.NewProject();
+        fish = static_cast<MxDBTable*>(f.Db()->AddTable("Fish", false));
+        length = AddStoredColumn(*fish, "Length", ftFloat);
+        length->GetUnits().push_back(std::make_unique<TUnit>(nullptr, "mm", 1.0));
+        length->GetUnits().push_back(std::make_unique<TUnit>(nullptr, "cm", 0.1));
+        length->SetUnit(length->GetUnits().front().get());
+        MxDBColumn* species = AddStoredColumn(*fish, "Species", ftString, 7);
+        species->SetRelation("Species.Species Id");
+        AddStoredColumn(*fish, "Start", ftString, 5);
+        AddStoredColumn(*fish, "End", ftString, 5);
+        AddStoredColumn(*fish, "Flag", ftString, 5);
+        AppendRecords(*fish, {"Length", "Species", "Start", "End", "Flag"},
+                      {{"253", "12", "08:00", "14:30", "TRUE"}, {"60", "99", "", "", "abc"}});
+        AppendRecords(*f.Table("Species"), {"Species Id", "Latin name", "a"},
+                      {{"12", "Oreochromis niloticus", "0.012"}});
+    }
+
+    MxDBTable* fish = nullptr;
+    MxDBColumn* length = nullptr;
+};
+
+struct FunctionCase
+{
+    const char* text;
+    int recNo;
+    double expected;  // NaN: not a number
+    double tolerance;
+    const char* error;  // the compile error, when one is expected
+};
+
+}  // namespace
+
+TEST(TableFunctions, ValuesTextsAndBindingErrors)
+{
+    ProjectFixture f;
+    FishTable t(f);
+    MxDBTable& fish = *t.fish;
+    const FunctionCase cases[] = {
+        {"Field('length')", 1, 253, 0, nullptr},
+        {"Field('Nope')", 1, 0, 0, "Column 'Nope' not found"},
+        {"Field(3)", 1, kNaN, 0, nullptr},
+        {"Field('Flag')", 1, 1, 0, nullptr},
+        {"Field('Flag')", 2, kNaN, 0, nullptr},
+        {"Unit('Length') = 'mm'", 1, 1, 0, nullptr},
+        {"UnitFac('Length', 'cm')", 1, 0.1, 0, nullptr},
+        {"UnitFac('Length', 'CM')", 1, 1, 0, nullptr},  // no unit named so: the current factor
+        // Library entries expand their parameters in place (dynamic scope).
+        {"ColInUnit('Length', 'cm')", 1, 25.3, 1e-9, nullptr},
+        {"ShiftUnit('Length', 250, 'mm', 'cm')", 1, 25, 1e-9, nullptr},
+        {"Hours_between('Start', 'End')", 1, 6.5, 1e-9, nullptr},
+        {"Hours_between('End', 'Start')", 1, 6.5, 1e-9, nullptr},
+        {"Minutes_between('Start', 'End')", 1, 390, 1e-7, nullptr},
+        {"Hours_between('Start', 2)", 1, kNaN, 0, nullptr},  // a column and a number do not mix
+        {"Lookup('Nope', 'Name')", 1, 0, 0, "Table 'Nope' not found in database"},
+        {"Lookup('Species', 'Nope')", 1, 0, 0, "Column 'Nope' not found in 'Species'"},
+        {"Lookup('Species', 'a')", 1, 0.012, 1e-12, nullptr},
+        {"Lookup('Species', 'a')", 2, 0, 0, nullptr},  // an unknown key reads as 0
+        {"Lookup('Species', 'Latin name') = 'Oreochromis niloticus'", 1, 1, 0, nullptr},
+        {"Lookup('Species', 'Latin name')", 1, kNaN, 0, nullptr},  // a text
+        {"AutoNumber(1)", 1, 0, 0, "'AutoNumber' requires 0 parameter(s)"},
+        {"AutoNumber()", 2, 2, 0, nullptr},
+        {"autonumber", 2, 2, 0, nullptr},
+        // Snyder's (1987) transverse Mercator series on WGS84, worked in
+        // Python: zone 36, E 444370.23, N 9889465.60 for 1 S, 32.5 E.
+        {"UTMZone(-1, 32.5)", 1, 36, 0, nullptr},
+        {"UTM_Easting(-1, 32.5)", 1, 444370.2, 1, nullptr},
+        {"UTM_Northing(-1, 32.5)", 1, 9889465.6, 1, nullptr},
+        // Southern latitudes come out positive; only "N" means north.
+        {"Latitude(444370.2, 9889465.6, 36, 'S')", 1, 1.0, 1e-5, nullptr},
+        {"Latitude(444370.2, 9889465.6, 36, 'n')", 1, 1.0, 1e-5, nullptr},
+        {"Longitude(444370.2, 9889465.6, 36, 'S')", 1, 32.5, 1e-5, nullptr},
+        // PSS-78 is defined so that C(35, 15, 0) = 42.914 mS/cm.
+        {"CTD_to_PSS(42.914, 15, 0)", 1, 35, 1e-3, nullptr},
+        {"Salinity_Conductivity(42.914, 15, 0, 4)", 1, 35, 1e-3, nullptr},
+        {"CTD_to_PSS(42.914, 'warm', 0)", 1, kNaN, 0, nullptr},
+    };
+    for (const FunctionCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        fish.GetDataset()->SetRecNo(c.recNo);
+        std::unique_ptr<TMathExpression> tree;
+        const QString error =
+            CompileExpression(&f.Project()->GetExpressions(), c.text, tree, {}, &fish, true);
+        if (c.error) {
+            EXPECT_EQ(error, c.error);
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        ASSERT_NE(tree, nullptr);
+        const double value = tree->Evaluate(AllColumnsMask);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(value)) << value;
+        else
+            EXPECT_NEAR(value, c.expected, c.tolerance);
+    }
+
+    // Texts.
+    struct TextCase
+    {
+        const char* text;
+        int recNo;
+        QString expected;
+        bool isString;
+    };
+    const TextCase texts[] = {
+        {"Field('Flag')", 2, "abc", true},
+        {"Field('Length')", 1, "253", false},
+        {"Unit('Length')", 1, "mm", true},
+        {"Unit(3)", 1, "", true},
+        {"Lookup('Species', 'Latin name')", 1, "Oreochromis niloticus", true},
+        {"Lookup('Species', 'Latin name')", 2, "", true},
+        {"Number_to_Date('Length')", 1, ShortDateText(253), false},
+        {"Number_to_Time('Length')", 1, LongTimeText(253), false},
+        {"Number_to_Date(3)", 1, "", false},
+    };
+    for (const TextCase& c : texts) {
+        SCOPED_TRACE(c.text);
+        fish.GetDataset()->SetRecNo(c.recNo);
+        std::unique_ptr<TMathExpression> tree;
+        ASSERT_EQ(CompileExpression(nullptr, c.text, tree, {}, &fish, true), "");
+        EXPECT_EQ(tree->IsString(), c.isString);
+        EXPECT_EQ(tree->AsString(), c.expected);
+    }
+
+    // A zone that is no whole number raises when evaluated.
+    std::unique_ptr<TMathExpression> tree;
+    ASSERT_EQ(CompileExpression(nullptr, "Latitude(444370.2, 9889465.6, 'x', 'S')", tree, {}, &fish, true), "");
+    EXPECT_THROW(tree->Evaluate(AllColumnsMask), EConvertError);
+}
+
+TEST(TableFunctions, MaskBindingAndDroppedColumns)
+{
+    ProjectFixture f;
+    FishTable t(f);
+    MxDBTable& fish = *t.fish;
+    fish.GetDataset()->SetRecNo(1);
+    auto compile = [&](const QString& text) {
+        std::unique_ptr<TMathExpression> tree;
+        EXPECT_EQ(CompileExpression(nullptr, text, tree, {}, &fish, true), "");
+        return tree;
+    };
+    // Only Field and UnitFac look at the mask: bit n is field n.
+    auto length = compile("Field('Length')");
+    const int fieldNo = t.length->GetField();
+    EXPECT_TRUE(length->IsDefinedFor(1 << fieldNo));
+    EXPECT_FALSE(length->IsDefinedFor(~(1 << fieldNo) & AllColumnsMask));
+    EXPECT_FALSE(compile("Field(3)")->IsDefinedFor(AllColumnsMask));
+    EXPECT_TRUE(compile("Hours_between('Start', 'End')")->IsDefinedFor(0));
+    // Taken as met where the field is outside the mask.
+    auto compare = compile("Field('Length') > 1000");
+    EXPECT_EQ(compare->Evaluate(0), 1.0);
+    EXPECT_TRUE(compare->NotApplicable());
+    EXPECT_EQ(compare->Evaluate(AllColumnsMask), 0.0);
+
+    // Binding a look-up empties the looked-up table's cache.
+    MxDBTable* species = f.Table("Species");
+    auto lookup = compile("Lookup('Species', 'Latin name')");
+    lookup->AsString();
+    EXPECT_EQ(species->GetLookupKey(), "12");
+    compile("Lookup('Species', 'a')");
+    EXPECT_EQ(species->GetLookupKey(), "");
+
+    // A renamed column stays bound; a deleted one gives NaN and no text.
+    auto between = compile("Hours_between('Start', 'End')");
+    auto same = compile("Hours_between('Start', 'Start')");
+    auto text = compile("Field('Start')");
+    static_cast<MxDBColumn*>(fish.FindColumnByCaption("End"))->SetCaption("Finish");
+    EXPECT_DOUBLE_EQ(between->Evaluate(AllColumnsMask), 6.5);
+    auto* start = static_cast<MxDBColumn*>(fish.FindColumnByCaption("Start"));
+    start->BeforeDelete();
+    start->Free();
+    EXPECT_TRUE(std::isnan(between->Evaluate(AllColumnsMask)));
+    EXPECT_TRUE(std::isnan(same->Evaluate(AllColumnsMask)));
+    EXPECT_EQ(same->AsString(), "");
+    EXPECT_EQ(text->AsString(), "");
+    EXPECT_FALSE(text->IsString());
+    // Freeing the trees after their column went must not touch it.
+    same.reset();
+    between.reset();
+    text.reset();
+}
+
+TEST(TableFunctions, FieldOfANumberIsWhatItsEditTextReadsBack)
+{
+    ProjectFixture f;
+    FishTable t(f);
+    MxDBTable& fish = *t.fish;
+    KIVBinaryDataset& ds = *fish.GetDataset();
+    auto field = [&] {
+        std::unique_ptr<TMathExpression> tree;
+        CompileExpression(nullptr, "Field('Length')", tree, {}, &fish, true);
+        return tree;
+    }();
+    const double stored[] = {253, 1.0 / 3, 1e-7, 2.5e-9, 123456789.123456789, -0.1, 7e15, 0};
+    for (double conversion : {1.0, 0.1, 0.003937}) {
+        t.length->SetConversion(conversion);
+        for (double value : stored) {
+            SCOPED_TRACE(QString("%1 x %2").arg(conversion).arg(value).toStdString());
+            ds.SetRecNo(1);
+            ds.Edit();
+            ds.SetAsFloat(t.length->GetField(), value);
+            ds.Post();
+            double read = kNaN;
+            ASSERT_TRUE(TryStrToFloatSep(t.length->GetEditText(), read, QLatin1Char('.')));
+            const double fast = field->Evaluate(AllColumnsMask);
+            EXPECT_EQ(std::memcmp(&fast, &read, sizeof read), 0) << fast << " " << read;
+        }
+    }
+    t.length->SetConversion(0.1);
+    ds.Edit();
+    ds.SetAsFloat(t.length->GetField(), 253);
+    ds.Post();
+    EXPECT_EQ(field->Evaluate(AllColumnsMask), 25.3);
+}

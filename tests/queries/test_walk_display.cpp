@@ -1,0 +1,145 @@
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include <gtest/gtest.h>
+
+#include "core/FloatText.h"
+#include "core/MissingValue.h"
+#include "project/ProjectParent.h"
+#include "queries/TableFunction.h"
+#include "queries/ui/StatusBarWalkUi.h"
+
+namespace {
+
+class WalkDisplayWindow : public QMainWindow, public IProjectParent
+{
+public:
+    WalkDisplayWindow()
+    {
+        setStatusBar(new QStatusBar(this));
+        central = new PressCounter;
+        setCentralWidget(central);
+        resize(600, 300);
+    }
+    QStatusBar* GetStatusBar() override { return statusBar(); }
+    void SetStatusText(const QString& text) override
+    {
+        texts << text;
+        statusBar()->showMessage(text);
+    }
+
+    struct PressCounter : QWidget
+    {
+        void mousePressEvent(QMouseEvent*) override { ++presses; }
+        int presses = 0;
+    };
+    PressCounter* central;
+    QStringList texts;
+};
+
+bool SendPress(QWidget* widget)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    return QApplication::sendEvent(widget, &press);
+}
+
+// What the edit text of a number reads back as.
+double ThroughText(double value)
+{
+    double read = kNaN;
+    if (!TryStrToFloatSep(GeneralFloatText(value), read, QLatin1Char('.')))
+        return kNaN;
+    return read;
+}
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+}  // namespace
+
+TEST(WalkDisplay, CancelButtonAndTheWindowClosedToInput)
+{
+    WalkDisplayWindow window;
+    window.show();
+    int cancels = 0;
+    {
+        TStatusBarWalkUi ui(&window);
+        ui.BeginWalk(false, [&] { ++cancels; });
+        QPushButton* button = ui.CancelButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), "Cancel");
+        EXPECT_EQ(button->width(), 106);
+        EXPECT_EQ(button->parentWidget(), window.statusBar());
+        ui.ShowStatus("Processing record: 100");
+        EXPECT_EQ(ui.StatusLabel()->text(), "Processing record: 100");
+        EXPECT_GT(ui.StatusLabel()->x(), button->x());
+
+        // Only the button takes input; closing is refused.
+        SendPress(window.central);
+        EXPECT_EQ(window.central->presses, 0);
+        QStatusTipEvent tip("Long hint");
+        QApplication::sendEvent(&window, &tip);
+        EXPECT_EQ(window.statusBar()->currentMessage(), "");
+        EXPECT_FALSE(window.close());
+        EXPECT_TRUE(window.isVisible());
+        button->click();
+        EXPECT_EQ(cancels, 1);
+
+        ui.EndWalk();
+        EXPECT_EQ(ui.CancelButton(), nullptr);
+        EXPECT_EQ(window.texts.last(), "");
+        SendPress(window.central);
+        EXPECT_EQ(window.central->presses, 1);
+
+        // A silent walk shows its text in the status bar, with no button.
+        ui.BeginWalk(true, [&] { ++cancels; });
+        EXPECT_EQ(ui.CancelButton(), nullptr);
+        ui.ShowStatus("Processing record: 0");
+        EXPECT_EQ(window.statusBar()->currentMessage(), "Processing record: 0");
+        SendPress(window.central);
+        EXPECT_EQ(window.central->presses, 2);
+        ui.EndWalk();
+    }
+    EXPECT_TRUE(window.close());
+}
+
+TEST(EditTextNumber, AgreesWithTheTextPath)
+{
+    // Values whose 15-digit text is not the double itself, ties of the
+    // 16th digit, powers of ten and both ends of the exact range.
+    const double values[] = {253 * 0.1, 1.0 / 3, 1e-7, 0.1 + 0.2, 2.675, 1.0000000000000005,
+                             999999999999999.5, 1e15, 1e-8, 9.999999999999999e-9, 0.5, 123.456,
+                             -25.300000000000001, 5e-324, 1.7976931348623157e308, 0.0, -0.0};
+    for (double v : values) {
+        SCOPED_TRACE(v);
+        EXPECT_TRUE(SameBits(EditTextNumber(v), ThroughText(v)));
+    }
+    EXPECT_TRUE(std::isnan(EditTextNumber(kNaN)));
+    EXPECT_TRUE(std::isnan(EditTextNumber(INFINITY)));
+
+    // Random stored values times the usual conversions, over many
+    // magnitudes (fixed seed).
+    std::mt19937_64 random(20240601);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 16);
+    const double conversions[] = {1.0, 0.1, 0.001, 0.003937, 1.0 / 60, 0.002204623};
+    int mismatches = 0;
+    for (int i = 0; i < 50000; ++i) {
+        const double stored = mantissa(random) * std::pow(10.0, exponent(random));
+        const double v = conversions[i % 6] * stored;
+        if (!SameBits(EditTextNumber(v), ThroughText(v)))
+            ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
