@@ -73,11 +73,9 @@ void TBinaryDataSet::AddFieldDef(const QString& name, int dataType, int size, in
     m_fieldDefs.append(def);
 }
 
-const TFieldDef& TBinaryDataSet::FieldDef(int fieldNo) const
+void TBinaryDataSet::RaiseFieldIndexOutOfRange(int fieldNo)
 {
-    if (fieldNo < 1 || fieldNo > m_fieldDefs.size())
-        throw EBinaryDataSetError(QStringLiteral("Field index out of range: %1").arg(fieldNo));
-    return m_fieldDefs.at(fieldNo - 1);
+    throw EBinaryDataSetError(QStringLiteral("Field index out of range: %1").arg(fieldNo));
 }
 
 int TBinaryDataSet::FindField(const QString& name) const

@@ -63,7 +63,12 @@ public:
                      bool internalCalc = false);
     const QList<TFieldDef>& FieldDefs() const { return m_fieldDefs; }
     int FieldCount() const { return static_cast<int>(m_fieldDefs.size()); }
-    const TFieldDef& FieldDef(int fieldNo) const;
+    const TFieldDef& FieldDef(int fieldNo) const
+    {
+        if (fieldNo < 1 || fieldNo > m_fieldDefs.size()) [[unlikely]]
+            RaiseFieldIndexOutOfRange(fieldNo);
+        return m_fieldDefs[fieldNo - 1];
+    }
     // The field number of the field of that name (case-insensitive); 0
     // when none.
     int FindField(const QString& name) const;
@@ -226,6 +231,7 @@ private:
     void requireActive() const;
     void requireWritable() const;
     bool isRecNoField(int fieldNo) const { return m_withRecNo && fieldNo == 1; }
+    [[noreturn]] static void RaiseFieldIndexOutOfRange(int fieldNo);
     std::uint8_t* slotOf(const TFieldDef& def) const { return GetCurrentBuffer() + def.Offset; }
     bool hasCurrentRecord() const;
     bool hasFieldData() const;

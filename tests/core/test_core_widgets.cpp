@@ -150,8 +150,9 @@ TEST(WidgetHelpers, NumericKeyFilters)
         FilterFloatKey(f);
         EXPECT_EQ(i == QChar(c.key), c.integer) << char(c.key);
         EXPECT_EQ(f == QChar(c.key), c.floating) << char(c.key);
-        if (!c.integer)
+        if (!c.integer) {
             EXPECT_TRUE(i.isNull());
+        }
     }
     {
         ScopedLocaleSettings german(QStringLiteral("de_DE"));
