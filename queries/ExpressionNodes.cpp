@@ -215,6 +215,7 @@ public:
 
     double Run()
     {
+        m_readKnown = 0;
         double* top = m_stack.data() - 1;
         for (const Instruction& in : m_code) {
             switch (in.code) {
@@ -257,7 +258,7 @@ public:
                 *++top = in.value;
                 break;
             case Call:
-                *++top = in.node->Evaluate(AllColumnsMask);
+                *++top = ask(in.node, in.slot);
                 break;
             case BinaryTree:
                 *++top = static_cast<TBinaryMathExpression*>(in.node)->evaluateTree(AllColumnsMask);
@@ -284,10 +285,27 @@ private:
         bool* flag;                // the NotApplicable to clear or set
         TMathExpression* leftCall;   // an operator operand read straight
         TMathExpression* rightCall;  // from a node instead of the stack
+        int slot = -1;               // shared reads of node, leftCall and
+        int leftSlot = -1;           // rightCall (-1: none)
+        int rightSlot = -1;
     };
 
+    // The value of an asked node; a shared read is asked once per run.
+    double ask(TMathExpression* node, int slot)
+    {
+        if (slot < 0)
+            return node->Evaluate(AllColumnsMask);
+        const std::uint64_t bit = std::uint64_t(1) << slot;
+        if (m_readKnown & bit)
+            return m_readValues[static_cast<size_t>(slot)];
+        const double value = node->Evaluate(AllColumnsMask);
+        m_readValues[static_cast<size_t>(slot)] = value;
+        m_readKnown |= bit;
+        return value;
+    }
+
     template <MathOperator op, Operands sources>
-    static void binary(const Instruction& in, double*& top)
+    void binary(const Instruction& in, double*& top)
     {
         double left;
         double right;
@@ -299,14 +317,14 @@ private:
             right = in.value;
         } else if constexpr (sources == StackCall) {
             left = *top;
-            right = in.rightCall->Evaluate(AllColumnsMask);
+            right = ask(in.rightCall, in.rightSlot);
         } else if constexpr (sources == CallConstant) {
-            left = in.leftCall->Evaluate(AllColumnsMask);
+            left = ask(in.leftCall, in.leftSlot);
             right = in.value;
             ++top;
         } else {
-            left = in.leftCall->Evaluate(AllColumnsMask);
-            right = in.rightCall->Evaluate(AllColumnsMask);
+            left = ask(in.leftCall, in.leftSlot);
+            right = ask(in.rightCall, in.rightSlot);
             ++top;
         }
         *top = binaryValue(op, left, right);
@@ -317,6 +335,10 @@ private:
 
     void push(Instruction in, int change)
     {
+        if (in.code == Call)
+            in.slot = readSlot(in.node);
+        in.leftSlot = readSlot(in.leftCall);
+        in.rightSlot = readSlot(in.rightCall);
         m_code.push_back(in);
         m_depth += change;
         m_maxDepth = std::max(m_maxDepth, m_depth);
@@ -371,7 +393,26 @@ private:
         }
     }
 
+    // The slot of a node's shared read, or -1.
+    int readSlot(TMathExpression* node)
+    {
+        const void* key = node ? node->RecordReadKey() : nullptr;
+        if (!key)
+            return -1;
+        for (size_t i = 0; i < m_readKeys.size(); ++i)
+            if (m_readKeys[i] == key)
+                return static_cast<int>(i);
+        if (m_readKeys.size() >= 64)
+            return -1;
+        m_readKeys.push_back(key);
+        m_readValues.push_back(0.0);
+        return static_cast<int>(m_readKeys.size() - 1);
+    }
+
     std::vector<Instruction> m_code;
+    std::vector<const void*> m_readKeys;
+    std::vector<double> m_readValues;
+    std::uint64_t m_readKnown = 0;
     std::vector<double> m_stack;
     std::vector<TMathExpression*> m_asked;
     int m_depth = 0;

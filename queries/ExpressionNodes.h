@@ -99,6 +99,10 @@ public:
     virtual bool IsDefinedFor(ColumnMask mask) const;
     virtual bool IsString() const;
     virtual bool IsLogical() const;
+    // Nodes that answer the same key give the same value within one
+    // evaluation of a whole record (plain reads of one column), so the
+    // record's program asks only the first of them.  Null: ask every time.
+    virtual const void* RecordReadKey() const { return nullptr; }
     // The value as text: "True"/"False" for a logical node, else the general
     // float text with the locale's decimal separator.
     virtual QString AsString();

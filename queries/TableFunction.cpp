@@ -349,6 +349,13 @@ KIVBinaryDataset* TTableFunction::ColumnDataset() const
     return m_column.get() ? m_columnDataset.data() : nullptr;
 }
 
+const void* TTableFunction::RecordReadKey() const
+{
+    if (m_tableFunctionNo != tfField || IsString())
+        return nullptr;
+    return m_column.object;
+}
+
 double TTableFunction::FieldValue(IMxDBColumn& column) const
 {
     // Once per record and call: the data set is held, not looked up.

@@ -67,6 +67,8 @@ public:
     bool IsString() const override;
     bool IsLogical() const override;
     QString AsString() override;
+    // A Field of a number column reads the same value wherever it stands.
+    const void* RecordReadKey() const override;
 
     void SourceDestroyed(ISource* source) override;
 

@@ -232,3 +232,30 @@ TEST(TableFunctions, FieldOfANumberIsWhatItsEditTextReadsBack)
     ds.Post();
     EXPECT_EQ(field->Evaluate(AllColumnsMask), 25.3);
 }
+
+TEST(TableFunctions, RepeatedReadsOfAColumnFollowTheRecord)
+{
+    // A whole-record evaluation reads a column once however often it is
+    // named; the value must still be the record's, and equal to what the
+    // node-by-node evaluation (a mask that is not the whole record) gives.
+    ProjectFixture f;
+    FishTable t(f);
+    MxDBTable& fish = *t.fish;
+    KIVBinaryDataset& ds = *fish.GetDataset();
+    const struct { const char* text; double record1; double record2; } cases[] = {
+        {"(Field('Length') > 100) and (Field('length') < 300)", 1, 0},
+        {"Field('Length') * 3 - Field('Length') - Field('LENGTH')", 253, 60},
+        {"(Field('Length') > 100) + Field('Length') / 10 + Field('Species')", 1 + 25.3 + 12, 6 + 99},
+    };
+    const ColumnMask allFieldsByNode = 0x7FFFFFFF;
+    for (const auto& c : cases) {
+        std::unique_ptr<TMathExpression> tree;
+        ASSERT_EQ(CompileExpression(nullptr, c.text, tree, {}, &fish, true), "") << c.text;
+        for (int recNo : {1, 2, 1}) {
+            ds.SetRecNo(recNo);
+            const double expected = recNo == 1 ? c.record1 : c.record2;
+            EXPECT_DOUBLE_EQ(tree->Evaluate(AllColumnsMask), expected) << c.text << " record " << recNo;
+            EXPECT_DOUBLE_EQ(tree->Evaluate(allFieldsByNode), expected) << c.text << " record " << recNo;
+        }
+    }
+}
