@@ -320,6 +320,8 @@ public:
     virtual double GetConversion() const = 0;
     virtual TUnit* GetCurrentUnit() const = 0;
     virtual QString GetExpression() const = 0;
+    // Whether the column computes its values (GetExpression not empty).
+    virtual bool HasExpression() const { return !GetExpression().isEmpty(); }
     virtual QString GetRelation() const = 0;
     virtual QString GetDefaultValue() const = 0;
     virtual int GetSampleLevel() const = 0;

@@ -64,6 +64,7 @@ public:
     double GetConversion() const override { return m_conversion; }
     TUnit* GetCurrentUnit() const override;
     QString GetExpression() const override { return m_expression; }
+    bool HasExpression() const override { return !m_expression.isEmpty(); }
     QString GetRelation() const override { return m_relation; }
     QString GetDefaultValue() const override { return m_defaultValue; }
     int GetSampleLevel() const override { return m_sampleLevel; }

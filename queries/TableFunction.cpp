@@ -367,7 +367,7 @@ double TTableFunction::FieldValue(IMxDBColumn& column) const
     if (IsDateOrTimeField(def))
         return dataset->GetAsFloat(fieldNo);
     // A stored number: what its edit text shows, without making the text.
-    if (IsStoredNumberField(def) && column.GetExpression().isEmpty())
+    if (IsStoredNumberField(def) && !column.HasExpression())
         return EditTextNumber(column.GetConversion() * dataset->GetAsFloat(fieldNo));
     const QString text = column.GetEditText().trimmed();
     double value = 0;
