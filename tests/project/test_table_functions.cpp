@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -257,5 +258,39 @@ TEST(TableFunctions, RepeatedReadsOfAColumnFollowTheRecord)
             EXPECT_DOUBLE_EQ(tree->Evaluate(AllColumnsMask), expected) << c.text << " record " << recNo;
             EXPECT_DOUBLE_EQ(tree->Evaluate(allFieldsByNode), expected) << c.text << " record " << recNo;
         }
+    }
+}
+
+TEST(TableFunctions, EditTextNumberIsTheTextReadBackOnRandomValues)
+{
+    // The number path of Field against the text it stands for: the general
+    // float text (15 significant digits) read back.  Values typed with a
+    // few decimals, the same through unit conversions, and arbitrary bit
+    // patterns over a wide range of magnitudes.
+    std::mt19937_64 random(20261214);
+    std::uniform_int_distribution<std::int64_t> digits(1, 99999999);
+    std::uniform_int_distribution<int> decimals(0, 6);
+    std::uniform_int_distribution<std::uint64_t> bits(0x3A00000000000000ULL, 0x4500000000000000ULL);
+    const double conversions[] = {1.0, 0.1, 0.003937, 25.4, 1.0 / 3};
+    auto textReadBack = [](double v) {
+        double back = kNaN;
+        EXPECT_TRUE(TryStrToFloatSep(GeneralFloatText(v), back, QLatin1Char('.')));
+        return back;
+    };
+    for (int i = 0; i < 60000; ++i) {
+        double v = 0;
+        if (i % 2 == 0) {
+            v = static_cast<double>(digits(random)) / std::pow(10.0, decimals(random)) *
+                conversions[static_cast<size_t>(i / 2) % std::size(conversions)];
+        } else {
+            const std::uint64_t b = bits(random);
+            std::memcpy(&v, &b, sizeof v);
+        }
+        if (i % 3 == 0)
+            v = -v;
+        const double fast = EditTextNumber(v);
+        const double text = textReadBack(v);
+        ASSERT_EQ(std::memcmp(&fast, &text, sizeof fast), 0)
+            << GeneralFloatText(v).toStdString() << " " << fast << " " << text;
     }
 }
