@@ -35,6 +35,18 @@ enum BinaryFieldType : int {
     ftCalculated = 32,  // only with the internal-calc flag
 };
 
+// Whole numbers and floats (not booleans, dates or times).
+inline bool IsNumericFieldType(int type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat ||
+           type == ftCurrency;
+}
+
+inline bool IsDateOrTimeFieldType(int type)
+{
+    return type == ftDate || type == ftTime || type == ftDateTime;
+}
+
 // A field definition, as stored in a descriptor plus what the store
 // computes when it opens a file.
 struct TFieldDef

@@ -119,14 +119,9 @@ int KIVBinaryDataset::RecordChangedGroupField(qint64 index)
     return m_changedField[static_cast<size_t>(index)];
 }
 
-bool KIVBinaryDataset::RecordIsMarked(qint64 index)
+template <class Read>
+auto KIVBinaryDataset::readAsCurrent(qint64 index, std::uint8_t* buffer, Read read)
 {
-    if (!m_validator || index < 0 || index >= RecordCount())
-        return false;
-    std::vector<std::uint8_t> buffer(static_cast<size_t>(RecordSize()));
-    ReadRecordInto(index, buffer.data());
-    // The record is examined as the current one; the former current index
-    // and buffer come back also when the validator raises.
     struct Restore
     {
         KIVBinaryDataset& ds;
@@ -139,8 +134,18 @@ bool KIVBinaryDataset::RecordIsMarked(qint64 index)
         }
     } restore{*this, CurrentIndex(), TemporaryBuffer()};
     SetCurrentIndex(index);
-    SetTemporaryBuffer(buffer.data());
-    return m_validator->IsRecordMarked();
+    SetTemporaryBuffer(buffer);
+    return read();
+}
+
+bool KIVBinaryDataset::RecordIsMarked(qint64 index)
+{
+    if (!m_validator || index < 0 || index >= RecordCount())
+        return false;
+    std::vector<std::uint8_t> buffer(static_cast<size_t>(RecordSize()));
+    ReadRecordInto(index, buffer.data());
+    // The record is examined as the current one.
+    return readAsCurrent(index, buffer.data(), [&] { return m_validator->IsRecordMarked(); });
 }
 
 bool KIVBinaryDataset::RecordIsTop(qint64 index) const
@@ -171,20 +176,7 @@ QString KIVBinaryDataset::RecordEditText(qint64 index, int fieldNo)
     // The handler reads the row as the current record (a copy: it may ask
     // for other rows of this data set while it works).
     std::vector<std::uint8_t> row = m_rowBuffer;
-    struct Restore
-    {
-        KIVBinaryDataset& ds;
-        qint64 index;
-        std::uint8_t* buffer;
-        ~Restore()
-        {
-            ds.SetCurrentIndex(index);
-            ds.SetTemporaryBuffer(buffer);
-        }
-    } restore{*this, CurrentIndex(), TemporaryBuffer()};
-    SetCurrentIndex(index);
-    SetTemporaryBuffer(row.data());
-    return handler->FieldGetText(fieldNo);
+    return readAsCurrent(index, row.data(), [&] { return handler->FieldGetText(fieldNo); });
 }
 
 bool KIVBinaryDataset::CurrentInOddGroup()

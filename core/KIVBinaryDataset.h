@@ -95,6 +95,10 @@ protected:
 private:
     void computeGroupsUpTo(qint64 index);
     QStringList groupKey(qint64 index, const std::uint8_t* record) const;
+    // Runs read() with record index, held in buffer, as the current record;
+    // the former current index and buffer come back also when read raises.
+    template <class Read>
+    auto readAsCurrent(qint64 index, std::uint8_t* buffer, Read read);
 
     IDatasetValidator* m_validator;
     QList<int> m_groupFields;

@@ -166,18 +166,6 @@ bool MxDBColumn::IsCalculated()
     return def && def->InternalCalc;
 }
 
-bool MxDBColumn::IsNumericField(const TFieldDef& def) const
-{
-    switch (def.DataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency: return true;
-    default: return false;
-    }
-}
-
 TUnit* MxDBColumn::GetCurrentUnit() const
 {
     return FindUnit(m_units, m_unitName);
@@ -220,7 +208,7 @@ QString MxDBColumn::FieldGetText(int fieldNo)
         return text;
     }
     const TFieldDef& def = dataset->FieldDef(fieldNo);
-    if (IsNumericField(def)) {
+    if (IsNumericFieldType(def.DataType)) {
         if (!dataset->GetValue(fieldNo).isValid())
             return QString();
         return GeneralFloatText(m_conversion * dataset->GetAsFloat(fieldNo), ColumnDecimalSeparator());
@@ -236,7 +224,7 @@ void MxDBColumn::FieldSetText(int fieldNo, const QString& input)
     KIVBinaryDataset* dataset = m_table->GetDataset();
     const TFieldDef& def = dataset->FieldDef(fieldNo);
     QString text = input;
-    if (IsNumericField(def)) {
+    if (IsNumericFieldType(def.DataType)) {
         double value = 0;
         if (ColumnTextToNumber(text, value)) {
             dataset->SetAsFloat(fieldNo, m_conversion == 0.0 ? 0.0 : value / m_conversion);

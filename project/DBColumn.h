@@ -143,7 +143,6 @@ protected:
 private:
     bool LinksSuspended() const;
     void StopListening();
-    bool IsNumericField(const TFieldDef& def) const;
 
     MxDBTable* m_table = nullptr;
     QString m_fieldName;

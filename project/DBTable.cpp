@@ -35,18 +35,6 @@ bool IsDataTableAttribute(const QString& name)
     return false;
 }
 
-bool IsNumericType(int type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency: return true;
-    default: return false;
-    }
-}
-
 // The file name part of a stored path, which older files hold with '\'.
 QString StoredFileNamePart(const QString& path)
 {
@@ -534,9 +522,9 @@ void MxDBTable::ResetDefaultValues()
         const TFieldDef* def = column->GetFieldDef();
         if (!def)
             continue;
-        if (IsNumericType(def->DataType))
+        if (IsNumericFieldType(def->DataType))
             column->SetDefaultValue(QStringLiteral("0"));
-        else if (def->DataType == ftDate || def->DataType == ftTime || def->DataType == ftDateTime)
+        else if (IsDateOrTimeFieldType(def->DataType))
             column->SetDefaultValue(ShortDateText(kYearOneDate));
     }
 }

@@ -29,7 +29,7 @@ struct QueryTestDepthScope
 
 bool IsQuotedFieldType(int type)
 {
-    return type == ftString || type == ftDate || type == ftTime || type == ftDateTime;
+    return type == ftString || IsDateOrTimeFieldType(type);
 }
 
 // "(" + left + " " + operator + " " + right + ")"

@@ -69,19 +69,7 @@ bool ReadTableArgumentNumber(const QString& text, double& value)
 
 bool IsStoredNumberField(const TFieldDef& def)
 {
-    switch (def.DataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency: return !def.InternalCalc && def.DataSize > 0;
-    default: return false;
-    }
-}
-
-bool IsDateOrTimeField(const TFieldDef& def)
-{
-    return def.DataType == ftDate || def.DataType == ftTime || def.DataType == ftDateTime;
+    return IsNumericFieldType(def.DataType) && !def.InternalCalc && def.DataSize > 0;
 }
 
 // 10^-1 .. 10^-9, for comparisons only (none is exact).
@@ -364,7 +352,7 @@ double TTableFunction::FieldValue(IMxDBColumn& column) const
     if (!fieldNo || !dataset || fieldNo > dataset->FieldCount())
         return kNaN;
     const TFieldDef& def = dataset->FieldDef(fieldNo);
-    if (IsDateOrTimeField(def))
+    if (IsDateOrTimeFieldType(def.DataType))
         return dataset->GetAsFloat(fieldNo);
     // A stored number: what its edit text shows, without making the text.
     if (IsStoredNumberField(def) && !column.HasExpression())
