@@ -2,7 +2,7 @@
 // large projects.
 #include <benchmark/benchmark.h>
 
-#include "core/FloatText.h"
+#include "core/text/FloatText.h"
 
 static void BM_FormatFloatSep(benchmark::State& state)
 {

@@ -6,9 +6,9 @@
 
 #include <QStringList>
 
-#include "core/DateTime.h"
-#include "core/LocaleSettings.h"
-#include "core/StrUtils.h"
+#include "core/text/DateTime.h"
+#include "core/base/LocaleSettings.h"
+#include "core/text/StrUtils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/WidgetBenchmarkMain.h"
-#include "core/DynamicCollection.h"
+#include "core/nodes/DynamicCollection.h"
 #include "core/ui/KIVTreeView.h"
 
 namespace {

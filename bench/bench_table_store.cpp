@@ -17,8 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include "core/BinaryDataSet.h"
-#include "core/StdSchema.h"
+#include "core/store/BinaryDataSet.h"
+#include "core/store/StdSchema.h"
 
 namespace {
 

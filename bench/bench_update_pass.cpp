@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/WidgetBenchmarkMain.h"
-#include "core/MessageService.h"
+#include "core/base/MessageService.h"
 #include "project/ui/MorvexForm.h"
 
 static void BM_UpdatePass(benchmark::State& state)

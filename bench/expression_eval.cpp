@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/Round.h"
+#include "core/numerics/Round.h"
 #include "queries/MathCompiler.h"
 
 namespace {

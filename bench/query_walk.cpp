@@ -12,8 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/KIVBinaryDataset.h"
-#include "core/MessageService.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/MessageService.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "project/Project.h"
@@ -39,7 +39,7 @@ struct WalkBenchProject
     {
         project = MxProject::Make(&owner, nullptr, dir.filePath("Bench.mx2"));
         data = project->Database()->DataTable();
-        KIVBinaryDataset& ds = *data->GetDataset();
+        KIVBinaryDataSet& ds = *data->GetDataset();
         length = data->FindColumnByCaption("Length")->GetField();
         mesh = data->FindColumnByCaption("Mesh")->GetField();
         weight = data->FindColumnByCaption("Weight")->GetField();
@@ -95,7 +95,7 @@ WalkBenchProject& BenchProject()
 
 int HandCount(WalkBenchProject& p)
 {
-    KIVBinaryDataset& ds = *p.data->GetDataset();
+    KIVBinaryDataSet& ds = *p.data->GetDataset();
     ds.SetDirectMode(true);
     int hits = 0;
     for (qint64 i = 0; i < kRecords; ++i) {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/StdSchema.h"
-#include "core/StrUtils.h"
-#include "core/MissingValue.h"
+#include "core/store/StdSchema.h"
+#include "core/text/StrUtils.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 

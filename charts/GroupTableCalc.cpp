@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "charts/GroupTable.h"
-#include "core/Round.h"
-#include "core/StdSchema.h"
-#include "core/Statistics.h"
-#include "core/StrUtils.h"
-#include "core/MissingValue.h"
+#include "core/numerics/Round.h"
+#include "core/store/StdSchema.h"
+#include "core/numerics/Statistics.h"
+#include "core/text/StrUtils.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "charts/ChartInterfaces.h"
-#include "core/Round.h"
-#include "core/StrUtils.h"
+#include "core/numerics/Round.h"
+#include "core/text/StrUtils.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ std::unique_ptr<MxSeriesRegion> MxSeriesRegion::Create(IMxMetaSeriesPlane* metaS
     return region;
 }
 
-std::unique_ptr<MxSeriesRegion> MxSeriesRegion::CreateCopy(const AmxSeriesRegion& source,
+std::unique_ptr<MxSeriesRegion> MxSeriesRegion::CreateCopy(const AMxSeriesRegion& source,
                                                            IMxMetaSeriesPlane* metaSeries)
 {
     auto region = std::make_unique<MxSeriesRegion>(metaSeries);
@@ -74,7 +74,7 @@ bool MxSeriesRegion::Selects(double x, double y) const
     return !(x >= lo) || !(x <= hi) || !(y >= m_yFrom) || !(y <= m_yTo);
 }
 
-void MxSeriesRegion::Assign(const AmxSeriesRegion& source)
+void MxSeriesRegion::Assign(const AMxSeriesRegion& source)
 {
     m_selectInside = source.GetSelectInside();
     m_xFrom = source.GetXFrom();

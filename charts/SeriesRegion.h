@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "core/Xml.h"
+#include "core/files/Xml.h"
 
 class IMxMetaSeriesPlane;
 
@@ -13,7 +13,7 @@ class IMxMetaSeriesPlane;
 // selected points out of the fit; the selection region of a meta-series
 // keeps only its selected points.  A QObject so that lists which merely
 // refer to regions hold them weakly (QPointer).
-class AmxSeriesRegion : public QObject, public IDataExchange
+class AMxSeriesRegion : public QObject, public IDataExchange
 {
 public:
     virtual bool GetSelectInside() const = 0;
@@ -28,10 +28,10 @@ public:
     virtual void SetYFrom(double value) = 0;
     virtual void SetYTo(double value) = 0;
     virtual bool Selects(double x, double y) const = 0;
-    virtual void Assign(const AmxSeriesRegion& source) = 0;
+    virtual void Assign(const AMxSeriesRegion& source) = 0;
 };
 
-class MxSeriesRegion : public AmxSeriesRegion
+class MxSeriesRegion : public AMxSeriesRegion
 {
 public:
     // A region in the plane of metaSeries (which may be none) that selects
@@ -41,7 +41,7 @@ public:
     static std::unique_ptr<MxSeriesRegion> Create(IMxMetaSeriesPlane* metaSeries,
                                                   const XmlElement* node = nullptr);
     // A region in the plane of metaSeries with the settings of source.
-    static std::unique_ptr<MxSeriesRegion> CreateCopy(const AmxSeriesRegion& source,
+    static std::unique_ptr<MxSeriesRegion> CreateCopy(const AMxSeriesRegion& source,
                                                       IMxMetaSeriesPlane* metaSeries);
 
     explicit MxSeriesRegion(IMxMetaSeriesPlane* metaSeries) : m_metaSeries(metaSeries) {}
@@ -65,7 +65,7 @@ public:
     // region.
     bool Selects(double x, double y) const override;
     // Copies the selection side and the four bounds, not the plane.
-    void Assign(const AmxSeriesRegion& source) override;
+    void Assign(const AMxSeriesRegion& source) override;
 
     // Attributes exi, mixv, maxv, miyv, mayv; the element's tag is the
     // owner's choice.

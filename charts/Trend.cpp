@@ -1,7 +1,7 @@
 #include "charts/Trend.h"
 
 #include "charts/ChartInterfaces.h"
-#include "core/StrUtils.h"
+#include "core/text/StrUtils.h"
 
 namespace {
 

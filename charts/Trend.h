@@ -9,7 +9,7 @@
 #include <QStringList>
 
 #include "charts/SeriesRegion.h"
-#include "core/Xml.h"
+#include "core/files/Xml.h"
 
 class IMxMetaSeriesPlane;
 

@@ -7,13 +7,13 @@
 
 #include "charts/ChartInterfaces.h"
 #include "charts/Trend.h"
-#include "core/Curves.h"
-#include "core/KivMath.h"
-#include "core/LocaleSettings.h"
-#include "core/Seawater.h"
-#include "core/Statistics.h"
-#include "core/StrUtils.h"
-#include "core/MissingValue.h"
+#include "core/numerics/Curves.h"
+#include "core/numerics/KivMath.h"
+#include "core/base/LocaleSettings.h"
+#include "core/numerics/Seawater.h"
+#include "core/numerics/Statistics.h"
+#include "core/text/StrUtils.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 

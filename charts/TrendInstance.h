@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/Arrays.h"
+#include "core/base/Arrays.h"
 
 class AMxTrend;
 

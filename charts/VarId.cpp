@@ -3,9 +3,9 @@
 #include <climits>
 #include <optional>
 
-#include "core/Error.h"
-#include "core/Units.h"
-#include "core/Xml.h"
+#include "core/base/Error.h"
+#include "core/store/Units.h"
+#include "core/files/Xml.h"
 
 namespace {
 

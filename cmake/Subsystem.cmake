@@ -8,13 +8,17 @@
 function(morvex_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
 
-  file(GLOB model_sources CONFIGURE_DEPENDS
+  # Model sources are the folder's own and those of its sub-folders, except
+  # ui/ (a large library such as core/ keeps one folder per concern).
+  file(GLOB_RECURSE model_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  list(FILTER model_sources EXCLUDE REGEX "/${name}/ui/")
   # A program's main.cpp sits beside its model sources but is no part of
   # the library.
   list(FILTER model_sources EXCLUDE REGEX "/main\\.cpp$")
-  file(GLOB model_headers CONFIGURE_DEPENDS
+  file(GLOB_RECURSE model_headers CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+  list(FILTER model_headers EXCLUDE REGEX "/${name}/ui/")
   if(model_sources)
     add_library(${name} STATIC ${model_sources} ${model_headers})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)

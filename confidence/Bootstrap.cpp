@@ -9,7 +9,7 @@
 #include "confidence/Estimators.h"
 #include "confidence/Functions.h"
 #include "confidence/SampleTable.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 
 namespace pavrel {
 

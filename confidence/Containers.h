@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 
 // The growable containers of the confidence-limits program.  Each has one
 // lower bound L for all its dimensions (element i is stored at i - L).  Any

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "confidence/GlobVar.h"
-#include "core/Error.h"
-#include "core/FloatText.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
 
 namespace pavrel {
 

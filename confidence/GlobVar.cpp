@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/DebugOutput.h"
+#include "core/base/DebugOutput.h"
 
 namespace pavrel {
 

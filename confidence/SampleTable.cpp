@@ -8,9 +8,9 @@
 #include "confidence/Estimators.h"
 #include "confidence/Functions.h"
 #include "confidence/GlobVar.h"
-#include "core/Error.h"
-#include "core/FloatText.h"
-#include "core/Round.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+#include "core/numerics/Round.h"
 
 namespace pavrel {
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "confidence/Containers.h"
-#include "core/TextSpooler.h"
+#include "core/text/TextSpooler.h"
 
 namespace pavrel {
 

@@ -2,15 +2,15 @@
 
 #include <QGuiApplication>
 
-#include "core/ActionManager.h"
-#include "core/BusyCursor.h"
-#include "core/DateTime.h"
-#include "core/FloatText.h"
-#include "core/KIVBinaryDataset.h"
-#include "core/LocaleSettings.h"
-#include "core/MessageService.h"
-#include "core/StdSchema.h"
-#include "core/StrUtils.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/BusyCursor.h"
+#include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/LocaleSettings.h"
+#include "core/base/MessageService.h"
+#include "core/store/StdSchema.h"
+#include "core/text/StrUtils.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "project/ProjectParent.h"
@@ -107,7 +107,7 @@ void MxDBColumn::Teardown()
 {
     StopListening();
     if (m_table && !m_table->IsTornDown()) {
-        if (KIVBinaryDataset* dataset = m_table->GetDataset()) {
+        if (KIVBinaryDataSet* dataset = m_table->GetDataset()) {
             const int fieldNo = m_fieldNo;
             if (fieldNo > 0 && dataset->FieldTextHandler(fieldNo) == this)
                 dataset->SetFieldTextHandler(fieldNo, nullptr);
@@ -128,7 +128,7 @@ IMxDBTable* MxDBColumn::GetTable() const
 int MxDBColumn::GetField()
 {
     if (m_fieldNo == 0 && m_table) {
-        KIVBinaryDataset* dataset = m_table->GetDataset();
+        KIVBinaryDataSet* dataset = m_table->GetDataset();
         if (dataset && dataset->Active())
             m_fieldNo = dataset->FindField(m_fieldName);
     }
@@ -199,7 +199,7 @@ void MxDBColumn::HookFieldEvents()
 
 QString MxDBColumn::FieldGetText(int fieldNo)
 {
-    KIVBinaryDataset* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     if (m_tree) {
         QString text = m_tree->AsString();
         double value = 0;
@@ -221,7 +221,7 @@ void MxDBColumn::FieldSetText(int fieldNo, const QString& input)
     m_table->CheckRecordsWritable();
     if (m_tree)
         return;
-    KIVBinaryDataset* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     const TFieldDef& def = dataset->FieldDef(fieldNo);
     QString text = input;
     if (IsNumericFieldType(def.DataType)) {
@@ -258,7 +258,7 @@ QString MxDBColumn::GetDisplayText()
     AMxProjectProperties* properties = PropertiesOf(m_table);
     if (properties && properties->GetMarkRedCode() && m_table->IsNotApplicable(fieldNo))
         return properties->GetRedCode();
-    KIVBinaryDataset* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     const TFieldDef& def = dataset->FieldDef(fieldNo);
     if (m_sampleSeparator && IsDateField(def) && dataset->CurrentChangedGroupField() != fieldNo &&
         !dataset->CurrentIsTop())
@@ -281,7 +281,7 @@ TColor MxDBColumn::GetCellColor()
         else
             colour = m_sampleSeparator ? 0xEAEAFF : 0xFFEAEA;
     }
-    KIVBinaryDataset* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     if (p->GetColourSampleRows() && m_table->GetSampleUnitMask() != 0 && dataset->Active() &&
         dataset->CurrentInOddGroup()) {
         const double f = p->GetShadowPercent() * 0.01;
@@ -303,7 +303,7 @@ TColor MxDBColumn::GetCellColor()
 void MxDBColumn::AddColumnValues(QStringList& list)
 {
     const int fieldNo = GetField();
-    KIVBinaryDataset* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     if (!fieldNo || !dataset->Active())
         return;
     const bool wasDirect = dataset->DirectMode();
@@ -325,7 +325,7 @@ void MxDBColumn::ReplaceFromColumn(IMxDBColumn* source)
     if (!fieldNo || !sourceNo)
         return;
     m_table->CheckRecordsWritable();
-    KIVBinaryDataset* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     const TFieldDef def = dataset->FieldDef(fieldNo);
     const int recNo = dataset->RecNo();
     const bool wasDirect = dataset->DirectMode();
@@ -607,7 +607,7 @@ void MxDBColumn::BeforeDelete()
     } clearStatus{parentWindow};
 
     m_table->CheckRecordsWritable();
-    KIVBinaryDataset* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     const int n = dataset->FindField(m_fieldName);
     if (AMxProjectProperties* properties = PropertiesOf(m_table)) {
         if (m_fieldName == DataFieldName(dfSex))

@@ -4,10 +4,10 @@
 
 #include <QPointer>
 
-#include "core/BinaryDataSet.h"
-#include "core/KivFont.h"
-#include "core/ModelInterfaces.h"
-#include "core/Units.h"
+#include "core/store/BinaryDataSet.h"
+#include "core/drawing/KIVFont.h"
+#include "core/nodes/ModelInterfaces.h"
+#include "core/store/Units.h"
 
 class MxDBTable;
 class TMathExpression;

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/ActionManager.h"
-#include "core/Error.h"
-#include "core/FileUtils.h"
-#include "core/StdSchema.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/Error.h"
+#include "core/files/FileUtils.h"
+#include "core/store/StdSchema.h"
 #include "project/DBColumn.h"
 #include "project/DBTable.h"
 #include "queries/QueryManager.h"

@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 
 class MxDBTable;
 class MxQueryManager;

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/DateTime.h"
-#include "core/Error.h"
-#include "core/LocaleSettings.h"
-#include "core/MessageService.h"
-#include "core/View.h"
+#include "core/text/DateTime.h"
+#include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
+#include "core/base/MessageService.h"
+#include "core/nodes/View.h"
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/Project.h"
@@ -74,7 +74,7 @@ void MxDBTable::Create(const TNodeParams& params)
     m_markMode = 0;
     m_markFirst = -1;
     m_markLast = -1;
-    m_dataset = new KIVBinaryDataset(this, this, false);
+    m_dataset = new KIVBinaryDataSet(this, this, false);
     connect(m_dataset, &TBinaryDataSet::recordsChanged, this, &MxDBTable::ClearLookupCache);
     connect(m_dataset, &TBinaryDataSet::structureChanged, this, &MxDBTable::ClearLookupCache);
     m_deletable = m_schema ? m_schema->CanDelete : true;

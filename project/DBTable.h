@@ -6,9 +6,9 @@
 #include <QList>
 #include <QPointer>
 
-#include "core/Arrays.h"
-#include "core/KIVBinaryDataset.h"
-#include "core/StdSchema.h"
+#include "core/base/Arrays.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/store/StdSchema.h"
 #include "queries/QueryConnection.h"
 
 class MxDBColumn;
@@ -54,7 +54,7 @@ public:
                            std::optional<MxTableInfo> schema);
 
     // --- IMxDBTable ------------------------------------------------------
-    KIVBinaryDataset* GetDataset() const override { return m_dataset; }
+    KIVBinaryDataSet* GetDataset() const override { return m_dataset; }
     AMxDBManager* GetDBManager() const override;
     QString GetFileName() const override { return m_fileName; }
     qint64 GetVisibleColumnsMask() const override { return m_visibleColumnsMask; }
@@ -183,7 +183,7 @@ private:
     // Raises "Field number n is out of range" outside 1..column count.
     MxDBColumn* CheckedColumn(int fieldNo) const;
 
-    KIVBinaryDataset* m_dataset = nullptr;
+    KIVBinaryDataSet* m_dataset = nullptr;
     QString m_initialFileName;
     std::optional<MxTableInfo> m_schema;
     QString m_fileName;

@@ -4,14 +4,14 @@
 #include <QFileInfo>
 #include <QFont>
 
-#include "core/BusyCursor.h"
-#include "core/FileDialog.h"
-#include "core/FileUtils.h"
-#include "core/Guard.h"
-#include "core/KIVBinaryDataset.h"
-#include "core/MessageService.h"
-#include "core/NodeWindows.h"
-#include "core/Vocabulary.h"
+#include "core/base/BusyCursor.h"
+#include "core/files/FileDialog.h"
+#include "core/files/FileUtils.h"
+#include "core/base/Guard.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/MessageService.h"
+#include "core/nodes/NodeWindows.h"
+#include "core/text/Vocabulary.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "project/Project.h"
@@ -239,7 +239,7 @@ void TMorvexSession::CopyTableFiles()
         // Copying a file onto itself would empty it.
         if (SessionFileIdentity(source) == SessionFileIdentity(target))
             continue;
-        KIVBinaryDataset* dataset = table->GetDataset();
+        KIVBinaryDataSet* dataset = table->GetDataset();
         dataset->Close();
         bool copied = false;
         try {

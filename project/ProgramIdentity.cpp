@@ -2,7 +2,7 @@
 
 #include <QDate>
 
-#include "core/LocaleSettings.h"
+#include "core/base/LocaleSettings.h"
 
 QString ProgramTitle()
 {

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QVariant>
 
-#include "core/ActionManager.h"
-#include "core/MessageService.h"
-#include "core/NodeWidgets.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/MessageService.h"
+#include "core/nodes/NodeWidgets.h"
 #include "project/DBManager.h"
 #include "project/ProgramIdentity.h"
 #include "project/ProjectParent.h"

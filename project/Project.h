@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 #include "queries/ExpressionLibrary.h"
 
 class MxDBManager;

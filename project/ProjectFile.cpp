@@ -9,10 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/BinaryTableFile.h"
-#include "core/DateTime.h"
-#include "core/Error.h"
-#include "core/MessageService.h"
+#include "core/store/BinaryTableFile.h"
+#include "core/text/DateTime.h"
+#include "core/base/Error.h"
+#include "core/base/MessageService.h"
 #include "project/Project.h"
 
 namespace {

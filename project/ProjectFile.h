@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "core/Xml.h"
+#include "core/files/Xml.h"
 
 class MxProject;
 

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "core/FloatText.h"
+#include "core/text/FloatText.h"
 
 namespace {
 

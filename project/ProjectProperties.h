@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/KivFont.h"
-#include "core/ModelInterfaces.h"
+#include "core/drawing/KIVFont.h"
+#include "core/nodes/ModelInterfaces.h"
 
 // The settings of one project, kept as attributes and children of the
 // project file's "Project" element.  A new project starts with the values

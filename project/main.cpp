@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "core/Error.h"
-#include "core/MessageService.h"
+#include "core/base/Error.h"
+#include "core/base/MessageService.h"
 #include "core/ui/QtMessageService.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/MorvexShell.h"

@@ -5,14 +5,14 @@
 #include <exception>
 #include <optional>
 
-#include "core/Error.h"
-#include "core/FloatText.h"
-#include "core/KIVBinaryDataset.h"
-#include "core/LocaleSettings.h"
-#include "core/MessageService.h"
-#include "core/StrUtils.h"
-#include "core/View.h"
-#include "core/WalkState.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/LocaleSettings.h"
+#include "core/base/MessageService.h"
+#include "core/text/StrUtils.h"
+#include "core/nodes/View.h"
+#include "core/base/WalkState.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/FieldRanges.h"
 #include "queries/Query.h"
@@ -39,7 +39,7 @@ IMxDBTable* MxTableSpooler::Table() const
     return m_tableObject ? m_table : nullptr;
 }
 
-KIVBinaryDataset* MxTableSpooler::Dataset() const
+KIVBinaryDataSet* MxTableSpooler::Dataset() const
 {
     IMxDBTable* table = Table();
     return table ? table->GetDataset() : nullptr;
@@ -47,7 +47,7 @@ KIVBinaryDataset* MxTableSpooler::Dataset() const
 
 qint64 MxTableSpooler::Position() const
 {
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     return dataset ? dataset->DirectCursor() : 0;
 }
 
@@ -93,7 +93,7 @@ void MxTableSpooler::Spool(bool keepPosition)
 
 void MxTableSpooler::Walk()
 {
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     const qint64 count = dataset && dataset->Active() ? dataset->RecordCount() : 0;
     // An empty table walks nothing; bounds beyond the table are cut to its
     // records, and a range that lies wholly beyond it walks nothing.
@@ -116,7 +116,7 @@ void MxTableSpooler::Walk()
 void MxTableSpooler::BeginSpool(bool keepPosition)
 {
     Q_UNUSED(keepPosition);
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     if (!dataset || !dataset->Active())
         return;
     m_savedRecNo = dataset->RecNo();
@@ -133,7 +133,7 @@ void MxTableSpooler::EndSpool(bool keepPosition)
     if (!m_begun)
         return;
     m_begun = false;
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     if (!dataset || !dataset->Active() || m_savedDirect)
         return;
     const qint64 cursor = dataset->DirectCursor();
@@ -169,7 +169,7 @@ int MxTableSpooler::GetFirstRecord()
 
 int MxTableSpooler::GetLastRecord()
 {
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     return dataset ? static_cast<int>(dataset->RecordCount()) : 0;
 }
 
@@ -264,7 +264,7 @@ void MxTableWithQuerySpooler::BeginSpool(bool keepPosition)
     m_walkQueryObject = dynamic_cast<QObject*>(m_walkQuery);
     m_inWalk = true;
     MxTableSpooler::BeginSpool(keepPosition);
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     const qint64 count = dataset && dataset->Active() ? dataset->RecordCount() : 0;
     m_hitCount = 0;
     m_lastHit = -1;
@@ -277,7 +277,7 @@ void MxTableWithQuerySpooler::EndSpool(bool keepPosition)
     m_inWalk = false;
     m_walkQuery = nullptr;
     m_walkQueryObject = nullptr;
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     const bool walked = dataset && dataset->Active() && dataset->DirectMode() && !SavedDirectMode();
     bool keep = keepPosition;
     if (m_lastHit < 0)
@@ -468,7 +468,7 @@ void MxDataSpooler::BeginSpool(bool keepPosition)
     m_sampleAllEmpty = true;
     m_groupCount = 0;
     m_sampleCount = 0;
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     const int fieldCount = dataset && dataset->Active() ? dataset->FieldCount() : 0;
     IMxDBTable* table = Table();
     m_keyFields = BitNumbers(static_cast<quint32>(table->GetSampleUnitMask() & 0xFFFFFFFF), 1, fieldCount);
@@ -521,7 +521,7 @@ bool MxDataSpooler::SpoolRecord()
     bool groupBreak = false;
     bool sampleBreak = false;
     const qint64 sampleMask = GetSampleMask();
-    KIVBinaryDataset* dataset = Dataset();
+    KIVBinaryDataSet* dataset = Dataset();
     for (int i = 0; i < m_keyFields.size(); ++i) {
         const int fieldNo = m_keyFields.at(i);
         const QString text = dataset->GetFieldText(fieldNo);

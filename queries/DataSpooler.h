@@ -8,11 +8,11 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 
 class AMxFieldRanges;
 class IWalkUi;
-class KIVBinaryDataset;
+class KIVBinaryDataSet;
 class MxTableSpooler;
 
 // Told of every record a walk visits (the record is then the table's
@@ -51,7 +51,7 @@ public:
 
     // Nullptr once the table is gone.
     IMxDBTable* Table() const;
-    KIVBinaryDataset* Dataset() const;
+    KIVBinaryDataSet* Dataset() const;
     bool Silent() const { return m_silent; }
     bool Running() const { return m_running; }
     ITableSpoolerSink* RecordSink() const { return m_sink; }

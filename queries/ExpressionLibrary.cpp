@@ -1,7 +1,7 @@
 #include "queries/ExpressionLibrary.h"
 
-#include "core/StrUtils.h"
-#include "core/Xml.h"
+#include "core/text/StrUtils.h"
+#include "core/files/Xml.h"
 
 TExpression::TExpression(const QString& name, const QString& body, const QString& note,
                          bool readOnly)

@@ -6,15 +6,15 @@
 #include <limits>
 #include <vector>
 
-#include "core/DateTime.h"
-#include "core/Error.h"
-#include "core/FloatText.h"
-#include "core/LocaleSettings.h"
-#include "core/Round.h"
-#include "core/StrUtils.h"
+#include "core/text/DateTime.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+#include "core/base/LocaleSettings.h"
+#include "core/numerics/Round.h"
+#include "core/text/StrUtils.h"
 #include "queries/ExpressionLibrary.h"
 #include "queries/MathCompiler.h"
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 

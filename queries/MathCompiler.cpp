@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/FloatText.h"
-#include "core/StrUtils.h"
+#include "core/text/FloatText.h"
+#include "core/text/StrUtils.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/ActionManager.h"
-#include "core/Error.h"
-#include "core/FloatText.h"
-#include "core/KIVBinaryDataset.h"
-#include "core/MessageService.h"
-#include "core/StrUtils.h"
-#include "core/View.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/MessageService.h"
+#include "core/text/StrUtils.h"
+#include "core/nodes/View.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/QueryConnection.h"
 #include "queries/TableExpression.h"
@@ -188,7 +188,7 @@ void MxQueryBase::SetTable(IMxDBTable* table)
 void MxQueryBase::RebuildEntries(IMxDBTable* table)
 {
     m_entries.clear();
-    KIVBinaryDataset* dataset = table->GetDataset();
+    KIVBinaryDataSet* dataset = table->GetDataset();
     // A table whose file is missing has no fields: one entry per column.
     const int count = dataset && dataset->Active() ? dataset->FieldCount() : table->GetColumnCount();
     for (int i = 0; i < count; ++i)
@@ -388,7 +388,7 @@ bool MxQueryBase::TestRecord(bool fillRecord, std::int32_t mask, bool flag)
 
 void MxQueryBase::FillRecord()
 {
-    KIVBinaryDataset* dataset = GetTable()->GetDataset();
+    KIVBinaryDataSet* dataset = GetTable()->GetDataset();
     const int count = std::min(dataset->FieldCount(), GetWhereEntryCount());
     for (int fieldNo = 1; fieldNo <= count; ++fieldNo) {
         const QString text = m_entries[static_cast<size_t>(fieldNo - 1)]->GetValueText();

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 #include "queries/ExpressionLibrary.h"
 
 class MxWhereEntry;

@@ -1,8 +1,8 @@
 #include "queries/QueryConnection.h"
 
-#include "core/ActionManager.h"
-#include "core/NodeWidgets.h"
-#include "core/View.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/NodeWidgets.h"
+#include "core/nodes/View.h"
 
 namespace {
 

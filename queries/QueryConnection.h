@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 
 // Command ids of query connections.
 namespace QueryConnectionCommand {

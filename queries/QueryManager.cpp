@@ -1,6 +1,6 @@
 #include "queries/QueryManager.h"
 
-#include "core/ActionManager.h"
+#include "core/nodes/ActionManager.h"
 
 MxQueryManager::MxQueryManager(AMxDBManager* dbManager, const XmlElement* element)
     : m_dbManager(dbManager), m_element(element ? element->clone() : nullptr)

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 #include "queries/Query.h"
 
 // Command ids of the query manager.

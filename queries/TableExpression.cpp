@@ -2,11 +2,11 @@
 
 #include <exception>
 
-#include "core/Error.h"
-#include "core/KIVBinaryDataset.h"
-#include "core/MessageService.h"
-#include "core/MissingValue.h"
-#include "core/ModelInterfaces.h"
+#include "core/base/Error.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/MessageService.h"
+#include "core/base/MissingValue.h"
+#include "core/nodes/ModelInterfaces.h"
 #include "queries/TableFunction.h"
 
 TTableCompiler::TTableCompiler(const TExpressionList* library, IMxDBTable* table)

@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/DateTime.h"
-#include "core/Error.h"
-#include "core/FloatText.h"
-#include "core/Geodesy.h"
-#include "core/KIVBinaryDataset.h"
-#include "core/LocaleSettings.h"
-#include "core/MissingValue.h"
-#include "core/ModelInterfaces.h"
-#include "core/Seawater.h"
-#include "core/StrUtils.h"
-#include "core/Units.h"
+#include "core/text/DateTime.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+#include "core/numerics/Geodesy.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/LocaleSettings.h"
+#include "core/base/MissingValue.h"
+#include "core/nodes/ModelInterfaces.h"
+#include "core/numerics/Seawater.h"
+#include "core/text/StrUtils.h"
+#include "core/store/Units.h"
 #include "queries/MathCompiler.h"
 
 namespace {
@@ -332,7 +332,7 @@ bool TTableFunction::IsTextColumn(IMxDBColumn* column) const
     return def && def->DataType == ftString;
 }
 
-KIVBinaryDataset* TTableFunction::ColumnDataset() const
+KIVBinaryDataSet* TTableFunction::ColumnDataset() const
 {
     return m_column.get() ? m_columnDataset.data() : nullptr;
 }
@@ -348,7 +348,7 @@ double TTableFunction::FieldValue(IMxDBColumn& column) const
 {
     // Once per record and call: the data set is held, not looked up.
     const int fieldNo = column.GetField();
-    KIVBinaryDataset* dataset = ColumnDataset();
+    KIVBinaryDataSet* dataset = ColumnDataset();
     if (!fieldNo || !dataset || fieldNo > dataset->FieldCount())
         return kNaN;
     const TFieldDef& def = dataset->FieldDef(fieldNo);
@@ -409,7 +409,7 @@ double TTableFunction::Evaluate(ColumnMask mask)
     switch (m_tableFunctionNo) {
     case tfAutoNumber: {
         IMxDBTable* table = Table();
-        KIVBinaryDataset* dataset = table ? table->GetDataset() : nullptr;
+        KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
         return dataset && dataset->Active() ? dataset->RecNo() : kNaN;
     }
     case tfField: {

@@ -2,12 +2,12 @@
 
 #include <QPointer>
 
-#include "core/SourceComponent.h"
+#include "core/nodes/SourceComponent.h"
 #include "queries/ExpressionNodes.h"
 
 class IMxDBColumn;
 class IMxDBTable;
-class KIVBinaryDataset;
+class KIVBinaryDataSet;
 
 // The table functions, numbered from 1 (0: a built-in or library call).
 enum TableFunctionNo : int {
@@ -100,7 +100,7 @@ private:
     double FieldValue(IMxDBColumn& column) const;
     // The data set of the bound column's table (held with the column: a
     // table keeps its data set for life).
-    KIVBinaryDataset* ColumnDataset() const;
+    KIVBinaryDataSet* ColumnDataset() const;
     bool IsTextColumn(IMxDBColumn* column) const;
 
     int m_tableFunctionNo = tfNone;
@@ -109,7 +109,7 @@ private:
     Bound<IMxDBTable> m_lookupTable;
     Bound<IMxDBColumn> m_firstColumn;
     Bound<IMxDBColumn> m_column;
-    QPointer<KIVBinaryDataset> m_columnDataset;
+    QPointer<KIVBinaryDataSet> m_columnDataset;
 };
 
 // The number that a numeric column's edit text shows for a stored value: the

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "core/BusyCursor.h"
+#include "core/base/BusyCursor.h"
 #include "project/ProjectParent.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "queries/WhereEntry.h"
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/Query.h"
 #include "queries/TableExpression.h"

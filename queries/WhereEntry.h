@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 
 class MxQueryBase;
 class TMathExpression;

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 
 #if defined(__FAST_MATH__)
 #error "The selectivity engine relies on IEEE semantics; do not build it with -ffast-math."

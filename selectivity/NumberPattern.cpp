@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/FloatText.h"
-#include "core/LocaleSettings.h"
+#include "core/text/FloatText.h"
+#include "core/base/LocaleSettings.h"
 
 QString FormatFloatPattern(const QString& pattern, double value, QChar decimalSeparator)
 {

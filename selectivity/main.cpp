@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QMainWindow>
 
-#include "core/RecentFiles.h"
+#include "core/files/RecentFiles.h"
 
 int main(int argc, char* argv[])
 {

@@ -8,9 +8,9 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "core/DebugOutput.h"
-#include "core/Guard.h"
-#include "core/ImageList.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/Guard.h"
+#include "core/nodes/ImageList.h"
 
 namespace {
 

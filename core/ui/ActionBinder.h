@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QToolBar>
 
-#include "core/ActionManager.h"
+#include "core/nodes/ActionManager.h"
 
 class QMainWindow;
 

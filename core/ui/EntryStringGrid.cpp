@@ -14,9 +14,9 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "core/DebugOutput.h"
-#include "core/Drawing.h"
-#include "core/Guard.h"
+#include "core/base/DebugOutput.h"
+#include "core/drawing/Drawing.h"
+#include "core/base/Guard.h"
 
 namespace {
 

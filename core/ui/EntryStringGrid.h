@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QTableWidget>
 
-#include "core/EntryGridItems.h"
+#include "core/store/EntryGridItems.h"
 
 class QCheckBox;
 class QComboBox;

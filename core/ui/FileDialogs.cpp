@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/Vocabulary.h"
+#include "core/text/Vocabulary.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QFileDialog>
 
-#include "core/MessageService.h"
+#include "core/base/MessageService.h"
 
 // The Qt file dialogs behind the message service's file prompts: title,
 // filter (turned into Qt's name filters), default suffix, start folder and

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "core/ui/WidgetHelpers.h"
 
 namespace {

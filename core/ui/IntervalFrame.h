@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "core/Interval.h"
-#include "core/VisibleNode.h"
+#include "core/base/Interval.h"
+#include "core/nodes/VisibleNode.h"
 
 class QLabel;
 class QLineEdit;

@@ -3,8 +3,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
-#include "core/Guard.h"
-#include "core/KIVDatasetModel.h"
+#include "core/base/Guard.h"
+#include "core/store/KIVDataSetModel.h"
 
 KIVDBGrid::KIVDBGrid(QWidget* parent) : QTableView(parent)
 {
@@ -12,16 +12,16 @@ KIVDBGrid::KIVDBGrid(QWidget* parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void KIVDBGrid::SetDataset(KIVBinaryDataset* dataset)
+void KIVDBGrid::SetDataset(KIVBinaryDataSet* dataset)
 {
-    KIVDatasetModel* old = m_model;
-    m_model = dataset ? new KIVDatasetModel(dataset, this) : nullptr;
+    KIVDataSetModel* old = m_model;
+    m_model = dataset ? new KIVDataSetModel(dataset, this) : nullptr;
     setModel(m_model);
     delete old;
     m_paintedRecNo = -1;
 }
 
-KIVBinaryDataset* KIVDBGrid::Dataset() const
+KIVBinaryDataSet* KIVDBGrid::Dataset() const
 {
     return m_model ? m_model->Dataset() : nullptr;
 }
@@ -39,7 +39,7 @@ int KIVDBGrid::VisibleRowCount() const
 
 void KIVDBGrid::paintEvent(QPaintEvent* event)
 {
-    KIVBinaryDataset* ds = Dataset();
+    KIVBinaryDataSet* ds = Dataset();
     if (!ds || !ds->Active())
         return;
     m_paintedRecNo = ds->RecNo();
@@ -65,7 +65,7 @@ void KIVDBGrid::keyReleaseEvent(QKeyEvent* event)
 void KIVDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    KIVBinaryDataset* ds = Dataset();
+    KIVBinaryDataSet* ds = Dataset();
     if (ds && ds->Active() && current.isValid() && !ds->DirectMode() && current.row() + 1 != ds->RecNo())
         Guarded([&] { ds->SetRecNo(current.row() + 1); });
 }

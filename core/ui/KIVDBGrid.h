@@ -2,8 +2,8 @@
 
 #include <QTableView>
 
-class KIVBinaryDataset;
-class KIVDatasetModel;
+class KIVBinaryDataSet;
+class KIVDataSetModel;
 
 // The grid of a table view over a data set.  It paints nothing without a
 // data set; before painting it remembers the data set's current record
@@ -17,9 +17,9 @@ public:
     explicit KIVDBGrid(QWidget* parent = nullptr);
 
     // Shows the data set through a model of the grid's own (nullptr: none).
-    void SetDataset(KIVBinaryDataset* dataset);
-    KIVBinaryDataset* Dataset() const;
-    KIVDatasetModel* DatasetModel() const { return m_model; }
+    void SetDataset(KIVBinaryDataSet* dataset);
+    KIVBinaryDataSet* Dataset() const;
+    KIVDataSetModel* DatasetModel() const { return m_model; }
 
     // The rectangle of a cell (column, row) in viewport coordinates.
     QRect CellRect(int col, int row) const;
@@ -35,6 +35,6 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    KIVDatasetModel* m_model = nullptr;
+    KIVDataSetModel* m_model = nullptr;
     int m_paintedRecNo = -1;
 };

@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "core/ActionManager.h"
-#include "core/Guard.h"
-#include "core/ImageList.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/Guard.h"
+#include "core/nodes/ImageList.h"
 
 namespace {
 

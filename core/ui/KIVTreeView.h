@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QTreeWidget>
 
-#include "core/VisibleNode.h"
+#include "core/nodes/VisibleNode.h"
 #include "core/ui/TargetProviders.h"
 
 class TImageList;

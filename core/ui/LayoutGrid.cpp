@@ -13,10 +13,10 @@
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
-#include "core/ActionManager.h"
-#include "core/Drawing.h"
-#include "core/Guard.h"
-#include "core/Round.h"
+#include "core/nodes/ActionManager.h"
+#include "core/drawing/Drawing.h"
+#include "core/base/Guard.h"
+#include "core/numerics/Round.h"
 
 // The cells of the grid: which block covers each.
 class TLayoutGridModel : public QAbstractTableModel

@@ -6,9 +6,9 @@
 
 #include <QTableView>
 
-#include "core/ActionTarget.h"
-#include "core/KivFont.h"
-#include "core/ListItemLayout.h"
+#include "core/nodes/ActionTarget.h"
+#include "core/drawing/KIVFont.h"
+#include "core/nodes/ListItemLayout.h"
 
 class IActionManager;
 class TLayoutGridModel;

@@ -6,7 +6,7 @@
 #include <QMdiArea>
 #include <QVBoxLayout>
 
-#include "core/NamedIcons.h"
+#include "core/nodes/NamedIcons.h"
 
 TMDIWindow::TMDIWindow(AVisibleNodeComponentImpl& node, const XmlElement* element)
     : m_node(&node), m_view(node.GetView())

@@ -3,9 +3,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
-#include "core/NodeWindows.h"
-#include "core/View.h"
-#include "core/VisibleNode.h"
+#include "core/nodes/NodeWindows.h"
+#include "core/nodes/View.h"
+#include "core/nodes/VisibleNode.h"
 #include "core/ui/TargetProviders.h"
 
 class QMdiArea;

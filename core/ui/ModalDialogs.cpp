@@ -4,7 +4,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 
-#include "core/MessageService.h"
+#include "core/base/MessageService.h"
 #include "core/ui/AppPrinter.h"
 
 int ExecModal(QDialog& dialog)

@@ -4,9 +4,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/Error.h"
-#include "core/MessageService.h"
-#include "core/ui/KivMemo.h"
+#include "core/base/Error.h"
+#include "core/base/MessageService.h"
+#include "core/ui/KIVMemo.h"
 #include "core/ui/PropertyDialog.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/VisibleNode.h"
+#include "core/nodes/VisibleNode.h"
 
 class KIVMemo;
 class QLineEdit;

@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QPrinter>
 
-#include "core/Error.h"
-#include "core/ExtentMapper.h"
+#include "core/base/Error.h"
+#include "core/drawing/ExtentMapper.h"
 #include "core/ui/AppPrinter.h"
 #include "core/ui/ModalDialogs.h"
 

@@ -9,11 +9,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/Guard.h"
-#include "core/HelpLauncher.h"
-#include "core/NamedIcons.h"
-#include "core/NodeWidgets.h"
-#include "core/VisibleNode.h"
+#include "core/base/Guard.h"
+#include "core/base/HelpLauncher.h"
+#include "core/nodes/NamedIcons.h"
+#include "core/nodes/NodeWidgets.h"
+#include "core/nodes/VisibleNode.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NameFrame.h"
 #include "core/ui/WidgetHelpers.h"

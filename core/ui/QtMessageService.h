@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/MessageService.h"
+#include "core/base/MessageService.h"
 
 // The message service of the programs: message boxes, file dialogs and
 // modal dialogs on screen, over the active window.

@@ -5,8 +5,8 @@
 #include <QScrollArea>
 #include <QWheelEvent>
 
-#include "core/Guard.h"
-#include "core/View.h"
+#include "core/base/Guard.h"
+#include "core/nodes/View.h"
 
 TViewImage::TViewImage(QScrollArea* scrollBox, TView* view) : QWidget(nullptr), m_view(view)
 {

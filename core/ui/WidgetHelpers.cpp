@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-#include "core/LocaleSettings.h"
+#include "core/base/LocaleSettings.h"
 #include "core/ui/ModalDialogs.h"
 
 namespace {

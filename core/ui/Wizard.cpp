@@ -9,10 +9,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "core/Guard.h"
-#include "core/HelpLauncher.h"
-#include "core/VisibleNode.h"
-#include "core/WizardProcess.h"
+#include "core/base/Guard.h"
+#include "core/base/HelpLauncher.h"
+#include "core/nodes/VisibleNode.h"
+#include "core/nodes/WizardProcess.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"

@@ -9,9 +9,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/MessageService.h"
-#include "core/NodeWidgets.h"
-#include "core/Vocabulary.h"
+#include "core/base/MessageService.h"
+#include "core/nodes/NodeWidgets.h"
+#include "core/text/Vocabulary.h"
 #include "project/DBManager.h"
 #include "core/ui/PropertyDialog.h"
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/VisibleNode.h"
+#include "core/nodes/VisibleNode.h"
 
 class MxDBManager;
 class QButtonGroup;

@@ -10,14 +10,14 @@
 #include <QSplitter>
 #include <QStatusBar>
 
-#include "core/BusyCursor.h"
-#include "core/Guard.h"
-#include "core/HelpLauncher.h"
-#include "core/MessageService.h"
-#include "core/RecentFiles.h"
-#include "core/Round.h"
-#include "core/StartProcess.h"
-#include "core/WalkState.h"
+#include "core/base/BusyCursor.h"
+#include "core/base/Guard.h"
+#include "core/base/HelpLauncher.h"
+#include "core/base/MessageService.h"
+#include "core/files/RecentFiles.h"
+#include "core/numerics/Round.h"
+#include "core/base/StartProcess.h"
+#include "core/base/WalkState.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/KIVTreeView.h"
 #include "core/ui/MDIWindow.h"

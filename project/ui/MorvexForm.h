@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "core/ActionManager.h"
-#include "core/ImageList.h"
-#include "core/VisibleNode.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/ImageList.h"
+#include "core/nodes/VisibleNode.h"
 #include "project/ProjectParent.h"
 #include "project/ProjectSession.h"
 

@@ -4,8 +4,8 @@
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 
-#include "core/RecentFiles.h"
-#include "core/View.h"
+#include "core/files/RecentFiles.h"
+#include "core/nodes/View.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/MorvexForm.h"

@@ -6,11 +6,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include "core/ActionManager.h"
-#include "core/Guard.h"
-#include "core/ImageList.h"
-#include "core/ModelInterfaces.h"
-#include "core/NodeWidgets.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/Guard.h"
+#include "core/nodes/ImageList.h"
+#include "core/nodes/ModelInterfaces.h"
+#include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
 #include "queries/QueryConnection.h"
 

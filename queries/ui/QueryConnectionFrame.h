@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/ActionTarget.h"
-#include "core/VisibleNode.h"
+#include "core/nodes/ActionTarget.h"
+#include "core/nodes/VisibleNode.h"
 
 class IMxQuery;
 class IMxQueryManager;

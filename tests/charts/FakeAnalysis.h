@@ -10,7 +10,7 @@
 
 #include "charts/AnalysisServices.h"
 #include "charts/GroupTable.h"
-#include "core/StdSchema.h"
+#include "core/store/StdSchema.h"
 
 // (kind, statistic, calcBy) with the page as percentage base, the rest 0.
 inline MxVarId VarOf(int kind, int statistic, int calcBy = cbNone, int percentBase = pbPage)

@@ -11,7 +11,7 @@
 #include "charts/Trend.h"
 #include "charts/TrendInstance.h"
 #include "tests/charts/ChartFakes.h"
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 
 // Reference values marked "python" come from tests/charts/reference/
 // trend_reference.py (standard library only, textbook formulas, never this

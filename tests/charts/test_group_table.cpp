@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/GroupTable.h"
-#include "core/LocaleSettings.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/charts/FakeAnalysis.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/GroupTable.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "tests/charts/FakeAnalysis.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "charts/SeriesRegion.h"
 #include "tests/charts/ChartFakes.h"
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LocaleSettings.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/charts/TrendFixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Seawater.h"
+#include "core/numerics/Seawater.h"
 #include "tests/charts/TrendFixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/Trend.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "tests/charts/ChartFakes.h"
 
 namespace {

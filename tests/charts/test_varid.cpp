@@ -4,8 +4,8 @@
 
 #include "charts/ChartOptions.h"
 #include "charts/VarId.h"
-#include "core/Units.h"
-#include "core/Xml.h"
+#include "core/store/Units.h"
+#include "core/files/Xml.h"
 
 namespace {
 

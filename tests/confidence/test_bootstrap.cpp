@@ -14,7 +14,7 @@
 #include "confidence/Bootstrap.h"
 #include "confidence/Estimators.h"
 #include "confidence/GlobVar.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "tests/confidence/PavrelTestSupport.h"
 
 using namespace pavrel;

@@ -10,8 +10,8 @@
 #include "confidence/Frequencies.h"
 #include "confidence/GlobVar.h"
 #include "confidence/SampleTable.h"
-#include "core/Error.h"
-#include "core/LocaleSettings.h"
+#include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/confidence/PavrelTestSupport.h"
 
 using namespace pavrel;

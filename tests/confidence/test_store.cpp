@@ -7,7 +7,7 @@
 #include "confidence/Containers.h"
 #include "confidence/Functions.h"
 #include "confidence/GlobVar.h"
-#include "core/Error.h"
+#include "core/base/Error.h"
 
 using namespace pavrel;
 

@@ -13,12 +13,12 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
-#include "core/ActionManager.h"
-#include "core/DynamicCollection.h"
-#include "core/NodeWidgets.h"
-#include "core/NodeWindows.h"
-#include "core/View.h"
-#include "core/VisibleNode.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/DynamicCollection.h"
+#include "core/nodes/NodeWidgets.h"
+#include "core/nodes/NodeWindows.h"
+#include "core/nodes/View.h"
+#include "core/nodes/VisibleNode.h"
 
 // A popup binder that only records what it is asked to show.
 class SpyPopupBinder : public IActionBinder

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/BinaryDataSet.h"
+#include "core/store/BinaryDataSet.h"
 
 // A temporary folder with helpers to build and inspect table files.
 class TableFileTest : public testing::Test

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ActionManager.h"
-#include "core/Error.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/Error.h"
 #include "core/ui/ActionBinder.h"
 #include "tests/support/FakeTargets.h"
 #include "tests/support/QtPrinting.h"

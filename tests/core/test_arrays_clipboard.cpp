@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Arrays.h"
-#include "core/ClipboardStreams.h"
-#include "core/DebugOutput.h"
-#include "core/Error.h"
+#include "core/base/Arrays.h"
+#include "core/base/ClipboardStreams.h"
+#include "core/base/DebugOutput.h"
+#include "core/base/Error.h"
 
 TEST(GrowableArrays, GrowOnAccessUpToTheLimit)
 {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/BinaryFieldValues.h"
+#include "core/store/BinaryFieldValues.h"
 #include "tests/core/TableFileFixture.h"
 #include "tests/support/ScriptedMessageService.h"
 

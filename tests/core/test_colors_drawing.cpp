@@ -11,12 +11,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
-#include "core/Colors.h"
-#include "core/Drawing.h"
-#include "core/Error.h"
-#include "core/ExtentMapper.h"
-#include "core/KivFont.h"
-#include "core/Xml.h"
+#include "core/drawing/Colors.h"
+#include "core/drawing/Drawing.h"
+#include "core/base/Error.h"
+#include "core/drawing/ExtentMapper.h"
+#include "core/drawing/KIVFont.h"
+#include "core/files/Xml.h"
 #include "core/ui/AppPrinter.h"
 #include "core/ui/Printing.h"
 #include "tests/support/ScriptedMessageService.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ActionManager.h"
-#include "core/ImageList.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/ImageList.h"
 #include "tests/support/QtPrinting.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "core/LocaleSettings.h"
+#include "core/base/LocaleSettings.h"
 #include "core/ui/FileDialogs.h"
-#include "core/ui/KivMemo.h"
+#include "core/ui/KIVMemo.h"
 #include "core/ui/WidgetHelpers.h"
 #include "tests/support/ScriptedMessageService.h"
 

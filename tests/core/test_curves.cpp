@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Curves.h"
+#include "core/numerics/Curves.h"
 #include "tests/core/NumericExpect.h"
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/DateTime.h"
-#include "core/Error.h"
-#include "core/LocaleSettings.h"
-#include "core/StrUtils.h"
+#include "core/text/DateTime.h"
+#include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
+#include "core/text/StrUtils.h"
 
 namespace {
 

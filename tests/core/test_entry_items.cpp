@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/EntryGridItems.h"
+#include "core/store/EntryGridItems.h"
 
 TEST(EntryDropList, DisplayValueAndDuplicates)
 {

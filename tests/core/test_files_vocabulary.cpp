@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/FileUtils.h"
-#include "core/LocaleSettings.h"
-#include "core/UserInterval.h"
-#include "core/Vocabulary.h"
-#include "core/Xml.h"
+#include "core/base/Error.h"
+#include "core/files/FileUtils.h"
+#include "core/base/LocaleSettings.h"
+#include "core/text/UserInterval.h"
+#include "core/text/Vocabulary.h"
+#include "core/files/Xml.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {

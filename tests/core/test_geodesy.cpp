@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Geodesy.h"
+#include "core/numerics/Geodesy.h"
 #include "tests/core/NumericExpect.h"
 
 // Reference coordinates were computed independently of this code: the

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Growth.h"
+#include "core/numerics/Growth.h"
 #include "tests/core/NumericExpect.h"
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/KIVBinaryDataset.h"
-#include "core/LocaleSettings.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/core/TableFileFixture.h"
 #include "tests/support/ScriptedMessageService.h"
 
@@ -22,7 +22,7 @@ public:
     }
     void DatasetOpened() override { ++opened; }
 
-    KIVBinaryDataset* ds = nullptr;
+    KIVBinaryDataSet* ds = nullptr;
     int opened = 0;
     bool raise = false;
 };
@@ -31,9 +31,9 @@ class KivTest : public TableFileTest
 {
 protected:
     // Keys A, A, B, B, C in field 1 and 0..4 in field 2.
-    std::unique_ptr<KIVBinaryDataset> Build(IDatasetValidator* validator)
+    std::unique_ptr<KIVBinaryDataSet> Build(IDatasetValidator* validator)
     {
-        auto ds = std::make_unique<KIVBinaryDataset>(nullptr, validator, false);
+        auto ds = std::make_unique<KIVBinaryDataSet>(nullptr, validator, false);
         ds->FileName = path();
         ds->AddFieldDef("K", ftString, 5);
         ds->AddFieldDef("N", ftInteger);
@@ -50,7 +50,7 @@ protected:
 
 TEST(KivGroupDef, BitNumbersOfMask)
 {
-    KIVBinaryDataset ds(nullptr, nullptr, false);
+    KIVBinaryDataSet ds(nullptr, nullptr, false);
     // Bit n stands for field n, as in every field mask of the system.
     ds.SetGroupDef(12, 3);
     EXPECT_EQ(ds.GroupFields(), (QList<int>{2, 3}));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/KIVDatasetModel.h"
+#include "core/store/KIVDataSetModel.h"
 #include "core/ui/KIVDBGrid.h"
 #include "tests/core/TableFileFixture.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -15,7 +15,7 @@ class OddMarks : public IDatasetValidator
 public:
     bool IsRecordMarked() override { return ds->GetValue(2).toInt() % 2 == 0; }
     void DatasetOpened() override {}
-    KIVBinaryDataset* ds = nullptr;
+    KIVBinaryDataSet* ds = nullptr;
 };
 
 class GridTest : public TableFileTest
@@ -23,7 +23,7 @@ class GridTest : public TableFileTest
 protected:
     void SetUp() override
     {
-        ds = std::make_unique<KIVBinaryDataset>(nullptr, &validator, false);
+        ds = std::make_unique<KIVBinaryDataSet>(nullptr, &validator, false);
         validator.ds = ds.get();
         ds->FileName = path();
         ds->AddFieldDef("K", ftString, 5);
@@ -35,14 +35,14 @@ protected:
     }
 
     OddMarks validator;
-    std::unique_ptr<KIVBinaryDataset> ds;
+    std::unique_ptr<KIVBinaryDataSet> ds;
 };
 
 }  // namespace
 
 TEST_F(GridTest, ModelRolesFollowGroupsAndMarks)
 {
-    KIVDatasetModel model(ds.get());
+    KIVDataSetModel model(ds.get());
     ASSERT_EQ(model.rowCount(), 5);
     ASSERT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "K");
@@ -53,9 +53,9 @@ TEST_F(GridTest, ModelRolesFollowGroupsAndMarks)
     std::vector<int> changed;
     std::vector<bool> odd, marked;
     for (int row = 0; row < 5; ++row) {
-        changed.push_back(model.data(model.index(row, 0), KIVDatasetModel::ChangedGroupFieldRole).toInt());
-        odd.push_back(model.data(model.index(row, 0), KIVDatasetModel::OddGroupRole).toBool());
-        marked.push_back(model.data(model.index(row, 0), KIVDatasetModel::MarkedRole).toBool());
+        changed.push_back(model.data(model.index(row, 0), KIVDataSetModel::ChangedGroupFieldRole).toInt());
+        odd.push_back(model.data(model.index(row, 0), KIVDataSetModel::OddGroupRole).toBool());
+        marked.push_back(model.data(model.index(row, 0), KIVDataSetModel::MarkedRole).toBool());
     }
     EXPECT_EQ(changed, (std::vector<int>{-2, -1, 1, -1, 1}));
     EXPECT_EQ(odd, (std::vector<bool>{true, true, false, false, true}));
@@ -64,7 +64,7 @@ TEST_F(GridTest, ModelRolesFollowGroupsAndMarks)
 
 TEST_F(GridTest, EditingThroughTheModel)
 {
-    KIVDatasetModel model(ds.get());
+    KIVDataSetModel model(ds.get());
     EXPECT_TRUE(model.setData(model.index(1, 1), "42"));
     ds->SetRecNo(2);
     EXPECT_EQ(ds->GetValue(2).toInt(), 42);

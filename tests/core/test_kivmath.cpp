@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/KivMath.h"
-#include "core/LocaleSettings.h"
+#include "core/numerics/KivMath.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/core/NumericExpect.h"
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();

@@ -17,14 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/HelpLauncher.h"
-#include "core/ListItemLayout.h"
-#include "core/NamedIcons.h"
+#include "core/base/Error.h"
+#include "core/base/HelpLauncher.h"
+#include "core/nodes/ListItemLayout.h"
+#include "core/nodes/NamedIcons.h"
 #include "core/ui/CheckListBox.h"
 #include "core/ui/IntervalFrame.h"
 #include "core/ui/KIVTreeView.h"
-#include "core/ui/KivMemo.h"
+#include "core/ui/KIVMemo.h"
 #include "core/ui/LayoutGrid.h"
 #include "core/ui/MDIWindow.h"
 #include "core/ui/NameFrame.h"

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/Error.h"
-#include "core/FileDialog.h"
-#include "core/RecentFiles.h"
-#include "core/Vocabulary.h"
+#include "core/base/Error.h"
+#include "core/files/FileDialog.h"
+#include "core/files/RecentFiles.h"
+#include "core/text/Vocabulary.h"
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/FloatText.h"
-#include "core/LocaleSettings.h"
-#include "core/Round.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+#include "core/base/LocaleSettings.h"
+#include "core/numerics/Round.h"
 
 // Expected values below are worked by hand from the rules: ties go to the
 // even neighbour; the general text keeps 15 significant digits.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/StdSchema.h"
-#include "core/Units.h"
-#include "core/Xml.h"
+#include "core/store/StdSchema.h"
+#include "core/store/Units.h"
+#include "core/files/Xml.h"
 
 namespace {
 

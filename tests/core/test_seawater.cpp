@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Seawater.h"
+#include "core/numerics/Seawater.h"
 #include "tests/core/NumericExpect.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/HelpLauncher.h"
-#include "core/StartProcess.h"
-#include "core/Vocabulary.h"
+#include "core/base/HelpLauncher.h"
+#include "core/base/StartProcess.h"
+#include "core/text/Vocabulary.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/QtMessageService.h"
 #include "tests/support/QtPrinting.h"

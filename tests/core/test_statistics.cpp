@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/Statistics.h"
+#include "core/base/Error.h"
+#include "core/numerics/Statistics.h"
 #include "tests/core/NumericExpect.h"
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LocaleSettings.h"
-#include "core/NaturalSort.h"
-#include "core/StrUtils.h"
+#include "core/base/LocaleSettings.h"
+#include "core/text/NaturalSort.h"
+#include "core/text/StrUtils.h"
 
 namespace {
 

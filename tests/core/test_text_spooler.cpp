@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/TextSpooler.h"
+#include "core/base/Error.h"
+#include "core/text/TextSpooler.h"
 
 namespace {
 

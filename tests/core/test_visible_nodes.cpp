@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ClipboardStreams.h"
-#include "core/Error.h"
-#include "core/HelpLauncher.h"
+#include "core/base/ClipboardStreams.h"
+#include "core/base/Error.h"
+#include "core/base/HelpLauncher.h"
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"

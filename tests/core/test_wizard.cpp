@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/HelpLauncher.h"
-#include "core/VisibleNode.h"
-#include "core/WizardProcess.h"
+#include "core/base/Error.h"
+#include "core/base/HelpLauncher.h"
+#include "core/nodes/VisibleNode.h"
+#include "core/nodes/WizardProcess.h"
 #include "core/ui/Wizard.h"
 #include "tests/support/ScriptedMessageService.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/FloatText.h"
-#include "core/LocaleSettings.h"
-#include "core/Xml.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+#include "core/base/LocaleSettings.h"
+#include "core/files/Xml.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include "core/KIVBinaryDataset.h"
-#include "core/Xml.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/files/Xml.h"
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
@@ -182,7 +182,7 @@ inline XmlElement* TableElement(XmlElement& root, const QString& caption)
 // missing text leaves the field's default).
 inline void AppendRecord(MxDBTable& table, const QStringList& texts)
 {
-    KIVBinaryDataset& ds = *table.GetDataset();
+    KIVBinaryDataSet& ds = *table.GetDataset();
     ds.Append();
     for (int i = 0; i < texts.size(); ++i) {
         if (!texts.at(i).isNull())

@@ -3,7 +3,7 @@
 // A query, a query manager and a connection for the tests of query
 // connections and their page.
 
-#include "core/ActionManager.h"
+#include "core/nodes/ActionManager.h"
 #include "project/DBTable.h"
 #include "queries/QueryConnection.h"
 #include "tests/project/QueryStubs.h"

@@ -3,7 +3,7 @@
 // Do-nothing implementations of the query and Data-table interfaces, for
 // fakes that only need a few of their operations.
 
-#include "core/ModelInterfaces.h"
+#include "core/nodes/ModelInterfaces.h"
 
 // A query on no table that selects nothing.
 class TQueryStub : public IMxQuery

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/MissingValue.h"
+#include "core/base/MissingValue.h"
 #include "queries/DataSpooler.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/Query.h"
@@ -140,7 +140,7 @@ inline MxValidationQuery* MakeTextQuery(ProjectFixture& f, IMxDBTable* table, co
 // A stored field appended to the table's file, with its column.
 inline MxDBColumn* AddStoredColumn(MxDBTable& table, const QString& caption, int type, int size = 0)
 {
-    KIVBinaryDataset& ds = *table.GetDataset();
+    KIVBinaryDataSet& ds = *table.GetDataset();
     ds.AddColumn(ds.FieldCount(), caption, type, size, false, false);
     TColumnSpec spec;
     spec.FieldName = caption;
@@ -154,7 +154,7 @@ inline MxDBColumn* AddStoredColumn(MxDBTable& table, const QString& caption, int
 inline void AppendRecords(MxDBTable& table, const QStringList& captions,
                           const QList<QStringList>& rows)
 {
-    KIVBinaryDataset& ds = *table.GetDataset();
+    KIVBinaryDataSet& ds = *table.GetDataset();
     for (const QStringList& row : rows) {
         ds.Append();
         for (int i = 0; i < captions.size(); ++i)

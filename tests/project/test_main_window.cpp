@@ -19,12 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ExtentMapper.h"
-#include "core/HelpLauncher.h"
-#include "core/LocaleSettings.h"
-#include "core/RecentFiles.h"
-#include "core/StartProcess.h"
-#include "core/WalkState.h"
+#include "core/drawing/ExtentMapper.h"
+#include "core/base/HelpLauncher.h"
+#include "core/base/LocaleSettings.h"
+#include "core/files/RecentFiles.h"
+#include "core/base/StartProcess.h"
+#include "core/base/WalkState.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/AppPrinter.h"
 #include "core/ui/TargetProviders.h"

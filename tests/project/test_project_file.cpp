@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ActionManager.h"
-#include "core/BinaryDataSet.h"
-#include "core/Error.h"
-#include "core/LocaleSettings.h"
+#include "core/nodes/ActionManager.h"
+#include "core/store/BinaryDataSet.h"
+#include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/project/ProjectTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/MorvexShell.h"
 #include "queries/ui/QueryConnectionFrame.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/ActionManager.h"
+#include "core/nodes/ActionManager.h"
 #include "queries/QueryConnection.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/project/QueryFakes.h"

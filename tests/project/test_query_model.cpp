@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/NodeWidgets.h"
+#include "core/nodes/NodeWidgets.h"
 #include "queries/WhereEntry.h"
 #include "tests/project/QueryTestSupport.h"
 
@@ -97,7 +97,7 @@ TEST(QueryModel, RecordTestRangeFillAndFaults)
     ProjectFixture f;
     f.NewProject();
     MxDBTable* data = f.Table("Data");
-    KIVBinaryDataset& ds = *data->GetDataset();
+    KIVBinaryDataSet& ds = *data->GetDataset();
     // Number is 0 outside records 5..7, so a test there would divide by 0.
     AppendRecords(*data, {"Length", "Number"},
                   {{"1", "0"}, {"2", "0"}, {"3", "0"}, {"4", "0"}, {"5", "1"}, {"6", "1"},
@@ -192,7 +192,7 @@ TEST(QueryModel, FillWritesOnlySelectedRecords)
     ProjectFixture f;
     f.NewProject();
     MxDBTable* data = f.Table("Data");
-    KIVBinaryDataset& ds = *data->GetDataset();
+    KIVBinaryDataSet& ds = *data->GetDataset();
     AppendLengths(*data, {5, 15, 25, 12});
     MxValidationQuery* query = MakeQuery(f, data);
     SetEntry(*query, *data, "Length", "10", "20", true);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/MorvexShell.h"
 #include "tests/project/ProjectTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/WalkState.h"
+#include "core/base/WalkState.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/FakeTargets.h"
 
@@ -121,7 +121,7 @@ TEST(DataWalk, GroupsSamplesAndEffort)
     data->SetQuery(nullptr);
 
     // A sample without effort stops the walk right after its record.
-    KIVBinaryDataset& ds = *data->GetDataset();
+    KIVBinaryDataSet& ds = *data->GetDataset();
     ds.SetRecNo(4);
     ds.Edit();
     ds.SetAsFloat(data->FindColumnByCaption("Relative effort")->GetField(), kNaN);
@@ -173,7 +173,7 @@ TEST(TableWalk, FindAndCount)
     auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
     for (int i = 0; i < 10; ++i)
         AppendRecord(*notes, {});
-    KIVBinaryDataset& ds = *notes->GetDataset();
+    KIVBinaryDataSet& ds = *notes->GetDataset();
     MxTableWithQuerySpooler& spooler = *notes->Spooler();
     MxValidationQuery* query = MakeTextQuery(f, notes, "(AutoNumber = 3) or (AutoNumber = 7)");
     notes->SetQuery(query);
@@ -314,7 +314,7 @@ TEST(TableWalk, AThrowingStepRestoresEverything)
     ScopedWalkRecorder recorder;
     auto spooler = std::make_unique<LoggingDataSpooler>(data, false);
     spooler->SetDataSource(&rules);
-    KIVBinaryDataset& ds = *data->GetDataset();
+    KIVBinaryDataSet& ds = *data->GetDataset();
     spooler->onRecord = [&](LoggingDataSpooler& s) {
         const qint64 position = s.Position();
         if (position == 1 || position == 3)

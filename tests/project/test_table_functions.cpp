@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/DateTime.h"
-#include "core/Error.h"
-#include "core/FloatText.h"
+#include "core/text/DateTime.h"
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
 #include "queries/TableFunction.h"
 #include "tests/project/QueryTestSupport.h"
 
@@ -206,7 +206,7 @@ TEST(TableFunctions, FieldOfANumberIsWhatItsEditTextReadsBack)
     ProjectFixture f;
     FishTable t(f);
     MxDBTable& fish = *t.fish;
-    KIVBinaryDataset& ds = *fish.GetDataset();
+    KIVBinaryDataSet& ds = *fish.GetDataset();
     auto field = [&] {
         std::unique_ptr<TMathExpression> tree;
         CompileExpression(nullptr, "Field('Length')", tree, {}, &fish, true);
@@ -242,7 +242,7 @@ TEST(TableFunctions, RepeatedReadsOfAColumnFollowTheRecord)
     ProjectFixture f;
     FishTable t(f);
     MxDBTable& fish = *t.fish;
-    KIVBinaryDataset& ds = *fish.GetDataset();
+    KIVBinaryDataSet& ds = *fish.GetDataset();
     const struct { const char* text; double record1; double record2; } cases[] = {
         {"(Field('Length') > 100) and (Field('length') < 300)", 1, 0},
         {"Field('Length') * 3 - Field('Length') - Field('LENGTH')", 253, 60},

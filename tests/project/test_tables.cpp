@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/DateTime.h"
-#include "core/Error.h"
+#include "core/text/DateTime.h"
+#include "core/base/Error.h"
 #include "queries/TableExpression.h"
 #include "tests/project/ProjectTestSupport.h"
 
@@ -268,7 +268,7 @@ TEST(Tables, LookupByKeysAndItsCache)
     EXPECT_FALSE(gear->GetDataset()->DirectMode());
 
     // An edited label is answered, not the cached one.
-    KIVBinaryDataset& ds = *gear->GetDataset();
+    KIVBinaryDataSet& ds = *gear->GetDataset();
     ds.SetRecNo(2);
     ds.Edit();
     ds.SetFieldText(4, "Net 12/5");
@@ -323,7 +323,7 @@ TEST(Tables, ColumnTextsConvertAndKeepTheirValues)
     ProjectFixture f;
     f.NewProject();
     MxDBTable* data = f.Table("Data");
-    KIVBinaryDataset& ds = *data->GetDataset();
+    KIVBinaryDataSet& ds = *data->GetDataset();
     MxDBColumn* length = static_cast<MxDBColumn*>(data->FindColumnByCaption("Length"));
     MxDBColumn* number = static_cast<MxDBColumn*>(data->FindColumnByCaption("Number"));
     MxDBColumn* date = static_cast<MxDBColumn*>(data->FindColumnByCaption("Date"));
@@ -529,7 +529,7 @@ TEST(Tables, CellColoursByLevelAndSampleRows)
     AMxProjectProperties* p = f.Project()->GetProperties();
     AppendRecord(*data, {"1/1/2003"});
     AppendRecord(*data, {"1/2/2003"});  // a new sample: an odd group
-    KIVBinaryDataset& ds = *data->GetDataset();
+    KIVBinaryDataSet& ds = *data->GetDataset();
     auto colour = [&](const char* caption) {
         return static_cast<MxDBColumn*>(data->FindColumnByCaption(caption))->GetCellColor();
     };

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
+#include "core/base/Error.h"
 #include "queries/TableExpression.h"
 #include "tests/queries/ExpressionTestSupport.h"
 #include "tests/support/ScriptedMessageService.h"

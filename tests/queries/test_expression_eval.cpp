@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Error.h"
-#include "core/LocaleSettings.h"
+#include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/queries/ExpressionTestSupport.h"
 
 // Expected values are worked by hand from the evaluation rules; dates from

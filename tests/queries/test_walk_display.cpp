@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/FloatText.h"
-#include "core/MissingValue.h"
+#include "core/text/FloatText.h"
+#include "core/base/MissingValue.h"
 #include "project/ProjectParent.h"
 #include "queries/TableFunction.h"
 #include "queries/ui/StatusBarWalkUi.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LocaleSettings.h"
+#include "core/base/LocaleSettings.h"
 #include "selectivity/NumberPattern.h"
 #include "selectivity/SelectivityEngine.h"
 #include "tests/selectivity/SelectivityData.h"

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QSet>
 
-#include "core/ActionManager.h"
-#include "core/Error.h"
+#include "core/nodes/ActionManager.h"
+#include "core/base/Error.h"
 
 // A command target for tests: it claims the ids in `handles` (enabling
 // them), records what it is offered, and walks its children otherwise.

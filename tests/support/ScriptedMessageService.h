@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-#include "core/MessageService.h"
+#include "core/base/MessageService.h"
 
 struct AskedQuestion
 {

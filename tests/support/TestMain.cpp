@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/LocaleSettings.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
 

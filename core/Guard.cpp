@@ -1,6 +1,0 @@
-#include "core/Guard.h"
-
-QString UnknownErrorText()
-{
-    return QStringLiteral("An unexpected error occurred.");
-}

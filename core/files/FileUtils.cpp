@@ -1,0 +1,85 @@
+#include "core/files/FileUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/base/Error.h"
+#include "core/base/MessageService.h"
+
+QString MakeFilePath(const QString& folder, const QString& name, const QString& ext)
+{
+    QString path = folder;
+    if (path.size() > 1 && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += name.isEmpty() ? QStringLiteral("_") : name;
+    if (ext.size() > 1 && !ext.startsWith(QLatin1Char('.')))
+        path += QLatin1Char('.');
+    return path + ext;
+}
+
+QString CutAtFirstDot(const QString& text)
+{
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    return dot < 0 ? text : text.left(dot);
+}
+
+QString FileBaseName(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+namespace {
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
+}
+
+}  // namespace
+
+bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask)
+{
+    if (sameFile(source, dest))
+        return true;
+    if (ask && QFileInfo::exists(dest)) {
+        const QString question = QStringLiteral("The file ") + dest
+                                 + QStringLiteral(" allready exists. Do you want to replace it?");
+        if (AskQuestion(MsgKind::Warning, question, MsgButtons::OkCancel) != MsgAnswer::Ok)
+            return false;
+    }
+
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.isDir())
+        throw MxException(QStringLiteral("Cannot copy ") + source + QStringLiteral(": it is a folder"));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw MxException(QStringLiteral("Cannot open the file ") + source + QStringLiteral(": ")
+                          + in.errorString());
+    QSaveFile out(dest);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        throw MxException(QStringLiteral("Cannot create the file ") + dest + QStringLiteral(": ")
+                          + out.errorString());
+    constexpr qint64 chunk = 1 << 16;
+    while (!in.atEnd()) {
+        const QByteArray bytes = in.read(chunk);
+        if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            throw MxException(QStringLiteral("Cannot read the file ") + source
+                              + QStringLiteral(": ") + in.errorString());
+        }
+        if (out.write(bytes) != bytes.size()) {
+            out.cancelWriting();
+            throw MxException(QStringLiteral("Cannot write the file ") + dest
+                              + QStringLiteral(": ") + out.errorString());
+        }
+    }
+    if (!out.commit())
+        throw MxException(QStringLiteral("Cannot write the file ") + dest + QStringLiteral(": ")
+                          + out.errorString());
+    return true;
+}

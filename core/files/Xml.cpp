@@ -1,0 +1,377 @@
+#include "core/files/Xml.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include "core/base/Error.h"
+#include "core/text/FloatText.h"
+
+// --- XmlElement -------------------------------------------------------------
+
+XmlElement::XmlElement(const QString& tag) : m_tag(tag) {}
+
+bool XmlElement::hasAttribute(const QString& name) const
+{
+    for (const auto& a : m_attributes)
+        if (a.first == name)
+            return true;
+    return false;
+}
+
+QString XmlElement::attribute(const QString& name, const QString& def) const
+{
+    for (const auto& a : m_attributes)
+        if (a.first == name)
+            return a.second;
+    return def;
+}
+
+void XmlElement::setAttribute(const QString& name, const QString& value)
+{
+    for (auto& a : m_attributes) {
+        if (a.first == name) {
+            a.second = value;
+            return;
+        }
+    }
+    m_attributes.append({name, value});
+}
+
+void XmlElement::setAttribute(const QString& name, const char* value)
+{
+    setAttribute(name, QString::fromUtf8(value));
+}
+
+void XmlElement::setIntAttribute(const QString& name, qint64 value)
+{
+    setAttribute(name, QString::number(value));
+}
+
+void XmlElement::setBoolAttribute(const QString& name, bool value)
+{
+    setAttribute(name, XmlBoolText(value));
+}
+
+void XmlElement::setFloatAttribute(const QString& name, double value, int decimals)
+{
+    setAttribute(name, XmlFloatText(value, decimals));
+}
+
+void XmlElement::removeAttribute(const QString& name)
+{
+    for (int i = 0; i < m_attributes.size(); ++i) {
+        if (m_attributes[i].first == name) {
+            m_attributes.removeAt(i);
+            return;
+        }
+    }
+}
+
+XmlElement& XmlElement::appendChild(const QString& tag)
+{
+    return appendChild(std::make_unique<XmlElement>(tag));
+}
+
+XmlElement& XmlElement::appendChild(std::unique_ptr<XmlElement> child)
+{
+    child->m_parent = this;
+    m_children.push_back(std::move(child));
+    return *m_children.back();
+}
+
+XmlElement* XmlElement::firstChild(const QString& tag) const
+{
+    for (const auto& c : m_children)
+        if (c->m_tag == tag)
+            return c.get();
+    return nullptr;
+}
+
+QList<XmlElement*> XmlElement::childrenNamed(const QString& tag) const
+{
+    QList<XmlElement*> result;
+    for (const auto& c : m_children)
+        if (c->m_tag == tag)
+            result.append(c.get());
+    return result;
+}
+
+void XmlElement::removeChild(XmlElement* child)
+{
+    for (auto it = m_children.begin(); it != m_children.end(); ++it) {
+        if (it->get() == child) {
+            m_children.erase(it);
+            return;
+        }
+    }
+}
+
+void XmlElement::clearChildren()
+{
+    m_children.clear();
+}
+
+std::unique_ptr<XmlElement> XmlElement::clone() const
+{
+    auto copy = std::make_unique<XmlElement>(m_tag);
+    copy->m_attributes = m_attributes;
+    copy->m_text = m_text;
+    for (const auto& c : m_children)
+        copy->appendChild(c->clone());
+    return copy;
+}
+
+// --- XmlDocument ------------------------------------------------------------
+
+XmlDocument::XmlDocument(const QString& rootTag) : m_root(std::make_unique<XmlElement>(rootTag)) {}
+
+XmlDocument XmlDocument::parse(const QByteArray& data)
+{
+    QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
+    XmlDocument doc;
+    std::vector<XmlElement*> stack;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            auto element = std::make_unique<XmlElement>(reader.qualifiedName().toString());
+            for (const auto& a : reader.attributes())
+                element->setAttribute(a.qualifiedName().toString(), a.value().toString());
+            XmlElement* raw = element.get();
+            if (stack.empty()) {
+                doc.m_root = std::move(element);
+            } else {
+                stack.back()->appendChild(std::move(element));
+            }
+            stack.push_back(raw);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            stack.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!stack.empty() && !reader.isWhitespace())
+                stack.back()->setText(stack.back()->text() + reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        throw MxException(QStringLiteral("XML error in line %1, column %2: %3")
+                              .arg(reader.lineNumber())
+                              .arg(reader.columnNumber())
+                              .arg(reader.errorString()));
+    if (!doc.m_root)
+        throw MxException(QStringLiteral("The XML document has no root element."));
+    return doc;
+}
+
+XmlDocument XmlDocument::parseFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw MxException(QStringLiteral("Cannot open file \"%1\": %2").arg(path, f.errorString()));
+    return parse(f.readAll());
+}
+
+namespace {
+
+void writeElement(QXmlStreamWriter& w, const XmlElement& e)
+{
+    w.writeStartElement(e.tag());
+    for (const auto& a : e.attributes())
+        w.writeAttribute(a.first, a.second);
+    if (!e.text().isEmpty())
+        w.writeCharacters(e.text());
+    for (const auto& c : e.children())
+        writeElement(w, *c);
+    w.writeEndElement();
+}
+
+}  // namespace
+
+QByteArray XmlDocument::toByteArray() const
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument();
+    if (m_root)
+        writeElement(w, *m_root);
+    w.writeEndDocument();
+    return out;
+}
+
+void XmlDocument::saveFile(const QString& path) const
+{
+    const QByteArray data = toByteArray();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw MxException(QStringLiteral("Cannot create file \"%1\": %2").arg(path, f.errorString()));
+    if (f.write(data) != data.size() || !f.commit())
+        throw MxException(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
+}
+
+// --- KIVStringList ----------------------------------------------------------
+
+void KIVStringList::Open(const XmlElement& node)
+{
+    clear();
+    for (const auto& c : node.children())
+        if (c->tag() == QLatin1String("Item") && c->hasAttribute(QStringLiteral("Name")))
+            append(c->attribute(QStringLiteral("Name")));
+}
+
+void KIVStringList::Save(XmlElement& node) const
+{
+    for (const QString& line : *this)
+        node.appendChild(QStringLiteral("Item")).setAttribute(QStringLiteral("Name"), line);
+}
+
+// --- value conversions ------------------------------------------------------
+
+qint64 XmlTextToInt(const QString& text)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    qint64 v = 0;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    if (decimal.match(t).hasMatch()) {
+        v = t.toLongLong(&ok);
+        if (!ok) {
+            // Unsigned 64-bit texts wrap as the platform's conversion does.
+            const quint64 u = t.toULongLong(&ok);
+            v = static_cast<qint64>(u);
+        }
+    }
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return v;
+}
+
+int XmlTextToInt32(const QString& text)
+{
+    return static_cast<int>(static_cast<quint32>(static_cast<quint64>(XmlTextToInt(text))));
+}
+
+bool XmlTextToBool(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    double v = 0;
+    if (TryStrToFloatSep(t, v, QLatin1Char('.')))
+        return v != 0.0;
+    throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+}
+
+QString XmlBoolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString XmlFloatText(double value, int decimals)
+{
+    return FormatFloatSep(QLatin1Char('.'), -1, decimals, value);
+}
+
+// --- attribute reading ------------------------------------------------------
+
+QString XmlReadAttrDef(const XmlElement& node, const QString& name, const QString& def)
+{
+    return node.hasAttribute(name) ? node.attribute(name) : def;
+}
+
+qint64 XmlReadIntDef(const XmlElement& node, const QString& name, qint64 def)
+{
+    return node.hasAttribute(name) ? XmlTextToInt(node.attribute(name)) : def;
+}
+
+int XmlReadInt32Def(const XmlElement& node, const QString& name, int def)
+{
+    return node.hasAttribute(name) ? XmlTextToInt32(node.attribute(name)) : def;
+}
+
+bool XmlReadBoolDef(const XmlElement& node, const QString& name, bool def)
+{
+    return node.hasAttribute(name) ? XmlTextToBool(node.attribute(name)) : def;
+}
+
+double XmlReadFloatDef(const XmlElement& node, const QString& name, double def)
+{
+    return node.hasAttribute(name) ? StrToFloatSep(node.attribute(name), QLatin1Char('.'), def) : def;
+}
+
+void XmlReadAttr(const XmlElement& node, const QString& name, QString& value)
+{
+    if (node.hasAttribute(name))
+        value = node.attribute(name);
+}
+
+void XmlReadAttr(const XmlElement& node, const QString& name, qint64& value)
+{
+    value = XmlReadIntDef(node, name, value);
+}
+
+void XmlReadAttr(const XmlElement& node, const QString& name, int& value)
+{
+    value = XmlReadInt32Def(node, name, value);
+}
+
+void XmlReadAttr(const XmlElement& node, const QString& name, bool& value)
+{
+    value = XmlReadBoolDef(node, name, value);
+}
+
+void XmlReadAttr(const XmlElement& node, const QString& name, double& value)
+{
+    value = XmlReadFloatDef(node, name, value);
+}
+
+// --- multi-line texts -------------------------------------------------------
+
+QString XmlReadItemText(const XmlElement& node, const QString& childName)
+{
+    const XmlElement* child = node.firstChild(childName);
+    if (!child)
+        return QString();
+    KIVStringList lines;
+    lines.Open(*child);
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+void XmlWriteItemText(const QString& text, XmlElement& node, const QString& childName)
+{
+    XmlElement& child = node.appendChild(childName);
+    if (text.isEmpty())
+        return;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = t.split(QLatin1Char('\n'));
+    // A final line break ends the last line; it does not start a new one.
+    if (t.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    KIVStringList(lines).Save(child);
+}
+
+void XmlCopyContent(const XmlElement& source, XmlElement& target)
+{
+    for (const auto& [name, value] : source.attributes())
+        target.setAttribute(name, value);
+    for (const auto& child : source.children())
+        target.appendChild(child->clone());
+    if (!source.text().isEmpty())
+        target.setText(source.text());
+}

@@ -1,0 +1,333 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include "core/store/BinaryTableFile.h"
+
+class QRandomGenerator;
+
+// What a field's text is for the grids, data entry and exports: the column
+// bound to the field converts and calculates it.  Both act on the data
+// set's current record (the row being drawn, or the direct cursor's).
+class IFieldTextHandler
+{
+public:
+    virtual ~IFieldTextHandler() = default;
+    virtual QString FieldGetText(int fieldNo) = 0;
+    virtual void FieldSetText(int fieldNo, const QString& text) = 0;
+};
+
+// The data set over one binary table file: field definitions, a cursor
+// with browse, edit and insert states, field access by field number,
+// direct mode, sorting, shuffling and structural rebuilds.
+//
+// Field numbers count the field definitions from 1; a data set WithRecNo
+// shows a leading read-only integer field "Rec No" that is not in the file
+// and holds the record number.  Record indexes are 0-based, record numbers
+// 1-based.  A record marked deleted (status -1) is counted and read like a
+// live one until a rebuild drops it.
+//
+// Every operation that rewrites the whole file writes a new file beside the
+// table and renames it over the table only when complete, so a failure
+// leaves the table as it was.
+class TBinaryDataSet : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class GetMode { Current, Next, Prior };
+    enum class GetResult { Ok, Bof, Eof, Error };
+
+    TBinaryDataSet(QObject* owner, bool withRecNo);
+    ~TBinaryDataSet() override;
+
+    QString FileName;
+    bool ReadOnly = false;
+    bool WithRecNo() const { return m_withRecNo; }
+
+    // Field definitions: set by the owner before CreateTable; replaced by
+    // the file's descriptors on open; cleared on close.
+    void ClearFieldDefs();
+    void AddFieldDef(const QString& name, int dataType, int size = 0, int precision = 0,
+                     bool internalCalc = false);
+    const QList<TFieldDef>& FieldDefs() const { return m_fieldDefs; }
+    int FieldCount() const { return static_cast<int>(m_fieldDefs.size()); }
+    const TFieldDef& FieldDef(int fieldNo) const
+    {
+        if (fieldNo < 1 || fieldNo > m_fieldDefs.size()) [[unlikely]]
+            RaiseFieldIndexOutOfRange(fieldNo);
+        return m_fieldDefs[fieldNo - 1];
+    }
+    // The field number of the field of that name (case-insensitive); 0
+    // when none.
+    int FindField(const QString& name) const;
+
+    // Creates an empty file for the current field definitions and opens it.
+    // Over an existing file asks "File <path> already exists. Replace?";
+    // No leaves the data set closed and the file as it was.
+    void CreateTable();
+    void Open();
+    void Close();
+    bool Active() const { return m_state != State::Inactive; }
+    // The message every operation that needs an open data set raises while
+    // it is closed (empty: the store's own).
+    void SetClosedReason(const QString& text) { m_closedReason = text; }
+    const QString& ClosedReason() const { return m_closedReason; }
+    State DataSetState() const { return m_state; }
+    // Writes the header at offset 0 of the open file (nothing when closed).
+    void WriteHeader();
+
+    // Records.
+    qint64 RecordCount() const;
+    qint64 CurrentIndex() const { return m_currentIndex; }
+    // The store's fetch primitives: First puts the index before the first
+    // record (-1), Last after the last (max(0, count)).
+    void InternalFirst();
+    void InternalLast();
+    GetResult GetRecord(GetMode mode, bool check);
+
+    // Cursor movements; Eof and Bof as a framework data set reports them.
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance);
+    bool Eof() const { return m_eof; }
+    bool Bof() const { return m_bof; }
+    bool IsEmpty() const { return RecordCount() == 0; }
+    // Record number: the direct cursor + 1 in direct mode, else
+    // max(1, current index + 1).
+    int RecNo() const;
+    void SetRecNo(int recNo);
+
+    // Bookmarks are 0-based record indexes.
+    std::optional<std::int32_t> GetBookmark() const;
+    void GotoBookmark(std::int32_t bookmark);
+    static int CompareBookmarks(std::optional<std::int32_t> a, std::optional<std::int32_t> b);
+
+    // Editing.
+    void Edit();
+    void Insert();
+    void Append();
+    // Edit writes in place; insert and append always add after the last
+    // record.
+    void Post();
+    void Cancel();
+    // Marks the current record deleted (status -1) in the file.
+    void Delete();
+    // Re-reads the current record after the file changed.
+    virtual void Resync();
+
+    // Field data of the current buffer by field number.  GetFieldData
+    // copies the slot (false when there is no current record); field 1 of
+    // a data set WithRecNo is the record number.  SetFieldData ignores
+    // "Rec No"; a null value makes a Boolean False and leaves others.
+    bool GetFieldData(int fieldNo, void* dest) const;
+    void SetFieldData(int fieldNo, const void* src);
+
+    // Typed access.  Dates and times are also given as date-time values
+    // (days since 30 December 1899, the fraction the time of day).
+    QVariant GetValue(int fieldNo) const;
+    void SetValue(int fieldNo, const QVariant& value);
+    double GetAsFloat(int fieldNo) const;
+    void SetAsFloat(int fieldNo, double value);
+    // The field's text as the user edits it: locale dates and numbers,
+    // "True"/"False".
+    QString GetEditText(int fieldNo) const;
+    // Parses text as GetEditText writes it; raises EConvertError.
+    void SetEditText(int fieldNo, const QString& text);
+    // The status word of the current buffer.
+    std::int32_t CurrentStatus() const;
+
+    // The text handler of a field (nullptr removes it).  Handlers are
+    // dropped when the data set opens or closes, since field numbers may
+    // change; a handler that is a QObject is held weakly.
+    void SetFieldTextHandler(int fieldNo, IFieldTextHandler* handler);
+    IFieldTextHandler* FieldTextHandler(int fieldNo) const;
+    // The field's text through its handler, else its edit text.
+    QString GetFieldText(int fieldNo);
+    // Stores text through the field's handler, else as its edit text.
+    void SetFieldText(int fieldNo, const QString& text);
+
+    // Direct mode: a cursor and a buffer of the caller's own.
+    void SetDirectMode(bool on);
+    bool DirectMode() const { return m_direct != Direct::Off; }
+    void DirectGoto(qint64 index);
+    void SetDirectCursor(qint64 index);
+    void DirectFirst() { DirectGoto(0); }
+    void DirectLast() { DirectGoto(RecordCount() - 1); }
+    void DirectNext();
+    bool DirectEof() const { return m_directCursor == RecordCount(); }
+    qint64 DirectCursor() const { return m_directCursor; }
+    void DirectPost();
+    void DirectMarkDeleted();
+    // Removes n records from the cursor on; n > count - cursor raises
+    // "DirectDeleteRecords: Invalid record count", n <= 0 does nothing.
+    void DirectDeleteRecords(qint64 n);
+    // Inserts n zero-filled live records before the cursor.
+    void DirectInsertRecords(qint64 n);
+    bool HasMarks() const { return m_hasMarks; }
+    qint64 MarkLow() const { return m_markLow; }
+    qint64 MarkHigh() const { return m_markHigh; }
+
+    // Sorts the records numbered first..last by the fields (numbers), then
+    // goes to the first record.
+    void SortRecords(const QList<int>& fields, bool ascending, int first, int last);
+    // Puts the records in random order, then goes to the first record.
+    // Without a generator one seeded from the clock is used.
+    void Shuffle(QRandomGenerator* generator = nullptr);
+
+    // Structure changes through a rebuild; index counts the field
+    // definitions from 0 (minus 1 WithRecNo); index = descriptor count
+    // appends.  UseDefault fills an integer slot with each record's
+    // 1-based position in the old file.  Deleted records are dropped.
+    void AddColumn(int index, const QString& name, int fieldType, int size, bool useDefault,
+                   bool internalCalc);
+    void DeleteColumn(int index);
+
+    // The layout of the open file.
+    const TableLayout& Layout() const { return m_file.layout(); }
+
+signals:
+    // Records changed (post, delete, sort, rebuild, direct changes ...).
+    void recordsChanged();
+    // The data set opened, closed or its fields changed.
+    void structureChanged();
+
+protected:
+    // The buffer that field access reads and writes: the temporary buffer
+    // while one is set, the direct buffer in direct mode, else the active
+    // buffer.
+    std::uint8_t* GetCurrentBuffer() const;
+    void SetTemporaryBuffer(std::uint8_t* buffer) { m_tempBuffer = buffer; }
+    std::uint8_t* TemporaryBuffer() const { return m_tempBuffer; }
+    // Reads record index into buffer (a buffer of RecordSize() bytes).
+    void ReadRecordInto(qint64 index, std::uint8_t* buffer);
+    int RecordSize() const { return m_file.layout().recordSize; }
+    // Makes index the current record (no fetch); used while examining.
+    void SetCurrentIndex(qint64 index) { m_currentIndex = index; }
+
+    // Hooks of the wrapper.
+    virtual void AfterOpen() {}
+    virtual void DataChanged();
+
+private:
+    friend class DataRebuilder;
+    enum class Direct { Off, On, Switching };
+
+    void openFile();
+    void closeFile();
+    void requireActive() const;
+    void requireWritable() const;
+    bool isRecNoField(int fieldNo) const { return m_withRecNo && fieldNo == 1; }
+    [[noreturn]] static void RaiseFieldIndexOutOfRange(int fieldNo);
+    std::uint8_t* slotOf(const TFieldDef& def) const { return GetCurrentBuffer() + def.Offset; }
+    bool hasCurrentRecord() const;
+    bool hasFieldData() const;
+    void fetchCurrent();
+    void checkBrowseMode();
+    void clampCurrentIndex();
+    void afterStructureChange();
+    void packDeleted();
+    // Rewrites the file through the given filler and reopens it.
+    void rewriteFile(const std::function<void(QFile& out, QFile& in)>& fill);
+    void writePermuted(const std::vector<std::int32_t>& order, qint64 firstIndex);
+    void reopenAfterRebuild(qint64 currentIndex);
+    // Adds (addAt >= 0) or deletes (deleteAt >= 0) a column by rebuilding the
+    // file; direct mode is left as it was when the rebuild fails.
+    void runColumnRebuild(int addAt, int deleteAt, bool useDefault, const TFieldDef& def);
+
+    struct HandlerEntry
+    {
+        IFieldTextHandler* handler = nullptr;
+        QPointer<QObject> guard;
+        bool guarded = false;
+    };
+
+    bool m_withRecNo;
+    QString m_closedReason;
+    std::vector<HandlerEntry> m_textHandlers;  // index: field number
+    BinaryTableFile m_file;
+    QList<TFieldDef> m_fieldDefs;
+    State m_state = State::Inactive;
+    qint64 m_currentIndex = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    std::vector<std::uint8_t> m_activeBuffer;
+    std::vector<std::uint8_t> m_savedBuffer;  // for Cancel
+    std::uint8_t* m_tempBuffer = nullptr;
+
+    Direct m_direct = Direct::Off;
+    qint64 m_directCursor = 0;
+    std::vector<std::uint8_t> m_directBuffer;
+    bool m_hasMarks = false;
+    qint64 m_markLow = 0;
+    qint64 m_markHigh = 0;
+    bool m_structureChanged = false;
+    bool m_recordsWritten = false;  // by DirectPost or DirectMarkDeleted
+};
+
+// Copies a table file into a new one record by record (used for packing and
+// column changes).  Execute checks the file name and the file, copies the
+// table to base.old, writes base.new through the virtual steps, renames it
+// over the table and removes base.old; on failure the table is untouched,
+// base.new removed and base.old kept.  It ends with direct mode off and the
+// data set open.
+class DataRebuilder
+{
+public:
+    DataRebuilder(TBinaryDataSet& dataSet, bool pack) : m_dataSet(dataSet), m_pack(pack) {}
+    virtual ~DataRebuilder() = default;
+
+    virtual void WriteDescriptors(QFile& out, const QByteArray& oldDescriptors);
+    virtual void WriteHeader(QFile& out);
+    virtual void WriteRecord(QFile& out, std::vector<std::uint8_t>& record);
+    virtual bool KeepRecord(const std::vector<std::uint8_t>& record) const;
+    virtual void Execute();
+
+protected:
+    TBinaryDataSet& m_dataSet;
+    bool m_pack;
+    std::int32_t m_oldRecordSize = 0;
+    std::int32_t m_oldFieldCount = 0;
+    std::int32_t m_oldOffset0 = 0;
+    QList<TFieldDef> m_oldFields;
+    // Counts the records read after the unchanged prefix, from 1.
+    qint64 m_recordCounter = 0;
+};
+
+// Inserts or removes one stored field while rebuilding.
+class DataColumnRebuilder : public DataRebuilder
+{
+public:
+    DataColumnRebuilder(TBinaryDataSet& dataSet, int insertIndex, int removeIndex,
+                        bool useDefault, const TFieldDef& newField);
+
+    void WriteDescriptors(QFile& out, const QByteArray& oldDescriptors) override;
+    void WriteHeader(QFile& out) override;
+    void WriteRecord(QFile& out, std::vector<std::uint8_t>& record) override;
+
+private:
+    int m_insertIndex;
+    int m_removeIndex;
+    bool m_useDefault;
+    TFieldDef m_newField;
+    std::int32_t m_newFieldCount = 0;
+    std::int32_t m_newOffset0 = 0;
+    std::int32_t m_newRecordSize = 0;
+    int m_insertOffset = 0;
+    int m_removeOffset = 0;
+    int m_removeSize = 0;
+    std::vector<std::uint8_t> m_newRecord;
+};

@@ -1,0 +1,363 @@
+#include "core/store/BinaryTableFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include <unistd.h>
+
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace {
+
+qint64 g_writeBudget = -1;  // bytes left before the injected failure; -1 off
+bool g_readFault = false;
+
+QString FileErrorText(const QFileDevice& file)
+{
+    return file.fileName() + QStringLiteral(": ") + file.errorString();
+}
+
+[[noreturn]] void Damaged(const QString& path)
+{
+    throw EBinaryDataSetError(QStringLiteral("Open: Table file is damaged: ") + path);
+}
+
+void PutInt32(char* p, std::int32_t v)
+{
+    qToLittleEndian<std::int32_t>(v, p);
+}
+
+std::int32_t GetInt32(const char* p)
+{
+    return qFromLittleEndian<std::int32_t>(p);
+}
+
+}  // namespace
+
+ScopedWriteFault::ScopedWriteFault(qint64 bytes)
+{
+    g_writeBudget = bytes;
+}
+
+ScopedWriteFault::~ScopedWriteFault()
+{
+    g_writeBudget = -1;
+}
+
+ScopedReadFault::ScopedReadFault()
+{
+    g_readFault = true;
+}
+
+ScopedReadFault::~ScopedReadFault()
+{
+    g_readFault = false;
+}
+
+void WriteAll(QFileDevice& file, const char* data, qint64 size)
+{
+    if (g_writeBudget >= 0 && size > g_writeBudget) {
+        if (g_writeBudget > 0)
+            file.write(data, g_writeBudget);
+        g_writeBudget = 0;
+        throw MxException(file.fileName() + QStringLiteral(": No space left on device"));
+    }
+    if (file.write(data, size) != size)
+        throw MxException(FileErrorText(file));
+    if (g_writeBudget >= 0)
+        g_writeBudget -= size;
+}
+
+void ReadExactly(QFileDevice& file, char* data, qint64 size)
+{
+    const qint64 got = g_readFault ? -1 : file.read(data, size);
+    if (g_readFault)
+        throw MxException(file.fileName() + QStringLiteral(": Input/output error"));
+    if (got < 0)
+        throw MxException(FileErrorText(file));
+    if (got != size)
+        throw MxException(file.fileName() + QStringLiteral(": Read beyond end of file"));
+}
+
+qint64 FieldDataSize(int dataType, int size, bool internalCalc)
+{
+    if (internalCalc)
+        return 0;
+    switch (dataType) {
+    case ftString:
+    case ftRawText: return static_cast<qint64>(size) + 4;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean: return 2;
+    case ftInteger:
+    case ftDate:
+    case ftTime: return 4;
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime: return 8;
+    case ftRawBytes: return size;
+    default: throw EBinaryDataSetError("InitFieldsDefs: Unsupported field type");
+    }
+}
+
+QByteArray ToSingleByte(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (char32_t c : text.toUcs4())
+        bytes.append(c < 256 ? static_cast<char>(c) : '?');
+    return bytes;
+}
+
+void CheckFieldName(const QString& name)
+{
+    if (ToSingleByte(name).size() > kMaxFieldNameLength)
+        throw EBinaryDataSetError(QStringLiteral("Field name is longer than 27 characters: ") + name);
+}
+
+QByteArray EncodeHeader(std::int32_t recordSize, std::int32_t fieldCount, std::int32_t offset0)
+{
+    QByteArray h(kHeaderSize, '\0');
+    PutInt32(h.data(), recordSize);
+    PutInt32(h.data() + 4, fieldCount);
+    PutInt32(h.data() + 8, offset0);
+    return h;
+}
+
+QByteArray EncodeDescriptor(const TFieldDef& def)
+{
+    QByteArray d(kDescriptorSize, '\0');
+    const QByteArray name = ToSingleByte(def.Name).left(kMaxFieldNameLength);
+    std::memcpy(d.data(), name.constData(), static_cast<size_t>(name.size()));
+    d[28] = static_cast<char>(def.DataType);
+    PutInt32(d.data() + 29, def.DataSize);
+    PutInt32(d.data() + 33, def.Size);
+    PutInt32(d.data() + 37, def.Precision);
+    d[41] = def.InternalCalc ? 1 : 0;
+    return d;
+}
+
+TFieldDef DecodeDescriptor(const char* bytes)
+{
+    TFieldDef def;
+    const char* end = static_cast<const char*>(std::memchr(bytes, 0, 28));
+    def.Name = QString::fromLatin1(bytes, end ? end - bytes : 28);
+    def.DataType = static_cast<std::uint8_t>(bytes[28]);
+    def.DataSize = GetInt32(bytes + 29);
+    def.Size = GetInt32(bytes + 33);
+    def.Precision = GetInt32(bytes + 37);
+    def.InternalCalc = bytes[41] == 1;
+    if (def.InternalCalc)
+        def.ReadOnly = true;
+    return def;
+}
+
+TableLayout TableLayout::ForDefinitions(const QList<TFieldDef>& defs)
+{
+    TableLayout layout;
+    qint64 offset = 4;
+    for (TFieldDef def : defs) {
+        CheckFieldName(def.Name);
+        const qint64 dataSize = FieldDataSize(def.DataType, def.Size, def.InternalCalc);
+        if (def.Size < 0 || dataSize < 0 || dataSize > std::numeric_limits<std::int32_t>::max())
+            throw EBinaryDataSetError(QStringLiteral("Invalid field size: ") + def.Name);
+        def.DataSize = static_cast<int>(dataSize);
+        def.Offset = static_cast<int>(offset);
+        offset += def.DataSize;
+        if (offset > std::numeric_limits<std::int32_t>::max())
+            throw EBinaryDataSetError(QStringLiteral("Record too large"));
+        layout.fields.append(def);
+    }
+    layout.recordSize = static_cast<std::int32_t>(offset);
+    layout.fieldCount = static_cast<std::int32_t>(defs.size());
+    layout.offset0 = kHeaderSize + kDescriptorSize * layout.fieldCount;
+    return layout;
+}
+
+QByteArray TableLayout::encodeHeaderAndDescriptors() const
+{
+    QByteArray bytes = EncodeHeader(recordSize, fieldCount, offset0);
+    for (const TFieldDef& def : fields)
+        bytes += EncodeDescriptor(def);
+    return bytes;
+}
+
+TableLayout ReadLayout(QFileDevice& file, const QString& path)
+{
+    const qint64 size = file.size();
+    if (size < kHeaderSize)
+        Damaged(path);
+    char header[kHeaderSize];
+    file.seek(0);
+    ReadExactly(file, header, kHeaderSize);
+    TableLayout layout;
+    layout.recordSize = GetInt32(header);
+    layout.fieldCount = GetInt32(header + 4);
+    layout.offset0 = GetInt32(header + 8);
+    if (layout.fieldCount <= 0) {
+        // No descriptors: the header's record size and offset stand.
+        if (layout.recordSize > 0 && (layout.recordSize < 4 || layout.offset0 < kHeaderSize))
+            Damaged(path);
+        return layout;
+    }
+    const qint64 descriptorsEnd =
+        kHeaderSize + static_cast<qint64>(kDescriptorSize) * layout.fieldCount;
+    if (descriptorsEnd > size)
+        Damaged(path);
+    QByteArray block(static_cast<qsizetype>(descriptorsEnd - kHeaderSize), Qt::Uninitialized);
+    ReadExactly(file, block.data(), block.size());
+    qint64 offset = 4;
+    for (int k = 0; k < layout.fieldCount; ++k) {
+        TFieldDef def = DecodeDescriptor(block.constData() + k * kDescriptorSize);
+        if (def.Size < 0 && !def.InternalCalc)
+            Damaged(path);
+        const qint64 dataSize = FieldDataSize(def.DataType, def.Size, def.InternalCalc);
+        if (dataSize < 0 || dataSize > std::numeric_limits<std::int32_t>::max())
+            Damaged(path);
+        def.DataSize = static_cast<int>(dataSize);
+        def.Offset = static_cast<int>(offset);
+        offset += def.DataSize;
+        if (offset > std::numeric_limits<std::int32_t>::max())
+            Damaged(path);
+        layout.fields.append(def);
+    }
+    layout.recordSize = static_cast<std::int32_t>(offset);
+    layout.offset0 = static_cast<std::int32_t>(descriptorsEnd);
+    return layout;
+}
+
+QString SiblingPath(const QString& tablePath, const QString& ext)
+{
+    const QFileInfo info(tablePath);
+    QString base = tablePath;
+    if (!info.suffix().isEmpty())
+        base.chop(info.suffix().size() + 1);
+    QString result = base + ext;
+    if (result == tablePath)
+        result = tablePath + ext;
+    return result;
+}
+
+void ReplaceFile(const QString& target, const QString& scratchPath,
+                 const std::function<void(QFile&)>& fill)
+{
+    QFile scratch(scratchPath);
+    try {
+        if (!scratch.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw MxException(FileErrorText(scratch));
+        fill(scratch);
+        if (!scratch.flush())
+            throw MxException(FileErrorText(scratch));
+        if (::fsync(scratch.handle()) != 0)
+            throw MxException(scratchPath + QStringLiteral(": ") +
+                              QString::fromLocal8Bit(std::strerror(errno)));
+        scratch.close();
+        if (std::rename(QFile::encodeName(scratchPath).constData(),
+                        QFile::encodeName(target).constData()) != 0)
+            throw MxException(target + QStringLiteral(": ") +
+                              QString::fromLocal8Bit(std::strerror(errno)));
+    } catch (...) {
+        scratch.close();
+        QFile::remove(scratchPath);
+        throw;
+    }
+}
+
+void BinaryTableFile::open(const QString& path, bool readOnly)
+{
+    close();
+    if (!QFileInfo(path).isFile())
+        throw EBinaryDataSetError("Open: Table file not found");
+    m_file.setFileName(path);
+    if (!m_file.open(readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite))
+        throw MxException(FileErrorText(m_file));
+    try {
+        m_layout = ReadLayout(m_file, path);
+    } catch (...) {
+        m_file.close();
+        throw;
+    }
+    m_path = path;
+    m_readOnly = readOnly;
+    m_size = m_file.size();
+    m_cacheCount = 0;
+}
+
+void BinaryTableFile::close()
+{
+    if (m_file.isOpen())
+        m_file.close();
+    m_layout = TableLayout();
+    m_size = 0;
+    m_cacheCount = 0;
+    m_cache.clear();
+}
+
+qint64 BinaryTableFile::fileSize() const
+{
+    return m_file.isOpen() ? m_size : 0;
+}
+
+qint64 BinaryTableFile::recordCount() const
+{
+    if (!m_file.isOpen() || m_layout.recordSize <= 0)
+        return 0;
+    const qint64 bytes = m_size - m_layout.offset0;
+    return bytes > 0 ? bytes / m_layout.recordSize : 0;
+}
+
+void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
+{
+    const qint64 recordSize = m_layout.recordSize;
+    if (index < m_cacheFirst || index >= m_cacheFirst + m_cacheCount) {
+        // Read a block of records from index on; sequential walks then
+        // cost one read per block.
+        const qint64 count = recordCount();
+        if (index < 0 || index >= count)
+            throw MxException(m_path + QStringLiteral(": Read beyond end of file"));
+        const qint64 n = std::min(count - index, std::max<qint64>(1, kReadBlock / recordSize));
+        m_cache.resize(static_cast<qsizetype>(n * recordSize));
+        m_cacheCount = 0;
+        if (!m_file.seek(recordOffset(index)))
+            throw MxException(FileErrorText(m_file));
+        ReadExactly(m_file, m_cache.data(), m_cache.size());
+        m_cacheFirst = index;
+        m_cacheCount = n;
+    }
+    std::memcpy(dest, m_cache.constData() + (index - m_cacheFirst) * recordSize,
+                static_cast<size_t>(recordSize));
+}
+
+void BinaryTableFile::writeRecord(qint64 index, const std::uint8_t* src)
+{
+    const qint64 offset = recordOffset(index);
+    if (!m_file.seek(offset))
+        throw MxException(FileErrorText(m_file));
+    try {
+        WriteAll(m_file, reinterpret_cast<const char*>(src), m_layout.recordSize);
+        if (!m_file.flush())
+            throw MxException(FileErrorText(m_file));
+    } catch (...) {
+        m_cacheCount = 0;
+        m_size = m_file.size();
+        throw;
+    }
+    m_size = std::max(m_size, offset + m_layout.recordSize);
+    if (index >= m_cacheFirst && index < m_cacheFirst + m_cacheCount)
+        std::memcpy(m_cache.data() + (index - m_cacheFirst) * m_layout.recordSize, src,
+                    static_cast<size_t>(m_layout.recordSize));
+}
+
+void BinaryTableFile::writeHeader()
+{
+    if (!m_file.isOpen())
+        return;
+    if (!m_file.seek(0))
+        throw MxException(FileErrorText(m_file));
+    WriteAll(m_file, EncodeHeader(m_layout.recordSize, m_layout.fieldCount, m_layout.offset0));
+    if (!m_file.flush())
+        throw MxException(FileErrorText(m_file));
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include "core/base/Error.h"
+
+// The error of the binary table store.
+class EBinaryDataSetError : public MxException
+{
+public:
+    using MxException::MxException;
+};
+
+// Field type codes of table files.
+enum BinaryFieldType : int {
+    ftString = 1,
+    ftSmallint = 2,  // 16-bit signed
+    ftInteger = 3,   // 32-bit signed
+    ftWord = 4,      // 16-bit unsigned
+    ftBoolean = 5,
+    ftFloat = 6,
+    ftCurrency = 7,
+    ftRawBytes = 8,  // accepted, slot as wide as its size, never interpreted
+    ftDate = 9,
+    ftTime = 10,
+    ftDateTime = 11,
+    ftRawText = 29,  // accepted, sized like a string, never interpreted
+    ftCalculated = 32,  // only with the internal-calc flag
+};
+
+// Whole numbers and floats (not booleans, dates or times).
+inline bool IsNumericFieldType(int type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftFloat ||
+           type == ftCurrency;
+}
+
+inline bool IsDateOrTimeFieldType(int type)
+{
+    return type == ftDate || type == ftTime || type == ftDateTime;
+}
+
+// A field definition, as stored in a descriptor plus what the store
+// computes when it opens a file.
+struct TFieldDef
+{
+    QString Name;
+    int DataType = ftString;
+    int Size = 0;        // length of a string field, else 0
+    int Precision = 0;
+    bool InternalCalc = false;  // no slot; the owner supplies the value
+    bool ReadOnly = false;
+    bool Synthetic = false;     // the leading "Rec No" of a data set WithRecNo
+    int DataSize = 0;    // width of the slot (0 for internal-calc fields)
+    int Offset = 0;      // slot offset in the record (status word at 0)
+};
+
+constexpr int kHeaderSize = 12;
+constexpr int kDescriptorSize = 45;
+constexpr int kMaxFieldNameLength = 27;
+constexpr std::int32_t kStatusLive = 0;
+constexpr std::int32_t kStatusDeleted = -1;
+
+// The slot width of a field; raises "InitFieldsDefs: Unsupported field type"
+// for a stored field of an unknown type.
+qint64 FieldDataSize(int dataType, int size, bool internalCalc);
+// Raises "Field name is longer than 27 characters: " + name.
+void CheckFieldName(const QString& name);
+// Single-byte text: Latin-1, other characters as '?'.
+QByteArray ToSingleByte(const QString& text);
+
+// The 12-byte header and the 45-byte descriptor, byte for byte.
+QByteArray EncodeHeader(std::int32_t recordSize, std::int32_t fieldCount, std::int32_t offset0);
+QByteArray EncodeDescriptor(const TFieldDef& def);
+TFieldDef DecodeDescriptor(const char* bytes);
+
+// The record layout of a file: the stored fields with computed slot sizes
+// and offsets, record size and offset of record 0.
+struct TableLayout
+{
+    std::int32_t recordSize = 0;
+    std::int32_t fieldCount = 0;   // as in the header
+    std::int32_t offset0 = 0;
+    QList<TFieldDef> fields;
+
+    // Layout of a new file for the given definitions (validated).
+    static TableLayout ForDefinitions(const QList<TFieldDef>& defs);
+    QByteArray encodeHeaderAndDescriptors() const;
+};
+
+// An injectable write failure for tests: after `bytes` more bytes have been
+// written through the store's file layer, every write fails.
+class ScopedWriteFault
+{
+public:
+    explicit ScopedWriteFault(qint64 bytes);
+    ~ScopedWriteFault();
+    ScopedWriteFault(const ScopedWriteFault&) = delete;
+    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
+};
+
+// Makes every read through the store's file layer fail while it lives (for
+// tests).
+class ScopedReadFault
+{
+public:
+    ScopedReadFault();
+    ~ScopedReadFault();
+    ScopedReadFault(const ScopedReadFault&) = delete;
+    ScopedReadFault& operator=(const ScopedReadFault&) = delete;
+};
+
+// Writes all bytes or raises MxException with the platform's text.
+void WriteAll(QFileDevice& file, const char* data, qint64 size);
+inline void WriteAll(QFileDevice& file, const QByteArray& data)
+{
+    WriteAll(file, data.constData(), data.size());
+}
+// Reads exactly size bytes or raises MxException.
+void ReadExactly(QFileDevice& file, char* data, qint64 size);
+
+// The path beside a table with its extension replaced by ext (".new",
+// ".old"); never the table's own path.
+QString SiblingPath(const QString& tablePath, const QString& ext);
+
+// Writes a complete new file at scratchPath through fill, flushes it to the
+// disk and renames it over target.  On any failure the scratch file is
+// removed, target is untouched and the error is raised.
+void ReplaceFile(const QString& target, const QString& scratchPath,
+                 const std::function<void(QFile&)>& fill);
+
+// One open table file: its layout and whole-record access with 64-bit
+// offsets.
+class BinaryTableFile
+{
+public:
+    BinaryTableFile() = default;
+    BinaryTableFile(const BinaryTableFile&) = delete;
+    BinaryTableFile& operator=(const BinaryTableFile&) = delete;
+
+    // Raises "Open: Table file not found", "Open: Table file is damaged: " +
+    // path, the unsupported-type error or the platform's error.
+    void open(const QString& path, bool readOnly);
+    void close();
+    bool isOpen() const { return m_file.isOpen(); }
+    const QString& path() const { return m_path; }
+    bool readOnly() const { return m_readOnly; }
+
+    const TableLayout& layout() const { return m_layout; }
+    qint64 fileSize() const;
+    // Whole records, deleted ones included; 0 when closed or the record
+    // size is 0 or less.
+    qint64 recordCount() const;
+    qint64 recordOffset(qint64 index) const
+    {
+        return m_layout.offset0 + index * static_cast<qint64>(m_layout.recordSize);
+    }
+
+    void readRecord(qint64 index, std::uint8_t* dest);
+    // Writes at index; index == recordCount() appends.
+    void writeRecord(qint64 index, const std::uint8_t* src);
+    // Forgets the records read ahead, so the next read goes to the file.
+    void dropReadAhead() { m_cacheCount = 0; }
+    // Rewrites the header from the layout.
+    void writeHeader();
+
+private:
+    static constexpr qint64 kReadBlock = 64 * 1024;
+
+    QFile m_file;
+    QString m_path;
+    bool m_readOnly = false;
+    TableLayout m_layout;
+    // The file's size, kept up to date by this object's own writes.
+    qint64 m_size = 0;
+    // A block of records read ahead.
+    QByteArray m_cache;
+    qint64 m_cacheFirst = 0;
+    qint64 m_cacheCount = 0;
+};
+
+// Reads the layout of an open file (used on open and by rebuilds).
+TableLayout ReadLayout(QFileDevice& file, const QString& path);

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QList>
+#include <QStringList>
+
+#include "core/store/BinaryDataSet.h"
+
+// The hooks of a table into its data set.
+class IDatasetValidator
+{
+public:
+    virtual ~IDatasetValidator() = default;
+    // Asked for each record shown, with that record made current: whether
+    // it is marked.
+    virtual bool IsRecordMarked() = 0;
+    // Told after the data set has opened (also after a rebuild).
+    virtual void DatasetOpened() = 0;
+};
+
+// The operations through which the rest of the system sorts, saves and
+// positions a table without knowing the store.
+class IKIVDataSet : public TBinaryDataSet
+{
+    Q_OBJECT
+
+public:
+    using TBinaryDataSet::TBinaryDataSet;
+
+    virtual bool CurrentInOddGroup() = 0;
+    virtual int CurrentChangedGroupField() = 0;
+    virtual bool CurrentIsTop() = 0;
+    virtual bool CurrentIsMarked() = 0;
+    virtual int GetBufferCount() = 0;
+    virtual void SetGroupDef(std::uint32_t mask, int count) = 0;
+    virtual void Sort(const QList<int>& fields, bool ascending, int first, int last) = 0;
+    virtual void Save() = 0;
+    virtual void MoveTo(int recNo) = 0;
+};
+
+// The data set of every table.  Per record it knows the group shading
+// (odd-group flag), the first group-key field whose text changed against
+// the record above (-1 none, -2 unknown) and whether the validator marks
+// it.  Group values are computed from the top of the file and kept until
+// the data change, so shading is stable while scrolling.
+class KIVBinaryDataSet : public IKIVDataSet
+{
+    Q_OBJECT
+
+public:
+    KIVBinaryDataSet(QObject* owner, IDatasetValidator* validator, bool withRecNo);
+    ~KIVBinaryDataSet() override;
+
+    bool CurrentInOddGroup() override;
+    int CurrentChangedGroupField() override;
+    // True when no view row is known or the current record is the first
+    // row the view shows.
+    bool CurrentIsTop() override;
+    bool CurrentIsMarked() override;
+    // The number of rows the view shows (1 without a view).
+    int GetBufferCount() override;
+    // The group key becomes the fields k = 1..count whose bit k is set in
+    // mask (for k of 32 or more the sign bit stands for the bit).
+    void SetGroupDef(std::uint32_t mask, int count) override;
+    // SortRecords under the hourglass.
+    void Sort(const QList<int>& fields, bool ascending, int first, int last) override;
+    void Save() override;
+    void MoveTo(int recNo) override;
+
+    // The same values for any record index (the grid asks per row).
+    bool RecordInOddGroup(qint64 index);
+    int RecordChangedGroupField(qint64 index);
+    bool RecordIsMarked(qint64 index);
+    bool RecordIsTop(qint64 index) const;
+    // The edit text of a field of any record, without moving the cursor
+    // (the record being edited shows its pending values).
+    QString RecordEditText(qint64 index, int fieldNo);
+
+    const QList<int>& GroupFields() const { return m_groupFields; }
+    IDatasetValidator* Validator() const { return m_validator; }
+    // The view tells which record its first row shows (-1 none) and how
+    // many rows it shows.
+    void SetViewWindow(qint64 topIndex, int rowCount);
+
+    // A failing resynchronisation is shown in an information box and
+    // swallowed; nothing happens in direct mode.
+    void Resync() override;
+
+protected:
+    void AfterOpen() override;
+    void DataChanged() override;
+
+private:
+    void computeGroupsUpTo(qint64 index);
+    QStringList groupKey(qint64 index, const std::uint8_t* record) const;
+    // Runs read() with record index, held in buffer, as the current record;
+    // the former current index and buffer come back also when read raises.
+    template <class Read>
+    auto readAsCurrent(qint64 index, std::uint8_t* buffer, Read read);
+
+    IDatasetValidator* m_validator;
+    QList<int> m_groupFields;
+    std::vector<std::uint8_t> m_oddGroup;
+    std::vector<std::int32_t> m_changedField;
+    QStringList m_lastKey;
+    std::vector<std::uint8_t> m_rowBuffer;
+    qint64 m_rowIndex = -1;
+    qint64 m_topIndex = -1;
+    int m_rowCount = 1;
+};
+
+// The most characters a value of the field may have in an entry grid.
+int FieldDisplayWidth(const TFieldDef& def);

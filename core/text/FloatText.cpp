@@ -1,0 +1,166 @@
+#include "core/text/FloatText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/base/LocaleSettings.h"
+#include "core/numerics/Round.h"
+
+namespace {
+
+QString specialText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+}  // namespace
+
+QString GeneralFloatText(double value, QChar separator)
+{
+    if (!std::isfinite(value))
+        return specialText(value);
+    if (value == 0.0)
+        return QStringLiteral("0");
+
+    // 15 significant digits: d.dddddddddddddde±x
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    std::string s(buf);
+    const bool negative = s[0] == '-';
+    if (negative)
+        s.erase(0, 1);
+    const auto ePos = s.find('e');
+    const int exponent = std::stoi(s.substr(ePos + 1));
+    std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out;
+    if (exponent < -5 || exponent >= 15) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'E';
+        out += std::to_string(exponent);
+    } else if (exponent < 0) {
+        out = "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    } else {
+        const size_t intDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out = digits;
+            out.append(intDigits - digits.size(), '0');
+        } else {
+            out = digits.substr(0, intDigits) + '.' + digits.substr(intDigits);
+        }
+    }
+    QString result = QString::fromLatin1(out.c_str());
+    if (separator != QLatin1Char('.'))
+        result.replace(QLatin1Char('.'), separator);
+    return negative ? QLatin1Char('-') + result : result;
+}
+
+QString FormatFloatWidthSep(QChar separator, int width, int decimals, double value)
+{
+    width = ((width % 256) + 256) % 256;
+    if (decimals < 0)
+        decimals = 0;
+    if (!std::isfinite(value))
+        return specialText(value).rightJustified(width, QLatin1Char(' '));
+    std::string fmt = "%" + std::to_string(width) + "." + std::to_string(decimals) + "f";
+    const int needed = std::snprintf(nullptr, 0, fmt.c_str(), value);
+    std::string buf(static_cast<size_t>(needed) + 1, '\0');
+    std::snprintf(buf.data(), buf.size(), fmt.c_str(), value);
+    buf.resize(static_cast<size_t>(needed));
+    QString result = QString::fromLatin1(buf.c_str());
+    if (separator != QLatin1Char('.'))
+        result.replace(QLatin1Char('.'), separator);
+    return result;
+}
+
+QString FormatFloatWidth(int width, int decimals, double value)
+{
+    return FormatFloatWidthSep(LocaleSettings::current().decimalSeparator, width, decimals, value);
+}
+
+QString FormatFloatSep(QChar separator, int width, int decimals, double value, bool emptyForZero)
+{
+    if (emptyForZero && value == 0.0)
+        return QString();
+    if (width != -1)
+        return FormatFloatWidthSep(separator, width, decimals, value);
+    double rounded = value;
+    if (std::isfinite(value) && decimals >= 0 && decimals <= 300) {
+        const double scale = std::pow(10.0, decimals);
+        const double scaled = value * scale;
+        // Beyond 2^53 a double has no fraction left to round away.
+        if (std::isfinite(scaled) && std::fabs(scaled) < 9.0e15)
+            rounded = static_cast<double>(Round(scaled)) / scale;
+    }
+    return GeneralFloatText(rounded, separator);
+}
+
+bool TryStrToFloatSep(const QString& text, double& value, QChar separator)
+{
+    std::string ascii;
+    ascii.reserve(static_cast<size_t>(text.size()));
+    int i = 0;
+    const int n = text.size();
+    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+        if (text[i] == QLatin1Char('-'))
+            ascii += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool seenSeparator = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            ascii += static_cast<char>(c.unicode());
+            ++mantissaDigits;
+        } else if (c == separator && !seenSeparator) {
+            ascii += '.';
+            seenSeparator = true;
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        ascii += 'e';
+        ++i;
+        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
+            ascii += static_cast<char>(text[i].unicode());
+            ++i;
+        }
+        int expDigits = 0;
+        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+            ascii += static_cast<char>(text[i].unicode());
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    if (i != n)
+        return false;
+    double result = 0;
+    const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), result);
+    if (ec != std::errc() || ptr != ascii.data() + ascii.size())
+        return false;
+    value = result;
+    return true;
+}
+
+double StrToFloatSep(const QString& text, QChar separator, double def)
+{
+    double value = 0;
+    return TryStrToFloatSep(text.trimmed(), value, separator) ? value : def;
+}

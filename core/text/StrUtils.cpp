@@ -1,0 +1,369 @@
+#include "core/text/StrUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include <QSet>
+
+#include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
+#include "core/base/LocaleSettings.h"
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool hasDigit(const QString& text)
+{
+    for (QChar c : text)
+        if (isAsciiDigit(c))
+            return true;
+    return false;
+}
+
+// The index (from 0) of the first of the text's trailing digits; the
+// text's length when it does not end in a digit.
+qsizetype trailingDigitsStart(QStringView text)
+{
+    qsizetype i = text.size();
+    while (i > 0 && isAsciiDigit(text[i - 1]))
+        --i;
+    return i;
+}
+
+// Compares two digit strings by value, whatever their length.
+int compareDigitStrings(QStringView a, QStringView b)
+{
+    while (a.size() > 1 && a.front() == QLatin1Char('0'))
+        a = a.mid(1);
+    while (b.size() > 1 && b.front() == QLatin1Char('0'))
+        b = b.mid(1);
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int sign(int c)
+{
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// NaturalCompare without the list step.
+int compareElements(const QString& a, const QString& b)
+{
+    const bool digitsA = hasDigit(a);
+    const bool digitsB = hasDigit(b);
+    // Only texts with digits can be numbers or dates.
+    if (digitsA && digitsB) {
+        const QChar separator = LocaleSettings::current().decimalSeparator;
+        double x = 0;
+        double y = 0;
+        if (TryStrToFloatSep(a, x, separator) && TryStrToFloatSep(b, y, separator))
+            return CompareFloats(x, y);
+        if (TryParseDate(a, x) && TryParseDate(b, y))
+            return CompareFloats(x, y);
+    }
+    if (a == b)
+        return 0;
+    if (digitsA && digitsB) {
+        const qsizetype startA = trailingDigitsStart(a);
+        const qsizetype startB = trailingDigitsStart(b);
+        if (startA < a.size() && startB < b.size() && startA == startB
+            && QStringView(a).left(startA) == QStringView(b).left(startB))
+            return compareDigitStrings(QStringView(a).mid(startA), QStringView(b).mid(startB));
+    }
+    return CompareStrOrdinal(a, b);
+}
+
+int indexOfExtreme(const QStringList& list, int wanted)
+{
+    int best = 0;
+    for (int i = 1; i < list.size(); ++i)
+        if (NaturalCompare(list[i], list[best], QLatin1Char(',')) == wanted)
+            best = i;
+    return best;
+}
+
+}  // namespace
+
+// --- numbers ----------------------------------------------------------------
+
+int StrToIntOrZero(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+double StrToFloatOrZero(const QString& text)
+{
+    return StrToFloatSep(text, LocaleSettings::current().decimalSeparator, 0.0);
+}
+
+QString FloatToFixedStr(int decimals, double value)
+{
+    return FormatFloatWidthSep(QLatin1Char('.'), 0, decimals, value);
+}
+
+QString FloatToDecimalsStr(int decimals, double value)
+{
+    return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, decimals, value, false);
+}
+
+QList<int> BitNumbers(quint32 mask, int first, int last)
+{
+    // Sign-extended, as a 32-bit mask shifted in 64 bits behaves.
+    const qint64 wide = static_cast<qint32>(mask);
+    QList<int> result;
+    for (qint64 k = std::max(first, 0); k <= last; ++k)
+        if ((wide >> std::min<qint64>(k, 63)) & 1)
+            result.append(static_cast<int>(k));
+    return result;
+}
+
+int CompareFloats(double a, double b)
+{
+    const double smallest = std::numeric_limits<double>::denorm_min();
+    if (std::isnan(a))
+        a = smallest;
+    if (std::isnan(b))
+        b = smallest;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+void ExchangeFloats(double& a, double& b)
+{
+    std::swap(a, b);
+}
+
+// --- comparing texts --------------------------------------------------------
+
+int CompareStrOrdinal(const QString& a, const QString& b)
+{
+    return sign(QString::compare(a, b, Qt::CaseSensitive));
+}
+
+QStringList DelimitedTextElements(const QString& text, QChar delimiter)
+{
+    const QChar quote = QLatin1Char('"');
+    const qsizetype n = text.size();
+    auto isBlank = [&](qsizetype i) { return text[i].unicode() <= ' '; };
+    QStringList elements;
+    qsizetype i = 0;
+    while (i < n && isBlank(i))
+        ++i;
+    while (i < n) {
+        QString element;
+        if (text[i] == quote) {
+            ++i;
+            while (i < n) {
+                if (text[i] == quote) {
+                    if (i + 1 < n && text[i + 1] == quote) {
+                        element += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                element += text[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && !isBlank(i) && text[i] != delimiter)
+                ++i;
+            element = text.mid(start, i - start);
+        }
+        elements.append(element);
+        while (i < n && isBlank(i))
+            ++i;
+        if (i < n && text[i] == delimiter) {
+            if (i + 1 == n)
+                elements.append(QString());
+            ++i;
+            while (i < n && isBlank(i))
+                ++i;
+        }
+    }
+    return elements;
+}
+
+int NaturalCompare(const QString& a, const QString& b, QChar delimiter)
+{
+    if (!delimiter.isNull() && a.contains(delimiter) && b.contains(delimiter)) {
+        const QStringList listA = DelimitedTextElements(a, delimiter);
+        const QStringList listB = DelimitedTextElements(b, delimiter);
+        if (listA.size() == listB.size()) {
+            for (qsizetype i = 0; i < listA.size(); ++i)
+                if (const int c = compareElements(listA[i], listB[i]))
+                    return c;
+            return 0;
+        }
+    }
+    return compareElements(a, b);
+}
+
+// --- texts ------------------------------------------------------------------
+
+qint64 TrailingNumber(const QString& text, int& position)
+{
+    const qsizetype start = trailingDigitsStart(text);
+    position = -1;
+    if (start == text.size())
+        return -1;
+    qint64 value = 0;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const int digit = text[i].unicode() - '0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+            return -1;
+        value = value * 10 + digit;
+    }
+    position = start == 0 ? 1 : static_cast<int>(start);
+    return value;
+}
+
+QString StripTrailingDigits(const QString& text)
+{
+    return text.left(trailingDigitsStart(text));
+}
+
+QString NormalizeSpaces(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool pendingBlank = false;
+    for (QChar c : text) {
+        if (c.unicode() <= ' ') {
+            pendingBlank = !out.isEmpty();
+            continue;
+        }
+        if (pendingBlank)
+            out += QLatin1Char(' ');
+        pendingBlank = false;
+        out += c;
+    }
+    return out;
+}
+
+void ControlCharsToSpaces(QString& text)
+{
+    for (QChar& c : text)
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+}
+
+int CountChar(const QString& text, QChar ch)
+{
+    return static_cast<int>(text.count(ch));
+}
+
+QString TextBeforeParenthesis(const QString& text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    if (open >= 0 && text.endsWith(QLatin1Char(')')))
+        return text.left(open).trimmed();
+    return text.trimmed();
+}
+
+QString TextInParenthesis(const QString& text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('('));
+    if (open >= 0 && text.endsWith(QLatin1Char(')')))
+        return text.mid(open + 1, text.size() - open - 2);
+    return QString();
+}
+
+namespace {
+
+bool holdsQuotePair(const QString& text)
+{
+    return text.count(QLatin1Char('\'')) == 2 || text.count(QLatin1Char('"')) == 2;
+}
+
+}  // namespace
+
+void QuoteText(QString& text)
+{
+    if (!text.isEmpty() && !holdsQuotePair(text))
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+void UnquoteText(QString& text)
+{
+    if (!text.isEmpty() && holdsQuotePair(text))
+        text = text.mid(1, text.size() - 2);
+}
+
+QString TextBesideChar(const QString& text, bool after, QChar ch)
+{
+    const qsizetype pos = text.indexOf(ch);
+    if (pos < 0)
+        return text;
+    return after ? text.mid(pos + 1) : text.left(pos);
+}
+
+int SearchBackwardNoCase(const QString& text, const QString& sub, int from)
+{
+    const qsizetype n = text.size();
+    const qsizetype m = sub.size();
+    if (m == 0 || n < m)
+        return 0;
+    for (qsizetype p = std::min<qsizetype>(from, n - m + 1); p >= 1; --p)
+        if (QStringView(text).mid(p - 1, m).compare(sub, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(p);
+    return 0;
+}
+
+int SearchForwardNoCase(const QString& text, const QString& sub, int from)
+{
+    const qsizetype n = text.size();
+    const qsizetype m = sub.size();
+    if (m == 0 || n < m)
+        return 0;
+    for (qsizetype p = std::max(from, 1); p <= n - m + 1; ++p)
+        if (QStringView(text).mid(p - 1, m).compare(sub, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(p);
+    return 0;
+}
+
+void RemoveDuplicateStrings(QStringList& list)
+{
+    QSet<QString> seen;
+    QStringList kept;
+    kept.reserve(list.size());
+    for (const QString& item : std::as_const(list))
+        if (!seen.contains(item)) {
+            seen.insert(item);
+            kept.append(item);
+        }
+    list = kept;
+}
+
+int IndexOfLargest(const QStringList& list)
+{
+    return indexOfExtreme(list, 1);
+}
+
+int IndexOfSmallest(const QStringList& list)
+{
+    return indexOfExtreme(list, -1);
+}
+
+void CopyVariantArray(const QVariantList& source, QVariantList& dest, int n)
+{
+    if (n <= 0)
+        return;
+    if (source.size() < n)
+        throw std::out_of_range("CopyVariantArray: the source has fewer items than asked");
+    if (dest.size() < n)
+        dest.resize(n);
+    for (int i = 0; i < n; ++i)
+        dest[i] = source[i];
+}

@@ -1,0 +1,132 @@
+#include "core/text/TextSpooler.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStringDecoder>
+
+#include "core/base/Error.h"
+
+QString DecodeTokenBytes(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+namespace {
+
+std::unique_ptr<QIODevice> MemorySource(const QByteArray& bytes)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+}  // namespace
+
+MxTextSpooler::MxTextSpooler(const QByteArray& delimiters, bool fromClipboard,
+                             const QString& fileName, const QString& resourceName)
+    : Delimiters(delimiters)
+{
+    if (!resourceName.isEmpty()) {
+        openFile(QStringLiteral(":/named/") + resourceName);
+    } else if (fromClipboard) {
+        QByteArray text;
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            text = app->clipboard()->text().toUtf8();
+        m_source = MemorySource(text);
+    } else if (!fileName.isEmpty()) {
+        openFile(fileName);
+    }
+}
+
+MxTextSpooler::MxTextSpooler(const QByteArray& delimiters, const QByteArray& text)
+    : Delimiters(delimiters), m_source(MemorySource(text))
+{
+}
+
+MxTextSpooler::~MxTextSpooler() = default;
+
+void MxTextSpooler::openFile(const QString& path)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
+        throw MxException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
+                          file->errorString());
+    m_source = std::move(file);
+}
+
+bool MxTextSpooler::HandleToken()
+{
+    return true;
+}
+
+bool MxTextSpooler::IsDroppedTextChar(char ch)
+{
+    return ch == '\r' || ch == '"' || ch == '\'';
+}
+
+bool MxTextSpooler::IsPast(int col, int row) const
+{
+    if (row < 0)
+        return false;
+    if (col < 0)
+        return m_row > row;
+    return m_row > row || (m_row == row && m_col > col);
+}
+
+bool MxTextSpooler::atTarget(int col, int row) const
+{
+    return (col == -1 || col == m_col) && (row == -1 || row == m_row);
+}
+
+void MxTextSpooler::restart()
+{
+    if (m_source)
+        m_source->seek(0);
+    m_col = 0;
+    m_row = 0;
+}
+
+bool MxTextSpooler::Spool(int col, int row)
+{
+    m_token.clear();
+    Text.clear();
+    if (IsPast(col, row))
+        restart();
+    if (!m_source)
+        return true;
+    char ch;
+    while (m_source->getChar(&ch)) {
+        const bool lineEnd = ch == '\n';
+        if (lineEnd || Delimiters.contains(ch)) {
+            if (atTarget(col, row)) {
+                Text = DecodeTokenBytes(m_token);
+                if (!HandleToken())
+                    return false;
+            }
+            if (lineEnd) {
+                ++m_row;
+                m_col = 0;
+            } else {
+                ++m_col;
+            }
+            if (IsPast(col, row))
+                return false;
+            m_token.clear();
+            Text.clear();
+        } else if (!IsDroppedTextChar(ch)) {
+            m_token.append(ch);
+        }
+    }
+    if (!m_token.isEmpty() && atTarget(col, row)) {
+        Text = DecodeTokenBytes(m_token);
+        HandleToken();
+    }
+    return true;
+}
