@@ -1,5 +1,7 @@
 #include "core/files/FileUtils.h"
 
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -29,6 +31,18 @@ QString FileBaseName(const QString& path)
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+QString SystemErrorReason(int errnum)
+{
+    return QString::fromLocal8Bit(std::strerror(errnum));
+}
+
+QString FileErrorReason(const QFileDevice& file, int errnum)
+{
+    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty())
+        return file.errorString();
+    return SystemErrorReason(errnum != 0 ? errnum : EIO);
 }
 
 namespace {

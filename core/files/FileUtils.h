@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cerrno>
+
 #include <QString>
+
+class QFileDevice;
 
 // File names.  The folder separator is '/'.
 
@@ -22,3 +26,12 @@ QString FileBaseName(const QString& path);
 // replaces dest only when complete: on any failure MxException is raised
 // and dest is as it was.
 bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask);
+
+// The system's own reason for a failed file operation, as the user reads it
+// ("No space left on device", "Permission denied").  Qt's text when Qt
+// recorded an error on the file; otherwise the text of errnum, which callers
+// pass straight after the failing call (errno is the default).  Never
+// "Unknown error" while the system gave a reason.
+QString FileErrorReason(const QFileDevice& file, int errnum = errno);
+// The text of a system error number (strerror).
+QString SystemErrorReason(int errnum);
