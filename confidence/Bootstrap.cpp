@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    static constexpr std::array<FloatArray GlobVar::*, 7> kFields = {
+    static constexpr std::array<FloatGrowArray GlobVar::*, 7> kFields = {
         &GlobVar::LogMean, &GlobVar::LogVar,   &GlobVar::BelowMean, &GlobVar::BelowVar,
         &GlobVar::Cut,     &GlobVar::PennMean, &GlobVar::PennSE};
     std::array<double, 7> m_values{};
@@ -72,8 +72,8 @@ void StoreBootstrapLimits(GlobVar& g, int slot, bool pennington, double lower, d
 
 }  // namespace
 
-void SortObservations(GlobVar& g, int n, FloatArray& values, FloatArray& companion1,
-                      bool tracing, FloatArray& companion2)
+void SortObservations(GlobVar& g, int n, FloatGrowArray& values, FloatGrowArray& companion1,
+                      bool tracing, FloatGrowArray& companion2)
 {
     if (tracing) {
         g.Trace(QStringLiteral("Group = ") + g.GroupNames.Get(g.SelectedGroup));
@@ -108,7 +108,7 @@ void SortBootstrapEstimates(GlobVar& g, int b, std::vector<double>& estimates)
     std::sort(estimates.begin(), estimates.begin() + b);
 }
 
-void ObservationRange(GlobVar& g, int first, int n, FloatArray& values, double& max,
+void ObservationRange(GlobVar& g, int first, int n, FloatGrowArray& values, double& max,
                       double& min)
 {
     if (n <= 0)
@@ -193,7 +193,7 @@ void BootstrapPercentiles(GlobVar& g, int slot, const std::vector<double>& estim
     StoreBootstrapLimits(g, slot, pennington, lower, median, upper);
 }
 
-void RunBootstrap(GlobVar& g, int slot, FloatArray& values, int runs,
+void RunBootstrap(GlobVar& g, int slot, FloatGrowArray& values, int runs,
                   const ProgressLabel& progress, bool pennington, int draws, int n)
 {
     RefuseRuns(runs);

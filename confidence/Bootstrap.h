@@ -41,19 +41,19 @@ void BootstrapGroup(GlobVar& store, int slot, bool run, bool pennington,
 // (the group's sorted values); the estimates go to store.BootEstimates,
 // their mean and SD to the store.  A Pennington run leaves the group's own
 // Pennington statistics as they were.
-void RunBootstrap(GlobVar& store, int slot, FloatArray& values, int runs,
+void RunBootstrap(GlobVar& store, int slot, FloatGrowArray& values, int runs,
                   const ProgressLabel& progress, bool pennington, int draws, int n);
 
 // Sorts the first n values ascending, stably, moving the entries of both
 // companions along so that the three stay parallel.
-void SortObservations(GlobVar& store, int n, FloatArray& values, FloatArray& companion1,
-                      bool tracing, FloatArray& companion2);
+void SortObservations(GlobVar& store, int n, FloatGrowArray& values, FloatGrowArray& companion1,
+                      bool tracing, FloatGrowArray& companion2);
 // Sorts the first b estimates ascending.
 void SortBootstrapEstimates(GlobVar& store, int b, std::vector<double>& estimates);
 
 // Smallest (values[first - 1], first counting from 1) and largest
 // (values[n - 1]) of sorted values, also kept as the histogram's range.
-void ObservationRange(GlobVar& store, int first, int n, FloatArray& values, double& max,
+void ObservationRange(GlobVar& store, int first, int n, FloatGrowArray& values, double& max,
                       double& min);
 void EstimateRange(GlobVar& store, int first, int b, const std::vector<double>& estimates,
                    double& max, double& min);

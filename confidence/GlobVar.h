@@ -35,30 +35,30 @@ public:
     GlobVar& operator=(const GlobVar&) = delete;
 
     // --- sample table (LoadSampleTable) ------------------------------------
-    StrArray GroupNames{0};      // by slot; slot 0 stays empty
-    FloatMatrix Values{0};       // [value index, slot], packed per slot
-    IntMatrix ValueRow{0};       // [value index, slot]: sample unit of the value
-    IntArray RowVar1{0};         // by sample unit: first row variable, rounded
+    StrGrowArray GroupNames{0};      // by slot; slot 0 stays empty
+    FloatGrowMatrix Values{0};       // [value index, slot], packed per slot
+    IntGrowMatrix ValueRow{0};       // [value index, slot]: sample unit of the value
+    IntGrowArray RowVar1{0};         // by sample unit: first row variable, rounded
     // By sample unit: second row variable, NaN when the unit has none.  Slot
     // 0 keeps the packed values as well, for its statistics and classing.
-    FloatArray RowVar2{0};
-    IntArray NRead{0};           // by slot: values read
-    IntArray N{0};               // by slot: values inside the limits
-    FloatArray GroupMin{0}, GroupMax{0};  // by slot: range as read
+    FloatGrowArray RowVar2{0};
+    IntGrowArray NRead{0};           // by slot: values read
+    IntGrowArray N{0};               // by slot: values inside the limits
+    FloatGrowArray GroupMin{0}, GroupMax{0};  // by slot: range as read
 
     // --- statistics by slot -------------------------------------------------
-    FloatArray Sum{0}, Mean{0}, SE{0};
-    FloatArray BootMean{0}, BootSE{0}, BootLower{0}, BootUpper{0};
-    FloatArray PennBootMean{0}, PennBootSE{0}, PennBootLower{0}, PennBootUpper{0};
-    FloatArray LogMean{0}, LogVar{0}, Cut{0}, BelowMean{0}, BelowVar{0}, PennMean{0},
+    FloatGrowArray Sum{0}, Mean{0}, SE{0};
+    FloatGrowArray BootMean{0}, BootSE{0}, BootLower{0}, BootUpper{0};
+    FloatGrowArray PennBootMean{0}, PennBootSE{0}, PennBootLower{0}, PennBootUpper{0};
+    FloatGrowArray LogMean{0}, LogVar{0}, Cut{0}, BelowMean{0}, BelowVar{0}, PennMean{0},
         PennSE{0};
-    IntArray NAboveCut{0};
-    BooleanArray PennBootDone{0}, AritBootDone{0};
+    IntGrowArray NAboveCut{0};
+    BooleanGrowArray PennBootDone{0}, AritBootDone{0};
 
     // --- work arrays: one group's values and row variables inside the
     // limits, in value order (values, second row variable, first row
     // variable), reused by the bootstrap and the views.
-    FloatArray Work1{0}, Work2{0}, Work3{0};
+    FloatGrowArray Work1{0}, Work2{0}, Work3{0};
 
     // --- bootstrap -----------------------------------------------------------
     std::vector<double> BootEstimates;  // the estimates of the last run, B of them

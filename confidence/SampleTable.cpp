@@ -61,7 +61,7 @@ void ClearSampleData(GlobVar& g)
     g.N.Clear();
     g.GroupMin.Clear();
     g.GroupMax.Clear();
-    for (FloatArray* a : {&g.Sum, &g.Mean, &g.SE, &g.BootMean, &g.BootSE, &g.BootLower,
+    for (FloatGrowArray* a : {&g.Sum, &g.Mean, &g.SE, &g.BootMean, &g.BootSE, &g.BootLower,
                           &g.BootUpper, &g.PennBootMean, &g.PennBootSE, &g.PennBootLower,
                           &g.PennBootUpper, &g.LogMean, &g.LogVar, &g.Cut, &g.BelowMean,
                           &g.BelowVar, &g.PennMean, &g.PennSE, &g.Work1, &g.Work2, &g.Work3})
@@ -100,7 +100,7 @@ bool UnitInsideLimits(GlobVar& g, int unit)
     return static_cast<double>(g.From2) <= r2 && r2 <= static_cast<double>(g.Through2);
 }
 
-int LoadInsideValues(GlobVar& g, int slot, InsideItem item, FloatArray& dest)
+int LoadInsideValues(GlobVar& g, int slot, InsideItem item, FloatGrowArray& dest)
 {
     dest.Clear();
     int count = 0;
@@ -120,7 +120,7 @@ int LoadInsideValues(GlobVar& g, int slot, InsideItem item, FloatArray& dest)
     return count;
 }
 
-void LoadTempArray(GlobVar& g, int slot, FloatArray& dest, bool rowVariable)
+void LoadTempArray(GlobVar& g, int slot, FloatGrowArray& dest, bool rowVariable)
 {
     g.Trace(QStringLiteral("Loading temp-array: ") + g.GroupNames.Get(slot));
     if (slot > 0 && !rowVariable)

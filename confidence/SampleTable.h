@@ -45,13 +45,13 @@ enum class InsideItem { Value, RowVar1, RowVar2 };
 // Empties dest and appends, for every value of slot whose sample unit is
 // inside the limits (in value order), the value itself or its unit's first
 // or second row variable (NaN for a unit without one).  Returns the count.
-int LoadInsideValues(GlobVar& store, int slot, InsideItem item, FloatArray& dest);
+int LoadInsideValues(GlobVar& store, int slot, InsideItem item, FloatGrowArray& dest);
 
 // The work-array loader of the views: for a slot above 0 without
 // rowVariable, the slot's values inside the limits; otherwise one entry per
 // value of the selected group inside the limits: with rowVariable the first
 // row variable of its sample unit, without it (slot 0) the second.
-void LoadTempArray(GlobVar& store, int slot, FloatArray& dest, bool rowVariable);
+void LoadTempArray(GlobVar& store, int slot, FloatGrowArray& dest, bool rowVariable);
 
 // The sample unit of the value at valueIndex of slot.
 int GetRowOfValue(GlobVar& store, int slot, int valueIndex);

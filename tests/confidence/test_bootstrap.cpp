@@ -195,7 +195,7 @@ TEST(PavrelBootstrap, EqualOrSingleValuesAreRefused)
 TEST(PavrelBootstrap, StableSortMovesBothCompanions)
 {
     GlobVar store;
-    FloatArray values(0), rows(0), other(0);
+    FloatGrowArray values(0), rows(0), other(0);
     const double v[] = {3, 1, 3, 2};
     for (int i = 0; i < 4; ++i) {
         values.Put(i, v[i]);

@@ -215,7 +215,7 @@ TEST(PavrelSampleTable, DepthIsKeptBySampleUnit)
     EXPECT_EQ(store.Work2.Get(1), 3.0);
 
     // The loader of the views: values, first and second row variables.
-    FloatArray work(0);
+    FloatGrowArray work(0);
     LoadTempArray(store, 1, work, false);
     EXPECT_EQ(work.Count(), 3);
     LoadTempArray(store, 1, work, true);
