@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "confidence/Functions.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 
 namespace pavrel {
 
@@ -157,19 +157,20 @@ void PenningtonStatistics(const double* values, int start, int end, double& belo
         cut = std::exp(r1);
 }
 
-void PenningtonSlotStatistics(GlobVar& g, int slot, const double* values, int n)
+void PenningtonSlotStatistics(PavrelEngine& engine, int slot, const double* values, int n)
 {
+    GroupStatistics& st = engine.Statistics();
     double belowVar = 0, belowMean = 0, logVar = 0, logMean = 0;
-    double cut = g.Cut.Get(slot);
+    double cut = st.Cut.Get(slot);
     int nAboveCut = 0;
     PenningtonStatistics(values, 0, n, belowVar, belowMean, logVar, logMean, cut, nAboveCut,
-                         false, false, false, g.Rule2Percent);
-    g.BelowVar.Put(slot, belowVar);
-    g.BelowMean.Put(slot, belowMean);
-    g.LogVar.Put(slot, logVar);
-    g.LogMean.Put(slot, logMean);
-    g.Cut.Put(slot, cut);
-    g.NAboveCut.Put(slot, nAboveCut);
+                         false, false, false, engine.Settings().Rule2Percent);
+    st.BelowVar.Put(slot, belowVar);
+    st.BelowMean.Put(slot, belowMean);
+    st.LogVar.Put(slot, logVar);
+    st.LogMean.Put(slot, logMean);
+    st.Cut.Put(slot, cut);
+    st.NAboveCut.Put(slot, nAboveCut);
 }
 
 double PenningtonGm(int m, double t)
@@ -244,20 +245,20 @@ double PenningtonSE(int m, int n, double logMean, double logVar, double belowMea
                                                    + std::fabs(d * w));
 }
 
-void PenningtonEstimate(GlobVar& store, int slot, bool withSE)
+void PenningtonEstimate(GroupStatistics& statistics, int slot, bool withSE)
 {
-    store.PennMean.Put(slot, 0);
+    statistics.PennMean.Put(slot, 0);
     if (withSE)
-        store.PennSE.Put(slot, 0);
-    const int m = store.NAboveCut.Get(slot);
-    const int n = store.N.Get(slot);
-    const double logMean = store.LogMean.Get(slot);
-    const double logVar = store.LogVar.Get(slot);
-    const double belowMean = store.BelowMean.Get(slot);
-    store.PennMean.Put(slot, PenningtonMean(m, n, logMean, logVar, belowMean));
+        statistics.PennSE.Put(slot, 0);
+    const int m = statistics.NAboveCut.Get(slot);
+    const int n = statistics.N.Get(slot);
+    const double logMean = statistics.LogMean.Get(slot);
+    const double logVar = statistics.LogVar.Get(slot);
+    const double belowMean = statistics.BelowMean.Get(slot);
+    statistics.PennMean.Put(slot, PenningtonMean(m, n, logMean, logVar, belowMean));
     if (withSE)
-        store.PennSE.Put(slot, PenningtonSE(m, n, logMean, logVar, belowMean,
-                                            store.BelowVar.Get(slot)));
+        statistics.PennSE.Put(slot, PenningtonSE(m, n, logMean, logVar, belowMean,
+                                                 statistics.BelowVar.Get(slot)));
 }
 
 double RuleOneCut(double meanLog, double maxLog, double minLog)
@@ -299,74 +300,77 @@ double CVFromSE(int n, double mean, double se)
 namespace {
 
 // The value of one cell of the statistics table, or false when missing.
-bool StatisticOf(GlobVar& g, int slot, int estimator, int kind, bool bootstrap, double& value)
+bool StatisticOf(PavrelEngine& engine, int slot, int estimator, int kind, bool bootstrap,
+                 double& value)
 {
+    SampleStore& s = engine.Sample();
+    GroupStatistics& st = engine.Statistics();
     const bool pennington = estimator == EstimatorPennington;
     if (estimator != EstimatorArithmetic && !pennington)
         return false;
     if (kind == KindMin) {
-        value = g.GroupMin.Get(slot);
+        value = s.GroupMin.Get(slot);
         return true;
     }
     if (kind == KindMax) {
-        value = g.GroupMax.Get(slot);
+        value = s.GroupMax.Get(slot);
         return true;
     }
-    if (bootstrap && !(pennington ? g.PennBootDone.Get(slot) : g.AritBootDone.Get(slot)))
+    if (bootstrap && !(pennington ? st.PennBootDone.Get(slot) : st.AritBootDone.Get(slot)))
         return false;
 
-    const double t = TValue95(g.N.Get(slot) - 1);
+    const double t = TValue95(st.N.Get(slot) - 1);
     if (bootstrap) {
         switch (kind) {
-        case KindMean: value = pennington ? g.PennBootMean.Get(slot) : g.BootMean.Get(slot); return true;
-        case KindSE: value = pennington ? g.PennBootSE.Get(slot) : g.BootSE.Get(slot); return true;
-        case KindLower: value = pennington ? g.PennBootLower.Get(slot) : g.BootLower.Get(slot); return true;
-        case KindUpper: value = pennington ? g.PennBootUpper.Get(slot) : g.BootUpper.Get(slot); return true;
+        case KindMean: value = pennington ? st.PennBootMean.Get(slot) : st.BootMean.Get(slot); return true;
+        case KindSE: value = pennington ? st.PennBootSE.Get(slot) : st.BootSE.Get(slot); return true;
+        case KindLower: value = pennington ? st.PennBootLower.Get(slot) : st.BootLower.Get(slot); return true;
+        case KindUpper: value = pennington ? st.PennBootUpper.Get(slot) : st.BootUpper.Get(slot); return true;
         case KindCut:
             if (!pennington)
                 return false;
-            value = g.Cut.Get(slot);
+            value = st.Cut.Get(slot);
             return true;
         default: return false;
         }
     }
     if (pennington) {
         switch (kind) {
-        case KindMean: value = g.PennMean.Get(slot); return true;
-        case KindSE: value = g.PennSE.Get(slot); return true;
-        case KindLower: value = g.PennMean.Get(slot) - t * g.PennSE.Get(slot); return true;
-        case KindUpper: value = g.PennMean.Get(slot) + t * g.PennSE.Get(slot); return true;
-        case KindNAboveCut: value = g.NAboveCut.Get(slot); return true;
-        case KindCut: value = g.Cut.Get(slot); return true;
+        case KindMean: value = st.PennMean.Get(slot); return true;
+        case KindSE: value = st.PennSE.Get(slot); return true;
+        case KindLower: value = st.PennMean.Get(slot) - t * st.PennSE.Get(slot); return true;
+        case KindUpper: value = st.PennMean.Get(slot) + t * st.PennSE.Get(slot); return true;
+        case KindNAboveCut: value = st.NAboveCut.Get(slot); return true;
+        case KindCut: value = st.Cut.Get(slot); return true;
         default: return false;
         }
     }
     switch (kind) {
-    case KindMean: value = g.Mean.Get(slot); return true;
-    case KindSD: value = g.SE.Get(slot) * std::sqrt(static_cast<double>(g.N.Get(slot))); return true;
-    case KindSE: value = g.SE.Get(slot); return true;
-    case KindN: value = g.N.Get(slot); return true;
-    case KindLower: value = g.Mean.Get(slot) - t * g.SE.Get(slot); return true;
-    case KindUpper: value = g.Mean.Get(slot) + t * g.SE.Get(slot); return true;
+    case KindMean: value = st.Mean.Get(slot); return true;
+    case KindSD: value = st.SE.Get(slot) * std::sqrt(static_cast<double>(st.N.Get(slot))); return true;
+    case KindSE: value = st.SE.Get(slot); return true;
+    case KindN: value = st.N.Get(slot); return true;
+    case KindLower: value = st.Mean.Get(slot) - t * st.SE.Get(slot); return true;
+    case KindUpper: value = st.Mean.Get(slot) + t * st.SE.Get(slot); return true;
     default: return false;
     }
 }
 
 }  // namespace
 
-double GetGroupStatistic(GlobVar& store, int listIndex, int estimator, int kind, bool& valid,
-                         bool bootstrap)
+double GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimator, int kind,
+                         bool& valid, bool bootstrap)
 {
     double value = 0;
-    valid = StatisticOf(store, listIndex + 1, estimator, kind, bootstrap, value);
+    valid = StatisticOf(engine, listIndex + 1, estimator, kind, bootstrap, value);
     return valid ? value : 0;
 }
 
-QString GetGroupStatisticText(GlobVar& store, int listIndex, int estimator, int kind,
+QString GetGroupStatisticText(PavrelEngine& engine, int listIndex, int estimator, int kind,
                               bool bootstrap)
 {
     bool valid = false;
-    const double value = GetGroupStatistic(store, listIndex, estimator, kind, valid, bootstrap);
+    const double value = GetGroupStatistic(engine, listIndex, estimator, kind, valid, bootstrap);
     if (!valid)
         return QStringLiteral("-");
     const bool whole = (kind == KindN && estimator == EstimatorArithmetic)
@@ -374,11 +378,11 @@ QString GetGroupStatisticText(GlobVar& store, int listIndex, int estimator, int 
     return FormatNumber(0, whole ? 0 : 2, value);
 }
 
-QString BootstrapMarker(GlobVar& store, int listIndex)
+QString BootstrapMarker(GroupStatistics& statistics, int listIndex)
 {
     const int slot = listIndex + 1;
-    const bool arithmetic = store.AritBootDone.Get(slot);
-    const bool pennington = store.PennBootDone.Get(slot);
+    const bool arithmetic = statistics.AritBootDone.Get(slot);
+    const bool pennington = statistics.PennBootDone.Get(slot);
     if (arithmetic && pennington)
         return QStringLiteral("AB/PB");
     if (arithmetic)

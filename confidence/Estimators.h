@@ -4,7 +4,8 @@
 
 namespace pavrel {
 
-class GlobVar;
+class PavrelEngine;
+struct GroupStatistics;
 
 // Two-sided 95 % Student t by degrees of freedom, from the program's
 // single-precision table (19 to 24 df give 2.09; 0, negative and above 100
@@ -35,7 +36,7 @@ void PenningtonStatistics(const double* values, int start, int end, double& belo
 
 // The Pennington sums of the first n values of a slot's data with the
 // slot's cut level (no rule), stored in the slot's statistics.
-void PenningtonSlotStatistics(GlobVar& store, int slot, const double* values, int n);
+void PenningtonSlotStatistics(PavrelEngine& engine, int slot, const double* values, int n);
 
 // Pennington's series Gm(t): terms are added until the first whose absolute
 // value is 1E-6 or less (that one included).
@@ -46,7 +47,7 @@ double PenningtonMean(int m, int n, double logMean, double logVar, double belowM
 double PenningtonSE(int m, int n, double logMean, double logVar, double belowMean,
                     double belowVar);
 // PennMean (and with withSE PennSE) of a slot from its stored sums and N.
-void PenningtonEstimate(GlobVar& store, int slot, bool withSE);
+void PenningtonEstimate(GroupStatistics& statistics, int slot, bool withSE);
 
 // Rules of thumb for the cut level (in log units).
 double RuleOneCut(double meanLog, double maxLog, double minLog);
@@ -81,13 +82,13 @@ enum Estimator { EstimatorArithmetic = 0, EstimatorPennington = 1 };
 // valid is false (value 0) for a missing entry.  A bootstrap entry is
 // missing while the bootstrap of that estimator has not run for the group
 // (minimum and maximum excepted).
-double GetGroupStatistic(GlobVar& store, int listIndex, int estimator, int kind, bool& valid,
+double GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimator, int kind, bool& valid,
                          bool bootstrap);
 // The same as text: "-" when missing; 0 decimals for N (arithmetic) and
 // the number above the cut (Pennington), else 2; always '.'.
-QString GetGroupStatisticText(GlobVar& store, int listIndex, int estimator, int kind,
+QString GetGroupStatisticText(PavrelEngine& engine, int listIndex, int estimator, int kind,
                               bool bootstrap);
 // "AB", "PB", "AB/PB" or empty: which bootstraps have run for the group.
-QString BootstrapMarker(GlobVar& store, int listIndex);
+QString BootstrapMarker(GroupStatistics& statistics, int listIndex);
 
 }  // namespace pavrel

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "confidence/Estimators.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "core/base/Error.h"
 #include "tests/confidence/PavrelTestSupport.h"
 
@@ -173,14 +173,14 @@ TEST(PavrelEstimators, SeriesAndFloatingPointFaults)
     // -8.9e-16 (python3, the same formula).  That is a variance of 0, not a
     // fault that would leave the whole table unread.  The mean is
     // 2.000000009 and R's sd(x)/sqrt(10) is 9.0e-9, so the SE is that small.
-    GlobVar store;
+    PavrelEngine engine;
     std::vector<double> nearlyEqual(9, 2.0);
     nearlyEqual.push_back(2.00000009);
-    test::LoadGroups(store, {nearlyEqual});
-    ASSERT_EQ(store.GroupCount, 2);
-    EXPECT_NEAR(store.PennMean.Get(1), 2.000000009, 1e-12);
-    EXPECT_GE(store.PennSE.Get(1), 0.0);
-    EXPECT_LT(store.PennSE.Get(1), 1e-8);
+    test::LoadGroups(engine, {nearlyEqual});
+    ASSERT_EQ(engine.Sample().GroupCount, 2);
+    EXPECT_NEAR(engine.Statistics().PennMean.Get(1), 2.000000009, 1e-12);
+    EXPECT_GE(engine.Statistics().PennSE.Get(1), 0.0);
+    EXPECT_LT(engine.Statistics().PennSE.Get(1), 1e-8);
 }
 
 TEST(PavrelEstimators, TablesAndSmallHelpers)
@@ -219,19 +219,19 @@ TEST(PavrelEstimators, TablesAndSmallHelpers)
 
 TEST(PavrelEstimators, GroupStatisticsAsShown)
 {
-    GlobVar store;
-    test::LoadGroups(store, {{0, 0, 2, 4, 8}});
-    ASSERT_EQ(store.GroupCount, 2);  // the group and its "Total"
+    PavrelEngine engine;
+    test::LoadGroups(engine, {{0, 0, 2, 4, 8}});
+    ASSERT_EQ(engine.Sample().GroupCount, 2);  // the group and its "Total"
     bool valid = false;
     // t(4) = 2.78f: limits -1.360723 and 6.960723 (R's qt would give
     // -1.355403 and 6.955403).
-    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindLower, valid, false),
+    EXPECT_NEAR(GetGroupStatistic(engine, 0, EstimatorArithmetic, KindLower, valid, false),
                 -1.360723, 1e-6);
-    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindUpper, valid, false),
+    EXPECT_NEAR(GetGroupStatistic(engine, 0, EstimatorArithmetic, KindUpper, valid, false),
                 6.960723, 1e-6);
-    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindSD, valid, false), 3.346640,
+    EXPECT_NEAR(GetGroupStatistic(engine, 0, EstimatorArithmetic, KindSD, valid, false), 3.346640,
                 1e-6);
-    GetGroupStatistic(store, 0, EstimatorPennington, KindSD, valid, false);
+    GetGroupStatistic(engine, 0, EstimatorPennington, KindSD, valid, false);
     EXPECT_FALSE(valid);
 
     struct TextCase
@@ -255,8 +255,8 @@ TEST(PavrelEstimators, GroupStatisticsAsShown)
         {EstimatorArithmetic, 10, false, "-"},
     };
     for (const TextCase& c : texts)
-        EXPECT_EQ(GetGroupStatisticText(store, 0, c.estimator, c.kind, c.bootstrap),
+        EXPECT_EQ(GetGroupStatisticText(engine, 0, c.estimator, c.kind, c.bootstrap),
                   QString::fromLatin1(c.text))
             << c.estimator << " " << c.kind << " " << c.bootstrap;
-    EXPECT_EQ(BootstrapMarker(store, 0), QString());
+    EXPECT_EQ(BootstrapMarker(engine.Statistics(), 0), QString());
 }

@@ -1,12 +1,12 @@
 // Containers, clamped functions, text helpers and the start values of the
-// store of the confidence-limits program.
+// engine of the confidence-limits program (its settings and parts).
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "confidence/Containers.h"
 #include "confidence/Functions.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "core/base/Error.h"
 
 using namespace pavrel;
@@ -107,19 +107,19 @@ TEST(PavrelFunctions, ClampsFormatsAndPadding)
 
 TEST(PavrelStore, StartValues)
 {
-    GlobVar store;
-    EXPECT_EQ(store.Confidence, 95);
-    EXPECT_EQ(store.BootRuns, 2000);
-    EXPECT_EQ(store.Rule2Percent, 5.0);
-    EXPECT_EQ(store.NClasses, 30);
-    EXPECT_EQ(store.FirstPositive, 1);
-    EXPECT_EQ(store.YLabelCode, QStringLiteral("K"));
-    EXPECT_EQ(store.PendingYLabelCode, QStringLiteral("K"));
-    EXPECT_TRUE(store.WhiteBackground);
-    EXPECT_EQ(store.CheckKeys.count(), 4u);
+    PavrelEngine engine;
+    EXPECT_EQ(engine.Settings().Confidence, 95);
+    EXPECT_EQ(engine.Settings().BootRuns, 2000);
+    EXPECT_EQ(engine.Settings().Rule2Percent, 5.0);
+    EXPECT_EQ(engine.Histogram().NClasses, 30);
+    EXPECT_EQ(engine.Histogram().FirstPositive, 1);
+    EXPECT_EQ(engine.Settings().YLabelCode, QStringLiteral("K"));
+    EXPECT_EQ(engine.Settings().PendingYLabelCode, QStringLiteral("K"));
+    EXPECT_TRUE(engine.Settings().WhiteBackground);
+    EXPECT_EQ(engine.Settings().CheckKeys.count(), 4u);
     for (int key : {13, 27, 38, 40})
-        EXPECT_TRUE(store.CheckKeys.test(static_cast<std::size_t>(key))) << key;
-    EXPECT_EQ(YLabelText(store, QStringLiteral("S")), QStringLiteral("SA/nm\u00B2"));
-    store.GroupUnit = QStringLiteral("g/m2");
-    EXPECT_EQ(YLabelText(store, QStringLiteral("X")), QStringLiteral("g/m2"));
+        EXPECT_TRUE(engine.Settings().CheckKeys.test(static_cast<std::size_t>(key))) << key;
+    EXPECT_EQ(YLabelText(engine.Sample(), QStringLiteral("S")), QStringLiteral("SA/nm\u00B2"));
+    engine.Sample().GroupUnit = QStringLiteral("g/m2");
+    EXPECT_EQ(YLabelText(engine.Sample(), QStringLiteral("X")), QStringLiteral("g/m2"));
 }
