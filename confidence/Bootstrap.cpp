@@ -112,13 +112,12 @@ void SortBootstrapEstimates(PavrelEngine& engine, int b, std::vector<double>& es
     std::sort(estimates.begin(), estimates.begin() + b);
 }
 
-void ObservationRange(PavrelEngine& engine, int first, int n, FloatGrowArray& values,
-                      double& max, double& min)
+ValueRange ObservationRange(PavrelEngine& engine, int first, int n, FloatGrowArray& values)
 {
     if (n <= 0)
-        return;
-    min = values.Get(first - 1);
-    max = values.Get(n - 1);
+        return {};
+    const double min = values.Get(first - 1);
+    const double max = values.Get(n - 1);
     engine.Bootstrap().ObsMin = min;
     engine.Bootstrap().ObsMax = max;
     engine.Histogram().ClassStart = min;
@@ -126,33 +125,35 @@ void ObservationRange(PavrelEngine& engine, int first, int n, FloatGrowArray& va
     engine.Trace(QStringLiteral("Min-Max:"));
     engine.Trace(QStringLiteral("START= %1 NOBS= %2 Xmin= ").arg(first).arg(n)
                  + FormatNumber(7, 2, min) + QStringLiteral(" Xmax= ") + FormatNumber(7, 2, max));
+    return {min, max};
 }
 
-void EstimateRange(PavrelEngine& engine, int first, int b, const std::vector<double>& estimates,
-                   double& max, double& min)
+ValueRange EstimateRange(PavrelEngine& engine, int first, int b,
+                         const std::vector<double>& estimates)
 {
     if (b <= 0 || first < 1 || b > static_cast<int>(estimates.size()))
-        return;
-    min = estimates[static_cast<std::size_t>(first - 1)];
-    max = estimates[static_cast<std::size_t>(b - 1)];
+        return {};
+    const double min = estimates[static_cast<std::size_t>(first - 1)];
+    const double max = estimates[static_cast<std::size_t>(b - 1)];
     engine.Bootstrap().EstMin = min;
     engine.Bootstrap().EstMax = max;
     engine.Histogram().ClassStart = min;
     engine.Histogram().ClassEnd = max;
+    return {min, max};
 }
 
-void BootstrapMeanAndSD(PavrelEngine& engine, int slot, const std::vector<double>& estimates,
-                        int b, bool pennington, double& sd, double& mean)
+BootstrapSpread BootstrapMeanAndSD(PavrelEngine& engine, int slot,
+                                   const std::vector<double>& estimates, int b, bool pennington)
 {
     b = std::clamp(b, 0, static_cast<int>(estimates.size()));
     if (b < 1)
-        return;
+        return {};
     double sum = 0;
     for (int i = 0; i < b; ++i)
         sum += estimates[static_cast<std::size_t>(i)];
-    mean = sum / b;
+    const double mean = sum / b;
     // One estimate has no spread: not available.
-    sd = std::numeric_limits<double>::quiet_NaN();
+    double sd = std::numeric_limits<double>::quiet_NaN();
     if (b >= 2) {
         double squares = 0;
         for (int i = 0; i < b; ++i) {
@@ -165,6 +166,7 @@ void BootstrapMeanAndSD(PavrelEngine& engine, int slot, const std::vector<double
     engine.Bootstrap().BootSDValue = sd;
     GroupStatistics& st = engine.Statistics();
     (pennington ? st.PennBootSE : st.BootSE).Put(slot, sd);
+    return {mean, sd};
 }
 
 void BootstrapPercentiles(PavrelEngine& engine, int slot, const std::vector<double>& estimates,
@@ -253,9 +255,7 @@ void RunBootstrap(PavrelEngine& engine, int slot, FloatGrowArray& values, int ru
         std::copy(copy, copy + n, sample);
         own.Restore(st, slot);
     }
-    double sd = 0;
-    double mean = 0;
-    BootstrapMeanAndSD(engine, slot, b.BootEstimates, runs, pennington, sd, mean);
+    BootstrapMeanAndSD(engine, slot, b.BootEstimates, runs, pennington);
 }
 
 void BootstrapGroup(PavrelEngine& engine, int slot, bool run, bool pennington,
@@ -275,10 +275,8 @@ void BootstrapGroup(PavrelEngine& engine, int slot, bool run, bool pennington,
     LoadInsideValues(engine.Sample(), slot, InsideItem::RowVar1, w.Work3);
     SortObservations(engine, n, w.Work1, w.Work2, true, w.Work3);
 
-    double max = 0;
-    double min = 0;
-    ObservationRange(engine, 1, n, w.Work1, max, min);
-    if (n < 2 || min == max) {
+    const ValueRange observed = ObservationRange(engine, 1, n, w.Work1);
+    if (n < 2 || observed.Min == observed.Max) {
         engine.Trace(QStringLiteral(" PROCEDURE ABORTED - NUMBER OF OBSERVATIONS <= 1"));
         return;
     }
@@ -291,17 +289,16 @@ void BootstrapGroup(PavrelEngine& engine, int slot, bool run, bool pennington,
                      + BoolToText(pennington));
         SortBootstrapEstimates(engine, runs, b.BootEstimates);
         if (pennington)
-            ObservationRange(engine, 1, n, w.Work1, max, min);
+            ObservationRange(engine, 1, n, w.Work1);
 
-        double estMax = 0;
-        double estMin = 0;
-        EstimateRange(engine, 1, runs, b.BootEstimates, estMax, estMin);
-        if (estMax > estMin) {
+        const ValueRange estimated = EstimateRange(engine, 1, runs, b.BootEstimates);
+        if (estimated.Max > estimated.Min) {
             BootstrapPercentiles(engine, slot, b.BootEstimates, pennington, settings.Confidence);
         } else {
             // All estimates equal: that value is every percentile.
             b.BootP = (100 - settings.Confidence) * 0.5;
-            StoreBootstrapLimits(engine, slot, pennington, estMin, estMin, estMin);
+            StoreBootstrapLimits(engine, slot, pennington, estimated.Min, estimated.Min,
+                                 estimated.Min);
         }
         GroupStatistics& st = engine.Statistics();
         (pennington ? st.PennBootDone : st.AritBootDone).Put(slot, true);

@@ -51,17 +51,25 @@ void SortObservations(PavrelEngine& engine, int n, FloatGrowArray& values,
 // Sorts the first b estimates ascending.
 void SortBootstrapEstimates(PavrelEngine& engine, int b, std::vector<double>& estimates);
 
+// The smallest and largest of a sorted range; both 0 for an empty one.
+struct ValueRange
+{
+    double Min = 0, Max = 0;
+};
 // Smallest (values[first - 1], first counting from 1) and largest
 // (values[n - 1]) of sorted values, also kept as the histogram's range.
-void ObservationRange(PavrelEngine& engine, int first, int n, FloatGrowArray& values,
-                      double& max, double& min);
-void EstimateRange(PavrelEngine& engine, int first, int b, const std::vector<double>& estimates,
-                   double& max, double& min);
+ValueRange ObservationRange(PavrelEngine& engine, int first, int n, FloatGrowArray& values);
+ValueRange EstimateRange(PavrelEngine& engine, int first, int b,
+                         const std::vector<double>& estimates);
 
-// Mean and SD of the b estimates; the SD is the group's bootstrap SE (NaN
-// for a single estimate).
-void BootstrapMeanAndSD(PavrelEngine& engine, int slot, const std::vector<double>& estimates,
-                        int b, bool pennington, double& sd, double& mean);
+// Mean and SD of the b estimates; both 0 without estimates.
+struct BootstrapSpread
+{
+    double Mean = 0, SD = 0;
+};
+// The SD is the group's bootstrap SE (NaN for a single estimate).
+BootstrapSpread BootstrapMeanAndSD(PavrelEngine& engine, int slot,
+                                   const std::vector<double>& estimates, int b, bool pennington);
 // Lower and upper percentile and median of the sorted estimates for the
 // confidence percent, each the mean of three neighbouring estimates.
 void BootstrapPercentiles(PavrelEngine& engine, int slot, const std::vector<double>& estimates,

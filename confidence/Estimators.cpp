@@ -46,40 +46,34 @@ double NormalQuantile(int percent)
     return static_cast<double>(z);
 }
 
-void ArithmeticStatistics(const double* values, int count, int df, double& sum, double& mean,
-                          double& se)
+ArithmeticSummary ArithmeticStatistics(const double* values, int count, int df)
 {
-    sum = 0;
-    mean = 0;
-    se = 0;
+    ArithmeticSummary result;
     if (count <= 0 || df <= 0)
-        return;
+        return result;
     for (int i = 0; i < count; ++i)
-        sum += values[i];
-    mean = sum / count;
+        result.Sum += values[i];
+    result.Mean = result.Sum / count;
     if (count >= 2 && df >= 2) {
         double squares = 0;
         for (int i = 0; i < count; ++i) {
-            const double d = values[i] - mean;
+            const double d = values[i] - result.Mean;
             squares += d * d;
         }
-        se = std::sqrt(squares / (df - 1)) / std::sqrt(static_cast<double>(count));
+        result.SE = std::sqrt(squares / (df - 1)) / std::sqrt(static_cast<double>(count));
     }
+    return result;
 }
 
-void PenningtonStatistics(const double* values, int start, int end, double& belowVar,
-                          double& belowMean, double& logVar, double& logMean, double& cut,
-                          int& nAboveCut, bool rule2, bool autoCut, bool valuesAreLogs,
-                          double rule2Percent)
+PenningtonSums PenningtonStatistics(const double* values, int start, int end, double cut,
+                                    bool rule2, bool autoCut, bool valuesAreLogs,
+                                    double rule2Percent)
 {
-    belowVar = 0;
-    belowMean = 0;
-    logVar = 0;
-    logMean = 0;
-    nAboveCut = 0;
+    PenningtonSums sums;
+    sums.Cut = cut;
     // A single value still has a mean (x itself); only its SE is 0.
     if (end < 1)
-        return;
+        return sums;
     if (start < 0)
         start = 0;
 
@@ -101,12 +95,12 @@ void PenningtonStatistics(const double* values, int start, int end, double& belo
         if (x > positive) {
             totalLogs += logOf(x);
             ++k;
-            if (x < cut)
+            if (x < sums.Cut)
                 belowSum += dataOf(x);
         }
-        if (cut == 0)
-            cut = kDefaultCut;
-        if (x >= cut) {
+        if (sums.Cut == 0)
+            sums.Cut = kDefaultCut;
+        if (x >= sums.Cut) {
             ++m;
             const double l = logOf(x);
             logSum += l;
@@ -116,61 +110,59 @@ void PenningtonStatistics(const double* values, int start, int end, double& belo
                 minLog = l;
         }
     }
-    nAboveCut = m;
+    sums.NAboveCut = m;
     if (end - m > 0)
-        belowMean = belowSum / (end - m);
+        sums.BelowMean = belowSum / (end - m);
     if (m > 0)
-        logMean = logSum / m;
+        sums.LogMean = logSum / m;
 
     double belowSquares = 0;
     double logSquares = 0;
     for (int i = start; i < end; ++i) {
         const double x = values[i];
-        if (x > positive && x < cut) {
-            const double d = dataOf(x) - belowMean;
+        if (x > positive && x < sums.Cut) {
+            const double d = dataOf(x) - sums.BelowMean;
             belowSquares += d * d;
         }
-        if (x >= cut) {
-            const double d = logOf(x) - logMean;
+        if (x >= sums.Cut) {
+            const double d = logOf(x) - sums.LogMean;
             logSquares += d * d;
         }
     }
     if (end - m > 1)
-        belowVar = belowSquares / (end - m - 1);
+        sums.BelowVar = belowSquares / (end - m - 1);
     if (m > 1)
-        logVar = logSquares / (m - 1);
+        sums.LogVar = logSquares / (m - 1);
 
     if (!autoCut)
-        return;
+        return sums;
     if (rule2) {
         double total = 0;
         for (int i = start; i < end; ++i)
             total += values[i];
         const double r2 = RuleTwoCut(total / end, rule2Percent, minLog);
         if (minLog < r2) {
-            cut = r2;
-            return;
+            sums.Cut = r2;
+            return sums;
         }
     }
     const double r1 = RuleOneCut(k < 1 ? totalLogs : totalLogs / k, maxLog, minLog);
     if (minLog < r1)
-        cut = std::exp(r1);
+        sums.Cut = std::exp(r1);
+    return sums;
 }
 
 void PenningtonSlotStatistics(PavrelEngine& engine, int slot, const double* values, int n)
 {
     GroupStatistics& st = engine.Statistics();
-    double belowVar = 0, belowMean = 0, logVar = 0, logMean = 0;
-    double cut = st.Cut.Get(slot);
-    int nAboveCut = 0;
-    PenningtonStatistics(values, 0, n, belowVar, belowMean, logVar, logMean, cut, nAboveCut,
-                         false, false, false, engine.Settings().Rule2Percent);
-    st.BelowVar.Put(slot, belowVar);
-    st.BelowMean.Put(slot, belowMean);
-    st.LogVar.Put(slot, logVar);
-    st.LogMean.Put(slot, logMean);
-    st.Cut.Put(slot, cut);
-    st.NAboveCut.Put(slot, nAboveCut);
+    const PenningtonSums sums = PenningtonStatistics(values, 0, n, st.Cut.Get(slot), false, false,
+                                                     false, engine.Settings().Rule2Percent);
+    st.BelowVar.Put(slot, sums.BelowVar);
+    st.BelowMean.Put(slot, sums.BelowMean);
+    st.LogVar.Put(slot, sums.LogVar);
+    st.LogMean.Put(slot, sums.LogMean);
+    st.Cut.Put(slot, sums.Cut);
+    st.NAboveCut.Put(slot, sums.NAboveCut);
 }
 
 double PenningtonGm(int m, double t)
@@ -358,24 +350,23 @@ bool StatisticOf(PavrelEngine& engine, int slot, int estimator, int kind, bool b
 
 }  // namespace
 
-double GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimator, int kind,
-                         bool& valid, bool bootstrap)
+StatisticCell GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimator, int kind,
+                                bool bootstrap)
 {
     double value = 0;
-    valid = StatisticOf(engine, listIndex + 1, estimator, kind, bootstrap, value);
-    return valid ? value : 0;
+    const bool valid = StatisticOf(engine, listIndex + 1, estimator, kind, bootstrap, value);
+    return {valid ? value : 0, valid};
 }
 
 QString GetGroupStatisticText(PavrelEngine& engine, int listIndex, int estimator, int kind,
                               bool bootstrap)
 {
-    bool valid = false;
-    const double value = GetGroupStatistic(engine, listIndex, estimator, kind, valid, bootstrap);
-    if (!valid)
+    const StatisticCell cell = GetGroupStatistic(engine, listIndex, estimator, kind, bootstrap);
+    if (!cell.Valid)
         return QStringLiteral("-");
     const bool whole = (kind == KindN && estimator == EstimatorArithmetic)
                        || (kind == KindNAboveCut && estimator == EstimatorPennington);
-    return FormatNumber(0, whole ? 0 : 2, value);
+    return FormatNumber(0, whole ? 0 : 2, cell.Value);
 }
 
 QString BootstrapMarker(GroupStatistics& statistics, int listIndex)

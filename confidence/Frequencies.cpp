@@ -44,17 +44,29 @@ void StartView(HistogramClasses& h)
     h.FixedInterval = false;
 }
 
+// Lays out the histogram's classes over its ClassStart and ClassEnd.
+void LayOutClasses(HistogramClasses& h)
+{
+    const ClassLayout layout =
+        FrequencyClasses(h.FixedInterval, h.ClassStart, h.ClassEnd, h.NClasses, h.ClassInterval);
+    h.ClassStart = layout.Start;
+    h.ClassEnd = layout.End;
+    h.NClasses = layout.NClasses;
+    h.ClassWidth = layout.Width;
+    h.ClassRange = layout.Range;
+}
+
 }  // namespace
 
-void FrequencyClasses(bool fixedInterval, double& start, double& end, int& nClasses,
-                      double& width, double& range, double interval)
+ClassLayout FrequencyClasses(bool fixedInterval, double start, double end, int nClasses,
+                             double interval)
 {
     if (nClasses <= 0)
         RaiseFloatingPointFault(kFloatDivisionByZero);
-    range = end - start;
-    width = range / nClasses;
+    double range = end - start;
+    double width = range / nClasses;
     if (!fixedInterval)
-        return;
+        return {start, end, nClasses, width, range};
     width = interval;
     const double whole = std::trunc(width);
     if (whole <= 0)
@@ -67,6 +79,7 @@ void FrequencyClasses(bool fixedInterval, double& start, double& end, int& nClas
     while (std::trunc(range / width) > kMaxClasses)
         width *= 2;
     nClasses = static_cast<int>(std::trunc(range / width));
+    return {start, end, nClasses, width, range};
 }
 
 void CountFrequencies(PavrelEngine& engine, int slot, int first, int last, bool sumSquares,
@@ -79,8 +92,7 @@ void CountFrequencies(PavrelEngine& engine, int slot, int first, int last, bool 
     h.ClassSum.fill(0);
     h.ClassSE.fill(0);
     sums.Put(slot, 0);
-    FrequencyClasses(h.FixedInterval, h.ClassStart, h.ClassEnd, h.NClasses, h.ClassWidth,
-                     h.ClassRange, h.ClassInterval);
+    LayOutClasses(h);
 
     ClassWalker walker(h.ClassStart, h.ClassWidth, h.NClasses);
     for (int i = first - 1; i <= last - 1; ++i) {
@@ -115,18 +127,18 @@ void CountFrequencies(PavrelEngine& engine, int slot, int first, int last, bool 
     sums.Put(slot, sumOfMeans);
 }
 
-void CountClassValues(HistogramClasses& h, int first, int last, const double* source,
-                      std::array<double, kMaxClasses>& counts)
+std::array<double, kMaxClasses> CountClassValues(HistogramClasses& h, int first, int last,
+                                                 const double* source)
 {
-    counts.fill(0);
-    FrequencyClasses(h.FixedInterval, h.ClassStart, h.ClassEnd, h.NClasses, h.ClassWidth,
-                     h.ClassRange, h.ClassInterval);
+    std::array<double, kMaxClasses> counts{};
+    LayOutClasses(h);
     ClassWalker walker(h.ClassStart, h.ClassWidth, h.NClasses);
     for (int i = first - 1; i <= last - 1; ++i) {
         const int c = walker.ClassOf(source[i]);
         if (c > 0)
             counts[static_cast<std::size_t>(c - 1)] += 1;
     }
+    return counts;
 }
 
 void LogFrequencies(PavrelEngine& engine, int slot, int n, bool delta)
@@ -182,9 +194,7 @@ void LogFrequencies(PavrelEngine& engine, int slot, int n, bool delta)
         squares += (x[i] - h.LogValuesMean) * (x[i] - h.LogValuesMean);
     h.LogValuesSE = std::sqrt(squares / (k - 1)) / std::sqrt(static_cast<double>(k));
 
-    double max = 0;
-    double min = 0;
-    ObservationRange(engine, h.FirstPositive, n, w.Work1, max, min);
+    ObservationRange(engine, h.FirstPositive, n, w.Work1);
     h.HistogramTitle = QStringLiteral("LOG-TRANSFORMED ")
                        + YLabelText(s, engine.Settings().PendingYLabelCode)
                        + QStringLiteral(" FREQUENCIES (") + s.GroupNames.Get(slot)
@@ -233,13 +243,11 @@ void PhysicalDistribution(PavrelEngine& engine, int kind, int slot)
     }
     SortObservations(engine, n, w.Work1, w.Work2, false, w.Work3);
 
-    double max = 0;
-    double min = 0;
-    ObservationRange(engine, 1, n, w.Work1, max, min);
+    const ValueRange range = ObservationRange(engine, 1, n, w.Work1);
     if (kind == 6)
-        h.NClasses = static_cast<int>(std::clamp(std::trunc(max - min) + 1, 1.0,
+        h.NClasses = static_cast<int>(std::clamp(std::trunc(range.Max - range.Min) + 1, 1.0,
                                                  static_cast<double>(kMaxClasses)));
-    if (n > 0 && max > min)
+    if (n > 0 && range.Max > range.Min)
         engine.DrawHistogram(kind, slot);
 }
 

@@ -13,12 +13,21 @@ namespace pavrel {
 // value in the view it only traces that it gave up.  n is the group's N.
 void LogFrequencies(PavrelEngine& engine, int slot, int n, bool delta);
 
-// The class layout.  Without fixedInterval: width = range / nClasses.  With
-// it: the classes are interval wide, start at the multiple of the whole
-// width at or below start and end at the first multiple at or above end;
-// the width doubles until at most 200 classes remain.
-void FrequencyClasses(bool fixedInterval, double& start, double& end, int& nClasses,
-                      double& width, double& range, double interval);
+// The classes of a histogram: NClasses classes Width wide from Start to
+// End, which lie Range apart.
+struct ClassLayout
+{
+    double Start = 0, End = 0;
+    int NClasses = 0;
+    double Width = 0, Range = 0;
+};
+// The class layout of the values from start to end.  Without
+// fixedInterval: the nClasses classes share the range, width = range /
+// nClasses.  With it: the classes are interval wide, start at the multiple
+// of the whole width at or below start and end at the first multiple at or
+// above end; the width doubles until at most 200 classes remain.
+ClassLayout FrequencyClasses(bool fixedInterval, double start, double end, int nClasses,
+                             double interval);
 
 // Classes the sorted classBy[first - 1 .. last - 1] (first counts from 1)
 // into Histogram().ClassCount, and sums the parallel values into ClassSum:
@@ -31,10 +40,10 @@ void CountFrequencies(PavrelEngine& engine, int slot, int first, int last, bool 
                       bool countOnly, const double* rowVariables, const double* values,
                       const double* classBy);
 
-// Counts the sorted source[first - 1 .. last - 1] (the bootstrap estimates)
-// into counts, with the layout of the histogram classes.
-void CountClassValues(HistogramClasses& classes, int first, int last, const double* source,
-                      std::array<double, kMaxClasses>& counts);
+// The counts of the sorted source[first - 1 .. last - 1] (the bootstrap
+// estimates) by class, with the layout of the histogram classes.
+std::array<double, kMaxClasses> CountClassValues(HistogramClasses& classes, int first, int last,
+                                                 const double* source);
 
 // Prepares and draws a distribution by the row variables: kind 4 the
 // selected group classed by the second row variable (width 50; values

@@ -144,13 +144,10 @@ void ComputeGroupStatistics(PavrelEngine& engine, int slot, int n)
 {
     GroupStatistics& st = engine.Statistics();
     const double* values = engine.Work().Work1.GetSpan(n);
-    double sum = 0;
-    double mean = 0;
-    double se = 0;
-    ArithmeticStatistics(values, n, n, sum, mean, se);
-    st.Sum.Put(slot, sum);
-    st.Mean.Put(slot, mean);
-    st.SE.Put(slot, se);
+    const ArithmeticSummary summary = ArithmeticStatistics(values, n, n);
+    st.Sum.Put(slot, summary.Sum);
+    st.Mean.Put(slot, summary.Mean);
+    st.SE.Put(slot, summary.SE);
 
     PenningtonSlotStatistics(engine, slot, values, n);
     PenningtonEstimate(st, slot, true);

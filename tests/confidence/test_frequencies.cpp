@@ -72,14 +72,13 @@ TEST(PavrelFrequencies, ClassLayouts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
-        double start = c.min, end = c.max, width = 0, range = 0;
-        int classes = c.classesIn;
-        FrequencyClasses(c.fixed, start, end, classes, width, range, c.interval);
-        EXPECT_EQ(start, c.start);
-        EXPECT_EQ(end, c.end);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(classes, c.classes);
-        EXPECT_EQ(range, c.end - c.start);
+        const ClassLayout layout =
+            FrequencyClasses(c.fixed, c.min, c.max, c.classesIn, c.interval);
+        EXPECT_EQ(layout.Start, c.start);
+        EXPECT_EQ(layout.End, c.end);
+        EXPECT_EQ(layout.Width, c.width);
+        EXPECT_EQ(layout.NClasses, c.classes);
+        EXPECT_EQ(layout.Range, c.end - c.start);
     }
 }
 
@@ -136,8 +135,8 @@ TEST(PavrelFrequencies, CountsSumsAndMeansByClass)
         std::vector<double> estimates{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         classes.ClassStart = 0;
         classes.ClassEnd = 9;
-        std::array<double, kMaxClasses> counts{};
-        CountClassValues(classes, 1, 10, estimates.data(), counts);
+        const std::array<double, kMaxClasses> counts =
+            CountClassValues(classes, 1, 10, estimates.data());
         EXPECT_EQ(std::vector<double>(counts.begin(), counts.begin() + 6),
                   (std::vector<double>{2, 2, 2, 2, 2, 0}));
     }

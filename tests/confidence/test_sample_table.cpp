@@ -39,8 +39,7 @@ QString Load(PavrelEngine& engine, const QString& text)
 
 double Stat(PavrelEngine& engine, int slot, int kind, int estimator = EstimatorArithmetic)
 {
-    bool valid = false;
-    return GetGroupStatistic(engine, slot - 1, estimator, kind, valid, false);
+    return GetGroupStatistic(engine, slot - 1, estimator, kind, false).Value;
 }
 
 }  // namespace
