@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "confidence/Bootstrap.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "confidence/SampleTable.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::vector<std::vector<double>> GroupValues()
     return groups;
 }
 
-void LoadStore(pavrel::GlobVar& store, const std::vector<std::vector<double>>& groups)
+void LoadEngine(pavrel::PavrelEngine& engine, const std::vector<std::vector<double>>& groups)
 {
     QString text = QStringLiteral("Bench\r\nSpecies\tKg/hour\r\nStation\tDepth");
     for (int g = 0; g < kGroups; ++g)
@@ -40,22 +40,22 @@ void LoadStore(pavrel::GlobVar& store, const std::vector<std::vector<double>>& g
         for (const auto& group : groups)
             text += QLatin1Char('\t') + QString::number(group[unit], 'g', 17);
     }
-    store.TraceSink = nullptr;
+    engine.SetTraceSink(nullptr);
     QString loaded;
-    pavrel::LoadSampleTable(store, loaded, true, text);
-    store.TraceSink = nullptr;
-    store.SeedSource = [] { return kSeed; };
-    store.BootRuns = kRuns;
+    pavrel::LoadSampleTable(engine, loaded, true, text);
+    engine.SetTraceSink(nullptr);
+    engine.SetSeedSource([] { return kSeed; });
+    engine.Settings().BootRuns = kRuns;
 }
 
 void BM_BootstrapEngine(benchmark::State& state)
 {
-    pavrel::GlobVar store;
-    LoadStore(store, GroupValues());
+    pavrel::PavrelEngine engine;
+    LoadEngine(engine, GroupValues());
     for (auto _ : state) {
         for (int slot = 1; slot <= kGroups; ++slot)
-            pavrel::BootstrapGroup(store, slot, true, false);
-        benchmark::DoNotOptimize(store.BootMean.Get(kGroups));
+            pavrel::BootstrapGroup(engine, slot, true, false);
+        benchmark::DoNotOptimize(engine.Statistics().BootMean.Get(kGroups));
     }
 }
 BENCHMARK(BM_BootstrapEngine)->Unit(benchmark::kMillisecond);
@@ -102,9 +102,9 @@ std::vector<double> SortInput()
 void BM_SortObservations(benchmark::State& state)
 {
     const std::vector<double> input = SortInput();
-    pavrel::GlobVar store;
-    store.TraceSink = nullptr;
-    pavrel::FloatArray values(0), rows(0), depths(0);
+    pavrel::PavrelEngine engine;
+    engine.SetTraceSink(nullptr);
+    pavrel::FloatGrowArray values(0), rows(0), depths(0);
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kSortValues; ++i) {
@@ -113,7 +113,7 @@ void BM_SortObservations(benchmark::State& state)
             depths.Put(i, -i);
         }
         state.ResumeTiming();
-        pavrel::SortObservations(store, kSortValues, values, rows, false, depths);
+        pavrel::SortObservations(engine, kSortValues, values, rows, false, depths);
         benchmark::DoNotOptimize(values.Get(0));
     }
 }

@@ -39,45 +39,49 @@ std::int64_t RoundedQuotient(std::int64_t a, std::int64_t b)
 class PenningtonState
 {
 public:
-    PenningtonState(GlobVar& g, int slot) : m_nAboveCut(g.NAboveCut.Get(slot))
+    PenningtonState(GroupStatistics& st, int slot) : m_nAboveCut(st.NAboveCut.Get(slot))
     {
         for (std::size_t i = 0; i < kFields.size(); ++i)
-            m_values[i] = (g.*kFields[i]).Get(slot);
+            m_values[i] = (st.*kFields[i]).Get(slot);
     }
-    void Restore(GlobVar& g, int slot) const
+    void Restore(GroupStatistics& st, int slot) const
     {
         for (std::size_t i = 0; i < kFields.size(); ++i)
-            (g.*kFields[i]).Put(slot, m_values[i]);
-        g.NAboveCut.Put(slot, m_nAboveCut);
+            (st.*kFields[i]).Put(slot, m_values[i]);
+        st.NAboveCut.Put(slot, m_nAboveCut);
     }
 
 private:
-    static constexpr std::array<FloatArray GlobVar::*, 7> kFields = {
-        &GlobVar::LogMean, &GlobVar::LogVar,   &GlobVar::BelowMean, &GlobVar::BelowVar,
-        &GlobVar::Cut,     &GlobVar::PennMean, &GlobVar::PennSE};
+    static constexpr std::array<FloatGrowArray GroupStatistics::*, 7> kFields = {
+        &GroupStatistics::LogMean,  &GroupStatistics::LogVar, &GroupStatistics::BelowMean,
+        &GroupStatistics::BelowVar, &GroupStatistics::Cut,    &GroupStatistics::PennMean,
+        &GroupStatistics::PennSE};
     std::array<double, 7> m_values{};
     std::int32_t m_nAboveCut;
 };
 
-void StoreBootstrapLimits(GlobVar& g, int slot, bool pennington, double lower, double median,
-                          double upper)
+void StoreBootstrapLimits(PavrelEngine& engine, int slot, bool pennington, double lower,
+                          double median, double upper)
 {
-    g.BootLowerValue = lower;
-    g.BootMedianValue = median;
-    g.BootUpperValue = upper;
-    (pennington ? g.PennBootMean : g.BootMean).Put(slot, median);
-    (pennington ? g.PennBootLower : g.BootLower).Put(slot, lower);
-    (pennington ? g.PennBootUpper : g.BootUpper).Put(slot, upper);
+    BootstrapResults& b = engine.Bootstrap();
+    GroupStatistics& st = engine.Statistics();
+    b.BootLowerValue = lower;
+    b.BootMedianValue = median;
+    b.BootUpperValue = upper;
+    (pennington ? st.PennBootMean : st.BootMean).Put(slot, median);
+    (pennington ? st.PennBootLower : st.BootLower).Put(slot, lower);
+    (pennington ? st.PennBootUpper : st.BootUpper).Put(slot, upper);
 }
 
 }  // namespace
 
-void SortObservations(GlobVar& g, int n, FloatArray& values, FloatArray& companion1,
-                      bool tracing, FloatArray& companion2)
+void SortObservations(PavrelEngine& engine, int n, FloatGrowArray& values,
+                      FloatGrowArray& companion1, bool tracing, FloatGrowArray& companion2)
 {
     if (tracing) {
-        g.Trace(QStringLiteral("Group = ") + g.GroupNames.Get(g.SelectedGroup));
-        g.Trace(QStringLiteral("SORTING OBS ARRAYS:"));
+        engine.Trace(QStringLiteral("Group = ")
+                     + engine.Sample().GroupNames.Get(engine.Settings().SelectedGroup));
+        engine.Trace(QStringLiteral("SORTING OBS ARRAYS:"));
     }
     if (n < 2)
         return;
@@ -100,55 +104,56 @@ void SortObservations(GlobVar& g, int n, FloatArray& values, FloatArray& compani
     }
 }
 
-void SortBootstrapEstimates(GlobVar& g, int b, std::vector<double>& estimates)
+void SortBootstrapEstimates(PavrelEngine& engine, int b, std::vector<double>& estimates)
 {
-    g.Trace(QStringLiteral("SORTING BOOT ARRAYS:"));
-    g.Trace(QString());
+    engine.Trace(QStringLiteral("SORTING BOOT ARRAYS:"));
+    engine.Trace(QString());
     b = std::clamp(b, 0, static_cast<int>(estimates.size()));
     std::sort(estimates.begin(), estimates.begin() + b);
 }
 
-void ObservationRange(GlobVar& g, int first, int n, FloatArray& values, double& max,
-                      double& min)
+ValueRange ObservationRange(PavrelEngine& engine, int first, int n, FloatGrowArray& values)
 {
     if (n <= 0)
-        return;
-    min = values.Get(first - 1);
-    max = values.Get(n - 1);
-    g.ObsMin = min;
-    g.ObsMax = max;
-    g.ClassStart = min;
-    g.ClassEnd = max;
-    g.Trace(QStringLiteral("Min-Max:"));
-    g.Trace(QStringLiteral("START= %1 NOBS= %2 Xmin= ").arg(first).arg(n) + FormatNumber(7, 2, min)
-            + QStringLiteral(" Xmax= ") + FormatNumber(7, 2, max));
+        return {};
+    const double min = values.Get(first - 1);
+    const double max = values.Get(n - 1);
+    engine.Bootstrap().ObsMin = min;
+    engine.Bootstrap().ObsMax = max;
+    engine.Histogram().ClassStart = min;
+    engine.Histogram().ClassEnd = max;
+    engine.Trace(QStringLiteral("Min-Max:"));
+    engine.Trace(QStringLiteral("START= %1 NOBS= %2 Xmin= ").arg(first).arg(n)
+                 + FormatNumber(7, 2, min) + QStringLiteral(" Xmax= ") + FormatNumber(7, 2, max));
+    return {min, max};
 }
 
-void EstimateRange(GlobVar& g, int first, int b, const std::vector<double>& estimates,
-                   double& max, double& min)
+ValueRange EstimateRange(PavrelEngine& engine, int first, int b,
+                         const std::vector<double>& estimates)
 {
     if (b <= 0 || first < 1 || b > static_cast<int>(estimates.size()))
-        return;
-    min = estimates[static_cast<std::size_t>(first - 1)];
-    max = estimates[static_cast<std::size_t>(b - 1)];
-    g.EstMin = min;
-    g.EstMax = max;
-    g.ClassStart = min;
-    g.ClassEnd = max;
+        return {};
+    const double min = estimates[static_cast<std::size_t>(first - 1)];
+    const double max = estimates[static_cast<std::size_t>(b - 1)];
+    engine.Bootstrap().EstMin = min;
+    engine.Bootstrap().EstMax = max;
+    engine.Histogram().ClassStart = min;
+    engine.Histogram().ClassEnd = max;
+    return {min, max};
 }
 
-void BootstrapMeanAndSD(GlobVar& g, int slot, const std::vector<double>& estimates, int b,
-                        bool pennington, double& sd, double& mean)
+BootstrapSpread BootstrapMeanAndSD(PavrelEngine& engine, int slot,
+                                   const std::vector<double>& estimates, int b, bool pennington)
 {
     b = std::clamp(b, 0, static_cast<int>(estimates.size()));
     if (b < 1)
-        return;
+        return {};
     double sum = 0;
     for (int i = 0; i < b; ++i)
         sum += estimates[static_cast<std::size_t>(i)];
-    mean = sum / b;
+    const double mean = sum / b;
     // One estimate has no spread: not available.
-    sd = std::numeric_limits<double>::quiet_NaN();
+    double sd = std::numeric_limits<double>::quiet_NaN();
     if (b >= 2) {
         double squares = 0;
         for (int i = 0; i < b; ++i) {
@@ -157,19 +162,21 @@ void BootstrapMeanAndSD(GlobVar& g, int slot, const std::vector<double>& estimat
         }
         sd = std::sqrt(squares / (b - 1));
     }
-    g.BootMeanValue = mean;
-    g.BootSDValue = sd;
-    (pennington ? g.PennBootSE : g.BootSE).Put(slot, sd);
+    engine.Bootstrap().BootMeanValue = mean;
+    engine.Bootstrap().BootSDValue = sd;
+    GroupStatistics& st = engine.Statistics();
+    (pennington ? st.PennBootSE : st.BootSE).Put(slot, sd);
+    return {mean, sd};
 }
 
-void BootstrapPercentiles(GlobVar& g, int slot, const std::vector<double>& estimates,
+void BootstrapPercentiles(PavrelEngine& engine, int slot, const std::vector<double>& estimates,
                           bool pennington, int confidence)
 {
     const std::int64_t b = static_cast<std::int64_t>(estimates.size());
     if (b < 1)
         return;
     const double p = (100 - confidence) * 0.5;
-    g.BootP = p;
+    engine.Bootstrap().BootP = p;
     // Indexes in whole numbers so that halves are exact: B x p / 100 is
     // B (100 - C) / 200.
     const std::int64_t i = RoundedQuotient(b * (100 - confidence), 200);
@@ -184,32 +191,34 @@ void BootstrapPercentiles(GlobVar& g, int slot, const std::vector<double>& estim
     const double lower = threePoint(i);
     const double upper = threePoint(j);
     const double median = threePoint(k);
-    g.Trace(QLatin1Char(' ') + FormatNumber(4, 1, p) + QStringLiteral(" % percentile = ")
-            + FormatNumber(5, 2, lower));
-    g.Trace(QLatin1Char(' ') + FormatNumber(4, 1, 50) + QStringLiteral(" % percentile = ")
-            + FormatNumber(5, 2, median));
-    g.Trace(QLatin1Char(' ') + FormatNumber(4, 1, 100 - p) + QStringLiteral(" % percentile = ")
-            + FormatNumber(5, 2, upper));
-    StoreBootstrapLimits(g, slot, pennington, lower, median, upper);
+    engine.Trace(QLatin1Char(' ') + FormatNumber(4, 1, p) + QStringLiteral(" % percentile = ")
+                 + FormatNumber(5, 2, lower));
+    engine.Trace(QLatin1Char(' ') + FormatNumber(4, 1, 50) + QStringLiteral(" % percentile = ")
+                 + FormatNumber(5, 2, median));
+    engine.Trace(QLatin1Char(' ') + FormatNumber(4, 1, 100 - p)
+                 + QStringLiteral(" % percentile = ") + FormatNumber(5, 2, upper));
+    StoreBootstrapLimits(engine, slot, pennington, lower, median, upper);
 }
 
-void RunBootstrap(GlobVar& g, int slot, FloatArray& values, int runs,
+void RunBootstrap(PavrelEngine& engine, int slot, FloatGrowArray& values, int runs,
                   const ProgressLabel& progress, bool pennington, int draws, int n)
 {
     RefuseRuns(runs);
-    g.BootMeanValue = 0;
-    g.BootSDValue = 0;
+    BootstrapResults& b = engine.Bootstrap();
+    FloatGrowArray& work2 = engine.Work().Work2;
+    b.BootMeanValue = 0;
+    b.BootSDValue = 0;
     const double* group = values.GetSpan(n);
-    double* copy = g.Work2.GetSpan(n);
+    double* copy = work2.GetSpan(n);
     if (n > 0)
         std::copy(group, group + n, copy);
-    const std::uint32_t seed = g.SeedSource ? g.SeedSource() : ClockSeed();
-    g.Trace(QStringLiteral("RANDOM GENERATOR SEED = ") + FormatNumber(10, 2, seed));
+    const std::uint32_t seed = engine.NextSeed();
+    engine.Trace(QStringLiteral("RANDOM GENERATOR SEED = ") + FormatNumber(10, 2, seed));
     if (n <= 0 || draws <= 0)
         return;
 
-    g.BootEstimates.assign(static_cast<std::size_t>(runs), 0.0);
-    double* estimates = g.BootEstimates.data();
+    b.BootEstimates.assign(static_cast<std::size_t>(runs), 0.0);
+    double* estimates = b.BootEstimates.data();
     RunTimeRandom random(seed);
     const auto range = static_cast<std::uint32_t>(n);
 
@@ -223,81 +232,80 @@ void RunBootstrap(GlobVar& g, int slot, FloatArray& values, int runs,
             estimates[run] = sum / draws;
         }
     } else {
-        const PenningtonState own(g, slot);
+        GroupStatistics& st = engine.Statistics();
+        const PenningtonState own(st, slot);
         double* sample = values.GetSpan(std::max(n, draws));
-        copy = g.Work2.GetSpan(n);
+        copy = work2.GetSpan(n);
         try {
             for (int run = 0; run < runs; ++run) {
                 if (progress)
                     progress(QStringLiteral("%1").arg(run + 1, 6));
                 for (int d = 0; d < draws; ++d)
                     sample[d] = copy[random.Next(range)];
-                PenningtonSlotStatistics(g, slot, sample, n);
-                PenningtonEstimate(g, slot, false);
-                estimates[run] = g.PennMean.Get(slot);
+                PenningtonSlotStatistics(engine, slot, sample, n);
+                PenningtonEstimate(st, slot, false);
+                estimates[run] = st.PennMean.Get(slot);
             }
         } catch (...) {
             std::copy(copy, copy + n, sample);
-            own.Restore(g, slot);
+            own.Restore(st, slot);
             throw;
         }
         // The group's own values and statistics come back.
         std::copy(copy, copy + n, sample);
-        own.Restore(g, slot);
+        own.Restore(st, slot);
     }
-    double sd = 0;
-    double mean = 0;
-    BootstrapMeanAndSD(g, slot, g.BootEstimates, runs, pennington, sd, mean);
+    BootstrapMeanAndSD(engine, slot, b.BootEstimates, runs, pennington);
 }
 
-void BootstrapGroup(GlobVar& g, int slot, bool run, bool pennington,
+void BootstrapGroup(PavrelEngine& engine, int slot, bool run, bool pennington,
                     const ProgressLabel& progress)
 {
+    const PavrelSettings& settings = engine.Settings();
+    BootstrapResults& b = engine.Bootstrap();
+    WorkArrays& w = engine.Work();
     if (run)
-        RefuseRuns(g.BootRuns);
+        RefuseRuns(settings.BootRuns);
     // Every view starts with the default classes.
-    g.NClasses = 30;
-    g.FixedInterval = false;
+    engine.Histogram().NClasses = 30;
+    engine.Histogram().FixedInterval = false;
 
-    g.Trace(QStringLiteral("Loading temp-array: ") + g.GroupNames.Get(slot));
-    const int n = LoadInsideValues(g, slot, InsideItem::Value, g.Work1);
-    LoadInsideValues(g, slot, InsideItem::RowVar1, g.Work3);
-    SortObservations(g, n, g.Work1, g.Work2, true, g.Work3);
+    engine.Trace(QStringLiteral("Loading temp-array: ") + engine.Sample().GroupNames.Get(slot));
+    const int n = LoadInsideValues(engine.Sample(), slot, InsideItem::Value, w.Work1);
+    LoadInsideValues(engine.Sample(), slot, InsideItem::RowVar1, w.Work3);
+    SortObservations(engine, n, w.Work1, w.Work2, true, w.Work3);
 
-    double max = 0;
-    double min = 0;
-    ObservationRange(g, 1, n, g.Work1, max, min);
-    if (n < 2 || min == max) {
-        g.Trace(QStringLiteral(" PROCEDURE ABORTED - NUMBER OF OBSERVATIONS <= 1"));
+    const ValueRange observed = ObservationRange(engine, 1, n, w.Work1);
+    if (n < 2 || observed.Min == observed.Max) {
+        engine.Trace(QStringLiteral(" PROCEDURE ABORTED - NUMBER OF OBSERVATIONS <= 1"));
         return;
     }
 
     if (run) {
-        const int runs = g.BootRuns;
-        g.BootP = (100 - g.Confidence) * 0.5;
-        RunBootstrap(g, slot, g.Work1, runs, progress, pennington, n, n);
-        g.Trace(QStringLiteral("Run = %1 Nobs = %2 PEN = ").arg(runs).arg(n)
-                + BoolToText(pennington));
-        SortBootstrapEstimates(g, runs, g.BootEstimates);
+        const int runs = settings.BootRuns;
+        b.BootP = (100 - settings.Confidence) * 0.5;
+        RunBootstrap(engine, slot, w.Work1, runs, progress, pennington, n, n);
+        engine.Trace(QStringLiteral("Run = %1 Nobs = %2 PEN = ").arg(runs).arg(n)
+                     + BoolToText(pennington));
+        SortBootstrapEstimates(engine, runs, b.BootEstimates);
         if (pennington)
-            ObservationRange(g, 1, n, g.Work1, max, min);
+            ObservationRange(engine, 1, n, w.Work1);
 
-        double estMax = 0;
-        double estMin = 0;
-        EstimateRange(g, 1, runs, g.BootEstimates, estMax, estMin);
-        if (estMax > estMin) {
-            BootstrapPercentiles(g, slot, g.BootEstimates, pennington, g.Confidence);
+        const ValueRange estimated = EstimateRange(engine, 1, runs, b.BootEstimates);
+        if (estimated.Max > estimated.Min) {
+            BootstrapPercentiles(engine, slot, b.BootEstimates, pennington, settings.Confidence);
         } else {
             // All estimates equal: that value is every percentile.
-            g.BootP = (100 - g.Confidence) * 0.5;
-            StoreBootstrapLimits(g, slot, pennington, estMin, estMin, estMin);
+            b.BootP = (100 - settings.Confidence) * 0.5;
+            StoreBootstrapLimits(engine, slot, pennington, estimated.Min, estimated.Min,
+                                 estimated.Min);
         }
-        (pennington ? g.PennBootDone : g.AritBootDone).Put(slot, true);
-        g.BootstrapRun = true;
-        g.LastRunPennington = pennington;
+        GroupStatistics& st = engine.Statistics();
+        (pennington ? st.PennBootDone : st.AritBootDone).Put(slot, true);
+        b.BootstrapRun = true;
+        b.LastRunPennington = pennington;
     }
-    if (g.DrawHistogram)
-        g.DrawHistogram(g.PlotKind, slot);
+    engine.DrawHistogram(settings.PlotKind, slot);
 }
 
 }  // namespace pavrel

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "confidence/Containers.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 
 namespace pavrel {
 
@@ -28,43 +28,51 @@ private:
 };
 
 // Bootstrap of one group for the arithmetic mean or Pennington's estimator
-// with store.BootRuns resamples and store.Confidence percent limits: the
-// group's values inside the limits are sorted, resampled, and the sorted
-// estimates give the limits and the three-point median.  Without run only
-// the sorted observations are prepared (the frequency view).  A group of
+// with Settings().BootRuns resamples and Settings().Confidence percent
+// limits: the group's values inside the limits are sorted, resampled, and
+// the sorted estimates give the limits and the three-point median.  Without
+// run only the sorted observations are prepared (the frequency view).  A group of
 // fewer than two values or of equal values is refused with a trace line.
-// Raises when store.BootRuns < 1, changing nothing.
-void BootstrapGroup(GlobVar& store, int slot, bool run, bool pennington,
+// Raises when BootRuns < 1, changing nothing.
+void BootstrapGroup(PavrelEngine& engine, int slot, bool run, bool pennington,
                     const ProgressLabel& progress = ProgressLabel());
 
 // runs resamples of draws values drawn from the first n entries of values
-// (the group's sorted values); the estimates go to store.BootEstimates,
-// their mean and SD to the store.  A Pennington run leaves the group's own
-// Pennington statistics as they were.
-void RunBootstrap(GlobVar& store, int slot, FloatArray& values, int runs,
+// (the group's sorted values); the estimates go to Bootstrap().BootEstimates,
+// their mean and SD to the bootstrap results.  A Pennington run leaves the
+// group's own Pennington statistics as they were.
+void RunBootstrap(PavrelEngine& engine, int slot, FloatGrowArray& values, int runs,
                   const ProgressLabel& progress, bool pennington, int draws, int n);
 
 // Sorts the first n values ascending, stably, moving the entries of both
 // companions along so that the three stay parallel.
-void SortObservations(GlobVar& store, int n, FloatArray& values, FloatArray& companion1,
-                      bool tracing, FloatArray& companion2);
+void SortObservations(PavrelEngine& engine, int n, FloatGrowArray& values,
+                      FloatGrowArray& companion1, bool tracing, FloatGrowArray& companion2);
 // Sorts the first b estimates ascending.
-void SortBootstrapEstimates(GlobVar& store, int b, std::vector<double>& estimates);
+void SortBootstrapEstimates(PavrelEngine& engine, int b, std::vector<double>& estimates);
 
+// The smallest and largest of a sorted range; both 0 for an empty one.
+struct ValueRange
+{
+    double Min = 0, Max = 0;
+};
 // Smallest (values[first - 1], first counting from 1) and largest
 // (values[n - 1]) of sorted values, also kept as the histogram's range.
-void ObservationRange(GlobVar& store, int first, int n, FloatArray& values, double& max,
-                      double& min);
-void EstimateRange(GlobVar& store, int first, int b, const std::vector<double>& estimates,
-                   double& max, double& min);
+ValueRange ObservationRange(PavrelEngine& engine, int first, int n, FloatGrowArray& values);
+ValueRange EstimateRange(PavrelEngine& engine, int first, int b,
+                         const std::vector<double>& estimates);
 
-// Mean and SD of the b estimates; the SD is the group's bootstrap SE (NaN
-// for a single estimate).
-void BootstrapMeanAndSD(GlobVar& store, int slot, const std::vector<double>& estimates, int b,
-                        bool pennington, double& sd, double& mean);
+// Mean and SD of the b estimates; both 0 without estimates.
+struct BootstrapSpread
+{
+    double Mean = 0, SD = 0;
+};
+// The SD is the group's bootstrap SE (NaN for a single estimate).
+BootstrapSpread BootstrapMeanAndSD(PavrelEngine& engine, int slot,
+                                   const std::vector<double>& estimates, int b, bool pennington);
 // Lower and upper percentile and median of the sorted estimates for the
 // confidence percent, each the mean of three neighbouring estimates.
-void BootstrapPercentiles(GlobVar& store, int slot, const std::vector<double>& estimates,
+void BootstrapPercentiles(PavrelEngine& engine, int slot, const std::vector<double>& estimates,
                           bool pennington, int confidence);
 
 }  // namespace pavrel

@@ -13,7 +13,9 @@
 // container to exactly i - L + 1 elements (new elements zero, false or
 // empty); an index above 10,000,000 raises EOverflowError "Index overflow
 // error!".  Growth never shrinks.  There is no common base class and no
-// running maximum.
+// running maximum.  They are named <element>GrowArray and <element>GrowMatrix
+// so that they are never taken for core's 1-based FloatArray and IntArray
+// (core/base/Arrays.h), which count with GetCount and keep a maximum.
 namespace pavrel {
 
 inline constexpr int kMaxContainerIndex = 10000000;
@@ -167,11 +169,11 @@ private:
     std::vector<std::vector<T>> m_rows;
 };
 
-using StrArray = GrowArray<QString>;
-using FloatArray = GrowArray<double>;
-using IntArray = GrowArray<std::int32_t>;
-using BooleanArray = GrowArray<bool, std::uint8_t>;
-using IntMatrix = GrowMatrix<std::int32_t>;
-using FloatMatrix = GrowMatrix<double>;
+using StrGrowArray = GrowArray<QString>;
+using FloatGrowArray = GrowArray<double>;
+using IntGrowArray = GrowArray<std::int32_t>;
+using BooleanGrowArray = GrowArray<bool, std::uint8_t>;
+using IntGrowMatrix = GrowMatrix<std::int32_t>;
+using FloatGrowMatrix = GrowMatrix<double>;
 
 }  // namespace pavrel

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "confidence/Functions.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 
 namespace pavrel {
 
@@ -46,40 +46,34 @@ double NormalQuantile(int percent)
     return static_cast<double>(z);
 }
 
-void ArithmeticStatistics(const double* values, int count, int df, double& sum, double& mean,
-                          double& se)
+ArithmeticSummary ArithmeticStatistics(const double* values, int count, int df)
 {
-    sum = 0;
-    mean = 0;
-    se = 0;
+    ArithmeticSummary result;
     if (count <= 0 || df <= 0)
-        return;
+        return result;
     for (int i = 0; i < count; ++i)
-        sum += values[i];
-    mean = sum / count;
+        result.Sum += values[i];
+    result.Mean = result.Sum / count;
     if (count >= 2 && df >= 2) {
         double squares = 0;
         for (int i = 0; i < count; ++i) {
-            const double d = values[i] - mean;
+            const double d = values[i] - result.Mean;
             squares += d * d;
         }
-        se = std::sqrt(squares / (df - 1)) / std::sqrt(static_cast<double>(count));
+        result.SE = std::sqrt(squares / (df - 1)) / std::sqrt(static_cast<double>(count));
     }
+    return result;
 }
 
-void PenningtonStatistics(const double* values, int start, int end, double& belowVar,
-                          double& belowMean, double& logVar, double& logMean, double& cut,
-                          int& nAboveCut, bool rule2, bool autoCut, bool valuesAreLogs,
-                          double rule2Percent)
+PenningtonSums PenningtonStatistics(const double* values, int start, int end, double cut,
+                                    bool rule2, bool autoCut, bool valuesAreLogs,
+                                    double rule2Percent)
 {
-    belowVar = 0;
-    belowMean = 0;
-    logVar = 0;
-    logMean = 0;
-    nAboveCut = 0;
+    PenningtonSums sums;
+    sums.Cut = cut;
     // A single value still has a mean (x itself); only its SE is 0.
     if (end < 1)
-        return;
+        return sums;
     if (start < 0)
         start = 0;
 
@@ -101,12 +95,12 @@ void PenningtonStatistics(const double* values, int start, int end, double& belo
         if (x > positive) {
             totalLogs += logOf(x);
             ++k;
-            if (x < cut)
+            if (x < sums.Cut)
                 belowSum += dataOf(x);
         }
-        if (cut == 0)
-            cut = kDefaultCut;
-        if (x >= cut) {
+        if (sums.Cut == 0)
+            sums.Cut = kDefaultCut;
+        if (x >= sums.Cut) {
             ++m;
             const double l = logOf(x);
             logSum += l;
@@ -116,60 +110,59 @@ void PenningtonStatistics(const double* values, int start, int end, double& belo
                 minLog = l;
         }
     }
-    nAboveCut = m;
+    sums.NAboveCut = m;
     if (end - m > 0)
-        belowMean = belowSum / (end - m);
+        sums.BelowMean = belowSum / (end - m);
     if (m > 0)
-        logMean = logSum / m;
+        sums.LogMean = logSum / m;
 
     double belowSquares = 0;
     double logSquares = 0;
     for (int i = start; i < end; ++i) {
         const double x = values[i];
-        if (x > positive && x < cut) {
-            const double d = dataOf(x) - belowMean;
+        if (x > positive && x < sums.Cut) {
+            const double d = dataOf(x) - sums.BelowMean;
             belowSquares += d * d;
         }
-        if (x >= cut) {
-            const double d = logOf(x) - logMean;
+        if (x >= sums.Cut) {
+            const double d = logOf(x) - sums.LogMean;
             logSquares += d * d;
         }
     }
     if (end - m > 1)
-        belowVar = belowSquares / (end - m - 1);
+        sums.BelowVar = belowSquares / (end - m - 1);
     if (m > 1)
-        logVar = logSquares / (m - 1);
+        sums.LogVar = logSquares / (m - 1);
 
     if (!autoCut)
-        return;
+        return sums;
     if (rule2) {
         double total = 0;
         for (int i = start; i < end; ++i)
             total += values[i];
         const double r2 = RuleTwoCut(total / end, rule2Percent, minLog);
         if (minLog < r2) {
-            cut = r2;
-            return;
+            sums.Cut = r2;
+            return sums;
         }
     }
     const double r1 = RuleOneCut(k < 1 ? totalLogs : totalLogs / k, maxLog, minLog);
     if (minLog < r1)
-        cut = std::exp(r1);
+        sums.Cut = std::exp(r1);
+    return sums;
 }
 
-void PenningtonSlotStatistics(GlobVar& g, int slot, const double* values, int n)
+void PenningtonSlotStatistics(PavrelEngine& engine, int slot, const double* values, int n)
 {
-    double belowVar = 0, belowMean = 0, logVar = 0, logMean = 0;
-    double cut = g.Cut.Get(slot);
-    int nAboveCut = 0;
-    PenningtonStatistics(values, 0, n, belowVar, belowMean, logVar, logMean, cut, nAboveCut,
-                         false, false, false, g.Rule2Percent);
-    g.BelowVar.Put(slot, belowVar);
-    g.BelowMean.Put(slot, belowMean);
-    g.LogVar.Put(slot, logVar);
-    g.LogMean.Put(slot, logMean);
-    g.Cut.Put(slot, cut);
-    g.NAboveCut.Put(slot, nAboveCut);
+    GroupStatistics& st = engine.Statistics();
+    const PenningtonSums sums = PenningtonStatistics(values, 0, n, st.Cut.Get(slot), false, false,
+                                                     false, engine.Settings().Rule2Percent);
+    st.BelowVar.Put(slot, sums.BelowVar);
+    st.BelowMean.Put(slot, sums.BelowMean);
+    st.LogVar.Put(slot, sums.LogVar);
+    st.LogMean.Put(slot, sums.LogMean);
+    st.Cut.Put(slot, sums.Cut);
+    st.NAboveCut.Put(slot, sums.NAboveCut);
 }
 
 double PenningtonGm(int m, double t)
@@ -244,20 +237,20 @@ double PenningtonSE(int m, int n, double logMean, double logVar, double belowMea
                                                    + std::fabs(d * w));
 }
 
-void PenningtonEstimate(GlobVar& store, int slot, bool withSE)
+void PenningtonEstimate(GroupStatistics& statistics, int slot, bool withSE)
 {
-    store.PennMean.Put(slot, 0);
+    statistics.PennMean.Put(slot, 0);
     if (withSE)
-        store.PennSE.Put(slot, 0);
-    const int m = store.NAboveCut.Get(slot);
-    const int n = store.N.Get(slot);
-    const double logMean = store.LogMean.Get(slot);
-    const double logVar = store.LogVar.Get(slot);
-    const double belowMean = store.BelowMean.Get(slot);
-    store.PennMean.Put(slot, PenningtonMean(m, n, logMean, logVar, belowMean));
+        statistics.PennSE.Put(slot, 0);
+    const int m = statistics.NAboveCut.Get(slot);
+    const int n = statistics.N.Get(slot);
+    const double logMean = statistics.LogMean.Get(slot);
+    const double logVar = statistics.LogVar.Get(slot);
+    const double belowMean = statistics.BelowMean.Get(slot);
+    statistics.PennMean.Put(slot, PenningtonMean(m, n, logMean, logVar, belowMean));
     if (withSE)
-        store.PennSE.Put(slot, PenningtonSE(m, n, logMean, logVar, belowMean,
-                                            store.BelowVar.Get(slot)));
+        statistics.PennSE.Put(slot, PenningtonSE(m, n, logMean, logVar, belowMean,
+                                                 statistics.BelowVar.Get(slot)));
 }
 
 double RuleOneCut(double meanLog, double maxLog, double minLog)
@@ -299,86 +292,88 @@ double CVFromSE(int n, double mean, double se)
 namespace {
 
 // The value of one cell of the statistics table, or false when missing.
-bool StatisticOf(GlobVar& g, int slot, int estimator, int kind, bool bootstrap, double& value)
+bool StatisticOf(PavrelEngine& engine, int slot, int estimator, int kind, bool bootstrap,
+                 double& value)
 {
+    SampleStore& s = engine.Sample();
+    GroupStatistics& st = engine.Statistics();
     const bool pennington = estimator == EstimatorPennington;
     if (estimator != EstimatorArithmetic && !pennington)
         return false;
     if (kind == KindMin) {
-        value = g.GroupMin.Get(slot);
+        value = s.GroupMin.Get(slot);
         return true;
     }
     if (kind == KindMax) {
-        value = g.GroupMax.Get(slot);
+        value = s.GroupMax.Get(slot);
         return true;
     }
-    if (bootstrap && !(pennington ? g.PennBootDone.Get(slot) : g.AritBootDone.Get(slot)))
+    if (bootstrap && !(pennington ? st.PennBootDone.Get(slot) : st.AritBootDone.Get(slot)))
         return false;
 
-    const double t = TValue95(g.N.Get(slot) - 1);
+    const double t = TValue95(st.N.Get(slot) - 1);
     if (bootstrap) {
         switch (kind) {
-        case KindMean: value = pennington ? g.PennBootMean.Get(slot) : g.BootMean.Get(slot); return true;
-        case KindSE: value = pennington ? g.PennBootSE.Get(slot) : g.BootSE.Get(slot); return true;
-        case KindLower: value = pennington ? g.PennBootLower.Get(slot) : g.BootLower.Get(slot); return true;
-        case KindUpper: value = pennington ? g.PennBootUpper.Get(slot) : g.BootUpper.Get(slot); return true;
+        case KindMean: value = pennington ? st.PennBootMean.Get(slot) : st.BootMean.Get(slot); return true;
+        case KindSE: value = pennington ? st.PennBootSE.Get(slot) : st.BootSE.Get(slot); return true;
+        case KindLower: value = pennington ? st.PennBootLower.Get(slot) : st.BootLower.Get(slot); return true;
+        case KindUpper: value = pennington ? st.PennBootUpper.Get(slot) : st.BootUpper.Get(slot); return true;
         case KindCut:
             if (!pennington)
                 return false;
-            value = g.Cut.Get(slot);
+            value = st.Cut.Get(slot);
             return true;
         default: return false;
         }
     }
     if (pennington) {
         switch (kind) {
-        case KindMean: value = g.PennMean.Get(slot); return true;
-        case KindSE: value = g.PennSE.Get(slot); return true;
-        case KindLower: value = g.PennMean.Get(slot) - t * g.PennSE.Get(slot); return true;
-        case KindUpper: value = g.PennMean.Get(slot) + t * g.PennSE.Get(slot); return true;
-        case KindNAboveCut: value = g.NAboveCut.Get(slot); return true;
-        case KindCut: value = g.Cut.Get(slot); return true;
+        case KindMean: value = st.PennMean.Get(slot); return true;
+        case KindSE: value = st.PennSE.Get(slot); return true;
+        case KindLower: value = st.PennMean.Get(slot) - t * st.PennSE.Get(slot); return true;
+        case KindUpper: value = st.PennMean.Get(slot) + t * st.PennSE.Get(slot); return true;
+        case KindNAboveCut: value = st.NAboveCut.Get(slot); return true;
+        case KindCut: value = st.Cut.Get(slot); return true;
         default: return false;
         }
     }
     switch (kind) {
-    case KindMean: value = g.Mean.Get(slot); return true;
-    case KindSD: value = g.SE.Get(slot) * std::sqrt(static_cast<double>(g.N.Get(slot))); return true;
-    case KindSE: value = g.SE.Get(slot); return true;
-    case KindN: value = g.N.Get(slot); return true;
-    case KindLower: value = g.Mean.Get(slot) - t * g.SE.Get(slot); return true;
-    case KindUpper: value = g.Mean.Get(slot) + t * g.SE.Get(slot); return true;
+    case KindMean: value = st.Mean.Get(slot); return true;
+    case KindSD: value = st.SE.Get(slot) * std::sqrt(static_cast<double>(st.N.Get(slot))); return true;
+    case KindSE: value = st.SE.Get(slot); return true;
+    case KindN: value = st.N.Get(slot); return true;
+    case KindLower: value = st.Mean.Get(slot) - t * st.SE.Get(slot); return true;
+    case KindUpper: value = st.Mean.Get(slot) + t * st.SE.Get(slot); return true;
     default: return false;
     }
 }
 
 }  // namespace
 
-double GetGroupStatistic(GlobVar& store, int listIndex, int estimator, int kind, bool& valid,
-                         bool bootstrap)
+StatisticCell GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimator, int kind,
+                                bool bootstrap)
 {
     double value = 0;
-    valid = StatisticOf(store, listIndex + 1, estimator, kind, bootstrap, value);
-    return valid ? value : 0;
+    const bool valid = StatisticOf(engine, listIndex + 1, estimator, kind, bootstrap, value);
+    return {valid ? value : 0, valid};
 }
 
-QString GetGroupStatisticText(GlobVar& store, int listIndex, int estimator, int kind,
+QString GetGroupStatisticText(PavrelEngine& engine, int listIndex, int estimator, int kind,
                               bool bootstrap)
 {
-    bool valid = false;
-    const double value = GetGroupStatistic(store, listIndex, estimator, kind, valid, bootstrap);
-    if (!valid)
+    const StatisticCell cell = GetGroupStatistic(engine, listIndex, estimator, kind, bootstrap);
+    if (!cell.Valid)
         return QStringLiteral("-");
     const bool whole = (kind == KindN && estimator == EstimatorArithmetic)
                        || (kind == KindNAboveCut && estimator == EstimatorPennington);
-    return FormatNumber(0, whole ? 0 : 2, value);
+    return FormatNumber(0, whole ? 0 : 2, cell.Value);
 }
 
-QString BootstrapMarker(GlobVar& store, int listIndex)
+QString BootstrapMarker(GroupStatistics& statistics, int listIndex)
 {
     const int slot = listIndex + 1;
-    const bool arithmetic = store.AritBootDone.Get(slot);
-    const bool pennington = store.PennBootDone.Get(slot);
+    const bool arithmetic = statistics.AritBootDone.Get(slot);
+    const bool pennington = statistics.PennBootDone.Get(slot);
     if (arithmetic && pennington)
         return QStringLiteral("AB/PB");
     if (arithmetic)

@@ -4,7 +4,8 @@
 
 namespace pavrel {
 
-class GlobVar;
+class PavrelEngine;
+struct GroupStatistics;
 
 // Two-sided 95 % Student t by degrees of freedom, from the program's
 // single-precision table (19 to 24 df give 2.09; 0, negative and above 100
@@ -15,27 +16,36 @@ double TValue95(int degreesOfFreedom);
 // 95, 98, 99); 0 for any other percent.  Single precision, like TValue95.
 double NormalQuantile(int confidencePercent);
 
-// Sum, mean and SE of the first count values.  All three stay 0 when
+// Sum, mean and SE of the first count values.  All three are 0 when
 // count <= 0 or df <= 0; SE only when count >= 2 and df >= 2:
 // SE = sqrt(sum of (x - mean)^2 / (df - 1)) / sqrt(count).  Callers pass
 // df = count.
-void ArithmeticStatistics(const double* values, int count, int df, double& sum, double& mean,
-                          double& se);
+struct ArithmeticSummary
+{
+    double Sum = 0, Mean = 0, SE = 0;
+};
+ArithmeticSummary ArithmeticStatistics(const double* values, int count, int df);
 
 // The sums of Pennington's delta-distribution estimator over the values at
 // indexes start..end-1; end is also the n of the formulas, so values before
 // start (zeros skipped by the caller) count in n - m but add nothing.  With
-// valuesAreLogs the values are logarithms already.  A cut of exactly 0
-// becomes 1E-10.  With autoCut the cut is moved by rule 2 (rule2 set) or
-// rule 1 and written back; the sums are not recomputed then.
-void PenningtonStatistics(const double* values, int start, int end, double& belowVar,
-                          double& belowMean, double& logVar, double& logMean, double& cut,
-                          int& nAboveCut, bool rule2, bool autoCut, bool valuesAreLogs,
-                          double rule2Percent = 5.0);
+// valuesAreLogs the values are logarithms already.  The result carries the
+// cut level used: cut itself, except that a cut of exactly 0 becomes 1E-10
+// and that with autoCut the cut is moved by rule 2 (rule2 set) or rule 1;
+// the sums are not recomputed then.
+struct PenningtonSums
+{
+    double BelowVar = 0, BelowMean = 0, LogVar = 0, LogMean = 0;
+    double Cut = 0;
+    int NAboveCut = 0;
+};
+PenningtonSums PenningtonStatistics(const double* values, int start, int end, double cut,
+                                    bool rule2, bool autoCut, bool valuesAreLogs,
+                                    double rule2Percent = 5.0);
 
 // The Pennington sums of the first n values of a slot's data with the
 // slot's cut level (no rule), stored in the slot's statistics.
-void PenningtonSlotStatistics(GlobVar& store, int slot, const double* values, int n);
+void PenningtonSlotStatistics(PavrelEngine& engine, int slot, const double* values, int n);
 
 // Pennington's series Gm(t): terms are added until the first whose absolute
 // value is 1E-6 or less (that one included).
@@ -46,7 +56,7 @@ double PenningtonMean(int m, int n, double logMean, double logVar, double belowM
 double PenningtonSE(int m, int n, double logMean, double logVar, double belowMean,
                     double belowVar);
 // PennMean (and with withSE PennSE) of a slot from its stored sums and N.
-void PenningtonEstimate(GlobVar& store, int slot, bool withSE);
+void PenningtonEstimate(GroupStatistics& statistics, int slot, bool withSE);
 
 // Rules of thumb for the cut level (in log units).
 double RuleOneCut(double meanLog, double maxLog, double minLog);
@@ -77,17 +87,23 @@ enum StatisticKind {
 // Estimators: 0 arithmetic, 1 Pennington.
 enum Estimator { EstimatorArithmetic = 0, EstimatorPennington = 1 };
 
-// One statistic of the group in list row listIndex (slot listIndex + 1);
-// valid is false (value 0) for a missing entry.  A bootstrap entry is
-// missing while the bootstrap of that estimator has not run for the group
-// (minimum and maximum excepted).
-double GetGroupStatistic(GlobVar& store, int listIndex, int estimator, int kind, bool& valid,
-                         bool bootstrap);
+// One cell of the statistics table: Valid is false (Value 0) for a missing
+// entry.
+struct StatisticCell
+{
+    double Value = 0;
+    bool Valid = false;
+};
+// One statistic of the group in list row listIndex (slot listIndex + 1).
+// A bootstrap entry is missing while the bootstrap of that estimator has
+// not run for the group (minimum and maximum excepted).
+StatisticCell GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimator, int kind,
+                                bool bootstrap);
 // The same as text: "-" when missing; 0 decimals for N (arithmetic) and
 // the number above the cut (Pennington), else 2; always '.'.
-QString GetGroupStatisticText(GlobVar& store, int listIndex, int estimator, int kind,
+QString GetGroupStatisticText(PavrelEngine& engine, int listIndex, int estimator, int kind,
                               bool bootstrap);
 // "AB", "PB", "AB/PB" or empty: which bootstraps have run for the group.
-QString BootstrapMarker(GlobVar& store, int listIndex);
+QString BootstrapMarker(GroupStatistics& statistics, int listIndex);
 
 }  // namespace pavrel

@@ -38,23 +38,35 @@ private:
     int m_class = 1;
 };
 
-void StartView(GlobVar& g)
+void StartView(HistogramClasses& h)
 {
-    g.NClasses = 30;
-    g.FixedInterval = false;
+    h.NClasses = 30;
+    h.FixedInterval = false;
+}
+
+// Lays out the histogram's classes over its ClassStart and ClassEnd.
+void LayOutClasses(HistogramClasses& h)
+{
+    const ClassLayout layout =
+        FrequencyClasses(h.FixedInterval, h.ClassStart, h.ClassEnd, h.NClasses, h.ClassInterval);
+    h.ClassStart = layout.Start;
+    h.ClassEnd = layout.End;
+    h.NClasses = layout.NClasses;
+    h.ClassWidth = layout.Width;
+    h.ClassRange = layout.Range;
 }
 
 }  // namespace
 
-void FrequencyClasses(bool fixedInterval, double& start, double& end, int& nClasses,
-                      double& width, double& range, double interval)
+ClassLayout FrequencyClasses(bool fixedInterval, double start, double end, int nClasses,
+                             double interval)
 {
     if (nClasses <= 0)
         RaiseFloatingPointFault(kFloatDivisionByZero);
-    range = end - start;
-    width = range / nClasses;
+    double range = end - start;
+    double width = range / nClasses;
     if (!fixedInterval)
-        return;
+        return {start, end, nClasses, width, range};
     width = interval;
     const double whole = std::trunc(width);
     if (whole <= 0)
@@ -67,90 +79,95 @@ void FrequencyClasses(bool fixedInterval, double& start, double& end, int& nClas
     while (std::trunc(range / width) > kMaxClasses)
         width *= 2;
     nClasses = static_cast<int>(std::trunc(range / width));
+    return {start, end, nClasses, width, range};
 }
 
-void CountFrequencies(GlobVar& g, int slot, int first, int last, bool sumSquares,
+void CountFrequencies(PavrelEngine& engine, int slot, int first, int last, bool sumSquares,
                       bool countOnly, const double* rowVariables, const double* values,
                       const double* classBy)
 {
-    g.ClassCount.fill(0);
-    g.ClassSum.fill(0);
-    g.ClassSE.fill(0);
-    g.Sum.Put(slot, 0);
-    FrequencyClasses(g.FixedInterval, g.ClassStart, g.ClassEnd, g.NClasses, g.ClassWidth,
-                     g.ClassRange, g.ClassInterval);
+    HistogramClasses& h = engine.Histogram();
+    FloatGrowArray& sums = engine.Statistics().Sum;
+    h.ClassCount.fill(0);
+    h.ClassSum.fill(0);
+    h.ClassSE.fill(0);
+    sums.Put(slot, 0);
+    LayOutClasses(h);
 
-    ClassWalker walker(g.ClassStart, g.ClassWidth, g.NClasses);
+    ClassWalker walker(h.ClassStart, h.ClassWidth, h.NClasses);
     for (int i = first - 1; i <= last - 1; ++i) {
         const int c = walker.ClassOf(classBy[i]);
         if (c == 0)
             continue;
         const std::size_t k = static_cast<std::size_t>(c - 1);
-        ++g.ClassCount[k];
+        ++h.ClassCount[k];
         if (countOnly) {
-            g.ClassSum[k] += 1;
-            g.ClassSE[k] = rowVariables[i];
+            h.ClassSum[k] += 1;
+            h.ClassSE[k] = rowVariables[i];
         } else {
-            g.ClassSum[k] += values[i];
+            h.ClassSum[k] += values[i];
             if (sumSquares)
-                g.ClassSE[k] += values[i] * values[i];
+                h.ClassSE[k] += values[i] * values[i];
             else
-                g.ClassSE[k] = rowVariables[i];
+                h.ClassSE[k] = rowVariables[i];
         }
     }
     if (countOnly)
         return;
     double sumOfMeans = 0;
-    const int classes = std::clamp(g.NClasses, 0, kMaxClasses);
+    const int classes = std::clamp(h.NClasses, 0, kMaxClasses);
     for (std::size_t k = 0; k < static_cast<std::size_t>(classes); ++k) {
-        const int count = g.ClassCount[k];
+        const int count = h.ClassCount[k];
         if (sumSquares)
-            g.ClassSE[k] = StdErrorFromSums(count, g.ClassSE[k], g.ClassSum[k]);
+            h.ClassSE[k] = StdErrorFromSums(count, h.ClassSE[k], h.ClassSum[k]);
         if (count > 0)
-            g.ClassSum[k] /= count;
-        sumOfMeans += g.ClassSum[k];
+            h.ClassSum[k] /= count;
+        sumOfMeans += h.ClassSum[k];
     }
-    g.Sum.Put(slot, sumOfMeans);
+    sums.Put(slot, sumOfMeans);
 }
 
-void CountClassValues(GlobVar& g, int first, int last, const double* source,
-                      std::array<double, kMaxClasses>& counts)
+std::array<double, kMaxClasses> CountClassValues(HistogramClasses& h, int first, int last,
+                                                 const double* source)
 {
-    counts.fill(0);
-    FrequencyClasses(g.FixedInterval, g.ClassStart, g.ClassEnd, g.NClasses, g.ClassWidth,
-                     g.ClassRange, g.ClassInterval);
-    ClassWalker walker(g.ClassStart, g.ClassWidth, g.NClasses);
+    std::array<double, kMaxClasses> counts{};
+    LayOutClasses(h);
+    ClassWalker walker(h.ClassStart, h.ClassWidth, h.NClasses);
     for (int i = first - 1; i <= last - 1; ++i) {
         const int c = walker.ClassOf(source[i]);
         if (c > 0)
             counts[static_cast<std::size_t>(c - 1)] += 1;
     }
+    return counts;
 }
 
-void LogFrequencies(GlobVar& g, int slot, int n, bool delta)
+void LogFrequencies(PavrelEngine& engine, int slot, int n, bool delta)
 {
-    StartView(g);
-    g.Trace(QStringLiteral("Loading temp-array: ") + g.GroupNames.Get(slot));
-    const int loaded = LoadInsideValues(g, slot, InsideItem::Value, g.Work1);
-    LoadInsideValues(g, slot, InsideItem::RowVar1, g.Work3);
+    SampleStore& s = engine.Sample();
+    HistogramClasses& h = engine.Histogram();
+    WorkArrays& w = engine.Work();
+    StartView(h);
+    engine.Trace(QStringLiteral("Loading temp-array: ") + s.GroupNames.Get(slot));
+    const int loaded = LoadInsideValues(s, slot, InsideItem::Value, w.Work1);
+    LoadInsideValues(s, slot, InsideItem::RowVar1, w.Work3);
     n = std::clamp(n, 0, loaded);
-    SortObservations(g, n, g.Work1, g.Work2, false, g.Work3);
-    g.FirstPositive = 1;
-    g.LogViewActive = true;
+    SortObservations(engine, n, w.Work1, w.Work2, false, w.Work3);
+    h.FirstPositive = 1;
+    h.LogViewActive = true;
 
-    double* x = g.Work1.GetSpan(n);
+    double* x = w.Work1.GetSpan(n);
     if (!delta) {
         for (int i = 0; i < n; ++i)
             x[i] = CheckedLn(x[i] + 1);
-        g.TransformText = QStringLiteral(" X = ln(X+1) ");
-        g.LogCutControls = false;
+        h.TransformText = QStringLiteral(" X = ln(X+1) ");
+        h.LogCutControls = false;
     } else {
         // The sorted values are positive from FirstPositive on; when none
         // is, FirstPositive stays n and the view gives up below.
-        g.FirstPositive = n;
+        h.FirstPositive = n;
         for (int i = 0; i < n; ++i) {
             if (x[i] > 0) {
-                g.FirstPositive = i + 1;
+                h.FirstPositive = i + 1;
                 break;
             }
         }
@@ -158,56 +175,58 @@ void LogFrequencies(GlobVar& g, int slot, int n, bool delta)
             if (x[i] > 0)
                 x[i] = std::log(x[i]);
         }
-        g.TransformText = QStringLiteral(" X = ln(X), (if X>0) ");
-        g.LogCutControls = true;
+        h.TransformText = QStringLiteral(" X = ln(X), (if X>0) ");
+        h.LogCutControls = true;
     }
 
-    const int k = n - g.FirstPositive + 1;
+    const int k = n - h.FirstPositive + 1;
     if (k <= 1) {
-        g.Trace(QStringLiteral(" PROCEDURE ABORTED - NUMBER OF OBSERVATIONS = %1").arg(k - 1));
+        engine.Trace(
+            QStringLiteral(" PROCEDURE ABORTED - NUMBER OF OBSERVATIONS = %1").arg(k - 1));
         return;
     }
     double sum = 0;
-    for (int i = g.FirstPositive - 1; i < n; ++i)
+    for (int i = h.FirstPositive - 1; i < n; ++i)
         sum += x[i];
-    g.LogValuesMean = sum / k;
+    h.LogValuesMean = sum / k;
     double squares = 0;
-    for (int i = g.FirstPositive - 1; i < n; ++i)
-        squares += (x[i] - g.LogValuesMean) * (x[i] - g.LogValuesMean);
-    g.LogValuesSE = std::sqrt(squares / (k - 1)) / std::sqrt(static_cast<double>(k));
+    for (int i = h.FirstPositive - 1; i < n; ++i)
+        squares += (x[i] - h.LogValuesMean) * (x[i] - h.LogValuesMean);
+    h.LogValuesSE = std::sqrt(squares / (k - 1)) / std::sqrt(static_cast<double>(k));
 
-    double max = 0;
-    double min = 0;
-    ObservationRange(g, g.FirstPositive, n, g.Work1, max, min);
-    g.HistogramTitle = QStringLiteral("LOG-TRANSFORMED ") + YLabelText(g, g.PendingYLabelCode)
-                       + QStringLiteral(" FREQUENCIES (") + g.GroupNames.Get(slot)
-                       + QStringLiteral(") ") + g.TransformText;
-    if (g.DrawHistogram)
-        g.DrawHistogram(2, slot);
+    ObservationRange(engine, h.FirstPositive, n, w.Work1);
+    h.HistogramTitle = QStringLiteral("LOG-TRANSFORMED ")
+                       + YLabelText(s, engine.Settings().PendingYLabelCode)
+                       + QStringLiteral(" FREQUENCIES (") + s.GroupNames.Get(slot)
+                       + QStringLiteral(") ") + h.TransformText;
+    engine.DrawHistogram(2, slot);
 }
 
-void PhysicalDistribution(GlobVar& g, int kind, int slot)
+void PhysicalDistribution(PavrelEngine& engine, int kind, int slot)
 {
-    StartView(g);
+    SampleStore& s = engine.Sample();
+    HistogramClasses& h = engine.Histogram();
+    WorkArrays& w = engine.Work();
+    StartView(h);
     if (kind == 4 || kind == 5) {
-        g.FixedInterval = true;
-        g.ClassInterval = 50;
-        g.XAxisLabel = g.XLabel2;
+        h.FixedInterval = true;
+        h.ClassInterval = 50;
+        h.XAxisLabel = s.XLabel2;
     }
     if (kind == 5)
         slot = 0;
 
-    g.Trace(QStringLiteral("Loading temp-array: ") + g.GroupNames.Get(slot));
+    engine.Trace(QStringLiteral("Loading temp-array: ") + s.GroupNames.Get(slot));
     const InsideItem classing = kind == 6 ? InsideItem::RowVar1 : InsideItem::RowVar2;
-    int n = LoadInsideValues(g, slot, kind == 5 ? InsideItem::Value : classing, g.Work1);
-    LoadInsideValues(g, slot, InsideItem::Value, g.Work2);
-    LoadInsideValues(g, slot, InsideItem::RowVar1, g.Work3);
+    int n = LoadInsideValues(s, slot, kind == 5 ? InsideItem::Value : classing, w.Work1);
+    LoadInsideValues(s, slot, InsideItem::Value, w.Work2);
+    LoadInsideValues(s, slot, InsideItem::RowVar1, w.Work3);
     if (kind == 4) {
         // Values whose sample unit has no second row variable cannot be
         // classed by it.
-        double* c = g.Work1.GetSpan(n);
-        double* v = g.Work2.GetSpan(n);
-        double* r = g.Work3.GetSpan(n);
+        double* c = w.Work1.GetSpan(n);
+        double* v = w.Work2.GetSpan(n);
+        double* r = w.Work3.GetSpan(n);
         int kept = 0;
         for (int i = 0; i < n; ++i) {
             if (std::isnan(c[i]))
@@ -218,20 +237,18 @@ void PhysicalDistribution(GlobVar& g, int kind, int slot)
             ++kept;
         }
         n = kept;
-        g.Work1.SetLength(n);
-        g.Work2.SetLength(n);
-        g.Work3.SetLength(n);
+        w.Work1.SetLength(n);
+        w.Work2.SetLength(n);
+        w.Work3.SetLength(n);
     }
-    SortObservations(g, n, g.Work1, g.Work2, false, g.Work3);
+    SortObservations(engine, n, w.Work1, w.Work2, false, w.Work3);
 
-    double max = 0;
-    double min = 0;
-    ObservationRange(g, 1, n, g.Work1, max, min);
+    const ValueRange range = ObservationRange(engine, 1, n, w.Work1);
     if (kind == 6)
-        g.NClasses = static_cast<int>(std::clamp(std::trunc(max - min) + 1, 1.0,
+        h.NClasses = static_cast<int>(std::clamp(std::trunc(range.Max - range.Min) + 1, 1.0,
                                                  static_cast<double>(kMaxClasses)));
-    if (n > 0 && max > min && g.DrawHistogram)
-        g.DrawHistogram(kind, slot);
+    if (n > 0 && range.Max > range.Min)
+        engine.DrawHistogram(kind, slot);
 }
 
 }  // namespace pavrel

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "core/base/Error.h"
 #include "core/text/FloatText.h"
 
@@ -57,9 +57,9 @@ QString PadText(const QString& text, int width, QChar mode)
     return result;
 }
 
-int SelectedListIndex(const GlobVar& store)
+int SelectedListIndex(const PavrelSettings& settings)
 {
-    return store.SelectedGroup - 1;
+    return settings.SelectedGroup - 1;
 }
 
 int CountEstimators(int flags)
@@ -67,10 +67,10 @@ int CountEstimators(int flags)
     return std::popcount(static_cast<unsigned>(flags) & 0xFu);
 }
 
-QString YLabelText(const GlobVar& store, const QString& code)
+QString YLabelText(const SampleStore& sample, const QString& code)
 {
     if (code == QLatin1String("X"))
-        return store.GroupUnit;
+        return sample.GroupUnit;
     static const std::pair<const char*, const char*> kLabels[] = {
         {"C", "Catch"}, {"F", "Freq"}, {"K", "Kg/hour"}, {"N", "Number"},
         {"S", "SA/nm\u00B2"}, {"U", "CPUE"},

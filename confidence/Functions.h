@@ -5,7 +5,8 @@
 
 namespace pavrel {
 
-class GlobVar;
+struct PavrelSettings;
+struct SampleStore;
 
 // exp(x) bounded to what the program can show: 1.5E-45 below
 // x = -103.21086408, 1.6E308 above x = 709.66621227.
@@ -24,7 +25,7 @@ QString BoolToText(bool flag);
 QString PadText(const QString& text, int width, QChar mode);
 
 // The list index of the selected group (SelectedGroup - 1).
-int SelectedListIndex(const GlobVar& store);
+int SelectedListIndex(const PavrelSettings& settings);
 inline int NextIndex(int index) { return index + 1; }
 inline int PrevIndex(int index) { return index - 1; }
 // Number of the four estimator bits (0 to 3) set in flags.
@@ -32,7 +33,7 @@ int CountEstimators(int flags);
 
 // The text of a Y-label code: "C" Catch, "F" Freq, "K" Kg/hour, "N" Number,
 // "S" SA/nm², "U" CPUE, "X" the unit of the table; empty for other codes.
-QString YLabelText(const GlobVar& store, const QString& code);
+QString YLabelText(const SampleStore& sample, const QString& code);
 
 // The messages of the floating-point faults, as the rest of the system
 // words them.

@@ -7,7 +7,7 @@
 
 #include "confidence/Estimators.h"
 #include "confidence/Functions.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "core/base/Error.h"
 #include "core/text/FloatText.h"
 #include "core/numerics/Round.h"
@@ -40,158 +40,164 @@ bool IsCommaDecimal(const QString& text)
     return comma && before > 0 && after > 0;
 }
 
-void ResetInsideRanges(GlobVar& g)
+void ResetInsideRanges(SampleStore& s)
 {
-    g.Inside1Min = std::numeric_limits<std::int32_t>::max();
-    g.Inside1Max = 0;
-    g.Inside2Min = 2147483648.0f;
-    g.Inside2Max = 0;
+    s.Inside1Min = std::numeric_limits<std::int32_t>::max();
+    s.Inside1Max = 0;
+    s.Inside2Min = 2147483648.0f;
+    s.Inside2Max = 0;
 }
 
 }  // namespace
 
-void ClearSampleData(GlobVar& g)
+void ClearSampleData(PavrelEngine& engine)
 {
-    g.GroupNames.Clear();
-    g.Values.Clear();
-    g.ValueRow.Clear();
-    g.RowVar1.Clear();
-    g.RowVar2.Clear();
-    g.NRead.Clear();
-    g.N.Clear();
-    g.GroupMin.Clear();
-    g.GroupMax.Clear();
-    for (FloatArray* a : {&g.Sum, &g.Mean, &g.SE, &g.BootMean, &g.BootSE, &g.BootLower,
-                          &g.BootUpper, &g.PennBootMean, &g.PennBootSE, &g.PennBootLower,
-                          &g.PennBootUpper, &g.LogMean, &g.LogVar, &g.Cut, &g.BelowMean,
-                          &g.BelowVar, &g.PennMean, &g.PennSE, &g.Work1, &g.Work2, &g.Work3})
+    SampleStore& s = engine.Sample();
+    GroupStatistics& st = engine.Statistics();
+    WorkArrays& w = engine.Work();
+    s.GroupNames.Clear();
+    s.Values.Clear();
+    s.ValueRow.Clear();
+    s.RowVar1.Clear();
+    s.RowVar2.Clear();
+    s.NRead.Clear();
+    st.N.Clear();
+    s.GroupMin.Clear();
+    s.GroupMax.Clear();
+    for (FloatGrowArray* a : {&st.Sum, &st.Mean, &st.SE, &st.BootMean, &st.BootSE, &st.BootLower,
+                              &st.BootUpper, &st.PennBootMean, &st.PennBootSE,
+                              &st.PennBootLower, &st.PennBootUpper, &st.LogMean, &st.LogVar,
+                              &st.Cut, &st.BelowMean, &st.BelowVar, &st.PennMean, &st.PennSE,
+                              &w.Work1, &w.Work2, &w.Work3})
         a->Clear();
-    g.NAboveCut.Clear();
-    g.PennBootDone.Clear();
-    g.AritBootDone.Clear();
-    g.BootEstimates.clear();
+    st.NAboveCut.Clear();
+    st.PennBootDone.Clear();
+    st.AritBootDone.Clear();
+    engine.Bootstrap().BootEstimates.clear();
 
-    g.RowCount = 0;
-    g.GroupCount = 0;
-    g.ConstantN = false;
-    g.From1 = std::numeric_limits<std::int32_t>::max();
-    g.Through1 = 0;
-    g.From2 = 3.4e38f;
-    g.Through2 = 0;
-    g.ReadFrom2 = g.From2;
-    g.ReadThrough2 = g.Through2;
-    g.Inside1Min = g.Inside1Max = 0;
-    g.Inside2Min = g.Inside2Max = 0;
-    g.Header.clear();
-    g.GroupLabel.clear();
-    g.GroupUnit.clear();
-    g.XLabel1.clear();
-    g.XLabel2.clear();
+    s.RowCount = 0;
+    s.GroupCount = 0;
+    s.ConstantN = false;
+    s.From1 = std::numeric_limits<std::int32_t>::max();
+    s.Through1 = 0;
+    s.From2 = 3.4e38f;
+    s.Through2 = 0;
+    s.ReadFrom2 = s.From2;
+    s.ReadThrough2 = s.Through2;
+    s.Inside1Min = s.Inside1Max = 0;
+    s.Inside2Min = s.Inside2Max = 0;
+    s.Header.clear();
+    s.GroupLabel.clear();
+    s.GroupUnit.clear();
+    s.XLabel1.clear();
+    s.XLabel2.clear();
 }
 
-bool UnitInsideLimits(GlobVar& g, int unit)
+bool UnitInsideLimits(SampleStore& s, int unit)
 {
-    const std::int32_t r1 = g.RowVar1.Get(unit);
-    if (r1 < g.From1 || r1 > g.Through1)
+    const std::int32_t r1 = s.RowVar1.Get(unit);
+    if (r1 < s.From1 || r1 > s.Through1)
         return false;
-    const double r2 = g.RowVar2.Get(unit);
+    const double r2 = s.RowVar2.Get(unit);
     if (std::isnan(r2))
-        return g.From2 <= g.ReadFrom2 && g.Through2 >= g.ReadThrough2;
-    return static_cast<double>(g.From2) <= r2 && r2 <= static_cast<double>(g.Through2);
+        return s.From2 <= s.ReadFrom2 && s.Through2 >= s.ReadThrough2;
+    return static_cast<double>(s.From2) <= r2 && r2 <= static_cast<double>(s.Through2);
 }
 
-int LoadInsideValues(GlobVar& g, int slot, InsideItem item, FloatArray& dest)
+int LoadInsideValues(SampleStore& s, int slot, InsideItem item, FloatGrowArray& dest)
 {
     dest.Clear();
     int count = 0;
-    const int nRead = g.NRead.Get(slot);
+    const int nRead = s.NRead.Get(slot);
     for (int v = 0; v < nRead; ++v) {
-        const int unit = g.ValueRow.Get(v, slot);
-        if (!UnitInsideLimits(g, unit))
+        const int unit = s.ValueRow.Get(v, slot);
+        if (!UnitInsideLimits(s, unit))
             continue;
         double x = 0;
         switch (item) {
-        case InsideItem::Value: x = g.Values.Get(v, slot); break;
-        case InsideItem::RowVar1: x = g.RowVar1.Get(unit); break;
-        case InsideItem::RowVar2: x = g.RowVar2.Get(unit); break;
+        case InsideItem::Value: x = s.Values.Get(v, slot); break;
+        case InsideItem::RowVar1: x = s.RowVar1.Get(unit); break;
+        case InsideItem::RowVar2: x = s.RowVar2.Get(unit); break;
         }
         dest.Put(count++, x);
     }
     return count;
 }
 
-void LoadTempArray(GlobVar& g, int slot, FloatArray& dest, bool rowVariable)
+void LoadTempArray(PavrelEngine& engine, int slot, FloatGrowArray& dest, bool rowVariable)
 {
-    g.Trace(QStringLiteral("Loading temp-array: ") + g.GroupNames.Get(slot));
+    SampleStore& s = engine.Sample();
+    engine.Trace(QStringLiteral("Loading temp-array: ") + s.GroupNames.Get(slot));
     if (slot > 0 && !rowVariable)
-        LoadInsideValues(g, slot, InsideItem::Value, dest);
+        LoadInsideValues(s, slot, InsideItem::Value, dest);
     else
-        LoadInsideValues(g, g.SelectedGroup,
+        LoadInsideValues(s, engine.Settings().SelectedGroup,
                          rowVariable ? InsideItem::RowVar1 : InsideItem::RowVar2, dest);
 }
 
-int GetRowOfValue(GlobVar& g, int slot, int valueIndex)
+int GetRowOfValue(SampleStore& s, int slot, int valueIndex)
 {
-    return g.ValueRow.Get(valueIndex, slot);
+    return s.ValueRow.Get(valueIndex, slot);
 }
 
-void ComputeGroupStatistics(GlobVar& g, int slot, int n)
+void ComputeGroupStatistics(PavrelEngine& engine, int slot, int n)
 {
-    const double* values = g.Work1.GetSpan(n);
-    double sum = 0;
-    double mean = 0;
-    double se = 0;
-    ArithmeticStatistics(values, n, n, sum, mean, se);
-    g.Sum.Put(slot, sum);
-    g.Mean.Put(slot, mean);
-    g.SE.Put(slot, se);
+    GroupStatistics& st = engine.Statistics();
+    const double* values = engine.Work().Work1.GetSpan(n);
+    const ArithmeticSummary summary = ArithmeticStatistics(values, n, n);
+    st.Sum.Put(slot, summary.Sum);
+    st.Mean.Put(slot, summary.Mean);
+    st.SE.Put(slot, summary.SE);
 
-    PenningtonSlotStatistics(g, slot, values, n);
-    PenningtonEstimate(g, slot, true);
+    PenningtonSlotStatistics(engine, slot, values, n);
+    PenningtonEstimate(st, slot, true);
 }
 
-void ApplyRowLimits(GlobVar& g, int from1, int through1, float from2, float through2)
+void ApplyRowLimits(PavrelEngine& engine, int from1, int through1, float from2, float through2)
 {
-    g.From1 = from1;
-    g.Through1 = through1;
-    g.From2 = from2;
-    g.Through2 = through2;
+    SampleStore& s = engine.Sample();
+    GroupStatistics& st = engine.Statistics();
+    WorkArrays& w = engine.Work();
+    s.From1 = from1;
+    s.Through1 = through1;
+    s.From2 = from2;
+    s.Through2 = through2;
 
-    ResetInsideRanges(g);
-    for (int unit = 0; unit < g.RowCount; ++unit) {
-        if (!UnitInsideLimits(g, unit))
+    ResetInsideRanges(s);
+    for (int unit = 0; unit < s.RowCount; ++unit) {
+        if (!UnitInsideLimits(s, unit))
             continue;
-        const std::int32_t r1 = g.RowVar1.Get(unit);
-        g.Inside1Min = std::min(g.Inside1Min, r1);
-        g.Inside1Max = std::max(g.Inside1Max, r1);
-        const double r2 = g.RowVar2.Get(unit);
+        const std::int32_t r1 = s.RowVar1.Get(unit);
+        s.Inside1Min = std::min(s.Inside1Min, r1);
+        s.Inside1Max = std::max(s.Inside1Max, r1);
+        const double r2 = s.RowVar2.Get(unit);
         if (!std::isnan(r2)) {
-            g.Inside2Min = std::min(g.Inside2Min, static_cast<float>(r2));
-            g.Inside2Max = std::max(g.Inside2Max, static_cast<float>(r2));
+            s.Inside2Min = std::min(s.Inside2Min, static_cast<float>(r2));
+            s.Inside2Max = std::max(s.Inside2Max, static_cast<float>(r2));
         }
     }
 
-    for (int slot = 0; slot <= g.GroupCount; ++slot) {
-        if (g.NRead.Get(slot) <= 0)
+    for (int slot = 0; slot <= s.GroupCount; ++slot) {
+        if (s.NRead.Get(slot) <= 0)
             continue;
-        g.NAboveCut.Put(slot, 0);
-        g.Cut.Put(slot, kDefaultCut);
-        g.AritBootDone.Put(slot, false);
-        g.PennBootDone.Put(slot, false);
-        const int n = LoadInsideValues(g, slot, InsideItem::Value, g.Work1);
-        LoadInsideValues(g, slot, InsideItem::RowVar2, g.Work2);
-        g.N.Put(slot, n);
-        ComputeGroupStatistics(g, slot, n);
+        st.NAboveCut.Put(slot, 0);
+        st.Cut.Put(slot, kDefaultCut);
+        st.AritBootDone.Put(slot, false);
+        st.PennBootDone.Put(slot, false);
+        const int n = LoadInsideValues(s, slot, InsideItem::Value, w.Work1);
+        LoadInsideValues(s, slot, InsideItem::RowVar2, w.Work2);
+        st.N.Put(slot, n);
+        ComputeGroupStatistics(engine, slot, n);
     }
-    if (g.RebuildGroupList)
-        g.RebuildGroupList();
+    engine.RebuildGroupList();
 }
 
 // --- reader ------------------------------------------------------------------
 
-MxSourceSpooler::MxSourceSpooler(GlobVar& store, const QByteArray& text, bool tabSeparated)
+MxSourceSpooler::MxSourceSpooler(PavrelEngine& engine, const QByteArray& text,
+                                 bool tabSeparated)
     : MxTextSpooler(tabSeparated ? QByteArray("\t") : QByteArray("\t,"), text),
-      m_store(store),
+      m_engine(engine),
       m_tabSeparated(tabSeparated)
 {
 }
@@ -213,7 +219,7 @@ bool MxSourceSpooler::ToNumber(const QString& text, double& value) const
 
 void MxSourceSpooler::HandleCell(int col, int row, const QString& token)
 {
-    GlobVar& g = m_store;
+    SampleStore& s = m_engine.Sample();
     if (row == 0 && col == 0)
         m_loadedText.clear();
     if (row != m_lastRow) {
@@ -226,15 +232,15 @@ void MxSourceSpooler::HandleCell(int col, int row, const QString& token)
 
     if (row == 0) {
         if (col == 0)
-            g.Header = token;
+            s.Header = token;
         return;
     }
     if (row == 1) {
         if (col == 0) {
-            g.GroupLabel = token;
+            s.GroupLabel = token;
         } else if (col == 1) {
-            g.GroupUnit = token;
-            g.PendingYLabelCode = QStringLiteral("X");
+            s.GroupUnit = token;
+            m_engine.Settings().PendingYLabelCode = QStringLiteral("X");
         }
         return;
     }
@@ -245,13 +251,13 @@ void MxSourceSpooler::HandleCell(int col, int row, const QString& token)
             return;
         ++m_captions;
         if (m_captions == 1)
-            g.XLabel1 = text;
+            s.XLabel1 = text;
         else if (m_captions == 2)
-            g.XLabel2 = text;
+            s.XLabel2 = text;
         else
-            g.GroupNames.Put(m_captions - 2, text);
+            s.GroupNames.Put(m_captions - 2, text);
         if (m_captions <= 2)
-            g.Trace(QStringLiteral("COLUMN %1 = ").arg(m_captions) + text);
+            m_engine.Trace(QStringLiteral("COLUMN %1 = ").arg(m_captions) + text);
         return;
     }
 
@@ -260,141 +266,142 @@ void MxSourceSpooler::HandleCell(int col, int row, const QString& token)
         m_unitValid = ToNumber(text, x);
         if (!m_unitValid)
             return;
-        const int unit = g.RowCount;
+        const int unit = s.RowCount;
         const std::int32_t rounded = RoundInt(x);
-        g.RowVar1.Put(unit, rounded);
-        g.RowVar2.Put(unit, std::numeric_limits<double>::quiet_NaN());
-        ++g.RowCount;
-        if (x < g.From1)
-            g.From1 = rounded;
-        if (x > g.Through1)
-            g.Through1 = rounded;
+        s.RowVar1.Put(unit, rounded);
+        s.RowVar2.Put(unit, std::numeric_limits<double>::quiet_NaN());
+        ++s.RowCount;
+        if (x < s.From1)
+            s.From1 = rounded;
+        if (x > s.Through1)
+            s.Through1 = rounded;
         return;
     }
     const int slot = col - 1;
     if (!m_unitValid || slot > kLastStoredSlot || !ToNumber(text, x))
         return;
-    const int count = g.NRead.Get(slot) + 1;
-    g.NRead.Put(slot, count);
-    g.Values.Put(count - 1, slot, x);
-    g.ValueRow.Put(count - 1, slot, g.RowCount - 1);
+    const int count = s.NRead.Get(slot) + 1;
+    s.NRead.Put(slot, count);
+    s.Values.Put(count - 1, slot, x);
+    s.ValueRow.Put(count - 1, slot, s.RowCount - 1);
     if (slot == 0) {
-        g.RowVar2.Put(g.RowCount - 1, x);
-        if (x < g.From2)
-            g.From2 = static_cast<float>(x);
-        if (x > g.Through2)
-            g.Through2 = static_cast<float>(x);
+        s.RowVar2.Put(s.RowCount - 1, x);
+        if (x < s.From2)
+            s.From2 = static_cast<float>(x);
+        if (x > s.Through2)
+            s.Through2 = static_cast<float>(x);
     }
     if (count == 1) {
-        g.GroupMin.Put(slot, x);
-        g.GroupMax.Put(slot, x);
+        s.GroupMin.Put(slot, x);
+        s.GroupMax.Put(slot, x);
     } else {
-        if (x < g.GroupMin.Get(slot))
-            g.GroupMin.Put(slot, x);
-        if (x > g.GroupMax.Get(slot))
-            g.GroupMax.Put(slot, x);
+        if (x < s.GroupMin.Get(slot))
+            s.GroupMin.Put(slot, x);
+        if (x > s.GroupMax.Get(slot))
+            s.GroupMax.Put(slot, x);
     }
 }
 
 void MxSourceSpooler::Finish()
 {
-    GlobVar& g = m_store;
+    SampleStore& s = m_engine.Sample();
+    GroupStatistics& st = m_engine.Statistics();
     if (m_captions == 0) {
         // Nothing was read: the list must not show the groups of the
         // cleared store.
-        if (g.RebuildGroupList)
-            g.RebuildGroupList();
+        m_engine.RebuildGroupList();
         return;
     }
 
-    g.Inside1Min = g.From1;
-    g.Inside1Max = g.Through1;
-    g.Inside2Min = g.From2;
-    g.Inside2Max = g.Through2;
-    g.ReadFrom2 = g.From2;
-    g.ReadThrough2 = g.Through2;
+    s.Inside1Min = s.From1;
+    s.Inside1Max = s.Through1;
+    s.Inside2Min = s.From2;
+    s.Inside2Max = s.Through2;
+    s.ReadFrom2 = s.From2;
+    s.ReadThrough2 = s.Through2;
 
     // Without sample units there are no groups to show.
-    const int groups = g.RowCount > 0 ? std::max(m_captions - 2, 0) : 0;
+    const int groups = s.RowCount > 0 ? std::max(m_captions - 2, 0) : 0;
     bool constantN = groups >= 1;
     for (int slot = 1; slot <= groups && constantN; ++slot)
-        constantN = g.NRead.Get(slot) == g.RowCount;
+        constantN = s.NRead.Get(slot) == s.RowCount;
     const int total = groups + (constantN ? 1 : 0);
     if (total > kMaxGroups) {
-        ClearSampleData(g);
+        ClearSampleData(m_engine);
         throw MxException(QStringLiteral("The table has too many groups (%1); at most %2 groups, "
                                          "the Total included, can be read.")
                               .arg(total)
                               .arg(kMaxGroups));
     }
 
-    g.GroupCount = groups;
-    g.ConstantN = constantN;
-    for (int slot = 0; slot <= g.GroupCount; ++slot) {
-        g.N.Put(slot, g.NRead.Get(slot));
-        g.Trace(QStringLiteral("LABEL %1: ").arg(slot)
-                + PadText(g.GroupNames.Get(slot), 15, QLatin1Char('R'))
-                + QStringLiteral("  N = %1").arg(g.NRead.Get(slot)));
+    s.GroupCount = groups;
+    s.ConstantN = constantN;
+    for (int slot = 0; slot <= s.GroupCount; ++slot) {
+        st.N.Put(slot, s.NRead.Get(slot));
+        m_engine.Trace(QStringLiteral("LABEL %1: ").arg(slot)
+                       + PadText(s.GroupNames.Get(slot), 15, QLatin1Char('R'))
+                       + QStringLiteral("  N = %1").arg(s.NRead.Get(slot)));
     }
 
-    if (g.ConstantN) {
-        const int slot = g.GroupCount + 1;
-        for (int unit = 0; unit < g.RowCount; ++unit) {
+    if (s.ConstantN) {
+        const int slot = s.GroupCount + 1;
+        for (int unit = 0; unit < s.RowCount; ++unit) {
             double sum = 0;
-            for (int s = 1; s <= g.GroupCount; ++s)
-                sum += g.Values.Get(unit, s);
-            g.Values.Put(unit, slot, sum);
-            g.ValueRow.Put(unit, slot, unit);
-            if (unit == 0 || sum < g.GroupMin.Get(slot))
-                g.GroupMin.Put(slot, sum);
-            if (unit == 0 || sum > g.GroupMax.Get(slot))
-                g.GroupMax.Put(slot, sum);
+            for (int group = 1; group <= s.GroupCount; ++group)
+                sum += s.Values.Get(unit, group);
+            s.Values.Put(unit, slot, sum);
+            s.ValueRow.Put(unit, slot, unit);
+            if (unit == 0 || sum < s.GroupMin.Get(slot))
+                s.GroupMin.Put(slot, sum);
+            if (unit == 0 || sum > s.GroupMax.Get(slot))
+                s.GroupMax.Put(slot, sum);
         }
-        g.GroupNames.Put(slot, QStringLiteral("Total"));
-        g.NRead.Put(slot, g.RowCount);
-        g.N.Put(slot, g.RowCount);
-        ++g.GroupCount;
+        s.GroupNames.Put(slot, QStringLiteral("Total"));
+        s.NRead.Put(slot, s.RowCount);
+        st.N.Put(slot, s.RowCount);
+        ++s.GroupCount;
     }
-    g.Trace(QStringLiteral("Constant N = ") + BoolToText(g.ConstantN)
-            + QStringLiteral(" # Var = %1").arg(g.GroupCount));
+    m_engine.Trace(QStringLiteral("Constant N = ") + BoolToText(s.ConstantN)
+                   + QStringLiteral(" # Var = %1").arg(s.GroupCount));
 
-    for (int slot = 0; slot <= g.GroupCount; ++slot) {
-        const int n = g.N.Get(slot);
+    FloatGrowArray& work1 = m_engine.Work().Work1;
+    for (int slot = 0; slot <= s.GroupCount; ++slot) {
+        const int n = st.N.Get(slot);
         if (n <= 0)
             continue;
-        g.Work1.Clear();
+        work1.Clear();
         for (int v = 0; v < n; ++v)
-            g.Work1.Put(v, g.Values.Get(v, slot));
-        g.Cut.Put(slot, kDefaultCut);
-        ComputeGroupStatistics(g, slot, n);
+            work1.Put(v, s.Values.Get(v, slot));
+        st.Cut.Put(slot, kDefaultCut);
+        ComputeGroupStatistics(m_engine, slot, n);
     }
 
-    if (g.RowCount == 0)
-        g.Trace(QStringLiteral("NO OBSERVATIONS DETECTED IN ") + g.FileName);
-    if (g.RebuildGroupList)
-        g.RebuildGroupList();
+    if (s.RowCount == 0)
+        m_engine.Trace(QStringLiteral("NO OBSERVATIONS DETECTED IN ") + s.FileName);
+    m_engine.RebuildGroupList();
 }
 
-void LoadSampleTable(GlobVar& g, QString& loadedText, bool fromClipboard,
+void LoadSampleTable(PavrelEngine& engine, QString& loadedText, bool fromClipboard,
                      const QString& clipboardText)
 {
-    ClearSampleData(g);
+    ClearSampleData(engine);
     loadedText.clear();
     try {
         QByteArray text;
         if (fromClipboard) {
             text = clipboardText.toUtf8();
         } else {
-            QFile file(g.FileName);
+            const QString& fileName = engine.Sample().FileName;
+            QFile file(fileName);
             if (!file.open(QIODevice::ReadOnly))
-                throw MxException(QStringLiteral("Cannot open ") + g.FileName
+                throw MxException(QStringLiteral("Cannot open ") + fileName
                                   + QStringLiteral(": ") + file.errorString());
             text = file.readAll();
             if (file.error() != QFileDevice::NoError)
-                throw MxException(QStringLiteral("Cannot read ") + g.FileName
+                throw MxException(QStringLiteral("Cannot read ") + fileName
                                   + QStringLiteral(": ") + file.errorString());
         }
-        MxSourceSpooler reader(g, text, text.contains('\t'));
+        MxSourceSpooler reader(engine, text, text.contains('\t'));
         try {
             reader.Spool(-1, -1);
         } catch (...) {
@@ -404,9 +411,8 @@ void LoadSampleTable(GlobVar& g, QString& loadedText, bool fromClipboard,
         loadedText = reader.LoadedText();
         reader.Finish();
     } catch (...) {
-        ClearSampleData(g);
-        if (g.RebuildGroupList)
-            g.RebuildGroupList();
+        ClearSampleData(engine);
+        engine.RebuildGroupList();
         throw;
     }
 }

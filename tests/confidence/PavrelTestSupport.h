@@ -1,26 +1,38 @@
 #pragma once
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include <QString>
 #include <QStringList>
 
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "confidence/SampleTable.h"
 
 namespace pavrel::test {
 
-// Records the trace lines of a store.
+// Records the trace lines of an engine.
 struct TraceRecorder
 {
     QStringList lines;
 
-    explicit TraceRecorder(GlobVar& store)
+    explicit TraceRecorder(PavrelEngine& engine)
     {
-        store.TraceSink = [this](const QString& text) { lines << text; };
+        engine.SetTraceSink([this](const QString& text) { lines << text; });
     }
     bool contains(const QString& line) const { return lines.contains(line); }
+};
+
+// The main window as the engine sees it: counts the rebuilt group lists and
+// records each histogram drawn as (kind, slot).
+struct RecordingView : IPavrelView
+{
+    int rebuilt = 0;
+    std::vector<std::pair<int, int>> drawn;
+
+    void RebuildGroupList() override { ++rebuilt; }
+    void DrawHistogram(int kind, int slot) override { drawn.emplace_back(kind, slot); }
 };
 
 // A clipboard table with one column per group: sample units 1..n with
@@ -44,11 +56,11 @@ inline QString SampleTableText(const std::vector<std::vector<double>>& groups)
     return text + QStringLiteral("\r\n");
 }
 
-// Loads the groups into the store from the clipboard text above.
-inline void LoadGroups(GlobVar& store, const std::vector<std::vector<double>>& groups)
+// Loads the groups into the engine from the clipboard text above.
+inline void LoadGroups(PavrelEngine& engine, const std::vector<std::vector<double>>& groups)
 {
     QString loaded;
-    LoadSampleTable(store, loaded, true, SampleTableText(groups));
+    LoadSampleTable(engine, loaded, true, SampleTableText(groups));
 }
 
 }  // namespace pavrel::test

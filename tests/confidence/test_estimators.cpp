@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "confidence/Estimators.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "core/base/Error.h"
 #include "tests/confidence/PavrelTestSupport.h"
 
@@ -53,22 +53,20 @@ TEST(PavrelEstimators, ArithmeticAndPenningtonAgainstReferenceValues)
     for (const EstimatorCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.values));
         const int n = static_cast<int>(c.values.size());
-        double sum = -1, mean = -1, se = -1;
-        ArithmeticStatistics(c.values.data(), n, n, sum, mean, se);
-        EXPECT_NEAR(mean, c.mean, 1e-6);
-        EXPECT_NEAR(se, c.se, 1e-6);
+        const ArithmeticSummary a = ArithmeticStatistics(c.values.data(), n, n);
+        EXPECT_NEAR(a.Mean, c.mean, 1e-6);
+        EXPECT_NEAR(a.SE, c.se, 1e-6);
 
-        double belowVar, belowMean, logVar, logMean;
-        double cut = kDefaultCut;
-        int m = -1;
-        PenningtonStatistics(c.values.data(), 0, n, belowVar, belowMean, logVar, logMean, cut, m,
-                             false, false, false);
-        EXPECT_EQ(m, c.m);
-        EXPECT_NEAR(logMean, c.logMean, 1e-6);
-        EXPECT_NEAR(logVar, c.logVar, 1e-6);
-        EXPECT_EQ(belowMean, 0.0);  // only zeros lie below the cut
-        EXPECT_NEAR(PenningtonMean(m, n, logMean, logVar, belowMean), c.pennMean, 1e-6);
-        EXPECT_NEAR(PenningtonSE(m, n, logMean, logVar, belowMean, belowVar), c.pennSE, 1e-6);
+        const PenningtonSums p =
+            PenningtonStatistics(c.values.data(), 0, n, kDefaultCut, false, false, false);
+        EXPECT_EQ(p.NAboveCut, c.m);
+        EXPECT_NEAR(p.LogMean, c.logMean, 1e-6);
+        EXPECT_NEAR(p.LogVar, c.logVar, 1e-6);
+        EXPECT_EQ(p.BelowMean, 0.0);  // only zeros lie below the cut
+        EXPECT_NEAR(PenningtonMean(p.NAboveCut, n, p.LogMean, p.LogVar, p.BelowMean), c.pennMean,
+                    1e-6);
+        EXPECT_NEAR(PenningtonSE(p.NAboveCut, n, p.LogMean, p.LogVar, p.BelowMean, p.BelowVar),
+                    c.pennSE, 1e-6);
     }
 }
 
@@ -78,38 +76,28 @@ TEST(PavrelEstimators, PenningtonSumsWithValuesBelowTheCutAndLogs)
     // BelowMean = 0.5 / 2; the zero is left out of BelowVar's squares:
     // (0.5 - 0.25)^2 / (2 - 1) = 0.0625.  Hand-worked.
     const double data[] = {0, 0.5, 2, 4};
-    double belowVar, belowMean, logVar, logMean;
-    double cut = 1.0;
-    int m = 0;
-    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
-                         false);
-    EXPECT_EQ(m, 2);
-    EXPECT_DOUBLE_EQ(belowMean, 0.25);
-    EXPECT_DOUBLE_EQ(belowVar, 0.0625);
-    EXPECT_DOUBLE_EQ(logMean, (std::log(2.0) + std::log(4.0)) / 2);
+    PenningtonSums p = PenningtonStatistics(data, 0, 4, 1.0, false, false, false);
+    EXPECT_EQ(p.NAboveCut, 2);
+    EXPECT_DOUBLE_EQ(p.BelowMean, 0.25);
+    EXPECT_DOUBLE_EQ(p.BelowVar, 0.0625);
+    EXPECT_DOUBLE_EQ(p.LogMean, (std::log(2.0) + std::log(4.0)) / 2);
     // Exactly one value above the cut: (n - 1)/n x BelowMean + x/n.
-    cut = 3.0;
-    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
-                         false);
-    EXPECT_NEAR(PenningtonMean(m, 4, logMean, logVar, belowMean), 0.75 * 2.5 / 3 + 4.0 / 4,
-                1e-12);
+    p = PenningtonStatistics(data, 0, 4, 3.0, false, false, false);
+    EXPECT_NEAR(PenningtonMean(p.NAboveCut, 4, p.LogMean, p.LogVar, p.BelowMean),
+                0.75 * 2.5 / 3 + 4.0 / 4, 1e-12);
 
     // The same data as logarithms from the first positive value on: the
     // zero before start counts in n but adds nothing; E(x) = exp(x).
     const double logs[] = {0, std::log(0.5), std::log(2.0), std::log(4.0)};
-    cut = std::log(1.0) + 1e-12;
-    PenningtonStatistics(logs, 1, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
-                         true);
-    EXPECT_EQ(m, 2);
-    EXPECT_NEAR(belowMean, 0.25, 1e-12);
-    EXPECT_NEAR(logMean, (std::log(2.0) + std::log(4.0)) / 2, 1e-12);
+    p = PenningtonStatistics(logs, 1, 4, std::log(1.0) + 1e-12, false, false, true);
+    EXPECT_EQ(p.NAboveCut, 2);
+    EXPECT_NEAR(p.BelowMean, 0.25, 1e-12);
+    EXPECT_NEAR(p.LogMean, (std::log(2.0) + std::log(4.0)) / 2, 1e-12);
 
     // A cut of exactly 0 becomes 1E-10.
-    cut = 0;
-    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, false,
-                         false);
-    EXPECT_EQ(cut, 1e-10);
-    EXPECT_EQ(m, 3);
+    p = PenningtonStatistics(data, 0, 4, 0, false, false, false);
+    EXPECT_EQ(p.Cut, 1e-10);
+    EXPECT_EQ(p.NAboveCut, 3);
 }
 
 TEST(PavrelEstimators, AutomaticCutByTheRulesOfThumb)
@@ -120,17 +108,11 @@ TEST(PavrelEstimators, AutomaticCutByTheRulesOfThumb)
     // arithmetic mean 2.25025 = 0.1125125 as it stands (a data value, used
     // as the cut).
     const double data[] = {0.001, 2, 3, 4};
-    double belowVar, belowMean, logVar, logMean;
-    int m = 0;
-    double cut = kDefaultCut;
-    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, false, true,
-                         false);
-    EXPECT_NEAR(cut, 0.0387298334620742, 1e-12);
-    EXPECT_EQ(m, 4);  // the sums are those of the old cut
-    cut = kDefaultCut;
-    PenningtonStatistics(data, 0, 4, belowVar, belowMean, logVar, logMean, cut, m, true, true,
-                         false, 5.0);
-    EXPECT_NEAR(cut, 0.1125125, 1e-12);
+    PenningtonSums p = PenningtonStatistics(data, 0, 4, kDefaultCut, false, true, false);
+    EXPECT_NEAR(p.Cut, 0.0387298334620742, 1e-12);
+    EXPECT_EQ(p.NAboveCut, 4);  // the sums are those of the old cut
+    p = PenningtonStatistics(data, 0, 4, kDefaultCut, true, true, false, 5.0);
+    EXPECT_NEAR(p.Cut, 0.1125125, 1e-12);
 
     EXPECT_EQ(RuleOneCut(1.0, 3.0, 0.0), std::log(1e-10));  // -1 is not above the min log
     EXPECT_EQ(RuleTwoCut(10, 5, 0.2), 0.5);
@@ -161,10 +143,8 @@ TEST(PavrelEstimators, SeriesAndFloatingPointFaults)
               QStringLiteral("Floating point division by zero"));
     const double withZero[] = {0, 1, 2};
     EXPECT_EQ(message([&] {
-                  double bv, bm, lv, lm, cut = -1;  // a negative cut takes ln(0)
-                  int m;
-                  PenningtonStatistics(withZero, 0, 3, bv, bm, lv, lm, cut, m, false, false,
-                                       false);
+                  // A negative cut takes ln(0).
+                  PenningtonStatistics(withZero, 0, 3, -1, false, false, false);
               }),
               QStringLiteral("Floating point division by zero"));
 
@@ -173,14 +153,14 @@ TEST(PavrelEstimators, SeriesAndFloatingPointFaults)
     // -8.9e-16 (python3, the same formula).  That is a variance of 0, not a
     // fault that would leave the whole table unread.  The mean is
     // 2.000000009 and R's sd(x)/sqrt(10) is 9.0e-9, so the SE is that small.
-    GlobVar store;
+    PavrelEngine engine;
     std::vector<double> nearlyEqual(9, 2.0);
     nearlyEqual.push_back(2.00000009);
-    test::LoadGroups(store, {nearlyEqual});
-    ASSERT_EQ(store.GroupCount, 2);
-    EXPECT_NEAR(store.PennMean.Get(1), 2.000000009, 1e-12);
-    EXPECT_GE(store.PennSE.Get(1), 0.0);
-    EXPECT_LT(store.PennSE.Get(1), 1e-8);
+    test::LoadGroups(engine, {nearlyEqual});
+    ASSERT_EQ(engine.Sample().GroupCount, 2);
+    EXPECT_NEAR(engine.Statistics().PennMean.Get(1), 2.000000009, 1e-12);
+    EXPECT_GE(engine.Statistics().PennSE.Get(1), 0.0);
+    EXPECT_LT(engine.Statistics().PennSE.Get(1), 1e-8);
 }
 
 TEST(PavrelEstimators, TablesAndSmallHelpers)
@@ -219,20 +199,18 @@ TEST(PavrelEstimators, TablesAndSmallHelpers)
 
 TEST(PavrelEstimators, GroupStatisticsAsShown)
 {
-    GlobVar store;
-    test::LoadGroups(store, {{0, 0, 2, 4, 8}});
-    ASSERT_EQ(store.GroupCount, 2);  // the group and its "Total"
-    bool valid = false;
+    PavrelEngine engine;
+    test::LoadGroups(engine, {{0, 0, 2, 4, 8}});
+    ASSERT_EQ(engine.Sample().GroupCount, 2);  // the group and its "Total"
     // t(4) = 2.78f: limits -1.360723 and 6.960723 (R's qt would give
     // -1.355403 and 6.955403).
-    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindLower, valid, false),
+    EXPECT_NEAR(GetGroupStatistic(engine, 0, EstimatorArithmetic, KindLower, false).Value,
                 -1.360723, 1e-6);
-    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindUpper, valid, false),
+    EXPECT_NEAR(GetGroupStatistic(engine, 0, EstimatorArithmetic, KindUpper, false).Value,
                 6.960723, 1e-6);
-    EXPECT_NEAR(GetGroupStatistic(store, 0, EstimatorArithmetic, KindSD, valid, false), 3.346640,
+    EXPECT_NEAR(GetGroupStatistic(engine, 0, EstimatorArithmetic, KindSD, false).Value, 3.346640,
                 1e-6);
-    GetGroupStatistic(store, 0, EstimatorPennington, KindSD, valid, false);
-    EXPECT_FALSE(valid);
+    EXPECT_FALSE(GetGroupStatistic(engine, 0, EstimatorPennington, KindSD, false).Valid);
 
     struct TextCase
     {
@@ -255,8 +233,8 @@ TEST(PavrelEstimators, GroupStatisticsAsShown)
         {EstimatorArithmetic, 10, false, "-"},
     };
     for (const TextCase& c : texts)
-        EXPECT_EQ(GetGroupStatisticText(store, 0, c.estimator, c.kind, c.bootstrap),
+        EXPECT_EQ(GetGroupStatisticText(engine, 0, c.estimator, c.kind, c.bootstrap),
                   QString::fromLatin1(c.text))
             << c.estimator << " " << c.kind << " " << c.bootstrap;
-    EXPECT_EQ(BootstrapMarker(store, 0), QString());
+    EXPECT_EQ(BootstrapMarker(engine.Statistics(), 0), QString());
 }

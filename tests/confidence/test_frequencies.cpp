@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "confidence/Frequencies.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "tests/confidence/PavrelTestSupport.h"
 
 using namespace pavrel;
@@ -13,38 +13,38 @@ using pavrel::test::TraceRecorder;
 
 TEST(PavrelFrequencies, LogViews)
 {
-    GlobVar store;
-    TraceRecorder trace(store);
-    test::LoadGroups(store, {{5, 0, 2, 0}, {7}});
-    std::vector<std::pair<int, int>> drawn;
-    store.DrawHistogram = [&](int kind, int slot) { drawn.emplace_back(kind, slot); };
+    PavrelEngine engine;
+    TraceRecorder trace(engine);
+    test::LoadGroups(engine, {{5, 0, 2, 0}, {7}});
+    test::RecordingView view;
+    engine.SetView(&view);
 
     // Delta view of 0, 0, 2, 5: the logs of 2 and 5 enter (python:
     // mean(log(c(2,5))) = 1.151293, sd(log(c(2,5)))/sqrt(2) = 0.458145).
-    LogFrequencies(store, 1, store.N.Get(1), true);
-    EXPECT_EQ(store.FirstPositive, 3);
-    EXPECT_NEAR(store.LogValuesMean, 1.151293, 1e-6);
-    EXPECT_NEAR(store.LogValuesSE, 0.458145, 1e-6);
-    EXPECT_NEAR(store.ClassStart, std::log(2.0), 1e-12);
-    EXPECT_NEAR(store.ClassEnd, std::log(5.0), 1e-12);
-    EXPECT_EQ(store.Work1.Get(0), 0.0);  // zeros stay 0
-    EXPECT_EQ(store.HistogramTitle,
+    LogFrequencies(engine, 1, engine.Statistics().N.Get(1), true);
+    EXPECT_EQ(engine.Histogram().FirstPositive, 3);
+    EXPECT_NEAR(engine.Histogram().LogValuesMean, 1.151293, 1e-6);
+    EXPECT_NEAR(engine.Histogram().LogValuesSE, 0.458145, 1e-6);
+    EXPECT_NEAR(engine.Histogram().ClassStart, std::log(2.0), 1e-12);
+    EXPECT_NEAR(engine.Histogram().ClassEnd, std::log(5.0), 1e-12);
+    EXPECT_EQ(engine.Work().Work1.Get(0), 0.0);  // zeros stay 0
+    EXPECT_EQ(engine.Histogram().HistogramTitle,
               QStringLiteral("LOG-TRANSFORMED Kg/hour FREQUENCIES (G1)  X = ln(X), (if X>0) "));
-    ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0], std::make_pair(2, 1));
+    ASSERT_EQ(view.drawn.size(), 1u);
+    EXPECT_EQ(view.drawn[0], std::make_pair(2, 1));
 
     // ln(x + 1) of every value: FirstPositive 1, the mean of ln 1, ln 1,
     // ln 3, ln 6 (hand-worked).
-    LogFrequencies(store, 1, store.N.Get(1), false);
-    EXPECT_EQ(store.FirstPositive, 1);
-    EXPECT_NEAR(store.LogValuesMean, (std::log(3.0) + std::log(6.0)) / 4, 1e-12);
-    EXPECT_EQ(store.TransformText, QStringLiteral(" X = ln(X+1) "));
+    LogFrequencies(engine, 1, engine.Statistics().N.Get(1), false);
+    EXPECT_EQ(engine.Histogram().FirstPositive, 1);
+    EXPECT_NEAR(engine.Histogram().LogValuesMean, (std::log(3.0) + std::log(6.0)) / 4, 1e-12);
+    EXPECT_EQ(engine.Histogram().TransformText, QStringLiteral(" X = ln(X+1) "));
 
     // One value: the view gives up with the count of the values less one.
     trace.lines.clear();
-    LogFrequencies(store, 2, store.N.Get(2), false);
+    LogFrequencies(engine, 2, engine.Statistics().N.Get(2), false);
     EXPECT_EQ(trace.lines.last(), QStringLiteral(" PROCEDURE ABORTED - NUMBER OF OBSERVATIONS = 0"));
-    EXPECT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(view.drawn.size(), 2u);
 }
 
 TEST(PavrelFrequencies, ClassLayouts)
@@ -72,71 +72,71 @@ TEST(PavrelFrequencies, ClassLayouts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
-        double start = c.min, end = c.max, width = 0, range = 0;
-        int classes = c.classesIn;
-        FrequencyClasses(c.fixed, start, end, classes, width, range, c.interval);
-        EXPECT_EQ(start, c.start);
-        EXPECT_EQ(end, c.end);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(classes, c.classes);
-        EXPECT_EQ(range, c.end - c.start);
+        const ClassLayout layout =
+            FrequencyClasses(c.fixed, c.min, c.max, c.classesIn, c.interval);
+        EXPECT_EQ(layout.Start, c.start);
+        EXPECT_EQ(layout.End, c.end);
+        EXPECT_EQ(layout.Width, c.width);
+        EXPECT_EQ(layout.NClasses, c.classes);
+        EXPECT_EQ(layout.Range, c.end - c.start);
     }
 }
 
 TEST(PavrelFrequencies, CountsSumsAndMeansByClass)
 {
-    GlobVar store;
-    store.FixedInterval = true;
-    store.ClassInterval = 50;
+    PavrelEngine engine;
+    HistogramClasses& classes = engine.Histogram();
+    classes.FixedInterval = true;
+    classes.ClassInterval = 50;
 
     // A value on a bound goes to the upper class, the last class takes
     // everything above its lower bound; count-only keeps the last station.
     {
         const double by[] = {0, 50, 99.9, 100, 250};
         const double rows[] = {11, 12, 13, 14, 15};
-        store.ClassStart = 0;
-        store.ClassEnd = 250;
-        CountFrequencies(store, 1, 1, 5, false, true, rows, by, by);
-        const std::vector<int> counts(store.ClassCount.begin(), store.ClassCount.begin() + 5);
+        classes.ClassStart = 0;
+        classes.ClassEnd = 250;
+        CountFrequencies(engine, 1, 1, 5, false, true, rows, by, by);
+        const std::vector<int> counts(classes.ClassCount.begin(), classes.ClassCount.begin() + 5);
         EXPECT_EQ(counts, (std::vector<int>{1, 2, 1, 0, 1}));
-        EXPECT_EQ(store.ClassSE[1], 13.0);
-        EXPECT_EQ(store.ClassSum[1], 2.0);
-        EXPECT_EQ(store.Sum.Get(1), 0.0);
+        EXPECT_EQ(classes.ClassSE[1], 13.0);
+        EXPECT_EQ(classes.ClassSum[1], 2.0);
+        EXPECT_EQ(engine.Statistics().Sum.Get(1), 0.0);
     }
     {
-        store.ClassInterval = 5;
+        classes.ClassInterval = 5;
         const double by[] = {-7.5, -3, 2, 12};
-        store.ClassStart = -7.5;
-        store.ClassEnd = 12;
-        CountFrequencies(store, 1, 1, 4, false, true, by, by, by);
-        const std::vector<int> counts(store.ClassCount.begin(), store.ClassCount.begin() + 5);
+        classes.ClassStart = -7.5;
+        classes.ClassEnd = 12;
+        CountFrequencies(engine, 1, 1, 4, false, true, by, by, by);
+        const std::vector<int> counts(classes.ClassCount.begin(), classes.ClassCount.begin() + 5);
         EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 0, 1}));
     }
     {
         // Means and SEs by class (hand-worked): classes [0, 50) with 2 and
         // 4 (mean 3, SE sd(c(2,4))/sqrt(2) = 1) and [50, 100) with 9.
-        store.ClassInterval = 50;
+        classes.ClassInterval = 50;
         const double by[] = {10, 20, 60};
         const double values[] = {2, 4, 9};
-        store.ClassStart = 10;
-        store.ClassEnd = 60;
-        CountFrequencies(store, 1, 1, 3, true, false, by, values, by);
-        EXPECT_EQ(store.NClasses, 2);
-        EXPECT_EQ(store.ClassSum[0], 3.0);
-        EXPECT_DOUBLE_EQ(store.ClassSE[0], 1.0);
-        EXPECT_EQ(store.ClassSum[1], 9.0);
-        EXPECT_EQ(store.ClassSE[1], 0.0);
-        EXPECT_EQ(store.Sum.Get(1), 12.0);
+        classes.ClassStart = 10;
+        classes.ClassEnd = 60;
+        CountFrequencies(engine, 1, 1, 3, true, false, by, values, by);
+        EXPECT_EQ(classes.NClasses, 2);
+        EXPECT_EQ(classes.ClassSum[0], 3.0);
+        EXPECT_DOUBLE_EQ(classes.ClassSE[0], 1.0);
+        EXPECT_EQ(classes.ClassSum[1], 9.0);
+        EXPECT_EQ(classes.ClassSE[1], 0.0);
+        EXPECT_EQ(engine.Statistics().Sum.Get(1), 12.0);
     }
     {
         // Estimates 0..9 in 5 free classes of 1.8: two in each.
-        store.FixedInterval = false;
-        store.NClasses = 5;
+        classes.FixedInterval = false;
+        classes.NClasses = 5;
         std::vector<double> estimates{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-        store.ClassStart = 0;
-        store.ClassEnd = 9;
-        std::array<double, kMaxClasses> counts{};
-        CountClassValues(store, 1, 10, estimates.data(), counts);
+        classes.ClassStart = 0;
+        classes.ClassEnd = 9;
+        const std::array<double, kMaxClasses> counts =
+            CountClassValues(classes, 1, 10, estimates.data());
         EXPECT_EQ(std::vector<double>(counts.begin(), counts.begin() + 6),
                   (std::vector<double>{2, 2, 2, 2, 2, 0}));
     }
@@ -144,23 +144,23 @@ TEST(PavrelFrequencies, CountsSumsAndMeansByClass)
 
 TEST(PavrelFrequencies, DistributionsByRowVariables)
 {
-    GlobVar store;
+    PavrelEngine engine;
     // Stations 1..4 with depths 10..40.
-    test::LoadGroups(store, {{1, 2, 3, 4}, {5, 5, 5, 5}});
-    store.SelectedGroup = 1;
-    std::vector<std::pair<int, int>> drawn;
-    store.DrawHistogram = [&](int kind, int slot) { drawn.emplace_back(kind, slot); };
+    test::LoadGroups(engine, {{1, 2, 3, 4}, {5, 5, 5, 5}});
+    engine.Settings().SelectedGroup = 1;
+    test::RecordingView view;
+    engine.SetView(&view);
 
-    store.NClasses = 7;
-    PhysicalDistribution(store, 6, 1);  // one class per station
-    EXPECT_FALSE(store.FixedInterval);
-    EXPECT_EQ(store.NClasses, 4);
-    PhysicalDistribution(store, 5, 1);  // the depths themselves, slot 0
-    EXPECT_TRUE(store.FixedInterval);
-    EXPECT_EQ(store.ClassInterval, 50.0);
-    EXPECT_EQ(store.Work2.Get(3), 40.0);
-    EXPECT_EQ(store.SelectedGroup, 1);
-    PhysicalDistribution(store, 4, 1);
-    EXPECT_EQ(store.NClasses, 30);
-    EXPECT_EQ(drawn, (std::vector<std::pair<int, int>>{{6, 1}, {5, 0}, {4, 1}}));
+    engine.Histogram().NClasses = 7;
+    PhysicalDistribution(engine, 6, 1);  // one class per station
+    EXPECT_FALSE(engine.Histogram().FixedInterval);
+    EXPECT_EQ(engine.Histogram().NClasses, 4);
+    PhysicalDistribution(engine, 5, 1);  // the depths themselves, slot 0
+    EXPECT_TRUE(engine.Histogram().FixedInterval);
+    EXPECT_EQ(engine.Histogram().ClassInterval, 50.0);
+    EXPECT_EQ(engine.Work().Work2.Get(3), 40.0);
+    EXPECT_EQ(engine.Settings().SelectedGroup, 1);
+    PhysicalDistribution(engine, 4, 1);
+    EXPECT_EQ(engine.Histogram().NClasses, 30);
+    EXPECT_EQ(view.drawn, (std::vector<std::pair<int, int>>{{6, 1}, {5, 0}, {4, 1}}));
 }

@@ -1,12 +1,12 @@
 // Containers, clamped functions, text helpers and the start values of the
-// store of the confidence-limits program.
+// engine of the confidence-limits program (its settings and parts).
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "confidence/Containers.h"
 #include "confidence/Functions.h"
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 #include "core/base/Error.h"
 
 using namespace pavrel;
@@ -14,7 +14,7 @@ using namespace pavrel;
 TEST(PavrelContainers, GrowOnEveryAccessAndRefuseIndexesAbove10Million)
 {
     // Reading grows: element 5 of an empty array is 0 and leaves 6 elements.
-    FloatArray floats(0);
+    FloatGrowArray floats(0);
     EXPECT_EQ(floats.Get(5), 0.0);
     EXPECT_EQ(floats.Count(), 6);
     floats.Put(2, 7.5);
@@ -24,30 +24,30 @@ TEST(PavrelContainers, GrowOnEveryAccessAndRefuseIndexesAbove10Million)
     EXPECT_EQ(floats.Count(), 0);
 
     // Lower bound 1: element i is stored at i - 1.
-    IntArray ints(1);
+    IntGrowArray ints(1);
     ints.Put(3, 9);
     EXPECT_EQ(ints.Count(), 3);
     EXPECT_THROW(ints.Get(0), MxException);
 
     // 10,000,000 itself is allowed, 10,000,001 is not.
-    BooleanArray flags(0);
+    BooleanGrowArray flags(0);
     flags.Put(10000000, true);
     EXPECT_EQ(flags.Count(), 10000001);
     EXPECT_TRUE(flags.Get(10000000));
     try {
-        FloatArray(0).Put(10000001, 1.0);
+        FloatGrowArray(0).Put(10000001, 1.0);
         FAIL() << "no overflow";
     } catch (const EOverflowError& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Index overflow error!"));
     }
-    StrArray texts(0);
+    StrGrowArray texts(0);
     EXPECT_EQ(texts.Get(1), QString());
     EXPECT_THROW(texts.Put(10000001, QStringLiteral("x")), EOverflowError);
 }
 
 TEST(PavrelContainers, MatricesAreJagged)
 {
-    FloatMatrix matrix(0);
+    FloatGrowMatrix matrix(0);
     EXPECT_EQ(matrix.Get(3, 7), 0.0);
     EXPECT_EQ(matrix.RowCount(), 4);
     EXPECT_EQ(matrix.ColumnCount(3), 8);
@@ -65,7 +65,7 @@ TEST(PavrelContainers, MatricesAreJagged)
     matrix.Clear();
     EXPECT_EQ(matrix.RowCount(), 0);
 
-    IntMatrix ints(0);
+    IntGrowMatrix ints(0);
     EXPECT_THROW(ints.Put(0, 10000001, 1), EOverflowError);
     EXPECT_THROW(ints.Put(10000001, 0, 1), EOverflowError);
 }
@@ -107,19 +107,19 @@ TEST(PavrelFunctions, ClampsFormatsAndPadding)
 
 TEST(PavrelStore, StartValues)
 {
-    GlobVar store;
-    EXPECT_EQ(store.Confidence, 95);
-    EXPECT_EQ(store.BootRuns, 2000);
-    EXPECT_EQ(store.Rule2Percent, 5.0);
-    EXPECT_EQ(store.NClasses, 30);
-    EXPECT_EQ(store.FirstPositive, 1);
-    EXPECT_EQ(store.YLabelCode, QStringLiteral("K"));
-    EXPECT_EQ(store.PendingYLabelCode, QStringLiteral("K"));
-    EXPECT_TRUE(store.WhiteBackground);
-    EXPECT_EQ(store.CheckKeys.count(), 4u);
+    PavrelEngine engine;
+    EXPECT_EQ(engine.Settings().Confidence, 95);
+    EXPECT_EQ(engine.Settings().BootRuns, 2000);
+    EXPECT_EQ(engine.Settings().Rule2Percent, 5.0);
+    EXPECT_EQ(engine.Histogram().NClasses, 30);
+    EXPECT_EQ(engine.Histogram().FirstPositive, 1);
+    EXPECT_EQ(engine.Settings().YLabelCode, QStringLiteral("K"));
+    EXPECT_EQ(engine.Settings().PendingYLabelCode, QStringLiteral("K"));
+    EXPECT_TRUE(engine.Settings().WhiteBackground);
+    EXPECT_EQ(engine.Settings().CheckKeys.count(), 4u);
     for (int key : {13, 27, 38, 40})
-        EXPECT_TRUE(store.CheckKeys.test(static_cast<std::size_t>(key))) << key;
-    EXPECT_EQ(YLabelText(store, QStringLiteral("S")), QStringLiteral("SA/nm\u00B2"));
-    store.GroupUnit = QStringLiteral("g/m2");
-    EXPECT_EQ(YLabelText(store, QStringLiteral("X")), QStringLiteral("g/m2"));
+        EXPECT_TRUE(engine.Settings().CheckKeys.test(static_cast<std::size_t>(key))) << key;
+    EXPECT_EQ(YLabelText(engine.Sample(), QStringLiteral("S")), QStringLiteral("SA/nm\u00B2"));
+    engine.Sample().GroupUnit = QStringLiteral("g/m2");
+    EXPECT_EQ(YLabelText(engine.Sample(), QStringLiteral("X")), QStringLiteral("g/m2"));
 }

@@ -1,4 +1,4 @@
-#include "confidence/GlobVar.h"
+#include "confidence/PavrelEngine.h"
 
 #include <chrono>
 
@@ -6,13 +6,21 @@
 
 namespace pavrel {
 
-GlobVar::GlobVar()
+PavrelSettings::PavrelSettings()
 {
     // Enter, Esc, Up and Down check an input field.
     for (int key : {13, 27, 38, 40})
         CheckKeys.set(static_cast<std::size_t>(key));
-    TraceSink = [](const QString& text) { DebugOutput(text); };
-    SeedSource = ClockSeed;
+}
+
+PavrelEngine::PavrelEngine()
+    : m_traceSink([](const QString& text) { DebugOutput(text); }), m_seedSource(ClockSeed)
+{
+}
+
+std::uint32_t PavrelEngine::NextSeed() const
+{
+    return m_seedSource ? m_seedSource() : ClockSeed();
 }
 
 std::uint32_t ClockSeed()
