@@ -632,6 +632,11 @@ TEST(MainWindow, IdentityLayoutAndSplash)
     TAboutBox about;
     EXPECT_EQ(about.windowTitle(), "About Morvex II clx");
     EXPECT_EQ(about.size(), QSize(369, 204));
+    // The window system gets the buttons named here and no others.
+    EXPECT_TRUE(about.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(about.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(about.lblBuildDate->text(), "Build date: 3/16/2020");
 
     QPointer<TfrmSplash> splash = new TfrmSplash;
