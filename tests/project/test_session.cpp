@@ -1,10 +1,8 @@
-#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -201,14 +199,14 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
     EXPECT_EQ(items, QStringList({"Data", "Species", "Gear", "Station", "Setting Type", "Stratum",
                                   "Rank", "Nets", "Queries"}));
 
-    // Close with No: nothing is written.
-    const QDateTime written = QFileInfo(path("Lake.mx2")).lastModified();
-    QThread::msleep(20);
+    // Close with No: nothing is written.  A change since the save (the new
+    // table) would show in the file's bytes.
+    const QByteArray written = ReadAll(path("Lake.mx2"));
     Messages().expect(MsgAnswer::No);
     form.ExecuteCommand(1050);
     EXPECT_FALSE(session->IsOpen());
     EXPECT_EQ(Messages().askedTexts().value(0), "Do you want to save \r\n" + path("Lake.mx2"));
-    EXPECT_EQ(QFileInfo(path("Lake.mx2")).lastModified(), written);
+    EXPECT_EQ(ReadAll(path("Lake.mx2")), written);
     EXPECT_EQ(form.windowTitle(), "Morvex II clx");
 
     Messages().expectOpenFile(path("Lake.mx2"));
