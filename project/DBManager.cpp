@@ -6,6 +6,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/base/Error.h"
 #include "core/files/FileUtils.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/store/StdSchema.h"
 #include "project/DBColumn.h"
 #include "project/DBTable.h"
@@ -18,6 +19,9 @@ MxDBManager::AddTableDialog& AddTableDialogHook()
     static MxDBManager::AddTableDialog dialog;
     return dialog;
 }
+
+// An Id table's key field is its caption followed by this.
+constexpr QLatin1StringView kIdFieldSuffix(" Id");
 
 // The standard table that an element name of the project file stands for;
 // -1 for "Table" and anything else.
@@ -208,6 +212,14 @@ IMxDBTable* MxDBManager::AddTable(const QString& caption, bool isIdTable)
     if (text.contains(QLatin1Char('/')) || text.contains(QLatin1Char('\\')))
         throw MxException(QStringLiteral("The table caption '") + text +
                           QStringLiteral("' must not contain '/' or '\\'."));
+    // The key field of an Id table is named after the caption, and a table
+    // file holds field names of limited length.
+    const QString keyField = text + kIdFieldSuffix;
+    if (isIdTable && ToSingleByte(keyField).size() > kMaxFieldNameLength)
+        throw MxException(QStringLiteral("The caption '") + text +
+                          QStringLiteral("' is too long: the caption of an Id table may have at "
+                                         "most %1 characters.")
+                              .arg(kMaxFieldNameLength - kIdFieldSuffix.size()));
     const QString file = TableFileName(text);
     if (QFileInfo::exists(file))
         throw MxException(QStringLiteral("The file ") + file + QStringLiteral(" already exists."));
@@ -216,7 +228,7 @@ IMxDBTable* MxDBManager::AddTable(const QString& caption, bool isIdTable)
     const MxTableInfo* record = nullptr;
     if (isIdTable) {
         MxFieldDefInfo key;
-        InitFieldDefInfo(key, ftSmallint, text + QStringLiteral(" Id"), 0, false, QString(), true,
+        InitFieldDefInfo(key, ftSmallint, keyField, 0, false, QString(), true,
                          QStringLiteral("Name"), 1, false, false, false, QString(), 0);
         MxFieldDefInfo name;
         InitFieldDefInfo(name, ftString, QStringLiteral("Name"), 64, true, QString(), false,

@@ -55,8 +55,9 @@ public:
     // A user table: an Id table gets "<caption> Id" (small integer key shown
     // through "Name") and "Name" (64 characters).  Refuses, touching
     // nothing, a caption equal (ignoring case) to a table's, one holding
-    // '/' or '\', and one whose table file already exists.  An empty
-    // caption becomes "Table n".
+    // '/' or '\', an Id table's caption longer than 24 characters (its key
+    // field's name would pass the table file's 27), and one whose table
+    // file already exists.  An empty caption becomes "Table n".
     IMxDBTable* AddTable(const QString& caption, bool isIdTable) override;
 
     MxDBTable* TableAt(int index) const;

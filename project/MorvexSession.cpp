@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "core/base/BusyCursor.h"
+#include "core/base/Error.h"
 #include "core/files/FileDialog.h"
 #include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
@@ -29,6 +30,13 @@ void CollectNodes(QObject* root, QList<AVisibleNodeComponentImpl*>& nodes)
         nodes.append(node);
     for (QObject* child : root->children())
         CollectNodes(child, nodes);
+}
+
+// What went wrong while opening a project file, naming the file: the form
+// "<file>: <reason>", or the reason as it is when it names the file itself.
+QString OpenErrorText(const QString& path, const QString& reason)
+{
+    return reason.contains(path) ? reason : path + QStringLiteral(": ") + reason;
 }
 
 // The path that names the same file: the canonical one of an existing
@@ -88,16 +96,20 @@ TActionTarget* TMorvexSession::Target()
 
 MxProject* TMorvexSession::CreateProject(const QString& fileName, const XmlElement* node)
 {
+    MxProject* project = nullptr;
+    {
+        BusyCursor busy;
+        QObject* owner = m_shell->ProjectOwner();
+        TNodeReadScope scope(dynamic_cast<IVisibleNodeOwner*>(owner));
+        project = MxProject::Make(owner, node, fileName);
+        m_project = project;
+        IProjectShell* shell = m_shell.get();
+        connect(project->GetProperties(), &AMxProjectProperties::gridFontChanged, this,
+                [shell](const QFont& font) { shell->SetGridFont(font); });
+        scope.Complete();
+    }
+    // Only a project that exists is offered again.
     m_shell->AddRecentFile(fileName);
-    BusyCursor busy;
-    QObject* owner = m_shell->ProjectOwner();
-    TNodeReadScope scope(dynamic_cast<IVisibleNodeOwner*>(owner));
-    MxProject* project = MxProject::Make(owner, node, fileName);
-    m_project = project;
-    IProjectShell* shell = m_shell.get();
-    connect(project->GetProperties(), &AMxProjectProperties::gridFontChanged, this,
-            [shell](const QFont& font) { shell->SetGridFont(font); });
-    scope.Complete();
     m_shell->ProjectCreated();
     return project;
 }
@@ -141,6 +153,14 @@ void TMorvexSession::NewProject()
     if (!ExecuteFileDialog(fileName, QStringLiteral("Create and save new project"), ProjectFileFilter(),
                            kProjectExt, false))
         return;
+    // The table files are made beside the project file at once.
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        ShowError(QStringLiteral("The project ") + fileName +
+                  QStringLiteral(" cannot be created: the folder ") + folder +
+                  QStringLiteral(" does not exist."));
+        return;
+    }
     CreateProject(fileName, nullptr);
     SaveProject();
 }
@@ -150,17 +170,26 @@ void TMorvexSession::OpenProject()
     QString fileName = FileName();
     if (!OpenFileDialog(fileName, QStringLiteral("Open project"), ProjectFileFilter(), kProjectExt))
         return;
-    try {
-        LoadFile(fileName);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()));
+    if (!OpenFile(fileName))
         m_shell->CloseProject();
-    }
 }
 
 void TMorvexSession::LoadProjectFile(const QString& path)
 {
-    Guarded([&] { LoadFile(path); });
+    OpenFile(path);
+}
+
+bool TMorvexSession::OpenFile(const QString& path)
+{
+    return Guarded([&] {
+        try {
+            LoadFile(path);
+        } catch (const std::exception& e) {
+            throw MxException(OpenErrorText(path, QString::fromUtf8(e.what())));
+        } catch (...) {
+            throw MxException(OpenErrorText(path, UnknownErrorText()));
+        }
+    });
 }
 
 // --- Saving ------------------------------------------------------------------------

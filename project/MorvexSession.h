@@ -51,12 +51,14 @@ public:
     QString FileName() const override;
     TActionTarget* Target() override;
     // Close first; then a file for the new project, which is saved at once.
+    // A folder that does not exist is refused with a message.
     void NewProject() override;
     // The open prompt; an error shows its message, then Close runs.
     void OpenProject() override;
     bool SaveProject() override;
     void SaveProjectAs() override;
     // The command line and the recent files: an error shows its message.
+    // Every message of a failed open names the file.
     void LoadProjectFile(const QString& path) override;
     void ReleaseProject() override;
     void CloseDataSets() noexcept override;
@@ -65,8 +67,8 @@ public:
     IProjectShell& Shell() const { return *m_shell; }
 
     // Makes the project (nullptr node: a new project) inside a read scope
-    // of the owner, puts the file first in the recent list; raises what the
-    // reading raised, leaving nothing behind.
+    // of the owner, then puts the file first in the recent list; raises
+    // what the reading raised, leaving nothing behind (nor in the list).
     MxProject* CreateProject(const QString& fileName, const XmlElement* node);
     // Close, then read the file and make its project; raises on failure.
     void LoadFile(const QString& path);
@@ -77,6 +79,8 @@ public:
     bool SaveAs();
 
 private:
+    // LoadFile; an error shows its message naming the file, and gives false.
+    bool OpenFile(const QString& path);
     void CopyTableFiles();
     void RestoreActiveWindow(const QString& caption, int state);
 

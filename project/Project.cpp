@@ -51,6 +51,13 @@ MxProject::DosImport& ProjectDosImportHook()
     return import;
 }
 
+// The caption of a form owner (the main window); other owners have none.
+void SetOwnerCaption(QObject* owner, const QString& caption)
+{
+    if (owner && owner->isWidgetType())
+        owner->setProperty("windowTitle", caption);
+}
+
 const char* const kProjectPageNames[] = {"GraphLayout", "TableLayout", "ExpressionLibrary",
                                          "ProjectDefinitions", "ProjectSummary"};
 const char* const kProjectPageCaptions[] = {"Default chart layout", "Table Layout", "Expressions",
@@ -68,17 +75,25 @@ MxProject::~MxProject() = default;
 MxProject* MxProject::Make(QObject* owner, const XmlElement* node, const QString& fileName,
                            bool keepCaption)
 {
-    return CreateNode<MxProject>({.Owner = owner,
-                                  .Node = node,
-                                  .Caption = QStringLiteral("Project"),
-                                  .ImageIndex = 19,
-                                  .IconResName = QStringLiteral("ProjectIcon"),
-                                  .XmlTag = QString(),
-                                  .CreationFlag = false,
-                                  .AddToTree = true,
-                                  .SelectNew = true,
-                                  .HelpContext = NodeHelp::Project},
-                                 fileName, keepCaption);
+    try {
+        return CreateNode<MxProject>({.Owner = owner,
+                                      .Node = node,
+                                      .Caption = QStringLiteral("Project"),
+                                      .ImageIndex = 19,
+                                      .IconResName = QStringLiteral("ProjectIcon"),
+                                      .XmlTag = QString(),
+                                      .CreationFlag = false,
+                                      .AddToTree = true,
+                                      .SelectNew = true,
+                                      .HelpContext = NodeHelp::Project},
+                                     fileName, keepCaption);
+    } catch (...) {
+        // The file name reached the owner's caption before the reading
+        // failed; no project is open under it.
+        if (!keepCaption)
+            SetOwnerCaption(owner, ProgramTitle());
+        throw;
+    }
 }
 
 void MxProject::Create(const TNodeParams& params)
@@ -131,9 +146,7 @@ void MxProject::SetProjectFileName(const QString& name)
     m_fileName = name;
     if (m_keepCaption)
         return;
-    if (QObject* owner = parent(); owner && owner->isWidgetType())
-        owner->setProperty("windowTitle",
-                           ProgramTitle() + QStringLiteral(" - ") + QFileInfo(name).fileName());
+    SetOwnerCaption(parent(), ProgramTitle() + QStringLiteral(" - ") + QFileInfo(name).fileName());
 }
 
 void MxProject::AddBuiltInExpressions()

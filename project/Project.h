@@ -40,7 +40,8 @@ public:
     // Makes the project under Owner (the main window: node owner and
     // project parent).  Node is the "Project" element of a file, nullptr
     // for a new project (predefined tables, built-in expressions, title
-    // "Project 1").  Raises what the reading raised; nothing is left then.
+    // "Project 1").  Raises what the reading raised; nothing is left then,
+    // and the owner's caption names no file.
     static MxProject* Make(QObject* owner, const XmlElement* node, const QString& fileName,
                              bool keepCaption = false);
 

@@ -39,7 +39,11 @@ bool ExecuteFileDialog(QString& fileName, const QString& title, const QString& f
                 return false;
         }
         fileName = path;
-        list.SetInitialDir(QFileInfo(path).absolutePath());
+        // A path typed into a folder that does not exist is the caller's to
+        // refuse; the next prompt could not start there.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (QFileInfo(folder).isDir())
+            list.SetInitialDir(folder);
         return true;
     }
 }

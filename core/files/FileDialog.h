@@ -10,8 +10,8 @@
 // A save prompt that chooses an existing file asks (warning, Yes/No/Cancel)
 // whether to continue: Yes accepts, No shows the prompt again at the chosen
 // file, Cancel or closing the box gives false.  On acceptance FileName is
-// the chosen path and the initial folder becomes its folder; otherwise
-// both stay as they were.
+// the chosen path and the initial folder becomes its folder when that
+// folder exists; otherwise both stay as they were.
 bool ExecuteFileDialog(QString& fileName, const QString& title, const QString& filter,
                        const QString& defaultExt, bool isOpen);
 // ExecuteFileDialog for opening.

@@ -14,6 +14,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About ") + ProgramTitle());
     setFixedSize(369, 204);
+    // A box of fixed size: a title and a close button, nothing to minimize
+    // or maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     auto* layout = new QVBoxLayout(this);
     lblTitle = new QLabel(ProgramTitle(), this);

@@ -72,7 +72,6 @@ TMorvexForm::TMorvexForm(QWidget* parent)
       m_session(std::make_unique<TNoProjectSession>())
 {
     setObjectName(QStringLiteral("MorvexForm"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(QApplication::font("QMenu"));
     setWindowTitle(ProgramTitle());
     m_extentMapper = CreateExtentMapper(this, *this);

@@ -191,4 +191,11 @@ TEST_F(RecentFilesTest, AcceptedPromptsSetTheInitialFolder)
     EXPECT_FALSE(OpenFileDialog(name, "Open", "", "mx2"));
     EXPECT_EQ(name, other);
     EXPECT_EQ(TRecentFileList().GetInitialDir(), home());
+
+    // A name in a folder that does not exist is given to the caller, but
+    // the next prompt does not start there.
+    Messages().expectSaveFile(home() + "/gone/d.mx2");
+    EXPECT_TRUE(ExecuteFileDialog(name, "Save", "", "mx2", false));
+    EXPECT_EQ(name, home() + "/gone/d.mx2");
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), home());
 }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -573,6 +574,40 @@ TEST(MainWindow, WindowCommands)
     EXPECT_EQ(closed, (QStringList{"C", "B", "A"}));
 }
 
+// The status bar strip and the splitter handle are painted in the window's
+// own colours, so a status text reads as it does in any other window.
+TEST(MainWindow, StatusBarAndSplitterInThePlatformColours)
+{
+    MainWindow w;
+    w.activate();
+    w.form.SetStatusText("Reading records of table Data");
+    const QImage image = w.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPalette palette = w.form.GetStatusBar()->palette();
+    const QRgb background = palette.color(QPalette::Window).rgb();
+    const QRgb text = palette.color(QPalette::WindowText).rgb();
+    ASSERT_NE(background, text);
+    auto countIn = [&](const QRect& rect, QRgb colour) {
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                n += image.pixel(x, y) == colour ? 1 : 0;
+        return n;
+    };
+
+    // The strip is mostly background; the text's own pixels are there.
+    const QRect bar = w.form.GetStatusBar()->geometry();
+    ASSERT_TRUE(image.rect().contains(bar));
+    const int area = bar.width() * bar.height();
+    EXPECT_GT(countIn(bar, background), area * 9 / 10);
+    EXPECT_GT(countIn(bar, text), 20);
+
+    // The handle between tree and workspace: no black strip.
+    auto* splitter = w.form.findChild<QSplitter*>();
+    const QRect handle(splitter->handle(1)->mapTo(&w.form, QPoint(0, 0)), splitter->handle(1)->size());
+    EXPECT_EQ(countIn(handle, qRgb(0, 0, 0)), 0);
+    EXPECT_GT(countIn(handle, background), handle.width() * handle.height() / 2);
+}
+
 TEST(MainWindow, IdentityLayoutAndSplash)
 {
     EXPECT_EQ(ProgramBuildDate(), "Build date: 3/16/2020");
@@ -597,6 +632,11 @@ TEST(MainWindow, IdentityLayoutAndSplash)
     TAboutBox about;
     EXPECT_EQ(about.windowTitle(), "About Morvex II clx");
     EXPECT_EQ(about.size(), QSize(369, 204));
+    // The window system gets the buttons named here and no others.
+    EXPECT_TRUE(about.windowFlags().testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(about.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(about.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(about.lblBuildDate->text(), "Build date: 3/16/2020");
 
     QPointer<TfrmSplash> splash = new TfrmSplash;

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +48,42 @@ TEST(ProjectPages, AddTableAndDatabasePages)
     page.Apply();
     ASSERT_NE(db.FindTable("Fish"), nullptr);
     EXPECT_EQ(db.FindTable("Fish")->GetColumnCount(), 1);
+
+    // An Id table's key field "<caption> Id" takes three of the 27
+    // characters of a field name: a longer caption is refused by the page,
+    // before any table or file exists.  A Data table has no such field.
+    const struct
+    {
+        QString caption;
+        bool idTable;
+        bool added;
+    } lengths[] = {
+        {"Sampling stations by lake", true, false},  // 25
+        {"Sampling stations bylake", true, true},    // 24
+        {"Sampling stations by lake", false, true},
+    };
+    for (const auto& c : lengths) {
+        SCOPED_TRACE(c.caption.toStdString());
+        const int tables = db.GetTableCount();
+        page.CaptionEdit()->setText(c.caption);
+        (c.idTable ? page.IdTableButton() : page.DataTableButton())->setChecked(true);
+        if (c.added) {
+            page.Apply();
+            EXPECT_EQ(db.GetTableCount(), tables + 1);
+            static_cast<MxDBTable*>(db.FindTable(c.caption))->Free();
+            continue;
+        }
+        try {
+            page.Apply();
+            ADD_FAILURE() << "a caption too long was taken";
+        } catch (const MxException& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      "The caption '" + c.caption +
+                          "' is too long: the caption of an Id table may have at most 24 characters.");
+        }
+        EXPECT_EQ(db.GetTableCount(), tables);
+        EXPECT_FALSE(QFileInfo::exists(page.FileNameLabel()->text()));
+    }
 
     // Command 14040 shows the page in the "Add table" dialog; a refused
     // caption keeps the dialog open.

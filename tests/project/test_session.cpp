@@ -1,15 +1,16 @@
-#include <QDateTime>
+#include <functional>
+
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "core/files/RecentFiles.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/MorvexShell.h"
 #include "tests/project/ProjectTestSupport.h"
@@ -201,14 +202,14 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
     EXPECT_EQ(items, QStringList({"Data", "Species", "Gear", "Station", "Setting Type", "Stratum",
                                   "Rank", "Nets", "Queries"}));
 
-    // Close with No: nothing is written.
-    const QDateTime written = QFileInfo(path("Lake.mx2")).lastModified();
-    QThread::msleep(20);
+    // Close with No: nothing is written.  A change since the save (the new
+    // table) would show in the file's bytes.
+    const QByteArray written = ReadAll(path("Lake.mx2"));
     Messages().expect(MsgAnswer::No);
     form.ExecuteCommand(1050);
     EXPECT_FALSE(session->IsOpen());
     EXPECT_EQ(Messages().askedTexts().value(0), "Do you want to save \r\n" + path("Lake.mx2"));
-    EXPECT_EQ(QFileInfo(path("Lake.mx2")).lastModified(), written);
+    EXPECT_EQ(ReadAll(path("Lake.mx2")), written);
     EXPECT_EQ(form.windowTitle(), "Morvex II clx");
 
     Messages().expectOpenFile(path("Lake.mx2"));
@@ -278,4 +279,84 @@ TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
     EXPECT_FALSE(session->IsOpen());
     form.ProcessCommandLine({path("linked/Lake.mx2")});
     EXPECT_TRUE(session->IsOpen());
+}
+
+// A New or an Open that fails leaves no project behind: the caption names
+// none, the recent files and the prompts' start folder stay as they were,
+// and the message names the file the user chose.
+TEST_F(SessionWindow, FailedNewAndOpenLeaveNoProject)
+{
+    const QString startFolder = TRecentFileList().GetInitialDir();
+    const QString missing = path("gone/Lake.mx2");
+    Messages().expectSaveFile(missing);
+    Messages().expect(MsgAnswer::Ok);
+    form.ExecuteCommand(1010);
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"The project " + missing + " cannot be created: the folder " +
+                           path("gone") + " does not exist."}));
+    EXPECT_EQ(Messages().asked().at(0).kind, MsgKind::Error);
+    EXPECT_EQ(form.windowTitle(), "Morvex II clx");
+    EXPECT_TRUE(form.RecentFiles().isEmpty());
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), startFolder);
+    EXPECT_FALSE(QFileInfo::exists(path("gone")));
+
+    // A project whose Rank table file is damaged, and a file that is no
+    // project, through each of the three ways to open a file.
+    Messages().expectSaveFile(path("Lake.mx2"));
+    form.ExecuteCommand(1010);
+    ASSERT_TRUE(session->IsOpen());
+    Messages().expect(MsgAnswer::No);
+    form.ExecuteCommand(1050);
+    WriteText(path("Lake - Rank.bds"), "short");
+    WriteText(path("Notes.mx2"), "not xml");
+    form.RecentFileList().SetFiles({path("Notes.mx2"), path("Lake.mx2")});
+    const QStringList recent = form.RecentFiles();
+    const struct
+    {
+        QString file;
+        QString reason;
+    } files[] = {
+        {path("Lake.mx2"), "Open: Table file is damaged: " + path("Lake - Rank.bds")},
+        {path("Notes.mx2"), "XML error in line 1, column 1: Start tag expected."},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> open;
+    } routes[] = {
+        {"dialog",
+         [&](const QString& file) {
+             Messages().expectOpenFile(file);
+             form.ExecuteCommand(1020);
+         }},
+        {"recent files",
+         [&](const QString& file) {
+             form.ActionManager().FindAction(1090)->SetDynamicIndex(form.RecentFiles().indexOf(file));
+             form.ExecuteCommand(1090);
+         }},
+        {"command line", [&](const QString& file) { form.ProcessCommandLine({file}); }},
+    };
+    for (const auto& f : files) {
+        for (const auto& route : routes) {
+            SCOPED_TRACE(route.name + (" " + f.file.toStdString()));
+            Messages().clearAsked();
+            Messages().expect(MsgAnswer::Ok);
+            route.open(f.file);
+            EXPECT_FALSE(session->IsOpen());
+            EXPECT_EQ(Messages().askedTexts(), QStringList({f.file + ": " + f.reason}));
+            EXPECT_EQ(form.windowTitle(), "Morvex II clx");
+            EXPECT_EQ(form.RecentFiles(), recent);
+        }
+    }
+
+    // A reason that names the file itself is shown as it is.
+    const QString gone = path("Gone.mx2");
+    form.RecentFileList().AddFile(gone);
+    Messages().clearAsked();
+    Messages().expect(MsgAnswer::Ok);
+    form.ActionManager().FindAction(1090)->SetDynamicIndex(0);
+    form.ExecuteCommand(1090);
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"Cannot open file \"" + gone + "\": No such file or directory"}));
 }
