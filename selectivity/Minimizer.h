@@ -16,6 +16,8 @@ inline constexpr int kMaxParameters = 5;
 
 // A parameter vector; the high index (count - 1) travels with it.
 using ParamVector = std::array<Extended, kMaxParameters>;
+// A symmetric matrix over the parameters; the n x n corner is used.
+using ParamMatrix = std::array<ParamVector, kMaxParameters>;
 
 // Told the number of every minimizer iteration before it starts.  The
 // listener runs synchronously on the caller's thread.
@@ -91,5 +93,5 @@ private:
     int m_lineCount = 0;
 
     // Inverse-Hessian approximation; the n x n corner is used.
-    std::array<std::array<Extended, kMaxParameters>, kMaxParameters> m_hessian{};
+    ParamMatrix m_hessian{};
 };

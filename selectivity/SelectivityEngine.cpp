@@ -20,19 +20,35 @@ Extended NormalScaleLog(Extended l, Extended m, Extended k1, Extended k2)
     return CheckedDiv(-(d * d), den);
 }
 
-void NormalScaleLogGradient(Extended l, Extended m, Extended k1, Extended k2, Extended& dk1,
-                            Extended& dk2)
+// The gradient of the normal-scale log curve over (k1, k2) and, for order 2,
+// its Hessian.
+void NormalScaleLogDerivatives(Extended l, Extended m, Extended k1, Extended k2, int order,
+                               Extended g[2], Extended h[2][2])
 {
     const Extended d = l - std::fabs(k1) * m;
-    dk1 = CheckedDiv(d, m * k2 * k2);
+    g[0] = CheckedDiv(d, m * k2 * k2);
     if (k1 < 0)
-        dk1 = -dk1;
-    dk2 = CheckedDiv(d * d, m * m * k2 * k2 * k2);
+        g[0] = -g[0];
+    g[1] = CheckedDiv(d * d, m * m * k2 * k2 * k2);
+    if (order < 2)
+        return;
+    // k2 is not 0 here, or the gradient would have failed; what overflows
+    // is found in the sums.
+    const Extended inverse = 1 / k2;
+    h[0][0] = -inverse * inverse;
+    h[0][1] = h[1][0] = -2 * g[0] * inverse;
+    h[1][1] = -3 * g[1] * inverse;
 }
 
-// Catches are doubles: compared with the threshold as a double, a stored
-// catch of 1e-10 does not count (the nearest double lies above 1e-10L).
-constexpr double kCatchThresholdDouble = static_cast<double>(SelectivityEngine::kCatchThreshold);
+// d2R = r (d2LogR + dLogR dLogR') of a two-parameter curve.
+void SecondDerivativeOfCurve(Extended r, const ParamVector& dLogR, const ParamMatrix& d2LogR,
+                             ParamMatrix& d2R)
+{
+    for (int q = 0; q < 2; ++q) {
+        for (int t = 0; t < 2; ++t)
+            d2R[q][t] = r * (d2LogR[q][t] + dLogR[q] * dLogR[t]);
+    }
+}
 
 }  // namespace
 
@@ -43,6 +59,9 @@ SelectivityEngine::SelectivityEngine()
         [this](const ParamVector& p, int high, ParamVector& g) {
             LogLikelihoodGradient(p, high, g);
         });
+    m_newton.SetObjective([this](const ParamVector& p, int high, ObjectiveTerms& terms) {
+        LogLikelihoodTerms(p, high, terms);
+    });
     m_estimates.assign(2, 0);
 }
 
@@ -59,7 +78,6 @@ bool SelectivityEngine::AllocateEstimation(int gears, int classes)
         m_sizes.assign(std::size_t(gears), 0.0);
         m_intensities.assign(std::size_t(gears), 0.0);
         m_curveScratch.assign(std::size_t(gears), CellCurve());
-        m_gradientScratch.assign(std::size_t(gears), CellGradient());
     } catch (const std::bad_alloc&) {
         FreeEstimation();
         return false;
@@ -76,7 +94,6 @@ void SelectivityEngine::FreeEstimation()
     m_sizes = {};
     m_intensities = {};
     m_curveScratch = {};
-    m_gradientScratch = {};
     m_gearCount = 0;
     m_classCount = 0;
 }
@@ -146,11 +163,6 @@ double SelectivityEngine::Catch(int gear, int lengthClass) const
     return CatchAt(gear, lengthClass);
 }
 
-bool SelectivityEngine::IsCounted(double catchValue) const
-{
-    return catchValue > kCatchThresholdDouble;
-}
-
 void SelectivityEngine::CheckStoredData() const
 {
     for (const auto* values : {&m_catches, &m_midpoints, &m_sizes, &m_intensities}) {
@@ -191,7 +203,7 @@ ParamVector SelectivityEngine::CurrentParams() const
 // --- curves -----------------------------------------------------------------
 
 SelectivityEngine::CellCurve SelectivityEngine::Curve(int gear, int lengthClass,
-                                                      const ParamVector& p) const
+                                                      const ParamVector& p, bool withLog) const
 {
     const Extended l = m_midpoints[lengthClass - 1];
     const Extended m = m_sizes[gear - 1];
@@ -210,6 +222,7 @@ SelectivityEngine::CellCurve SelectivityEngine::Curve(int gear, int lengthClass,
         const Extended mu = std::fabs(p[0]);
         const Extended s = p[1];
         const Extended e = SafeLnExt(CheckedDiv(l * m1, m)) - mu;
+        c.logTerm = e;
         c.logR = mu + SafeLnExt(CheckedDiv(m, m1)) - s * s / 2 - CheckedDiv(e * e, 2 * s * s)
                  - SafeLnExt(l);
         break;
@@ -217,14 +230,18 @@ SelectivityEngine::CellCurve SelectivityEngine::Curve(int gear, int lengthClass,
     case 3: {  // gamma
         const Extended a = std::fabs(p[1] - 1);
         const Extended k = std::fabs(p[0]);
-        c.logR = a * SafeLnExt(CheckedDiv(l, a * k * m)) + a - CheckedDiv(l, k * m);
+        c.logTerm = SafeLnExt(CheckedDiv(l, a * k * m));
+        c.logR = a * c.logTerm + a - CheckedDiv(l, k * m);
         break;
     }
     default: {  // bi-modal
-        const Extended r1 = SafeExpExt(NormalScaleLog(l, m, p[0], p[1]));
-        const Extended r2 = SafeExpExt(NormalScaleLog(l, m, p[2], p[3]));
-        c.r = CheckFinite(r1 + std::fabs(p[4]) * r2);
-        c.logR = SafeLnExt(c.r);
+        c.logR1 = NormalScaleLog(l, m, p[0], p[1]);
+        c.logR2 = NormalScaleLog(l, m, p[2], p[3]);
+        c.r1 = SafeExpExt(c.logR1);
+        c.r2 = SafeExpExt(c.logR2);
+        c.r = CheckFinite(c.r1 + std::fabs(p[4]) * c.r2);
+        if (withLog)
+            c.logR = SafeLnExt(c.r);
         return c;
     }
     }
@@ -233,14 +250,14 @@ SelectivityEngine::CellCurve SelectivityEngine::Curve(int gear, int lengthClass,
     return c;
 }
 
-void SelectivityEngine::CurveGradient(int gear, int lengthClass, const ParamVector& p,
-                                      const CellCurve& value, CellGradient& out) const
+void SelectivityEngine::CurveDerivatives(int gear, int lengthClass, const ParamVector& p,
+                                         const CellCurve& value, int order,
+                                         CellDerivatives& out) const
 {
     const Extended l = m_midpoints[lengthClass - 1];
     const Extended m = m_sizes[gear - 1];
-    out.dLogR.fill(0);
-    out.dR.fill(0);
     auto& g = out.dLogR;
+    auto& h = out.d2LogR;
     switch (m_curve) {
     case 0: {
         const Extended d = l - std::fabs(p[0]) * m;
@@ -248,19 +265,40 @@ void SelectivityEngine::CurveGradient(int gear, int lengthClass, const ParamVect
         if (p[0] < 0)
             g[0] = -g[0];
         g[1] = CheckedDiv(d * d, p[1] * p[1] * p[1]);
+        if (order >= 2) {
+            const Extended inverse = 1 / p[1];
+            h[0][0] = -m * m * inverse * inverse;
+            h[0][1] = h[1][0] = -2 * g[0] * inverse;
+            h[1][1] = -3 * g[1] * inverse;
+        }
         break;
     }
-    case 1:
-        NormalScaleLogGradient(l, m, p[0], p[1], g[0], g[1]);
+    case 1: {
+        Extended g2[2], h2[2][2];
+        NormalScaleLogDerivatives(l, m, p[0], p[1], order, g2, h2);
+        g[0] = g2[0];
+        g[1] = g2[1];
+        if (order >= 2) {
+            for (int q = 0; q < 2; ++q)
+                for (int t = 0; t < 2; ++t)
+                    h[q][t] = h2[q][t];
+        }
         break;
+    }
     case 2: {
-        const Extended m1 = m_sizes[0];
         const Extended s = p[1];
-        const Extended e = SafeLnExt(CheckedDiv(l * m1, m)) - std::fabs(p[0]);
+        const Extended e = value.logTerm;
         g[0] = CheckedDiv(e, s * s) + 1;
         if (p[0] < 0)
             g[0] = -g[0];
         g[1] = CheckedDiv(e * e, s * s * s) - s;
+        if (order >= 2) {
+            const Extended inverse = 1 / s;
+            const Extended sign = p[0] < 0 ? -1 : 1;
+            h[0][0] = -inverse * inverse;
+            h[0][1] = h[1][0] = -2 * sign * e * inverse * inverse * inverse;
+            h[1][1] = -3 * (g[1] + s) * inverse - 1;
+        }
         break;
     }
     case 3: {
@@ -269,33 +307,69 @@ void SelectivityEngine::CurveGradient(int gear, int lengthClass, const ParamVect
         g[0] = -CheckedDiv(a, k) + CheckedDiv(l, k * k * m);
         if (p[0] < 0)
             g[0] = -g[0];
-        g[1] = SafeLnExt(CheckedDiv(l, m * k * a));
+        g[1] = value.logTerm;
         if (p[1] < 1)
             g[1] = -g[1];
+        if (order >= 2) {
+            const Extended sign = (p[0] < 0) == (p[1] < 1) ? 1 : -1;
+            const Extended inverse = 1 / k;
+            h[0][0] = (a - 2 * l * inverse / m) * inverse * inverse;
+            h[0][1] = h[1][0] = -sign * inverse;
+            h[1][1] = -1 / a;
+        }
         break;
     }
     default: {
         // r = r1 + |w| r2.  The log gradient divides the r gradient by r,
-        // written through D = r1 / r2 so that neither part overflows.
-        const Extended lr1 = NormalScaleLog(l, m, p[0], p[1]);
-        const Extended lr2 = NormalScaleLog(l, m, p[2], p[3]);
-        const Extended r1 = SafeExpExt(lr1);
-        const Extended r2 = SafeExpExt(lr2);
+        // written through D = r1 / r2 so that neither part overflows: the
+        // shares of r are a = r1 / r = 1 / (1 + |w| / D) and
+        // b = |w| r2 / r = |w| / (|w| + D).
+        const Extended r1 = value.r1;
+        const Extended r2 = value.r2;
         const Extended w = std::fabs(p[4]);
         const Extended s = p[4] >= 0 ? 1 : -1;
-        Extended g1[2], g2[2];
-        NormalScaleLogGradient(l, m, p[0], p[1], g1[0], g1[1]);
-        NormalScaleLogGradient(l, m, p[2], p[3], g2[0], g2[1]);
+        Extended g1[2], g2[2], h1[2][2], h2[2][2];
+        NormalScaleLogDerivatives(l, m, p[0], p[1], order, g1, h1);
+        NormalScaleLogDerivatives(l, m, p[2], p[3], order, g2, h2);
         out.dR = {r1 * g1[0], r1 * g1[1], w * r2 * g2[0], w * r2 * g2[1], s * r2};
-        const Extended d = SafeExpExt(lr1 - lr2);
-        const Extended e = 1 + CheckedDiv(w, d);
-        const Extended f = w + d;
-        g = {CheckedDiv(g1[0], e), CheckedDiv(g1[1], e), CheckedDiv(w * g2[0], f),
-             CheckedDiv(w * g2[1], f), CheckedDiv(s, f)};
+        // Both components are at most 1; while neither is held at the
+        // lower bound of the exponential their quotient is D itself.
+        const bool inRange = value.logR1 >= kSafeExpLowArg && value.logR2 >= kSafeExpLowArg;
+        const Extended d = inRange ? r1 / r2 : SafeExpExt(value.logR1 - value.logR2);
+        // Neither divisor is 0: 1 + |w| / D >= 1 and |w| + D >= D > 0.
+        const Extended a = 1 / (1 + CheckedDiv(w, d));
+        const Extended inverseF = 1 / (w + d);
+        g = {g1[0] * a, g1[1] * a, w * g2[0] * inverseF, w * g2[1] * inverseF, s * inverseF};
         for (Extended& v : out.dR)
             CheckFinite(v);
         for (Extended& v : g)
             CheckFinite(v);
+        if (order < 2)
+            return;
+        // ln r = ln(e^u1 + e^u2) with u1 = ln r1, u2 = ln r2 + ln |w|: its
+        // Hessian is a u1'' + b u2'' + a b (u1' - u2')(u1' - u2')' with the
+        // shares a and b; the terms in w are written without 1 / w.
+        const Extended b = w * inverseF;
+        const Extended dw = g[4];
+        auto& d2R = out.d2R;
+        for (int q = 0; q < 2; ++q) {
+            for (int t = 2; t < kMaxParameters; ++t)
+                d2R[q][t] = d2R[t][q] = 0;
+        }
+        d2R[4][4] = 0;
+        for (int q = 0; q < 2; ++q) {
+            for (int t = 0; t < 2; ++t) {
+                h[q][t] = a * h1[q][t] + a * b * g1[q] * g1[t];
+                h[q + 2][t + 2] = b * h2[q][t] + a * b * g2[q] * g2[t];
+                h[q][t + 2] = h[t + 2][q] = -a * b * g1[q] * g2[t];
+                d2R[q][t] = r1 * (h1[q][t] + g1[q] * g1[t]);
+                d2R[q + 2][t + 2] = w * r2 * (h2[q][t] + g2[q] * g2[t]);
+            }
+            h[q][4] = h[4][q] = -a * g1[q] * dw;
+            h[q + 2][4] = h[4][q + 2] = a * g2[q] * dw;
+            d2R[q + 2][4] = d2R[4][q + 2] = s * r2 * g2[q];
+        }
+        h[4][4] = -dw * dw;
         return;
     }
     }
@@ -303,6 +377,8 @@ void SelectivityEngine::CurveGradient(int gear, int lengthClass, const ParamVect
         CheckFinite(g[q]);
         out.dR[q] = CheckFinite(value.r * g[q]);
     }
+    if (order >= 2)
+        SecondDerivativeOfCurve(value.r, g, h, out.d2R);
 }
 
 Extended SelectivityEngine::SelectionValue(int gear, int lengthClass, const ParamVector& p) const
@@ -323,68 +399,114 @@ Extended SelectivityEngine::SumIntensitySelection(int lengthClass, const ParamVe
 
 // --- likelihood -------------------------------------------------------------
 
-Extended SelectivityEngine::LogLikelihood(const ParamVector& p, int high) const
+void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool withValue,
+                                           int order, ObjectiveTerms& terms) const
 {
+    // The bi-modal model takes ln(r / S) per cell; the others ln r - ln S.
     const bool bimodal = m_modelIndex == kBimodalModel;
+    // Derivatives beyond the installed curve's parameters are 0.
+    const int count = std::min({high + 1, kMaxParameters, m_curve == kBimodalModel ? 5 : 2});
     Extended ll = 0;
+    ParamVector& g = terms.gradient;
+    ParamMatrix& h = terms.hessian;
+    g.fill(0);
+    if (order >= 2) {
+        for (ParamVector& row : h)
+            row.fill(0);
+    }
+    // Per length class: S and its derivatives, and the catch-weighted sums
+    // of the derivatives of ln r over the counted cells.
+    ParamVector dS, dLogRCaught;
+    ParamMatrix d2S, d2LogRCaught;
+    CellDerivatives cell;
     for (int i = 1; i <= m_classCount; ++i) {
         Extended s = 0;
+        Extended caught = 0;
+        dS.fill(0);
+        dLogRCaught.fill(0);
+        for (int q = 0; q < count && order >= 2; ++q) {
+            d2S[q].fill(0);
+            d2LogRCaught[q].fill(0);
+        }
         for (int k = 1; k <= m_gearCount; ++k) {
-            m_curveScratch[k - 1] = Curve(k, i, p);
-            s += Extended(m_intensities[k - 1]) * m_curveScratch[k - 1].r;
+            const CellCurve c = Curve(k, i, p, withValue && !bimodal);
+            m_curveScratch[k - 1].r = c.r;
+            m_curveScratch[k - 1].logR = c.logR;
+            const Extended pk = m_intensities[k - 1];
+            s += pk * c.r;
+            if (order < 1)
+                continue;
+            CurveDerivatives(k, i, p, c, order, cell);
+            const double n = CatchAt(k, i);
+            const bool counted = IsCounted(n);
+            if (counted)
+                caught += n;
+            for (int q = 0; q < count; ++q) {
+                dS[q] += pk * cell.dR[q];
+                if (counted)
+                    dLogRCaught[q] += n * cell.dLogR[q];
+                for (int t = 0; t <= q && order >= 2; ++t) {
+                    d2S[q][t] += pk * cell.d2R[q][t];
+                    if (counted)
+                        d2LogRCaught[q][t] += n * cell.d2LogR[q][t];
+                }
+            }
         }
         CheckFinite(s);
-        const Extended lnS = SafeLnExt(s);
-        for (int j = 1; j <= m_gearCount; ++j) {
-            const double n = CatchAt(j, i);
-            if (!IsCounted(n))
-                continue;
-            const CellCurve& c = m_curveScratch[j - 1];
-            if (bimodal)
-                ll += n * SafeLnExt(CheckedDiv(c.r, s));
-            else
-                ll += n * (c.logR - lnS);
+        if (withValue) {
+            const Extended lnS = bimodal ? 0 : SafeLnExt(s);
+            for (int j = 1; j <= m_gearCount; ++j) {
+                const double n = CatchAt(j, i);
+                if (!IsCounted(n))
+                    continue;
+                const CellCurve& c = m_curveScratch[j - 1];
+                if (bimodal)
+                    ll += n * SafeLnExt(CheckedDiv(c.r, s));
+                else
+                    ll += n * (c.logR - lnS);
+            }
+        }
+        if (order < 1 || caught == 0)
+            continue;
+        // d ln S = dS / S and d2 ln S = d2S / S - (dS / S)(dS / S)', taken
+        // once per fish of the class.
+        ParamVector dLnS{};
+        for (int q = 0; q < count; ++q) {
+            dLnS[q] = CheckedDiv(dS[q], s);
+            g[q] += dLogRCaught[q] - caught * dLnS[q];
+            for (int t = 0; t <= q && order >= 2; ++t) {
+                h[q][t] += d2LogRCaught[q][t]
+                           - caught * (CheckedDiv(d2S[q][t], s) - dLnS[q] * dLnS[t]);
+            }
         }
     }
-    return CheckFinite(ll);
+    if (withValue)
+        terms.value = CheckFinite(ll);
+    for (int q = 0; q < count; ++q) {
+        CheckFinite(g[q]);
+        for (int t = 0; t <= q && order >= 2; ++t)
+            h[t][q] = CheckFinite(h[q][t]);
+    }
+}
+
+Extended SelectivityEngine::LogLikelihood(const ParamVector& p, int high) const
+{
+    ObjectiveTerms terms;
+    EvaluateLikelihood(p, high, true, 0, terms);
+    return terms.value;
 }
 
 void SelectivityEngine::LogLikelihoodGradient(const ParamVector& p, int high, ParamVector& g) const
 {
-    const int count = std::min(high + 1, kMaxParameters);
-    g.fill(0);
-    for (int i = 1; i <= m_classCount; ++i) {
-        Extended s = 0;
-        ParamVector u{};
-        for (int k = 1; k <= m_gearCount; ++k) {
-            const CellCurve c = Curve(k, i, p);
-            CellGradient& cg = m_gradientScratch[k - 1];
-            CurveGradient(k, i, p, c, cg);
-            const Extended pk = m_intensities[k - 1];
-            s += pk * c.r;
-            for (int q = 0; q < count; ++q)
-                u[q] += pk * cg.dR[q];
-        }
-        CheckFinite(s);
-        bool anyCounted = false;
-        for (int j = 1; j <= m_gearCount && !anyCounted; ++j)
-            anyCounted = IsCounted(CatchAt(j, i));
-        if (!anyCounted)
-            continue;
-        ParamVector uOverS{};
-        for (int q = 0; q < count; ++q)
-            uOverS[q] = CheckedDiv(u[q], s);
-        for (int j = 1; j <= m_gearCount; ++j) {
-            const double n = CatchAt(j, i);
-            if (!IsCounted(n))
-                continue;
-            const CellGradient& cg = m_gradientScratch[j - 1];
-            for (int q = 0; q < count; ++q)
-                g[q] += n * (cg.dLogR[q] - uOverS[q]);
-        }
-    }
-    for (int q = 0; q < count; ++q)
-        CheckFinite(g[q]);
+    ObjectiveTerms terms;
+    EvaluateLikelihood(p, high, false, 1, terms);
+    g = terms.gradient;
+}
+
+void SelectivityEngine::LogLikelihoodTerms(const ParamVector& p, int high,
+                                           ObjectiveTerms& terms) const
+{
+    EvaluateLikelihood(p, high, true, 2, terms);
 }
 
 // --- start values and run -----------------------------------------------------
@@ -513,13 +635,20 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
     CheckStoredData();
 
     FindStartValues();
+    FitFromEstimates(status);
+}
+
+void SelectivityEngine::FitFromEstimates(std::uint8_t& status)
+{
+    if (m_classCount == 0 || m_gearCount <= 1)
+        return;
     SelectModel();
     ParamVector p = CurrentParams();
     const int high = int(m_estimates.size()) - 1;
     std::uint8_t result = kRunConverged;
     bool converged = false;
     try {
-        converged = m_minimizer.MinimizeObjective(p, high);
+        converged = Fit(p, high);
     } catch (...) {
         // The estimates keep where the minimizer left them.
         std::copy(p.begin(), p.begin() + high + 1, m_estimates.begin());
@@ -531,6 +660,27 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
     else
         PostProcessEstimates(result);
     status = result;
+}
+
+bool SelectivityEngine::Fit(ParamVector& p, int high)
+{
+    m_fittedByNewton = false;
+    if (m_fitMethod == FitMethod::Newton) {
+        ParamVector q = p;
+        bool converged = false;
+        try {
+            converged = m_newton.Maximize(q, high + 1, m_minimizer.Tolerance());
+        } catch (const EFloatingPointError&) {
+            // The variable-metric minimizer meets the same fault and reports
+            // it, or finds its way around it.
+        }
+        if (converged) {
+            m_fittedByNewton = true;
+            p = q;
+            return true;
+        }
+    }
+    return m_minimizer.MinimizeObjective(p, high);
 }
 
 void SelectivityEngine::PostProcessEstimates(std::uint8_t& status)

@@ -21,6 +21,7 @@
 
 #include "selectivity/ExtendedMath.h"
 #include "selectivity/Minimizer.h"
+#include "selectivity/NewtonMaximizer.h"
 
 // The selection-curve models, by model index.
 struct SelectionModelInfo
@@ -48,6 +49,20 @@ enum SelectivityRunStatus : std::uint8_t {
     kRunConverged = 0,
     kRunNotConverged = 2,
     kRunOutOfRange = 4,
+};
+
+// How a run climbs to the maximum of the likelihood.  Both methods start
+// from the same start values; the bi-modal likelihood can have several
+// maxima, and the two, taking different paths, may then end on different
+// ones.
+enum class FitMethod : std::uint8_t {
+    // Newton's method with the exact Hessian.  Where it does not reach a
+    // maximum (or meets a floating-point fault) the run starts again from
+    // the start values with the variable-metric minimizer, so that its
+    // outcome is then the minimizer's own.
+    Newton,
+    // The variable-metric minimizer alone.
+    VariableMetric,
 };
 
 // What the start-value search found, for display and checking.
@@ -95,14 +110,22 @@ public:
     double Catch(int gear, int lengthClass) const;
 
     // --- model and run ----------------------------------------------------
-    // The minimizer's relative tolerance (1e-20 until first set).
+    // The relative tolerance of both fit methods (1e-20 until first set).
     void SetTolerance(Extended tolerance) { m_minimizer.SetTolerance(tolerance); }
     Minimizer& minimizer() { return m_minimizer; }
     const Minimizer& minimizer() const { return m_minimizer; }
-    int IterationCount() const { return m_minimizer.IterationCount(); }
+    // Newton until set otherwise.
+    void SetFitMethod(FitMethod method) { m_fitMethod = method; }
+    FitMethod GetFitMethod() const { return m_fitMethod; }
+    // The iterations of the method that gave the last run's estimates.
+    int IterationCount() const
+    {
+        return m_fittedByNewton ? m_newton.IterationCount() : m_minimizer.IterationCount();
+    }
     void SetProgressListener(IIterationProgress* listener)
     {
         m_minimizer.SetProgressListener(listener);
+        m_newton.SetProgressListener(listener);
     }
 
     // 0..4 (see kSelectionModels); any byte is stored, and SelectModel
@@ -125,6 +148,9 @@ public:
     // floating-point fault throws EFloatingPointError and leaves the status
     // as the caller set it.
     void RunSelectivityEstimation(std::uint8_t& status);
+    // The part of a run after the start search: fits the current model from
+    // the current estimates, with the same status and faults.
+    void FitFromEstimates(std::uint8_t& status);
     void PostProcessEstimates(std::uint8_t& status);
 
     // The current estimates (2, or 5 for the bi-modal model).
@@ -134,6 +160,8 @@ public:
     // --- likelihood -------------------------------------------------------
     Extended LogLikelihood(const ParamVector& p, int high) const;
     void LogLikelihoodGradient(const ParamVector& p, int high, ParamVector& g) const;
+    // The log-likelihood, its gradient and its Hessian in one pass.
+    void LogLikelihoodTerms(const ParamVector& p, int high, ObjectiveTerms& terms) const;
     // r_j(l_i) of the installed curve.
     Extended SelectionValue(int gear, int lengthClass, const ParamVector& p) const;
     // S_i = sum over gears k of p_k r_k(l_i).
@@ -164,17 +192,33 @@ private:
     {
         Extended logR = 0;
         Extended r = 0;
+        // The two components of the bi-modal curve, r = r1 + |w| r2, and
+        // their logarithms.
+        Extended logR1 = 0, logR2 = 0, r1 = 0, r2 = 0;
+        // ln(l m1 / m) - |mu1| of the log-normal curve, ln(l / (a k m)) of
+        // the gamma curve: their derivatives take it again.
+        Extended logTerm = 0;
     };
-    struct CellGradient
+    // First and, when asked, second derivatives of ln r and of r.  Faults
+    // of the second derivatives are found in their sums.
+    struct CellDerivatives
     {
         ParamVector dLogR{};
         ParamVector dR{};
+        ParamMatrix d2LogR{};
+        ParamMatrix d2R{};
     };
 
     void CheckGear(int gear) const;
     void CheckClass(int lengthClass) const;
     void CheckStoredData() const;
-    bool IsCounted(double catchValue) const;
+    static bool IsCounted(double catchValue)
+    {
+        // Catches are doubles: compared with the threshold as a double, a
+        // stored catch of 1e-10 does not count (the nearest double lies
+        // above 1e-10L).
+        return catchValue > static_cast<double>(kCatchThreshold);
+    }
     double& CatchRef(int gear, int lengthClass)
     {
         return m_catches[std::size_t(gear - 1) * m_classCount + (lengthClass - 1)];
@@ -184,13 +228,26 @@ private:
         return m_catches[std::size_t(gear - 1) * m_classCount + (lengthClass - 1)];
     }
     ParamVector CurrentParams() const;
-    CellCurve Curve(int gear, int lengthClass, const ParamVector& p) const;
-    void CurveGradient(int gear, int lengthClass, const ParamVector& p, const CellCurve& value,
-                       CellGradient& out) const;
+    // ln r of the bi-modal curve is worked out only when withLog is set.
+    CellCurve Curve(int gear, int lengthClass, const ParamVector& p, bool withLog = true) const;
+    // Derivatives of the cell's curve to the given order (1 or 2), over its
+    // own parameters (2, or 5 for the bi-modal curve); other entries are
+    // left as they were.
+    void CurveDerivatives(int gear, int lengthClass, const ParamVector& p, const CellCurve& value,
+                          int order, CellDerivatives& out) const;
+    // The log-likelihood (withValue) and its derivatives to the given order
+    // (0 to 2), sharing one evaluation of each cell's curve.
+    void EvaluateLikelihood(const ParamVector& p, int high, bool withValue, int order,
+                            ObjectiveTerms& terms) const;
+    // Maximises the likelihood from p with the chosen method.
+    bool Fit(ParamVector& p, int high);
     // Fitted catches of every gear in one length class.
     void FitClass(int lengthClass, const ParamVector& p, std::vector<Extended>& fitted) const;
 
     Minimizer m_minimizer;
+    NewtonMaximizer m_newton;
+    FitMethod m_fitMethod = FitMethod::Newton;
+    bool m_fittedByNewton = false;
 
     int m_gearCount = 0;
     int m_classCount = 0;
@@ -206,7 +263,6 @@ private:
 
     // Per-gear work space of one length class.
     mutable std::vector<CellCurve> m_curveScratch;
-    mutable std::vector<CellGradient> m_gradientScratch;
 };
 
 // The deviance residual of an observed y and a fitted mu (0 when mu = 0).

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -178,30 +179,138 @@ TEST(SelectivityEstimation, Fits)
         {"eight meshes", EightMeshData(), 4, {4.999916, 0.499829, 6.499292, 0.800428, 0.250025},
          -186446.608987, 1e-5, true, 19},
     };
-    for (const auto& c : cases) {
-        SelectivityEngine engine;
-        const std::string what = std::string(c.name) + " model " + std::to_string(c.model);
-        EXPECT_EQ(RunModel(engine, c.data, c.model), kRunConverged) << what;
-        EXPECT_GE(engine.IterationCount(), 1) << what;
-        EXPECT_LE(engine.IterationCount(), c.iterationsR) << what;
-        ExpectEstimates(engine, c.estimates, c.tolerance, c.relative, what);
-        ParamVector p{};
-        std::copy(engine.Estimates().begin(), engine.Estimates().end(), p.begin());
-        EXPECT_NEAR(double(engine.LogLikelihood(p, int(engine.Estimates().size()) - 1)),
-                    c.logLikelihood, 1e-6)
-            << what;
-    }
+    for (FitMethod method : {FitMethod::Newton, FitMethod::VariableMetric}) {
+        for (const auto& c : cases) {
+            SelectivityEngine engine;
+            engine.SetFitMethod(method);
+            const std::string what = std::string(c.name) + " model " + std::to_string(c.model)
+                                     + " method " + std::to_string(int(method));
+            EXPECT_EQ(RunModel(engine, c.data, c.model), kRunConverged) << what;
+            EXPECT_GE(engine.IterationCount(), 1) << what;
+            EXPECT_LE(engine.IterationCount(), c.iterationsR) << what;
+            ExpectEstimates(engine, c.estimates, c.tolerance, c.relative, what);
+            ParamVector p{};
+            std::copy(engine.Estimates().begin(), engine.Estimates().end(), p.begin());
+            EXPECT_NEAR(double(engine.LogLikelihood(p, int(engine.Estimates().size()) - 1)),
+                        c.logLikelihood, 1e-6)
+                << what;
+        }
 
-    // Five parameters for two meshes are too many: no convergence.
-    SelectivityEngine engine;
-    EXPECT_EQ(RunModel(engine, TwoMeshData(), kBimodalModel), kRunNotConverged);
+        // Five parameters for two meshes are too many: no convergence.
+        SelectivityEngine engine;
+        engine.SetFitMethod(method);
+        EXPECT_EQ(RunModel(engine, TwoMeshData(), kBimodalModel), kRunNotConverged);
+    }
 }
 
-TEST(SelectivityEstimation, AnalyticGradientMatchesCentralDifference)
+namespace {
+
+// Catches of gears and lengths drawn at random around a bi-modal curve
+// times a normal length distribution; mt19937 gives the same numbers
+// everywhere.
+CatchData RandomCatches(std::mt19937& random)
 {
-    // Central differences (h = 1e-6 relative) of the likelihood itself; the
-    // second point of each model has negative k, k1, mu1, alpha - 1 or w,
-    // where the curves use absolute values.
+    const auto uniform = [&random] { return double(random()) / 4294967296.0; };
+    CatchData d;
+    const int gears = 2 + int(uniform() * 5);
+    const int classes = 8 + int(uniform() * 25);
+    const double width = 0.5 + uniform() * 1.5;
+    for (int i = 0; i < classes; ++i)
+        d.midpoints.push_back(10 + i * width);
+    const double k1 = 3 + uniform() * 3, k2 = 0.3 + uniform() * 0.5;
+    const double k3 = k1 * (1.2 + uniform() * 0.5), k4 = 0.5 + uniform(), w = uniform() * 0.5;
+    const double centre = d.midpoints[std::size_t(classes / 2)], spread = classes * width / 3;
+    const double fish = 50 + uniform() * 3000;
+    double m = 2.5 + uniform();
+    for (int j = 0; j < gears; ++j) {
+        d.sizes.push_back(m);
+        d.intensities.push_back(0.5 + uniform() * 1.5);
+        std::vector<double> row;
+        for (double l : d.midpoints) {
+            const double r = std::exp(-(l - k1 * m) * (l - k1 * m) / (2 * k2 * k2 * m * m))
+                             + w * std::exp(-(l - k3 * m) * (l - k3 * m) / (2 * k4 * k4 * m * m));
+            const double expected = fish * d.intensities.back() * r
+                                    * std::exp(-(l - centre) * (l - centre) / (2 * spread * spread));
+            row.push_back(std::floor(expected * (0.7 + 0.6 * uniform()) + uniform()));
+        }
+        d.catches.push_back(row);
+        m *= 1.1 + uniform() * 0.2;
+    }
+    return d;
+}
+
+// Fits the data with both methods; where the variable-metric minimizer
+// converges, Newton's method must reach the same optimum.  Where it does
+// not, the run ends as the minimizer's own.
+void ExpectSameOptimum(const CatchData& data, int model, Extended tolerance,
+                       const std::string& what)
+{
+    SelectivityEngine newton, variableMetric;
+    variableMetric.SetFitMethod(FitMethod::VariableMetric);
+    std::uint8_t status[2] = {99, 99};
+    for (SelectivityEngine* engine : {&newton, &variableMetric}) {
+        LoadEngine(*engine, data);
+        engine->SetTolerance(tolerance);
+        engine->SetModelIndex(model);
+        engine->RunSelectivityEstimation(status[engine == &newton ? 0 : 1]);
+    }
+    if (status[1] != kRunConverged) {
+        EXPECT_EQ(status[0], status[1]) << what;
+        EXPECT_EQ(newton.Estimates(), variableMetric.Estimates()) << what;
+        return;
+    }
+    ASSERT_EQ(status[0], kRunConverged) << what;
+    const std::vector<Extended>& a = newton.Estimates();
+    const std::vector<Extended>& b = variableMetric.Estimates();
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t q = 0; q < a.size(); ++q)
+        EXPECT_NEAR(double(a[q]), double(b[q]), 1e-6 * std::fabs(double(b[q]))) << what << " " << q;
+    ParamVector pa{}, pb{};
+    std::copy(a.begin(), a.end(), pa.begin());
+    std::copy(b.begin(), b.end(), pb.begin());
+    const int high = int(a.size()) - 1;
+    EXPECT_NEAR(double(newton.LogLikelihood(pa, high)), double(variableMetric.LogLikelihood(pb, high)),
+                1e-6)
+        << what;
+}
+
+}  // namespace
+
+TEST(SelectivityEstimation, BothFitMethodsReachTheSameOptimum)
+{
+    // The test data sets at the tests' tolerance and at the engine's own.
+    for (Extended tolerance : {1e-10L, Minimizer::kInitialTolerance}) {
+        for (const auto& [name, data] : {std::pair{"two meshes", TwoMeshData()},
+                                         std::pair{"eight meshes", EightMeshData()}}) {
+            for (int model = 0; model < kSelectionModelCount; ++model) {
+                ExpectSameOptimum(data, model, tolerance,
+                                  std::string(name) + " model " + std::to_string(model)
+                                      + " tolerance " + std::to_string(double(tolerance)));
+            }
+        }
+    }
+
+    // Random catches, fitted with the engine's own tolerance.  The
+    // bi-modal likelihood of such data can have several maxima, and the
+    // two methods, taking different paths, may end on different ones; its
+    // curve is compared on the eight-mesh set above.
+    std::mt19937 random(20240611);
+    for (int set = 0; set < 30; ++set) {
+        const CatchData data = RandomCatches(random);
+        for (int model = 0; model < kBimodalModel; ++model) {
+            ExpectSameOptimum(data, model, Minimizer::kInitialTolerance,
+                              "random set " + std::to_string(set) + " model "
+                                  + std::to_string(model));
+        }
+    }
+}
+
+TEST(SelectivityEstimation, AnalyticDerivativesMatchCentralDifferences)
+{
+    // Central differences (h = 1e-6 relative) of the likelihood itself for
+    // the gradient and of the gradient for the Hessian; the second point of
+    // each model has negative k, k1, mu1, alpha - 1 or w, where the curves
+    // use absolute values.
     const struct
     {
         int model;
@@ -218,23 +327,46 @@ TEST(SelectivityEstimation, AnalyticGradientMatchesCentralDifference)
         {4, Params({4.028L, 0.263529L, 4.664L, 0.988235L, 0.2L})},
         {4, Params({-4.1L, 0.3L, -4.5L, 0.9L, -0.4L})},
     };
-    SelectivityEngine engine;
-    LoadEngine(engine, TwoMeshData());
-    for (const auto& c : cases) {
-        engine.SetModelIndex(c.model);
-        engine.SelectModel();
-        const int high = kSelectionModels[std::size_t(c.model)].parameterCount - 1;
-        ParamVector g{};
-        engine.LogLikelihoodGradient(c.point, high, g);
-        for (int q = 0; q <= high; ++q) {
-            const Extended h = 1e-6L * std::fabs(c.point[q]);
-            ParamVector up = c.point, down = c.point;
-            up[q] += h;
-            down[q] -= h;
-            const Extended numeric =
-                (engine.LogLikelihood(up, high) - engine.LogLikelihood(down, high)) / (2 * h);
-            EXPECT_NEAR(double(g[q]), double(numeric), 1e-6 * std::max(1.0, std::fabs(double(numeric))))
-                << "model " << c.model << " parameter " << q << " at point " << &c - cases;
+    const auto near = [](Extended analytic, Extended numeric) {
+        return std::fabs(analytic - numeric) <= 1e-6L * std::max(Extended(1), std::fabs(numeric));
+    };
+    for (const auto& [name, data] :
+         {std::pair{"two meshes", TwoMeshData()}, std::pair{"eight meshes", EightMeshData()}}) {
+        SelectivityEngine engine;
+        LoadEngine(engine, data);
+        for (const auto& c : cases) {
+            engine.SetModelIndex(c.model);
+            engine.SelectModel();
+            const int high = kSelectionModels[std::size_t(c.model)].parameterCount - 1;
+            const std::string what = std::string(name) + " model " + std::to_string(c.model)
+                                     + " point " + std::to_string(&c - cases);
+            ParamVector g{};
+            engine.LogLikelihoodGradient(c.point, high, g);
+            // The one-pass terms of the Newton fit are those of the
+            // separate functions.
+            ObjectiveTerms terms;
+            engine.LogLikelihoodTerms(c.point, high, terms);
+            EXPECT_EQ(terms.value, engine.LogLikelihood(c.point, high)) << what;
+            EXPECT_EQ(terms.gradient, g) << what;
+            for (int q = 0; q <= high; ++q) {
+                const Extended h = 1e-6L * std::fabs(c.point[q]);
+                ParamVector up = c.point, down = c.point;
+                up[q] += h;
+                down[q] -= h;
+                const Extended numeric =
+                    (engine.LogLikelihood(up, high) - engine.LogLikelihood(down, high)) / (2 * h);
+                EXPECT_TRUE(near(g[q], numeric))
+                    << what << " gradient " << q << ": " << double(g[q]) << " " << double(numeric);
+                ParamVector gUp{}, gDown{};
+                engine.LogLikelihoodGradient(up, high, gUp);
+                engine.LogLikelihoodGradient(down, high, gDown);
+                for (int t = 0; t <= high; ++t) {
+                    const Extended second = (gUp[t] - gDown[t]) / (2 * h);
+                    EXPECT_TRUE(near(terms.hessian[t][q], second))
+                        << what << " Hessian " << t << ", " << q << ": "
+                        << double(terms.hessian[t][q]) << " " << double(second);
+                }
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "selectivity/Minimizer.h"
+#include "selectivity/NewtonMaximizer.h"
 
 // The expected values are worked by hand from the algorithm's steps or are
 // the known optima of the test functions.
@@ -148,4 +149,123 @@ TEST(Minimizer, LinesWithoutMinimumOverflow)
     Extended a = 0, b = 1, c = 0, fa, fb, fc;
     EXPECT_EQ(FloatingPointFailureOf([&] { BracketMinimum([](Extended x) { return x; }, a, b, c, fa, fb, fc); }),
               "Floating point overflow");
+}
+
+namespace {
+
+// -(x^2 - 1)^2 - y^2: maxima at (+-1, 0), a saddle at (0, 0).
+void DoubleHump(const ParamVector& p, int, ObjectiveTerms& t)
+{
+    const Extended x = p[0], y = p[1];
+    t.value = -(x * x - 1) * (x * x - 1) - y * y;
+    t.gradient = {-4 * x * (x * x - 1), -2 * y, 0, 0, 0};
+    t.hessian = {};
+    t.hessian[0][0] = -(12 * x * x - 4);
+    t.hessian[1][1] = -2;
+}
+
+// The negative Rosenbrock function; maximum 0 at (1, 1).
+void NegativeRosenbrock(const ParamVector& p, int, ObjectiveTerms& t)
+{
+    const Extended x = p[0], y = p[1];
+    t.value = -(100 * (y - x * x) * (y - x * x) + (1 - x) * (1 - x));
+    t.gradient = {400 * x * (y - x * x) + 2 * (1 - x), -200 * (y - x * x), 0, 0, 0};
+    t.hessian = {};
+    t.hessian[0][0] = 400 * y - 1200 * x * x - 2;
+    t.hessian[0][1] = t.hessian[1][0] = 400 * x;
+    t.hessian[1][1] = -200;
+}
+
+}  // namespace
+
+TEST(NewtonMaximizer, ReachesTheMaximum)
+{
+    struct Case
+    {
+        const char* name;
+        NewtonMaximizer::Evaluate evaluate;
+        ParamVector start;
+        int n;
+        std::vector<double> optimum;
+        int iterationCap;
+    };
+    const Case cases[] = {
+        // One full step reaches the top of a quadratic; the next finds
+        // nothing more.
+        {"quadratic",
+         [](const ParamVector& p, int, ObjectiveTerms& t) {
+             t.value = -((p[0] - 3) * (p[0] - 3) + 10 * (p[1] + 1) * (p[1] + 1)
+                         + (p[0] - 3) * (p[1] + 1) + p[2] * p[2]);
+             t.gradient = {-(2 * (p[0] - 3) + (p[1] + 1)), -(20 * (p[1] + 1) + (p[0] - 3)),
+                           -2 * p[2], 0, 0};
+             t.hessian = {};
+             t.hessian[0] = {-2, -1, 0, 0, 0};
+             t.hessian[1] = {-1, -20, 0, 0, 0};
+             t.hessian[2][2] = -2;
+         },
+         {0, 0, 5, 0, 0}, 3, {3, -1, 0}, 2},
+        {"rosenbrock", NegativeRosenbrock, {-1.2L, 1, 0, 0, 0}, 2, {1, 1}, 30},
+        // The start lies between the humps, where the function curves up in
+        // x: the step must still go uphill, to the hump on the rising side.
+        {"from near a saddle", DoubleHump, {0.1L, 0.5L, 0, 0, 0}, 2, {1, 0}, 30},
+        {"from the other side", DoubleHump, {-0.2L, -0.5L, 0, 0, 0}, 2, {-1, 0}, 30},
+    };
+    for (const Case& c : cases) {
+        NewtonMaximizer newton;
+        newton.SetObjective(c.evaluate);
+        RecordingListener listener;
+        newton.SetProgressListener(&listener);
+        ParamVector p = c.start;
+        EXPECT_TRUE(newton.Maximize(p, c.n, 1e-20L)) << c.name;
+        for (int i = 0; i < c.n; ++i)
+            EXPECT_NEAR(double(p[i]), c.optimum[std::size_t(i)], 1e-12) << c.name << " " << i;
+        EXPECT_LE(newton.IterationCount(), c.iterationCap) << c.name;
+        ASSERT_FALSE(listener.told.empty()) << c.name;
+        for (std::size_t i = 0; i < listener.told.size(); ++i)
+            EXPECT_EQ(listener.told[i], int(i) + 1) << c.name;
+        EXPECT_EQ(newton.IterationCount(), listener.told.back()) << c.name;
+    }
+}
+
+TEST(NewtonMaximizer, FaultsAndObjectivesWithoutMaximum)
+{
+    // ln x - x has its maximum at 1.  From 3 the first Newton step lands on
+    // -3, where the logarithm faults: the step is shortened instead.
+    const auto logMinusX = [](const ParamVector& p, int, ObjectiveTerms& t) {
+        if (p[0] <= 0)
+            throw EFloatingPointError(fpmsg::kInvalid);
+        t.value = std::log(p[0]) - p[0];
+        t.gradient = {1 / p[0] - 1, 0, 0, 0, 0};
+        t.hessian = {};
+        t.hessian[0][0] = -1 / (p[0] * p[0]);
+    };
+    NewtonMaximizer newton;
+    newton.SetObjective(logMinusX);
+    ParamVector p{3, 0, 0, 0, 0};
+    EXPECT_TRUE(newton.Maximize(p, 1, 1e-20L));
+    EXPECT_NEAR(double(p[0]), 1.0, 1e-15);
+
+    // A fault at the first point goes to the caller.
+    p = {-1, 0, 0, 0, 0};
+    EXPECT_EQ(FloatingPointFailureOf([&] { newton.Maximize(p, 1, 1e-20L); }),
+              "Invalid floating point operation");
+
+    // A plane rises without end and a flat function has no maximum: no
+    // convergence, and no fault either.
+    const NewtonMaximizer::Evaluate noMaximum[] = {
+        [](const ParamVector& q, int, ObjectiveTerms& t) {
+            t = {};
+            t.value = q[0] + q[1];
+            t.gradient = {1, 1, 0, 0, 0};
+        },
+        [](const ParamVector&, int, ObjectiveTerms& t) {
+            t = {};
+            t.value = 7;
+        },
+    };
+    for (const auto& evaluate : noMaximum) {
+        newton.SetObjective(evaluate);
+        p = {};
+        EXPECT_FALSE(newton.Maximize(p, 2, 1e-10L));
+    }
 }

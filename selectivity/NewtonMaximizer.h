@@ -1,0 +1,69 @@
+#pragma once
+
+// Newton's method with the exact Hessian: the engine's fast way to the
+// maximum of a selection-model likelihood.
+//
+// Each iteration takes the objective, its gradient and its Hessian from one
+// evaluation and steps to the top of the quadratic model they make.  Where
+// the Hessian is not negative definite (far from a maximum) its eigenvalues
+// of the wrong sign are turned round, so that every step goes uphill; a
+// step that does not rise as the model says is shortened, and a step away
+// from a maximum is lengthened while the objective keeps rising.  Near the
+// maximum the full step is taken and the number of correct digits doubles
+// with each iteration, so a fit takes a few evaluations where a
+// variable-metric method with a line search takes many.
+//
+// The fit stops by the rule of the variable-metric minimizer (an iteration
+// changed the objective by no more than the relative tolerance) once the
+// point it reached is a maximum: the Hessian there is negative definite
+// and the next Newton step would gain no more than the tolerance either.
+// A slow climb along a ridge that rises without end, or a saddle, is not
+// reported as converged.
+
+#include <functional>
+#include <utility>
+
+#include "selectivity/Minimizer.h"
+
+// The objective at a point with its gradient and Hessian.
+struct ObjectiveTerms
+{
+    Extended value = 0;
+    ParamVector gradient{};
+    ParamMatrix hessian{};
+};
+
+class NewtonMaximizer
+{
+public:
+    // Fills the terms of the objective at p over p[0..high].
+    using Evaluate = std::function<void(const ParamVector& p, int high, ObjectiveTerms& terms)>;
+
+    static constexpr int kIterationCap = Minimizer::kIterationCap;
+
+    void SetObjective(Evaluate evaluate) { m_evaluate = std::move(evaluate); }
+    // Not owned; nullptr for none.
+    void SetProgressListener(IIterationProgress* listener) { m_listener = listener; }
+    // The number of the last iteration started.
+    int IterationCount() const { return m_iterationCount; }
+
+    // Maximises the objective from p in place over p[0..n-1] with the
+    // relative tolerance tol; true when converged.  A floating-point fault
+    // at the first point goes to the caller; at a trial point it only
+    // shortens the step.
+    bool Maximize(ParamVector& p, int n, Extended tol);
+
+private:
+    // The uphill direction of the quadratic model at the current terms;
+    // false when the Hessian had to be shifted.
+    static bool Direction(const ObjectiveTerms& terms, int n, ParamVector& direction);
+    // Evaluates the objective at from + step * direction into to and terms;
+    // false when the point has no finite value or (moved false) is from
+    // itself.
+    bool TryStep(const ParamVector& from, const ParamVector& direction, int n, Extended step,
+                 ParamVector& to, ObjectiveTerms& terms, bool& moved);
+
+    Evaluate m_evaluate;
+    IIterationProgress* m_listener = nullptr;
+    int m_iterationCount = 0;
+};
