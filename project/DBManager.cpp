@@ -32,7 +32,10 @@ int StandardTableOfTag(const QString& tag)
 
 }  // namespace
 
-MxDBManager::MxDBManager(AMxProject* project) : m_project(project) {}
+MxDBManager::MxDBManager(AMxProject* project) : m_project(project)
+{
+    AddPages({{QStringLiteral("Database"), PageKey::Database}});
+}
 
 MxDBManager::~MxDBManager() = default;
 
@@ -343,23 +346,4 @@ TActionTarget* MxDBManager::Child(int index)
     if (index == GetCount())
         return m_queryManager;
     return nullptr;
-}
-
-int MxDBManager::GetFrameCount() const
-{
-    return AMxDBManager::GetFrameCount() + 1;
-}
-
-QString MxDBManager::GetFrameCaption(int index) const
-{
-    if (index == AMxDBManager::GetFrameCount())
-        return QStringLiteral("Database");
-    return AMxDBManager::GetFrameCaption(index);
-}
-
-QWidget* MxDBManager::CreateFrame(QWidget* parent, int index)
-{
-    if (index == AMxDBManager::GetFrameCount())
-        return CreateRegisteredFrame(QStringLiteral("Database"), parent, *this);
-    return AMxDBManager::CreateFrame(parent, index);
 }

@@ -47,6 +47,8 @@ QString StoredFileNamePart(const QString& path)
 MxDBTable::MxDBTable(const QString& fileName, std::optional<MxTableInfo> schema)
     : m_initialFileName(fileName), m_schema(std::move(schema))
 {
+    AddPages({{QStringLiteral("File Information"), PageKey::TableFileInfo},
+              {QStringLiteral("Display"), PageKey::TableDisplay}});
 }
 
 MxDBTable::~MxDBTable() = default;
@@ -548,11 +550,6 @@ void MxDBTable::DatasetOpened()
     RefreshColumns();
 }
 
-QWidget* MxDBTable::CreateDisplayPage(QWidget* parent)
-{
-    return CreateRegisteredFrame(QStringLiteral("TableDisplay"), parent, *this);
-}
-
 // --- Keys and look-ups ----------------------------------------------------------------
 
 QString MxDBTable::KeyText(bool firstOnly)
@@ -796,31 +793,6 @@ void MxDBTable::PropertiesChanged()
 {
     MxQueryConnection::PropertiesChanged();
     RebuildColumnMasks();
-}
-
-int MxDBTable::GetFrameCount() const
-{
-    return MxQueryConnection::GetFrameCount() + 2;
-}
-
-QString MxDBTable::GetFrameCaption(int index) const
-{
-    const int count = MxQueryConnection::GetFrameCount();
-    if (index == count)
-        return QStringLiteral("File Information");
-    if (index == count + 1)
-        return QStringLiteral("Display");
-    return MxQueryConnection::GetFrameCaption(index);
-}
-
-QWidget* MxDBTable::CreateFrame(QWidget* parent, int index)
-{
-    const int count = MxQueryConnection::GetFrameCount();
-    if (index == count)
-        return CreateRegisteredFrame(QStringLiteral("TableFileInfo"), parent, *this);
-    if (index == count + 1)
-        return CreateDisplayPage(parent);
-    return MxQueryConnection::CreateFrame(parent, index);
 }
 
 AVisibleNodeComponentImpl* MxDBTable::CreateChild(const XmlElement& element)

@@ -51,16 +51,17 @@ MxProject::DosImport& ProjectDosImportHook()
     return import;
 }
 
-const char* const kProjectPageNames[] = {"GraphLayout", "TableLayout", "ExpressionLibrary",
-                                         "ProjectDefinitions", "ProjectSummary"};
-const char* const kProjectPageCaptions[] = {"Default chart layout", "Table Layout", "Expressions",
-                                            "Definitions", "Summary"};
-
 }  // namespace
 
 MxProject::MxProject(const QString& fileName, bool keepCaption)
     : m_fileName(fileName), m_keepCaption(keepCaption)
 {
+    // The project's own settings pages, and no General page.
+    SetPages({{QStringLiteral("Default chart layout"), PageKey::GraphLayout},
+              {QStringLiteral("Table Layout"), PageKey::TableLayout},
+              {QStringLiteral("Expressions"), PageKey::ExpressionLibrary},
+              {QStringLiteral("Definitions"), PageKey::ProjectDefinitions},
+              {QStringLiteral("Summary"), PageKey::ProjectSummary}});
 }
 
 MxProject::~MxProject() = default;
@@ -255,18 +256,4 @@ TActionTarget* MxProject::Child(int index)
     if (index == 1)
         return dynamic_cast<TActionTarget*>(GetAnalysisManager());
     return nullptr;
-}
-
-QString MxProject::GetFrameCaption(int index) const
-{
-    if (index < 0 || index >= GetFrameCount())
-        return QString();
-    return QString::fromLatin1(kProjectPageCaptions[index]);
-}
-
-QWidget* MxProject::CreateFrame(QWidget* parent, int index)
-{
-    if (index < 0 || index >= GetFrameCount())
-        return nullptr;
-    return CreateRegisteredFrame(QString::fromLatin1(kProjectPageNames[index]), parent, *this);
 }

@@ -311,14 +311,16 @@ bool AVisibleNodeComponentImpl::IsCaptionValid(const QString& text) const
 
 QString AVisibleNodeComponentImpl::GetFrameCaption(int index) const
 {
-    Q_UNUSED(index);
-    return QStringLiteral("General");
+    if (index < 0 || index >= m_pages.size())
+        return QString();
+    return m_pages.at(index).Caption;
 }
 
 QWidget* AVisibleNodeComponentImpl::CreateFrame(QWidget* parent, int index)
 {
-    Q_UNUSED(index);
-    return CreateNodeFrame(QStringLiteral("General"), parent, *this);
+    if (index < 0 || index >= m_pages.size())
+        return nullptr;
+    return CreateRegisteredFrame(m_pages.at(index).Key, parent, *this);
 }
 
 // Windows ----------------------------------------------------------------------
