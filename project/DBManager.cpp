@@ -60,16 +60,16 @@ void MxDBManager::SetAddTableDialog(AddTableDialog dialog)
 void MxDBManager::Create(const TNodeParams& params)
 {
     m_linksResolvable = false;
-    // 1: the collection reads the tables of the element.
+    // The collection reads the tables of the element.
     AMxDBManager::Create(params);
-    // 2
+    // A new database: its log file beside the project file, and the
+    // standard tables.
     if (!params.Node) {
         m_logFileName = QDir(QFileInfo(m_project->GetProjectFileName()).absolutePath())
                             .filePath(QStringLiteral("Log.txt"));
         for (int t = 0; t < StdTableCount; ++t)
             CreateTable(nullptr, StdTableCaption(t), StdTableOldTag(t), &StdTableInfo(t));
     }
-    // 3
     CreateSubNodes(params.Node);
 }
 

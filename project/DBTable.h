@@ -173,6 +173,9 @@ protected:
 
 private:
     void BuildPredefinedFieldMap();
+    // A column for each field of the schema record (new tables and files of
+    // the old format).
+    void AddSchemaColumns();
     void CreateRecNoColumn(bool asNew);
     void AddOrphanFieldColumns();
     void RemoveColumnsWithoutField();

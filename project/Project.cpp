@@ -84,30 +84,27 @@ MxProject* MxProject::Make(QObject* owner, const XmlElement* node, const QString
 
 void MxProject::Create(const TNodeParams& params)
 {
-    // 1
     m_expressions.clear();
+    // The project has no file name while its own part is read; it gets it
+    // once its settings exist.
     const QString fileName = m_fileName;
     m_fileName.clear();
-    // 2 (reads the node's part and the "expr" entries)
+    // Reads the node's part and the "expr" entries.
     AMxProject::Create(params);
     const XmlElement* node = params.Node;
-    // 3
     m_properties = new MxProjectPropertiesImpl(this, node);
-    // 4
     SetProjectFileName(fileName);
-    // 5
     const XmlElement* entryOptions = node ? node->firstChild(QStringLiteral("EntryOptions")) : nullptr;
     const XmlElement* database = node ? node->firstChild(QStringLiteral("DBManager")) : nullptr;
     const XmlElement* analysis = node ? node->firstChild(QStringLiteral("Analysis")) : nullptr;
-    // 6
+    // New projects and files of the old format get the built-in library.
     if (!node || ProjectFormat::LoadedLVer() <= ProjectFormat::LastOldLibraryVersion)
         AddBuiltInExpressions();
-    // 7: kept until the data-entry options exist.
+    // Kept until the data-entry options exist.
     if (entryOptions)
         m_keptEntryOptions = entryOptions->clone();
-    // 8
     m_db = MxDBManager::Make(this, database);
-    // 9: kept until the analyses exist.
+    // Kept until the analyses exist.
     if (analysis)
         m_keptAnalysis = analysis->clone();
 }

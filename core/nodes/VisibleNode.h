@@ -14,7 +14,7 @@
 //       void Create(const TNodeParams& params) override
 //       {
 //           // what must exist before the base steps (rare)
-//           AVisibleNodeComponentImpl::Create(params);                  // steps 1-9
+//           AVisibleNodeComponentImpl::Create(params);                  // the base's creation
 //           // what the node does after its inherited creation
 //       }
 //       void Teardown() override { /* own clean-up */ AVisibleNodeComponentImpl::Teardown(); }
@@ -361,9 +361,9 @@ protected:
     // Lists the node's pages in place of all its base classes listed, the
     // "General" page included.
     void SetPages(std::initializer_list<TNodePage> pages) { m_pages = pages; }
-    // Steps 1-9 of the creation: help context; owner; Initialize; for a new
-    // node the first free id and the caption; images, icon, tag; into the
-    // tree (a new node under a collection with SelectNew is selected and
+    // The creation, in this order: help context; owner; Initialize; for a
+    // new node the first free id and the caption; images, icon, tag; into
+    // the tree (a new node under a collection with SelectNew is selected and
     // its Properties run at once, before its view exists); CreateView; Open
     // of the element; the id made free among the siblings.
     virtual void Create(const TNodeParams& params);
