@@ -41,7 +41,7 @@ class Analysis : public IMxCatchAnalysis
 {
 public:
     bool IsSampleVariable(const MxVarId&) const override { return false; }
-    int VariableAverageLevel(const MxVarId&) const override { return 1; }
+    MxWalkLevel VariableAverageLevel(const MxVarId&) const override { return MxWalkLevel::Record; }
     IMxAxisInfo* GetAxis(int) const override { return nullptr; }
     void CollectRequiredVariables(int axis, MxVarIdList& list) override
     {
@@ -58,7 +58,7 @@ public:
         }
         list.push_back(MxVarIdObj{v});
     }
-    int GetSortLoc() const override { return 0; }
+    MxRowSort GetSortLoc() const override { return MxRowSort::None; }
     int GetSortPar() const override { return -1; }
     bool GetSortAsc() const override { return true; }
 };

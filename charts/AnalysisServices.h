@@ -58,6 +58,13 @@ public:
     virtual IMxReportVariable* GetVariable(int index) const = 0;
 };
 
+// How a summary table sorts its rows.
+enum class MxRowSort : int {
+    None = 0,
+    ByKey = 1,             // by their group keys
+    ByColumnVariable = 2,  // by a variable of the column axis (GetSortPar)
+};
+
 // The analysis that owns a summary table.
 class IMxCatchAnalysis
 {
@@ -66,9 +73,9 @@ public:
     // The variable is measured once per sample: on an axis that groups by a
     // record-level field it has only the total.
     virtual bool IsSampleVariable(const MxVarId& varId) const = 0;
-    // 0 when the table derives the variable after the walk; else the level
-    // at which the walk accumulates it (1 record, 2 basic sample, 3 sample).
-    virtual int VariableAverageLevel(const MxVarId& varId) const = 0;
+    // The level at which the walk accumulates the variable; None when the
+    // table derives it after the walk.
+    virtual MxWalkLevel VariableAverageLevel(const MxVarId& varId) const = 0;
     // The analysis axis 0..2; nullptr when there is none.
     virtual IMxAxisInfo* GetAxis(int index) const = 0;
     // Fills a table axis' variable list: the shown variables and every
@@ -77,8 +84,7 @@ public:
     // Adds a variable and its dependencies to a list unless present.
     virtual void AddVariableWithDependencies(int axisIndex, const MxVarId& varId,
                                              MxVarIdList& list) = 0;
-    // 0 no sorting, 1 rows by their keys, 2 rows by a column variable.
-    virtual int GetSortLoc() const = 0;
+    virtual MxRowSort GetSortLoc() const = 0;
     // The node id of the column variable rows are sorted by (-1 none).
     virtual int GetSortPar() const = 0;
     virtual bool GetSortAsc() const = 0;

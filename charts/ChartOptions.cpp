@@ -5,32 +5,32 @@ namespace {
 const char* const kCaptions[ChartOptionCount] = {
     "Show axis", "Continuous", "Axis line", "Major grid", "Interval grid", "Axis label",
     "Tick text", "Rotate tick text", "Minor ticks", "Major ticks",
-    // 10
+    // Options 10 to 19
     "Split series", "Stack series", "Reverse Stack order", "Log transformation",
     "Log scaled axis", "10^x ticks", "Percentage display", "Time intervals",
     "Show z scale legend", "Zero line",
-    // 20
+    // Options 20 to 29
     "Show series", "Show legend", "Standard error interval", "Standard deviation interval",
     "95% confidence interval", "95% confidence band", "Interval cross bars", "Upper limit only",
     "Show sample size", "Show X,Y values",
-    // 30
+    // Options 30 to 39
     "Show Y deviation", "Vertical text", "Bar plot", "Smoothed area bars",
     "Interpolate area bars", "Line plot", "Interpolate lines", "Scatter plot", "Bubble plot",
     "Trend curve",
-    // 40
+    // Options 40 to 49
     "Extrapolate trend", "Show trend legend", "Fixed trend legend position",
     "Trend confidence interval", "Show excluded data points",
     "Line between excluded data points", "Show excluded regions", "Show outliers",
     "Show totals", "ELEFAN restructure",
-    // 50
+    // Options 50 to 59
     "Plot VBGF", "All pages", "Show chart title", "Show series legend",
     "Default series legend position", "Show x categories legend", "Category as object text",
     "Vertical object text", "Show mean legend", "Default mean legend position",
-    // 60
+    // Options 60 to 69
     "Z-axis centered in X-group", "Convert to age", "Show title", "Show subtitle 1",
     "Show subtitle 2", "Show diagram legend", "Use b as exponent", "Show 50% percentile",
     "Show 25 and 75% percentiles", "Show horizontal percentile line",
-    // 70
+    // Options 70 to 72 (unused)
     "", "", ""};
 
 }  // namespace

@@ -20,7 +20,7 @@ enum MxChartOption : unsigned char {
     coRotateTickText,
     coMinorTicks,
     coMajorTicks,
-    coSplitSeries,  // 10
+    coSplitSeries = 10,
     coStackSeries,
     coReverseStackOrder,
     coLogTransformation,
@@ -30,7 +30,7 @@ enum MxChartOption : unsigned char {
     coTimeIntervals,
     coShowZScaleLegend,
     coZeroLine,
-    coShowSeries,  // 20
+    coShowSeries = 20,
     coShowLegend,
     coStandardErrorInterval,
     coStandardDeviationInterval,
@@ -40,7 +40,7 @@ enum MxChartOption : unsigned char {
     coUpperLimitOnly,
     coShowSampleSize,
     coShowXYValues,
-    coShowYDeviation,  // 30
+    coShowYDeviation = 30,
     coVerticalText,
     coBarPlot,
     coSmoothedAreaBars,
@@ -50,7 +50,7 @@ enum MxChartOption : unsigned char {
     coScatterPlot,
     coBubblePlot,
     coTrendCurve,
-    coExtrapolateTrend,  // 40
+    coExtrapolateTrend = 40,
     coShowTrendLegend,
     coFixedTrendLegendPosition,
     coTrendConfidenceInterval,
@@ -60,7 +60,7 @@ enum MxChartOption : unsigned char {
     coShowOutliers,
     coShowTotals,
     coElefanRestructure,
-    coPlotVbgf,  // 50
+    coPlotVbgf = 50,
     coAllPages,
     coShowChartTitle,
     coShowSeriesLegend,
@@ -70,7 +70,7 @@ enum MxChartOption : unsigned char {
     coVerticalObjectText,
     coShowMeanLegend,
     coDefaultMeanLegendPosition,
-    coZAxisCenteredInXGroup,  // 60
+    coZAxisCenteredInXGroup = 60,
     coConvertToAge,
     coShowTitle,
     coShowSubtitle1,
@@ -80,7 +80,7 @@ enum MxChartOption : unsigned char {
     coShow50Percentile,
     coShow25And75Percentiles,
     coShowHorizontalPercentileLine,
-    coUnused70,  // 70
+    coUnused70 = 70,
     coUnused71,
     coUnused72,
 };

@@ -504,9 +504,10 @@ int MxGroupTable::SpoolCellCount(int axis, const MxVarId& varId) const
     const int n = m_axes[axis].Count();
     if (axis == 2 && n == 0)
         return 1;
-    const int level = m_analysis ? m_analysis->VariableAverageLevel(varId) : 0;
+    const MxWalkLevel level = m_analysis ? m_analysis->VariableAverageLevel(varId) : MxWalkLevel::None;
     const bool auxiliary = varId.Statistic == msSumOfSquares
                            || varId.Statistic == msSumOfReciprocals
                            || varId.Statistic == msSumTimesEffort;
-    return (level == 2 || level == 3) && auxiliary ? n + 1 : n;
+    const bool perSample = level == MxWalkLevel::BasicSample || level == MxWalkLevel::Sample;
+    return perSample && auxiliary ? n + 1 : n;
 }

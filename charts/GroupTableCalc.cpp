@@ -210,10 +210,10 @@ bool MxGroupTable::rowSortingOn(MxVarId* sortVar) const
 {
     if (!m_analysis)
         return false;
-    const int loc = m_analysis->GetSortLoc();
-    if (loc == 1)
+    const MxRowSort sort = m_analysis->GetSortLoc();
+    if (sort == MxRowSort::ByKey)
         return true;
-    if (loc != 2)
+    if (sort != MxRowSort::ByColumnVariable)
         return false;
     const IMxAxisInfo* columns = axisInfo(1);
     MxVarId id;
@@ -233,7 +233,7 @@ void MxGroupTable::CalculateVariables(bool reload)
     for (int axis = 0; axis < 3; ++axis) {
         for (size_t i = 0; i < m_axes[axis].m_variables.size(); ++i) {
             const MxVarId v = m_axes[axis].m_variables[i].VarId;
-            if (m_analysis->VariableAverageLevel(v) != 0)
+            if (m_analysis->VariableAverageLevel(v) != MxWalkLevel::None)
                 continue;
 
             const int rows = m_axes[0].Count();
@@ -505,7 +505,7 @@ void MxGroupTable::SortGroups()
     MxVarId sortVar;
     const bool sorting = rowSortingOn(&sortVar);
     if (sorting && m_axes[0].Count() >= 2) {
-        const bool byKey = m_analysis->GetSortLoc() == 1;
+        const bool byKey = m_analysis->GetSortLoc() == MxRowSort::ByKey;
         const bool ascending = m_analysis->GetSortAsc();
         const QChar comma(QLatin1Char(','));
         auto compare = [&](int i, int j) {

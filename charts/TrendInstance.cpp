@@ -688,13 +688,9 @@ void MxTrendInstance::FitIterative()
     FactoredHessian hessian(k);
     double f = SumOfSquares(p);
     std::int64_t e = 1;
-    // The expected reduction of the first step: the starting sum of squares.
-    const double d = 0;
-    double expected = d;
-    if (std::fabs(d) < eps)
-        expected = f;
-    if (d < 0)
-        expected = std::fabs(expected * f);
+    // The expected reduction of the first step: the starting sum of squares,
+    // or 1 when that is not positive or the convergence limit is not.
+    double expected = eps > 0 ? f : 1;
     if (expected <= 0)
         expected = 1;
 

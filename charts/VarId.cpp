@@ -308,15 +308,15 @@ MxVarKind CalcByVarKind(int calcBy)
     }
 }
 
-int CalcByLevel(int calcBy)
+MxWalkLevel CalcByLevel(int calcBy)
 {
     switch (calcBy) {
     case cbRecords:
-    case cbIndividuals: return 1;
-    case cbBasicSamples: return 2;
+    case cbIndividuals: return MxWalkLevel::Record;
+    case cbBasicSamples: return MxWalkLevel::BasicSample;
     case cbEffort:
-    case cbSamples: return 3;
-    default: return 0;
+    case cbSamples: return MxWalkLevel::Sample;
+    default: return MxWalkLevel::None;
     }
 }
 
@@ -351,11 +351,11 @@ MxStatistic CrossProductStatistic(int kind, int calcBy)
     return msSum;
 }
 
-MxStatistic LevelSubtotalStatistic(int level)
+MxStatistic LevelSubtotalStatistic(MxWalkLevel level)
 {
-    if (level == 2)
+    if (level == MxWalkLevel::BasicSample)
         return msBasicSubtotal;
-    if (level == 3)
+    if (level == MxWalkLevel::Sample)
         return msSampleSubtotal;
     return msSum;
 }

@@ -29,7 +29,7 @@ enum MxVarKind : quint8 {
     vkWeek,
     vkMonth,
     vkYear,
-    vkIndividuals,       // 13
+    vkIndividuals = 13,
     vkWeight,
     vkLength,
     vkStratum,           // 16..21: sums of Data fields, named by the caller
@@ -38,20 +38,20 @@ enum MxVarKind : quint8 {
     vkMesh,
     vkGonadalStage,
     vkRank,
-    vkAbsoluteEffort,    // 22
+    vkAbsoluteEffort = 22,
     vkSampleRaising1,
     vkSampleRaising2,
     vkConversionFactor,
-    vkConditionFactor,   // 26
+    vkConditionFactor = 26,
     vkBiomass,
     vkRelativeBiomass,
     vkRelativeImportance,
-    vkSpeciesCount,      // 30
+    vkSpeciesCount = 30,
     vkShannon,
     vkEvenness,
     vkMaturity,
     vkInvestigation,
-    vkExternal,          // 35
+    vkExternal = 35,
     vkTableColumn,
 };
 constexpr int VarKindCount = 37;
@@ -69,7 +69,7 @@ enum MxStatistic : quint8 {
     msSum,
     msPercent,
     msMean,
-    msMin,                  // 10
+    msMin = 10,
     msMax,
     msStdDev,
     msStdError,
@@ -89,6 +89,15 @@ enum MxCalcBy : quint8 {
     cbSamples,       // "N"
 };
 constexpr int CalcByCount = 6;
+
+// The levels of the record walk at which a count is taken or a variable
+// accumulated.
+enum class MxWalkLevel : int {
+    None = 0,  // not counted by the walk (derived after it)
+    Record = 1,
+    BasicSample = 2,
+    Sample = 3,
+};
 
 // The area of the table whose total is 100 %.
 enum MxPercentBase : quint8 {
@@ -204,15 +213,16 @@ bool IsDerivedStatistic(int statistic);
 void CalcByLabel(int calcBy, QString& label);
 // The kind that counts a calculate-by base (0 for none or unknown).
 MxVarKind CalcByVarKind(int calcBy);
-// The level at which a base is counted: 1 record, 2 basic sample, 3 sample.
-int CalcByLevel(int calcBy);
+// The level at which a base is counted (None for none or unknown).
+MxWalkLevel CalcByLevel(int calcBy);
 // The number of observations of a mean (the n of its spread):
 // CalcByVarKind, except that # Individuals and Weight by individuals count
 // biological records (kind 3) and by effort samples (kind 2).
 MxVarKind MeanBaseKind(int kind, int calcBy);
 MxStatistic DenominatorSquareStatistic(int kind, int calcBy);
 MxStatistic CrossProductStatistic(int kind, int calcBy);
-MxStatistic LevelSubtotalStatistic(int level);
+// The subtotal a level keeps: per basic sample, per sample, else the sum.
+MxStatistic LevelSubtotalStatistic(MxWalkLevel level);
 // Frequency of occurrance is a percentage of the samples.
 MxVarKind PercentBaseKind(int kind);
 bool IsNotIndividualsOrWeight(int kind);

@@ -64,6 +64,7 @@ MxDBColumn::MxDBColumn(const TColumnSpec& spec)
       m_deletable(spec.Deletable),
       m_levelChangeable(spec.LevelChangeable)
 {
+    AddPages({{QStringLiteral("Column"), PageKey::Column}});
 }
 
 MxDBColumn::~MxDBColumn() = default;
@@ -535,25 +536,6 @@ QString MxDBColumn::GetDetail() const
 void MxDBColumn::CaptionChanged()
 {
     AVisibleNodeComponentImpl::CaptionChanged();
-}
-
-int MxDBColumn::GetFrameCount() const
-{
-    return AVisibleNodeComponentImpl::GetFrameCount() + 1;
-}
-
-QString MxDBColumn::GetFrameCaption(int index) const
-{
-    if (index == AVisibleNodeComponentImpl::GetFrameCount())
-        return QStringLiteral("Column");
-    return AVisibleNodeComponentImpl::GetFrameCaption(index);
-}
-
-QWidget* MxDBColumn::CreateFrame(QWidget* parent, int index)
-{
-    if (index == AVisibleNodeComponentImpl::GetFrameCount())
-        return CreateRegisteredFrame(QStringLiteral("Column"), parent, *this);
-    return AVisibleNodeComponentImpl::CreateFrame(parent, index);
 }
 
 int MxDBColumn::GetImageIndex() const

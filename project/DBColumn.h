@@ -46,6 +46,7 @@ class MxDBColumn : public AVisibleNodeComponentImpl,
 {
     Q_OBJECT
 public:
+    // Pages: the node's, then "Column".
     explicit MxDBColumn(const TColumnSpec& spec);
     ~MxDBColumn() override;
 
@@ -125,9 +126,6 @@ public:
     void CaptionChanged() override;
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
-    int GetFrameCount() const override;
-    QString GetFrameCaption(int index) const override;
-    QWidget* CreateFrame(QWidget* parent, int index) override;
     int GetImageIndex() const override;
     IVisibleNodeComponent* GetTreeParent() const override;
     // Clears the project's Has flag of a standard Data field, records the

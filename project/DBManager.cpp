@@ -36,7 +36,10 @@ int StandardTableOfTag(const QString& tag)
 
 }  // namespace
 
-MxDBManager::MxDBManager(AMxProject* project) : m_project(project) {}
+MxDBManager::MxDBManager(AMxProject* project) : m_project(project)
+{
+    AddPages({{QStringLiteral("Database"), PageKey::Database}});
+}
 
 MxDBManager::~MxDBManager() = default;
 
@@ -61,16 +64,16 @@ void MxDBManager::SetAddTableDialog(AddTableDialog dialog)
 void MxDBManager::Create(const TNodeParams& params)
 {
     m_linksResolvable = false;
-    // 1: the collection reads the tables of the element.
+    // The collection reads the tables of the element.
     AMxDBManager::Create(params);
-    // 2
+    // A new database: its log file beside the project file, and the
+    // standard tables.
     if (!params.Node) {
         m_logFileName = QDir(QFileInfo(m_project->GetProjectFileName()).absolutePath())
                             .filePath(QStringLiteral("Log.txt"));
         for (int t = 0; t < StdTableCount; ++t)
             CreateTable(nullptr, StdTableCaption(t), StdTableOldTag(t), &StdTableInfo(t));
     }
-    // 3
     CreateSubNodes(params.Node);
 }
 
@@ -355,23 +358,4 @@ TActionTarget* MxDBManager::Child(int index)
     if (index == GetCount())
         return m_queryManager;
     return nullptr;
-}
-
-int MxDBManager::GetFrameCount() const
-{
-    return AMxDBManager::GetFrameCount() + 1;
-}
-
-QString MxDBManager::GetFrameCaption(int index) const
-{
-    if (index == AMxDBManager::GetFrameCount())
-        return QStringLiteral("Database");
-    return AMxDBManager::GetFrameCaption(index);
-}
-
-QWidget* MxDBManager::CreateFrame(QWidget* parent, int index)
-{
-    if (index == AMxDBManager::GetFrameCount())
-        return CreateRegisteredFrame(QStringLiteral("Database"), parent, *this);
-    return AMxDBManager::CreateFrame(parent, index);
 }

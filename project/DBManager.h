@@ -28,6 +28,7 @@ class MxDBManager : public AMxDBManager
 {
     Q_OBJECT
 public:
+    // Pages: the node's, then "Database".
     explicit MxDBManager(AMxProject* project);
     ~MxDBManager() override;
 
@@ -81,9 +82,6 @@ public:
     // The tables, then the query manager.
     int ChildCount() override;
     TActionTarget* Child(int index) override;
-    int GetFrameCount() const override;
-    QString GetFrameCaption(int index) const override;
-    QWidget* CreateFrame(QWidget* parent, int index) override;
     bool CanDelete() const override { return false; }
 
     // The dialog of command 14040 (installed by the widget layer).

@@ -47,6 +47,8 @@ QString StoredFileNamePart(const QString& path)
 MxDBTable::MxDBTable(const QString& fileName, std::optional<MxTableInfo> schema)
     : m_initialFileName(fileName), m_schema(std::move(schema))
 {
+    AddPages({{QStringLiteral("File Information"), PageKey::TableFileInfo},
+              {QStringLiteral("Display"), PageKey::TableDisplay}});
 }
 
 MxDBTable::~MxDBTable() = default;
@@ -70,7 +72,6 @@ MxDBTable* MxDBTable::Make(MxDBManager* database, const XmlElement* node, const 
 
 void MxDBTable::Create(const TNodeParams& params)
 {
-    // 1-3
     m_markMode = 0;
     m_markFirst = -1;
     m_markLast = -1;
@@ -78,19 +79,20 @@ void MxDBTable::Create(const TNodeParams& params)
     connect(m_dataset, &TBinaryDataSet::recordsChanged, this, &MxDBTable::ClearLookupCache);
     connect(m_dataset, &TBinaryDataSet::structureChanged, this, &MxDBTable::ClearLookupCache);
     m_deletable = m_schema ? m_schema->CanDelete : true;
-    // 4-5 (reads the element, columns included)
+    // Reads the element, columns included.
     MxQueryConnection::Create(params);
     if (AMxDynamicCollection* database = OwnerCollection())
         database->Add(this);
     const bool isNew = params.Node == nullptr;
     const int lver = ProjectFormat::LoadedLVer();
     const bool oldFormat = !isNew && lver <= ProjectFormat::LastOldLibraryVersion;
-    // 6
+    // A new table shows every column and binds its file, made when it does
+    // not exist yet.
     if (isNew) {
         SetVisibleColumnsMask(0xFFFFFFFFLL);
         if (!QFileInfo::exists(m_initialFileName)) {
-            // The new file gets its "Rec No" field at once (what step 9
-            // would add by rewriting it), then the schema's fields.
+            // The new file gets its "Rec No" field at once (what opening it
+            // below would add by rewriting it), then the schema's fields.
             m_dataset->ClearFieldDefs();
             m_dataset->AddFieldDef(kRecNoName, ftInteger, 0, 0, true);
             if (m_schema) {
@@ -100,68 +102,73 @@ void MxDBTable::Create(const TNodeParams& params)
         }
         SetFileName(m_initialFileName);
     }
-    // 7: only tables with a schema record are rebuilt from it; a table of
-    // the user keeps the columns it read.
+    // A file of the old format: only tables with a schema record are rebuilt
+    // from it; a table of the user keeps the columns it read.
     if (oldFormat && m_schema) {
         while (GetCount() > 0)
             ColumnAt(GetCount() - 1)->Free();
     }
-    // 8-9
+    // Field 1 of every table file is "Rec No"; a file without it gets it.
     if (!m_fileMissing) {
         m_dataset->Open();
         if (m_dataset->FieldCount() == 0 || m_dataset->FieldDef(1).Name != kRecNoName)
             m_dataset->AddColumn(0, kRecNoName, ftInteger, 0, false, true);
     }
-    // 10
+    // And column 0 of every table shows it, in bold in a new table.
     if (GetCount() == 0 || ColumnAt(0)->GetFieldName() != kRecNoName)
         CreateRecNoColumn(isNew);
-    // 11
     if (isNew) {
         MxDBColumn* recNo = ColumnAt(0);
         recNo->GetFont().setBold(true);
         recNo->ResolveLinks();
     }
-    // 12
-    if (m_schema && (isNew || oldFormat)) {
-        for (int i = 0; i < m_schema->Fields.size(); ++i) {
-            const MxFieldDefInfo& field = m_schema->Fields.at(i);
-            QString fieldName = field.Name;
-            if (m_dataset->FieldCount() >= i + 2 && m_dataset->FieldDef(i + 2).DataType == field.FieldType)
-                fieldName = m_dataset->FieldDef(i + 2).Name;
-            TColumnSpec spec;
-            spec.FieldName = fieldName;
-            spec.Caption = field.Name;
-            spec.Deletable = field.CanDelete;
-            spec.Relation = field.Relation;
-            spec.IsKey = field.IsKey;
-            spec.Alias = field.Alias;
-            spec.SampleLevel = field.SampleLevel;
-            spec.SampleSeparator = field.SampleSeparator;
-            spec.LevelChangeable = field.LevelChangeable;
-            spec.Expression = field.Expression;
-            spec.Decimals = field.Decimals;
-            NewColumn(spec);
-        }
-    }
-    // 13
+    if (m_schema && (isNew || oldFormat))
+        AddSchemaColumns();
+    // A new table, and one from a file before FirstDefaultValueVersion, gets
+    // its default values reset.
     if (isNew || lver < ProjectFormat::FirstDefaultValueVersion)
         ResetDefaultValues();
-    // 14-15: a table whose file is missing keeps every column as read.
+    // Columns and fields made to agree; a table whose file is missing keeps
+    // every column as read.
     if (!m_fileMissing) {
         AddOrphanFieldColumns();
         RemoveColumnsWithoutField();
     }
-    // 16
     RefreshColumns();
-    // 17
     m_spooler = new MxTableWithQuerySpooler(this, this, true);
-    // 18
+    // The tree shows the table as built.
     if (IVisibleNodeOwner* owner = GetNodeOwner())
         owner->NodeChanged(this);
-    // 19
+    // The project notes the Data table's column count, as after a change
+    // of its columns.
     if (GetXmlTag() == QLatin1String("Data")) {
         if (AMxProject* project = Database() ? Database()->GetProject() : nullptr)
             project->GetProperties()->SetChangedTableId(GetCount());
+    }
+}
+
+void MxDBTable::AddSchemaColumns()
+{
+    for (int i = 0; i < m_schema->Fields.size(); ++i) {
+        const MxFieldDefInfo& field = m_schema->Fields.at(i);
+        // A stored field in the schema field's place and of its type keeps
+        // its own name.
+        QString fieldName = field.Name;
+        if (m_dataset->FieldCount() >= i + 2 && m_dataset->FieldDef(i + 2).DataType == field.FieldType)
+            fieldName = m_dataset->FieldDef(i + 2).Name;
+        TColumnSpec spec;
+        spec.FieldName = fieldName;
+        spec.Caption = field.Name;
+        spec.Deletable = field.CanDelete;
+        spec.Relation = field.Relation;
+        spec.IsKey = field.IsKey;
+        spec.Alias = field.Alias;
+        spec.SampleLevel = field.SampleLevel;
+        spec.SampleSeparator = field.SampleSeparator;
+        spec.LevelChangeable = field.LevelChangeable;
+        spec.Expression = field.Expression;
+        spec.Decimals = field.Decimals;
+        NewColumn(spec);
     }
 }
 
@@ -548,11 +555,6 @@ void MxDBTable::DatasetOpened()
     RefreshColumns();
 }
 
-QWidget* MxDBTable::CreateDisplayPage(QWidget* parent)
-{
-    return CreateRegisteredFrame(QStringLiteral("TableDisplay"), parent, *this);
-}
-
 // --- Keys and look-ups ----------------------------------------------------------------
 
 QString MxDBTable::KeyText(bool firstOnly)
@@ -798,31 +800,6 @@ void MxDBTable::PropertiesChanged()
     RebuildColumnMasks();
 }
 
-int MxDBTable::GetFrameCount() const
-{
-    return MxQueryConnection::GetFrameCount() + 2;
-}
-
-QString MxDBTable::GetFrameCaption(int index) const
-{
-    const int count = MxQueryConnection::GetFrameCount();
-    if (index == count)
-        return QStringLiteral("File Information");
-    if (index == count + 1)
-        return QStringLiteral("Display");
-    return MxQueryConnection::GetFrameCaption(index);
-}
-
-QWidget* MxDBTable::CreateFrame(QWidget* parent, int index)
-{
-    const int count = MxQueryConnection::GetFrameCount();
-    if (index == count)
-        return CreateRegisteredFrame(QStringLiteral("TableFileInfo"), parent, *this);
-    if (index == count + 1)
-        return CreateDisplayPage(parent);
-    return MxQueryConnection::CreateFrame(parent, index);
-}
-
 AVisibleNodeComponentImpl* MxDBTable::CreateChild(const XmlElement& element)
 {
     if (element.tag() != QLatin1String("DBColumn"))
@@ -834,13 +811,11 @@ AVisibleNodeComponentImpl* MxDBTable::CreateChild(const XmlElement& element)
 
 void MxDBTable::Open(const XmlElement& node)
 {
-    // 1
     if (node.hasAttribute(QStringLiteral("VisibleColumnsMask")))
         SetVisibleColumnsMask(XmlTextToInt(node.attribute(QStringLiteral("VisibleColumnsMask"))));
-    // 2
     const QString stored = XmlReadAttrDef(node, QStringLiteral("File"), QString());
     m_deletable = XmlReadBoolDef(node, QStringLiteral("del"), m_deletable);
-    // 3: a project moved together with its table files finds them.
+    // A project moved together with its table files finds them.
     QString name = stored;
     if (!QFileInfo::exists(name)) {
         AMxProject* project = Database() ? Database()->GetProject() : nullptr;
@@ -850,7 +825,6 @@ void MxDBTable::Open(const XmlElement& node)
         if (!stored.isEmpty() && QFileInfo::exists(beside))
             name = beside;
     }
-    // 4
     if (QFileInfo::exists(name)) {
         SetFileName(name);
         m_dataset->Open();
@@ -861,20 +835,21 @@ void MxDBTable::Open(const XmlElement& node)
         m_dataset->FileName = stored;
         m_fileMissing = true;
     }
-    // 5
+    // The record that was current is current again; the text is kept for
+    // a save while the file stays closed.
     if (node.hasAttribute(QStringLiteral("RecNo"))) {
         m_storedRecNo = node.attribute(QStringLiteral("RecNo"));
         const qint64 recNo = XmlTextToInt(*m_storedRecNo);
         if (m_dataset->Active() && recNo >= 1 && recNo <= m_dataset->RecordCount())
             m_dataset->SetRecNo(static_cast<int>(recNo));
     }
-    // 6
+    // The settings of the view and of data entry.
     if (const XmlElement* sort = node.firstChild(QStringLiteral("SortHierarchy")))
         m_sortHierarchy.Open(*sort);
     m_entriesMask = XmlReadIntDef(node, QStringLiteral("Entries"), 262142);
     if (const XmlElement* punch = node.firstChild(QStringLiteral("PunchOrder")))
         m_punchOrder.Open(*punch);
-    // 7: kept until the text import settings exist.
+    // Kept until the text import settings exist.
     if (const XmlElement* import = node.firstChild(kTextImportTag))
         m_keptTextImport = import->clone();
     // The Data table's effort definitions, kept until the Data table's own
@@ -887,7 +862,6 @@ void MxDBTable::Open(const XmlElement& node)
         if (const XmlElement* expressions = node.firstChild(kEffortExpressionsTag))
             m_keptEffortExpressions = expressions->clone();
     }
-    // 8
     MxQueryConnection::Open(node);
     // Told once the caption is read.
     if (m_fileMissing) {

@@ -43,7 +43,8 @@ class MxDBTable : public MxQueryConnection, public IMxDBTable, public IDatasetVa
 {
     Q_OBJECT
 public:
-    // Schema: the table's schema record (nullptr: none).
+    // Schema: the table's schema record (nullptr: none).  Pages: the query
+    // connection's, then "File Information" and "Display".
     MxDBTable(const QString& fileName, std::optional<MxTableInfo> schema);
     ~MxDBTable() override;
 
@@ -124,7 +125,6 @@ public:
     virtual void ResetDefaultValues();
     virtual void ShowDataEntry() {}
     virtual void RefreshColumns();
-    virtual QWidget* CreateDisplayPage(QWidget* parent);
 
     // --- IDatasetValidator -----------------------------------------------
     bool IsRecordMarked() override { return false; }
@@ -138,9 +138,6 @@ public:
     // --- node --------------------------------------------------------------
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
-    int GetFrameCount() const override;
-    QString GetFrameCaption(int index) const override;
-    QWidget* CreateFrame(QWidget* parent, int index) override;
     int GetImageIndex() const override;
     QString GetIconResName() const override;
     IVisibleNodeComponent* GetTreeParent() const override;
@@ -176,6 +173,9 @@ protected:
 
 private:
     void BuildPredefinedFieldMap();
+    // A column for each field of the schema record (new tables and files of
+    // the old format).
+    void AddSchemaColumns();
     void CreateRecNoColumn(bool asNew);
     void AddOrphanFieldColumns();
     void RemoveColumnsWithoutField();

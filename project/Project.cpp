@@ -58,16 +58,17 @@ void SetOwnerCaption(QObject* owner, const QString& caption)
         owner->setProperty("windowTitle", caption);
 }
 
-const char* const kProjectPageNames[] = {"GraphLayout", "TableLayout", "ExpressionLibrary",
-                                         "ProjectDefinitions", "ProjectSummary"};
-const char* const kProjectPageCaptions[] = {"Default chart layout", "Table Layout", "Expressions",
-                                            "Definitions", "Summary"};
-
 }  // namespace
 
 MxProject::MxProject(const QString& fileName, bool keepCaption)
     : m_fileName(fileName), m_keepCaption(keepCaption)
 {
+    // The project's own settings pages, and no General page.
+    SetPages({{QStringLiteral("Default chart layout"), PageKey::GraphLayout},
+              {QStringLiteral("Table Layout"), PageKey::TableLayout},
+              {QStringLiteral("Expressions"), PageKey::ExpressionLibrary},
+              {QStringLiteral("Definitions"), PageKey::ProjectDefinitions},
+              {QStringLiteral("Summary"), PageKey::ProjectSummary}});
 }
 
 MxProject::~MxProject() = default;
@@ -98,30 +99,27 @@ MxProject* MxProject::Make(QObject* owner, const XmlElement* node, const QString
 
 void MxProject::Create(const TNodeParams& params)
 {
-    // 1
     m_expressions.clear();
+    // The project has no file name while its own part is read; it gets it
+    // once its settings exist.
     const QString fileName = m_fileName;
     m_fileName.clear();
-    // 2 (reads the node's part and the "expr" entries)
+    // Reads the node's part and the "expr" entries.
     AMxProject::Create(params);
     const XmlElement* node = params.Node;
-    // 3
     m_properties = new MxProjectPropertiesImpl(this, node);
-    // 4
     SetProjectFileName(fileName);
-    // 5
     const XmlElement* entryOptions = node ? node->firstChild(QStringLiteral("EntryOptions")) : nullptr;
     const XmlElement* database = node ? node->firstChild(QStringLiteral("DBManager")) : nullptr;
     const XmlElement* analysis = node ? node->firstChild(QStringLiteral("Analysis")) : nullptr;
-    // 6
+    // New projects and files of the old format get the built-in library.
     if (!node || ProjectFormat::LoadedLVer() <= ProjectFormat::LastOldLibraryVersion)
         AddBuiltInExpressions();
-    // 7: kept until the data-entry options exist.
+    // Kept until the data-entry options exist.
     if (entryOptions)
         m_keptEntryOptions = entryOptions->clone();
-    // 8
     m_db = MxDBManager::Make(this, database);
-    // 9: kept until the analyses exist.
+    // Kept until the analyses exist.
     if (analysis)
         m_keptAnalysis = analysis->clone();
 }
@@ -268,18 +266,4 @@ TActionTarget* MxProject::Child(int index)
     if (index == 1)
         return dynamic_cast<TActionTarget*>(GetAnalysisManager());
     return nullptr;
-}
-
-QString MxProject::GetFrameCaption(int index) const
-{
-    if (index < 0 || index >= GetFrameCount())
-        return QString();
-    return QString::fromLatin1(kProjectPageCaptions[index]);
-}
-
-QWidget* MxProject::CreateFrame(QWidget* parent, int index)
-{
-    if (index < 0 || index >= GetFrameCount())
-        return nullptr;
-    return CreateRegisteredFrame(QString::fromLatin1(kProjectPageNames[index]), parent, *this);
 }

@@ -34,6 +34,8 @@ class MxProject : public AMxProject
 {
     Q_OBJECT
 public:
+    // Pages: "Default chart layout", "Table Layout", "Expressions",
+    // "Definitions", "Summary" (no "General").
     MxProject(const QString& fileName, bool keepCaption);
     ~MxProject() override;
 
@@ -82,11 +84,6 @@ public:
     // The database, then the analyses (when they exist).
     int ChildCount() override;
     TActionTarget* Child(int index) override;
-    // "Default chart layout", "Table Layout", "Expressions", "Definitions",
-    // "Summary" (empty until their pages exist).
-    int GetFrameCount() const override { return 5; }
-    QString GetFrameCaption(int index) const override;
-    QWidget* CreateFrame(QWidget* parent, int index) override;
     bool CanDelete() const override { return false; }
 
 protected:

@@ -488,7 +488,8 @@ void MxDataSpooler::EndSpool(bool keepPosition)
 
 bool MxDataSpooler::SpoolRecord()
 {
-    // 1: progress and Cancel only; the query is tested below.
+    // The base shows progress and answers Cancel only; the query is tested
+    // below.
     bool result = false;
     {
         m_queryVisible = false;
@@ -500,24 +501,23 @@ bool MxDataSpooler::SpoolRecord()
         result = MxDataSpoolerBase::SpoolRecord();
     }
     IMxDBTable* table = Table();
-    // 2
+    // The table is told that the walk reads this record, until it is done.
     table->SetRecordCache(true);
     struct CacheOff
     {
         IMxDBTable* table;
         ~CacheOff() { table->SetRecordCache(false); }
     } cacheOff{table};
-    // 3-4: an unknown mesh, or a sample that fails the query, is skipped.
+    // An unknown mesh, or a sample that fails the query, is skipped.
     if (!m_source->IsMeshKnown())
         return result && Running();
     IMxQuery* query = GetQuery();
     const auto sampleLevelMask = static_cast<std::int32_t>(table->GetSampleLevelMask());
     if (query && !query->TestRecord(false, sampleLevelMask, GetTestFlag()))
         return result && Running();
-    // 5
     if (GetReportRanges() && Ranges())
         Ranges()->AddRecord(sampleLevelMask | 2);
-    // 6: consecutive changes of the key fields' texts.
+    // Group and sample breaks: consecutive changes of the key fields' texts.
     bool groupBreak = false;
     bool sampleBreak = false;
     const qint64 sampleMask = GetSampleMask();
@@ -532,9 +532,9 @@ bool MxDataSpooler::SpoolRecord()
             m_lastKeys[i] = text;
         }
     }
-    // 7
+    // Whether the whole record, not only its sample, passes the query.
     const bool inQuery = query ? query->TestRecord(false, AllColumnsMask, GetTestFlag()) : true;
-    // 8
+    // The previous record's group and sample end before this record joins.
     if (m_hasRecord) {
         if (groupBreak)
             GroupBreak(2);
@@ -542,7 +542,7 @@ bool MxDataSpooler::SpoolRecord()
             GroupBreak(3);
     }
     AddRecordToGroups(groupBreak, sampleBreak, inQuery);
-    // 9: a missing effort stops the walk right after this record.
+    // A missing effort stops the walk right after this record.
     return result && Running();
 }
 

@@ -442,6 +442,11 @@ void MxQueryBase::Save(XmlElement& node)
 
 // --- MxQuery ---------------------------------------------------------------------------
 
+MxQuery::MxQuery(IMxQuery* templateQuery) : MxQueryBase(templateQuery)
+{
+    AddPages({{QStringLiteral("Select"), PageKey::QuerySelect}});
+}
+
 int MxQuery::GetPageFlags() const
 {
     IMxQueryManager* manager = GetQueryManager();
@@ -489,32 +494,15 @@ void MxQuery::GetActionIds(QList<int>& ids)
     MxQueryBase::GetActionIds(ids);
 }
 
-int MxQuery::GetFrameCount() const
-{
-    return MxQueryBase::GetFrameCount() + 1;
-}
-
-QString MxQuery::GetFrameCaption(int index) const
-{
-    if (index == MxQueryBase::GetFrameCount())
-        return QStringLiteral("Select");
-    return MxQueryBase::GetFrameCaption(index);
-}
-
-QWidget* MxQuery::CreateFrame(QWidget* parent, int index)
-{
-    if (index == MxQueryBase::GetFrameCount())
-        return CreateRegisteredFrame(QStringLiteral("QuerySelect"), parent, *this);
-    return MxQueryBase::CreateFrame(parent, index);
-}
-
 // --- MxValidationQuery ---------------------------------------------------------------
 
 MxValidationQuery::MxValidationQuery(QueryKind kind, IMxQuery* templateQuery)
     : MxQuery(templateQuery), m_kind(kind)
 {
-    if (kind == QueryKind::Validation)
+    if (kind == QueryKind::Validation) {
+        AddPages({{QStringLiteral("Validate"), PageKey::Validation}});
         m_lastCode = QStringLiteral("-99999");
+    }
 }
 
 QString MxValidationQuery::KindName(QueryKind kind)
@@ -614,23 +602,4 @@ void MxValidationQuery::Save(XmlElement& node)
     node.setBoolAttribute(QStringLiteral("nev"), GetNev());
     node.setAttribute(QStringLiteral("LengthDev"), FormatFloatSep(QLatin1Char('.'), 0, 4, GetLengthDev()));
     node.setIntAttribute(QStringLiteral("CodeFields"), GetCodeFields());
-}
-
-int MxValidationQuery::GetFrameCount() const
-{
-    return MxQuery::GetFrameCount() + (IsValidation() ? 1 : 0);
-}
-
-QString MxValidationQuery::GetFrameCaption(int index) const
-{
-    if (IsValidation() && index == MxQuery::GetFrameCount())
-        return QStringLiteral("Validate");
-    return MxQuery::GetFrameCaption(index);
-}
-
-QWidget* MxValidationQuery::CreateFrame(QWidget* parent, int index)
-{
-    if (IsValidation() && index == MxQuery::GetFrameCount())
-        return CreateRegisteredFrame(QStringLiteral("Validation"), parent, *this);
-    return MxQuery::CreateFrame(parent, index);
 }

@@ -129,7 +129,8 @@ class MxQuery : public MxQueryBase
 {
     Q_OBJECT
 public:
-    using MxQueryBase::MxQueryBase;
+    // Pages: the node's, then "Select".
+    explicit MxQuery(IMxQuery* templateQuery = nullptr);
 
     // The options of the query page (the manager's).
     virtual int GetPageFlags() const;
@@ -140,10 +141,6 @@ public:
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     // 2100 (the record commands) in front.
     void GetActionIds(QList<int>& ids) override;
-    // One page more than the node's: "Select".
-    int GetFrameCount() const override;
-    QString GetFrameCaption(int index) const override;
-    QWidget* CreateFrame(QWidget* parent, int index) override;
 };
 
 // The kind of a query of the query manager.
@@ -174,6 +171,7 @@ class MxValidationQuery : public MxQuery, public IValidationQuery
 {
     Q_OBJECT
 public:
+    // Pages: the query's, then for a Validation query "Validate".
     MxValidationQuery(QueryKind kind, IMxQuery* templateQuery = nullptr);
 
     // Makes a query under Owner (normally the query manager).  A new query
@@ -207,10 +205,6 @@ public:
     void Initialize(const XmlElement* node) override;
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
-    // A Validation query has one page more: "Validate".
-    int GetFrameCount() const override;
-    QString GetFrameCaption(int index) const override;
-    QWidget* CreateFrame(QWidget* parent, int index) override;
 
 private:
     const MxValidationQuery* OtherActiveValidation() const;

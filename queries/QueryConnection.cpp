@@ -1,7 +1,6 @@
 #include "queries/QueryConnection.h"
 
 #include "core/nodes/ActionManager.h"
-#include "core/nodes/NodeWidgets.h"
 #include "core/nodes/View.h"
 
 namespace {
@@ -19,12 +18,6 @@ int ConnectionQueryImage(IMxQuery* query)
 
 }  // namespace
 
-QWidget* CreateRegisteredFrame(const QString& name, QWidget* parent,
-                               AVisibleNodeComponentImpl& node)
-{
-    return IsNodeFrameRegistered(name) ? CreateNodeFrame(name, parent, node) : nullptr;
-}
-
 QList<IMxQuery*> ConnectableQueries(const IMxQueryConnection& connection)
 {
     QList<IMxQuery*> queries;
@@ -37,6 +30,11 @@ QList<IMxQuery*> ConnectableQueries(const IMxQueryConnection& connection)
             queries.append(query);
     }
     return queries;
+}
+
+MxQueryConnection::MxQueryConnection()
+{
+    AddPages({{QStringLiteral("Query"), PageKey::QueryConnection}});
 }
 
 IMxQuery* MxQueryConnection::GetQuery() const
@@ -161,23 +159,4 @@ void MxQueryConnection::Save(XmlElement& node)
 {
     node.setAttribute(QStringLiteral("Query"), m_queryName);
     MxDynamicCollectionImpl::Save(node);
-}
-
-int MxQueryConnection::GetFrameCount() const
-{
-    return MxDynamicCollectionImpl::GetFrameCount() + 1;
-}
-
-QString MxQueryConnection::GetFrameCaption(int index) const
-{
-    if (index == QueryPageIndex())
-        return QStringLiteral("Query");
-    return MxDynamicCollectionImpl::GetFrameCaption(index);
-}
-
-QWidget* MxQueryConnection::CreateFrame(QWidget* parent, int index)
-{
-    if (index == QueryPageIndex())
-        return CreateRegisteredFrame(QStringLiteral("QueryConnection"), parent, *this);
-    return MxDynamicCollectionImpl::CreateFrame(parent, index);
 }

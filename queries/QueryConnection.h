@@ -20,7 +20,8 @@ class MxQueryConnection : public MxDynamicCollectionImpl, public IMxQueryConnect
 {
     Q_OBJECT
 public:
-    MxQueryConnection() = default;
+    // Pages: the node's, then "Query".
+    MxQueryConnection();
 
     const QString& QueryName() const { return m_queryName; }
 
@@ -45,14 +46,6 @@ public:
     // "Query", then the collection's own form.
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
-    // One page more than the node's: "Query".
-    int GetFrameCount() const override;
-    QString GetFrameCaption(int index) const override;
-    QWidget* CreateFrame(QWidget* parent, int index) override;
-
-    // The page index of the "Query" page.
-    int QueryPageIndex() const { return MxDynamicCollectionImpl::GetFrameCount(); }
-
 private:
     QString m_queryName;
 };
@@ -61,7 +54,3 @@ private:
 // order.
 QList<IMxQuery*> ConnectableQueries(const IMxQueryConnection& connection);
 
-// The named page of a model-library node when a widget layer registered
-// it; nullptr (an empty page) until then.
-QWidget* CreateRegisteredFrame(const QString& name, QWidget* parent,
-                               AVisibleNodeComponentImpl& node);

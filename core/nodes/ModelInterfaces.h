@@ -113,8 +113,6 @@ public:
     virtual int AddWhereEntry() = 0;
     // Removes and frees the entry (nothing outside the list).
     virtual void RemoveWhereEntry(int index) = 0;
-
-    // --- additions --------------------------------------------------------
     virtual int GetWhereEntryCount() const = 0;
     // The query text is not blank but gives no expression (it did not
     // compile, or compiled to nothing), also through the enabled active
@@ -291,8 +289,6 @@ public:
     // Key becomes character 0 (unless backspace) when the field does not
     // take it.
     virtual void IsValidFieldChar(int fieldNo, QChar& key) = 0;
-
-    // --- additions --------------------------------------------------------
     virtual QString GetCaption() const = 0;
     virtual int GetColumnCount() const = 0;
     // The table file was found neither at its path nor in the project
@@ -360,8 +356,6 @@ public:
     virtual QString FieldTypeName(int type) const = 0;
     virtual void HookFieldEvents() = 0;
     virtual void ResolveLinks() = 0;
-
-    // --- additions --------------------------------------------------------
     virtual QString GetCaption() const = 0;
     // The field is internal-calc: no stored bytes, the value is the
     // expression's.

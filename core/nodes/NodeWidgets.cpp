@@ -1,15 +1,21 @@
 #include "core/nodes/NodeWidgets.h"
 
-#include <QHash>
+#include <array>
 
 #include "core/base/Error.h"
 
 namespace {
 
-QHash<QString, NodeFrameFactory>& NodeFrameFactories()
+NodeFrameFactory& FactoryOf(PageKey key)
 {
-    static QHash<QString, NodeFrameFactory> factories;
-    return factories;
+    static std::array<NodeFrameFactory, PageKeyCount> factories;
+    return factories.at(static_cast<std::size_t>(key));
+}
+
+NodeFrameFactory& PageToComeFrame()
+{
+    static NodeFrameFactory factory;
+    return factory;
 }
 
 NodePropertiesDialog& InstalledNodePropertiesDialog()
@@ -20,25 +26,29 @@ NodePropertiesDialog& InstalledNodePropertiesDialog()
 
 }  // namespace
 
-void RegisterNodeFrame(const QString& name, NodeFrameFactory factory)
+void RegisterNodeFrame(PageKey key, NodeFrameFactory factory)
 {
-    if (factory)
-        NodeFrameFactories().insert(name, std::move(factory));
-    else
-        NodeFrameFactories().remove(name);
+    FactoryOf(key) = std::move(factory);
 }
 
-bool IsNodeFrameRegistered(const QString& name)
+bool IsNodeFrameRegistered(PageKey key)
 {
-    return NodeFrameFactories().contains(name);
+    return static_cast<bool>(FactoryOf(key));
 }
 
-QWidget* CreateNodeFrame(const QString& name, QWidget* parent, AVisibleNodeComponentImpl& node)
+void SetPageToComeFrame(NodeFrameFactory factory)
 {
-    const auto it = NodeFrameFactories().constFind(name);
-    if (it == NodeFrameFactories().constEnd())
-        throw MxException(QStringLiteral("The property page '%1' is not available.").arg(name));
-    return (*it)(parent, node);
+    PageToComeFrame() = std::move(factory);
+}
+
+QWidget* CreateRegisteredFrame(PageKey key, QWidget* parent, AVisibleNodeComponentImpl& node)
+{
+    if (const NodeFrameFactory& factory = FactoryOf(key))
+        return factory(parent, node);
+    if (IsPageToCome(key) && PageToComeFrame())
+        return PageToComeFrame()(parent, node);
+    throw MxException(
+        QStringLiteral("No widget is registered for the property page '%1'.").arg(PageKeyName(key)));
 }
 
 void SetNodePropertiesDialog(NodePropertiesDialog dialog)

@@ -1,30 +1,36 @@
 #pragma once
 
 // The widgets that node code in model libraries needs without including
-// QtWidgets: property pages by name and the property dialog.  The widget
+// QtWidgets: property pages by key and the property dialog.  The widget
 // layer registers them (InstallNodeWidgets in core/ui/PropertyDialog.h
-// registers the dialog and the "General" page; the main window calls it);
-// other ui libraries register their own pages the same way, e.g.
-//   RegisterNodeFrame("TableDisplay", [](QWidget* parent, AVisibleNodeComponentImpl& node) {
+// registers the dialog, the "General" page and the line shown for pages to
+// come; the main window calls it); other ui libraries register their own
+// pages the same way, e.g.
+//   RegisterNodeFrame(PageKey::TableDisplay, [](QWidget* parent, AVisibleNodeComponentImpl& node) {
 //       return new TfrmTableDisplay(parent, static_cast<MxDBTable&>(node));
 //   });
-// and the node's CreateFrame answers CreateNodeFrame("TableDisplay", parent, *this).
+// A node lists its pages by key (AVisibleNodeComponentImpl::AddPages) and
+// the base class creates them through CreateRegisteredFrame.
 
 #include <functional>
 
-#include <QString>
+#include "core/nodes/PageKeys.h"
 
 class AVisibleNodeComponentImpl;
 class QWidget;
 
 using NodeFrameFactory = std::function<QWidget*(QWidget* parent, AVisibleNodeComponentImpl& node)>;
 
-// Registers (or replaces) the factory of a named page.
-void RegisterNodeFrame(const QString& name, NodeFrameFactory factory);
-bool IsNodeFrameRegistered(const QString& name);
-// The named page for the node on Parent; raises MxException when no widget
-// layer registered that page.
-QWidget* CreateNodeFrame(const QString& name, QWidget* parent, AVisibleNodeComponentImpl& node);
+// Registers (or, with an empty factory, removes) the factory of a page.
+void RegisterNodeFrame(PageKey key, NodeFrameFactory factory);
+bool IsNodeFrameRegistered(PageKey key);
+// The page that stands in for every page of kPagesToCome.
+void SetPageToComeFrame(NodeFrameFactory factory);
+// The page of that key for the node on Parent: the registered one, else for
+// a page to come the stand-in.  Raises MxException naming the key when
+// neither is there, so that a page nobody registered cannot pass unseen as
+// an empty tab.
+QWidget* CreateRegisteredFrame(PageKey key, QWidget* parent, AVisibleNodeComponentImpl& node);
 
 // The property dialog of a node (its pages through IKIVFrameProvider).
 // Answers true when it ended with OK; AnyApplied tells whether a page

@@ -103,34 +103,31 @@ void AVisibleNodeComponentImpl::Construct(AVisibleNodeComponentImpl* node,
 
 void AVisibleNodeComponentImpl::Create(const TNodeParams& params)
 {
-    // 1-2
     m_id = 0;
     m_helpContext = params.HelpContext;
     setParent(params.Owner);
-    // 3
     Initialize(params.Node);
-    // 4
+    // A new node gets its id and caption here; a read one from Open below.
     if (!params.Node) {
         m_id = FirstFreeId(1);
         SetCaption(params.Caption);
     }
-    // 5
     m_imageIndex = params.ImageIndex;
     m_iconResName = params.IconResName;
     m_xmlTag = params.XmlTag;
     m_creationFlag = params.CreationFlag;
-    // 6
+    // Into the tree before the view exists: a new node under a collection
+    // with SelectNew is selected and its Properties run at once.
     if (IVisibleNodeOwner* owner = GetNodeOwner(); owner && params.AddToTree) {
         const bool select = params.SelectNew && OwnerCollection() && !params.Node;
         auto* parentNode = dynamic_cast<IVisibleNodeComponent*>(params.Owner);
         owner->NodeAdded(this, parentNode, select);
     }
-    // 7
     m_view = CreateView();
-    // 8
     if (params.Node)
         Open(*params.Node);
-    // 9
+    // The id, read or new, moves up to the first that no other node of its
+    // id scopes has.
     m_id = FirstFreeId(m_id);
 }
 
@@ -311,14 +308,16 @@ bool AVisibleNodeComponentImpl::IsCaptionValid(const QString& text) const
 
 QString AVisibleNodeComponentImpl::GetFrameCaption(int index) const
 {
-    Q_UNUSED(index);
-    return QStringLiteral("General");
+    if (index < 0 || index >= m_pages.size())
+        return QString();
+    return m_pages.at(index).Caption;
 }
 
 QWidget* AVisibleNodeComponentImpl::CreateFrame(QWidget* parent, int index)
 {
-    Q_UNUSED(index);
-    return CreateNodeFrame(QStringLiteral("General"), parent, *this);
+    if (index < 0 || index >= m_pages.size())
+        return nullptr;
+    return CreateRegisteredFrame(m_pages.at(index).Key, parent, *this);
 }
 
 // Windows ----------------------------------------------------------------------

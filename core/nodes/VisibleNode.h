@@ -14,7 +14,7 @@
 //       void Create(const TNodeParams& params) override
 //       {
 //           // what must exist before the base steps (rare)
-//           AVisibleNodeComponentImpl::Create(params);                  // steps 1-9
+//           AVisibleNodeComponentImpl::Create(params);                  // the base's creation
 //           // what the node does after its inherited creation
 //       }
 //       void Teardown() override { /* own clean-up */ AVisibleNodeComponentImpl::Teardown(); }
@@ -40,12 +40,15 @@
 // widgets may be on the call stack).  A node deleted by its QObject owner
 // without Free only frees what it owns and tells no owner.
 
+#include <initializer_list>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include "core/nodes/ActionTarget.h"
+#include "core/nodes/PageKeys.h"
 #include "core/files/Xml.h"
 
 class AMxDynamicCollection;
@@ -143,8 +146,9 @@ private:
 };
 
 // A supplier of property pages (frames): the property dialog makes one tab
-// per page.  CreateFrame makes page Index on Parent (a widget; nodes made in
-// model code create their pages through CreateNodeFrame, NodeWidgets.h).
+// per page.  CreateFrame makes page Index on Parent (a widget; nodes list
+// their pages by key and the base class creates them through
+// CreateRegisteredFrame, NodeWidgets.h).
 class IKIVFrameProvider
 {
 public:
@@ -227,6 +231,14 @@ struct TNodeParams
     int HelpContext = 0;
 };
 
+// A property page of a node: the caption of its tab and the key under which
+// a ui library registers its widget.
+struct TNodePage
+{
+    QString Caption;
+    PageKey Key;
+};
+
 class AVisibleNodeComponentImpl : public TActionTargetBase,
                                   public IDataExchange,
                                   public IKIVFrameProvider,
@@ -272,8 +284,10 @@ public:
     // "Cms" (comments), "Caption", "Id", "View", "Window".
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
-    // One page in the base: "General" (TfrmName).
-    int GetFrameCount() const override { return 1; }
+    // The node's pages in tab order: "General" (TfrmName) in the base, then
+    // those each class from the base down lists (AddPages).  An index outside
+    // them has no caption and no page.
+    int GetFrameCount() const override { return static_cast<int>(m_pages.size()); }
     QString GetFrameCaption(int index) const override;
     QString GetFrameTitle() const override { return GetCaption(); }
     QWidget* CreateFrame(QWidget* parent, int index) override;
@@ -341,9 +355,15 @@ public:
     ANodeWindowHost* WindowHost() const;
 
 protected:
-    // Steps 1-9 of the creation: help context; owner; Initialize; for a new
-    // node the first free id and the caption; images, icon, tag; into the
-    // tree (a new node under a collection with SelectNew is selected and
+    // Lists a class's own pages after those its base classes listed; a node
+    // class calls it once, in its constructor.
+    void AddPages(std::initializer_list<TNodePage> pages) { m_pages.append(QList<TNodePage>(pages)); }
+    // Lists the node's pages in place of all its base classes listed, the
+    // "General" page included.
+    void SetPages(std::initializer_list<TNodePage> pages) { m_pages = pages; }
+    // The creation, in this order: help context; owner; Initialize; for a
+    // new node the first free id and the caption; images, icon, tag; into
+    // the tree (a new node under a collection with SelectNew is selected and
     // its Properties run at once, before its view exists); CreateView; Open
     // of the element; the id made free among the siblings.
     virtual void Create(const TNodeParams& params);
@@ -376,6 +396,7 @@ private:
     int m_helpContext = 0;
     bool m_tornDown = false;
     bool m_freeDeferred = false;
+    QList<TNodePage> m_pages{{QStringLiteral("General"), PageKey::General}};
 };
 
 // Makes a node with its plain constructor and runs its creation; a child of

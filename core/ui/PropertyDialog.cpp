@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -236,10 +237,15 @@ bool ShowProperties(QObject* owner, bool defaultOK, QWidget* frame, const QStrin
 
 void InstallNodeWidgets()
 {
-    RegisterNodeFrame(QStringLiteral("General"),
-                      [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
-                          return new TfrmName(parent, &node);
-                      });
+    RegisterNodeFrame(PageKey::General, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        return new TfrmName(parent, &node);
+    });
+    SetPageToComeFrame([](QWidget* parent, AVisibleNodeComponentImpl&) -> QWidget* {
+        auto* line = new QLabel(QStringLiteral("This page is not available in this version."), parent);
+        line->setObjectName(QStringLiteral("lblPageToCome"));
+        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return line;
+    });
     SetNodePropertiesDialog([](AVisibleNodeComponentImpl& node, bool& anyApplied) {
         return ShowProperties(&node, false, nullptr, QString(), true, false, &anyApplied);
     });

@@ -108,7 +108,7 @@ void TfrmAddTable::Apply()
 
 void InstallDatabasePages()
 {
-    RegisterNodeFrame(QStringLiteral("Database"), [](QWidget* parent, AVisibleNodeComponentImpl& node) {
+    RegisterNodeFrame(PageKey::Database, [](QWidget* parent, AVisibleNodeComponentImpl& node) {
         return new TfrmDatabase(parent, static_cast<MxDBManager&>(node));
     });
     MxDBManager::SetAddTableDialog([](MxDBManager& database) {

@@ -240,7 +240,7 @@ void TfrmQueryConnection::RunInsertEntry(int index)
 
 void InstallQueryConnectionPage()
 {
-    RegisterNodeFrame(QStringLiteral("QueryConnection"), [](QWidget* parent, AVisibleNodeComponentImpl& node) {
+    RegisterNodeFrame(PageKey::QueryConnection, [](QWidget* parent, AVisibleNodeComponentImpl& node) {
         return new TfrmQueryConnection(parent, false, static_cast<MxQueryConnection&>(node));
     });
 }

@@ -81,7 +81,7 @@ public:
     MxVarIdList variables[3];             // what CollectRequiredVariables lists
     std::vector<MxVarId> sampleVariables;  // IsSampleVariable
     std::vector<MxVarId> accumulated;      // level 1 whatever their statistic
-    int sortLoc = 0;
+    MxRowSort sortLoc = MxRowSort::None;
     int sortPar = -1;
     bool sortAsc = true;
 
@@ -95,14 +95,15 @@ public:
     void seeded(std::initializer_list<MxVarId> ids) { accumulated.insert(accumulated.end(), ids); }
 
     bool IsSampleVariable(const MxVarId& v) const override { return contains(sampleVariables, v); }
-    int VariableAverageLevel(const MxVarId& v) const override
+    MxWalkLevel VariableAverageLevel(const MxVarId& v) const override
     {
         if (contains(accumulated, v))
-            return 1;
+            return MxWalkLevel::Record;
         if (v.Cumulative || IsDerivedStatistic(v.Statistic))
-            return 0;
+            return MxWalkLevel::None;
         const int k = v.Kind;
-        return k == vkNone || k == vkCountCells || (k >= vkBiomass && k <= vkExternal) ? 0 : 1;
+        const bool derived = k == vkNone || k == vkCountCells || (k >= vkBiomass && k <= vkExternal);
+        return derived ? MxWalkLevel::None : MxWalkLevel::Record;
     }
     IMxAxisInfo* GetAxis(int index) const override
     {
@@ -117,7 +118,7 @@ public:
         }
         list.push_back(MxVarIdObj{v});
     }
-    int GetSortLoc() const override { return sortLoc; }
+    MxRowSort GetSortLoc() const override { return sortLoc; }
     int GetSortPar() const override { return sortPar; }
     bool GetSortAsc() const override { return sortAsc; }
 

@@ -319,9 +319,9 @@ TEST(GroupTable, SpoolCellCountAddsTheTotalForSampleLevelAuxiliarySums)
     class LevelAnalysis : public FakeAnalysis
     {
     public:
-        int VariableAverageLevel(const MxVarId& v) const override
+        MxWalkLevel VariableAverageLevel(const MxVarId& v) const override
         {
-            return v.Kind == vkWeight ? 3 : 1;
+            return v.Kind == vkWeight ? MxWalkLevel::Sample : MxWalkLevel::Record;
         }
     } analysis;
     analysis.list(0, {kNumber});

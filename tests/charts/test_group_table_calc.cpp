@@ -444,7 +444,7 @@ TEST(GroupTableCalc, ExternalDataAreLoadedWhenTheRowsKeepTheirOrder)
     EXPECT_TRUE(table.IsAvailable(1, -1, 0, -1, data.id));  // its own flag
 
     // Rows to be sorted: loaded only after the sorting.
-    analysis.sortLoc = 1;
+    analysis.sortLoc = MxRowSort::ByKey;
     table.CalculateVariables(false);
     EXPECT_EQ(data.loads, 1);
     EXPECT_EQ(table.CellValue(1, -1, 0, -1, data.id), 0);
@@ -476,7 +476,7 @@ TEST_F(GroupTableSorting, ByKeyThenUnshownGroupsLast)
 {
     const MxVarId running = cumulative(number);
     analysis.list(1, {number, running});
-    analysis.sortLoc = 1;
+    analysis.sortLoc = MxRowSort::ByKey;
     analysis.axes[0].hidden = {"Net 2", "Net 10"};
     analysis.axes[1].hidden = {"x"};
     MxGroupTable table(&analysis);
@@ -506,7 +506,7 @@ TEST_F(GroupTableSorting, DescendingByAColumnVariable)
 {
     analysis.list(1, {number});
     analysis.axes[1].nodeIds[7] = number;
-    analysis.sortLoc = 2;
+    analysis.sortLoc = MxRowSort::ByColumnVariable;
     analysis.sortPar = 7;
     analysis.sortAsc = false;
     MxGroupTable table(&analysis);

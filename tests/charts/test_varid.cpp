@@ -241,13 +241,20 @@ TEST(VarId, CountsAndStatisticsOfTheBases)
         EXPECT_EQ(DenominatorSquareStatistic(c.kind, c.calcBy), c.square);
         EXPECT_EQ(CrossProductStatistic(c.kind, c.calcBy), c.cross);
     }
-    const int levels[CalcByCount] = {0, 1, 1, 3, 2, 3};
+    const MxWalkLevel levels[CalcByCount] = {
+        MxWalkLevel::None,         // cbNone
+        MxWalkLevel::Record,       // cbRecords
+        MxWalkLevel::Record,       // cbIndividuals
+        MxWalkLevel::Sample,       // cbEffort
+        MxWalkLevel::BasicSample,  // cbBasicSamples
+        MxWalkLevel::Sample,       // cbSamples
+    };
     for (int c = 0; c < CalcByCount; ++c)
         EXPECT_EQ(CalcByLevel(c), levels[c]);
     EXPECT_EQ(CalcByVarKind(cbEffort), vkAbsoluteEffort);
-    EXPECT_EQ(LevelSubtotalStatistic(2), msBasicSubtotal);
-    EXPECT_EQ(LevelSubtotalStatistic(3), msSampleSubtotal);
-    EXPECT_EQ(LevelSubtotalStatistic(1), msSum);
+    EXPECT_EQ(LevelSubtotalStatistic(MxWalkLevel::BasicSample), msBasicSubtotal);
+    EXPECT_EQ(LevelSubtotalStatistic(MxWalkLevel::Sample), msSampleSubtotal);
+    EXPECT_EQ(LevelSubtotalStatistic(MxWalkLevel::Record), msSum);
     EXPECT_EQ(PercentBaseKind(vkFrequency), vkSamples);
     EXPECT_EQ(PercentBaseKind(vkWeight), vkWeight);
     for (int s = 0; s < StatisticCount; ++s)

@@ -21,6 +21,7 @@
 #include "core/base/HelpLauncher.h"
 #include "core/nodes/ListItemLayout.h"
 #include "core/nodes/NamedIcons.h"
+#include "core/nodes/NodeWidgets.h"
 #include "core/ui/CheckListBox.h"
 #include "core/ui/IntervalFrame.h"
 #include "core/ui/KIVTreeView.h"
@@ -130,6 +131,13 @@ public:
     }
     QStringList applied;
     bool refuseColumns = false;
+};
+
+// A node with the General page and the given ones.
+class ListedPagesNode : public TestNode
+{
+public:
+    explicit ListedPagesNode(std::initializer_list<TNodePage> pages) { AddPages(pages); }
 };
 
 // Sizes a 12-pixel text to a fixed width per character.
@@ -444,6 +452,46 @@ TEST(PropertyDialog, PagesRunFromTheLastAndARefusedOkKeepsItOpen)
     EXPECT_EQ(node->applied, QStringList{"Display"});
     EXPECT_EQ(node->propertiesChanged, 1);  // after Cancel, because Display applied
     queries->Free();
+}
+
+TEST(PropertyDialog, APageToComeShowsOneLineAndAPageNobodyRegisteredRaises)
+{
+    if (kPagesToCome.size() == 0)
+        GTEST_SKIP() << "every page has landed";
+    InstallNodeWidgets();
+    FakeNodeOwner owner;
+    auto* coming = new ListedPagesNode({{"Coming", *kPagesToCome.begin()}});
+    AVisibleNodeComponentImpl::Construct(coming, {.Owner = &owner, .Caption = "Catch"});
+    ASSERT_EQ(coming->GetFrameCount(), 2);
+    EXPECT_EQ(coming->GetFrameCaption(0), "General");
+    EXPECT_EQ(coming->GetFrameCaption(1), "Coming");
+    EXPECT_EQ(coming->GetFrameCaption(2), "");
+    // The page to come is a tab with its line, not a blank one.
+    Messages().expectDialog([&](QDialog& d) {
+        auto& dialog = static_cast<TKIVPropFrame&>(d);
+        EXPECT_EQ(dialog.Pages()->tabText(0), "Coming");
+        auto* line = qobject_cast<QLabel*>(dialog.Frames().value(0));
+        EXPECT_TRUE(line && line->text() == "This page is not available in this version.");
+        return QDialog::Rejected;
+    });
+    EXPECT_FALSE(ShowProperties(coming, true, nullptr, QString(), true, false));
+    QWidget sheet;
+    EXPECT_EQ(coming->CreateFrame(&sheet, 2), nullptr);
+    coming->Free();
+
+    // A landed page that no installed library registered (here the query
+    // connection's) is an error that names it.
+    RegisterNodeFrame(PageKey::QueryConnection, {});
+    auto* query = new ListedPagesNode({{"Query", PageKey::QueryConnection}});
+    AVisibleNodeComponentImpl::Construct(query, {.Owner = &owner, .Caption = "Catch"});
+    try {
+        query->CreateFrame(&sheet, 1);
+        ADD_FAILURE() << "an unregistered page was made";
+    } catch (const MxException& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "No widget is registered for the property page 'QueryConnection'.");
+    }
+    query->Free();
 }
 
 TEST(PropertyDialog, CloseOnlyHasOneButtonThatAlsoAnswersEscape)
