@@ -4,6 +4,7 @@
 
 #include "core/nodes/ActionManager.h"
 #include "core/base/BusyCursor.h"
+#include "core/nodes/CommandIds.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -643,9 +644,9 @@ void MxDBColumn::BeforeDelete()
 void MxDBColumn::GetActionIds(QList<int>& ids)
 {
     if (!IsCalculated())
-        ids.prepend(TableCommand::ReplacePopup);
+        ids.prepend(CommandId::ColumnReplacePopup);
     if (m_table->GetSampleUnitMask() == 0)
-        ids.prepend(TableCommand::KeyField);
+        ids.prepend(CommandId::TableKeyField);
     AVisibleNodeComponentImpl::GetActionIds(ids);
 }
 
@@ -654,12 +655,12 @@ void MxDBColumn::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
     if (Handled)
         return;
     switch (action.Id()) {
-    case TableCommand::KeyField:
+    case CommandId::TableKeyField:
         action.SetChecked(m_isKey);
         action.SetEnabled(true);
         Handled = true;
         return;
-    case TableCommand::ReplaceList:
+    case CommandId::ColumnReplaceList:
         for (int i = 0; i < m_table->GetColumnCount(); ++i) {
             MxDBColumn* column = m_table->ColumnAt(i);
             if (column == this)
@@ -680,12 +681,12 @@ void MxDBColumn::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
     if (Handled)
         return;
     switch (action.Id()) {
-    case TableCommand::KeyField:
+    case CommandId::TableKeyField:
         SetIsKey(!action.Checked());
         PropertiesChanged();
         Handled = true;
         return;
-    case TableCommand::ReplaceList: {
+    case CommandId::ColumnReplaceList: {
         const int index = action.DynamicIndex();
         const auto& items = action.DynamicItems();
         if (index >= 0 && index < static_cast<int>(items.size())) {

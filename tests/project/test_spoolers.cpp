@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/WalkState.h"
+#include "core/nodes/CommandIds.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/FakeTargets.h"
 
@@ -256,11 +257,11 @@ TEST(TableWalk, ProgressCancelAndBounds)
     walks.onEvents = nullptr;
 
     // While it runs every command is disabled; the main window's Close too.
-    FakeTarget target({1050, NodeCommand::Delete});
+    FakeTarget target({CommandId::FileClose, CommandId::Delete});
     TActionManager& actions = f.shell->owner.manager;
     QList<bool> enabledInWalk;
     walks.onEvents = [&](WalkRecorder&) {
-        for (int id : {1050, int(NodeCommand::Delete)}) {
+        for (int id : {CommandId::FileClose, CommandId::Delete}) {
             MxDataAction& action = *actions.FindAction(id);
             actions.UpdateActionItem(action, &target);
             enabledInWalk.append(action.Enabled());
@@ -270,7 +271,7 @@ TEST(TableWalk, ProgressCancelAndBounds)
     EXPECT_EQ(enabledInWalk.size(), 6);
     EXPECT_FALSE(enabledInWalk.contains(true));
     EXPECT_FALSE(WalkInProgress());
-    MxDataAction& close = *actions.FindAction(1050);
+    MxDataAction& close = *actions.FindAction(CommandId::FileClose);
     actions.UpdateActionItem(close, &target);
     EXPECT_TRUE(close.Enabled());
     walks.onEvents = nullptr;
