@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"
 #include "core/base/BusyCursor.h"
 #include "core/nodes/CommandIds.h"
@@ -14,7 +15,6 @@
 #include "core/text/StrUtils.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
-#include "project/ProjectParent.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/TableExpression.h"
 
@@ -594,18 +594,18 @@ void MxDBColumn::BeforeDelete()
     BusyCursor busy;
     MxDBManager* db = m_table->Database();
     AMxProject* project = db ? db->GetProject() : nullptr;
-    IProjectParent* parentWindow = project ? project->GetProjectParent() : nullptr;
-    if (parentWindow)
-        parentWindow->SetStatusText(QStringLiteral(".. deleting column .."));
+    IStatusDisplay* status = project ? project->GetStatusDisplay() : nullptr;
+    if (status)
+        status->SetStatusText(QStringLiteral(".. deleting column .."));
     struct ClearStatus
     {
-        IProjectParent* window;
+        IStatusDisplay* status;
         ~ClearStatus()
         {
-            if (window)
-                window->SetStatusText(QString());
+            if (status)
+                status->SetStatusText(QString());
         }
-    } clearStatus{parentWindow};
+    } clearStatus{status};
 
     m_table->CheckRecordsWritable();
     KIVBinaryDataSet* dataset = m_table->GetDataset();

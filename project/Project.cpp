@@ -3,13 +3,13 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
 #include "project/DBManager.h"
 #include "project/ProgramIdentity.h"
-#include "project/ProjectParent.h"
 #include "project/ProjectProperties.h"
 #include "queries/QueryConnection.h"
 
@@ -131,9 +131,9 @@ AMxProjectProperties* MxProject::GetProperties() const
     return m_properties;
 }
 
-IProjectParent* MxProject::GetProjectParent() const
+IStatusDisplay* MxProject::GetStatusDisplay() const
 {
-    return dynamic_cast<IProjectParent*>(parent());
+    return dynamic_cast<IStatusDisplay*>(parent());
 }
 
 void MxProject::SetProjectFileName(const QString& name)

@@ -374,11 +374,6 @@ ANodeWindowHost* TMorvexForm::GetWindowHost()
     return m_workspace;
 }
 
-QStatusBar* TMorvexForm::GetStatusBar()
-{
-    return m_statusBar;
-}
-
 void TMorvexForm::SetStatusText(const QString& text)
 {
     if (text.isEmpty())
@@ -386,6 +381,16 @@ void TMorvexForm::SetStatusText(const QString& text)
     else
         m_statusBar->showMessage(text);
     m_statusBar->repaint();
+}
+
+void TMorvexForm::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+QStatusBar* TMorvexForm::StatusBar()
+{
+    return m_statusBar;
 }
 
 bool TMorvexForm::IsObjectCommand(int id)

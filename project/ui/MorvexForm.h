@@ -10,7 +10,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/ImageList.h"
 #include "core/nodes/VisibleNode.h"
-#include "project/ProjectParent.h"
+#include "core/ui/StatusBarDisplay.h"
 #include "project/ProjectSession.h"
 
 class QMdiArea;
@@ -33,7 +33,7 @@ class TRecentFileList;
 class TMorvexForm : public QMainWindow,
                     public TActionTarget,
                     public IVisibleNodeOwner,
-                    public IProjectParent
+                    public IStatusBarDisplay
 {
     Q_OBJECT
 public:
@@ -59,9 +59,10 @@ public:
     void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select) override;
     ANodeWindowHost* GetWindowHost() override;
 
-    // IProjectParent
-    QStatusBar* GetStatusBar() override;
+    // IStatusBarDisplay
     void SetStatusText(const QString& text) override;
+    void ProcessEvents() override;
+    QStatusBar* StatusBar() override;
 
     // The commands of the focused object (Properties, Delete, the record
     // moves and operations, ...): routed as RouteToFocused says.

@@ -587,7 +587,7 @@ TEST(MainWindow, StatusBarAndSplitterInThePlatformColours)
     w.activate();
     w.form.SetStatusText("Reading records of table Data");
     const QImage image = w.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPalette palette = w.form.GetStatusBar()->palette();
+    const QPalette palette = w.form.StatusBar()->palette();
     const QRgb background = palette.color(QPalette::Window).rgb();
     const QRgb text = palette.color(QPalette::WindowText).rgb();
     ASSERT_NE(background, text);
@@ -600,7 +600,7 @@ TEST(MainWindow, StatusBarAndSplitterInThePlatformColours)
     };
 
     // The strip is mostly background; the text's own pixels are there.
-    const QRect bar = w.form.GetStatusBar()->geometry();
+    const QRect bar = w.form.StatusBar()->geometry();
     ASSERT_TRUE(image.rect().contains(bar));
     const int area = bar.width() * bar.height();
     EXPECT_GT(countIn(bar, background), area * 9 / 10);
@@ -630,9 +630,9 @@ TEST(MainWindow, IdentityLayoutAndSplash)
     EXPECT_EQ(w.form.ProjectTree()->width(), 175);
     EXPECT_EQ(w.form.findChild<QSplitter*>()->handleWidth(), 6);
     w.form.SetStatusText("Reading records");
-    EXPECT_EQ(w.form.GetStatusBar()->currentMessage(), "Reading records");
+    EXPECT_EQ(w.form.StatusBar()->currentMessage(), "Reading records");
     w.form.SetStatusText("");
-    EXPECT_TRUE(w.form.GetStatusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(w.form.StatusBar()->currentMessage().isEmpty());
 
     TAboutBox about;
     EXPECT_EQ(about.windowTitle(), "About Morvex II clx");

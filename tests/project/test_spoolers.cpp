@@ -149,10 +149,17 @@ TEST(DataWalk, EffortTakenOnceOrSummedPerSample)
     spooler->SetDataSource(&rules);
     spooler->Spool(true);
     ExpectTotals(*spooler, {1, 1, 1, 0});
-    // The plain display writes through the main window: the progress text,
-    // then nothing.
+    // The plain display writes through the window's status line: the
+    // progress text, then nothing.  Only a walk that is not silent lets the
+    // events run, through the status line too.
     EXPECT_EQ(f.shell->owner.statusTexts.mid(f.shell->owner.statusTexts.size() - 3),
               QStringList({"Processing record: 0        Sample: 0        Effort: 0 (Empty:0)", "", ""}));
+    EXPECT_EQ(f.shell->owner.eventTurns, 0);
+    MxDataSpooler shown(data, false);
+    shown.SetDataSource(&rules);
+    shown.Spool(true);
+    ExpectTotals(shown, {1, 1, 1, 0});
+    EXPECT_GT(f.shell->owner.eventTurns, 0);
     rules.sumPerSample = true;
     spooler->Spool(true);
     ExpectTotals(*spooler, {1, 1, 6, 0});
