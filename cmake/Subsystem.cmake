@@ -2,11 +2,18 @@
 #
 # Creates the model library <name> from <name>/*.cpp and the widget library
 # <name>_ui from <name>/ui/*.cpp.  A folder without sources yields an
-# INTERFACE target so that dependants can link it all the same.
+# INTERFACE target so that dependants can link it all the same.  A
+# subsystem includes only its own headers and its dependencies' (a test
+# checks: cmake/CheckIncludes.cmake), so DEPENDS lists what comes before it.
 #
 # morvex_program(<executable> <subsystem>) builds <subsystem>/main.cpp.
 function(morvex_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+
+  # The declared graph ("queries:core", "project:core,queries,charts"), in
+  # declaration order, for the include check of the tests.
+  string(REPLACE ";" "," deps_text "${ARG_DEPENDS}")
+  set_property(GLOBAL APPEND PROPERTY MORVEX_LAYERS "${name}:${deps_text}")
 
   # Model sources are the folder's own and those of its sub-folders, except
   # ui/ (a large library such as core/ keeps one folder per concern).

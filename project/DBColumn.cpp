@@ -2,8 +2,10 @@
 
 #include <QGuiApplication>
 
+#include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"
 #include "core/base/BusyCursor.h"
+#include "core/nodes/CommandIds.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -13,7 +15,6 @@
 #include "core/text/StrUtils.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
-#include "project/ProjectParent.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/TableExpression.h"
 
@@ -575,18 +576,18 @@ void MxDBColumn::BeforeDelete()
     BusyCursor busy;
     MxDBManager* db = m_table->Database();
     AMxProject* project = db ? db->GetProject() : nullptr;
-    IProjectParent* parentWindow = project ? project->GetProjectParent() : nullptr;
-    if (parentWindow)
-        parentWindow->SetStatusText(QStringLiteral(".. deleting column .."));
+    IStatusDisplay* status = project ? project->GetStatusDisplay() : nullptr;
+    if (status)
+        status->SetStatusText(QStringLiteral(".. deleting column .."));
     struct ClearStatus
     {
-        IProjectParent* window;
+        IStatusDisplay* status;
         ~ClearStatus()
         {
-            if (window)
-                window->SetStatusText(QString());
+            if (status)
+                status->SetStatusText(QString());
         }
-    } clearStatus{parentWindow};
+    } clearStatus{status};
 
     m_table->CheckRecordsWritable();
     KIVBinaryDataSet* dataset = m_table->GetDataset();
@@ -625,9 +626,9 @@ void MxDBColumn::BeforeDelete()
 void MxDBColumn::GetActionIds(QList<int>& ids)
 {
     if (!IsCalculated())
-        ids.prepend(TableCommand::ReplacePopup);
+        ids.prepend(CommandId::ColumnReplacePopup);
     if (m_table->GetSampleUnitMask() == 0)
-        ids.prepend(TableCommand::KeyField);
+        ids.prepend(CommandId::TableKeyField);
     AVisibleNodeComponentImpl::GetActionIds(ids);
 }
 
@@ -636,12 +637,12 @@ void MxDBColumn::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
     if (Handled)
         return;
     switch (action.Id()) {
-    case TableCommand::KeyField:
+    case CommandId::TableKeyField:
         action.SetChecked(m_isKey);
         action.SetEnabled(true);
         Handled = true;
         return;
-    case TableCommand::ReplaceList:
+    case CommandId::ColumnReplaceList:
         for (int i = 0; i < m_table->GetColumnCount(); ++i) {
             MxDBColumn* column = m_table->ColumnAt(i);
             if (column == this)
@@ -662,12 +663,12 @@ void MxDBColumn::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
     if (Handled)
         return;
     switch (action.Id()) {
-    case TableCommand::KeyField:
+    case CommandId::TableKeyField:
         SetIsKey(!action.Checked());
         PropertiesChanged();
         Handled = true;
         return;
-    case TableCommand::ReplaceList: {
+    case CommandId::ColumnReplaceList: {
         const int index = action.DynamicIndex();
         const auto& items = action.DynamicItems();
         if (index >= 0 && index < static_cast<int>(items.size())) {

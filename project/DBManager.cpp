@@ -6,6 +6,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/base/Error.h"
 #include "core/files/FileUtils.h"
+#include "core/nodes/CommandIds.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/StdSchema.h"
 #include "project/DBColumn.h"
@@ -291,7 +292,7 @@ void MxDBManager::Save(XmlElement& node)
 
 void MxDBManager::GetActionIds(QList<int>& ids)
 {
-    ids.prepend(DatabaseCommand::AddTable);
+    ids.prepend(CommandId::AddTable);
     AMxDBManager::GetActionIds(ids);
 }
 
@@ -300,13 +301,13 @@ void MxDBManager::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
     if (Handled)
         return;
     switch (action.Id()) {
-    case DatabaseCommand::ViewTableList:
+    case CommandId::ViewTableList:
         for (int i = 0; i < GetCount(); ++i)
             action.AddDynamicItem(TableAt(i)->GetCaption(), TableAt(i)->GetImageIndex());
         action.SetEnabled(true);
         Handled = true;
         return;
-    case DatabaseCommand::AddTable:
+    case CommandId::AddTable:
         action.SetEnabled(true);
         Handled = true;
         return;
@@ -320,7 +321,7 @@ void MxDBManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
     if (Handled)
         return;
     switch (action.Id()) {
-    case DatabaseCommand::ViewTableList: {
+    case CommandId::ViewTableList: {
         Handled = true;
         const int index = action.DynamicIndex();
         if (index < 0 || index >= GetCount())
@@ -328,15 +329,15 @@ void MxDBManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
         struct RestoreId
         {
             MxDataAction& action;
-            ~RestoreId() { action.SetId(DatabaseCommand::ViewTableList); }
+            ~RestoreId() { action.SetId(CommandId::ViewTableList); }
         } restore{action};
-        action.SetId(NodeCommand::View);
+        action.SetId(CommandId::View);
         bool handled = false;
         bool toChildren = ToChildren;
         TableAt(index)->Execute(action, handled, toChildren);
         return;
     }
-    case DatabaseCommand::AddTable:
+    case CommandId::AddTable:
         Handled = true;
         if (AddTableDialogHook())
             AddTableDialogHook()(*this);

@@ -11,14 +11,6 @@ class MxDBTable;
 class MxQueryManager;
 struct MxTableInfo;
 
-// Command ids of the database node.
-namespace DatabaseCommand {
-enum : int {
-    ViewTableList = 3060,
-    AddTable = 14040,
-};
-}
-
 // The "Database" node: the project's tables in creation order, the query
 // manager ("Queries", the tables' tree parent) and the periods-and-effort
 // summary.  A new project gets the seven predefined tables.  Until the
@@ -75,7 +67,7 @@ public:
     AVisibleNodeComponentImpl* CreateChild(const XmlElement& element) override;
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
-    // 3060 view table i; 14040 the "Add table" dialog.
+    // ViewTableList views table i; AddTable opens the "Add table" dialog.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void GetActionIds(QList<int>& ids) override;
@@ -84,7 +76,7 @@ public:
     TActionTarget* Child(int index) override;
     bool CanDelete() const override { return false; }
 
-    // The dialog of command 14040 (installed by the widget layer).
+    // The dialog of the AddTable command (installed by the widget layer).
     using AddTableDialog = std::function<void(MxDBManager& database)>;
     static void SetAddTableDialog(AddTableDialog dialog);
 

@@ -16,15 +16,6 @@ class MxDBManager;
 class MxTableWithQuerySpooler;
 struct TColumnSpec;
 
-// Command ids of tables and columns.
-namespace TableCommand {
-enum : int {
-    KeyField = 14010,
-    ReplacePopup = 15000,
-    ReplaceList = 15010,
-};
-}
-
 // One table of the database: a node under the database that binds one
 // binary table file through its data set, owns the table's columns (column
 // i is field i + 1; column 0 is always "Rec No"), keeps the settings of its

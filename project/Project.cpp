@@ -3,12 +3,13 @@
 #include <QFileInfo>
 #include <QVariant>
 
+#include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"
 #include "core/base/MessageService.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
 #include "project/DBManager.h"
 #include "project/ProgramIdentity.h"
-#include "project/ProjectParent.h"
 #include "project/ProjectProperties.h"
 #include "queries/QueryConnection.h"
 
@@ -38,12 +39,6 @@ void SetLoaded(const QString& ever, int lver)
 }  // namespace ProjectFormat
 
 namespace {
-
-enum ProjectCommandId {
-    kImportPopup = 5100,
-    kImportList = 5110,
-    kProjectProperties = 5120,
-};
 
 MxProject::DosImport& ProjectDosImportHook()
 {
@@ -134,9 +129,9 @@ AMxProjectProperties* MxProject::GetProperties() const
     return m_properties;
 }
 
-IProjectParent* MxProject::GetProjectParent() const
+IStatusDisplay* MxProject::GetStatusDisplay() const
 {
-    return dynamic_cast<IProjectParent*>(parent());
+    return dynamic_cast<IStatusDisplay*>(parent());
 }
 
 void MxProject::SetProjectFileName(const QString& name)
@@ -208,7 +203,7 @@ void MxProject::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
         return;
-    if (action.Id() == kImportList) {
+    if (action.Id() == CommandId::ImportList) {
         Handled = true;
         if (action.DynamicIndex() != 0)
             return;
@@ -219,7 +214,7 @@ void MxProject::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
                                            "in this version."));
         return;
     }
-    if (action.Id() == kProjectProperties) {
+    if (action.Id() == CommandId::ProjectProperties) {
         Handled = true;
         bool anyApplied = false;
         const bool ok = ShowNodeProperties(*this, anyApplied);
@@ -234,13 +229,13 @@ void MxProject::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
         return;
-    if (action.Id() == kImportList) {
+    if (action.Id() == CommandId::ImportList) {
         action.AddDynamicItem(QStringLiteral("Morvex 1 (DOS)"));
         action.SetEnabled(true);
         Handled = true;
         return;
     }
-    if (action.Id() == kProjectProperties) {
+    if (action.Id() == CommandId::ProjectProperties) {
         action.SetEnabled(true);
         Handled = true;
         return;
@@ -250,7 +245,7 @@ void MxProject::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 
 void MxProject::GetActionIds(QList<int>& ids)
 {
-    ids.prepend(kImportPopup);
+    ids.prepend(CommandId::ImportPopup);
     AMxProject::GetActionIds(ids);
 }
 

@@ -51,7 +51,7 @@ public:
     IMxAnalysisManager* GetAnalysisManager() const override { return nullptr; }
     DataSourceEntryOptions* GetEntryOptions() const override { return nullptr; }
     QString GetProjectFileName() const override { return m_fileName; }
-    IProjectParent* GetProjectParent() const override;
+    IStatusDisplay* GetStatusDisplay() const override;
     AMxProjectProperties* GetProperties() const override;
     TExpressionList& GetExpressions() override { return m_expressions; }
     // Stores the path; unless KeepCaption, a form owner's caption becomes
@@ -71,13 +71,13 @@ public:
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 
-    // Who imports a project of the DOS version (item 0 of 5110); until one
+    // Who imports a project of the DOS version (item 0 of ImportList); until one
     // is installed the item says that the import is not available.
     using DosImport = std::function<void(MxProject&)>;
     static void SetDosImport(DosImport import);
 
-    // 5110 import list ("Morvex 1 (DOS)"), 5120 project properties; 5100
-    // (import) in front of the node's ids.
+    // ImportList ("Morvex 1 (DOS)") and ProjectProperties; ImportPopup in
+    // front of the node's ids.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void GetActionIds(QList<int>& ids) override;

@@ -18,8 +18,8 @@ public:
     // The open project as a command target (the main window's only child).
     virtual TActionTarget* Target() = 0;
 
-    // The bodies of the commands New (1010), Open (1020), Save (1030) and
-    // Save As (1040).  SaveProject answers whether the project was written.
+    // The bodies of the commands FileNew, FileOpen, FileSave and
+    // FileSaveAs.  SaveProject answers whether the project was written.
     virtual void NewProject() = 0;
     virtual void OpenProject() = 0;
     virtual bool SaveProject() = 0;

@@ -18,11 +18,11 @@
 #include "queries/Query.h"
 #include "queries/WalkUi.h"
 
-IProjectParent* ProjectParentOf(const IMxDBTable* table)
+IStatusDisplay* StatusDisplayOf(const IMxDBTable* table)
 {
     AMxDBManager* database = table ? table->GetDBManager() : nullptr;
     AMxProject* project = database ? database->GetProject() : nullptr;
-    return project ? project->GetProjectParent() : nullptr;
+    return project ? project->GetStatusDisplay() : nullptr;
 }
 
 // --- MxTableSpooler -----------------------------------------------------------------
@@ -65,7 +65,7 @@ void MxTableSpooler::Spool(bool keepPosition)
     std::optional<TWalkInProgress> inProgress;
     if (!m_silent)
         inProgress.emplace();
-    m_ui = CreateWalkUi(ProjectParentOf(table));
+    m_ui = CreateWalkUi(StatusDisplayOf(table));
     m_ui->BeginWalk(m_silent, [this] { CancelSpool(); });
     std::exception_ptr fault;
     try {

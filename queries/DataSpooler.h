@@ -272,5 +272,6 @@ private:
     QStringList m_lastKeys;
 };
 
-// The main window of the table's project; nullptr without one.
-IProjectParent* ProjectParentOf(const IMxDBTable* table);
+// The status line of the window that shows the table's project; nullptr
+// without one.
+IStatusDisplay* StatusDisplayOf(const IMxDBTable* table);

@@ -4,6 +4,7 @@
 
 #include "core/nodes/ActionManager.h"
 #include "core/base/Error.h"
+#include "core/nodes/CommandIds.h"
 #include "core/text/FloatText.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/base/MessageService.h"
@@ -41,8 +42,8 @@ QString RangePart(const QString& left, const QString& op, const QString& right)
 
 bool IsQueryRecordCommand(int id)
 {
-    return id == QueryCommand::Select || id == QueryCommand::Delete || id == QueryCommand::Replace ||
-           id == QueryCommand::Export;
+    return id == CommandId::FindRecords || id == CommandId::FindAndDelete ||
+           id == CommandId::FindAndReplace || id == CommandId::FindAndExport;
 }
 
 bool IsBlankText(const QString& text)
@@ -466,11 +467,11 @@ void MxQuery::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
     IMxQueryManager* manager = GetQueryManager();
     if (!manager)
         return;
-    if (id == QueryCommand::Select)
+    if (id == CommandId::FindRecords)
         manager->SelectRecords(this, true);
-    else if (id == QueryCommand::Delete)
+    else if (id == CommandId::FindAndDelete)
         manager->DeleteRecords(this, true);
-    else if (id == QueryCommand::Replace)
+    else if (id == CommandId::FindAndReplace)
         manager->UpdateRecords(this, true);
     else
         manager->ExportRecords(this, true);
@@ -490,7 +491,7 @@ void MxQuery::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 
 void MxQuery::GetActionIds(QList<int>& ids)
 {
-    ids.prepend(QueryCommand::FindPopup);
+    ids.prepend(CommandId::FindPopup);
     MxQueryBase::GetActionIds(ids);
 }
 

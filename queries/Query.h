@@ -9,17 +9,6 @@
 class MxWhereEntry;
 class TMathExpression;
 
-// Command ids of a query.
-namespace QueryCommand {
-enum : int {
-    FindPopup = 2100,
-    Select = 2110,
-    Delete = 2120,
-    Replace = 2130,
-    Export = 2140,
-};
-}
-
 // A query over one table of the database: one entry per field of the table
 // (a range and a replacement value), or in text mode an expression typed by
 // the user; either way one compiled expression that is 1 for a selected
@@ -135,11 +124,12 @@ public:
     // The options of the query page (the manager's).
     virtual int GetPageFlags() const;
 
-    // 2110, 2120, 2130, 2140 go to the manager's record operations with
-    // this query; enabled exactly while the query has a table.
+    // Find records, Find and delete, Find and replace and Find and export
+    // go to the manager's record operations with this query; enabled
+    // exactly while the query has a table.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
-    // 2100 (the record commands) in front.
+    // FindPopup (the record commands) in front.
     void GetActionIds(QList<int>& ids) override;
 };
 

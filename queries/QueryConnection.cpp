@@ -1,6 +1,7 @@
 #include "queries/QueryConnection.h"
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/View.h"
 
 namespace {
@@ -99,7 +100,7 @@ void MxQueryConnection::Execute(MxDataAction& action, bool& Handled, bool& ToChi
     if (Handled)
         return;
     switch (action.Id()) {
-    case QueryConnectionCommand::ConnectionList: {
+    case CommandId::QueryConnectionList: {
         Handled = true;
         const int index = action.DynamicIndex();
         const auto& items = action.DynamicItems();
@@ -110,7 +111,7 @@ void MxQueryConnection::Execute(MxDataAction& action, bool& Handled, bool& ToChi
             SetQuery(query);
         return;
     }
-    case QueryConnectionCommand::Disconnect:
+    case CommandId::DisconnectQuery:
         Handled = true;
         SetQuery(nullptr);
         return;
@@ -124,14 +125,14 @@ void MxQueryConnection::Update(MxDataAction& action, bool& Handled, bool& ToChil
     if (Handled)
         return;
     switch (action.Id()) {
-    case QueryConnectionCommand::ConnectionList:
+    case CommandId::QueryConnectionList:
         for (IMxQuery* query : ConnectableQueries(*this))
             action.AddDynamicItem(NodeCaptionOf(query), ConnectionQueryImage(query), false,
                                   QVariant::fromValue(ConnectionQueryObject(query)));
         action.SetEnabled(true);
         Handled = true;
         return;
-    case QueryConnectionCommand::Disconnect:
+    case CommandId::DisconnectQuery:
         action.SetCaption(QStringLiteral("&Disconnect ") + m_queryName);
         action.SetEnabled(true);
         Handled = true;
@@ -143,9 +144,9 @@ void MxQueryConnection::Update(MxDataAction& action, bool& Handled, bool& ToChil
 
 void MxQueryConnection::GetActionIds(QList<int>& ids)
 {
-    ids.prepend(QueryConnectionCommand::ConnectPopup);
+    ids.prepend(CommandId::ConnectQueryPopup);
     if (GetQuery())
-        ids.prepend(QueryConnectionCommand::Disconnect);
+        ids.prepend(CommandId::DisconnectQuery);
     MxDynamicCollectionImpl::GetActionIds(ids);
 }
 

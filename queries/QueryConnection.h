@@ -2,15 +2,6 @@
 
 #include "core/nodes/ModelInterfaces.h"
 
-// Command ids of query connections.
-namespace QueryConnectionCommand {
-enum : int {
-    ConnectPopup = 4500,
-    ConnectionList = 4510,
-    Disconnect = 4520,
-};
-}
-
 // A node bound by name to a query of the query manager (tables, the effort
 // summary, analyses).  The binding is the query's caption, kept in the
 // attribute "Query"; a name that finds no query is not an error: the
@@ -38,10 +29,11 @@ public:
     // also when its stored (old) name no longer finds the query.
     void QueryRenamed(IMxQuery* query) override;
 
-    // Commands 4510 (connect the chosen query) and 4520 (disconnect).
+    // QueryConnectionList (connect the chosen query) and DisconnectQuery.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
-    // 4500 in front, and 4520 in front of that while a query is found.
+    // ConnectQueryPopup in front, and DisconnectQuery in front of that while
+    // a query is found.
     void GetActionIds(QList<int>& ids) override;
     // "Query", then the collection's own form.
     void Open(const XmlElement& node) override;

@@ -1,6 +1,7 @@
 #include "queries/QueryManager.h"
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 
 MxQueryManager::MxQueryManager(AMxDBManager* dbManager, const XmlElement* element)
     : m_dbManager(dbManager), m_element(element ? element->clone() : nullptr)
@@ -115,16 +116,16 @@ void MxQueryManager::Add(AVisibleNodeComponentImpl* child)
 
 void MxQueryManager::GetActionIds(QList<int>& ids)
 {
-    ids.prepend(QueryManagerCommand::NewQueryPopup);
+    ids.prepend(CommandId::NewQueryPopup);
     MxDynamicCollectionImpl::GetActionIds(ids);
-    ids.removeAll(NodeCommand::Delete);
+    ids.removeAll(CommandId::Delete);
 }
 
 void MxQueryManager::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
         return;
-    if (action.Id() == QueryManagerCommand::QueryList) {
+    if (action.Id() == CommandId::QueryList) {
         action.AddDynamicItem(MxValidationQuery::KindName(QueryKind::Selection), 31);
         if (IsDataTable(GetDefaultTable()))
             action.AddDynamicItem(MxValidationQuery::KindName(QueryKind::Validation), 34);
@@ -139,7 +140,7 @@ void MxQueryManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildr
 {
     if (Handled)
         return;
-    if (action.Id() == QueryManagerCommand::QueryList) {
+    if (action.Id() == CommandId::QueryList) {
         Handled = true;
         if (action.DynamicIndex() == 0)
             NewQuery();

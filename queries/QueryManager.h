@@ -7,14 +7,6 @@
 #include "core/nodes/ModelInterfaces.h"
 #include "queries/Query.h"
 
-// Command ids of the query manager.
-namespace QueryManagerCommand {
-enum : int {
-    NewQueryPopup = 4020,
-    QueryList = 4030,
-};
-}
-
 // The "Queries" node under the database: the project's queries (each an
 // MxValidationQuery of kind Selection or Validation, written as
 // "Selection" and "Validation" elements inside the database's "QryMng"
@@ -67,10 +59,10 @@ public:
     QString GetClipboardFormatName() const override { return ClipboardFormat::QueryItem; }
     bool CanPaste() const override { return ClipboardHoldsChild(); }
     bool CanDelete() const override { return false; }
-    // 4020 in front; no Delete.
+    // NewQueryPopup in front; no Delete.
     void GetActionIds(QList<int>& ids) override;
-    // 4030: "Selection", and "Validation" while the default table is the
-    // Data table.
+    // QueryList: "Selection", and "Validation" while the default table is
+    // the Data table.
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 
 #include "core/base/BusyCursor.h"
-#include "project/ProjectParent.h"
+#include "core/base/StatusDisplay.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ void SetWalkUiFactory(WalkUiFactory factory)
     InstalledWalkUiFactory() = std::move(factory);
 }
 
-std::unique_ptr<IWalkUi> CreateWalkUi(IProjectParent* parent)
+std::unique_ptr<IWalkUi> CreateWalkUi(IStatusDisplay* status)
 {
     if (const WalkUiFactory& factory = InstalledWalkUiFactory())
-        return factory(parent);
-    return std::make_unique<TPlainWalkUi>(parent);
+        return factory(status);
+    return std::make_unique<TPlainWalkUi>(status);
 }
 
 struct TPlainWalkUi::Cursor
@@ -32,7 +32,7 @@ struct TPlainWalkUi::Cursor
     BusyCursor busy;
 };
 
-TPlainWalkUi::TPlainWalkUi(IProjectParent* parent) : m_parent(parent) {}
+TPlainWalkUi::TPlainWalkUi(IStatusDisplay* status) : m_status(status) {}
 
 TPlainWalkUi::~TPlainWalkUi() = default;
 
@@ -45,20 +45,23 @@ void TPlainWalkUi::BeginWalk(bool silent, std::function<void()> cancel)
 
 void TPlainWalkUi::ShowStatus(const QString& text)
 {
-    if (m_parent)
-        m_parent->SetStatusText(text);
+    if (m_status)
+        m_status->SetStatusText(text);
 }
 
 void TPlainWalkUi::ProcessEvents()
 {
-    QCoreApplication::processEvents();
+    if (m_status)
+        m_status->ProcessEvents();
+    else
+        QCoreApplication::processEvents();
 }
 
 void TPlainWalkUi::EndWalk()
 {
     if (!m_cursor)
         return;
-    if (m_parent)
-        m_parent->SetStatusText(QString());
+    if (m_status)
+        m_status->SetStatusText(QString());
     m_cursor.reset();
 }

@@ -5,13 +5,13 @@
 
 #include <QString>
 
-class IProjectParent;
+class IStatusDisplay;
 
 // What a record walk shows while it runs: a progress text in the main
 // window's status bar (shown at once), the hourglass, and unless the walk
 // is silent a "Cancel" button at the left of the status bar while the main
 // window takes no other input.  The widget layer installs the window's
-// own; without it texts go to IProjectParent::SetStatusText.
+// own; without it texts go to IStatusDisplay::SetStatusText.
 class IWalkUi
 {
 public:
@@ -25,19 +25,20 @@ public:
     virtual void EndWalk() = 0;
 };
 
-// Makes the walk display for a main window (which may be nullptr).
-using WalkUiFactory = std::function<std::unique_ptr<IWalkUi>(IProjectParent* parent)>;
+// Makes the walk display for a window's status line (which may be nullptr).
+using WalkUiFactory = std::function<std::unique_ptr<IWalkUi>(IStatusDisplay* status)>;
 
 // Installs the factory walks use; an empty one restores the plain display.
 void SetWalkUiFactory(WalkUiFactory factory);
-std::unique_ptr<IWalkUi> CreateWalkUi(IProjectParent* parent);
+std::unique_ptr<IWalkUi> CreateWalkUi(IStatusDisplay* status);
 
-// The plain display: the status text through the main window, the
-// hourglass, and the application's events processed when asked.
+// The plain display: the status text and the processing of events through
+// the window's status line (without one, the application's events), and the
+// hourglass.
 class TPlainWalkUi : public IWalkUi
 {
 public:
-    explicit TPlainWalkUi(IProjectParent* parent);
+    explicit TPlainWalkUi(IStatusDisplay* status);
     ~TPlainWalkUi() override;
 
     void BeginWalk(bool silent, std::function<void()> cancel) override;
@@ -46,12 +47,12 @@ public:
     void EndWalk() override;
 
 protected:
-    IProjectParent* Parent() const { return m_parent; }
+    IStatusDisplay* Status() const { return m_status; }
     // Between BeginWalk and EndWalk.
     bool WalkActive() const { return m_cursor != nullptr; }
 
 private:
-    IProjectParent* m_parent;
+    IStatusDisplay* m_status;
     struct Cursor;
     std::unique_ptr<Cursor> m_cursor;
 };

@@ -4,15 +4,13 @@
 #include "core/base/DebugOutput.h"
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/ImageList.h"
 #include "core/base/MessageService.h"
 #include "core/files/Xml.h"
 #include "resources/NamedResources.h"
 
 namespace {
-
-const int kCopyId = 108;
-const int kCutId = 110;
 
 QList<int> ReadSubActionIds(const XmlElement& element)
 {
@@ -302,8 +300,8 @@ QList<int> TActionManager::PopupActionIds(TActionTarget* target, bool includeCop
         return ids;
     target->GetActionIds(ids);
     if (!includeCopyCut) {
-        ids.removeOne(kCutId);
-        ids.removeOne(kCopyId);
+        ids.removeOne(CommandId::Cut);
+        ids.removeOne(CommandId::Copy);
     }
     QList<int> known;
     for (int id : ids) {
@@ -376,7 +374,7 @@ const QList<MxDataAction*>& TActionManager::UpdatedActions()
                 m_updated.append(action);
         };
         for (const TActionBar& bar : m_bars) {
-            if (bar.Id == 100)
+            if (bar.Id == CommandBarId::MenuBar)
                 continue;
             for (int id : bar.SubActionIds)
                 add(FindAction(id));

@@ -94,7 +94,8 @@ private:
     int m_dynamicIndex = -1;
 };
 
-// A bar of the set-up: 100 is the menu bar, every other id a toolbar.
+// A bar of the set-up: CommandBarId::MenuBar is the menu bar, every other
+// id a toolbar.
 struct TActionBar
 {
     int Id = 0;
@@ -200,8 +201,7 @@ public:
     void ExecuteFromAction(MxDataAction& action);
 
     // The ids of the target's popup: without IncludeCopyCut the first Cut
-    // (110) and the first Copy (108) are removed; ids no action has are
-    // skipped.
+    // and the first Copy are removed; ids no action has are skipped.
     QList<int> PopupActionIds(TActionTarget* target, bool includeCopyCut) const;
     // The entries of a menu of these ids for the target, each updated.
     QList<TMenuEntryPlan> PlanMenu(const QList<int>& ids, TActionTarget* target);

@@ -29,7 +29,7 @@ class IMxDBColumn;
 class IMxDBTable;
 class IMxQuery;
 class IMxQueryManager;
-class IProjectParent;
+class IStatusDisplay;
 class IntArray;
 class KIVBinaryDataSet;
 class KIVFont;
@@ -479,7 +479,9 @@ public:
     // element is kept); their InfoValidation then counts as on.
     virtual DataSourceEntryOptions* GetEntryOptions() const = 0;
     virtual QString GetProjectFileName() const = 0;
-    virtual IProjectParent* GetProjectParent() const = 0;
+    // The main window's status line, where long operations show their
+    // progress; nullptr when no window shows the project.
+    virtual IStatusDisplay* GetStatusDisplay() const = 0;
     virtual AMxProjectProperties* GetProperties() const = 0;
     virtual TExpressionList& GetExpressions() = 0;
     virtual void SetProjectFileName(const QString& name) = 0;

@@ -3,13 +3,14 @@
 #include <QPoint>
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/VisibleNode.h"
 
 TView::TView(QObject* owner) : TActionTargetOwnerDelegation(owner) {}
 
 void TView::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && action.Id() == NodeCommand::Print) {
+    if (!Handled && action.Id() == CommandId::Print) {
         Print();
         Handled = true;
     }
@@ -18,7 +19,7 @@ void TView::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 
 void TView::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && action.Id() == NodeCommand::Print) {
+    if (!Handled && action.Id() == CommandId::Print) {
         action.SetEnabled(CanPrint());
         Handled = true;
     }
@@ -29,9 +30,9 @@ void TView::GetActionIds(QList<int>& ids)
 {
     QList<int> nodeIds;
     TActionTargetOwnerDelegation::GetActionIds(nodeIds);
-    nodeIds.removeAll(NodeCommand::View);
-    nodeIds.removeAll(NodeCommand::Delete);
-    ids.append(NodeCommand::Print);
+    nodeIds.removeAll(CommandId::View);
+    nodeIds.removeAll(CommandId::Delete);
+    ids.append(CommandId::Print);
     ids.append(nodeIds);
 }
 

@@ -23,7 +23,7 @@ public:
 // CreateView with the node as owner and freed with it.  The view outlives
 // its MDI windows: SetWindow(window) puts its controls on a window's client
 // widget (which has a QVBoxLayout without margins), SetWindow(nullptr)
-// takes them off again.  Commands go to the view first (102 Print), then to
+// takes them off again.  Commands go to the view first (Print), then to
 // the node and the node's children.
 //
 // A view whose state is kept in the project file also derives from
@@ -49,10 +49,10 @@ public:
     // Owner is the node (a command target).
     explicit TView(QObject* owner);
 
-    // 102 Print, then the node and its children.
+    // Print, then the node and its children.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
-    // 102, then the node's ids without 101 (View) and 104 (Delete).
+    // Print, then the node's ids without View and Delete.
     void GetActionIds(QList<int>& ids) override;
     virtual bool CanPrint() { return false; }
     virtual QString GetCaption() const;

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/DynamicCollection.h"
 #include "core/base/HelpLauncher.h"
 #include "core/base/MessageService.h"
@@ -417,27 +418,27 @@ void AVisibleNodeComponentImpl::Execute(MxDataAction& action, bool& Handled, boo
     if (Handled)
         return;
     switch (action.Id()) {
-    case NodeCommand::Properties:
+    case CommandId::Properties:
         Handled = true;
         ExecuteProperties();
         return;
-    case NodeCommand::View:
+    case CommandId::View:
         Handled = true;
         DoView(&action);
         return;
-    case NodeCommand::Delete:
+    case CommandId::Delete:
         Handled = true;
         ExecuteDelete();
         return;
-    case NodeCommand::Copy:
+    case CommandId::Copy:
         Handled = true;
         CopyToClipboard();
         return;
-    case NodeCommand::Paste:
+    case CommandId::Paste:
         Handled = true;
         PasteFromClipboard();
         return;
-    case NodeCommand::Cut:
+    case CommandId::Cut:
         Handled = true;
         // A node that cannot be copied is not cut: it would be lost.
         if (CanCopy() && OwnerCollection()) {
@@ -446,7 +447,7 @@ void AVisibleNodeComponentImpl::Execute(MxDataAction& action, bool& Handled, boo
             FreeDeferred();
         }
         return;
-    case NodeCommand::Help:
+    case CommandId::HelpTopics:
         Handled = true;
         ShowHelpContext(HelpFileName(), GetHelpContext());
         return;
@@ -460,23 +461,23 @@ void AVisibleNodeComponentImpl::Update(MxDataAction& action, bool& Handled, bool
     if (Handled)
         return;
     switch (action.Id()) {
-    case NodeCommand::Properties:
+    case CommandId::Properties:
         action.SetEnabled(GetFrameCount() > 0);
         break;
-    case NodeCommand::View:
+    case CommandId::View:
         action.SetEnabled(CanView());
         break;
-    case NodeCommand::Delete:
+    case CommandId::Delete:
         action.SetEnabled(CanDelete());
         break;
-    case NodeCommand::Copy:
-    case NodeCommand::Cut:
+    case CommandId::Copy:
+    case CommandId::Cut:
         action.SetEnabled(CanCopy());
         break;
-    case NodeCommand::Paste:
+    case CommandId::Paste:
         action.SetEnabled(CanPaste());
         break;
-    case NodeCommand::Help:
+    case CommandId::HelpTopics:
         action.SetEnabled(true);
         break;
     default:
@@ -489,17 +490,17 @@ void AVisibleNodeComponentImpl::Update(MxDataAction& action, bool& Handled, bool
 void AVisibleNodeComponentImpl::GetActionIds(QList<int>& ids)
 {
     if (CanDelete())
-        ids.prepend(NodeCommand::Delete);
+        ids.prepend(CommandId::Delete);
     if (CanCopy()) {
-        ids.prepend(NodeCommand::Cut);
-        ids.prepend(NodeCommand::Copy);
+        ids.prepend(CommandId::Cut);
+        ids.prepend(CommandId::Copy);
     }
     if (CanPaste())
-        ids.prepend(NodeCommand::Paste);
+        ids.prepend(CommandId::Paste);
     if (m_view)
-        ids.prepend(NodeCommand::View);
+        ids.prepend(CommandId::View);
     if (GetFrameCount() > 0)
-        ids.append(NodeCommand::Properties);
+        ids.append(CommandId::Properties);
 }
 
 // XML --------------------------------------------------------------------------

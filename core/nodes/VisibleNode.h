@@ -63,20 +63,6 @@ class TExtentMapper;
 class TImageList;
 class TView;
 
-// The standard object commands of nodes.
-namespace NodeCommand {
-enum : int {
-    Properties = 100,
-    View = 101,
-    Print = 102,
-    Delete = 104,
-    Copy = 108,
-    Paste = 109,
-    Cut = 110,
-    Help = 8020,
-};
-}
-
 // Help contexts of nodes double as their kind codes: never renumber them.
 namespace NodeHelp {
 enum : int {
@@ -262,8 +248,8 @@ public:
     bool IsTornDown() const { return m_tornDown; }
 
     // --- Virtual operations ---------------------------------------------
-    // Commands: 100 Properties, 101 View, 104 Delete, 108 Copy, 109 Paste,
-    // 110 Cut, 8020 Help; other commands travel to Child(0...).
+    // Commands: Properties, View, Delete, Copy, Paste, Cut and Help Topics
+    // (CommandId); other commands travel to Child(0...).
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     // Works on what the subclass already put in: View, Paste, Copy, Cut,

@@ -10,11 +10,11 @@
 
 #include "core/base/DebugOutput.h"
 #include "core/base/Guard.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/ImageList.h"
 
 namespace {
 
-const int kMenuBarId = 100;
 const int kToolbarHeight = 26;
 const int kUpdateIntervalMs = 250;
 
@@ -182,7 +182,7 @@ void TActionBinder::BuildBars(QWidget* form)
     auto* window = qobject_cast<QMainWindow*>(form);
     TActionTarget* target = m_manager.DefaultTarget();
     for (const TActionBar& bar : m_manager.Bars()) {
-        if (bar.Id == kMenuBarId) {
+        if (bar.Id == CommandBarId::MenuBar) {
             auto* menuBar = new QMenuBar(form);
             menuBar->setObjectName(bar.Name);
             AddEntries(menuBar, m_manager, m_manager.PlanMenu(bar.SubActionIds, target), {});

@@ -7,6 +7,7 @@
 
 #include "core/nodes/ActionManager.h"
 #include "core/base/Guard.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/ImageList.h"
 
 namespace {
@@ -145,7 +146,7 @@ void KIVTreeView::AddNodeItem(IVisibleNodeComponent* node, QTreeWidgetItem* pare
         scrollToItem(item);
     if (select) {
         SelectItem(item);
-        node->ExecuteCommand(NodeCommand::Properties);
+        node->ExecuteCommand(CommandId::Properties);
     }
 }
 
@@ -282,14 +283,14 @@ void KIVTreeView::DoubleClickSelected()
 {
     Guarded([this] {
         TActionTarget* target = SelectedTarget();
-        if (!RunIfEnabled(target, NodeCommand::View))
-            RunIfEnabled(target, NodeCommand::Properties);
+        if (!RunIfEnabled(target, CommandId::View))
+            RunIfEnabled(target, CommandId::Properties);
     });
 }
 
 void KIVTreeView::EnterSelected()
 {
-    Guarded([this] { RunIfEnabled(SelectedTarget(), NodeCommand::View); });
+    Guarded([this] { RunIfEnabled(SelectedTarget(), CommandId::View); });
 }
 
 void KIVTreeView::ShowSelectedPopup(const QPoint& globalPos)

@@ -16,6 +16,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/drawing/Drawing.h"
 #include "core/base/Guard.h"
+#include "core/nodes/CommandIds.h"
 #include "core/numerics/Round.h"
 
 // The cells of the grid: which block covers each.
@@ -337,7 +338,7 @@ QString KIVLayoutStringGrid::CopyAsText() const
 
 void KIVLayoutStringGrid::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && action.Id() == kExportList) {
+    if (!Handled && action.Id() == CommandId::ExportList) {
         if (action.DynamicIndex() == 0)
             QGuiApplication::clipboard()->setText(CopyAsText());
         Handled = true;
@@ -348,7 +349,7 @@ void KIVLayoutStringGrid::Execute(MxDataAction& action, bool& Handled, bool& ToC
 
 void KIVLayoutStringGrid::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && action.Id() == kExportList) {
+    if (!Handled && action.Id() == CommandId::ExportList) {
         action.AddDynamicItem(QStringLiteral("Clipboard..."), -1);
         action.SetEnabled(true);
         Handled = true;
@@ -361,7 +362,7 @@ void KIVLayoutStringGrid::GetActionIds(QList<int>& ids)
 {
     if (TActionTarget* owner = m_owner.get())
         owner->GetActionIds(ids);
-    ids.prepend(kExportPopup);
+    ids.prepend(CommandId::ExportPopup);
 }
 
 void KIVLayoutStringGrid::wheelEvent(QWheelEvent* event)

@@ -25,9 +25,6 @@ public:
     // Width and height of a text in a font (the font's metrics by default).
     using TextMeasure = std::function<QSize(const QFont& font, const QString& text)>;
 
-    static constexpr int kExportPopup = 10000;
-    static constexpr int kExportList = 10001;
-
     // Owner: the target commands go on to (the view); Manager: the popups'.
     KIVLayoutStringGrid(QWidget* parent, TActionTarget* owner, IActionManager* manager);
     ~KIVLayoutStringGrid() override;
@@ -60,7 +57,7 @@ public:
     // CR LF after each row.
     QString CopyAsText() const;
 
-    // TActionTarget: 10001 (item 0 copies), then the owner.
+    // TActionTarget: ExportList (item 0 copies), then the owner.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void GetActionIds(QList<int>& ids) override;

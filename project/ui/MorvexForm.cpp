@@ -1,5 +1,8 @@
 #include "project/ui/MorvexForm.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +18,7 @@
 #include "core/base/HelpLauncher.h"
 #include "core/base/MessageService.h"
 #include "core/files/RecentFiles.h"
+#include "core/nodes/CommandIds.h"
 #include "core/numerics/Round.h"
 #include "core/base/StartProcess.h"
 #include "core/base/WalkState.h"
@@ -31,29 +35,22 @@
 
 namespace {
 
-enum CommandId {
-    ID_HELP_TOPICS = 8020,
-    ID_FILE_NEW = 1010,
-    ID_FILE_OPEN = 1020,
-    ID_FILE_SAVE = 1030,
-    ID_FILE_SAVEAS = 1040,
-    ID_FILE_CLOSE = 1050,
-    ID_FILE_PRINT_SETUP = 1060,
-    ID_FILE_EXIT = 1070,
-    ID_RECENT_FILE_LIST = 1090,
-    ID_WINDOW_CASCADE = 7010,
-    ID_WINDOW_TILE = 7020,
-    ID_WINDOW_MINIMIZEALL = 7030,
-    ID_WINDOW_CLOSE = 7040,
-    ID_WINDOW_CLOSE_ALL = 7045,
-    ID_WINDOW_LIST = 7051,
-    ID_HELP_ABOUT = 8010,
-    ID_TOOLS_LIST = 11010,
-};
-
 const int kMainHelpContext = 1000;
 const int kRecentFileImage = 73;
 const int kHelpTopicsImage = 77;
+
+// The commands of the focused object: the tree's selected node or the view
+// of the current window takes them, never the project.
+constexpr int kObjectCommands[] = {
+    CommandId::Properties,    CommandId::Print,         CommandId::Sort,
+    CommandId::Delete,        CommandId::GotoRecord,    CommandId::NextMatch,
+    CommandId::PreviousMatch, CommandId::FirstMatch,    CommandId::LastMatch,
+    CommandId::FindRecords,   CommandId::FindAndDelete, CommandId::FindAndReplace,
+    CommandId::FindAndExport, CommandId::RunAnalysis,   CommandId::OptimizeColumnWidths,
+    CommandId::InsertRecord,  CommandId::AddVariable,   CommandId::AppendRecords,
+    CommandId::HelpTopics,    CommandId::AddChart,      CommandId::AddDiagram,
+    CommandId::TableInsertColumn,
+};
 
 IMdiChildTarget* MdiChildTarget(QMdiSubWindow* sub)
 {
@@ -62,6 +59,176 @@ IMdiChildTarget* MdiChildTarget(QMdiSubWindow* sub)
     if (auto* target = dynamic_cast<IMdiChildTarget*>(sub))
         return target;
     return dynamic_cast<IMdiChildTarget*>(sub->widget());
+}
+
+// One of the window's own commands: how its menu entry shows (enabled, the
+// entries of a list) and what choosing it does.
+struct MainCommand
+{
+    int id;
+    void (*update)(TMorvexForm& form, MxDataAction& action);
+    void (*execute)(TMorvexForm& form, MxDataAction& action);
+};
+
+void EnableAlways(TMorvexForm&, MxDataAction& action)
+{
+    action.SetEnabled(true);
+}
+
+void EnableWithProject(TMorvexForm& form, MxDataAction& action)
+{
+    action.SetEnabled(form.ProjectSession().IsOpen());
+}
+
+void EnableWithWindows(TMorvexForm& form, MxDataAction& action)
+{
+    action.SetEnabled(!form.MdiChildren().isEmpty());
+}
+
+void ListRecentFiles(TMorvexForm& form, MxDataAction& action)
+{
+    const QStringList files = form.RecentFiles();
+    for (int i = 0; i < files.size(); ++i)
+        action.AddDynamicItem(QStringLiteral("&%1 %2").arg(i + 1).arg(files.at(i)),
+                              kRecentFileImage);
+    action.SetEnabled(!files.isEmpty());
+}
+
+void OpenRecentFile(TMorvexForm& form, MxDataAction& action)
+{
+    const QStringList files = form.RecentFiles();
+    const int index = action.DynamicIndex();
+    if (index >= 0 && index < files.size())
+        form.ProjectSession().LoadProjectFile(files.at(index));
+}
+
+void ShowNormal(const QList<QMdiSubWindow*>& children)
+{
+    for (QMdiSubWindow* sub : children)
+        sub->showNormal();
+}
+
+void CascadeWindows(TMorvexForm& form, MxDataAction&)
+{
+    const QList<QMdiSubWindow*> children = form.MdiChildren();
+    ShowNormal(children);
+    form.MdiArea()->cascadeSubWindows();
+    // (ox, oy): minus the workspace's top-left in the main window.
+    const QPoint workspace = form.MdiArea()->viewport()->mapTo(&form, QPoint(0, 0));
+    const int width = static_cast<int>(Round(0.6 * (form.width() - workspace.x())));
+    const int height = static_cast<int>(Round(0.6 * (form.height() - workspace.y())));
+    for (int i = 0; i < children.size(); ++i)
+        children[i]->setGeometry(15 * i, 30 * i, width, height);
+}
+
+void TileWindows(TMorvexForm& form, MxDataAction&)
+{
+    ShowNormal(form.MdiChildren());
+    form.MdiArea()->tileSubWindows();
+}
+
+void MinimizeAllWindows(TMorvexForm& form, MxDataAction&)
+{
+    for (QMdiSubWindow* sub : form.MdiChildren())
+        sub->showMinimized();
+}
+
+void CloseWindow(TMorvexForm& form, MxDataAction&)
+{
+    if (QMdiSubWindow* sub = form.MdiArea()->currentSubWindow())
+        sub->close();
+}
+
+void CloseAllWindows(TMorvexForm& form, MxDataAction&)
+{
+    const QList<QMdiSubWindow*> children = form.MdiChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        QPointer<QMdiSubWindow> sub = *it;
+        if (sub)
+            sub->close();
+    }
+}
+
+void ListWindows(TMorvexForm& form, MxDataAction& action)
+{
+    const QList<QMdiSubWindow*> children = form.MdiChildren();
+    for (QMdiSubWindow* sub : children) {
+        IMdiChildTarget* child = MdiChildTarget(sub);
+        action.AddDynamicItem(sub->windowTitle(), child ? child->NodeImageIndex() : -1);
+    }
+    action.SetEnabled(!children.isEmpty());
+}
+
+void ActivateListedWindow(TMorvexForm& form, MxDataAction& action)
+{
+    const QList<QMdiSubWindow*> children = form.MdiChildren();
+    const int index = action.DynamicIndex();
+    if (index >= 0 && index < children.size()) {
+        QMdiSubWindow* sub = children.at(index);
+        if (sub->isMinimized())
+            sub->showNormal();
+        form.MdiArea()->setActiveSubWindow(sub);
+        sub->raise();
+    }
+}
+
+void ListTools(TMorvexForm&, MxDataAction& action)
+{
+    action.AddDynamicItem(QStringLiteral("Estimate confidence intervals..."), 75);
+    action.AddDynamicItem(QStringLiteral("Estimate gear selectivity..."), 74);
+    action.SetEnabled(true);
+}
+
+void StartTool(TMorvexForm&, MxDataAction& action)
+{
+    if (action.DynamicIndex() == 0)
+        StartProcess(QStringLiteral("Pavrel.exe"));
+    else if (action.DynamicIndex() == 1)
+        StartProcess(QStringLiteral("Trabex.exe"));
+}
+
+// The file, window, tools and about commands: the window claims them
+// whatever has the focus.
+const MainCommand kMainCommands[] = {
+    {CommandId::FileNew, EnableAlways,
+     [](TMorvexForm& form, MxDataAction&) { form.ProjectSession().NewProject(); }},
+    {CommandId::FileOpen, EnableAlways,
+     [](TMorvexForm& form, MxDataAction&) { form.ProjectSession().OpenProject(); }},
+    {CommandId::FileSave, EnableWithProject,
+     [](TMorvexForm& form, MxDataAction&) {
+         BusyCursor busy;
+         form.ProjectSession().SaveProject();
+     }},
+    {CommandId::FileSaveAs, EnableWithProject,
+     [](TMorvexForm& form, MxDataAction&) { form.ProjectSession().SaveProjectAs(); }},
+    {CommandId::FileClose, EnableWithProject,
+     [](TMorvexForm& form, MxDataAction&) { form.CloseProject(); }},
+    {CommandId::FilePrintSetup, EnableAlways,
+     [](TMorvexForm& form, MxDataAction&) { ExecPrintSetupDialog(&form); }},
+    {CommandId::FileExit, EnableAlways,
+     [](TMorvexForm& form, MxDataAction&) { form.ExitProgram(); }},
+    {CommandId::RecentFileList, ListRecentFiles, OpenRecentFile},
+    {CommandId::WindowCascade, EnableWithWindows, CascadeWindows},
+    {CommandId::WindowTile, EnableWithWindows, TileWindows},
+    {CommandId::WindowMinimizeAll, EnableWithWindows, MinimizeAllWindows},
+    {CommandId::WindowClose, EnableWithWindows, CloseWindow},
+    {CommandId::WindowCloseAll, EnableWithWindows, CloseAllWindows},
+    {CommandId::WindowList, ListWindows, ActivateListedWindow},
+    {CommandId::HelpAbout, EnableAlways,
+     [](TMorvexForm& form, MxDataAction&) {
+         TAboutBox box(&form);
+         ExecModal(box);
+     }},
+    {CommandId::ToolsList, ListTools, StartTool},
+};
+
+const MainCommand* FindMainCommand(int id)
+{
+    for (const MainCommand& command : kMainCommands) {
+        if (command.id == id)
+            return &command;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -133,12 +300,12 @@ TMorvexForm::~TMorvexForm()
 
 void TMorvexForm::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    ExecuteMainCommand(action, Handled, ToChildren);
+    RouteCommand(action, Handled, ToChildren, true);
 }
 
 void TMorvexForm::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    UpdateMainCommand(action, Handled, ToChildren);
+    RouteCommand(action, Handled, ToChildren, false);
 }
 
 int TMorvexForm::ChildCount()
@@ -207,11 +374,6 @@ ANodeWindowHost* TMorvexForm::GetWindowHost()
     return m_workspace;
 }
 
-QStatusBar* TMorvexForm::GetStatusBar()
-{
-    return m_statusBar;
-}
-
 void TMorvexForm::SetStatusText(const QString& text)
 {
     if (text.isEmpty())
@@ -221,18 +383,20 @@ void TMorvexForm::SetStatusText(const QString& text)
     m_statusBar->repaint();
 }
 
+void TMorvexForm::ProcessEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+QStatusBar* TMorvexForm::StatusBar()
+{
+    return m_statusBar;
+}
+
 bool TMorvexForm::IsObjectCommand(int id)
 {
-    switch (id) {
-    case 100: case 102: case 103: case 104:
-    case 2009: case 2010: case 2020: case 2030: case 2040:
-    case 2110: case 2120: case 2130: case 2140:
-    case 3070: case 3090: case 4010: case 4060: case 6010: case 8020:
-    case 13030: case 13040: case 14000:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(kObjectCommands), std::end(kObjectCommands), id) !=
+           std::end(kObjectCommands);
 }
 
 TActionTarget* TMorvexForm::FocusedTreeTarget() const
@@ -274,206 +438,40 @@ void TMorvexForm::RouteToFocused(MxDataAction& action, bool& Handled, bool& ToCh
     }
 }
 
-void TMorvexForm::ExecuteOnFocused(MxDataAction& action, bool& Handled, bool& ToChildren)
-{
-    RouteToFocused(action, Handled, ToChildren, true);
-}
-
-void TMorvexForm::UpdateOnFocused(MxDataAction& action, bool& Handled, bool& ToChildren)
-{
-    RouteToFocused(action, Handled, ToChildren, false);
-}
-
-void TMorvexForm::ExecuteMainCommand(MxDataAction& action, bool& Handled, bool& ToChildren)
+void TMorvexForm::RouteCommand(MxDataAction& action, bool& Handled, bool& ToChildren,
+                               bool execute)
 {
     if (Handled)
         return;
     const int id = action.Id();
     if (IsObjectCommand(id)) {
-        ExecuteOnFocused(action, Handled, ToChildren);
+        RouteToFocused(action, Handled, ToChildren, execute);
         if (!Handled) {
             ToChildren = false;
-            if (id == ID_HELP_TOPICS)
-                ShowHelpContext(HelpFileName(), kMainHelpContext);
-        }
-        return;
-    }
-    switch (id) {
-    case ID_FILE_NEW:
-        m_session->NewProject();
-        break;
-    case ID_FILE_OPEN:
-        m_session->OpenProject();
-        break;
-    case ID_FILE_SAVE: {
-        BusyCursor busy;
-        m_session->SaveProject();
-        break;
-    }
-    case ID_FILE_SAVEAS:
-        m_session->SaveProjectAs();
-        break;
-    case ID_FILE_CLOSE:
-        CloseProject();
-        break;
-    case ID_FILE_PRINT_SETUP:
-        ExecPrintSetupDialog(this);
-        break;
-    case ID_FILE_EXIT:
-        ExitProgram();
-        break;
-    case ID_RECENT_FILE_LIST: {
-        const QStringList files = RecentFiles();
-        const int index = action.DynamicIndex();
-        if (index >= 0 && index < files.size())
-            m_session->LoadProjectFile(files.at(index));
-        break;
-    }
-    case ID_WINDOW_CASCADE:
-    case ID_WINDOW_TILE:
-    case ID_WINDOW_MINIMIZEALL:
-    case ID_WINDOW_CLOSE:
-    case ID_WINDOW_CLOSE_ALL:
-    case ID_WINDOW_LIST:
-        ExecuteWindowCommand(action, Handled);
-        return;
-    case ID_HELP_ABOUT:
-        ShowAbout();
-        break;
-    case ID_TOOLS_LIST:
-        if (action.DynamicIndex() == 0)
-            StartProcess(QStringLiteral("Pavrel.exe"));
-        else if (action.DynamicIndex() == 1)
-            StartProcess(QStringLiteral("Trabex.exe"));
-        break;
-    default:
-        // Not the window's: the default target offers it to the project.
-        return;
-    }
-    Handled = true;
-}
-
-void TMorvexForm::UpdateMainCommand(MxDataAction& action, bool& Handled, bool& ToChildren)
-{
-    if (Handled)
-        return;
-    const int id = action.Id();
-    if (IsObjectCommand(id)) {
-        UpdateOnFocused(action, Handled, ToChildren);
-        if (!Handled) {
-            ToChildren = false;
-            if (id == ID_HELP_TOPICS) {
-                action.SetEnabled(true);
-                action.SetImageIndex(kHelpTopicsImage);
-                Handled = true;
+            // Help Topics with nobody focused opens the main help page.
+            if (id == CommandId::HelpTopics) {
+                if (execute) {
+                    ShowHelpContext(HelpFileName(), kMainHelpContext);
+                } else {
+                    action.SetEnabled(true);
+                    action.SetImageIndex(kHelpTopicsImage);
+                    Handled = true;
+                }
             }
         }
         return;
     }
-    switch (id) {
-    case ID_FILE_NEW:
-    case ID_FILE_OPEN:
-    case ID_FILE_PRINT_SETUP:
-    case ID_FILE_EXIT:
-    case ID_HELP_ABOUT:
-        action.SetEnabled(true);
-        break;
-    case ID_FILE_SAVE:
-    case ID_FILE_SAVEAS:
-    case ID_FILE_CLOSE:
-        action.SetEnabled(m_session->IsOpen());
-        break;
-    case ID_RECENT_FILE_LIST: {
-        const QStringList files = RecentFiles();
-        for (int i = 0; i < files.size(); ++i)
-            action.AddDynamicItem(QStringLiteral("&%1 %2").arg(i + 1).arg(files.at(i)),
-                                  kRecentFileImage);
-        action.SetEnabled(!files.isEmpty());
-        break;
-    }
-    case ID_WINDOW_CASCADE:
-    case ID_WINDOW_TILE:
-    case ID_WINDOW_MINIMIZEALL:
-    case ID_WINDOW_CLOSE:
-    case ID_WINDOW_CLOSE_ALL:
-        action.SetEnabled(!MdiChildren().isEmpty());
-        break;
-    case ID_WINDOW_LIST: {
-        const QList<QMdiSubWindow*> children = MdiChildren();
-        for (QMdiSubWindow* sub : children) {
-            IMdiChildTarget* child = MdiChildTarget(sub);
-            action.AddDynamicItem(sub->windowTitle(), child ? child->NodeImageIndex() : -1);
-        }
-        action.SetEnabled(!children.isEmpty());
-        break;
-    }
-    case ID_TOOLS_LIST:
-        action.AddDynamicItem(QStringLiteral("Estimate confidence intervals..."), 75);
-        action.AddDynamicItem(QStringLiteral("Estimate gear selectivity..."), 74);
-        action.SetEnabled(true);
-        break;
-    default:
+    // Not the window's: the default target offers it to the project.
+    const MainCommand* command = FindMainCommand(id);
+    if (!command)
         return;
-    }
+    (execute ? command->execute : command->update)(*this, action);
     Handled = true;
 }
 
 QList<QMdiSubWindow*> TMorvexForm::MdiChildren() const
 {
     return m_mdiArea->subWindowList(QMdiArea::CreationOrder);
-}
-
-void TMorvexForm::ExecuteWindowCommand(MxDataAction& action, bool& Handled)
-{
-    const QList<QMdiSubWindow*> children = MdiChildren();
-    switch (action.Id()) {
-    case ID_WINDOW_CASCADE: {
-        for (QMdiSubWindow* sub : children)
-            sub->showNormal();
-        m_mdiArea->cascadeSubWindows();
-        // (ox, oy): minus the workspace's top-left in the main window.
-        const QPoint workspace = m_mdiArea->viewport()->mapTo(this, QPoint(0, 0));
-        const int width = static_cast<int>(Round(0.6 * (this->width() - workspace.x())));
-        const int height = static_cast<int>(Round(0.6 * (this->height() - workspace.y())));
-        for (int i = 0; i < children.size(); ++i)
-            children[i]->setGeometry(15 * i, 30 * i, width, height);
-        break;
-    }
-    case ID_WINDOW_TILE:
-        for (QMdiSubWindow* sub : children)
-            sub->showNormal();
-        m_mdiArea->tileSubWindows();
-        break;
-    case ID_WINDOW_MINIMIZEALL:
-        for (QMdiSubWindow* sub : children)
-            sub->showMinimized();
-        break;
-    case ID_WINDOW_CLOSE:
-        if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow())
-            sub->close();
-        break;
-    case ID_WINDOW_CLOSE_ALL:
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            QPointer<QMdiSubWindow> sub = *it;
-            if (sub)
-                sub->close();
-        }
-        break;
-    case ID_WINDOW_LIST: {
-        const int index = action.DynamicIndex();
-        if (index >= 0 && index < children.size()) {
-            QMdiSubWindow* sub = children.at(index);
-            if (sub->isMinimized())
-                sub->showNormal();
-            m_mdiArea->setActiveSubWindow(sub);
-            sub->raise();
-        }
-        break;
-    }
-    default:
-        return;
-    }
-    Handled = true;
 }
 
 void TMorvexForm::ExecuteCommand(int id)
@@ -588,12 +586,6 @@ void TMorvexForm::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
         setWindowState(windowState() | Qt::WindowMaximized);
-}
-
-void TMorvexForm::ShowAbout()
-{
-    TAboutBox box(this);
-    ExecModal(box);
 }
 
 // Seams ---------------------------------------------------------------------

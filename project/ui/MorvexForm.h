@@ -10,7 +10,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/ImageList.h"
 #include "core/nodes/VisibleNode.h"
-#include "project/ProjectParent.h"
+#include "core/ui/StatusBarDisplay.h"
 #include "project/ProjectSession.h"
 
 class QMdiArea;
@@ -33,7 +33,7 @@ class TRecentFileList;
 class TMorvexForm : public QMainWindow,
                     public TActionTarget,
                     public IVisibleNodeOwner,
-                    public IProjectParent
+                    public IStatusBarDisplay
 {
     Q_OBJECT
 public:
@@ -59,17 +59,13 @@ public:
     void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select) override;
     ANodeWindowHost* GetWindowHost() override;
 
-    // IProjectParent
-    QStatusBar* GetStatusBar() override;
+    // IStatusBarDisplay
     void SetStatusText(const QString& text) override;
+    void ProcessEvents() override;
+    QStatusBar* StatusBar() override;
 
-    void ExecuteMainCommand(MxDataAction& action, bool& Handled, bool& ToChildren);
-    void UpdateMainCommand(MxDataAction& action, bool& Handled, bool& ToChildren);
-    // The object commands go to the tree's selected node when the tree has
-    // the focus, else to the view of the current MDI child.
-    void ExecuteOnFocused(MxDataAction& action, bool& Handled, bool& ToChildren);
-    void UpdateOnFocused(MxDataAction& action, bool& Handled, bool& ToChildren);
-    void ExecuteWindowCommand(MxDataAction& action, bool& Handled);
+    // The commands of the focused object (Properties, Delete, the record
+    // moves and operations, ...): routed as RouteToFocused says.
     static bool IsObjectCommand(int id);
     // The tree's selected node when the tree (or its viewport) has the
     // focus and the node is a command target.
@@ -130,9 +126,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Execute and Update alike: an object command goes to the focused
+    // object (Help Topics opens the main help page when nobody takes it)
+    // and never to the project; the window's own commands (one table) are
+    // claimed here; any other command is left to the project.
+    void RouteCommand(MxDataAction& action, bool& Handled, bool& ToChildren, bool execute);
+    // The tree's selected node when the tree has the focus, then (still
+    // unhandled) the view of the current MDI child.
     void RouteToFocused(MxDataAction& action, bool& Handled, bool& ToChildren, bool execute);
     void Terminate(int code);
-    void ShowAbout();
 
     TImageList m_StandardImages;
     std::unique_ptr<IProjectSession> m_session;

@@ -8,6 +8,7 @@
 
 #include "core/nodes/ActionManager.h"
 #include "core/base/Guard.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/ImageList.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/nodes/NodeWidgets.h"
@@ -16,11 +17,6 @@
 
 namespace {
 
-enum ConnectionPageCommand {
-    kConnectionPagePropertiesCommand = 100,
-    kConnectionPageNewQueryPopup = 4020,
-    kConnectionPageNewQueryList = 4030,
-};
 constexpr int kConnectionPageKeepTableFlag = 2;
 
 IActionManager* ConnectionActionManager(const MxQueryConnection& connection)
@@ -117,9 +113,9 @@ TfrmQueryConnection::TfrmQueryConnection(QWidget* parent, bool live, MxQueryConn
     const TImageList* images = owner ? owner->GetImageList() : nullptr;
     IActionManager* actions = ConnectionActionManager(connection);
     if (images && actions) {
-        if (MxDataAction* properties = actions->FindAction(kConnectionPagePropertiesCommand))
+        if (MxDataAction* properties = actions->FindAction(CommandId::Properties))
             m_propButton->setIcon(images->Icon(properties->ImageIndex()));
-        if (MxDataAction* newQuery = actions->FindAction(kConnectionPageNewQueryPopup))
+        if (MxDataAction* newQuery = actions->FindAction(CommandId::NewQueryPopup))
             m_insertButton->setIcon(images->Icon(newQuery->ImageIndex()));
     }
     auto* menu = new QMenu(m_insertButton);
@@ -211,7 +207,7 @@ QStringList TfrmQueryConnection::InsertEntries()
 {
     QStringList entries;
     IActionManager* actions = ConnectionActionManager(m_connection);
-    MxDataAction* list = actions ? actions->FindAction(kConnectionPageNewQueryList) : nullptr;
+    MxDataAction* list = actions ? actions->FindAction(CommandId::QueryList) : nullptr;
     if (!list)
         return entries;
     list->DynamicItems().clear();
@@ -228,7 +224,7 @@ QStringList TfrmQueryConnection::InsertEntries()
 void TfrmQueryConnection::RunInsertEntry(int index)
 {
     IActionManager* actions = ConnectionActionManager(m_connection);
-    MxDataAction* list = actions ? actions->FindAction(kConnectionPageNewQueryList) : nullptr;
+    MxDataAction* list = actions ? actions->FindAction(CommandId::QueryList) : nullptr;
     if (!list)
         return;
     InsertEntries();

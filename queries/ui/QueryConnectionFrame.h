@@ -55,7 +55,7 @@ public:
     IMxQuery* SelectedQuery() const;
     // The properties of the selected query, then the list again.
     void OpenSelectedQuery();
-    // The insert menu's entries (command 4030 through the manager) and
+    // The insert menu's entries (QueryList through the manager) and
     // running entry i.
     QStringList InsertEntries();
     void RunInsertEntry(int index);

@@ -8,9 +8,9 @@
 #include <QShortcut>
 #include <QStatusBar>
 
-#include "project/ProjectParent.h"
+#include "core/ui/StatusBarDisplay.h"
 
-TStatusBarWalkUi::TStatusBarWalkUi(IProjectParent* parent) : TPlainWalkUi(parent) {}
+TStatusBarWalkUi::TStatusBarWalkUi(IStatusDisplay* status) : TPlainWalkUi(status) {}
 
 TStatusBarWalkUi::~TStatusBarWalkUi()
 {
@@ -20,7 +20,7 @@ TStatusBarWalkUi::~TStatusBarWalkUi()
 void TStatusBarWalkUi::BeginWalk(bool silent, std::function<void()> cancel)
 {
     TPlainWalkUi::BeginWalk(silent, cancel);
-    QStatusBar* bar = Parent() ? Parent()->GetStatusBar() : nullptr;
+    QStatusBar* bar = StatusBarOf(Status());
     if (silent || !bar)
         return;
     m_statusBar = bar;
@@ -120,7 +120,7 @@ bool TStatusBarWalkUi::eventFilter(QObject* watched, QEvent* event)
 
 void InstallWalkUi()
 {
-    SetWalkUiFactory([](IProjectParent* parent) -> std::unique_ptr<IWalkUi> {
-        return std::make_unique<TStatusBarWalkUi>(parent);
+    SetWalkUiFactory([](IStatusDisplay* status) -> std::unique_ptr<IWalkUi> {
+        return std::make_unique<TStatusBarWalkUi>(status);
     });
 }

@@ -12,12 +12,14 @@
 // runs, a "Cancel" button of 106 pixels sits at the left of the status bar
 // with the progress text beside it, and the main window takes no input but
 // the button's (no keys, clicks, shortcuts, status hints or closing).  The
-// hourglass shows for every walk.
+// hourglass shows for every walk.  The status bar is the one behind the
+// walk's status display (StatusBarOf); a display without one gets the
+// plain display.
 class TStatusBarWalkUi : public QObject, public TPlainWalkUi
 {
     Q_OBJECT
 public:
-    explicit TStatusBarWalkUi(IProjectParent* parent);
+    explicit TStatusBarWalkUi(IStatusDisplay* status);
     ~TStatusBarWalkUi() override;
 
     void BeginWalk(bool silent, std::function<void()> cancel) override;

@@ -14,6 +14,7 @@
 #include <QTreeWidgetItem>
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/DynamicCollection.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/nodes/NodeWindows.h"
@@ -78,7 +79,7 @@ public:
                    NodeLogName(parent) + (select ? QStringLiteral(" (select)") : QString());
         // What the tree does for a selected new item.
         if (select)
-            node->ExecuteCommand(NodeCommand::Properties);
+            node->ExecuteCommand(CommandId::Properties);
     }
     ANodeWindowHost* GetWindowHost() override { return host; }
 

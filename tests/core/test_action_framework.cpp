@@ -7,6 +7,7 @@
 
 #include "core/nodes/ActionManager.h"
 #include "core/base/Error.h"
+#include "core/nodes/CommandIds.h"
 #include "core/ui/ActionBinder.h"
 #include "tests/support/FakeTargets.h"
 #include "tests/support/QtPrinting.h"
@@ -214,6 +215,7 @@ TEST(ActionExecute, EntriesSetTheDynamicIndexAndToggleTheirItem)
 
 TEST(Popups, IdsWithoutCopyAndCut)
 {
+    using namespace CommandId;
     TActionManager manager(nullptr, nullptr, nullptr);
     manager.LoadSetup("MxMorvexSetup");
     manager.LoadSetup("StdCommandSetup");
@@ -224,11 +226,11 @@ TEST(Popups, IdsWithoutCopyAndCut)
         bool includeCopyCut;
         QList<int> shown;
     } cases[] = {
-        {{108, 110}, false, {}},
-        {{109, 108, 110, 104, 100}, false, {109, 104, 100}},
-        {{109, 108, 110, 104, 100}, true, {109, 108, 110, 104, 100}},
-        {{108, 108, 110, 110}, false, {108, 110}},
-        {{104, 424242, 100}, false, {104, 100}},
+        {{Copy, Cut}, false, {}},
+        {{Paste, Copy, Cut, Delete, Properties}, false, {Paste, Delete, Properties}},
+        {{Paste, Copy, Cut, Delete, Properties}, true, {Paste, Copy, Cut, Delete, Properties}},
+        {{Copy, Copy, Cut, Cut}, false, {Copy, Cut}},
+        {{Delete, 424242, Properties}, false, {Delete, Properties}},
     };
     for (const auto& c : cases) {
         target.popupIds = c.offered;
@@ -246,18 +248,19 @@ QStringList MenuTexts(QMenu* menu)
 
 TEST(Popups, EntriesGoToThePopupTargetOnly)
 {
+    using namespace CommandId;
     FakeTarget root;
     TActionManager manager(nullptr, nullptr, &root);
     TActionBinder& binder = InstallActionBinder(manager);
     manager.LoadSetup("MxMorvexSetup");
     manager.LoadSetup("StdCommandSetup");
 
-    auto target = std::make_unique<FakeTarget>(QSet<int>{109, 104, 6050});
-    target->popupIds = {108, 110};
+    auto target = std::make_unique<FakeTarget>(QSet<int>{Paste, Delete, InsertGear});
+    target->popupIds = {Copy, Cut};
     manager.ShowPopup(QPoint(10, 10), target.get(), false);
     EXPECT_EQ(binder.CurrentPopup(), nullptr);
 
-    target->popupIds = {109, 108, 110, 104, 100, 6050};
+    target->popupIds = {Paste, Copy, Cut, Delete, Properties, InsertGear};
     manager.ShowPopup(QPoint(10, 10), target.get(), false);
     QPointer<TActionMenu> popup = binder.CurrentPopup();
     ASSERT_NE(popup, nullptr);
@@ -271,7 +274,7 @@ TEST(Popups, EntriesGoToThePopupTargetOnly)
         EXPECT_TRUE(entry->shortcut().isEmpty());
 
     entries[1]->trigger();
-    EXPECT_EQ(target->executed, QList<int>{104});
+    EXPECT_EQ(target->executed, QList<int>{Delete});
     EXPECT_TRUE(root.executed.isEmpty());
 
     // The target dies while its popup is open: choosing does nothing.
@@ -280,8 +283,8 @@ TEST(Popups, EntriesGoToThePopupTargetOnly)
     EXPECT_TRUE(root.executed.isEmpty());
 
     // The next popup replaces the previous one.
-    FakeTarget other({109});
-    other.popupIds = {109};
+    FakeTarget other({Paste});
+    other.popupIds = {Paste};
     manager.ShowPopup(QPoint(0, 0), &other, false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(popup.isNull());

@@ -1,5 +1,7 @@
 // The two command set-ups as shipped, checked against the command vocabulary
 // and bars written out by hand below (independently of the set-up files).
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/ImageList.h"
 #include "tests/support/QtPrinting.h"
 
@@ -244,9 +247,11 @@ TEST(CommandSetups, OneActionHoldsEachKey)
     TActionManager manager(nullptr, nullptr, nullptr);
     manager.LoadSetup(QStringLiteral("MxMorvexSetup"));
     manager.LoadSetup(QStringLiteral("StdCommandSetup"));
-    EXPECT_EQ(manager.FindAction(4010)->shortcut(), QKeySequence(Qt::Key_Insert));
-    EXPECT_TRUE(manager.FindAction(6050)->shortcut().isEmpty());
-    EXPECT_EQ(manager.FindAction(6050)->ShortcutKey(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(manager.FindAction(CommandId::InsertRecord)->shortcut(),
+              QKeySequence(Qt::Key_Insert));
+    EXPECT_TRUE(manager.FindAction(CommandId::InsertGear)->shortcut().isEmpty());
+    EXPECT_EQ(manager.FindAction(CommandId::InsertGear)->ShortcutKey(),
+              QKeySequence(Qt::Key_Insert));
     std::set<QString> registered;
     for (const auto& action : manager.Actions()) {
         if (!action->shortcut().isEmpty()) {
@@ -254,6 +259,45 @@ TEST(CommandSetups, OneActionHoldsEachKey)
         }
     }
     EXPECT_EQ(registered.size(), 19u);
+}
+
+// The named command ids against both set-ups: each row's Id is the one of
+// the set-up action (or bar) whose Name the row gives, no Id is named
+// twice, and every action of the set-ups has its row.
+TEST(CommandIds, MatchTheSetups)
+{
+    std::map<QString, int> idOfAction;
+    TActionManager morvex(nullptr, nullptr, nullptr);
+    morvex.LoadSetup(QStringLiteral("MxMorvexSetup"));
+    TActionManager shared(nullptr, nullptr, nullptr);
+    shared.LoadSetup(QStringLiteral("StdCommandSetup"));
+    for (const TActionManager* setup : {&morvex, &shared}) {
+        for (const auto& action : setup->Actions())
+            EXPECT_TRUE(idOfAction.emplace(action->Name(), action->Id()).second)
+                << "two actions named " << action->Name().toStdString();
+    }
+    ASSERT_EQ(idOfAction.size(), 108u);
+
+    std::set<int> named;
+    for (const CommandIdEntry& row : kCommandIds) {
+        SCOPED_TRACE(row.constant);
+        const auto action = idOfAction.find(S(row.setupName));
+        ASSERT_NE(action, idOfAction.end()) << "no action named " << row.setupName;
+        EXPECT_EQ(row.id, action->second);
+        EXPECT_TRUE(named.insert(row.id).second) << "Id named twice";
+    }
+    for (const auto& [name, id] : idOfAction)
+        EXPECT_TRUE(named.count(id)) << name.toStdString() << " (" << id << ") has no constant";
+
+    ASSERT_EQ(std::size(kCommandBarIds), morvex.Bars().size());
+    for (const CommandIdEntry& row : kCommandBarIds) {
+        SCOPED_TRACE(row.constant);
+        const auto bar =
+            std::find_if(morvex.Bars().begin(), morvex.Bars().end(),
+                         [&](const TActionBar& b) { return b.Name == S(row.setupName); });
+        ASSERT_NE(bar, morvex.Bars().end());
+        EXPECT_EQ(row.id, bar->Id);
+    }
 }
 
 TEST(StandardImages, EightyThreeDistinctVisibleCells)

@@ -19,6 +19,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/HelpLauncher.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/ListItemLayout.h"
 #include "core/nodes/NamedIcons.h"
 #include "core/nodes/NodeWidgets.h"
@@ -251,7 +252,8 @@ TEST(ProjectTree, GesturesRunViewOrPropertiesAndThePopupHasCopyAndCut)
     EXPECT_EQ(dialogs, 1);
 
     owner.tree.ShowSelectedPopup(QPoint(40, 50));
-    EXPECT_EQ(owner.binder->lastIds, (QList<int>{108, 110, 104, 100}));
+    EXPECT_EQ(owner.binder->lastIds, (QList<int>{CommandId::Copy, CommandId::Cut,
+                                                 CommandId::Delete, CommandId::Properties}));
     EXPECT_EQ(owner.binder->lastPoint, QPoint(40, 50));
     // The menu key: the popup at the selected item.
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1));
@@ -393,7 +395,8 @@ TEST(NodeWindows, DeleteFromTheNodesOwnViewPopupIsDeferred)
     QPointer<TView> view = node->GetView();
     QPointer<TMDIWindow> window = w.windowOf(node);
     // The popup entry of the view, as the menu runs it.
-    TActionControlInfo entry{TargetRef(view.data()), w.owner.manager.FindAction(104), 0};
+    TActionControlInfo entry{TargetRef(view.data()),
+                             w.owner.manager.FindAction(CommandId::Delete), 0};
     Messages().expect(MsgAnswer::Yes);
     w.owner.manager.ExecuteEntry(entry, false);
     EXPECT_EQ(queries->GetCount(), 0);
@@ -446,7 +449,7 @@ TEST(PropertyDialog, PagesRunFromTheLastAndARefusedOkKeepsItOpen)
         dialog.CancelButton()->click();
         return dialog.result();
     });
-    node->ExecuteCommand(NodeCommand::Properties);
+    node->ExecuteCommand(CommandId::Properties);
     SetHelpLauncher({});
     EXPECT_EQ(topics, (QList<int>{1000, 4080}));
     EXPECT_EQ(node->applied, QStringList{"Display"});
@@ -677,9 +680,10 @@ TEST(LayoutGrid, SizesCopiesAndZoomsByTheRules)
 
     // The popup: "Export to..." first, its list offers "Clipboard...", and
     // item 0 copies before the command goes on to the owner.
-    view.popupIds = {100};
-    EXPECT_EQ(owner.manager.PopupActionIds(&grid, false), (QList<int>{10000, 100}));
-    MxDataAction& list = *owner.manager.FindAction(10001);
+    view.popupIds = {CommandId::Properties};
+    EXPECT_EQ(owner.manager.PopupActionIds(&grid, false),
+              (QList<int>{CommandId::ExportPopup, CommandId::Properties}));
+    MxDataAction& list = *owner.manager.FindAction(CommandId::ExportList);
     owner.manager.UpdateActionItem(list, &grid);
     ASSERT_EQ(list.DynamicItems().size(), 1u);
     EXPECT_EQ(list.DynamicItems()[0].Caption, "Clipboard...");
@@ -691,7 +695,7 @@ TEST(LayoutGrid, SizesCopiesAndZoomsByTheRules)
     grid.Execute(list, handled, toChildren);
     EXPECT_TRUE(handled);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), grid.CopyAsText());
-    EXPECT_TRUE(view.executed.contains(10001));
+    EXPECT_TRUE(view.executed.contains(CommandId::ExportList));
 }
 
 // Small helpers ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/base/ClipboardStreams.h"
 #include "core/base/Error.h"
 #include "core/base/HelpLauncher.h"
+#include "core/nodes/CommandIds.h"
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -204,7 +205,7 @@ TEST(NodeCommands, DeleteAsksTheExactQuestionAndFreesDeferred)
     QPointer<TestNode> query = AddTestChild(queries, "Q");
 
     Messages().expect(MsgAnswer::No);
-    EXPECT_TRUE(RunCommand(*column, owner, NodeCommand::Delete));
+    EXPECT_TRUE(RunCommand(*column, owner, CommandId::Delete));
     EXPECT_EQ(Messages().asked().last().text,
               "'a' will be permanently deleted from Species.\r\nDo you want to continue?");
     EXPECT_EQ(Messages().asked().last().kind, MsgKind::Warning);
@@ -214,7 +215,7 @@ TEST(NodeCommands, DeleteAsksTheExactQuestionAndFreesDeferred)
     query->calls = &calls;
     owner.log.clear();
     Messages().expect(MsgAnswer::Yes);
-    EXPECT_TRUE(RunCommand(*query, owner, NodeCommand::Delete));
+    EXPECT_TRUE(RunCommand(*query, owner, CommandId::Delete));
     EXPECT_EQ(Messages().asked().last().text,
               "'Q' will be  deleted from Queries.\r\nDo you want to continue?");
     EXPECT_EQ(calls, QStringList{"BeforeDelete"});
@@ -226,7 +227,7 @@ TEST(NodeCommands, DeleteAsksTheExactQuestionAndFreesDeferred)
 
     // A node not under a collection is never deleted (still handled).
     auto* loose = CreateNode<TestNode>({.Owner = &owner, .Caption = "Loose"});
-    EXPECT_TRUE(RunCommand(*loose, owner, NodeCommand::Delete));
+    EXPECT_TRUE(RunCommand(*loose, owner, CommandId::Delete));
     loose->Free();
     species->Free();
     queries->Free();
@@ -236,9 +237,9 @@ TEST(NodeCommands, PopupOrderAndEnabling)
 {
     NodeTree t;
     TestNode* node = AddTestChild(t.collection, "Q", true);
-    const int own = 3070;
+    const int own = CommandId::RunAnalysis;
     node->ownIds = {own};
-    EXPECT_FALSE(CommandEnabled(*node, t.owner, NodeCommand::View));  // no view
+    EXPECT_FALSE(CommandEnabled(*node, t.owner, CommandId::View));  // no view
     node->Free();
 
     node = new TestNode;
@@ -248,31 +249,35 @@ TEST(NodeCommands, PopupOrderAndEnabling)
     AVisibleNodeComponentImpl::Construct(node, {.Owner = t.collection, .Caption = "Q"});
     QList<int> ids;
     node->GetActionIds(ids);
-    EXPECT_EQ(ids, (QList<int>{101, 108, 110, 104, own, 100}));
+    EXPECT_EQ(ids, (QList<int>{CommandId::View, CommandId::Copy, CommandId::Cut, CommandId::Delete,
+                               own, CommandId::Properties}));
     EXPECT_EQ(t.owner.manager.PopupActionIds(node, true), ids);  // the tree's popup
 
     TView& view = *node->GetView();
     QList<int> viewIds;
     view.GetActionIds(viewIds);
-    EXPECT_EQ(viewIds.first(), 102);
-    EXPECT_EQ(t.owner.manager.PopupActionIds(&view, false), (QList<int>{102, own, 100}));
+    EXPECT_EQ(viewIds.first(), CommandId::Print);
+    EXPECT_EQ(t.owner.manager.PopupActionIds(&view, false),
+              (QList<int>{CommandId::Print, own, CommandId::Properties}));
 
     struct Enabling
     {
         int id;
         bool enabled;
     };
-    for (const Enabling& e : {Enabling{100, true}, Enabling{101, true}, Enabling{104, true},
-                              Enabling{108, true}, Enabling{110, true}, Enabling{109, false},
-                              Enabling{8020, true}})
+    for (const Enabling& e :
+         {Enabling{CommandId::Properties, true}, Enabling{CommandId::View, true},
+          Enabling{CommandId::Delete, true}, Enabling{CommandId::Copy, true},
+          Enabling{CommandId::Cut, true}, Enabling{CommandId::Paste, false},
+          Enabling{CommandId::HelpTopics, true}})
         EXPECT_EQ(CommandEnabled(*node, t.owner, e.id), e.enabled) << e.id;
     node->SetActiveWindow(true);
-    EXPECT_FALSE(CommandEnabled(*node, t.owner, NodeCommand::View));
+    EXPECT_FALSE(CommandEnabled(*node, t.owner, CommandId::View));
     // Print: the view's, enabled exactly when it can print.
     auto& testView = static_cast<TestView&>(view);
-    EXPECT_FALSE(CommandEnabled(view, t.owner, NodeCommand::Print));
+    EXPECT_FALSE(CommandEnabled(view, t.owner, CommandId::Print));
     testView.printable = true;
-    EXPECT_TRUE(CommandEnabled(view, t.owner, NodeCommand::Print));
+    EXPECT_TRUE(CommandEnabled(view, t.owner, CommandId::Print));
 }
 
 TEST(NodeCommands, HelpOpensTheNodesContext)
@@ -281,7 +286,7 @@ TEST(NodeCommands, HelpOpensTheNodesContext)
     QList<int> contexts;
     SetHelpLauncher([&](const QString&, int context) { contexts << context; });
     auto* node = CreateNode<TestNode>({.Owner = t.collection, .Caption = "c", .HelpContext = 5010});
-    EXPECT_TRUE(RunCommand(*node, t.owner, NodeCommand::Help));
+    EXPECT_TRUE(RunCommand(*node, t.owner, CommandId::HelpTopics));
     SetHelpLauncher({});
     EXPECT_EQ(contexts, QList<int>{5010});
 }
@@ -303,7 +308,7 @@ TEST(NodeCommands, PropertiesChangedAfterOkOrAnAppliedPage)
             return o.ok;
         });
         node->propertiesChanged = 0;
-        node->ExecuteCommand(NodeCommand::Properties);
+        node->ExecuteCommand(CommandId::Properties);
         EXPECT_EQ(node->propertiesChanged, o.changes) << o.ok << o.applied;
     }
 }
@@ -389,14 +394,14 @@ TEST(NodeCollections, CopyAndPasteTwiceMakeRenamedChildrenWithNewIds)
     t.collection->format = ClipboardFormat::QueryItem;
     TestNode* original = AddTestChild(t.collection, "Catch", true);
     original->GetComments() << "note";
-    RunCommand(*original, t.owner, NodeCommand::Copy);
+    RunCommand(*original, t.owner, CommandId::Copy);
     EXPECT_TRUE(ClipboardHasFormat(ClipboardFormat::QueryItem));
     EXPECT_FALSE(ClipboardHasFormat(ClipboardFormat::DynCol));  // its own format name
-    EXPECT_TRUE(CommandEnabled(*t.collection, t.owner, NodeCommand::Paste));
+    EXPECT_TRUE(CommandEnabled(*t.collection, t.owner, CommandId::Paste));
 
     t.owner.log.clear();
-    RunCommand(*t.collection, t.owner, NodeCommand::Paste);
-    RunCommand(*t.collection, t.owner, NodeCommand::Paste);
+    RunCommand(*t.collection, t.owner, CommandId::Paste);
+    RunCommand(*t.collection, t.owner, CommandId::Paste);
     ASSERT_EQ(t.collection->GetCount(), 3);
     EXPECT_FALSE(t.owner.log.join('|').contains("(select)"));  // pasted: no dialog
     XmlElement a("Item");
@@ -416,7 +421,7 @@ TEST(NodeCollections, CopyAndPasteTwiceMakeRenamedChildrenWithNewIds)
     // Cut: copied, out at once, no question.
     QPointer<TestNode> cut = static_cast<TestNode*>(t.collection->GetItem(2));
     cut->copyable = true;
-    RunCommand(*cut, t.owner, NodeCommand::Cut);
+    RunCommand(*cut, t.owner, CommandId::Cut);
     EXPECT_EQ(t.collection->GetCount(), 2);
     RunDeferredDeletes();
     EXPECT_TRUE(cut.isNull());

@@ -1,7 +1,7 @@
 #pragma once
 
 // Fixtures for the project tests: a shell that records what the session
-// asks of the main window, an owner that is node owner and project parent,
+// asks of the main window, an owner that is node owner and status display,
 // and helpers to make, save and reopen projects in a temporary folder.
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "core/base/StatusDisplay.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/files/Xml.h"
 #include "project/DBColumn.h"
@@ -21,7 +22,6 @@
 #include "project/MorvexSession.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
-#include "project/ProjectParent.h"
 #include "project/ProjectProperties.h"
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/ScopedDataHome.h"
@@ -30,7 +30,7 @@
 // The main window as the project sees it: the tree (logged; like the tree
 // it asks every node it is told about for its image), the windows
 // (records) and a status text.
-class FakeProjectOwner : public FakeNodeOwner, public IProjectParent
+class FakeProjectOwner : public FakeNodeOwner, public IStatusDisplay
 {
 public:
     FakeProjectOwner() { host = &windows; }
@@ -44,11 +44,16 @@ public:
         node->GetImageIndex();
         FakeNodeOwner::NodeChanged(node);
     }
-    QStatusBar* GetStatusBar() override { return nullptr; }
     void SetStatusText(const QString& text) override { statusTexts << text; }
+    void ProcessEvents() override
+    {
+        ++eventTurns;
+        QCoreApplication::processEvents();
+    }
 
     FakeWindowHost windows;
     QStringList statusTexts;
+    int eventTurns = 0;
 };
 
 // The shell of the session: Close releases without asking unless a test

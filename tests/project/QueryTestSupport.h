@@ -73,7 +73,7 @@ class ScopedWalkRecorder
 public:
     ScopedWalkRecorder()
     {
-        SetWalkUiFactory([this](IProjectParent*) -> std::unique_ptr<IWalkUi> {
+        SetWalkUiFactory([this](IStatusDisplay*) -> std::unique_ptr<IWalkUi> {
             return std::make_unique<RecordingWalkUi>(walks);
         });
     }

@@ -26,6 +26,7 @@
 #include "core/files/RecentFiles.h"
 #include "core/base/StartProcess.h"
 #include "core/base/WalkState.h"
+#include "core/nodes/CommandIds.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/AppPrinter.h"
 #include "core/ui/TargetProviders.h"
@@ -249,65 +250,67 @@ TEST(MainWindow, ToolbarsAndKeys)
                         "AnalysisQueryToolbar: InsertAddVariable, DgrMgrAddChart, "
                         "DgrMgrAddDiagram, ViewRefresh"}));
     // Keys work although no bar shows their action (Edit, F2).
-    EXPECT_TRUE(w.form.actions().contains(&w.action(105)));
-    EXPECT_EQ(w.action(1010).toolTip(), "New");
-    EXPECT_EQ(w.action(1010).statusTip(), "Create a new project");
+    EXPECT_TRUE(w.form.actions().contains(&w.action(CommandId::Edit)));
+    EXPECT_EQ(w.action(CommandId::FileNew).toolTip(), "New");
+    EXPECT_EQ(w.action(CommandId::FileNew).statusTip(), "Create a new project");
 }
 
 TEST(MainWindow, RoutesObjectCommandsToTheFocusedObject)
 {
     MainWindow w;
     w.session->open = true;
-    w.session->target.handles = {6030};
+    w.session->target.handles = {CommandId::SampleSeparation};
     auto* tree = new FakeTree;
     w.form.SetProjectTree(tree);
-    FakeTarget node({100, 103});
-    FakeTarget view({100});
+    FakeTarget node({CommandId::Properties, CommandId::Sort});
+    FakeTarget view({CommandId::Properties});
     w.activate();
 
-    // Tree focused on a node: the node gets 100 and 103.
+    // Tree focused on a node: the node gets Properties and Sort.
     tree->node = &node;
     tree->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), tree);
     w.form.ActionManager().UpdateActions();
-    EXPECT_TRUE(w.action(100).Enabled());
-    EXPECT_TRUE(w.action(103).Enabled());
-    w.action(100).trigger();
-    EXPECT_EQ(node.executed, QList<int>{100});
+    EXPECT_TRUE(w.action(CommandId::Properties).Enabled());
+    EXPECT_TRUE(w.action(CommandId::Sort).Enabled());
+    w.action(CommandId::Properties).trigger();
+    EXPECT_EQ(node.executed, QList<int>{CommandId::Properties});
 
-    // The tree without the focus and an MDI child whose view takes 100.
+    // The tree without the focus and an MDI child whose view takes
+    // Properties.
     FakeMdiChild* child = w.addChild("Data");
     child->view = &view;
     child->widget()->setFocus();
     QApplication::processEvents();
     ASSERT_NE(QApplication::focusWidget(), tree);
     w.form.ActionManager().UpdateActions();
-    EXPECT_TRUE(w.action(100).Enabled());
-    EXPECT_FALSE(w.action(103).Enabled());
-    w.action(100).trigger();
-    EXPECT_EQ(view.executed, QList<int>{100});
-    EXPECT_EQ(node.executed, QList<int>{100});
+    EXPECT_TRUE(w.action(CommandId::Properties).Enabled());
+    EXPECT_FALSE(w.action(CommandId::Sort).Enabled());
+    w.action(CommandId::Properties).trigger();
+    EXPECT_EQ(view.executed, QList<int>{CommandId::Properties});
+    EXPECT_EQ(node.executed, QList<int>{CommandId::Properties});
 
     // Neither: disabled, and never offered to the project.
     child->view = nullptr;
     w.form.ActionManager().UpdateActions();
-    EXPECT_FALSE(w.action(100).Enabled());
-    EXPECT_FALSE(w.action(103).Enabled());
-    w.action(100).trigger();
-    EXPECT_FALSE(w.session->target.updated.contains(100));
-    EXPECT_FALSE(w.session->target.updated.contains(103));
-    EXPECT_FALSE(w.session->target.executed.contains(100));
+    EXPECT_FALSE(w.action(CommandId::Properties).Enabled());
+    EXPECT_FALSE(w.action(CommandId::Sort).Enabled());
+    w.action(CommandId::Properties).trigger();
+    EXPECT_FALSE(w.session->target.updated.contains(CommandId::Properties));
+    EXPECT_FALSE(w.session->target.updated.contains(CommandId::Sort));
+    EXPECT_FALSE(w.session->target.executed.contains(CommandId::Properties));
 
     // Any other command goes down to the project, whatever is focused.
     for (QWidget* focus : {static_cast<QWidget*>(tree), child->widget()}) {
         focus->setFocus();
         QApplication::processEvents();
-        w.update(6030);
-        EXPECT_TRUE(w.action(6030).Enabled());
-        w.form.ExecuteCommand(6030);
+        w.update(CommandId::SampleSeparation);
+        EXPECT_TRUE(w.action(CommandId::SampleSeparation).Enabled());
+        w.form.ExecuteCommand(CommandId::SampleSeparation);
     }
-    EXPECT_EQ(w.session->target.executed, (QList<int>{6030, 6030}));
+    EXPECT_EQ(w.session->target.executed,
+              (QList<int>{CommandId::SampleSeparation, CommandId::SampleSeparation}));
 }
 
 TEST(MainWindow, HelpTopicsWithNobodyClaimingThem)
@@ -318,11 +321,11 @@ TEST(MainWindow, HelpTopicsWithNobodyClaimingThem)
         EXPECT_EQ(file, HelpFileName());
         contexts << context;
     });
-    w.action(8020).SetImageIndex(-1);
-    w.update(8020);
-    EXPECT_TRUE(w.action(8020).Enabled());
-    EXPECT_EQ(w.action(8020).ImageIndex(), 77);
-    w.action(8020).trigger();
+    w.action(CommandId::HelpTopics).SetImageIndex(-1);
+    w.update(CommandId::HelpTopics);
+    EXPECT_TRUE(w.action(CommandId::HelpTopics).Enabled());
+    EXPECT_EQ(w.action(CommandId::HelpTopics).ImageIndex(), 77);
+    w.action(CommandId::HelpTopics).trigger();
     SetHelpLauncher({});
     EXPECT_EQ(contexts, QList<int>{1000});
 }
@@ -330,7 +333,7 @@ TEST(MainWindow, HelpTopicsWithNobodyClaimingThem)
 TEST(MainWindow, WindowWideKeysWinWhileEnabled)
 {
     MainWindow w;
-    FakeTarget view({104});
+    FakeTarget view({CommandId::Delete});
     w.activate();
     FakeMdiChild* child = w.addChild("Data");
     child->view = &view;
@@ -343,7 +346,7 @@ TEST(MainWindow, WindowWideKeysWinWhileEnabled)
         return event.isAccepted();
     };
     w.form.ActionManager().UpdateActions();
-    ASSERT_TRUE(w.action(104).Enabled());
+    ASSERT_TRUE(w.action(CommandId::Delete).Enabled());
     EXPECT_FALSE(editorTakesDelete());
     child->view = nullptr;
     w.form.ActionManager().UpdateActions();
@@ -355,9 +358,9 @@ TEST(MainWindow, CommandErrors)
     MainWindow w;
     auto* tree = new FakeTree;
     w.form.SetProjectTree(tree);
-    FakeTarget node({100, 104});
-    node.throwOnUpdate = {100};
-    node.throwOnExecute = {104};
+    FakeTarget node({CommandId::Properties, CommandId::Delete});
+    node.throwOnUpdate = {CommandId::Properties};
+    node.throwOnExecute = {CommandId::Delete};
     tree->node = &node;
     // The first failing update (here already when the focus moves) warns;
     // later passes do not.
@@ -367,12 +370,12 @@ TEST(MainWindow, CommandErrors)
     QApplication::processEvents();
     for (int pass = 0; pass < 3; ++pass)
         w.form.ActionManager().UpdateActions();
-    EXPECT_FALSE(w.action(100).Enabled());
+    EXPECT_FALSE(w.action(CommandId::Properties).Enabled());
     EXPECT_EQ(Messages().askedTexts(), QStringList{"Update failed in action 100"});
 
     Messages().clearAsked();
     Messages().expect(MsgAnswer::Ok);
-    w.action(104).trigger();
+    w.action(CommandId::Delete).trigger();
     EXPECT_EQ(Messages().askedTexts(), QStringList{"bad"});
     EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
 
@@ -382,7 +385,7 @@ TEST(MainWindow, CommandErrors)
         caption = d.windowTitle();
         return static_cast<int>(QDialog::Accepted);
     });
-    w.action(8010).trigger();
+    w.action(CommandId::HelpAbout).trigger();
     EXPECT_EQ(caption, "About Morvex II clx");
 }
 
@@ -395,12 +398,12 @@ TEST(MainWindow, RecentFilesAndTools)
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(Texts(recent),
               (QStringList{"&1 /d/a.mx2", "&2 /d/My Data/b.mx2", "&3 /d/c.mx2"}));
-    for (const TDynamicItem& item : w.action(1090).DynamicItems())
+    for (const TDynamicItem& item : w.action(CommandId::RecentFileList).DynamicItems())
         EXPECT_EQ(item.ImageIndex, 73);
     for (QAction* entry : recent->actions())
         EXPECT_TRUE(entry->isEnabled());
     recent->actions()[1]->trigger();
-    EXPECT_EQ(w.action(1090).DynamicIndex(), 1);
+    EXPECT_EQ(w.action(CommandId::RecentFileList).DynamicIndex(), 1);
     EXPECT_EQ(w.session->log, QStringList{"load /d/My Data/b.mx2"});
 
     QList<QStringList> started;
@@ -414,8 +417,8 @@ TEST(MainWindow, RecentFilesAndTools)
     SetStartProcessHook({});
     const QString dir = QCoreApplication::applicationDirPath();
     EXPECT_EQ(started, (QList<QStringList>{{dir + "/pavrel"}, {dir + "/trabex"}}));
-    EXPECT_EQ(w.action(11010).DynamicItems()[0].ImageIndex, 75);
-    EXPECT_EQ(w.action(11010).DynamicItems()[1].ImageIndex, 74);
+    EXPECT_EQ(w.action(CommandId::ToolsList).DynamicItems()[0].ImageIndex, 75);
+    EXPECT_EQ(w.action(CommandId::ToolsList).DynamicItems()[1].ImageIndex, 74);
 }
 
 TEST(MainWindow, OwnsItsRecentFileListAndExtentMapper)
@@ -498,7 +501,7 @@ TEST(MainWindow, CloseAndExit)
         w.session->saveSucceeds = c.saveSucceeds;
         Messages().clearAsked();
         Messages().expect(c.answer);
-        w.form.ExecuteCommand(1070);
+        w.form.ExecuteCommand(CommandId::FileExit);
         EXPECT_EQ(w.session->open, c.stillOpen);
         EXPECT_EQ(w.session->log, c.log);
         EXPECT_EQ(w.terminated, c.terminated);
@@ -530,7 +533,7 @@ TEST(MainWindow, CloseBoxAndFailedRelease)
     w.session->releaseRaises = true;
     Messages().expect(MsgAnswer::No);
     Messages().expect(MsgAnswer::Ok);
-    w.form.ExecuteCommand(1050);
+    w.form.ExecuteCommand(CommandId::FileClose);
     EXPECT_EQ(Messages().askedTexts().last(),
               "A closing exception occured - the program will shut down");
     EXPECT_EQ(w.session->log, (QStringList{"release", "close data sets"}));
@@ -543,7 +546,9 @@ TEST(MainWindow, WindowCommands)
     QStringList closed;
     MainWindow w;
     w.activate();
-    const QList<int> windowIds{7010, 7020, 7030, 7040, 7045};
+    const QList<int> windowIds{CommandId::WindowCascade, CommandId::WindowTile,
+                               CommandId::WindowMinimizeAll, CommandId::WindowClose,
+                               CommandId::WindowCloseAll};
     for (int id : windowIds) {
         w.update(id);
         EXPECT_FALSE(w.action(id).Enabled()) << id;
@@ -555,7 +560,7 @@ TEST(MainWindow, WindowCommands)
         EXPECT_TRUE(w.action(id).Enabled()) << id;
     }
 
-    w.form.ExecuteCommand(7010);
+    w.form.ExecuteCommand(CommandId::WindowCascade);
     const QPoint workspace = w.form.MdiArea()->viewport()->mapTo(&w.form, QPoint(0, 0));
     const QSize size(qRound(0.6 * (w.form.width() - workspace.x())),
                      qRound(0.6 * (w.form.height() - workspace.y())));
@@ -566,11 +571,11 @@ TEST(MainWindow, WindowCommands)
     QMenu* list = SubMenu(TopMenu(w.form, "&Window"), "Wi&ndows");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Texts(list), (QStringList{"A", "B", "C"}));
-    EXPECT_EQ(w.action(7051).DynamicItems()[0].ImageIndex, 23);
+    EXPECT_EQ(w.action(CommandId::WindowList).DynamicItems()[0].ImageIndex, 23);
     list->actions()[0]->trigger();
     EXPECT_EQ(w.form.MdiArea()->currentSubWindow()->windowTitle(), "A");
 
-    w.form.ExecuteCommand(7045);
+    w.form.ExecuteCommand(CommandId::WindowCloseAll);
     EXPECT_EQ(closed, (QStringList{"C", "B", "A"}));
 }
 
@@ -582,7 +587,7 @@ TEST(MainWindow, StatusBarAndSplitterInThePlatformColours)
     w.activate();
     w.form.SetStatusText("Reading records of table Data");
     const QImage image = w.form.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPalette palette = w.form.GetStatusBar()->palette();
+    const QPalette palette = w.form.StatusBar()->palette();
     const QRgb background = palette.color(QPalette::Window).rgb();
     const QRgb text = palette.color(QPalette::WindowText).rgb();
     ASSERT_NE(background, text);
@@ -595,7 +600,7 @@ TEST(MainWindow, StatusBarAndSplitterInThePlatformColours)
     };
 
     // The strip is mostly background; the text's own pixels are there.
-    const QRect bar = w.form.GetStatusBar()->geometry();
+    const QRect bar = w.form.StatusBar()->geometry();
     ASSERT_TRUE(image.rect().contains(bar));
     const int area = bar.width() * bar.height();
     EXPECT_GT(countIn(bar, background), area * 9 / 10);
@@ -625,9 +630,9 @@ TEST(MainWindow, IdentityLayoutAndSplash)
     EXPECT_EQ(w.form.ProjectTree()->width(), 175);
     EXPECT_EQ(w.form.findChild<QSplitter*>()->handleWidth(), 6);
     w.form.SetStatusText("Reading records");
-    EXPECT_EQ(w.form.GetStatusBar()->currentMessage(), "Reading records");
+    EXPECT_EQ(w.form.StatusBar()->currentMessage(), "Reading records");
     w.form.SetStatusText("");
-    EXPECT_TRUE(w.form.GetStatusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(w.form.StatusBar()->currentMessage().isEmpty());
 
     TAboutBox about;
     EXPECT_EQ(about.windowTitle(), "About Morvex II clx");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/nodes/CommandIds.h"
 #include "core/ui/KIVTreeView.h"
 #include "core/ui/MDIWindow.h"
 #include "core/ui/NameFrame.h"
@@ -74,12 +75,12 @@ TEST(MainWindowNodes, ObjectCommandsGoToTheCurrentWindowsView)
     auto* viewB = static_cast<TestView*>(b->GetView());
     viewA->updated.clear();  // the window's own update pass asked A while it was current
     viewB->updated.clear();
-    MxDataAction& properties = *form.ActionManager().FindAction(100);
+    MxDataAction& properties = *form.ActionManager().FindAction(CommandId::Properties);
     form.ActionManager().UpdateActionItem(properties, &form.DefaultTarget());
     EXPECT_TRUE(properties.Enabled());
-    EXPECT_TRUE(viewB->updated.contains(100));
-    EXPECT_FALSE(viewA->updated.contains(100));
-    MxDataAction& view = *form.ActionManager().FindAction(101);
+    EXPECT_TRUE(viewB->updated.contains(CommandId::Properties));
+    EXPECT_FALSE(viewA->updated.contains(CommandId::Properties));
+    MxDataAction& view = *form.ActionManager().FindAction(CommandId::View);
     EXPECT_FALSE(b->CanView());
     bool handled = false;
     bool toChildren = false;

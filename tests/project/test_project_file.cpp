@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
@@ -427,7 +428,7 @@ TEST(ProjectFile, ImportListOffersTheDosVersion)
     f.NewProject();
     TActionManager actions(nullptr, nullptr, nullptr);
     actions.LoadSetup("MxMorvexSetup");
-    MxDataAction& list = *actions.FindAction(5110);
+    MxDataAction& list = *actions.FindAction(CommandId::ImportList);
     bool handled = false;
     bool toChildren = true;
     list.DynamicItems().clear();
@@ -438,7 +439,7 @@ TEST(ProjectFile, ImportListOffersTheDosVersion)
     EXPECT_TRUE(list.Enabled());
     QList<int> ids;
     f.Project()->GetActionIds(ids);
-    EXPECT_EQ(ids.value(0), 5100);
+    EXPECT_EQ(ids.value(0), CommandId::ImportPopup);
 
     // Without an importer the user is told; with one, item 0 runs it.
     list.SetDynamicIndex(0);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "core/nodes/CommandIds.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/MorvexShell.h"
 #include "queries/ui/QueryConnectionFrame.h"
@@ -85,7 +86,7 @@ TEST(ProjectPages, AddTableAndDatabasePages)
         EXPECT_FALSE(QFileInfo::exists(page.FileNameLabel()->text()));
     }
 
-    // Command 14040 shows the page in the "Add table" dialog; a refused
+    // Add table shows the page in the "Add table" dialog; a refused
     // caption keeps the dialog open.
     Messages().expectDialog([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Add table");
@@ -99,13 +100,13 @@ TEST(ProjectPages, AddTableAndDatabasePages)
         return dialog.result();
     });
     Messages().expect(MsgAnswer::Ok);
-    db.ExecuteCommand(DatabaseCommand::AddTable);
+    db.ExecuteCommand(CommandId::AddTable);
     EXPECT_EQ(Messages().askedTexts(), QStringList({"Table 'fish' already exists in the database."}));
     ASSERT_NE(db.FindTable("Nets"), nullptr);
     EXPECT_EQ(static_cast<MxDBTable*>(db.FindTable("Nets"))->ColumnAt(1)->GetCaption(), "Nets Id");
 
-    // 3060 lists the tables and views the chosen one as command 101.
-    MxDataAction& list = *project_manager(f).FindAction(DatabaseCommand::ViewTableList);
+    // The table list of the View menu views the chosen table as View.
+    MxDataAction& list = *project_manager(f).FindAction(CommandId::ViewTableList);
     bool handled = false;
     bool toChildren = true;
     list.DynamicItems().clear();
@@ -117,10 +118,10 @@ TEST(ProjectPages, AddTableAndDatabasePages)
     handled = false;
     db.Execute(list, handled, toChildren);
     EXPECT_TRUE(handled);
-    EXPECT_EQ(list.Id(), DatabaseCommand::ViewTableList);
+    EXPECT_EQ(list.Id(), CommandId::ViewTableList);
     QList<int> ids;
     db.GetActionIds(ids);
-    EXPECT_EQ(ids.value(0), DatabaseCommand::AddTable);
+    EXPECT_EQ(ids.value(0), CommandId::AddTable);
 
     TfrmDatabase database(nullptr, db);
     EXPECT_EQ(database.LogFileEdit()->text(), f.path("Log.txt"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "queries/QueryConnection.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/project/QueryFakes.h"
@@ -47,9 +48,9 @@ TEST(QueryConnection, FindsByNameAndFollowsNotices)
     EXPECT_EQ(c.QueryName(), "");
     bool handled = false;
     bool toChildren = true;
-    c.Update(f.Action(QueryConnectionCommand::Disconnect), handled, toChildren);
+    c.Update(f.Action(CommandId::DisconnectQuery), handled, toChildren);
     EXPECT_TRUE(handled);
-    EXPECT_EQ(f.Action(QueryConnectionCommand::Disconnect).Caption(), "&Disconnect ");
+    EXPECT_EQ(f.Action(CommandId::DisconnectQuery).Caption(), "&Disconnect ");
     c.SetQuery(other);
     c.QueryTableChanged(second);
     EXPECT_EQ(c.QueryName(), "Again");
@@ -83,7 +84,7 @@ TEST(QueryConnection, ConnectableQueriesCommandsAndXml)
     EXPECT_TRUE(f.connection->CanConnectQuery(onSource));
     EXPECT_EQ(ConnectableQueries(*f.connection), QList<IMxQuery*>({onSource}));
 
-    MxDataAction& list = f.Action(QueryConnectionCommand::ConnectionList);
+    MxDataAction& list = f.Action(CommandId::QueryConnectionList);
     bool handled = false;
     bool toChildren = true;
     list.DynamicItems().clear();
@@ -97,7 +98,8 @@ TEST(QueryConnection, ConnectableQueriesCommandsAndXml)
     EXPECT_EQ(f.connection->GetQuery(), onSource);
     QList<int> ids;
     f.connection->GetActionIds(ids);
-    EXPECT_EQ(ids.mid(0, 2), QList<int>({QueryConnectionCommand::Disconnect, QueryConnectionCommand::ConnectPopup}));
+    EXPECT_EQ(ids.mid(0, 2),
+              QList<int>({CommandId::DisconnectQuery, CommandId::ConnectQueryPopup}));
 
     XmlElement element("Thing");
     f.connection->Save(element);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
 #include "queries/WhereEntry.h"
 #include "tests/project/QueryTestSupport.h"
@@ -353,7 +354,7 @@ TEST(QueryModel, ManagerKeepsQueriesAndTheActiveQuery)
     EXPECT_EQ(manager.GetQueryCount(), 2);
 
     // The Insert list offers Validation only over the Data table.
-    MxDataAction& list = *f.shell->owner.manager.FindAction(QueryManagerCommand::QueryList);
+    MxDataAction& list = *f.shell->owner.manager.FindAction(CommandId::QueryList);
     auto items = [&] {
         bool handled = false;
         bool toChildren = true;
@@ -369,11 +370,11 @@ TEST(QueryModel, ManagerKeepsQueriesAndTheActiveQuery)
     EXPECT_EQ(items(), QStringList({"Selection", "Validation"}));
     QList<int> ids;
     manager.GetActionIds(ids);
-    EXPECT_EQ(ids.first(), QueryManagerCommand::NewQueryPopup);
-    EXPECT_FALSE(ids.contains(NodeCommand::Delete));
+    EXPECT_EQ(ids.first(), CommandId::NewQueryPopup);
+    EXPECT_FALSE(ids.contains(CommandId::Delete));
 
     // The record commands are enabled exactly while the query has a table.
-    MxDataAction& find = *f.shell->owner.manager.FindAction(QueryCommand::Select);
+    MxDataAction& find = *f.shell->owner.manager.FindAction(CommandId::FindRecords);
     bool handled = false;
     bool toChildren = true;
     static_cast<MxValidationQuery*>(selection)->Update(find, handled, toChildren);

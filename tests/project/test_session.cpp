@@ -11,6 +11,7 @@
 
 #include "core/base/Error.h"
 #include "core/files/RecentFiles.h"
+#include "core/nodes/CommandIds.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/MorvexShell.h"
 #include "tests/project/ProjectTestSupport.h"
@@ -179,7 +180,7 @@ protected:
 TEST_F(SessionWindow, NewOpenSaveAndClose)
 {
     Messages().expectSaveFile(path("Lake.mx2"));
-    form.ExecuteCommand(1010);
+    form.ExecuteCommand(CommandId::FileNew);
     ASSERT_TRUE(session->IsOpen());
     EXPECT_TRUE(QFileInfo(path("Lake.mx2")).isFile());
     EXPECT_EQ(form.windowTitle(), "Morvex II clx - Lake.mx2");
@@ -206,14 +207,14 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
     // table) would show in the file's bytes.
     const QByteArray written = ReadAll(path("Lake.mx2"));
     Messages().expect(MsgAnswer::No);
-    form.ExecuteCommand(1050);
+    form.ExecuteCommand(CommandId::FileClose);
     EXPECT_FALSE(session->IsOpen());
     EXPECT_EQ(Messages().askedTexts().value(0), "Do you want to save \r\n" + path("Lake.mx2"));
     EXPECT_EQ(ReadAll(path("Lake.mx2")), written);
     EXPECT_EQ(form.windowTitle(), "Morvex II clx");
 
     Messages().expectOpenFile(path("Lake.mx2"));
-    form.ExecuteCommand(1020);
+    form.ExecuteCommand(CommandId::FileOpen);
     ASSERT_TRUE(session->IsOpen());
     EXPECT_EQ(Messages().prompts().last().title, "Open project");
     EXPECT_EQ(session->Project()->Database()->GetTableCount(), 7);
@@ -230,12 +231,12 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
 
     // Exit: Cancel keeps the program and the project.
     Messages().expect(MsgAnswer::Cancel);
-    form.ExecuteCommand(1070);
+    form.ExecuteCommand(CommandId::FileExit);
     EXPECT_TRUE(session->IsOpen());
     EXPECT_TRUE(terminated.isEmpty());
     QDir(dir.path()).rmdir("Lake.mx2.bak");
     Messages().expect(MsgAnswer::Yes);
-    form.ExecuteCommand(1070);
+    form.ExecuteCommand(CommandId::FileExit);
     EXPECT_FALSE(session->IsOpen());
     EXPECT_EQ(terminated, QList<int>({0}));
 }
@@ -243,7 +244,7 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
 TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
 {
     Messages().expectSaveFile(path("Lake.mx2"));
-    form.ExecuteCommand(1010);
+    form.ExecuteCommand(CommandId::FileNew);
     ASSERT_TRUE(session->IsOpen());
     QDir(dir.path()).mkdir("linked");
 
@@ -260,7 +261,7 @@ TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
         return dialog.result();
     });
     Messages().expect(MsgAnswer::Yes);
-    form.ExecuteCommand(1040);
+    form.ExecuteCommand(CommandId::FileSaveAs);
     EXPECT_EQ(session->FileName(), path("linked/Lake.mx2"));
     EXPECT_EQ(StoredTableFiles(path("linked/Lake.mx2")).value(0), path("Lake - Data.bds"));
 
@@ -269,7 +270,7 @@ TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
     Messages().expectOpenFile(path("Broken.mx2"));
     Messages().expect(MsgAnswer::No);   // Close before reading
     Messages().expect(MsgAnswer::Ok);   // the error
-    form.ExecuteCommand(1020);
+    form.ExecuteCommand(CommandId::FileOpen);
     EXPECT_FALSE(session->IsOpen());
     EXPECT_EQ(Messages().asked().last().kind, MsgKind::Error);
 
@@ -290,7 +291,7 @@ TEST_F(SessionWindow, FailedNewAndOpenLeaveNoProject)
     const QString missing = path("gone/Lake.mx2");
     Messages().expectSaveFile(missing);
     Messages().expect(MsgAnswer::Ok);
-    form.ExecuteCommand(1010);
+    form.ExecuteCommand(CommandId::FileNew);
     EXPECT_FALSE(session->IsOpen());
     EXPECT_EQ(Messages().askedTexts(),
               QStringList({"The project " + missing + " cannot be created: the folder " +
@@ -304,10 +305,10 @@ TEST_F(SessionWindow, FailedNewAndOpenLeaveNoProject)
     // A project whose Rank table file is damaged, and a file that is no
     // project, through each of the three ways to open a file.
     Messages().expectSaveFile(path("Lake.mx2"));
-    form.ExecuteCommand(1010);
+    form.ExecuteCommand(CommandId::FileNew);
     ASSERT_TRUE(session->IsOpen());
     Messages().expect(MsgAnswer::No);
-    form.ExecuteCommand(1050);
+    form.ExecuteCommand(CommandId::FileClose);
     WriteText(path("Lake - Rank.bds"), "short");
     WriteText(path("Notes.mx2"), "not xml");
     form.RecentFileList().SetFiles({path("Notes.mx2"), path("Lake.mx2")});
@@ -328,12 +329,14 @@ TEST_F(SessionWindow, FailedNewAndOpenLeaveNoProject)
         {"dialog",
          [&](const QString& file) {
              Messages().expectOpenFile(file);
-             form.ExecuteCommand(1020);
+             form.ExecuteCommand(CommandId::FileOpen);
          }},
         {"recent files",
          [&](const QString& file) {
-             form.ActionManager().FindAction(1090)->SetDynamicIndex(form.RecentFiles().indexOf(file));
-             form.ExecuteCommand(1090);
+             form.ActionManager()
+                 .FindAction(CommandId::RecentFileList)
+                 ->SetDynamicIndex(form.RecentFiles().indexOf(file));
+             form.ExecuteCommand(CommandId::RecentFileList);
          }},
         {"command line", [&](const QString& file) { form.ProcessCommandLine({file}); }},
     };
@@ -355,8 +358,8 @@ TEST_F(SessionWindow, FailedNewAndOpenLeaveNoProject)
     form.RecentFileList().AddFile(gone);
     Messages().clearAsked();
     Messages().expect(MsgAnswer::Ok);
-    form.ActionManager().FindAction(1090)->SetDynamicIndex(0);
-    form.ExecuteCommand(1090);
+    form.ActionManager().FindAction(CommandId::RecentFileList)->SetDynamicIndex(0);
+    form.ExecuteCommand(CommandId::RecentFileList);
     EXPECT_EQ(Messages().askedTexts(),
               QStringList({"Cannot open file \"" + gone + "\": No such file or directory"}));
 }

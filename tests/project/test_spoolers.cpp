@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/WalkState.h"
+#include "core/nodes/CommandIds.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/FakeTargets.h"
 
@@ -148,10 +149,17 @@ TEST(DataWalk, EffortTakenOnceOrSummedPerSample)
     spooler->SetDataSource(&rules);
     spooler->Spool(true);
     ExpectTotals(*spooler, {1, 1, 1, 0});
-    // The plain display writes through the main window: the progress text,
-    // then nothing.
+    // The plain display writes through the window's status line: the
+    // progress text, then nothing.  Only a walk that is not silent lets the
+    // events run, through the status line too.
     EXPECT_EQ(f.shell->owner.statusTexts.mid(f.shell->owner.statusTexts.size() - 3),
               QStringList({"Processing record: 0        Sample: 0        Effort: 0 (Empty:0)", "", ""}));
+    EXPECT_EQ(f.shell->owner.eventTurns, 0);
+    MxDataSpooler shown(data, false);
+    shown.SetDataSource(&rules);
+    shown.Spool(true);
+    ExpectTotals(shown, {1, 1, 1, 0});
+    EXPECT_GT(f.shell->owner.eventTurns, 0);
     rules.sumPerSample = true;
     spooler->Spool(true);
     ExpectTotals(*spooler, {1, 1, 6, 0});
@@ -256,11 +264,11 @@ TEST(TableWalk, ProgressCancelAndBounds)
     walks.onEvents = nullptr;
 
     // While it runs every command is disabled; the main window's Close too.
-    FakeTarget target({1050, NodeCommand::Delete});
+    FakeTarget target({CommandId::FileClose, CommandId::Delete});
     TActionManager& actions = f.shell->owner.manager;
     QList<bool> enabledInWalk;
     walks.onEvents = [&](WalkRecorder&) {
-        for (int id : {1050, int(NodeCommand::Delete)}) {
+        for (int id : {CommandId::FileClose, CommandId::Delete}) {
             MxDataAction& action = *actions.FindAction(id);
             actions.UpdateActionItem(action, &target);
             enabledInWalk.append(action.Enabled());
@@ -270,7 +278,7 @@ TEST(TableWalk, ProgressCancelAndBounds)
     EXPECT_EQ(enabledInWalk.size(), 6);
     EXPECT_FALSE(enabledInWalk.contains(true));
     EXPECT_FALSE(WalkInProgress());
-    MxDataAction& close = *actions.FindAction(1050);
+    MxDataAction& close = *actions.FindAction(CommandId::FileClose);
     actions.UpdateActionItem(close, &target);
     EXPECT_TRUE(close.Enabled());
     walks.onEvents = nullptr;

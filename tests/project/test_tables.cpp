@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/nodes/CommandIds.h"
 #include "core/text/DateTime.h"
 #include "core/base/Error.h"
 #include "queries/TableExpression.h"
@@ -471,14 +472,16 @@ TEST(Tables, ImagesCommandsAndColumnXml)
     auto* local = static_cast<MxDBColumn*>(species->FindColumnByCaption("Local name"));
     QList<int> ids;
     latin->GetActionIds(ids);
-    EXPECT_EQ(ids, QList<int>({TableCommand::KeyField, TableCommand::ReplacePopup, NodeCommand::Properties}));
+    EXPECT_EQ(ids, QList<int>({CommandId::TableKeyField, CommandId::ColumnReplacePopup,
+                               CommandId::Properties}));
     ids.clear();
     static_cast<MxDBColumn*>(data->FindColumnByCaption("Length"))->GetActionIds(ids);
-    EXPECT_EQ(ids, QList<int>({NodeCommand::Delete, TableCommand::ReplacePopup, NodeCommand::Properties}));
+    EXPECT_EQ(ids, QList<int>({CommandId::Delete, CommandId::ColumnReplacePopup,
+                               CommandId::Properties}));
 
     TActionManager actions(nullptr, nullptr, nullptr);
     actions.LoadSetup("MxMorvexSetup");
-    MxDataAction& key = *actions.FindAction(TableCommand::KeyField);
+    MxDataAction& key = *actions.FindAction(CommandId::TableKeyField);
     bool handled = false;
     bool toChildren = true;
     latin->Update(key, handled, toChildren);
@@ -489,7 +492,7 @@ TEST(Tables, ImagesCommandsAndColumnXml)
 
     AppendRecord(*species, {"TIL", "Tilapia", "old"});
     AppendRecord(*species, {"OREO", "Oreochromis", "old"});
-    MxDataAction& replace = *actions.FindAction(TableCommand::ReplaceList);
+    MxDataAction& replace = *actions.FindAction(CommandId::ColumnReplaceList);
     handled = false;
     replace.DynamicItems().clear();
     local->Update(replace, handled, toChildren);

@@ -13,13 +13,13 @@
 
 #include "core/text/FloatText.h"
 #include "core/base/MissingValue.h"
-#include "project/ProjectParent.h"
+#include "core/ui/StatusBarDisplay.h"
 #include "queries/TableFunction.h"
 #include "queries/ui/StatusBarWalkUi.h"
 
 namespace {
 
-class WalkDisplayWindow : public QMainWindow, public IProjectParent
+class WalkDisplayWindow : public QMainWindow, public IStatusBarDisplay
 {
 public:
     WalkDisplayWindow()
@@ -29,12 +29,13 @@ public:
         setCentralWidget(central);
         resize(600, 300);
     }
-    QStatusBar* GetStatusBar() override { return statusBar(); }
+    QStatusBar* StatusBar() override { return statusBar(); }
     void SetStatusText(const QString& text) override
     {
         texts << text;
         statusBar()->showMessage(text);
     }
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
 
     struct PressCounter : QWidget
     {

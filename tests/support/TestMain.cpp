@@ -40,6 +40,22 @@ private:
 
 }  // namespace
 
+// The sanitizer settings of every test program, however it is started
+// (ctest hands the ENVIRONMENT of gtest_discover_tests on as separate
+// words, so ASAN_OPTIONS never reaches a test that way).  No leak check at
+// exit: the print and platform plugins keep per-thread state to the end,
+// and the leak checker has been seen to crash reading it.  A variable set
+// by hand still wins.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0:abort_on_error=1";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

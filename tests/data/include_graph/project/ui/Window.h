@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include "project/Parent.h"
+#include "queries/ui/WalkFrame.h"
