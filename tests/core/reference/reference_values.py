@@ -181,7 +181,10 @@ def sh3(A,B,C,R): L=math.log(R); return 1/(A+B*L+C*L**3)-273.15
 print('sh3',sh3(1.129148e-3,2.34125e-4,8.76741e-8,10000),sh3(1.129148e-3,2.34125e-4,8.76741e-8,5000))
 # VBGF
 tp=6.28318530717958
-def vb(T,Li,K,T0,C,WP): return Li*(1-math.exp(-(K*(T-T0)+C*K/tp*math.sin(tp*(T-WP+0.5)))))
+# seasonal (Somers 1988): S(t0) is subtracted, so that the length at t0 is 0
+def vb(T,Li,K,T0,C,WP):
+    S=lambda u: C*K/tp*math.sin(tp*(u-WP+0.5))
+    return Li*(1-math.exp(-(K*(T-T0)+S(T)-S(T0))))
 print('vb',vb(2,100,0.5,0,0,0),vb(1.25,100,0.5,0,1,0.5),vb(3,80,0.3,-0.5,0.5,0.2))
 print('gt',math.log(80/40)/0.5,'ls',-math.log(0.02)/0.5+0.5,-math.log(0.02)/0.3+0.5)
 # bell curves
