@@ -11,6 +11,7 @@
 #include "charts/Trend.h"
 #include "charts/TrendInstance.h"
 #include "tests/charts/ChartFakes.h"
+#include "tests/support/ReferenceSeries.h"
 #include "core/base/MissingValue.h"
 
 // Reference values marked "python" come from tests/charts/reference/
@@ -88,16 +89,8 @@ inline const std::vector<double> kNormalY = {2, 8, 20, 35, 42, 33, 18, 7, 2};
 inline const std::vector<double> kScatterX = {1, 2, 3, 4, 5, 6, 7, 8};
 inline const std::vector<double> kScatterY = {3.1, 2.4, 4.8, 3.9, 5.6, 4.2, 4.3, 5.9};
 // A survey index declining about 10 % a year, 1963 .. 1984.
-inline std::vector<double> Years()
-{
-    std::vector<double> years;
-    for (int y = 1963; y <= 1984; ++y)
-        years.push_back(y);
-    return years;
-}
-inline const std::vector<double> kIndex = {279.4, 280,  166.9, 176.1, 157.4, 154.3, 113.3, 159.7,
-                                           108.4, 116.6, 69.5, 87.5,  60.4,  63.9,  52,    59.5,
-                                           41.5,  38.4,  44,   35.7,  26,    31.2};
+using ReferenceSeries::Years;
+using ReferenceSeries::kIndex;
 // Lengths (cm) and weights (g).
 inline const std::vector<double> kLengthL = {12, 15, 18, 21, 24, 27, 30, 34, 38};
 inline const std::vector<double> kWeightW = {19.6,  39,  72.8,  100.7, 159.7,

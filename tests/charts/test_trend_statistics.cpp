@@ -170,28 +170,20 @@ TEST(TrendStatistics, BandsOnTheFittedScale)
 {
     TrendFit logarithmic(kTrendLogarithmic);
     const MxTrendInstance& growth = logarithmic.Fit(kAges, kLengthAtAge);
-    struct {
-        double x, lower, upper;
-    } const ages[] = {{1, 21.3225687659083, 26.3212012545195},
-                      {10, 59.0043044373319, 62.1729602197431}};
-    for (const auto& a : ages) {
-        ExpectRel("lower at " + std::to_string(a.x), growth.ConfidenceLimit(false, a.x), a.lower,
-                  1e-10);
-        ExpectRel("upper at " + std::to_string(a.x), growth.ConfidenceLimit(true, a.x), a.upper,
-                  1e-10);
-    }
-
     TrendFit power(kTrendPower);
     const MxTrendInstance& weight = power.Fit(kLengthL, kWeightW);
     struct {
+        const MxTrendInstance& fit;
         double x, lower, upper;
-    } const lengths[] = {{12, 18.4108206254735, 21.5185677992272},
-                         {24, 156.0690760091323, 168.5584902594131},
-                         {38, 610.2206788403639, 696.0217472292637}};
-    for (const auto& l : lengths) {
-        ExpectRel("lower at " + std::to_string(l.x), weight.ConfidenceLimit(false, l.x), l.lower,
+    } const limits[] = {{growth, 1, 21.3225687659083, 26.3212012545195},
+                        {growth, 10, 59.0043044373319, 62.1729602197431},
+                        {weight, 12, 18.4108206254735, 21.5185677992272},
+                        {weight, 24, 156.0690760091323, 168.5584902594131},
+                        {weight, 38, 610.2206788403639, 696.0217472292637}};
+    for (const auto& l : limits) {
+        ExpectRel("lower at " + std::to_string(l.x), l.fit.ConfidenceLimit(false, l.x), l.lower,
                   1e-10);
-        ExpectRel("upper at " + std::to_string(l.x), weight.ConfidenceLimit(true, l.x), l.upper,
+        ExpectRel("upper at " + std::to_string(l.x), l.fit.ConfidenceLimit(true, l.x), l.upper,
                   1e-10);
     }
 }
@@ -266,15 +258,9 @@ TEST(TrendStatistics, DegenerateInputs)
 // nothing of the spread of x (the slope came out 0.09 % off).  lm(y ~ i).
 TEST(TrendStatistics, LineFarFromZero)
 {
-    const std::vector<double> noise = {0.3, -0.2, 0.1, 0.4,  -0.5, 0.2, 0,    -0.3, 0.6, -0.1,
-                                       0.2, -0.4, 0.1, 0.3, -0.2, 0,   0.5, -0.6, 0.2, -0.1};
-    std::vector<double> x, y;
-    for (int i = 1; i <= 20; ++i) {
-        x.push_back(1e8 + i);
-        y.push_back(3 + 0.5 * i + noise[static_cast<size_t>(i - 1)]);
-    }
+    const ReferenceSeries::Line data = ReferenceSeries::FarFromZero();
     TrendFit fit(kTrendLinear);
-    const MxTrendInstance& line = fit.Fit(x, y);
+    const MxTrendInstance& line = fit.Fit(data.x, data.y);
     ExpectRel("slope", line.GetParameter(1), 4.94962406015038e-01, 1e-9);
     ExpectRel("SEb", line.GetSEb(), 1.29925885310707e-02, 1e-9);
     ExpectRel("R2", line.GetR2(), 9.87749153102537e-01, 1e-12);

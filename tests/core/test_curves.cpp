@@ -6,6 +6,7 @@
 
 #include "core/numerics/Curves.h"
 #include "tests/core/NumericExpect.h"
+#include "tests/support/ReferenceSeries.h"
 #include "core/base/MissingValue.h"
 
 namespace {
@@ -196,13 +197,7 @@ TEST(PolynomialRegression, FixedIntercept)
 // (123.56); the orthogonal polynomials keep it.  R lm(idx ~ poly(yr, 3)).
 TEST(PolynomialRegression, CalendarYears)
 {
-    std::vector<double> years;
-    for (int y = 1963; y <= 1984; ++y)
-        years.push_back(y);
-    const std::vector<double> index = {279.4, 280,  166.9, 176.1, 157.4, 154.3, 113.3, 159.7,
-                                       108.4, 116.6, 69.5, 87.5,  60.4,  63.9,  52,    59.5,
-                                       41.5,  38.4,  44,   35.7,  26,    31.2};
-    Fit cubic = Regress(years, index, 3);
+    Fit cubic = Regress(ReferenceSeries::Years(), ReferenceSeries::kIndex, 3);
     ExpectAllClose({
         {"fit at 1970", PolynomialValue(cubic.coefficients, 4, 0, 1970), 118.187580611608, 1e-9},
         {"fit at 1984", PolynomialValue(cubic.coefficients, 4, 0, 1984), 23.9080632411067, 1e-9},
@@ -217,14 +212,8 @@ TEST(PolynomialRegression, CalendarYears)
 // with x = 1e8 + i: the slope, its error and test are the same.
 TEST(PolynomialRegression, FarFromZero)
 {
-    const std::vector<double> noise = {0.3, -0.2, 0.1, 0.4,  -0.5, 0.2, 0,    -0.3, 0.6, -0.1,
-                                       0.2, -0.4, 0.1, 0.3, -0.2, 0,   0.5, -0.6, 0.2, -0.1};
-    std::vector<double> x, y;
-    for (int i = 1; i <= 20; ++i) {
-        x.push_back(1e8 + i);
-        y.push_back(3 + 0.5 * i + noise[i - 1]);
-    }
-    Fit line = Regress(x, y, 1);
+    const ReferenceSeries::Line data = ReferenceSeries::FarFromZero();
+    Fit line = Regress(data.x, data.y, 1);
     ExpectAllClose({
         {"slope", line.coefficients.At(2), 0.494962406015038, 1e-9},
         {"SEb", line.seb, 0.0129925885310707, 1e-9},

@@ -10,7 +10,7 @@ overallP <- function(fit) {
   unname(pf(f[1], f[2], f[3], lower.tail = FALSE))
 }
 
-# --- the data sets of TrendFixture.h ---
+# --- the data sets of TrendFixture.h and tests/support/ReferenceSeries.h ---
 linX <- 1:5; linY <- c(2.1, 3.9, 6.2, 7.8, 10.1)
 polyX <- 1:6; polyY <- c(1.2, 3.9, 9.1, 15.8, 25.3, 35.9)
 logisticX <- c(10, 15, 20, 25, 30, 35, 40, 45)
