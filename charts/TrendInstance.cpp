@@ -847,8 +847,9 @@ MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, const Mapping&
     const Vector r0 = deviations(p);
     double f = sumOfSquares(r0);
     std::int64_t e = 1;
-    // The expected reduction of the first step: the starting sum of squares.
-    double expected = eps > 0 ? f : 0;
+    // The expected reduction of the first step: the starting sum of squares,
+    // or 1 when that is not positive or the convergence limit is not.
+    double expected = eps > 0 ? f : 1;
     if (expected <= 0)
         expected = 1;
 
