@@ -290,18 +290,27 @@ double MxTrendInstance::MovingAverageValue(double x) const
 
 // --- band and outliers ------------------------------------------------------------------
 
+double MxTrendInstance::LnOfCurve(double x) const
+{
+    const Vector p = ParameterVector();
+    const double a = InterceptOf(p);
+    if (!(a > 0))
+        return kNaN;
+    if (m_trend->GetFunctionType() == kTrendPower)
+        return x > 0 ? std::log(a) + At(p, 1) * std::log(x) : kNaN;
+    return std::log(a) + SlopeOf(p) * x;
+}
+
 double MxTrendInstance::ConfidenceLimit(bool upper, double x) const
 {
     const int n = PointCount();
-    const double yHat = EvaluateScaled(x);
-    const bool lnScale = m_trend->GetAnalytic() && m_trend->GetFunctionType() == kTrendExponential;
-    if (!lnScale)
-        return RegressionConfidenceLimit(n, upper, x, yHat, m_sumX, m_sumXX, m_residualVariance);
     if (n <= 0)
         return 0;
-    const double lnYHat = yHat > 0 ? std::log(yHat) : kNaN;
-    return SafeExp(false, RegressionConfidenceLimit(n, upper, x, lnYHat, m_sumX, m_sumXX,
-                                                    m_residualVariance));
+    const double bandX = !m_band.lnX ? x : x > 0 ? std::log(x) : kNaN;
+    const double centre = m_band.lnY ? LnOfCurve(x) : EvaluateScaled(x);
+    const double limit = RegressionConfidenceLimit(n, upper, bandX, centre, m_band.meanX,
+                                                   m_band.sxx, m_band.variance);
+    return m_band.lnY ? ExpInDoubleRange(limit) : limit;
 }
 
 double MxTrendInstance::OutlierDeviation() const
@@ -350,22 +359,61 @@ void MxTrendInstance::CountOutliers()
 
 // --- fitting ----------------------------------------------------------------------------
 
+void MxTrendInstance::ClearResults()
+{
+    m_residualVariance = m_seb = m_r2 = m_p = kNaN;
+    ResetSums();
+    m_band = Band();
+    m_finalSSQ = 0;
+    m_iterations = 0;
+    m_outlierCount = 0;
+    m_converged = true;
+    m_note.clear();
+}
+
+void MxTrendInstance::NotAvailable(const QString& note)
+{
+    SetParameterVector(Vector(static_cast<size_t>(m_trend->GetParameterCount()), kNaN));
+    m_residualVariance = m_seb = m_r2 = m_p = kNaN;
+    m_band = Band();
+    m_note = note;
+}
+
+QString MxTrendInstance::UndefinedLogarithmNote(bool lnX, bool lnY) const
+{
+    int count = 0;
+    for (int i = 1; i <= PointCount(); ++i) {
+        if ((lnX && !(X(i) > 0)) || (lnY && !(Y(i) > 0)))
+            ++count;
+    }
+    if (count == 0)
+        return QString();
+    const QString values = lnX && lnY ? QStringLiteral("x <= 0 or y <= 0")
+                           : lnX      ? QStringLiteral("x <= 0")
+                                      : QStringLiteral("y <= 0");
+    if (count == 1)
+        return QStringLiteral("Not available: 1 point with %1 has no logarithm").arg(values);
+    return QStringLiteral("Not available: %1 points with %2 have no logarithm")
+        .arg(count)
+        .arg(values);
+}
+
 void MxTrendInstance::CalculateFit()
 {
+    ClearResults();
     if (!HasEnoughPoints())
         return;
     const int type = m_trend->GetFunctionType();
     if (type == kTrendSpline || type == kTrendMovingAverage)
         return;
 
-    m_residualVariance = m_seb = m_r2 = 0;
-    ResetSums();
     SetParameterVector(Vector(static_cast<size_t>(m_trend->GetParameterCount()), 0.0));
 
     if (type <= kTrendPolynomial)
         FitAnalytic();
 
-    if (!m_trend->GetAnalytic()) {
+    // A log-based start that is not available leaves nothing to iterate.
+    if (!m_trend->GetAnalytic() && m_note.isEmpty()) {
         // The normal curves are fitted to proportions; the observed values
         // are put back afterwards exactly as they were.
         std::vector<double> observed;
@@ -374,14 +422,18 @@ void MxTrendInstance::CalculateFit()
                 observed = m_yValues.Values();
             InitialEstimates();
         }
-        if (DropsIntercept()) {
-            Vector p = ParameterVector();
-            if (!p.empty())
-                p.erase(p.begin());
-            SetParameterVector(p);
+        if (type == kTrendPolynomial && !m_trend->GetLnSSQ()) {
+            FitPolynomialClosedForm();
+        } else {
+            if (DropsIntercept()) {
+                Vector p = ParameterVector();
+                if (!p.empty())
+                    p.erase(p.begin());
+                SetParameterVector(p);
+            }
+            if (!(IsNormalCurveType(type) && m_sumY == 0))
+                FitIterative();
         }
-        if (!(IsNormalCurveType(type) && m_sumY == 0))
-            FitIterative();
         if (IsNormalCurveType(type) && m_sumY > 0) {
             for (size_t i = 0; i < observed.size(); ++i)
                 m_yValues.SetValue(m_yValues.LowerBound() + static_cast<int>(i), observed[i]);
@@ -407,110 +459,148 @@ void MxTrendInstance::FitLeastSquares()
     const int type = m_trend->GetFunctionType();
     const bool lnX = type == kTrendLogarithmic || type == kTrendPower;
     const bool lnY = type == kTrendPower || type == kTrendExponential;
-    const int n = PointCount();
-    for (int i = 1; i <= n; ++i) {
-        const double x = lnX ? SafeLn(false, X(i)) : X(i);
-        const double y = lnY ? SafeLn(false, Y(i)) : Y(i);
-        AddToSums(x, y);
-    }
-    const double sxxN = n * m_sumXX - m_sumX * m_sumX;
-    if (n < 2 || !(sxxN > 0))
+    const QString undefined = UndefinedLogarithmNote(lnX, lnY);
+    if (!undefined.isEmpty()) {
+        NotAvailable(undefined);
         return;
-    const double sxyN = n * m_sumXY - m_sumX * m_sumY;
-    const double b = sxyN / sxxN;
-    double a = (m_sumY - b * m_sumX) / n;
-    if (lnY)
-        a = SafeExp(false, a);
-    SetParameterVector({a, b});
+    }
+    const int n = PointCount();
+    std::vector<double> xs(static_cast<size_t>(n)), ys(static_cast<size_t>(n));
+    PairMoments moments;
+    for (int i = 1; i <= n; ++i) {
+        const double x = lnX ? std::log(X(i)) : X(i);
+        const double y = lnY ? std::log(Y(i)) : Y(i);
+        xs[static_cast<size_t>(i - 1)] = x;
+        ys[static_cast<size_t>(i - 1)] = y;
+        AddToSums(x, y);
+        moments.Add(x, y);
+    }
+    // Points on one x carry no line.
+    if (n < 2 || !(moments.Sxx() > 0)) {
+        NotAvailable(QString());
+        return;
+    }
+    const double b = moments.Sxy() / moments.Sxx();
+    const double a = moments.MeanY() - b * moments.MeanX();
+    SetParameterVector({lnY ? ExpInDoubleRange(a) : a, b});
     if (!m_trend->GetAnalytic())
         return;  // start values of the iterative fit
 
-    const double ssYY = m_sumYY - m_sumY * m_sumY / n;
-    double ssReg = b * sxyN / n;
-    // The difference of two sums can fall below 0 by rounding on an exact fit.
-    double ssRes = std::max(0.0, ssYY - ssReg);
-    double total = ssYY;
-    if (ssYY != 0)
-        m_r2 = ssReg / ssYY;
+    double ssRes = 0;
+    double sumY2 = 0;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const double r = ys[i] - a - b * xs[i];
+        ssRes += r * r;
+        sumY2 += ys[i] * ys[i];
+    }
+    // Residuals of rounding noise: an exact fit, which has no F test.
+    if (ssRes <= 1e-24 * sumY2)
+        ssRes = 0;
+    double ssReg = b * moments.Sxy();
+    double total = moments.Syy();
+    if (total > 0)
+        m_r2 = ssReg / total;
     if (n <= 2)
         return;
 
     // The standard error of the slope of the regression actually fitted,
-    // on the transformed scale.
-    const double slopeSE =
-        std::sqrt(DivideOrNaN(ssRes / (n - 2), m_sumXX - m_sumX * m_sumX / n));
+    // on the transformed scale, and the band of that regression.
+    const double slopeSE = std::sqrt(ssRes / (n - 2) / moments.Sxx());
+    m_band = {lnX, lnY, moments.MeanX(), moments.Sxx(), ssRes / (n - 2)};
     if (lnX) {
         // Goodness of fit of the logarithmic and power curves is measured
         // against the untransformed y.
-        VarianceComponents(ssRes, ssReg, total);
+        const Components raw = VarianceComponents();
+        ssRes = raw.ssRes;
+        ssReg = raw.ssReg;
+        total = raw.ssTot;
     }
     m_residualVariance = ssRes / (n - 2);
-    m_seb = lnX ? slopeSE
-                : std::sqrt(DivideOrNaN(m_residualVariance, m_sumXX - m_sumX * m_sumX / n));
-    if (total == 0)
+    m_seb = slopeSE;
+    if (!(total > 0)) {
+        m_r2 = kNaN;
         return;
+    }
     m_r2 = ssReg / total;
 
     const double beta = m_trend->GetTestSlope();
     if (m_trend->GetHasTestSlope() && beta != 0 && m_seb != 0)
         m_p = TProbability(n - 2, std::fabs(b - beta) / m_seb);
-    else if (ssRes != 0)
-        m_p = FTestProbability(1, n - 2, ssReg, ssRes);
     else
-        m_p = kNaN;
+        m_p = FTestProbability(1, n - 2, ssReg, ssRes);
 }
 
 void MxTrendInstance::FitPolynomial()
 {
     const int type = m_trend->GetFunctionType();
-    const int n = PointCount();
     const int k = m_trend->GetParameterCount();
     const double fixedIntercept = m_trend->GetFixedIntercept();
-    FloatArray coefficients;
-    auto keepCoefficients = [&](int count) {
-        Vector p(static_cast<size_t>(count), kNaN);
-        for (int i = 0; i < count && i < coefficients.GetCount(); ++i)
-            p[static_cast<size_t>(i)] = coefficients.At(coefficients.LowerBound() + i);
-        SetParameterVector(p);
-    };
+    const bool lnY = type == kTrendExponential;
+    std::vector<double> xs = m_xValues.Values(), ys = m_yValues.Values();
+    ys.resize(xs.size(), kNaN);
+    int degree = m_trend->GetPolynomialOrder();
+    double intercept = fixedIntercept;
 
-    if (type == kTrendLinear && m_trend->GetHasFixedIntercept()) {
-        PolynomialRegression(n, m_xValues, m_yValues, 1, true, fixedIntercept, coefficients, m_sumX,
-                             m_sumXX, m_residualVariance, m_seb, m_r2, m_p);
-        keepCoefficients(k);
-        return;
-    }
-
-    if (type == kTrendExponential && m_trend->GetHasFixedIntercept()) {
+    if (type == kTrendLinear) {
+        degree = 1;
+    } else if (lnY) {
         // ln y = ln a + b x through ln a.  Without a logarithm of every
         // value there is no fit; the setting itself is never changed.
-        bool defined = fixedIntercept > 0;
-        FloatArray lnY;
-        lnY.SetCount(n);
-        for (int i = 1; i <= n && defined; ++i) {
-            defined = Y(i) > 0;
-            lnY.SetValue(i, defined ? std::log(Y(i)) : kNaN);
-        }
-        if (!defined) {
-            SetParameterVector(Vector(static_cast<size_t>(k), kNaN));
+        if (!(fixedIntercept > 0)) {
+            NotAvailable(
+                QStringLiteral("Not available: the fixed intercept <= 0 has no logarithm"));
             return;
         }
-        PolynomialRegression(n, m_xValues, lnY, 1, true, std::log(fixedIntercept), coefficients,
-                             m_sumX, m_sumXX, m_residualVariance, m_seb, m_r2, m_p);
-        keepCoefficients(k);
-        Vector p = ParameterVector();
-        p[0] = std::exp(p[0]);
-        SetParameterVector(p);
+        const QString undefined = UndefinedLogarithmNote(false, true);
+        if (!undefined.isEmpty()) {
+            NotAvailable(undefined);
+            return;
+        }
+        for (double& y : ys)
+            y = std::log(y);
+        degree = 1;
+        intercept = std::log(fixedIntercept);
+    } else if (PointCount() < degree + 1) {
+        NotAvailable(QString());
         return;
     }
 
-    const int order = m_trend->GetPolynomialOrder();
-    if (n >= order + 1) {
-        PolynomialRegression(n, m_xValues, m_yValues, order, m_trend->GetHasFixedIntercept(),
-                             fixedIntercept, coefficients, m_sumX, m_sumXX, m_residualVariance,
-                             m_seb, m_r2, m_p);
-        keepCoefficients(k);
-    }
+    const PolynomialFit fit = PolynomialLeastSquares(xs, ys, degree,
+                                                     m_trend->GetHasFixedIntercept(), intercept);
+    Vector p(static_cast<size_t>(k), kNaN);
+    for (size_t i = 0; i < p.size() && i < fit.coefficients.size(); ++i)
+        p[i] = fit.coefficients[i];
+    if (lnY)
+        p[0] = fixedIntercept;
+    SetParameterVector(p);
+    m_sumX = fit.sumX;
+    m_sumXX = fit.sumX2;
+    m_residualVariance = fit.residualMS;
+    m_seb = fit.seb;
+    m_r2 = fit.r2;
+    m_p = fit.pValue;
+    m_band = {false, lnY, fit.meanX, fit.sxx, fit.residualMS};
+}
+
+void MxTrendInstance::FitPolynomialClosedForm()
+{
+    // The least-squares polynomial is exact in closed form, weights and a
+    // fixed intercept included: nothing to iterate.
+    const int n = PointCount();
+    std::vector<double> weights(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i)
+        weights[static_cast<size_t>(i - 1)] = std::pow(N(i), m_weightPower);
+    std::vector<double> ys = m_yValues.Values();
+    ys.resize(static_cast<size_t>(n), kNaN);
+    const PolynomialFit fit =
+        PolynomialLeastSquares(m_xValues.Values(), ys, m_trend->GetPolynomialOrder(),
+                               DropsIntercept(), m_trend->GetFixedIntercept(), weights);
+    Vector p = fit.coefficients;
+    if (DropsIntercept() && !p.empty())
+        p.erase(p.begin());
+    SetParameterVector(p);
+    m_iterations = 0;
+    m_finalSSQ = SumOfSquares(p);
 }
 
 void MxTrendInstance::InitialEstimates()
@@ -540,7 +630,7 @@ void MxTrendInstance::InitialEstimates()
             for (int i = 1; i <= n; ++i)
                 m_yValues.SetValue(m_yValues.LowerBound() + i - 1, Y(i) / m_sumY);
             p[0] = m_sumX / n;
-            p[1] = StdDevFromSums(n, m_sumX, m_sumXX);
+            p[1] = SampleStdDev(m_xValues.Values());
             if (p[1] == 0)
                 p[1] = p[0] / 4;
             if (type == kTrendSkewedNormal)
@@ -559,26 +649,53 @@ void MxTrendInstance::InitialEstimates()
     SetParameterVector(p);
 }
 
-double MxTrendInstance::SumOfSquares(const Vector& p) const
+bool MxTrendInstance::LogOddsStart(Vector& p) const
 {
-    const bool lnRatio = m_trend->GetLnSSQ();
-    double sum = 0;
+    // ln(y / (A - y)) = p1 x - p2 over the points strictly between 0 and A.
+    const bool fixedAsymptote = m_trend->GetHasFixedAsymptote();
+    double a = m_trend->GetFixedAsymptote();
+    if (!fixedAsymptote) {
+        a = Y(1);
+        for (int i = 2; i <= PointCount(); ++i)
+            a = std::max(a, Y(i));
+    }
+    PairMoments moments;
     for (int i = 1; i <= PointCount(); ++i) {
         const double y = Y(i);
-        double f = Curve(p, X(i));
-        double r;
-        if (lnRatio) {
-            if (y > 0) {
-                if (f <= 0)
-                    f = kLnRatioFloor;
-                r = SafeLn(false, y / f);
-            } else {
-                r = 0;
-            }
-        } else {
-            r = y - f;
-        }
-        sum += std::pow(N(i), m_weightPower) * r * r;
+        if (y > 0 && y < a)
+            moments.Add(X(i), std::log(y / (a - y)));
+    }
+    if (moments.Count() < 2 || !(moments.Sxx() > 0))
+        return false;
+    const double slope = moments.Sxy() / moments.Sxx();
+    p = {slope, slope * moments.MeanX() - moments.MeanY()};
+    if (!fixedAsymptote)
+        p.push_back(a);
+    return true;
+}
+
+double MxTrendInstance::Deviation(const Vector& p, int i) const
+{
+    const double y = Y(i);
+    const double f = Curve(p, X(i));
+    if (!m_trend->GetLnSSQ())
+        return y - f;
+    if (!(y > 0))
+        return 0;
+    return std::log(y) - std::log(f > 0 ? f : kLnRatioFloor);
+}
+
+double MxTrendInstance::Weight(int i) const
+{
+    return std::pow(N(i), m_weightPower);
+}
+
+double MxTrendInstance::SumOfSquares(const Vector& p) const
+{
+    double sum = 0;
+    for (int i = 1; i <= PointCount(); ++i) {
+        const double r = Deviation(p, i);
+        sum += Weight(i) * r * r;
     }
     return sum;
 }
@@ -593,6 +710,32 @@ public:
     {
         for (size_t i = 0; i < k; ++i)
             l(i, i) = 1;
+    }
+
+    // H := a (k x k, symmetric, by rows) when it factors with clearly
+    // positive pivots; otherwise H stays as it is and the result is false.
+    bool Assign(const std::vector<double>& a)
+    {
+        std::vector<double> lower(m_k * m_k, 0.0), d(m_k);
+        for (size_t j = 0; j < m_k; ++j) {
+            double pivot = a[j * m_k + j];
+            for (size_t m = 0; m < j; ++m)
+                pivot -= lower[j * m_k + m] * lower[j * m_k + m] * d[m];
+            if (!(pivot > 1e-12 * a[j * m_k + j]) || !std::isfinite(pivot))
+                return false;
+            d[j] = pivot;
+            lower[j * m_k + j] = 1;
+            for (size_t i = j + 1; i < m_k; ++i) {
+                double v = a[i * m_k + j];
+                for (size_t m = 0; m < j; ++m)
+                    v -= lower[i * m_k + m] * lower[j * m_k + m] * d[m];
+                lower[i * m_k + j] = v / pivot;
+            }
+        }
+        m_l = lower;
+        m_d = d;
+        m_dMin = *std::min_element(d.begin(), d.end());
+        return true;
     }
 
     // s with L.D.L^T.s = -g.
@@ -671,22 +814,38 @@ std::vector<double> Moved(const std::vector<double>& a, double t, const std::vec
 
 }  // namespace
 
-void MxTrendInstance::FitIterative()
+MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, const Mapping& toParameters,
+                                                        bool gaussNewtonStart) const
 {
-    Vector p = ParameterVector();
     const size_t k = p.size();
+    const size_t points = static_cast<size_t>(PointCount());
+    const auto deviations = [&](const Vector& q) {
+        const Vector parameters = toParameters ? toParameters(q) : q;
+        Vector r(points);
+        for (size_t i = 0; i < points; ++i)
+            r[i] = Deviation(parameters, static_cast<int>(i) + 1);
+        return r;
+    };
+    const auto sumOfSquares = [&](const Vector& r) {
+        double sum = 0;
+        for (size_t i = 0; i < points; ++i)
+            sum += Weight(static_cast<int>(i) + 1) * r[i] * r[i];
+        return sum;
+    };
+    const auto ssq = [&](const Vector& q) { return sumOfSquares(deviations(q)); };
     const std::int64_t maxEvaluations = m_trend->GetMaxIterations();
     const double h = m_trend->GetPrecision();
     const double eps = m_trend->GetConvergence();
 
-    // Scales: the start values, signed; a start value of 0 has scale 1.
+    // Scales: the sizes of the start values; a start value of 0 has scale
+    // 1.  The accuracy of a step is measured against them, so a negative
+    // start value (a decay rate) must count by its size, not its sign.
     Vector scale = p;
-    for (double& m : scale) {
-        if (m == 0)
-            m = 1;
-    }
+    for (double& m : scale)
+        m = m == 0 ? 1 : std::fabs(m);
     FactoredHessian hessian(k);
-    double f = SumOfSquares(p);
+    const Vector r0 = deviations(p);
+    double f = sumOfSquares(r0);
     std::int64_t e = 1;
     // The expected reduction of the first step: the starting sum of squares,
     // or 1 when that is not positive or the convergence limit is not.
@@ -695,19 +854,29 @@ void MxTrendInstance::FitIterative()
         expected = 1;
 
     bool central = false;
+    bool converged = false;
     Vector g(k);
     // The difference gradient at p; false when the evaluation cap is reached.
+    // With a Gauss-Newton start the first one also gives the differences of
+    // the deviations, whose product 2 J^T W J starts the Hessian.
+    std::vector<double> jacobian;
     auto gradient = [&]() {
         for (size_t i = 0; i < k; ++i) {
             const double delta = h * scale[i];
             Vector q = p;
             q[i] = p[i] + delta;
-            const double up = SumOfSquares(q);
+            const Vector r = deviations(q);
+            const double up = sumOfSquares(r);
             if (central) {
                 q[i] = p[i] - delta;
-                g[i] = (up - SumOfSquares(q)) / (2 * delta);
+                g[i] = (up - ssq(q)) / (2 * delta);
             } else {
                 g[i] = (up - f) / delta;
+            }
+            if (gaussNewtonStart && e == 1) {
+                jacobian.resize(k * points);
+                for (size_t n = 0; n < points; ++n)
+                    jacobian[i * points + n] = (r[n] - r0[n]) / delta;
             }
         }
         e += static_cast<std::int64_t>(central ? 2 * k : k);
@@ -716,6 +885,15 @@ void MxTrendInstance::FitIterative()
 
     enum class Outcome { Stop, Failed, Update };
     bool running = gradient();
+    if (!jacobian.empty()) {
+        std::vector<double> product(k * k, 0.0);
+        for (size_t i = 0; i < k; ++i)
+            for (size_t j = 0; j < k; ++j)
+                for (size_t n = 0; n < points; ++n)
+                    product[i * k + j] += 2 * Weight(static_cast<int>(n) + 1)
+                                          * jacobian[i * points + n] * jacobian[j * points + n];
+        hessian.Assign(product);
+    }
     while (running) {
         const Vector s = hessian.Direction(g);
         double z = 0;
@@ -745,7 +923,7 @@ void MxTrendInstance::FitIterative()
                         searching = false;
                         break;
                     }
-                    f1 = SumOfSquares(Moved(p, alpha, s));
+                    f1 = ssq(Moved(p, alpha, s));
                     ++e;
                     trialAlpha = alpha;
                     if (f1 >= f) {
@@ -770,7 +948,7 @@ void MxTrendInstance::FitIterative()
                         outcome = Outcome::Stop;
                         searching = false;
                     } else {
-                        f1 = SumOfSquares(Moved(p, alpha, s));
+                        f1 = ssq(Moved(p, alpha, s));
                         ++e;
                         trialAlpha = alpha;
                         if (f1 >= f) {
@@ -800,7 +978,7 @@ void MxTrendInstance::FitIterative()
                         break;
                     }
                     alpha /= 2;
-                    f2 = SumOfSquares(Moved(p, alpha, s));
+                    f2 = ssq(Moved(p, alpha, s));
                     ++e;
                     if (f2 < f) {
                         total += alpha;
@@ -825,10 +1003,13 @@ void MxTrendInstance::FitIterative()
         if (outcome == Outcome::Stop)
             break;
         if (outcome == Outcome::Failed) {
-            // The first failure switches to central differences; the second
-            // ends the fit.
-            if (central)
+            // No step of the required accuracy is left: the first time with
+            // forward differences, switch to central ones; the second time
+            // the fit has converged.
+            if (central) {
+                converged = true;
                 break;
+            }
             central = true;
             running = gradient();
             continue;
@@ -860,50 +1041,123 @@ void MxTrendInstance::FitIterative()
             hessian.Update(1 / g0, gOld);
         }
     }
-
-    m_iterations = e;
-    m_finalSSQ = SumOfSquares(p);
-    SetParameterVector(p);
+    return {std::move(p), e, converged};
 }
 
-void MxTrendInstance::VarianceComponents(double& ssRes, double& ssReg, double& ssTot)
+void MxTrendInstance::FitIterative()
 {
+    Vector start = ParameterVector();
+    // No start (points on one x): nothing to iterate from.
+    for (double v : start) {
+        if (!std::isfinite(v))
+            return;
+    }
+    // An exponential is fitted as c e^(b (x - mean x)), c its value at the
+    // mean x: over calendar years a and b are otherwise so closely tied (a
+    // near 1e93 for a decline of 10 % a year from 1963) that the minimum is
+    // out of reach of difference steps.
+    Mapping toParameters;
+    if (m_trend->GetFunctionType() == kTrendExponential && !DropsIntercept() && start.size() == 2) {
+        double middle = 0;
+        for (int i = 1; i <= PointCount(); ++i)
+            middle += (X(i) - middle) / i;
+        start[0] = ExponentialCurve(start[0], start[1], middle);
+        toParameters = [middle](const Vector& q) {
+            const double lnA = std::log(std::fabs(q[0])) - q[1] * middle;
+            return Vector{std::copysign(ExpInDoubleRange(lnA), q[0]), q[1]};
+        };
+    }
+    // The minimisation starts with the identity for the Hessian, its first
+    // steps steepest descent, which from a start already close to the
+    // minimum (a log-linear start) stop at once, a few tenths of a per cent
+    // away from it; a start with the Gauss-Newton Hessian steps to such a
+    // minimum directly but can be led astray where the curve has a floor
+    // (the skewed normal).  Both run; the better result is kept.
+    const auto parametersOf = [&](const Vector& q) { return toParameters ? toParameters(q) : q; };
+    IterativeRun best;
+    double bestSSQ = kNaN;
+    const auto fitFrom = [&](const Vector& from) {
+        for (bool gaussNewton : {false, true}) {
+            IterativeRun run = Minimise(from, toParameters, gaussNewton);
+            const double ssq = SumOfSquares(parametersOf(run.p));
+            if (best.p.empty() || ssq < bestSSQ) {
+                best = std::move(run);
+                bestSSQ = ssq;
+            }
+        }
+    };
+    fitFrom(start);
+    // The logistic's fixed start ignores where the data lie (an ogive over
+    // 25 .. 45 cm can end decreasing): where the log-odds line starts
+    // better, fit from there too.
+    Vector other;
+    if (m_trend->GetFunctionType() == kTrendLogistic && LogOddsStart(other)
+        && SumOfSquares(other) < SumOfSquares(start))
+        fitFrom(other);
+    const Vector p = parametersOf(best.p);
+    SetParameterVector(p);
+    m_iterations = best.evaluations;
+    m_finalSSQ = SumOfSquares(p);
+    m_converged = best.converged;
+    if (!m_converged)
+        m_note = QStringLiteral("No convergence after %1 evaluations")
+                     .arg(m_trend->GetMaxIterations());
+}
+
+MxTrendInstance::Components MxTrendInstance::VarianceComponents()
+{
+    Components c;
     ResetSums();
-    m_residualVariance = m_seb = m_r2 = 0;
     const int n = PointCount();
     for (int i = 1; i <= n; ++i) {
-        const double x = X(i), y = Y(i);
-        AddToSums(x, y);
+        AddToSums(X(i), Y(i));
+        c.moments.Add(X(i), Y(i));
     }
-    const double mean = m_sumY / n;
-    ssRes = ssReg = 0;
+    const double mean = c.moments.MeanY();
     for (int i = 1; i <= n; ++i) {
         const double fitted = EvaluateScaled(X(i));
-        ssRes += (Y(i) - fitted) * (Y(i) - fitted);
-        ssReg += (fitted - mean) * (fitted - mean);
+        c.ssRes += (Y(i) - fitted) * (Y(i) - fitted);
+        c.ssReg += (fitted - mean) * (fitted - mean);
     }
-    ssTot = ssReg + ssRes;
+    c.ssTot = c.ssReg + c.ssRes;
+    return c;
 }
 
 void MxTrendInstance::IterativeStatistics()
 {
-    double ssRes, ssReg, ssTot;
-    VarianceComponents(ssRes, ssReg, ssTot);
+    const Components c = VarianceComponents();
     const int n = PointCount();
     if (n <= 2)
         return;
-    m_residualVariance = ssRes / (n - 2);
-    m_seb = std::sqrt(DivideOrNaN(m_residualVariance, m_sumXX - m_sumX * m_sumX / n));
-    if (!(ssTot > 0)) {
+    m_residualVariance = c.ssRes / (n - 2);
+    m_seb = std::sqrt(DivideOrNaN(m_residualVariance, c.moments.Sxx()));
+    m_band = {false, false, c.moments.MeanX(), c.moments.Sxx(), m_residualVariance};
+    if (!(c.ssTot > 0)) {
         SetParameterVector(Vector(static_cast<size_t>(m_parameters.GetCount()), kNaN));
         m_r2 = m_p = kNaN;
         return;
     }
-    m_r2 = ssReg / ssTot;
-    m_p = FTestProbability(1, n - 2, ssReg, ssRes);
-    const int length = m_parameters.GetCount();
-    if (n - length != 1)
-        m_r2 = 1 - static_cast<double>(n - 1) / (n - length - 1) * (1 - m_r2);
+    // m fitted parameters.  A curve with a free level is tested against
+    // the mean of y (m - 1 and n - m degrees of freedom); one through a
+    // fixed intercept D has no free level and is tested against y = D,
+    // where R's summary(lm(I(y - D) ~ 0 + x ...)) takes its R2.
+    const int m = m_parameters.GetCount();
+    const int df = n - m;
+    if (DropsIntercept()) {
+        const double level = m_trend->GetFixedIntercept();
+        double ssLevel = 0;
+        for (int i = 1; i <= n; ++i)
+            ssLevel += (Y(i) - level) * (Y(i) - level);
+        if (!(ssLevel > 0) || df <= 0)
+            return;
+        m_r2 = 1 - (c.ssRes / ssLevel) * n / df;
+        m_p = FTestProbability(m, df, std::max(0.0, ssLevel - c.ssRes), c.ssRes);
+    } else {
+        if (df <= 0)
+            return;
+        m_r2 = 1 - (1 - c.ssReg / c.ssTot) * (n - 1) / df;
+        m_p = FTestProbability(m - 1, df, c.ssReg, c.ssRes);
+    }
 }
 
 // --- legend -----------------------------------------------------------------------------

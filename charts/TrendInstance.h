@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include <QList>
 #include <QString>
 
 #include "core/base/Arrays.h"
+#include "core/numerics/Statistics.h"
 
 class AMxTrend;
 
@@ -42,6 +45,9 @@ public:
     virtual double GetFinalSSQ() const = 0;
     virtual AMxTrend* GetTrend() const = 0;
     virtual const QList<MxTrendValue>& GetLegendValues() const = 0;
+    // One line that says why the fit has no result, or that it did not
+    // converge; empty for a normal result.
+    virtual const QString& GetNote() const = 0;
     virtual double GetIntercept() const = 0;
     virtual double GetSlope() const = 0;
     virtual double GetMinX() const = 0;
@@ -63,7 +69,11 @@ public:
 // behind a point, weighs it in iterative fits) and the x range, then calls
 // CalculateFit.  Fits are analytic (least squares on linearised data, or a
 // polynomial regression) or iterative (quasi-Newton minimisation of the
-// weighted sum of squares).  Undefined results are NaN; nothing raises.
+// weighted sum of squares).  Undefined results are NaN ("not available":
+// no degrees of freedom, x without spread, y without spread, an exact fit's
+// test), and every fit starts from cleared statistics; nothing raises.  A
+// point whose logarithm a log-based fit needs but does not have (x <= 0 or
+// y <= 0) makes that fit not available, with a note that says so.
 class MxTrendInstance : public AMxTrendInstance
 {
 public:
@@ -84,6 +94,10 @@ public:
     double GetFinalSSQ() const override { return m_finalSSQ; }
     AMxTrend* GetTrend() const override { return m_trend; }
     const QList<MxTrendValue>& GetLegendValues() const override { return m_legendValues; }
+    const QString& GetNote() const override { return m_note; }
+    // False when an iterative fit stopped at the evaluation cap before its
+    // steps fell below the accuracy: its note then says so.
+    bool GetConverged() const { return m_converged; }
     // Intercept and slope of linear and exponential trends: normally p1 and
     // p2; an iterative fit through a fixed intercept keeps only the slope
     // in its vector, and the intercept is the trend's.
@@ -94,6 +108,8 @@ public:
     void SetMinX(double value) override { m_minX = value; }
     void SetMaxX(double value) override { m_maxX = value; }
 
+    // Clears every result (the statistics become NaN, the note empty),
+    // then fits when there are enough points.
     void CalculateFit() override;
     // Empties the points, the parameters and the legend; the x range
     // becomes empty (1.7e308 .. -1.7e308).  The statistics stay.
@@ -105,9 +121,10 @@ public:
     double Evaluate(double y) const override;
     // The curve at x, the normal curves multiplied by the sum of y.
     double EvaluateScaled(double x) const override;
-    // The 95 % confidence limit of the fitted curve at x.  Exponential
-    // least-squares fits have their statistics on the ln scale: their band
-    // is computed there and transformed back.
+    // The 95 % confidence limit of the fitted curve at x, from the
+    // regression actually fitted: logarithmic trends on ln x, power trends
+    // on ln x and ln y, exponential least squares on ln y; a band on ln y is
+    // transformed back.
     double ConfidenceLimit(bool upper, double x) const override;
     // The prediction at value (y of x, or x of y when outliers are judged
     // on x) times 1 +/- the outlier deviation in percent.
@@ -139,6 +156,32 @@ public:
 private:
     using Vector = std::vector<double>;
 
+    // The straight-line regression behind the confidence band, on the
+    // scales it was fitted on.
+    struct Band
+    {
+        bool lnX = false;
+        bool lnY = false;
+        double meanX = std::numeric_limits<double>::quiet_NaN();
+        double sxx = std::numeric_limits<double>::quiet_NaN();
+        double variance = std::numeric_limits<double>::quiet_NaN();
+    };
+    // The sums of squares of a fitted curve against the untransformed y.
+    struct Components
+    {
+        double ssRes = 0;
+        double ssReg = 0;
+        double ssTot = 0;
+        PairMoments moments;
+    };
+    // Where an iterative minimisation ended.
+    struct IterativeRun
+    {
+        std::vector<double> p;
+        std::int64_t evaluations = 0;
+        bool converged = false;
+    };
+
     int PointCount() const { return m_xValues.GetCount(); }
     double X(int i) const;
     double Y(int i) const;
@@ -156,15 +199,35 @@ private:
     double Curve(const Vector& p, double x) const;
     double MovingAverageValue(double x) const;
     double Scale() const;
+    // ln of the exponential or power curve at x, in the log domain.
+    double LnOfCurve(double x) const;
 
+    void ClearResults();
+    // No result: NaN parameters and statistics, and the note why.
+    void NotAvailable(const QString& note);
+    // The note for the points whose logarithm the fit needs but that have
+    // none; empty when every logarithm exists.
+    QString UndefinedLogarithmNote(bool lnX, bool lnY) const;
     void FitAnalytic();
     void FitLeastSquares();
     void FitPolynomial();
+    void FitPolynomialClosedForm();
     void InitialEstimates();
+    bool LogOddsStart(Vector& p) const;
+    // The deviation of point i from the curve of p: y - f, or ln(y / f)
+    // when the trend fits ln ratios (0 for y <= 0; f <= 0 counts as 1e-6).
+    double Deviation(const Vector& p, int i) const;
+    // N^w of point i.
+    double Weight(int i) const;
     double SumOfSquares(const Vector& p) const;
+    // The parameters of the curve for a vector the minimisation works on.
+    using Mapping = std::function<Vector(const Vector&)>;
+    // The quasi-Newton minimisation from p; its Hessian starts as the
+    // identity or, with gaussNewtonStart, as the Gauss-Newton product.
+    IterativeRun Minimise(Vector p, const Mapping& toParameters, bool gaussNewtonStart) const;
     void FitIterative();
     void IterativeStatistics();
-    void VarianceComponents(double& ssRes, double& ssReg, double& ssTot);
+    Components VarianceComponents();
     void CountOutliers();
     void ResetSums();
     void AddToSums(double x, double y);
@@ -175,6 +238,9 @@ private:
     FloatArray m_yValues;
     FloatArray m_xValues;
     FloatArray m_nValues;
+    Band m_band;
+    QString m_note;
+    bool m_converged = true;
     double m_residualVariance = 0;
     double m_seb = 0;
     double m_r2 = 0;

@@ -95,7 +95,9 @@ double InverseLinear(double a0, double a1, double y)
 
 double LogarithmicCurve(double a, double b, double x)
 {
-    return a + b * SafeLn(false, x);
+    if (!(x > 0))
+        return kNaN;
+    return a + b * std::log(x);
 }
 
 double InverseLogarithmic(double a, double b, double y)
@@ -107,14 +109,20 @@ double InverseLogarithmic(double a, double b, double y)
 
 double ExponentialCurve(double a, double b, double x)
 {
-    return FiniteOrNaN(a * SafeExp(false, b * x));
+    if (a == 0 && std::isfinite(b * x))
+        return 0;
+    return FiniteOrNaN(std::copysign(ExpInDoubleRange(std::log(std::fabs(a)) + b * x), a));
 }
 
 double InverseExponential(double a, double b, double y)
 {
     if (std::isnan(a) || std::isnan(b) || a == 0 || b == 0)
         return kNaN;
-    return FiniteOrNaN(SafeLn(false, y / a) / b);
+    // The logarithms of both, not of y / a: y / a of 30 and 1e91 is below
+    // the smallest value SafeLn takes.
+    if (y == 0 || std::signbit(y) != std::signbit(a))
+        return kNaN;
+    return FiniteOrNaN((std::log(std::fabs(y)) - std::log(std::fabs(a))) / b);
 }
 
 double PowerCurve(double a, double b, double x)
@@ -150,54 +158,56 @@ double PolynomialCurve(int degree, double x, double a0, double a1, double a2, do
 
 // --- fitting --------------------------------------------------------------------------------
 
-void PolynomialRegression(int n, const FloatArray& x, const FloatArray& y, int degree,
-                          bool useFixedIntercept, double fixedIntercept, FloatArray& coefficients,
-                          double& sumX, double& sumX2, double& residualMS, double& seb,
-                          double& r2, double& pValue)
+PolynomialFit PolynomialLeastSquares(const std::vector<double>& xs, const std::vector<double>& ys,
+                                     int degree, bool useFixedIntercept, double fixedIntercept,
+                                     const std::vector<double>& weights)
 {
-    sumX = 0;
-    sumX2 = 0;
-    residualMS = seb = r2 = pValue = kNaN;
+    PolynomialFit fit;
+    fit.residualMS = fit.seb = fit.r2 = fit.pValue = kNaN;
     if (degree < 0)
-        return;
+        return fit;
     const bool fixed = useFixedIntercept;
     const double d = fixed ? fixedIntercept : 0;
+    const int n = static_cast<int>(std::min(xs.size(), ys.size()));
     const int terms = degree + 1;
-    const auto writeCoefficients = [&](const std::vector<double>& c) {
-        for (int j = 0; j < terms; ++j)
-            SetPoint(coefficients, j + 1, c[j]);
+    const auto w = [&](int i) { return i < static_cast<int>(weights.size()) ? weights[i] : 1.0; };
+    const auto noFit = [&]() {
+        fit.coefficients.assign(terms, kNaN);
         if (fixed)
-            SetPoint(coefficients, 1, fixedIntercept);
+            fit.coefficients[0] = fixedIntercept;
+        return fit;
     };
 
-    std::vector<double> xs(std::max(n, 0)), ys(std::max(n, 0));
-    double sumY = 0;
+    double sumW = 0, sumWX = 0, sumWY = 0, sumWX2 = 0, sumWY2 = 0;
     for (int i = 0; i < n; ++i) {
-        xs[i] = Point(x, i + 1);
-        ys[i] = Point(y, i + 1);
-        sumX += xs[i];
-        sumX2 += xs[i] * xs[i];
-        sumY += ys[i];
+        fit.sumX += xs[i];
+        fit.sumX2 += xs[i] * xs[i];
+        sumW += w(i);
+        sumWX += w(i) * xs[i];
+        sumWY += w(i) * ys[i];
+        sumWX2 += w(i) * xs[i] * xs[i];
+        sumWY2 += w(i) * ys[i] * ys[i];
     }
-    if (n <= 0) {
-        writeCoefficients(std::vector<double>(terms, kNaN));
-        return;
-    }
+    if (!(sumW > 0))
+        return noFit();
+    fit.meanX = sumWX / sumW;
+    for (int i = 0; i < n; ++i)
+        fit.sxx += w(i) * (xs[i] - fit.meanX) * (xs[i] - fit.meanX);
 
     // q: values of the current orthonormal polynomial at the points, p: its
     // power-basis coefficients; qPrev, pPrev the polynomial before it.  The
-    // constant polynomial 1/sqrt(n) starts the recurrence; with a fixed
+    // constant polynomial 1/sqrt(sum w) starts the recurrence; with a fixed
     // intercept it is not part of the model, so the fit starts at d and the
     // first fitted polynomial is x itself.
-    std::vector<double> q(n, 1 / std::sqrt(static_cast<double>(n))), qPrev(n, 0.0), v(n);
+    std::vector<double> q(n, 1 / std::sqrt(sumW)), qPrev(n, 0.0), v(n);
     std::vector<double> p(terms, 0.0), pPrev(terms, 0.0), pNew(terms);
-    p[0] = q[0];
+    p[0] = q.empty() ? 0 : q[0];
     std::vector<double> out(terms, 0.0);
     std::vector<double> fitted(n, d);
     const auto addTerm = [&]() {
         double c = 0;
         for (int i = 0; i < n; ++i)
-            c += (ys[i] - d) * q[i];
+            c += w(i) * (ys[i] - d) * q[i];
         for (int i = 0; i < n; ++i)
             fitted[i] += c * q[i];
         for (int j = 0; j < terms; ++j)
@@ -206,9 +216,8 @@ void PolynomialRegression(int n, const FloatArray& x, const FloatArray& y, int d
     if (!fixed)
         addTerm();
 
-    double alpha = fixed ? 0 : sumX / n;
+    double alpha = fixed ? 0 : fit.meanX;
     double beta = 0;
-    bool degenerate = false;
     for (int m = 1; m <= degree; ++m) {
         // With a fixed intercept the polynomial before x is the constant,
         // which the model leaves out: no beta term at the step after x.
@@ -217,15 +226,13 @@ void PolynomialRegression(int n, const FloatArray& x, const FloatArray& y, int d
         double scale2 = 0;
         for (int i = 0; i < n; ++i) {
             v[i] = (xs[i] - alpha) * q[i] - b * qPrev[i];
-            norm2 += v[i] * v[i];
-            scale2 += xs[i] * q[i] * xs[i] * q[i];
+            norm2 += w(i) * v[i] * v[i];
+            scale2 += w(i) * xs[i] * q[i] * xs[i] * q[i];
         }
         const double e = std::sqrt(norm2);
         // A norm of 0 up to rounding: fewer distinct x than the degree needs.
-        if (!(e > 1e-10 * std::sqrt(scale2))) {
-            degenerate = true;
-            break;
-        }
+        if (!(e > 1e-10 * std::sqrt(scale2)))
+            return noFit();
         pNew[0] = (-alpha * p[0] - b * pPrev[0]) / e;
         for (int j = 1; j < terms; ++j)
             pNew[j] = (p[j - 1] - alpha * p[j] - b * pPrev[j]) / e;
@@ -238,48 +245,63 @@ void PolynomialRegression(int n, const FloatArray& x, const FloatArray& y, int d
         beta = e;
         alpha = 0;
         for (int i = 0; i < n; ++i)
-            alpha += q[i] * q[i] * xs[i];
+            alpha += w(i) * q[i] * q[i] * xs[i];
     }
-    if (degenerate) {
-        writeCoefficients(std::vector<double>(terms, kNaN));
-        return;
-    }
-    writeCoefficients(out);
+    fit.coefficients = out;
+    if (fixed)
+        fit.coefficients[0] = fixedIntercept;
 
-    const double meanY = sumY / n;
+    // The model's own level: the mean of y, or D through a fixed intercept.
+    const double level = fixed ? d : sumWY / sumW;
     double sse = 0;
     double ssr = 0;
-    double sumY2 = 0;
     for (int i = 0; i < n; ++i) {
-        sse += (ys[i] - fitted[i]) * (ys[i] - fitted[i]);
-        ssr += (fitted[i] - meanY) * (fitted[i] - meanY);
-        sumY2 += ys[i] * ys[i];
+        sse += w(i) * (ys[i] - fitted[i]) * (ys[i] - fitted[i]);
+        ssr += w(i) * (fitted[i] - level) * (fitted[i] - level);
     }
     // Sums of squares at the level of rounding noise are 0: an exact fit
     // (SSE) or y without spread (SSR) must not yield statistics of noise.
-    const double noise = 1e-24 * sumY2;
+    const double noise = 1e-24 * sumWY2;
     if (sse <= noise)
         sse = 0;
     if (ssr <= noise)
         ssr = 0;
-    const int df = n - degree - (fixed ? 0 : 1);
-    if (df > 0)
-        residualMS = sse / df;
-    // A line through a fixed point has the uncentred sum of squares of x.
-    const double sxx = fixed ? sumX2 : sumX2 - sumX * sumX / n;
-    if (sxx > 0)
-        seb = std::sqrt(residualMS / sxx);
-    if (sse + ssr != 0) {
-        r2 = 1 - sse / (sse + ssr);
-        if (n != degree + 1 && n - degree - 1 > 0)
-            r2 = 1 - (1 - r2) * (n - 1) / (n - degree - 1);
+    const int k = degree;
+    fit.df = n - k - (fixed ? 0 : 1);
+    if (fit.df > 0)
+        fit.residualMS = sse / fit.df;
+    fit.seb = std::sqrt(DivideOrNaN(fit.residualMS, fixed ? sumWX2 : fit.sxx));
+    if (sse + ssr > 0) {
+        fit.r2 = ssr / (sse + ssr);
+        // R's adjustment: a model through D has no intercept to count.
+        if (fit.df > 0)
+            fit.r2 = 1 - (1 - fit.r2) * (fixed ? n : n - 1) / fit.df;
     }
-    if (fixed) {
-        if (degree >= 1)
-            pValue = TProbability(df, std::fabs(DivideOrNaN(out[1], seb)));
-    } else {
-        pValue = FProbability(n - 1, df, DivideOrNaN((sse + ssr) / (n - 1), residualMS));
+    if (k >= 1 && fit.df > 0)
+        fit.pValue = FProbability(k, fit.df, DivideOrNaN(ssr / k, fit.residualMS));
+    return fit;
+}
+
+void PolynomialRegression(int n, const FloatArray& x, const FloatArray& y, int degree,
+                          bool useFixedIntercept, double fixedIntercept, FloatArray& coefficients,
+                          double& sumX, double& sumX2, double& residualMS, double& seb,
+                          double& r2, double& pValue)
+{
+    std::vector<double> xs(std::max(n, 0)), ys(std::max(n, 0));
+    for (int i = 0; i < n; ++i) {
+        xs[i] = Point(x, i + 1);
+        ys[i] = Point(y, i + 1);
     }
+    const PolynomialFit fit =
+        PolynomialLeastSquares(xs, ys, degree, useFixedIntercept, fixedIntercept);
+    for (size_t j = 0; j < fit.coefficients.size(); ++j)
+        SetPoint(coefficients, static_cast<int>(j) + 1, fit.coefficients[j]);
+    sumX = fit.sumX;
+    sumX2 = fit.sumX2;
+    residualMS = fit.residualMS;
+    seb = fit.seb;
+    r2 = fit.r2;
+    pValue = fit.pValue;
 }
 
 double PolynomialValue(const FloatArray& coefficients, int count, int firstPower, double x)

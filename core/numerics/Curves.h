@@ -1,12 +1,17 @@
 #pragma once
 
+#include <vector>
+
 #include "core/base/Arrays.h"
 
 // The model curves of trend lines with their inverses, the least-squares
 // polynomial fit and the natural cubic spline.  Pure functions; a missing
 // result is a quiet NaN.  Exponentials and logarithms are SafeExp and SafeLn
-// in base e.  Point arrays are read from their first stored value as point 1
-// (a point past the stored values reads as 0, as a growable array does).
+// in base e, except where their single-precision guards would distort a
+// curve: the exponential curve and its inverse work in the log domain over
+// the whole double range, and a logarithm of x <= 0 has no curve value.
+// Point arrays are read from their first stored value as point 1 (a point
+// past the stored values reads as 0, as a growable array does).
 
 // --- bell curves ----------------------------------------------------------------
 
@@ -26,13 +31,15 @@ double InverseLogistic(double p1, double p2, double asymptote, double y);
 double LinearCurve(double a0, double a1, double x);
 // (y - a0) / a1; NaN when a0 or a1 is NaN or a1 = 0.
 double InverseLinear(double a0, double a1, double y);
-// a + b ln x (ln of x <= 0 is -103.21086408).
+// a + b ln x for x > 0, NaN otherwise.
 double LogarithmicCurve(double a, double b, double x);
 // e^((y - a) / b); NaN when b = 0.
 double InverseLogarithmic(double a, double b, double y);
-// a e^(b x).
+// a e^(b x) as sign(a) e^(ln|a| + b x), so that a far from 1 with x far
+// from 0 (a = 1e91, b = -0.1 over calendar years) keeps its value; 0 for
+// a = 0, 1.6e308 (signed) where the value would overflow.
 double ExponentialCurve(double a, double b, double x);
-// ln(y / a) / b; NaN when a or b is NaN or 0.
+// (ln|y| - ln|a|) / b; NaN when a or b is NaN or 0, or y is not of a's sign.
 double InverseExponential(double a, double b, double y);
 // a x^b for x > 0, NaN otherwise.
 double PowerCurve(double a, double b, double x);
@@ -44,18 +51,41 @@ double PolynomialCurve(int degree, double x, double a0, double a1, double a2, do
 
 // --- fitting --------------------------------------------------------------------------------
 
-// Least-squares polynomial of the given degree through the n points (x[i],
-// y[i]) by orthogonal polynomials (Forsythe's three-term recurrence).  With
-// useFixedIntercept the polynomial passes through (0, fixedIntercept): only
-// the powers 1..degree are fitted.  Outputs: coefficients[1..degree + 1]
-// (the constant first), sumX, sumX2, residualMS = SSE/df (df = n - degree,
-// one less without a fixed intercept), seb, r2 (adjusted unless
-// n = degree + 1) and pValue.  Without a fixed intercept seb =
-// sqrt(residualMS / (sumX2 - sumX^2/n)) and pValue = FProbability(n - 1,
-// df, (SST/(n - 1)) / residualMS); with one seb = sqrt(residualMS / sumX2)
-// and pValue = TProbability(df, |coefficients[2] / seb|).  Undefined
-// statistics (df <= 0, zero divisors) are NaN; fewer distinct x than the
-// polynomial needs make the fitted coefficients NaN as well.
+// A least-squares polynomial of degree k with its statistics, as R's
+// summary(lm(y ~ x + ... + I(x^k))) gives them, or, through a fixed
+// intercept D, summary(lm(I(y - D) ~ 0 + x + ... + I(x^k))):
+// - df = n - k - 1 (n - k through D); residualMS = SSE/df;
+// - SSR = sum (fitted - mean y)^2 (sum (fitted - D)^2 through D);
+// - r2 = SSR / (SSR + SSE), adjusted to 1 - (1 - r2)(n - 1)/df (n/df
+//   through D) when df > 0;
+// - pValue: the overall F test, FProbability(k, df, (SSR/k) / residualMS);
+// - seb = sqrt(residualMS / sxx), sxx = sum (x - mean x)^2 (sum x^2
+//   through D).
+// Undefined statistics (df <= 0, divisions by zero, an exact fit's F) are
+// NaN; so are the coefficients when fewer distinct x than the polynomial
+// needs.  Sums of squares at the level of rounding noise count as 0.
+struct PolynomialFit
+{
+    // c0 .. ck, the constant first (D itself through a fixed intercept).
+    std::vector<double> coefficients;
+    double sumX = 0, sumX2 = 0;
+    double meanX = 0, sxx = 0;
+    int df = 0;
+    double residualMS, seb, r2, pValue;
+};
+
+// The fit by orthogonal polynomials (Forsythe's three-term recurrence),
+// which keeps its accuracy on x far from 0 (calendar years) where the
+// normal equations of raw powers do not.  Weights, when given (one per
+// point), weigh the squared residuals of the coefficients' fit; the
+// statistics are those of the weighted sums.
+PolynomialFit PolynomialLeastSquares(const std::vector<double>& x, const std::vector<double>& y,
+                                     int degree, bool useFixedIntercept, double fixedIntercept,
+                                     const std::vector<double>& weights = {});
+
+// PolynomialLeastSquares on the n points (x[i], y[i]) with its results in
+// the fit's output arrays: coefficients[1..degree + 1], sumX, sumX2,
+// residualMS, seb, r2 and pValue.
 void PolynomialRegression(int n, const FloatArray& x, const FloatArray& y, int degree,
                           bool useFixedIntercept, double fixedIntercept, FloatArray& coefficients,
                           double& sumX, double& sumX2, double& residualMS, double& seb,

@@ -2,17 +2,20 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/numerics/KivMath.h"
 #include "core/numerics/Statistics.h"
+#include "core/base/MissingValue.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.28318530717958;
 
-double SeasonalPhase(double t, double wp)
+// The seasonal oscillation S(u) of the growth curve.
+double Seasonal(double u, double k, double c, double wp)
 {
-    return std::sin(kTwoPi * (t - wp + 0.5));
+    return c * k / kTwoPi * std::sin(kTwoPi * (u - wp + 0.5));
 }
 
 }  // namespace
@@ -21,16 +24,32 @@ double VBGFLength(double t, double linf, double k, double t0, double c, double w
 {
     double exponent = k * (t - t0);
     if (c != 0)
-        exponent += c * k / kTwoPi * SeasonalPhase(t, wp);
+        exponent += Seasonal(t, k, c, wp) - Seasonal(t0, k, c, wp);
     return linf * (1 - SafeExp(false, -exponent));
 }
 
 double VBGFT0(double l, double t, double linf, double k, double c, double wp)
 {
-    double t0 = t + DivideOrNaN(SafeLn(false, 1 - DivideOrNaN(l, linf)), k);
-    if (c != 0)
-        t0 += c * SeasonalPhase(t, wp) / kTwoPi;
-    return t0;
+    const double shift = DivideOrNaN(SafeLn(false, 1 - DivideOrNaN(l, linf)), k);
+    if (c == 0 || std::isnan(shift))
+        return t + shift;
+    // K t0 + S(t0) = K t + S(t) + K shift.  S stays within +/- |C K| / (2 pi),
+    // so the root lies within that much (over K) of the root without S:
+    // bisect that bracket.
+    const double target = k * (t + shift) + Seasonal(t, k, c, wp);
+    const auto excess = [&](double t0) { return k * t0 + Seasonal(t0, k, c, wp) - target; };
+    const double reach = std::fabs(c / kTwoPi);
+    double lo = t + shift + Seasonal(t, k, c, wp) / k - reach;
+    double hi = lo + 2 * reach;
+    if (excess(lo) > 0)
+        std::swap(lo, hi);
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (lo + hi) / 2;
+        if (mid == lo || mid == hi)
+            break;
+        (excess(mid) > 0 ? hi : lo) = mid;
+    }
+    return (lo + hi) / 2;
 }
 
 double VBGFGrowthTime(double l1, double l2, double linf, double k)

@@ -29,6 +29,13 @@ double SafeExp(bool base10, double x)
     return base10 ? std::pow(10.0, x) : std::exp(x);
 }
 
+double ExpInDoubleRange(double x)
+{
+    if (x > kSafeExpMaxArgument)
+        return kSafeExpMaxResult;
+    return std::exp(x);
+}
+
 double SafeLn(bool base10, double x)
 {
     if (x < kSafeExpMinResult)

@@ -22,6 +22,11 @@ double SafeExp(bool base10, double x);
 // log10(x) when base10, else ln(x); x below 1.5e-45 (0 and negatives
 // included) gives -103.21086408 in both bases.
 double SafeLn(bool base10, double x);
+// e^x over the whole double range: only a result that would overflow is
+// held at 1.6e308 as SafeExp does; small results stay small (down to 0).
+// For model curves, where the single-precision floor of SafeExp would
+// flatten a curve far from x = 0 (calendar years) into a constant.
+double ExpInDoubleRange(double x);
 
 // Limit counted down until n is a multiple of it; a limit of 0 or less
 // gives 1.

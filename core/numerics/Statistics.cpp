@@ -76,6 +76,30 @@ double StdDevFromSums(double n, double sum, double sumOfSquares)
     return RatioStdDev(n, true, sum, n, sumOfSquares, n, sum);
 }
 
+double SampleStdDev(const std::vector<double>& values)
+{
+    PairMoments moments;
+    for (double v : values)
+        moments.Add(v, 0);
+    const int n = moments.Count();
+    if (n < 2)
+        return kNaN;
+    return std::sqrt(moments.Sxx() / (n - 1));
+}
+
+void PairMoments::Add(double x, double y)
+{
+    ++m_count;
+    const double dx = x - m_meanX;
+    const double dy = y - m_meanY;
+    m_meanX += dx / m_count;
+    m_meanY += dy / m_count;
+    // The deviation before the update times the one after it.
+    m_sxx += dx * (x - m_meanX);
+    m_syy += dy * (y - m_meanY);
+    m_sxy += dx * (y - m_meanY);
+}
+
 double RatioStdDev(double n, bool checkY, double sumX, double sumY, double sumX2, double sumY2,
                    double sumXY)
 {
@@ -189,20 +213,17 @@ double StudentT95(int df)
     return 1.96;
 }
 
-double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, double sumX,
-                                 double sumX2, double residualVariance)
+double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, double meanX,
+                                 double sxx, double residualVariance)
 {
     if (n <= 0)
         return 0;
-    // A line through one or two points leaves no degrees of freedom.
-    if (n <= 2)
+    // A line through one or two points leaves no degrees of freedom, and
+    // points on one x carry no line at all.
+    if (n <= 2 || !(sxx > 0))
         return kNaN;
-    const double sxx = sumX2 - sumX * sumX / n;
-    double v = 0;
-    if (!(sxx <= 0)) {
-        const double dx = x - sumX / n;
-        v = residualVariance * (dx * dx / sxx + 1.0 / n);
-    }
+    const double dx = x - meanX;
+    const double v = residualVariance * (dx * dx / sxx + 1.0 / n);
     const double half = StudentT95(n - 2) * std::sqrt(v);
     return upper ? yHat + half : yHat - half;
 }

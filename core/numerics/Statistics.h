@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // Fishery and summary statistics, Student's t, regression limits and the
 // t and F distributions.  Pure functions on doubles; a missing result is a
 // quiet NaN (divisions by zero and empty degrees of freedom included).  Only
@@ -20,8 +22,41 @@ double DivideOrNaN(double numerator, double denominator);
 // 100 * sd / |mean|; NaN when the mean is NaN or 0.
 double CoefficientOfVariation(double sd, double mean);
 // The sample standard deviation sqrt((sumOfSquares - sum^2/n) / (n - 1));
-// NaN when n < 2.
+// NaN when n < 2.  The difference of the two sums loses the spread of
+// values far from 0 (1e8, 1e8 + 1, 1e8 + 2 give 0): where the values
+// themselves are at hand, use SampleStdDev.
 double StdDevFromSums(double n, double sum, double sumOfSquares);
+// The sample standard deviation of the values, accumulated about the mean;
+// NaN for fewer than two values.
+double SampleStdDev(const std::vector<double>& values);
+
+// Means and the sums of squared and crossed deviations of (x, y) pairs,
+// accumulated about the running means (Welford), so that values far from 0
+// (calendar years, 1e8 + i) keep their spread.  Equal values give a spread
+// of exactly 0.
+class PairMoments
+{
+public:
+    void Add(double x, double y);
+
+    int Count() const { return m_count; }
+    double MeanX() const { return m_meanX; }
+    double MeanY() const { return m_meanY; }
+    // Sum of (x - mean x)^2.
+    double Sxx() const { return m_sxx; }
+    // Sum of (y - mean y)^2.
+    double Syy() const { return m_syy; }
+    // Sum of (x - mean x)(y - mean y).
+    double Sxy() const { return m_sxy; }
+
+private:
+    int m_count = 0;
+    double m_meanX = 0;
+    double m_meanY = 0;
+    double m_sxx = 0;
+    double m_syy = 0;
+    double m_sxy = 0;
+};
 // The standard deviation of the ratio estimator sumX / sumY; NaN when n < 2
 // or the mean of Y is 0.  With checkY, sumY = 0 while sumX != 0 raises
 // "Y must be nonzero".  Writes its inputs and result to the debug output.
@@ -58,11 +93,11 @@ double RepeatedSquareSum(double count, double x) = delete;
 // two decimals; 1.96 for df <= 0 and df > 100.
 double StudentT95(int df);
 // The 95 % confidence limit of a fitted regression line at x: yHat +/- t *
-// sqrt(s^2 * ((x - mean x)^2 / Sxx + 1/n)), t = StudentT95(n - 2), n the
-// point count and s^2 the residual variance; the root term is 0 when
-// Sxx <= 0.  0 when n <= 0, NaN when n is 1 or 2.
-double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, double sumX,
-                                 double sumX2, double residualVariance);
+// sqrt(s^2 * ((x - meanX)^2 / sxx + 1/n)), t = StudentT95(n - 2), n the
+// point count, sxx the sum of (x - mean x)^2 and s^2 the residual
+// variance.  0 when n <= 0; NaN when n is 1 or 2 or sxx <= 0 (no line).
+double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, double meanX,
+                                 double sxx, double residualVariance);
 
 // --- distributions ------------------------------------------------------------
 

@@ -11,11 +11,14 @@
 #include "charts/Trend.h"
 #include "charts/TrendInstance.h"
 #include "tests/charts/ChartFakes.h"
+#include "tests/support/ReferenceSeries.h"
 #include "core/base/MissingValue.h"
 
 // Reference values marked "python" come from tests/charts/reference/
 // trend_reference.py (standard library only, textbook formulas, never this
-// code); values marked R are quoted from R 4.2.
+// code); values marked R are quoted from R 4.2, those of the data sets
+// below the survey index on printed by tests/charts/reference/
+// trend_reference.R.
 
 
 // |actual - expected| <= tolerance * |expected|; NaN expects NaN.
@@ -82,4 +85,21 @@ inline const std::vector<double> kLogisticY = {.02, .05, .15, .45, .75, .92, .97
 inline const std::vector<double> kLogisticN = {50, 40, 60, 80, 70, 40, 30, 20};
 inline const std::vector<double> kNormalX = {20, 21, 22, 23, 24, 25, 26, 27, 28};
 inline const std::vector<double> kNormalY = {2, 8, 20, 35, 42, 33, 18, 7, 2};
+// A scattered series, where a test at 5 % matters.
+inline const std::vector<double> kScatterX = {1, 2, 3, 4, 5, 6, 7, 8};
+inline const std::vector<double> kScatterY = {3.1, 2.4, 4.8, 3.9, 5.6, 4.2, 4.3, 5.9};
+// A survey index declining about 10 % a year, 1963 .. 1984.
+using ReferenceSeries::Years;
+using ReferenceSeries::kIndex;
+// Lengths (cm) and weights (g).
+inline const std::vector<double> kLengthL = {12, 15, 18, 21, 24, 27, 30, 34, 38};
+inline const std::vector<double> kWeightW = {19.6,  39,  72.8,  100.7, 159.7,
+                                             242,   330.9, 443.2, 654.4};
+// Mean length (cm) at age (years).
+inline const std::vector<double> kAges = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+inline const std::vector<double> kLengthAtAge = {22.9, 34.4, 41,   47.5, 52,
+                                                 52.4, 55.8, 57.1, 57.9, 58.4};
+// Retention of a selection ogive over 25 .. 45 cm, three lengths retaining none.
+inline const std::vector<double> kOgiveL = {25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45};
+inline const std::vector<double> kOgiveR = {0, 0, 0.07, 0, 0.21, 0.41, 0.6, 0.87, 0.98, 1, 1};
 }  // namespace TrendData

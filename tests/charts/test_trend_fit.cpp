@@ -63,14 +63,17 @@ TEST(TrendFit, FitsOfEveryKindAgainstIndependentValues)
         // summary(lm(y ~ 0 + x))
         {.what = "linear through 0", .fixedIntercept = true, .x = kLinearX, .y = kLinearY,
          .parameters = {0, 2.003636}, .s2 = 0.0273182, .seb = 0.0222866},
-        // lm(y ~ x + I(x^2)); P: pf(2934.11, 5, 3, lower.tail = FALSE)
+        // lm(y ~ x + I(x^2)); P: its overall F test on (2, 3) df
+        // (trend_reference.R; the variance ratio on (5, 3) df gave 9.9238e-06)
         {.what = "polynomial", .type = 4, .x = kPolyX, .y = kPolyY,
          .parameters = {0.21, -0.1046429, 1.0125}, .r2 = 0.99965918, .s2 = 0.0607857,
-         .seb = 0.0589361, .p = 9.9238e-06, .tolerance = 2e-5},
-        // nls(y ~ A/(1 + exp(b - a*x))); s2, SE b, adjusted R2: python
+         .seb = 0.0589361, .p = 2.92423443209378e-06, .tolerance = 2e-5},
+        // nls(y ~ A/(1 + exp(b - a*x))); s2, SE b: python; R2 adjusted for
+        // the 3 parameters and its F test on (2, 5) df: trend_reference.R
+        // (the adjustment by n - 4 gave 0.99940614)
         {.what = "logistic", .type = 6, .analytic = false, .x = kLogisticX, .y = kLogisticY,
-         .parameters = {0.279484, 7.21424, 0.990643}, .r2 = 0.99940614, .s2 = 7.08377e-05,
-         .seb = 2.59739e-4, .ssq = 4.25026e-4},
+         .parameters = {0.279484, 7.21424, 0.990643}, .r2 = 0.999524915260339, .s2 = 7.08377e-05,
+         .seb = 2.59739e-4, .p = 2.12132696340386e-09, .ssq = 4.25026e-4},
         // nls(y ~ 1/(1 + exp(b - a*x)))
         {.what = "logistic, asymptote 1", .type = 6, .analytic = false, .fixedAsymptote = true,
          .x = kLogisticX, .y = kLogisticY, .parameters = {0.273392, 7.085203}, .ssq = 5.74927e-4},
@@ -155,8 +158,9 @@ TEST(TrendFit, ZeroYExcludedFromPowerFit)
     x.push_back(35);
     y.push_back(0);
     TrendFit fit(2);
-    // ln 0 enters the least squares as -103.21 and wrecks the exponent.
-    EXPECT_LT(fit.Fit(x, y).GetParameter(1), -50);
+    // ln 0 has no value: no fit (it entered as -103.21 and wrecked the
+    // exponent).
+    EXPECT_TRUE(std::isnan(fit.Fit(x, y).GetParameter(1)));
     fit.trend->SetExcludeZeroY(true);
     EXPECT_TRUE(fit.trend->IsExcludedPoint(35, 0));
     const MxTrendInstance& result = fit.Fit(x, y);
@@ -204,12 +208,13 @@ TEST(TrendFit, IterativeFitThroughFixedIntercept)
 
 TEST(TrendFit, EvaluationCap)
 {
-    // An exponential decay has a negative scale for its rate; the fit runs
-    // to the cap and ends at nls(y ~ a*exp(b*x)): 100.2101, -0.491026, SSQ
-    // 0.783357 (R).
+    // An exponential decay has a negative start value for its rate, which
+    // counts by its size: the fit converges well within the cap (it ran to
+    // the cap) at nls(y ~ a*exp(b*x)): 100.2101, -0.491026, SSQ 0.783357 (R).
     TrendFit decay(3, false);
     const MxTrendInstance& result = decay.Fit(kExpX, kExpY);
-    EXPECT_EQ(result.GetIterations(), 20000);
+    EXPECT_LT(result.GetIterations(), 20000);
+    EXPECT_TRUE(result.GetConverged());
     ExpectRel("a", result.GetParameter(0), 100.2101);
     ExpectRel("b", result.GetParameter(1), -0.491026);
     ExpectRel("SSQ", result.GetFinalSSQ(), 0.783357);
@@ -268,32 +273,33 @@ TEST(TrendFit, NormalCurveFitKeepsTheObservedValues)
 
 TEST(TrendFit, TooFewPointsAndExactFits)
 {
-    // Fewer points than parameters: no fit at all.
+    // Fewer points than parameters: no fit at all, no statistics (they
+    // read 0).
     TrendFit logistic(6);
     const MxTrendInstance& none = logistic.Fit({1, 2}, {0.1, 0.9});
     EXPECT_FALSE(none.HasEnoughPoints());
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(std::isnan(none.GetParameter(i))) << i;
-    EXPECT_EQ(none.GetR2(), 0);
-    EXPECT_EQ(none.GetSEb(), 0);
-    EXPECT_EQ(none.GetP(), 0);
+    EXPECT_TRUE(std::isnan(none.GetR2()));
+    EXPECT_TRUE(std::isnan(none.GetSEb()));
+    EXPECT_TRUE(std::isnan(none.GetP()));
     EXPECT_EQ(none.GetIterations(), 0);
 
-    // A line through two points: exact, R2 1, the rest 0 (no degrees of
-    // freedom left).
+    // A line through two points: exact, R2 1, no degrees of freedom left
+    // for the rest (they read 0).
     TrendFit line(0);
     const MxTrendInstance& two = line.Fit({1, 3}, {2, 8});
     EXPECT_DOUBLE_EQ(two.GetParameter(0), -1);
     EXPECT_DOUBLE_EQ(two.GetParameter(1), 3);
     EXPECT_EQ(two.GetR2(), 1);
-    EXPECT_EQ(two.GetP(), 0);
-    EXPECT_EQ(two.GetResidualVariance(), 0);
-    EXPECT_EQ(two.GetSEb(), 0);
+    EXPECT_TRUE(std::isnan(two.GetP()));
+    EXPECT_TRUE(std::isnan(two.GetResidualVariance()));
+    EXPECT_TRUE(std::isnan(two.GetSEb()));
 
-    // No spread in x: the parameters stay 0.
+    // No spread in x: no line (the parameters stayed 0).
     const MxTrendInstance& tied = line.Fit({2, 2, 2}, {1, 2, 3});
-    EXPECT_EQ(tied.GetParameter(0), 0);
-    EXPECT_EQ(tied.GetParameter(1), 0);
+    EXPECT_TRUE(std::isnan(tied.GetParameter(0)));
+    EXPECT_TRUE(std::isnan(tied.GetParameter(1)));
 
     // Collinear points: an exact fit has no residual, so no F test.
     const MxTrendInstance& exact = line.Fit({1, 2, 3, 4}, {3, 5, 7, 9});
@@ -308,13 +314,14 @@ TEST(TrendFit, TooFewPointsAndExactFits)
     EXPECT_TRUE(std::isnan(constant.GetR2()));
     EXPECT_TRUE(std::isnan(constant.GetP()));
 
-    // Spline and moving average have no parameters and always enough points.
+    // Spline and moving average have no parameters, always enough points
+    // and no statistics (R2 read 0).
     for (int type : {5, 9}) {
         TrendFit curve(type);
         const MxTrendInstance& empty = curve.Fit({}, {});
         EXPECT_TRUE(empty.HasEnoughPoints());
         EXPECT_EQ(empty.GetParameters().GetCount(), 0);
-        EXPECT_EQ(empty.GetR2(), 0);
+        EXPECT_TRUE(std::isnan(empty.GetR2()));
     }
 }
 

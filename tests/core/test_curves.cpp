@@ -6,6 +6,7 @@
 
 #include "core/numerics/Curves.h"
 #include "tests/core/NumericExpect.h"
+#include "tests/support/ReferenceSeries.h"
 #include "core/base/MissingValue.h"
 
 namespace {
@@ -66,13 +67,14 @@ TEST(Curves, ValuesAndInverses)
         {"InverseLinear(2.2,0,4)", InverseLinear(2.2, 0, 4), kNaN},
         {"InverseLinear(NaN,1,4)", InverseLinear(kNaN, 1, 4), kNaN},
         {"LogarithmicCurve(1,2,e)", LogarithmicCurve(1, 2, e), 3},
-        // 1 + 2 ln(1.5e-45).
-        {"LogarithmicCurve(1,2,0)", LogarithmicCurve(1, 2, 0), 1 + 2 * -103.21086408},
+        // No logarithm of 0: no curve (it was 1 + 2 ln(1.5e-45)).
+        {"LogarithmicCurve(1,2,0)", LogarithmicCurve(1, 2, 0), kNaN},
         {"InverseLogarithmic(1,2,3)", InverseLogarithmic(1, 2, 3), e},
         {"InverseLogarithmic(1,0,3)", InverseLogarithmic(1, 0, 3), kNaN},
         {"ExponentialCurve(2,0.5,2)", ExponentialCurve(2, 0.5, 2), 5.43656365691809},
         {"InverseExponential(2,0.5,..)", InverseExponential(2, 0.5, 5.43656365691809), 2},
         {"InverseExponential(0,0.5,1)", InverseExponential(0, 0.5, 1), kNaN},
+        {"InverseExponential(2,0.5,-1)", InverseExponential(2, 0.5, -1), kNaN},
         {"PowerCurve(0.01,3,20)", PowerCurve(0.01, 3, 20), 80},
         {"PowerCurve(2,3,-1)", PowerCurve(2, 3, -1), kNaN},
         {"PowerCurve(2,3,0)", PowerCurve(2, 3, 0), kNaN},
@@ -88,10 +90,29 @@ TEST(Curves, ValuesAndInverses)
     });
 }
 
+// The exponential of a survey index declining about 10 % a year from 1963
+// is a = e^215.0757 (coef(lm(log(idx) ~ yr)), tests/core/reference/
+// numerics_reference.R): b x is near -210 there, far below the -103.2 at
+// which SafeExp stops, so a e^(b x) taken as it reads is one constant.
+TEST(Curves, ExponentialFarFromZero)
+{
+    const double lnA = 215.075678668347, b = -0.106739833412;
+    const double a = std::exp(lnA);
+    ExpectAllClose({
+        // exp(lnA + b * 1970)
+        {"at 1970", ExponentialCurve(a, b, 1970), 121.292725948934, 1e-12},
+        {"negative a", ExponentialCurve(-a, b, 1970), -121.292725948934, 1e-12},
+        {"a 0", ExponentialCurve(0, b, 1970), 0},
+        // (log(100) - lnA) / b
+        {"inverse of 100", InverseExponential(a, b, 100), 1971.808478189898, 1e-12},
+    });
+}
+
 // Coefficients, residual mean squares and standard errors: R lm (as quoted
 // for each case) and, independently, the normal equations solved exactly in
-// python fractions.  P values: R pf / pt, recomputed in python by Simpson
-// integration of the F and t densities.
+// python fractions.  P values: R's overall F test of summary(lm(...)),
+// pf(F, k, df, lower.tail = FALSE), from tests/core/reference/
+// numerics_reference.R.
 TEST(PolynomialRegression, FreeIntercept)
 {
     Fit line = Regress({1, 2, 3, 4, 5}, {2, 4, 5, 4, 5}, 1);
@@ -103,9 +124,9 @@ TEST(PolynomialRegression, FreeIntercept)
         {"ResidualMS", line.residualMS, 0.8},
         {"SEb", line.seb, 0.282842712474619},
         {"R2 (adj.r.squared)", line.r2, 0.4666666666666667},
-        // The statistic is (SST/(n-1)) / ResidualMS = 1.875 on (4, 3) df:
-        // R pf(1.875, 4, 3, lower.tail = FALSE), not R's regression F test.
-        {"PValue", line.pValue, 0.3163500414, 1e-7},
+        // F = (SSR/1) / ResidualMS = 4.5 on (1, 3) df; the ratio of the total
+        // to the residual variance gave 0.3163500414.
+        {"PValue", line.pValue, 0.124027062657554, 1e-9},
     });
     Fit quadratic = Regress({1, 2, 3, 4, 5, 6}, {2, 3, 5, 9, 14, 20}, 2);
     ExpectAllClose({
@@ -116,8 +137,8 @@ TEST(PolynomialRegression, FreeIntercept)
         {"R2", quadratic.r2, 0.9991800906723256},
         // SEb = sqrt(ResidualMS / Sxx) also for degree 2 (hand).
         {"SEb", quadratic.seb, 0.04809288065886704},
-        // pf(1219.647, 5, 3, lower.tail = FALSE).
-        {"PValue", quadratic.pValue, 3.700342e-05, 1e-9},
+        // summary(lm(y ~ x + I(x^2))): F on (2, 3) df (was 3.700342e-05).
+        {"PValue", quadratic.pValue, 1.0911277883818e-05, 1e-11},
     });
 }
 
@@ -127,8 +148,9 @@ TEST(PolynomialRegression, FreeIntercept)
 TEST(PolynomialRegression, FixedIntercept)
 {
     // R lm(I(y-1) ~ 0 + x): slope 1.9, sigma^2 0.23333333, Std. Error
-    // 0.08819171, Pr(>|t|) 0.00021884.  R2 by hand: 1 - 0.7/18.75 adjusted by
-    // 3/2 = 0.944.
+    // 0.08819171, Pr(>|t|) 0.00021884 (the F test of one term is the t
+    // test), adj.r.squared 0.991437 from 1 - 0.7/109 and n/(n - 1) (the R2
+    // about the mean of y, 0.944, was neither R2 of a model through 1).
     Fit line = Regress({1, 2, 3, 4}, {3, 5, 6, 9}, 1, true, 1);
     ExpectAllClose({
         {"intercept", line.coefficients.At(1), 1},
@@ -136,7 +158,7 @@ TEST(PolynomialRegression, FixedIntercept)
         {"ResidualMS", line.residualMS, 0.23333333333333334},
         {"SEb", line.seb, 0.08819171036881969},
         {"PValue", line.pValue, 2.18844165e-04, 1e-8},
-        {"R2", line.r2, 0.944},
+        {"R2", line.r2, 0.991437308868501, 1e-12},
     });
     Fit exactLine = Regress({1, 2, 3}, {2, 4, 6}, 1, true, 0);
     ExpectAllClose({
@@ -153,6 +175,9 @@ TEST(PolynomialRegression, FixedIntercept)
         {"c1", quadratic.coefficients.At(2), -0.11335403726708075},
         {"c2", quadratic.coefficients.At(3), 1.0388198757763976},
         {"ResidualMS", quadratic.residualMS, 0.016045548654244308},
+        // summary(): adj.r.squared and the overall F test on (2, 3) df.
+        {"R2", quadratic.r2, 0.999920111781657, 1e-12},
+        {"PValue", quadratic.pValue, 3.31856997153117e-07, 1e-12},
     });
     // Degree 3 through a fixed intercept: R lm(I(y-0.5) ~ 0 + x + I(x^2) +
     // I(x^3)).
@@ -163,6 +188,37 @@ TEST(PolynomialRegression, FixedIntercept)
         {"c2", cubic.coefficients.At(3), 0.12651331719128328, 1e-10},
         {"c3", cubic.coefficients.At(4), -0.007062146892655367, 1e-10},
         {"ResidualMS", cubic.residualMS, 1.396640435835351, 1e-10},
+    });
+}
+
+// A polynomial over calendar years: raw powers of 1963 .. 1984 are so
+// nearly collinear that R's lm drops the cubic as aliased, and the normal
+// equations solved in double put the fitted value at 1970 4.5 % off
+// (123.56); the orthogonal polynomials keep it.  R lm(idx ~ poly(yr, 3)).
+TEST(PolynomialRegression, CalendarYears)
+{
+    Fit cubic = Regress(ReferenceSeries::Years(), ReferenceSeries::kIndex, 3);
+    ExpectAllClose({
+        {"fit at 1970", PolynomialValue(cubic.coefficients, 4, 0, 1970), 118.187580611608, 1e-9},
+        {"fit at 1984", PolynomialValue(cubic.coefficients, 4, 0, 1984), 23.9080632411067, 1e-9},
+        {"ResidualMS", cubic.residualMS, 412.663258325326, 1e-9},
+        {"R2", cubic.r2, 0.926000016967248, 1e-10},
+        {"PValue", cubic.pValue, 5.68625351148223e-11, 1e-15},
+    });
+}
+
+// x = 1e8 + 1 .. 20: the sum of squares of x less sum(x)^2/n keeps only
+// rounding noise of the spread (SE b came out 0.5 % off).  R lm(y ~ i)
+// with x = 1e8 + i: the slope, its error and test are the same.
+TEST(PolynomialRegression, FarFromZero)
+{
+    const ReferenceSeries::Line data = ReferenceSeries::FarFromZero();
+    Fit line = Regress(data.x, data.y, 1);
+    ExpectAllClose({
+        {"slope", line.coefficients.At(2), 0.494962406015038, 1e-9},
+        {"SEb", line.seb, 0.0129925885310707, 1e-9},
+        {"ResidualMS", line.residualMS, 0.112256892230576, 1e-9},
+        {"PValue", line.pValue, 1.15925174667706e-18, 1e-24},
     });
 }
 

@@ -52,6 +52,10 @@ TEST(FisheryStatistics, ValuesAndMissingResults)
         {"StdDevFromSums(3,6,14)", StdDevFromSums(3, 6, 14), 1},
         {"StdDevFromSums(2,3,5)", StdDevFromSums(2, 3, 5), std::sqrt(0.5)},
         {"StdDevFromSums(1,1,1)", StdDevFromSums(1, 1, 1), kNaN},
+        // R sd(1e8 + 0:2) = 1: from the sums the spread is lost (0).
+        {"SampleStdDev(1e8 + 0..2)", SampleStdDev({1e8, 1e8 + 1, 1e8 + 2}), 1},
+        {"SampleStdDev(1,2,3)", SampleStdDev({1, 2, 3}), 1},
+        {"SampleStdDev(5)", SampleStdDev({5}), kNaN},
         // Six values 0.3 summed in double leave sum^2/n a rounding step above
         // the sum of squares; the spread of identical values is 0.
         {"StdDevFromSums of six 0.3", StdDevFromSums(6, 0.3 + 0.3 + 0.3 + 0.3 + 0.3 + 0.3,
@@ -86,6 +90,25 @@ TEST(FisheryStatistics, ValuesAndMissingResults)
         {"RepeatedSquareSum(3,2)", RepeatedSquareSum(3, 2), 12},
         {"RepeatedSquareSum(0,5)", RepeatedSquareSum(0, 5), 0},
     });
+}
+
+// Spreads about the mean of values far from 0 (R: x = 1e8 + 0:2, y =
+// c(0.3, 0.3, 0.3) and x again: sum((x - mean(x))^2) = 2, the y sums 0
+// exactly, sum((x - mean(x)) * (x - mean(x))) = 2).
+TEST(FisheryStatistics, PairMomentsKeepTheSpreadFarFromZero)
+{
+    PairMoments constantY, onX;
+    for (double x : {1e8, 1e8 + 1, 1e8 + 2}) {
+        constantY.Add(x, 0.3);
+        onX.Add(x, x);
+    }
+    EXPECT_EQ(constantY.Count(), 3);
+    EXPECT_EQ(constantY.MeanX(), 1e8 + 1);
+    EXPECT_EQ(constantY.Sxx(), 2);
+    // Equal values have no spread at all, not a spread of rounding noise.
+    EXPECT_EQ(constantY.Syy(), 0);
+    EXPECT_EQ(constantY.Sxy(), 0);
+    EXPECT_EQ(onX.Sxy(), 2);
 }
 
 TEST(FisheryStatistics, CountArgumentsRaiseTheirMessages)
@@ -141,24 +164,25 @@ TEST(StudentT, TableBoundaries)
 }
 
 // x = 1..5, y = 2, 4, 5, 4, 5: R lm gives a = 2.2, b = 0.6, s^2 = 0.8,
-// Sxx = 10.  The band takes t with n - 2 = 3 df (table 3.18): at x = 3,
+// mean x = 3, Sxx = 10.  The band takes t with n - 2 = 3 df (table 3.18): at x = 3,
 // 4 +/- 3.18 * 0.4 by hand; at x = 5, 5.2 + 3.18 * sqrt(0.48).  R predict(...,
 // interval = "confidence") gives 5.27297852 and 7.40486348 with
 // qt(0.975, 3) = 3.1824, within the table's rounding.
 TEST(StudentT, RegressionConfidenceLimit)
 {
     ExpectAllClose({
-        {"upper at 3", RegressionConfidenceLimit(5, true, 3, 4.0, 15, 55, 0.8), 5.272},
-        {"lower at 3", RegressionConfidenceLimit(5, false, 3, 4.0, 15, 55, 0.8), 2.728},
-        {"upper at 5", RegressionConfidenceLimit(5, true, 5, 5.2, 15, 55, 0.8),
+        {"upper at 3", RegressionConfidenceLimit(5, true, 3, 4.0, 3, 10, 0.8), 5.272},
+        {"lower at 3", RegressionConfidenceLimit(5, false, 3, 4.0, 3, 10, 0.8), 2.728},
+        {"upper at 5", RegressionConfidenceLimit(5, true, 5, 5.2, 3, 10, 0.8),
          5.2 + 3.18 * std::sqrt(0.48)},
-        {"R, upper at 3", RegressionConfidenceLimit(5, true, 3, 4.0, 15, 55, 0.8), 5.27297852,
+        {"R, upper at 3", RegressionConfidenceLimit(5, true, 3, 4.0, 3, 10, 0.8), 5.27297852,
          5e-4},
-        {"R, upper at 5", RegressionConfidenceLimit(5, true, 5, 5.2, 15, 55, 0.8), 7.40486348,
+        {"R, upper at 5", RegressionConfidenceLimit(5, true, 5, 5.2, 3, 10, 0.8), 7.40486348,
          5e-4},
-        {"tied x: no band", RegressionConfidenceLimit(5, true, 3, 4.0, 15, 45, 0.8), 4.0},
-        {"two points", RegressionConfidenceLimit(2, true, 1, 1, 3, 5, 0), kNaN},
-        {"one point", RegressionConfidenceLimit(1, true, 1, 1, 1, 1, 0), kNaN},
+        // Points on one x carry no line, so no band (it was the line itself).
+        {"tied x: no band", RegressionConfidenceLimit(5, true, 3, 4.0, 3, 0, 0.8), kNaN},
+        {"two points", RegressionConfidenceLimit(2, true, 1, 1, 1.5, 0.5, 0), kNaN},
+        {"one point", RegressionConfidenceLimit(1, true, 1, 1, 1, 0, 0), kNaN},
         {"no points", RegressionConfidenceLimit(0, true, 1, 1, 0, 0, 0), 0},
     });
 }

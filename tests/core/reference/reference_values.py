@@ -51,14 +51,17 @@ def fit(x,y,powers,D=0):
 def stats(x,y,powers,D,fixed,deg):
     c,f=fit(x,y,powers,D)
     N=len(x); yy=[Fr(v) for v in y]; my=sum(yy)/N
-    sse=sum((a-b)**2 for a,b in zip(yy,f)); ssr=sum((b-my)**2 for b in f)
+    # through a fixed intercept D the model's level is D, not the mean of y
+    level=Fr(D) if fixed else my
+    sse=sum((a-b)**2 for a,b in zip(yy,f)); ssr=sum((b-level)**2 for b in f)
     df=N-deg-(0 if fixed else 1)
     ms=sse/df
     sx=sum(Fr(v) for v in x); sx2=sum(Fr(v)**2 for v in x)
     seb=math.sqrt(ms/(sx2 if fixed else sx2-sx*sx/N))
     r2=1-sse/(sse+ssr)
-    if N!=deg+1: r2=1-(1-r2)*Fr(N-1,N-deg-1)
-    print([float(v) for v in c],'MS',float(ms),'SEb',seb,'R2',float(r2),'SSE',float(sse),'SSR',float(ssr), 'Fstat', float((sse+ssr)/(N-1)/ms), 'df',df, 't', float(c[0])/seb if fixed else None)
+    if df>0: r2=1-(1-r2)*(Fr(N,df) if fixed else Fr(N-1,df))
+    # the overall F test of the regression on (deg, df) degrees of freedom
+    print([float(v) for v in c],'MS',float(ms),'SEb',seb,'R2',float(r2),'SSE',float(sse),'SSR',float(ssr), 'Fstat', float(ssr/deg/ms), 'df',df, 't', float(c[0])/seb if fixed else None)
 stats([1,2,3,4,5],[2,4,5,4,5],[0,1],0,False,1)
 stats([1,2,3,4,5,6],[2,3,5,9,14,20],[0,1,2],0,False,2)
 stats([1,2,3,4],[3,5,6,9],[1],1,True,1)
@@ -181,7 +184,10 @@ def sh3(A,B,C,R): L=math.log(R); return 1/(A+B*L+C*L**3)-273.15
 print('sh3',sh3(1.129148e-3,2.34125e-4,8.76741e-8,10000),sh3(1.129148e-3,2.34125e-4,8.76741e-8,5000))
 # VBGF
 tp=6.28318530717958
-def vb(T,Li,K,T0,C,WP): return Li*(1-math.exp(-(K*(T-T0)+C*K/tp*math.sin(tp*(T-WP+0.5)))))
+# seasonal (Somers 1988): S(t0) is subtracted, so that the length at t0 is 0
+def vb(T,Li,K,T0,C,WP):
+    S=lambda u: C*K/tp*math.sin(tp*(u-WP+0.5))
+    return Li*(1-math.exp(-(K*(T-T0)+S(T)-S(T0))))
 print('vb',vb(2,100,0.5,0,0,0),vb(1.25,100,0.5,0,1,0.5),vb(3,80,0.3,-0.5,0.5,0.2))
 print('gt',math.log(80/40)/0.5,'ls',-math.log(0.02)/0.5+0.5,-math.log(0.02)/0.3+0.5)
 # bell curves
