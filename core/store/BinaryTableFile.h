@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,12 +96,23 @@ struct TableLayout
     QByteArray encodeHeaderAndDescriptors() const;
 };
 
-// An injectable write failure for tests: after `bytes` more bytes have been
-// written through the store's file layer, every write fails.
+// An injectable full disk for tests.  Writes through the store's file layer
+// then fail as the system fails them: what still fits is written, errno is
+// ENOSPC and the error reads "No space left on device".  The disk stays full
+// until the fault goes out of scope.
 class ScopedWriteFault
 {
 public:
+    // The n-th write from now (1: the next) is the first to fail.
+    struct FailingWrite
+    {
+        int n;
+    };
+
+    // After `bytes` more bytes every write fails.
     explicit ScopedWriteFault(qint64 bytes);
+    // Half the bytes of the n-th write still fit; every write after it fails.
+    explicit ScopedWriteFault(FailingWrite write);
     ~ScopedWriteFault();
     ScopedWriteFault(const ScopedWriteFault&) = delete;
     ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
@@ -117,7 +129,11 @@ public:
     ScopedReadFault& operator=(const ScopedReadFault&) = delete;
 };
 
-// Writes all bytes or raises MxException with the platform's text.
+// Raises MxException "<file name>: <the system's reason>"; called straight
+// after the failing call, so that errno is still its own.
+[[noreturn]] void RaiseFileError(const QFileDevice& file, int errnum = errno);
+
+// Writes all bytes or raises MxException with the system's reason.
 void WriteAll(QFileDevice& file, const char* data, qint64 size);
 inline void WriteAll(QFileDevice& file, const QByteArray& data)
 {
@@ -164,7 +180,9 @@ public:
     }
 
     void readRecord(qint64 index, std::uint8_t* dest);
-    // Writes at index; index == recordCount() appends.
+    // Writes at index; index == recordCount() appends.  A write that fails
+    // leaves the table as it was: a partly appended record is cut off again,
+    // the record count stays and the error is raised.
     void writeRecord(qint64 index, const std::uint8_t* src);
     // Forgets the records read ahead, so the next read goes to the file.
     void dropReadAhead() { m_cacheCount = 0; }
@@ -174,11 +192,15 @@ public:
 private:
     static constexpr qint64 kReadBlock = 64 * 1024;
 
+    // Opened unbuffered: a record goes to the system in one write, so a write
+    // that fails leaves no bytes behind that a later flush would put at a
+    // stale position.
     QFile m_file;
     QString m_path;
     bool m_readOnly = false;
     TableLayout m_layout;
-    // The file's size, kept up to date by this object's own writes.
+    // The file's size, kept up to date by this object's own writes; a write
+    // that fails leaves it as it was.
     qint64 m_size = 0;
     // A block of records read ahead.
     QByteArray m_cache;

@@ -9,6 +9,7 @@
 
 #include "core/store/BinaryFieldValues.h"
 #include "tests/core/TableFileFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedMessageService.h"
 
 // Golden files: the bytes below were worked out from the file layout with
@@ -620,7 +621,8 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
         {
             // The old copy takes the whole file; fail 100 bytes into the new one.
             ScopedWriteFault fault(op.leavesOld ? before.size() + 100 : 100);
-            EXPECT_THROW(op.run(), MxException);
+            const QString error = ErrorOf(op.run);
+            EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
         }
         if (ds->DirectMode())
             ds->SetDirectMode(false);
@@ -652,6 +654,75 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
     EXPECT_EQ(ReadBytes(path()), before);
     EXPECT_TRUE(ds->Active());
     EXPECT_EQ(Files(), QStringList{"t.bds"});
+}
+
+TEST_F(TableFileTest, FailedPostsLeaveTheTableAndTheNextRecordFollowsTheLastGoodOne)
+{
+    auto ds = Create({{"A", ftString, 10}, {"N", ftInteger, 0}});
+    const qint64 recordSize = 4 + 14 + 4;
+    for (int v = 1; v <= 3; ++v)
+        AppendRecord(*ds, {QString::number(v), v});
+    const QByteArray before = ReadBytes(path());
+    const QString full = path() + ": No space left on device";
+
+    // The disk fills up at the second of two appends: half the record fits,
+    // the post fails and the table ends with the last good record.
+    {
+        ScopedWriteFault fault(ScopedWriteFault::FailingWrite{2});
+        AppendRecord(*ds, {"4", 4});
+        const QByteArray withFour = ReadBytes(path());
+        ds->Append();
+        ds->SetValue(1, "lost");
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), full);
+        EXPECT_EQ(ReadBytes(path()), withFour);
+        EXPECT_EQ(ds->RecordCount(), 4);
+        // While the disk stays full every retry fails the same way.
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), full);
+        EXPECT_EQ(ReadBytes(path()), withFour);
+        ds->Cancel();
+    }
+
+    // Space again: the next record goes after record 4, and closing writes
+    // nothing left over from the failed posts.
+    AppendRecord(*ds, {"5", 5});
+    EXPECT_EQ(ds->RecordCount(), 5);
+    ds->Close();
+    const QByteArray after = ReadBytes(path());
+    ASSERT_EQ(after.size(), before.size() + 2 * recordSize);
+    EXPECT_EQ(after.left(before.size()), before);
+    EXPECT_EQ(after.right(recordSize), Hex("00000000 35000000 00000000 00000000 0000 05000000"));
+    ds->Open();
+    ds->Last();
+    EXPECT_EQ(ds->GetValue(1).toString(), "5");
+
+    // A direct-mode append and a header write fail alike.
+    ds->SetDirectMode(true);
+    ds->DirectGoto(5);
+    {
+        ScopedWriteFault fault(ScopedWriteFault::FailingWrite{1});
+        EXPECT_EQ(ErrorOf([&] { ds->DirectPost(); }), full);
+        EXPECT_EQ(ErrorOf([&] { ds->WriteHeader(); }), full);
+    }
+    EXPECT_EQ(ds->RecordCount(), 5);
+    ds->SetDirectMode(false);
+    EXPECT_EQ(ReadBytes(path()), after);
+
+    // The system itself cuts the record short; nothing of it is left,
+    // on disk or waiting to be written.
+    ds->Append();
+    ds->SetValue(1, "cut");
+    {
+        ScopedFileSizeLimit limit(static_cast<rlim_t>(after.size() + recordSize / 2));
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), path() + ": File too large");
+    }
+    EXPECT_EQ(ReadBytes(path()), after);
+    ds->Cancel();
+    AppendRecord(*ds, {"6", 6});
+    ds->Close();
+    const QByteArray last = ReadBytes(path());
+    ASSERT_EQ(last.size(), after.size() + recordSize);
+    EXPECT_EQ(last.left(after.size()), after);
+    EXPECT_EQ(last.right(recordSize), Hex("00000000 36000000 00000000 00000000 0000 06000000"));
 }
 
 TEST_F(TableFileTest, SortRecordsByTextsAndBooleans)
