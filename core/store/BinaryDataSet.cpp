@@ -870,7 +870,7 @@ void TBinaryDataSet::AddColumn(int index, const QString& name, int fieldType, in
     requireWritable();
     CheckFieldName(name);
     const qint64 dataSize = FieldDataSize(fieldType, size, internalCalc);
-    if (size < 0 || static_cast<qint64>(Layout().recordSize) + dataSize > std::numeric_limits<std::int32_t>::max())
+    if (size < 0 || Layout().recordSize + dataSize > kMaxRecordSize)
         throw EBinaryDataSetError(QStringLiteral("Invalid field size: ") + name);
     const int descIndex = index - (m_withRecNo ? 1 : 0);
     if (descIndex < 0 || descIndex > Layout().fields.size())

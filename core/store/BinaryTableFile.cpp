@@ -197,7 +197,7 @@ TableLayout TableLayout::ForDefinitions(const QList<TFieldDef>& defs)
         def.DataSize = static_cast<int>(dataSize);
         def.Offset = static_cast<int>(offset);
         offset += def.DataSize;
-        if (offset > std::numeric_limits<std::int32_t>::max())
+        if (offset > kMaxRecordSize)
             throw EBinaryDataSetError(QStringLiteral("Record too large"));
         layout.fields.append(def);
     }
@@ -221,41 +221,44 @@ TableLayout ReadLayout(QFileDevice& file, const QString& path)
     if (size < kHeaderSize)
         Damaged(path);
     char header[kHeaderSize];
-    file.seek(0);
+    if (!file.seek(0))
+        RaiseFileError(file);
     ReadExactly(file, header, kHeaderSize);
-    TableLayout layout;
-    layout.recordSize = GetInt32(header);
-    layout.fieldCount = GetInt32(header + 4);
-    layout.offset0 = GetInt32(header + 8);
-    if (layout.fieldCount <= 0) {
-        // No descriptors: the header's record size and offset stand.
-        if (layout.recordSize > 0 && (layout.recordSize < 4 || layout.offset0 < kHeaderSize))
-            Damaged(path);
-        return layout;
-    }
-    const qint64 descriptorsEnd =
-        kHeaderSize + static_cast<qint64>(kDescriptorSize) * layout.fieldCount;
-    if (descriptorsEnd > size)
+    const std::int32_t headerRecordSize = GetInt32(header);
+    const std::int32_t fieldCount = GetInt32(header + 4);
+    const std::int32_t headerOffset0 = GetInt32(header + 8);
+    // The descriptors must be in the file before their block is read, so a
+    // damaged count never sizes an allocation.
+    const qint64 descriptorsEnd = kHeaderSize + static_cast<qint64>(kDescriptorSize) * fieldCount;
+    if (fieldCount < 0 || descriptorsEnd > size)
         Damaged(path);
+    if (fieldCount == 0 && headerOffset0 != kHeaderSize)
+        Damaged(path);
+    TableLayout layout;
+    layout.fieldCount = fieldCount;
+    layout.offset0 = static_cast<std::int32_t>(descriptorsEnd);
     QByteArray block(static_cast<qsizetype>(descriptorsEnd - kHeaderSize), Qt::Uninitialized);
     ReadExactly(file, block.data(), block.size());
+    // The slots follow the status word in descriptor order.
     qint64 offset = 4;
-    for (int k = 0; k < layout.fieldCount; ++k) {
+    for (int k = 0; k < fieldCount; ++k) {
         TFieldDef def = DecodeDescriptor(block.constData() + k * kDescriptorSize);
         if (def.Size < 0 && !def.InternalCalc)
             Damaged(path);
         const qint64 dataSize = FieldDataSize(def.DataType, def.Size, def.InternalCalc);
-        if (dataSize < 0 || dataSize > std::numeric_limits<std::int32_t>::max())
+        if (offset + dataSize > kMaxRecordSize)
             Damaged(path);
         def.DataSize = static_cast<int>(dataSize);
         def.Offset = static_cast<int>(offset);
-        offset += def.DataSize;
-        if (offset > std::numeric_limits<std::int32_t>::max())
-            Damaged(path);
+        offset += dataSize;
         layout.fields.append(def);
     }
-    layout.recordSize = static_cast<std::int32_t>(offset);
-    layout.offset0 = static_cast<std::int32_t>(descriptorsEnd);
+    // The header's record size slices the records on disk; one that
+    // disagrees with the descriptors would read every record wrongly and a
+    // rebuild would write that reading back.
+    if (headerRecordSize != offset)
+        Damaged(path);
+    layout.recordSize = headerRecordSize;
     return layout;
 }
 
@@ -332,7 +335,7 @@ qint64 BinaryTableFile::fileSize() const
 
 qint64 BinaryTableFile::recordCount() const
 {
-    if (!m_file.isOpen() || m_layout.recordSize <= 0)
+    if (!m_file.isOpen())
         return 0;
     const qint64 bytes = m_size - m_layout.offset0;
     return bytes > 0 ? bytes / m_layout.recordSize : 0;

@@ -66,6 +66,10 @@ struct TFieldDef
 constexpr int kHeaderSize = 12;
 constexpr int kDescriptorSize = 45;
 constexpr int kMaxFieldNameLength = 27;
+// The largest record the store handles, status word and slots.  Tables of
+// this system have records of a few hundred bytes; the bound keeps a damaged
+// header from making the store allocate gigabytes for one record.
+constexpr std::int32_t kMaxRecordSize = 1 << 20;
 constexpr std::int32_t kStatusLive = 0;
 constexpr std::int32_t kStatusDeleted = -1;
 
@@ -171,8 +175,7 @@ public:
 
     const TableLayout& layout() const { return m_layout; }
     qint64 fileSize() const;
-    // Whole records, deleted ones included; 0 when closed or the record
-    // size is 0 or less.
+    // Whole records, deleted ones included; 0 when closed.
     qint64 recordCount() const;
     qint64 recordOffset(qint64 index) const
     {
@@ -208,5 +211,12 @@ private:
     qint64 m_cacheCount = 0;
 };
 
-// Reads the layout of an open file (used on open and by rebuilds).
+// Reads the layout of an open file (used on open and by rebuilds).  The
+// header is checked against the file's size and the descriptors before
+// anything is allocated for it: a record size other than the status word plus
+// the slots of the descriptors, a record larger than kMaxRecordSize, a field
+// count the file cannot hold, a negative field size, or (without descriptors)
+// a first-record offset other than right after the header raise "Open: Table
+// file is damaged: " + path.  With descriptors the first record follows them,
+// whatever the header's offset says.
 TableLayout ReadLayout(QFileDevice& file, const QString& path);

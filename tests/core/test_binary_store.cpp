@@ -78,12 +78,12 @@ TEST_F(TableFileTest, OpenRecomputesLayoutAndReadsZeroSlots)
     auto ds = Create({{"A", ftString, 10}, {"D", ftDate, 0}, {"T", ftTime, 0}, {"X", ftDateTime, 0},
                       {QByteArray("r\xc2\xb2").constData(), ftFloat, 0}});
     ds->Close();
-    // A never-written record, then garbage record size and offset.
+    // A never-written record, then a garbage first-record offset: the
+    // records follow the descriptors.
     const int recordSize = 4 + 14 + 4 + 4 + 8 + 8;
     AppendBytes(path(), QByteArray(recordSize, '\0'));
     QByteArray bytes = ReadBytes(path());
     EXPECT_EQ(bytes.mid(12 + 4 * 45, 4), Hex("72 b2 00 00"));  // "r²" in one byte each
-    qToLittleEndian<std::int32_t>(999, bytes.data());
     qToLittleEndian<std::int32_t>(-7, bytes.data() + 8);
     WriteBytes(path(), bytes);
     ds->Open();
@@ -723,6 +723,58 @@ TEST_F(TableFileTest, FailedPostsLeaveTheTableAndTheNextRecordFollowsTheLastGood
     ASSERT_EQ(last.size(), after.size() + recordSize);
     EXPECT_EQ(last.left(after.size()), after);
     EXPECT_EQ(last.right(recordSize), Hex("00000000 36000000 00000000 00000000 0000 06000000"));
+}
+
+TEST_F(TableFileTest, DamagedHeadersAreRefusedBeforeAnythingIsAllocated)
+{
+    // Minimal files in tests/data/core; their headers as record size, field
+    // count, first-record offset.
+    const char* fixtures[] = {
+        "damaged_record_size_0.bds",          // 0, 0, 12: the header alone
+        "damaged_negative_record_size.bds",   // -4, 0, 12
+        "damaged_record_size_2g.bds",         // 2^31 - 1, 0, 12
+        "damaged_first_record_2g.bds",        // 4, 0, 2^31 - 16
+        // 2^31 - 16, 1, 57: a string field of 2^31 - 24 characters, the
+        // header agreeing with it.
+        "damaged_string_field_2g.bds",
+        // 8, 1, 57: an internal-calc field, so records of the status word
+        // alone, then three 8-byte records that would read as six.
+        "damaged_record_size_not_descriptors.bds",
+    };
+    for (const char* name : fixtures) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = ReadBytes(QStringLiteral(MORVEX_TEST_DATA_DIR "/core/") + name);
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString file = path(name);
+        WriteBytes(file, bytes);
+        TBinaryDataSet ds(nullptr, false);
+        ds.FileName = file;
+        EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Open: Table file is damaged: " + file);
+        EXPECT_FALSE(ds.Active());
+        EXPECT_THROW(ds.AddColumn(0, "N", ftInteger, 0, false, false), EBinaryDataSetError);
+        EXPECT_EQ(ReadBytes(file), bytes);
+        EXPECT_EQ(Files(), QStringList{name});
+        QFile::remove(file);
+    }
+
+    // What the store writes it reads back: a table without fields has
+    // records of the status word alone ...
+    auto noFields = Create({});
+    EXPECT_EQ(ReadBytes(path()), Hex("04000000 00000000 0c000000"));
+    AppendRecord(*noFields, {});
+    noFields->Close();
+    noFields->Open();
+    EXPECT_EQ(noFields->RecordCount(), 1);
+    // ... and no record is larger than the store reads.
+    auto largest = Create({{"S", ftString, kMaxRecordSize - 8}}, false, path("largest.bds"));
+    EXPECT_EQ(largest->Layout().recordSize, kMaxRecordSize);
+    EXPECT_EQ(ErrorOf([&] { noFields->AddColumn(0, "S", ftString, kMaxRecordSize, false, false); }),
+              "Invalid field size: S");
+    TBinaryDataSet tooLarge(nullptr, false);
+    tooLarge.FileName = path("large.bds");
+    tooLarge.AddFieldDef("S", ftString, kMaxRecordSize - 7);
+    EXPECT_EQ(ErrorOf([&] { tooLarge.CreateTable(); }), "Record too large");
+    EXPECT_EQ(Files(), (QStringList{"largest.bds", "t.bds"}));
 }
 
 TEST_F(TableFileTest, SortRecordsByTextsAndBooleans)
