@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -775,6 +776,43 @@ TEST_F(TableFileTest, DamagedHeadersAreRefusedBeforeAnythingIsAllocated)
     tooLarge.AddFieldDef("S", ftString, kMaxRecordSize - 7);
     EXPECT_EQ(ErrorOf([&] { tooLarge.CreateTable(); }), "Record too large");
     EXPECT_EQ(Files(), (QStringList{"largest.bds", "t.bds"}));
+}
+
+TEST_F(TableFileTest, DatesOutsideTheCalendarAreConversionErrors)
+{
+    auto ds = Create({{"D", ftDate, 0}, {"T", ftTime, 0}, {"X", ftDateTime, 0}});
+    AppendRecord(*ds, {QDate(2000, 1, 1), QTime(12, 0), QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::UTC)});
+    const QByteArray before = ReadBytes(path());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    // 30 December 1899 is 0; 1 January 1 is -693593 and 31 December 9999 is
+    // 2958465 (Python: (date(9999, 12, 31) - date(1899, 12, 30)).days).
+    ds->Edit();
+    for (double value : {1e300, 1e18, -3e9, inf, -inf, nan, -693594.0, 2958466.0}) {
+        SCOPED_TRACE(value);
+        for (int field : {1, 3}) {
+            const QString error = ErrorOf([&] { ds->SetAsFloat(field, value); });
+            EXPECT_TRUE(error.startsWith("Invalid date value: ")) << error.toStdString();
+            EXPECT_THROW(ds->SetAsFloat(field, value), EConvertError);
+        }
+    }
+    // A time keeps only the time of day; without one there is none.
+    for (double value : {inf, -inf, nan})
+        EXPECT_THROW(ds->SetAsFloat(2, value), EConvertError);
+    ds->Post();
+    EXPECT_EQ(ReadBytes(path()), before);
+
+    // The calendar's ends are stored; the time of a value far beyond the
+    // 32-bit range is its fraction.
+    ds->Edit();
+    ds->SetAsFloat(1, -693593.5);
+    ds->SetAsFloat(2, -3e9 - 0.5);
+    ds->SetAsFloat(3, 2958465.75);
+    ds->Post();
+    EXPECT_EQ(ds->GetValue(1).toDate(), QDate(1, 1, 1));
+    EXPECT_EQ(ds->GetValue(2).toTime(), QTime(12, 0));
+    EXPECT_EQ(ds->GetValue(3).toDateTime(), QDateTime(QDate(9999, 12, 31), QTime(18, 0), Qt::UTC));
 }
 
 TEST_F(TableFileTest, SortRecordsByTextsAndBooleans)
