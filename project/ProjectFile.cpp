@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/text/DateTime.h"
 #include "core/base/Error.h"
@@ -69,19 +69,22 @@ void WriteProjectFile(const XmlDocument& document, const QString& path)
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw MxException(QStringLiteral("The project could not be saved: ") + temp +
-                          QStringLiteral(" cannot be written (") + file.errorString() +
+                          QStringLiteral(" cannot be written (") + FileErrorReason(file) +
                           QStringLiteral(")."));
     try {
         WriteAll(file, bytes);
-        if (!file.flush() || ::fsync(file.handle()) != 0)
-            throw MxException(file.errorString());
+        if (!file.flush())
+            RaiseFileError(file);
+        // fsync and rename set errno only; Qt knows nothing of them.
+        if (::fsync(file.handle()) != 0)
+            throw MxException(temp + QStringLiteral(": ") + SystemErrorReason(errno));
         file.close();
         // rename replaces the target in one step; the old file is never
         // deleted first.
         const QByteArray from = QFile::encodeName(temp);
         const QByteArray to = QFile::encodeName(path);
         if (std::rename(from.constData(), to.constData()) != 0)
-            throw MxException(QString::fromLocal8Bit(std::strerror(errno)));
+            throw MxException(SystemErrorReason(errno));
     } catch (const std::exception& e) {
         file.close();
         QFile::remove(temp);

@@ -40,8 +40,13 @@ QString SystemErrorReason(int errnum)
 
 QString FileErrorReason(const QFileDevice& file, int errnum)
 {
-    if (file.error() != QFileDevice::NoError && !file.errorString().isEmpty())
-        return file.errorString();
+    // Qt records a write cut short (the disk filled up part way) without a
+    // text of its own; its errorString() then reads "Unknown error".
+    if (file.error() != QFileDevice::NoError) {
+        const QString text = file.errorString();
+        if (!text.isEmpty() && text != QIODevice::tr("Unknown error"))
+            return text;
+    }
     return SystemErrorReason(errnum != 0 ? errnum : EIO);
 }
 
@@ -72,28 +77,32 @@ bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask)
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw MxException(QStringLiteral("Cannot open the file ") + source + QStringLiteral(": ")
-                          + in.errorString());
+                          + FileErrorReason(in));
     QSaveFile out(dest);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
         throw MxException(QStringLiteral("Cannot create the file ") + dest + QStringLiteral(": ")
-                          + out.errorString());
+                          + FileErrorReason(out));
     constexpr qint64 chunk = 1 << 16;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(chunk);
         if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
             out.cancelWriting();
             throw MxException(QStringLiteral("Cannot read the file ") + source
-                              + QStringLiteral(": ") + in.errorString());
+                              + QStringLiteral(": ") + FileErrorReason(in));
         }
-        if (out.write(bytes) != bytes.size()) {
+        // commit does not report a failed flush of what is still buffered
+        // (it would put a short file in dest's place), so every chunk is
+        // flushed here.
+        if (out.write(bytes) != bytes.size() || !out.flush()) {
+            const QString reason = FileErrorReason(out);
             out.cancelWriting();
             throw MxException(QStringLiteral("Cannot write the file ") + dest
-                              + QStringLiteral(": ") + out.errorString());
+                              + QStringLiteral(": ") + reason);
         }
     }
     if (!out.commit())
         throw MxException(QStringLiteral("Cannot write the file ") + dest + QStringLiteral(": ")
-                          + out.errorString());
+                          + FileErrorReason(out));
     return true;
 }

@@ -29,9 +29,9 @@ bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask);
 
 // The system's own reason for a failed file operation, as the user reads it
 // ("No space left on device", "Permission denied").  Qt's text when Qt
-// recorded an error on the file; otherwise the text of errnum, which callers
-// pass straight after the failing call (errno is the default).  Never
-// "Unknown error" while the system gave a reason.
+// recorded an error on the file with a text of its own; otherwise the text
+// of errnum, which callers pass straight after the failing call (errno is
+// the default).  Never "Unknown error" while the system gave a reason.
 QString FileErrorReason(const QFileDevice& file, int errnum = errno);
 // The text of a system error number (strerror).
 QString SystemErrorReason(int errnum);

@@ -30,7 +30,7 @@ void CopyRange(QFile& in, qint64 offset, qint64 size, QFile& out)
     if (size <= 0)
         return;
     if (!in.seek(offset))
-        throw MxException(in.fileName() + QStringLiteral(": ") + in.errorString());
+        RaiseFileError(in);
     QByteArray chunk;
     while (size > 0) {
         const qint64 n = std::min(size, kCopyChunk);
@@ -744,7 +744,7 @@ void TBinaryDataSet::rewriteFile(const std::function<void(QFile& out, QFile& in)
 {
     QFile in(FileName);
     if (!in.open(QIODevice::ReadOnly))
-        throw MxException(FileName + QStringLiteral(": ") + in.errorString());
+        RaiseFileError(in);
     ReplaceFile(FileName, SiblingPath(FileName, QStringLiteral(".new")),
                 [&](QFile& out) { fill(out, in); });
     in.close();
@@ -846,7 +846,7 @@ void TBinaryDataSet::writePermuted(const std::vector<std::int32_t>& order, qint6
                 chunk.append(reinterpret_cast<const char*>(map + offset), recordSize);
             } else {
                 if (!in.seek(offset))
-                    throw MxException(in.fileName() + QStringLiteral(": ") + in.errorString());
+                    RaiseFileError(in);
                 ReadExactly(in, record.data(), recordSize);
                 chunk.append(record.data(), recordSize);
             }
@@ -870,7 +870,7 @@ void TBinaryDataSet::AddColumn(int index, const QString& name, int fieldType, in
     requireWritable();
     CheckFieldName(name);
     const qint64 dataSize = FieldDataSize(fieldType, size, internalCalc);
-    if (size < 0 || static_cast<qint64>(Layout().recordSize) + dataSize > std::numeric_limits<std::int32_t>::max())
+    if (size < 0 || Layout().recordSize + dataSize > kMaxRecordSize)
         throw EBinaryDataSetError(QStringLiteral("Invalid field size: ") + name);
     const int descIndex = index - (m_withRecNo ? 1 : 0);
     if (descIndex < 0 || descIndex > Layout().fields.size())
@@ -964,21 +964,21 @@ void DataRebuilder::Execute()
     try {
         QFile table(path);
         if (!table.open(QIODevice::ReadOnly))
-            throw MxException(path + QStringLiteral(": ") + table.errorString());
+            RaiseFileError(table);
         QFile::remove(oldPath);
         {
             QFile old(oldPath);
             if (!old.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw MxException(oldPath + QStringLiteral(": ") + old.errorString());
+                RaiseFileError(old);
             CopyRange(table, 0, table.size(), old);
             if (!old.flush())
-                throw MxException(oldPath + QStringLiteral(": ") + old.errorString());
+                RaiseFileError(old);
         }
         table.close();
 
         QFile old(oldPath);
         if (!old.open(QIODevice::ReadOnly))
-            throw MxException(oldPath + QStringLiteral(": ") + old.errorString());
+            RaiseFileError(old);
         const TableLayout layout = ReadLayout(old, path);
         m_oldRecordSize = layout.recordSize;
         m_oldFieldCount = layout.fieldCount;
@@ -988,7 +988,7 @@ void DataRebuilder::Execute()
             WriteHeader(out);
             QByteArray descriptors(static_cast<qsizetype>(layout.offset0 - kHeaderSize), '\0');
             if (!old.seek(kHeaderSize))
-                throw MxException(oldPath + QStringLiteral(": ") + old.errorString());
+                RaiseFileError(old);
             if (m_oldFieldCount > 0)
                 ReadExactly(old, descriptors.data(), descriptors.size());
             else
@@ -1000,7 +1000,7 @@ void DataRebuilder::Execute()
             const qint64 oldCount = std::max<qint64>(0, (old.size() - layout.offset0) / recordSize);
             const qint64 copied = std::min(prefix, oldCount);
             if (!old.seek(layout.offset0))
-                throw MxException(oldPath + QStringLiteral(": ") + old.errorString());
+                RaiseFileError(old);
             if (copied > 0) {
                 const qint64 bytes = copied * recordSize;
                 CopyRange(old, layout.offset0, bytes, out);
@@ -1011,7 +1011,7 @@ void DataRebuilder::Execute()
             for (;;) {
                 const qint64 got = old.read(reinterpret_cast<char*>(record.data()), recordSize);
                 if (got < 0)
-                    throw MxException(oldPath + QStringLiteral(": ") + old.errorString());
+                    RaiseFileError(old);
                 if (got < recordSize)
                     break;  // a partial tail record is dropped
                 ++m_recordCounter;

@@ -158,7 +158,9 @@ double StoredDateToDateTime(std::int32_t days)
 
 std::int32_t DateTimeToStoredDate(double value)
 {
-    return static_cast<std::int32_t>(kStoredDateOf1899_12_30 + std::trunc(value));
+    // Only the dates the system reads and writes (1 January 1 to 31 December
+    // 9999) are stored; NaN, infinities and values beyond them are no date.
+    return QDateToStoredDate(CheckedDateOfValue(value));
 }
 
 double StoredTimeToDateTime(std::int32_t msecs)

@@ -22,9 +22,11 @@ constexpr std::int32_t kStoredDateOf1899_12_30 = 693594;
 constexpr double kMSecsPerDay = 86400000.0;
 
 double StoredDateToDateTime(std::int32_t days);
+// Raises EConvertError "Invalid date value: …" for a value without a date
+// of 1 January 1 to 31 December 9999 (NaN and infinities included).
 std::int32_t DateTimeToStoredDate(double value);
 double StoredTimeToDateTime(std::int32_t msecs);
-// Rounded, not truncated.
+// Rounded, not truncated.  Raises EConvertError for NaN and infinities.
 std::int32_t DateTimeToStoredTime(double value);
 QDate StoredDateToQDate(std::int32_t days);
 std::int32_t QDateToStoredDate(const QDate& date);

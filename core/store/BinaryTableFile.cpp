@@ -10,14 +10,42 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include "core/files/FileUtils.h"
+
 namespace {
 
-qint64 g_writeBudget = -1;  // bytes left before the injected failure; -1 off
+// The injected full disk: bytes that still fit, and writes that still
+// succeed before the failing one; -1 for no limit.
+struct WriteFault
+{
+    qint64 bytesLeft = -1;
+    int writesLeft = -1;
+};
+
+WriteFault g_writeFault;
 bool g_readFault = false;
 
-QString FileErrorText(const QFileDevice& file)
+// One write through the store's file layer.  Under an injected fault it fails
+// as a full disk does: the bytes that still fit are written, the rest is not
+// and errno says why.
+qint64 WriteThrough(QFileDevice& file, const char* data, qint64 size)
 {
-    return file.fileName() + QStringLiteral(": ") + file.errorString();
+    WriteFault& fault = g_writeFault;
+    if (fault.writesLeft == 0)
+        fault = WriteFault{size / 2, -1};
+    else if (fault.writesLeft > 0)
+        --fault.writesLeft;
+    if (fault.bytesLeft < 0)
+        return file.write(data, size);
+    if (size <= fault.bytesLeft) {
+        fault.bytesLeft -= size;
+        return file.write(data, size);
+    }
+    const qint64 fits = fault.bytesLeft;
+    fault.bytesLeft = 0;
+    const qint64 written = fits > 0 ? file.write(data, fits) : 0;
+    errno = ENOSPC;
+    return written;
 }
 
 [[noreturn]] void Damaged(const QString& path)
@@ -39,12 +67,17 @@ std::int32_t GetInt32(const char* p)
 
 ScopedWriteFault::ScopedWriteFault(qint64 bytes)
 {
-    g_writeBudget = bytes;
+    g_writeFault = WriteFault{bytes, -1};
+}
+
+ScopedWriteFault::ScopedWriteFault(FailingWrite write)
+{
+    g_writeFault = WriteFault{-1, std::max(0, write.n - 1)};
 }
 
 ScopedWriteFault::~ScopedWriteFault()
 {
-    g_writeBudget = -1;
+    g_writeFault = WriteFault();
 }
 
 ScopedReadFault::ScopedReadFault()
@@ -57,27 +90,24 @@ ScopedReadFault::~ScopedReadFault()
     g_readFault = false;
 }
 
+void RaiseFileError(const QFileDevice& file, int errnum)
+{
+    throw MxException(file.fileName() + QStringLiteral(": ") + FileErrorReason(file, errnum));
+}
+
 void WriteAll(QFileDevice& file, const char* data, qint64 size)
 {
-    if (g_writeBudget >= 0 && size > g_writeBudget) {
-        if (g_writeBudget > 0)
-            file.write(data, g_writeBudget);
-        g_writeBudget = 0;
-        throw MxException(file.fileName() + QStringLiteral(": No space left on device"));
-    }
-    if (file.write(data, size) != size)
-        throw MxException(FileErrorText(file));
-    if (g_writeBudget >= 0)
-        g_writeBudget -= size;
+    if (WriteThrough(file, data, size) != size)
+        RaiseFileError(file);
 }
 
 void ReadExactly(QFileDevice& file, char* data, qint64 size)
 {
-    const qint64 got = g_readFault ? -1 : file.read(data, size);
     if (g_readFault)
-        throw MxException(file.fileName() + QStringLiteral(": Input/output error"));
+        RaiseFileError(file, EIO);
+    const qint64 got = file.read(data, size);
     if (got < 0)
-        throw MxException(FileErrorText(file));
+        RaiseFileError(file);
     if (got != size)
         throw MxException(file.fileName() + QStringLiteral(": Read beyond end of file"));
 }
@@ -167,7 +197,7 @@ TableLayout TableLayout::ForDefinitions(const QList<TFieldDef>& defs)
         def.DataSize = static_cast<int>(dataSize);
         def.Offset = static_cast<int>(offset);
         offset += def.DataSize;
-        if (offset > std::numeric_limits<std::int32_t>::max())
+        if (offset > kMaxRecordSize)
             throw EBinaryDataSetError(QStringLiteral("Record too large"));
         layout.fields.append(def);
     }
@@ -191,41 +221,44 @@ TableLayout ReadLayout(QFileDevice& file, const QString& path)
     if (size < kHeaderSize)
         Damaged(path);
     char header[kHeaderSize];
-    file.seek(0);
+    if (!file.seek(0))
+        RaiseFileError(file);
     ReadExactly(file, header, kHeaderSize);
-    TableLayout layout;
-    layout.recordSize = GetInt32(header);
-    layout.fieldCount = GetInt32(header + 4);
-    layout.offset0 = GetInt32(header + 8);
-    if (layout.fieldCount <= 0) {
-        // No descriptors: the header's record size and offset stand.
-        if (layout.recordSize > 0 && (layout.recordSize < 4 || layout.offset0 < kHeaderSize))
-            Damaged(path);
-        return layout;
-    }
-    const qint64 descriptorsEnd =
-        kHeaderSize + static_cast<qint64>(kDescriptorSize) * layout.fieldCount;
-    if (descriptorsEnd > size)
+    const std::int32_t headerRecordSize = GetInt32(header);
+    const std::int32_t fieldCount = GetInt32(header + 4);
+    const std::int32_t headerOffset0 = GetInt32(header + 8);
+    // The descriptors must be in the file before their block is read, so a
+    // damaged count never sizes an allocation.
+    const qint64 descriptorsEnd = kHeaderSize + static_cast<qint64>(kDescriptorSize) * fieldCount;
+    if (fieldCount < 0 || descriptorsEnd > size)
         Damaged(path);
+    if (fieldCount == 0 && headerOffset0 != kHeaderSize)
+        Damaged(path);
+    TableLayout layout;
+    layout.fieldCount = fieldCount;
+    layout.offset0 = static_cast<std::int32_t>(descriptorsEnd);
     QByteArray block(static_cast<qsizetype>(descriptorsEnd - kHeaderSize), Qt::Uninitialized);
     ReadExactly(file, block.data(), block.size());
+    // The slots follow the status word in descriptor order.
     qint64 offset = 4;
-    for (int k = 0; k < layout.fieldCount; ++k) {
+    for (int k = 0; k < fieldCount; ++k) {
         TFieldDef def = DecodeDescriptor(block.constData() + k * kDescriptorSize);
         if (def.Size < 0 && !def.InternalCalc)
             Damaged(path);
         const qint64 dataSize = FieldDataSize(def.DataType, def.Size, def.InternalCalc);
-        if (dataSize < 0 || dataSize > std::numeric_limits<std::int32_t>::max())
+        if (offset + dataSize > kMaxRecordSize)
             Damaged(path);
         def.DataSize = static_cast<int>(dataSize);
         def.Offset = static_cast<int>(offset);
-        offset += def.DataSize;
-        if (offset > std::numeric_limits<std::int32_t>::max())
-            Damaged(path);
+        offset += dataSize;
         layout.fields.append(def);
     }
-    layout.recordSize = static_cast<std::int32_t>(offset);
-    layout.offset0 = static_cast<std::int32_t>(descriptorsEnd);
+    // The header's record size slices the records on disk; one that
+    // disagrees with the descriptors would read every record wrongly and a
+    // rebuild would write that reading back.
+    if (headerRecordSize != offset)
+        Damaged(path);
+    layout.recordSize = headerRecordSize;
     return layout;
 }
 
@@ -247,18 +280,17 @@ void ReplaceFile(const QString& target, const QString& scratchPath,
     QFile scratch(scratchPath);
     try {
         if (!scratch.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw MxException(FileErrorText(scratch));
+            RaiseFileError(scratch);
         fill(scratch);
         if (!scratch.flush())
-            throw MxException(FileErrorText(scratch));
+            RaiseFileError(scratch);
+        // fsync and rename set errno only; Qt knows nothing of them.
         if (::fsync(scratch.handle()) != 0)
-            throw MxException(scratchPath + QStringLiteral(": ") +
-                              QString::fromLocal8Bit(std::strerror(errno)));
+            throw MxException(scratchPath + QStringLiteral(": ") + SystemErrorReason(errno));
         scratch.close();
         if (std::rename(QFile::encodeName(scratchPath).constData(),
                         QFile::encodeName(target).constData()) != 0)
-            throw MxException(target + QStringLiteral(": ") +
-                              QString::fromLocal8Bit(std::strerror(errno)));
+            throw MxException(target + QStringLiteral(": ") + SystemErrorReason(errno));
     } catch (...) {
         scratch.close();
         QFile::remove(scratchPath);
@@ -272,8 +304,8 @@ void BinaryTableFile::open(const QString& path, bool readOnly)
     if (!QFileInfo(path).isFile())
         throw EBinaryDataSetError("Open: Table file not found");
     m_file.setFileName(path);
-    if (!m_file.open(readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite))
-        throw MxException(FileErrorText(m_file));
+    if (!m_file.open((readOnly ? QIODevice::ReadOnly : QIODevice::ReadWrite) | QIODevice::Unbuffered))
+        RaiseFileError(m_file);
     try {
         m_layout = ReadLayout(m_file, path);
     } catch (...) {
@@ -303,7 +335,7 @@ qint64 BinaryTableFile::fileSize() const
 
 qint64 BinaryTableFile::recordCount() const
 {
-    if (!m_file.isOpen() || m_layout.recordSize <= 0)
+    if (!m_file.isOpen())
         return 0;
     const qint64 bytes = m_size - m_layout.offset0;
     return bytes > 0 ? bytes / m_layout.recordSize : 0;
@@ -322,7 +354,7 @@ void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
         m_cache.resize(static_cast<qsizetype>(n * recordSize));
         m_cacheCount = 0;
         if (!m_file.seek(recordOffset(index)))
-            throw MxException(FileErrorText(m_file));
+            RaiseFileError(m_file);
         ReadExactly(m_file, m_cache.data(), m_cache.size());
         m_cacheFirst = index;
         m_cacheCount = n;
@@ -334,18 +366,22 @@ void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
 void BinaryTableFile::writeRecord(qint64 index, const std::uint8_t* src)
 {
     const qint64 offset = recordOffset(index);
+    const qint64 end = offset + m_layout.recordSize;
     if (!m_file.seek(offset))
-        throw MxException(FileErrorText(m_file));
+        RaiseFileError(m_file);
     try {
         WriteAll(m_file, reinterpret_cast<const char*>(src), m_layout.recordSize);
-        if (!m_file.flush())
-            throw MxException(FileErrorText(m_file));
     } catch (...) {
+        // The record may be partly on disk; the table ends where it ended
+        // before, and the next record goes after the last good one.  Should
+        // the cut fail too, the partial tail is no whole record: it is not
+        // counted and the next append writes over it.
         m_cacheCount = 0;
-        m_size = m_file.size();
+        if (end > m_size)
+            m_file.resize(m_size);
         throw;
     }
-    m_size = std::max(m_size, offset + m_layout.recordSize);
+    m_size = std::max(m_size, end);
     if (index >= m_cacheFirst && index < m_cacheFirst + m_cacheCount)
         std::memcpy(m_cache.data() + (index - m_cacheFirst) * m_layout.recordSize, src,
                     static_cast<size_t>(m_layout.recordSize));
@@ -356,8 +392,6 @@ void BinaryTableFile::writeHeader()
     if (!m_file.isOpen())
         return;
     if (!m_file.seek(0))
-        throw MxException(FileErrorText(m_file));
+        RaiseFileError(m_file);
     WriteAll(m_file, EncodeHeader(m_layout.recordSize, m_layout.fieldCount, m_layout.offset0));
-    if (!m_file.flush())
-        throw MxException(FileErrorText(m_file));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,10 @@ struct TFieldDef
 constexpr int kHeaderSize = 12;
 constexpr int kDescriptorSize = 45;
 constexpr int kMaxFieldNameLength = 27;
+// The largest record the store handles, status word and slots.  Tables of
+// this system have records of a few hundred bytes; the bound keeps a damaged
+// header from making the store allocate gigabytes for one record.
+constexpr std::int32_t kMaxRecordSize = 1 << 20;
 constexpr std::int32_t kStatusLive = 0;
 constexpr std::int32_t kStatusDeleted = -1;
 
@@ -95,12 +100,23 @@ struct TableLayout
     QByteArray encodeHeaderAndDescriptors() const;
 };
 
-// An injectable write failure for tests: after `bytes` more bytes have been
-// written through the store's file layer, every write fails.
+// An injectable full disk for tests.  Writes through the store's file layer
+// then fail as the system fails them: what still fits is written, errno is
+// ENOSPC and the error reads "No space left on device".  The disk stays full
+// until the fault goes out of scope.
 class ScopedWriteFault
 {
 public:
+    // The n-th write from now (1: the next) is the first to fail.
+    struct FailingWrite
+    {
+        int n;
+    };
+
+    // After `bytes` more bytes every write fails.
     explicit ScopedWriteFault(qint64 bytes);
+    // Half the bytes of the n-th write still fit; every write after it fails.
+    explicit ScopedWriteFault(FailingWrite write);
     ~ScopedWriteFault();
     ScopedWriteFault(const ScopedWriteFault&) = delete;
     ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
@@ -117,7 +133,11 @@ public:
     ScopedReadFault& operator=(const ScopedReadFault&) = delete;
 };
 
-// Writes all bytes or raises MxException with the platform's text.
+// Raises MxException "<file name>: <the system's reason>"; called straight
+// after the failing call, so that errno is still its own.
+[[noreturn]] void RaiseFileError(const QFileDevice& file, int errnum = errno);
+
+// Writes all bytes or raises MxException with the system's reason.
 void WriteAll(QFileDevice& file, const char* data, qint64 size);
 inline void WriteAll(QFileDevice& file, const QByteArray& data)
 {
@@ -155,8 +175,7 @@ public:
 
     const TableLayout& layout() const { return m_layout; }
     qint64 fileSize() const;
-    // Whole records, deleted ones included; 0 when closed or the record
-    // size is 0 or less.
+    // Whole records, deleted ones included; 0 when closed.
     qint64 recordCount() const;
     qint64 recordOffset(qint64 index) const
     {
@@ -164,7 +183,9 @@ public:
     }
 
     void readRecord(qint64 index, std::uint8_t* dest);
-    // Writes at index; index == recordCount() appends.
+    // Writes at index; index == recordCount() appends.  A write that fails
+    // leaves the table as it was: a partly appended record is cut off again,
+    // the record count stays and the error is raised.
     void writeRecord(qint64 index, const std::uint8_t* src);
     // Forgets the records read ahead, so the next read goes to the file.
     void dropReadAhead() { m_cacheCount = 0; }
@@ -174,11 +195,15 @@ public:
 private:
     static constexpr qint64 kReadBlock = 64 * 1024;
 
+    // Opened unbuffered: a record goes to the system in one write, so a write
+    // that fails leaves no bytes behind that a later flush would put at a
+    // stale position.
     QFile m_file;
     QString m_path;
     bool m_readOnly = false;
     TableLayout m_layout;
-    // The file's size, kept up to date by this object's own writes.
+    // The file's size, kept up to date by this object's own writes; a write
+    // that fails leaves it as it was.
     qint64 m_size = 0;
     // A block of records read ahead.
     QByteArray m_cache;
@@ -186,5 +211,12 @@ private:
     qint64 m_cacheCount = 0;
 };
 
-// Reads the layout of an open file (used on open and by rebuilds).
+// Reads the layout of an open file (used on open and by rebuilds).  The
+// header is checked against the file's size and the descriptors before
+// anything is allocated for it: a record size other than the status word plus
+// the slots of the descriptors, a record larger than kMaxRecordSize, a field
+// count the file cannot hold, a negative field size, or (without descriptors)
+// a first-record offset other than right after the header raise "Open: Table
+// file is damaged: " + path.  With descriptors the first record follows them,
+// whatever the header's offset says.
 TableLayout ReadLayout(QFileDevice& file, const QString& path);

@@ -18,19 +18,6 @@ constexpr double kFirstDayValue = -693593.0;
 constexpr double kLastDayValue = 2958465.0;
 constexpr qint64 kMsecsPerDay = 86400000;
 
-[[noreturn]] void invalidDateValue(DateTimeValue value)
-{
-    throw EConvertError(QStringLiteral("Invalid date value: ") + GeneralFloatText(value));
-}
-
-QDate checkedDate(DateTimeValue value)
-{
-    const QDate date = DateOfValue(value);
-    if (!date.isValid())
-        invalidDateValue(value);
-    return date;
-}
-
 // A value with the date replaced and the time of day kept.
 DateTimeValue withDate(DateTimeValue value, const QDate& date)
 {
@@ -255,6 +242,14 @@ QDate DateOfValue(DateTimeValue value)
     return QDate::fromJulianDay(static_cast<qint64>(day) + kJulianDayOfZero);
 }
 
+QDate CheckedDateOfValue(DateTimeValue value)
+{
+    const QDate date = DateOfValue(value);
+    if (!date.isValid())
+        throw EConvertError(QStringLiteral("Invalid date value: ") + GeneralFloatText(value));
+    return date;
+}
+
 QTime TimeOfValue(DateTimeValue value)
 {
     if (!std::isfinite(value))
@@ -317,7 +312,7 @@ int MonthFromShortName(const QString& text)
 
 int CalendarWeekOf(DateTimeValue date)
 {
-    const QDate d = checkedDate(date);
+    const QDate d = CheckedDateOfValue(date);
     int week = d.weekNumber();
     if (week == 1 && d.month() == 12)
         week = 53;
@@ -330,7 +325,7 @@ int YearOfDate(DateTimeValue date)
 {
     if (date == 0.0)
         return 0;
-    return checkedDate(date).year();
+    return CheckedDateOfValue(date).year();
 }
 
 double DateToDayNumber(DateTimeValue date)
@@ -364,7 +359,7 @@ DateTimeValue MinutesToTime(quint16 minutes)
 
 double DecimalYear(DateTimeValue date)
 {
-    const QDate d = checkedDate(date);
+    const QDate d = CheckedDateOfValue(date);
     return d.year() + static_cast<double>(d.dayOfYear() - 1) / d.daysInYear();
 }
 
@@ -495,7 +490,7 @@ DateTimeValue StepDateByWeeks(DateTimeValue date, int n, int base, bool align)
 {
     if (!align)
         return date + 7.0 * n;
-    const QDate d = checkedDate(date);
+    const QDate d = CheckedDateOfValue(date);
     const int week = CalendarWeekOf(date);
     const double firstWeek = RoundToStep(false, week, base, std::max(1, n));
     return ToDateTimeValue(d) - (d.dayOfWeek() - 1) - 7.0 * (week - firstWeek);
@@ -503,7 +498,7 @@ DateTimeValue StepDateByWeeks(DateTimeValue date, int n, int base, bool align)
 
 DateTimeValue StepDateByMonths(DateTimeValue date, int n, int base, bool align)
 {
-    const QDate d = checkedDate(date);
+    const QDate d = CheckedDateOfValue(date);
     if (!align)
         return withDate(date, d.addMonths(n));
     const int firstMonth =
@@ -518,10 +513,10 @@ DateTimeValue StepDateByMonths(DateTimeValue date, int n, int base, bool align)
 DateTimeValue LastMonthStepNotAfter(DateTimeValue date, DateTimeValue start, int n)
 {
     n = std::max(1, n);
-    const QDate s = checkedDate(start);
+    const QDate s = CheckedDateOfValue(start);
     if (date < start)
         return withDate(start, s.addMonths(-n));
-    const QDate d = checkedDate(date);
+    const QDate d = CheckedDateOfValue(date);
     int k = ((d.year() - s.year()) * 12 + d.month() - s.month()) / n;
     DateTimeValue step = withDate(start, s.addMonths(k * n));
     // The day may be cut to a shorter month, so one step back is enough.
@@ -600,7 +595,7 @@ QString LongTimeText(DateTimeValue time)
 QString ShortDateText(DateTimeValue date)
 {
     const LocaleSettings& ls = LocaleSettings::current();
-    return ls.locale.toString(checkedDate(date), ls.shortDateFormat);
+    return ls.locale.toString(CheckedDateOfValue(date), ls.shortDateFormat);
 }
 
 QString ToQtDateFormat(const QString& format)
@@ -620,6 +615,6 @@ QString ToQtDateFormat(const QString& format)
 
 QString FormatDateText(const QString& format, DateTimeValue value)
 {
-    const QDateTime dateTime(checkedDate(value), TimeOfValue(value));
+    const QDateTime dateTime(CheckedDateOfValue(value), TimeOfValue(value));
     return LocaleSettings::current().locale.toString(dateTime, ToQtDateFormat(format));
 }

@@ -36,6 +36,9 @@ DateTimeValue ToDateTimeValue(const QDateTime& dateTime);
 // The calendar date of a value; an invalid QDate for NaN, infinities and
 // values outside 1 January 1 .. 31 December 9999.
 QDate DateOfValue(DateTimeValue value);
+// The same, raising EConvertError "Invalid date value: " + the value where
+// DateOfValue has no date.
+QDate CheckedDateOfValue(DateTimeValue value);
 // The time of day of a value (to the millisecond); an invalid QTime for
 // NaN and infinities.
 QTime TimeOfValue(DateTimeValue value);

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -9,6 +10,7 @@
 
 #include "core/store/BinaryFieldValues.h"
 #include "tests/core/TableFileFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedMessageService.h"
 
 // Golden files: the bytes below were worked out from the file layout with
@@ -77,12 +79,12 @@ TEST_F(TableFileTest, OpenRecomputesLayoutAndReadsZeroSlots)
     auto ds = Create({{"A", ftString, 10}, {"D", ftDate, 0}, {"T", ftTime, 0}, {"X", ftDateTime, 0},
                       {QByteArray("r\xc2\xb2").constData(), ftFloat, 0}});
     ds->Close();
-    // A never-written record, then garbage record size and offset.
+    // A never-written record, then a garbage first-record offset: the
+    // records follow the descriptors.
     const int recordSize = 4 + 14 + 4 + 4 + 8 + 8;
     AppendBytes(path(), QByteArray(recordSize, '\0'));
     QByteArray bytes = ReadBytes(path());
     EXPECT_EQ(bytes.mid(12 + 4 * 45, 4), Hex("72 b2 00 00"));  // "r²" in one byte each
-    qToLittleEndian<std::int32_t>(999, bytes.data());
     qToLittleEndian<std::int32_t>(-7, bytes.data() + 8);
     WriteBytes(path(), bytes);
     ds->Open();
@@ -620,7 +622,8 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
         {
             // The old copy takes the whole file; fail 100 bytes into the new one.
             ScopedWriteFault fault(op.leavesOld ? before.size() + 100 : 100);
-            EXPECT_THROW(op.run(), MxException);
+            const QString error = ErrorOf(op.run);
+            EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
         }
         if (ds->DirectMode())
             ds->SetDirectMode(false);
@@ -652,6 +655,164 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
     EXPECT_EQ(ReadBytes(path()), before);
     EXPECT_TRUE(ds->Active());
     EXPECT_EQ(Files(), QStringList{"t.bds"});
+}
+
+TEST_F(TableFileTest, FailedPostsLeaveTheTableAndTheNextRecordFollowsTheLastGoodOne)
+{
+    auto ds = Create({{"A", ftString, 10}, {"N", ftInteger, 0}});
+    const qint64 recordSize = 4 + 14 + 4;
+    for (int v = 1; v <= 3; ++v)
+        AppendRecord(*ds, {QString::number(v), v});
+    const QByteArray before = ReadBytes(path());
+    const QString full = path() + ": No space left on device";
+
+    // The disk fills up at the second of two appends: half the record fits,
+    // the post fails and the table ends with the last good record.
+    {
+        ScopedWriteFault fault(ScopedWriteFault::FailingWrite{2});
+        AppendRecord(*ds, {"4", 4});
+        const QByteArray withFour = ReadBytes(path());
+        ds->Append();
+        ds->SetValue(1, "lost");
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), full);
+        EXPECT_EQ(ReadBytes(path()), withFour);
+        EXPECT_EQ(ds->RecordCount(), 4);
+        // While the disk stays full every retry fails the same way.
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), full);
+        EXPECT_EQ(ReadBytes(path()), withFour);
+        ds->Cancel();
+    }
+
+    // Space again: the next record goes after record 4, and closing writes
+    // nothing left over from the failed posts.
+    AppendRecord(*ds, {"5", 5});
+    EXPECT_EQ(ds->RecordCount(), 5);
+    ds->Close();
+    const QByteArray after = ReadBytes(path());
+    ASSERT_EQ(after.size(), before.size() + 2 * recordSize);
+    EXPECT_EQ(after.left(before.size()), before);
+    EXPECT_EQ(after.right(recordSize), Hex("00000000 35000000 00000000 00000000 0000 05000000"));
+    ds->Open();
+    ds->Last();
+    EXPECT_EQ(ds->GetValue(1).toString(), "5");
+
+    // A direct-mode append and a header write fail alike.
+    ds->SetDirectMode(true);
+    ds->DirectGoto(5);
+    {
+        ScopedWriteFault fault(ScopedWriteFault::FailingWrite{1});
+        EXPECT_EQ(ErrorOf([&] { ds->DirectPost(); }), full);
+        EXPECT_EQ(ErrorOf([&] { ds->WriteHeader(); }), full);
+    }
+    EXPECT_EQ(ds->RecordCount(), 5);
+    ds->SetDirectMode(false);
+    EXPECT_EQ(ReadBytes(path()), after);
+
+    // The system itself cuts the record short; nothing of it is left,
+    // on disk or waiting to be written.
+    ds->Append();
+    ds->SetValue(1, "cut");
+    {
+        ScopedFileSizeLimit limit(static_cast<rlim_t>(after.size() + recordSize / 2));
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), path() + ": File too large");
+    }
+    EXPECT_EQ(ReadBytes(path()), after);
+    ds->Cancel();
+    AppendRecord(*ds, {"6", 6});
+    ds->Close();
+    const QByteArray last = ReadBytes(path());
+    ASSERT_EQ(last.size(), after.size() + recordSize);
+    EXPECT_EQ(last.left(after.size()), after);
+    EXPECT_EQ(last.right(recordSize), Hex("00000000 36000000 00000000 00000000 0000 06000000"));
+}
+
+TEST_F(TableFileTest, DamagedHeadersAreRefusedBeforeAnythingIsAllocated)
+{
+    // Minimal files in tests/data/core; their headers as record size, field
+    // count, first-record offset.
+    const char* fixtures[] = {
+        "damaged_record_size_0.bds",          // 0, 0, 12: the header alone
+        "damaged_negative_record_size.bds",   // -4, 0, 12
+        "damaged_record_size_2g.bds",         // 2^31 - 1, 0, 12
+        "damaged_first_record_2g.bds",        // 4, 0, 2^31 - 16
+        // 2^31 - 16, 1, 57: a string field of 2^31 - 24 characters, the
+        // header agreeing with it.
+        "damaged_string_field_2g.bds",
+        // 8, 1, 57: an internal-calc field, so records of the status word
+        // alone, then three 8-byte records that would read as six.
+        "damaged_record_size_not_descriptors.bds",
+    };
+    for (const char* name : fixtures) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = ReadBytes(QStringLiteral(MORVEX_TEST_DATA_DIR "/core/") + name);
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString file = path(name);
+        WriteBytes(file, bytes);
+        TBinaryDataSet ds(nullptr, false);
+        ds.FileName = file;
+        EXPECT_EQ(ErrorOf([&] { ds.Open(); }), "Open: Table file is damaged: " + file);
+        EXPECT_FALSE(ds.Active());
+        EXPECT_THROW(ds.AddColumn(0, "N", ftInteger, 0, false, false), EBinaryDataSetError);
+        EXPECT_EQ(ReadBytes(file), bytes);
+        EXPECT_EQ(Files(), QStringList{name});
+        QFile::remove(file);
+    }
+
+    // What the store writes it reads back: a table without fields has
+    // records of the status word alone ...
+    auto noFields = Create({});
+    EXPECT_EQ(ReadBytes(path()), Hex("04000000 00000000 0c000000"));
+    AppendRecord(*noFields, {});
+    noFields->Close();
+    noFields->Open();
+    EXPECT_EQ(noFields->RecordCount(), 1);
+    // ... and no record is larger than the store reads.
+    auto largest = Create({{"S", ftString, kMaxRecordSize - 8}}, false, path("largest.bds"));
+    EXPECT_EQ(largest->Layout().recordSize, kMaxRecordSize);
+    EXPECT_EQ(ErrorOf([&] { noFields->AddColumn(0, "S", ftString, kMaxRecordSize, false, false); }),
+              "Invalid field size: S");
+    TBinaryDataSet tooLarge(nullptr, false);
+    tooLarge.FileName = path("large.bds");
+    tooLarge.AddFieldDef("S", ftString, kMaxRecordSize - 7);
+    EXPECT_EQ(ErrorOf([&] { tooLarge.CreateTable(); }), "Record too large");
+    EXPECT_EQ(Files(), (QStringList{"largest.bds", "t.bds"}));
+}
+
+TEST_F(TableFileTest, DatesOutsideTheCalendarAreConversionErrors)
+{
+    auto ds = Create({{"D", ftDate, 0}, {"T", ftTime, 0}, {"X", ftDateTime, 0}});
+    AppendRecord(*ds, {QDate(2000, 1, 1), QTime(12, 0), QDateTime(QDate(2000, 1, 1), QTime(12, 0), Qt::UTC)});
+    const QByteArray before = ReadBytes(path());
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    // 30 December 1899 is 0; 1 January 1 is -693593 and 31 December 9999 is
+    // 2958465 (Python: (date(9999, 12, 31) - date(1899, 12, 30)).days).
+    ds->Edit();
+    for (double value : {1e300, 1e18, -3e9, inf, -inf, nan, -693594.0, 2958466.0}) {
+        SCOPED_TRACE(value);
+        for (int field : {1, 3}) {
+            const QString error = ErrorOf([&] { ds->SetAsFloat(field, value); });
+            EXPECT_TRUE(error.startsWith("Invalid date value: ")) << error.toStdString();
+            EXPECT_THROW(ds->SetAsFloat(field, value), EConvertError);
+        }
+    }
+    // A time keeps only the time of day; without one there is none.
+    for (double value : {inf, -inf, nan})
+        EXPECT_THROW(ds->SetAsFloat(2, value), EConvertError);
+    ds->Post();
+    EXPECT_EQ(ReadBytes(path()), before);
+
+    // The calendar's ends are stored; the time of a value far beyond the
+    // 32-bit range is its fraction.
+    ds->Edit();
+    ds->SetAsFloat(1, -693593.5);
+    ds->SetAsFloat(2, -3e9 - 0.5);
+    ds->SetAsFloat(3, 2958465.75);
+    ds->Post();
+    EXPECT_EQ(ds->GetValue(1).toDate(), QDate(1, 1, 1));
+    EXPECT_EQ(ds->GetValue(2).toTime(), QTime(12, 0));
+    EXPECT_EQ(ds->GetValue(3).toDateTime(), QDateTime(QDate(9999, 12, 31), QTime(18, 0), Qt::UTC));
 }
 
 TEST_F(TableFileTest, SortRecordsByTextsAndBooleans)

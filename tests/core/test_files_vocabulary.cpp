@@ -10,6 +10,7 @@
 #include "core/text/UserInterval.h"
 #include "core/text/Vocabulary.h"
 #include "core/files/Xml.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -120,6 +121,34 @@ TEST(CopyFileWithPrompt, FailuresLeaveDestAsItWas)
                                     dest + QStringLiteral("/inner.bds"), false),
                  MxException);
     EXPECT_EQ(readFile(dest), QByteArray("old"));
+}
+
+TEST(CopyFileWithPrompt, AFailedWriteGivesTheSystemsReasonAndLeavesDest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dest = dir.filePath(QStringLiteral("b.bds"));
+    writeFile(dest, "old");
+    // A small file stays in the copy's write buffer to the end; a large one
+    // is written chunk by chunk.
+    for (const int size : {100, 200000}) {
+        SCOPED_TRACE(size);
+        const QString source = dir.filePath(QStringLiteral("a.bds"));
+        writeFile(source, QByteArray(size, 'n'));
+        const QStringList before = entries(dir.path());
+        QString error;
+        {
+            ScopedFileSizeLimit limit(50);
+            try {
+                CopyFileWithPrompt(source, dest, false);
+            } catch (const MxException& e) {
+                error = QString::fromUtf8(e.what());
+            }
+        }
+        EXPECT_EQ(error, QStringLiteral("Cannot write the file ") + dest + QStringLiteral(": File too large"));
+        EXPECT_EQ(readFile(dest), QByteArray("old"));
+        EXPECT_EQ(entries(dir.path()), before);
+    }
 }
 
 TEST(Vocabularies, NamesAndFilters)

@@ -161,14 +161,15 @@ TEST_F(KivTest, MoveToTopRowsSortAndSave)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ds->ReadOnly = false;
 
-    // Save writes the header from the layout.
+    // Save writes the header from the layout (the records follow the
+    // descriptors whatever the header's first-record offset says).
     ds->Close();
     QByteArray bytes = ReadBytes(path());
-    bytes[0] = 0x7f;
+    bytes[8] = 0x7f;
     WriteBytes(path(), bytes);
     ds->Open();
     ds->Save();
-    EXPECT_EQ(ReadBytes(path()).at(0), char(4 + 9 + 4 + 9));
+    EXPECT_EQ(ReadBytes(path()).at(8), char(12 + 3 * 45));
 }
 
 TEST_F(KivTest, FailingResyncIsShownAndSwallowed)

@@ -11,6 +11,7 @@
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -313,8 +314,31 @@ TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
     EXPECT_EQ(ReadAll(f.path("Lake.mx2")), before);
     EXPECT_TRUE(QFileInfo(f.path("Lake.mx2.bak")).isDir());
 
-    // A good save leaves no temporary beside the file.
+    // A full disk, and a write the system cuts short at a file size limit:
+    // the system's reason, the file as it was, no temporary.  The tables'
+    // headers (12 bytes each, written in place) still fit, the project
+    // file does not.
     QDir(f.dir.path()).rmdir("Lake.mx2.bak");
+    const auto failedSave = [&] {
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        EXPECT_FALSE(f.session->SaveProject());
+        EXPECT_EQ(ReadAll(f.path("Lake.mx2")), before);
+        EXPECT_FALSE(QFileInfo::exists(f.path("Lake.mx2.bak")));
+        return Messages().asked().size() == 1 ? Messages().asked().at(0).text.toStdString() : std::string();
+    };
+    const QString failed =
+        "The project could not be saved to " + f.path("Lake.mx2") + ": " + f.path("Lake.mx2.bak") + ": ";
+    {
+        ScopedWriteFault fault(4096);
+        EXPECT_EQ(failedSave(), (failed + "No space left on device").toStdString());
+    }
+    {
+        ScopedFileSizeLimit limit(4096);
+        EXPECT_EQ(failedSave(), (failed + "File too large").toStdString());
+    }
+
+    // A good save leaves no temporary beside the file.
     EXPECT_TRUE(f.session->SaveProject());
     EXPECT_FALSE(QFileInfo::exists(f.path("Lake.mx2.bak")));
     EXPECT_NE(ReadAll(f.path("Lake.mx2")), before);
