@@ -259,21 +259,6 @@ TEST_F(TableFileTest, ReplacePrompt)
     EXPECT_EQ(Files(), QStringList{"t.bds"});
 }
 
-namespace {
-
-template <typename F>
-QString ErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
-
-}  // namespace
-
 TEST_F(TableFileTest, ErrorMessagesLeaveFilesAsTheyWere)
 {
     auto ds = Create({{"A", ftString, 10}, {"N", ftInteger, 0}});
