@@ -17,6 +17,31 @@
 
 namespace {
 
+// A slot's worth of bytes: on the stack for all but very wide text fields,
+// since SetValue and kin run once per field of every record written.
+class SlotBuffer
+{
+public:
+    // Zeros, or a copy of from.
+    explicit SlotBuffer(const TFieldDef& def, const std::uint8_t* from = nullptr)
+        : m_size(static_cast<size_t>(std::max(0, def.DataSize)))
+    {
+        if (m_size > sizeof m_local)
+            m_heap.resize(m_size);
+        if (from && m_size > 0)
+            std::memcpy(data(), from, m_size);
+        else
+            std::memset(data(), 0, m_size);
+    }
+
+    std::uint8_t* data() { return m_size > sizeof m_local ? m_heap.data() : m_local; }
+
+private:
+    size_t m_size;
+    std::uint8_t m_local[256];
+    std::vector<std::uint8_t> m_heap;
+};
+
 void SetStatus(std::uint8_t* record, std::int32_t status)
 {
     qToLittleEndian<std::int32_t>(status, record);
@@ -566,9 +591,7 @@ void TBinaryDataSet::SetValue(int fieldNo, const QVariant& value)
     const TFieldDef& def = FieldDef(fieldNo);
     if (isRecNoField(fieldNo))
         return;
-    std::vector<std::uint8_t> slot(static_cast<size_t>(def.DataSize), 0);
-    if (def.DataSize > 0)
-        std::memcpy(slot.data(), slotOf(def), slot.size());
+    SlotBuffer slot(def, slotOf(def));
     SetSlotValue(def, slot.data(), value);
     SetFieldData(fieldNo, slot.data());
 }
@@ -588,7 +611,7 @@ void TBinaryDataSet::SetAsFloat(int fieldNo, double value)
     const TFieldDef& def = FieldDef(fieldNo);
     if (isRecNoField(fieldNo))
         return;
-    std::vector<std::uint8_t> slot(static_cast<size_t>(def.DataSize), 0);
+    SlotBuffer slot(def);
     SetSlotFloat(def, slot.data(), value);
     SetFieldData(fieldNo, slot.data());
 }
@@ -608,7 +631,7 @@ void TBinaryDataSet::SetEditText(int fieldNo, const QString& text)
     const TFieldDef& def = FieldDef(fieldNo);
     if (isRecNoField(fieldNo))
         return;
-    std::vector<std::uint8_t> slot(static_cast<size_t>(def.DataSize), 0);
+    SlotBuffer slot(def);
     SetSlotEditText(def, slot.data(), text);
     SetFieldData(fieldNo, slot.data());
 }

@@ -21,14 +21,15 @@
 
 namespace {
 
-// The allocator of the large arrays of a sort: memory maps of their own
-// with transparent huge pages asked for.  Entering the pages of a fresh
-// array of some megabytes one fault at a time can take longer than the
-// sort itself, on a virtual machine above all.
+// The allocator of the arrays of a sort: arrays of a huge page (2 MB) or
+// more get memory maps of their own with transparent huge pages asked for.
+// Entering the pages of a fresh array of some megabytes one fault at a time
+// can take longer than the sort itself, on a virtual machine above all.
 template <typename T>
 struct SortArrayAllocator
 {
     using value_type = T;
+    static constexpr size_t kHugePage = 2 << 20;
 
     SortArrayAllocator() = default;
     template <typename U>
@@ -36,21 +37,26 @@ struct SortArrayAllocator
     {
     }
 
-    static size_t Rounded(size_t bytes)
-    {
-        constexpr size_t kHugePage = 2 << 20;
-        return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    }
+    static size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
     T* allocate(size_t n)
     {
-        const size_t bytes = Rounded(n * sizeof(T));
-        void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHugePage)
+            return static_cast<T*>(::operator new(bytes));
+        void* p = ::mmap(nullptr, Rounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED)
             throw std::bad_alloc();
-        ::madvise(p, bytes, MADV_HUGEPAGE);
+        ::madvise(p, Rounded(bytes), MADV_HUGEPAGE);
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, size_t n) { ::munmap(p, Rounded(n * sizeof(T))); }
+    void deallocate(T* p, size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHugePage)
+            ::operator delete(p);
+        else
+            ::munmap(p, Rounded(bytes));
+    }
     bool operator==(const SortArrayAllocator&) const = default;
 };
 

@@ -137,11 +137,22 @@ qint64 FieldDataSize(int dataType, int size, bool internalCalc)
 
 QByteArray ToSingleByte(const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4())
-        bytes.append(c < 256 ? static_cast<char>(c) : '?');
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    bytes.resize(ToSingleByte(text, bytes.data(), bytes.size()));
     return bytes;
+}
+
+qsizetype ToSingleByte(QStringView text, char* dest, qsizetype max)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size() && n < max; ++i) {
+        const char16_t c = text[i].unicode();
+        // A surrogate pair is one character, beyond the single bytes.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        dest[n++] = c < 256 ? static_cast<char>(c) : '?';
+    }
+    return n;
 }
 
 void CheckFieldName(const QString& name)

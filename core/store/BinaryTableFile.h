@@ -81,6 +81,8 @@ qint64 FieldDataSize(int dataType, int size, bool internalCalc);
 void CheckFieldName(const QString& name);
 // Single-byte text: Latin-1, other characters as '?'.
 QByteArray ToSingleByte(const QString& text);
+// The same, at most max characters written to dest; answers how many.
+qsizetype ToSingleByte(QStringView text, char* dest, qsizetype max);
 
 // The 12-byte header and the 45-byte descriptor, byte for byte.
 QByteArray EncodeHeader(std::int32_t recordSize, std::int32_t fieldCount, std::int32_t offset0);

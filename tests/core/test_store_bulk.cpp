@@ -32,6 +32,8 @@ QVariantList RandomRow(QRandomGenerator& random)
             random.bounded(1000.0), QDate(1990, 1, 1).addDays(random.bounded(10000))};
 }
 
+}  // namespace
+
 class BulkTest : public TableFileTest
 {
 protected:
@@ -50,8 +52,6 @@ protected:
         ds.DirectPost();
     }
 };
-
-}  // namespace
 
 TEST_F(BulkTest, AppendBlocksWriteWhatPostsOneByOneWrite)
 {
@@ -364,4 +364,62 @@ TEST_F(BulkTest, SortIsStableAndOrdersAsTheFieldsCompare)
     for (int i = 2500; i < 3000; ++i)
         expected.push_back(i);
     EXPECT_EQ(positions(), expected);
+}
+
+TEST_F(BulkTest, ValuesSetInPlaceWriteWhatTheGeneralConversionsWrite)
+{
+    // Strings, integers, floats and dates given as such are stored without
+    // the general conversions; the records must not differ from those the
+    // conversions write.
+    auto ds = Create({{"S", ftString, 8}, {"I", ftSmallint, 0}, {"N", ftInteger, 0}, {"W", ftWord, 0},
+                      {"F", ftFloat, 0}, {"C", ftCurrency, 0}, {"D", ftDate, 0}, {"X", ftDateTime, 0}});
+    QRandomGenerator random(31);
+    const int rows = 200;
+    for (int i = 0; i < rows; ++i) {
+        QString text;
+        for (int k = random.bounded(12); k > 0; --k)
+            text += QChar(32 + random.bounded(224));
+        const int small = random.bounded(-32768, 32768);
+        const int whole = static_cast<int>(random.generate());
+        const int word = random.bounded(65536);
+        const double number = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-5, 15));
+        const QDate date = QDate(1, 1, 1).addDays(random.bounded(3652058));
+        const double dateValue = date.toJulianDay() - QDate(1899, 12, 30).toJulianDay();
+        AppendRecord(*ds, {text, small, whole, word, number, number, date, date});
+        ds->Append();
+        // Latin-1 throughout, so the bytes are the text's own.
+        ds->SetEditText(1, QString::fromLatin1(text.toLatin1().left(8)));
+        ds->SetAsFloat(2, small);
+        ds->SetAsFloat(3, whole);
+        ds->SetAsFloat(4, word);
+        ds->SetAsFloat(5, number);
+        ds->SetAsFloat(6, number);
+        ds->SetAsFloat(7, dateValue);
+        ds->SetAsFloat(8, dateValue);
+        ds->Post();
+    }
+    const QByteArray bytes = ReadBytes(path());
+    const int offset0 = 12 + 8 * 45;
+    const int recordSize = ds->Layout().recordSize;
+    for (int i = 0; i < rows; ++i)
+        ASSERT_EQ(bytes.mid(offset0 + 2 * i * recordSize, recordSize).toHex(),
+                  bytes.mid(offset0 + (2 * i + 1) * recordSize, recordSize).toHex())
+            << i;
+
+    // Characters beyond Latin-1 are one '?' each, a surrogate pair too, and
+    // a text is cut at the field's size.
+    ds->Append();
+    const QString wide = QString::fromUtf8("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") + QChar(0xd800) + "bcdefg";
+    ds->SetValue(1, wide);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(ds->GetValue(1).toString().toLatin1().constData())),
+              QByteArray("a\xe9???bcd"));
+    // The calendar's ends go in place; beyond them is the conversion error.
+    ds->SetValue(7, QDate(1, 1, 1));
+    EXPECT_EQ(ds->GetAsFloat(7), -693593.0);
+    ds->SetValue(7, QDate(9999, 12, 31));
+    EXPECT_EQ(ds->GetAsFloat(7), 2958465.0);
+    for (const QDate& outside : {QDate(10000, 1, 1), QDate(-1, 12, 31)})
+        EXPECT_THROW(ds->SetValue(7, outside), EConvertError);
+    EXPECT_EQ(ds->GetAsFloat(7), 2958465.0);
+    ds->Cancel();
 }
