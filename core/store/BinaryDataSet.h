@@ -341,8 +341,8 @@ private:
     bool m_recordsWritten = false;  // by DirectPost or DirectMarkDeleted
 };
 
-// Copies a table file into a new one record by record (used for packing and
-// column changes).  Execute checks the file name and the file, copies the
+// Copies a table file into a new one record by record, reading and writing
+// a block of records at a time (used for packing and column changes).  Execute checks the file name and the file, copies the
 // table to base.old, writes base.new through the virtual steps, renames it
 // over the table and removes base.old; on failure the table is untouched,
 // base.new removed and base.old kept.  It ends with direct mode off and the
