@@ -148,6 +148,7 @@ public:
         const size_t n = m_entries.size();
         m_scratch.resize(n);
         sortRange(0, n, 0);
+        SortArray<SortEntry>().swap(m_scratch);
         SortArray<std::int32_t> order(n);
         for (size_t p = 0; p < n; ++p)
             order[p] = static_cast<std::int32_t>(m_entries[p].position);
