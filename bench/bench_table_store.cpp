@@ -11,7 +11,11 @@
 //   Length, index) keys in memory.
 // The paired benchmarks run both sides in each iteration, so that both
 // meet the same load of the machine, and print the medians of each side,
-// the median ratio and the range of the ratio over the iterations.
+// the median ratio and the range of the ratio over the iterations: for
+// writing the store's rate over SQLite's (at least 1 is the goal), for
+// sorting SortRecords' time over std::sort's (at most 3).  Each sort gets a
+// fresh copy of the table that is on the disk before the clock starts, and
+// rewrites it once through a temporary copy that it flushes to the disk.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -233,16 +237,14 @@ void WriteSqlite(const QString& path, bool waitForDisk = true)
     QFile::remove(path);
     sqlite3* db = nullptr;
     Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db);
+    if (!waitForDisk)
+        Check(sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr), db);
     Check(sqlite3_exec(db,
                        "CREATE TABLE data(date INTEGER, station INTEGER, species TEXT, gear TEXT,"
                        " mesh INTEGER, releffort REAL, duration REAL, settingtype INTEGER,"
                        " number INTEGER, length REAL, weight REAL, sex TEXT, gonadal INTEGER,"
-                       " stratum INTEGER, rank INTEGER);",
-                       nullptr, nullptr, nullptr),
-          db);
-    if (!waitForDisk)
-        Check(sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr), db);
-    Check(sqlite3_exec(db, "BEGIN;",
+                       " stratum INTEGER, rank INTEGER);"
+                       "BEGIN;",
                        nullptr, nullptr, nullptr),
           db);
     sqlite3_stmt* insert = nullptr;
@@ -349,15 +351,21 @@ struct Key
     std::int32_t index;
 };
 
-// Copies the table for the next sort and waits until the copy is on the
-// disk, so that the sort does not share the disk with writing it back.
+// Waits until the file is on the disk, so that a sort does not share the
+// disk with writing back what was written before it.
+void WaitForDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Copies the table for the next sort.
 void CopyForSort(const QString& copy)
 {
     QFile::remove(copy);
     QFile::copy(TablePath(), copy);
-    const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
-    ::fsync(fd);
-    ::close(fd);
+    WaitForDisk(copy);
 }
 
 // Each iteration sorts a fresh copy of the table by Date then Length and
@@ -365,6 +373,7 @@ void CopyForSort(const QString& copy)
 void BM_SortRecordsVsStdSort(benchmark::State& state)
 {
     EnsureTable();
+    WaitForDisk(TablePath());
     std::vector<Key> keys;
     {
         TBinaryDataSet ds(nullptr, false);
@@ -409,6 +418,6 @@ BENCHMARK(BM_SequentialWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BulkWriteVsSqlite)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialReadDirect)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRead)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortRecordsVsStdSort)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRecordsVsStdSort)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
