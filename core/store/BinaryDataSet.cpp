@@ -54,7 +54,6 @@ void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out)
         return;
     if (!in.seek(offset))
         RaiseFileError(in);
-    out.flush();
     QByteArray chunk;
     while (size > 0) {
         const qint64 n = std::min(size, kBulkBlock);
