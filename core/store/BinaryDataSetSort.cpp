@@ -87,7 +87,7 @@ std::uint64_t NumberKey(double value)
 }
 
 // Below this many entries a comparison sort beats the counting passes.
-constexpr size_t kRadixThreshold = 256;
+constexpr size_t kRadixThreshold = 128;
 
 // Orders entries[0..n) by key, keeping the order of equal keys: a
 // least-significant-byte-first radix sort that skips the bytes all keys
