@@ -360,11 +360,20 @@ void WaitForDisk(const QString& path)
     ::close(fd);
 }
 
-// Copies the table for the next sort.
+// Copies the table for the next sort through plain reads and writes, as
+// the store writes its files (a copy the system makes on its own, with
+// copy_file_range, leaves the copy's pages in a state that is slower to
+// read at random than anything the store writes).
 void CopyForSort(const QString& copy)
 {
     QFile::remove(copy);
-    QFile::copy(TablePath(), copy);
+    QFile in(TablePath());
+    QFile out(copy);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot copy the table");
+    for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();)
+        out.write(chunk);
+    out.close();
     WaitForDisk(copy);
 }
 
