@@ -18,8 +18,8 @@ struct FitCase {
     double intercept = 0;
     bool fixedAsymptote = false;
     int weightPower = 0;
-    std::vector<double> x, y, n;
-    std::vector<double> parameters;
+    std::vector<double> x{}, y{}, n{};
+    std::vector<double> parameters{};
     // NaN: not checked.
     double r2 = kNaN, s2 = kNaN, seb = kNaN, p = kNaN, ssq = kNaN;
     double tolerance = 1e-5;
