@@ -14,15 +14,15 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c)
+bool isAsciiNumeral(QChar c)
 {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-bool hasDigit(const QString& text)
+bool hasAsciiNumeral(const QString& text)
 {
     for (QChar c : text)
-        if (isAsciiDigit(c))
+        if (isAsciiNumeral(c))
             return true;
     return false;
 }
@@ -32,7 +32,7 @@ bool hasDigit(const QString& text)
 qsizetype trailingDigitsStart(QStringView text)
 {
     qsizetype i = text.size();
-    while (i > 0 && isAsciiDigit(text[i - 1]))
+    while (i > 0 && isAsciiNumeral(text[i - 1]))
         --i;
     return i;
 }
@@ -58,8 +58,8 @@ int sign(int c)
 // NaturalCompare without the list step.
 int compareElements(const QString& a, const QString& b)
 {
-    const bool digitsA = hasDigit(a);
-    const bool digitsB = hasDigit(b);
+    const bool digitsA = hasAsciiNumeral(a);
+    const bool digitsB = hasAsciiNumeral(b);
     // Only texts with digits can be numbers or dates.
     if (digitsA && digitsB) {
         const QChar separator = LocaleSettings::current().decimalSeparator;
