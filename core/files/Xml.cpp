@@ -1,10 +1,9 @@
 #include "core/files/Xml.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "core/base/Error.h"
@@ -13,6 +12,21 @@
 // --- XmlElement -------------------------------------------------------------
 
 XmlElement::XmlElement(const QString& tag) : m_tag(tag) {}
+
+XmlElement::~XmlElement()
+{
+    // The subtree is taken apart level by level here, so that no element
+    // is freed while it still has children: freeing takes no stack per
+    // level.
+    std::vector<std::unique_ptr<XmlElement>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlElement> element = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : element->m_children)
+            pending.push_back(std::move(child));
+        element->m_children.clear();
+    }
+}
 
 bool XmlElement::hasAttribute(const QString& name) const
 {
@@ -44,6 +58,31 @@ void XmlElement::setAttribute(const QString& name, const QString& value)
 void XmlElement::setAttribute(const QString& name, const char* value)
 {
     setAttribute(name, QString::fromUtf8(value));
+}
+
+void XmlElement::setAttributes(const QList<std::pair<QString, QString>>& attributes)
+{
+    // A few are found faster by looking than by hashing.
+    constexpr qsizetype kLookUpLimit = 16;
+    if (m_attributes.size() + attributes.size() <= kLookUpLimit) {
+        for (const auto& [name, value] : attributes)
+            setAttribute(name, value);
+        return;
+    }
+    QHash<QString, qsizetype> at;
+    at.reserve(m_attributes.size() + attributes.size());
+    for (qsizetype i = 0; i < m_attributes.size(); ++i)
+        at.insert(m_attributes[i].first, i);
+    m_attributes.reserve(m_attributes.size() + attributes.size());
+    for (const auto& [name, value] : attributes) {
+        const auto it = at.constFind(name);
+        if (it != at.cend()) {
+            m_attributes[*it].second = value;
+        } else {
+            at.insert(name, m_attributes.size());
+            m_attributes.append({name, value});
+        }
+    }
 }
 
 void XmlElement::setIntAttribute(const QString& name, qint64 value)
@@ -117,12 +156,24 @@ void XmlElement::clearChildren()
 
 std::unique_ptr<XmlElement> XmlElement::clone() const
 {
-    auto copy = std::make_unique<XmlElement>(m_tag);
-    copy->m_attributes = m_attributes;
-    copy->m_text = m_text;
-    for (const auto& c : m_children)
-        copy->appendChild(c->clone());
-    return copy;
+    auto copyOne = [](const XmlElement& source) {
+        auto copy = std::make_unique<XmlElement>(source.m_tag);
+        copy->m_attributes = source.m_attributes;
+        copy->m_text = source.m_text;
+        return copy;
+    };
+    // Element by element from a list of those whose children are still to
+    // copy: copying takes no stack per level.
+    std::unique_ptr<XmlElement> root = copyOne(*this);
+    std::vector<std::pair<const XmlElement*, XmlElement*>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        target->m_children.reserve(source->m_children.size());
+        for (const auto& child : source->m_children)
+            pending.push_back({child.get(), &target->appendChild(copyOne(*child))});
+    }
+    return root;
 }
 
 // --- XmlDocument ------------------------------------------------------------
@@ -131,43 +182,8 @@ XmlDocument::XmlDocument(const QString& rootTag) : m_root(std::make_unique<XmlEl
 
 XmlDocument XmlDocument::parse(const QByteArray& data)
 {
-    QXmlStreamReader reader(data);
-    reader.setNamespaceProcessing(false);
     XmlDocument doc;
-    std::vector<XmlElement*> stack;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            auto element = std::make_unique<XmlElement>(reader.qualifiedName().toString());
-            for (const auto& a : reader.attributes())
-                element->setAttribute(a.qualifiedName().toString(), a.value().toString());
-            XmlElement* raw = element.get();
-            if (stack.empty()) {
-                doc.m_root = std::move(element);
-            } else {
-                stack.back()->appendChild(std::move(element));
-            }
-            stack.push_back(raw);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            stack.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!stack.empty() && !reader.isWhitespace())
-                stack.back()->setText(stack.back()->text() + reader.text().toString());
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        throw MxException(QStringLiteral("XML error in line %1, column %2: %3")
-                              .arg(reader.lineNumber())
-                              .arg(reader.columnNumber())
-                              .arg(reader.errorString()));
-    if (!doc.m_root)
-        throw MxException(QStringLiteral("The XML document has no root element."));
+    doc.m_root = ParseXmlTree(data);
     return doc;
 }
 
@@ -368,8 +384,7 @@ void XmlWriteItemText(const QString& text, XmlElement& node, const QString& chil
 
 void XmlCopyContent(const XmlElement& source, XmlElement& target)
 {
-    for (const auto& [name, value] : source.attributes())
-        target.setAttribute(name, value);
+    target.setAttributes(source.attributes());
     for (const auto& child : source.children())
         target.appendChild(child->clone());
     if (!source.text().isEmpty())

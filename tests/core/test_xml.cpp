@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <QXmlStreamReader>
+
 #include "core/base/Error.h"
 #include "core/text/FloatText.h"
 #include "core/base/LocaleSettings.h"
@@ -121,4 +125,241 @@ TEST(XmlDocument, ExpandsInternalEntitiesAndReportsErrors)
     EXPECT_EQ(action->attribute(QStringLiteral("Caption")), QStringLiteral("&Properties"));
     EXPECT_THROW(XmlDocument::parse(QByteArray("<a><b></a>")), MxException);
     EXPECT_THROW(XmlDocument::parse(QByteArray("")), MxException);
+}
+
+// --- reading ------------------------------------------------------------------
+
+namespace {
+
+// The tree as Qt's stream reader gives it, read the way the document model
+// always read it; nullptr for a document Qt refuses.
+std::unique_ptr<XmlElement> qtReaderTree(const QByteArray& data)
+{
+    QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
+    std::unique_ptr<XmlElement> root;
+    std::vector<XmlElement*> open;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            auto element = std::make_unique<XmlElement>(reader.qualifiedName().toString());
+            for (const auto& a : reader.attributes())
+                element->setAttribute(a.qualifiedName().toString(), a.value().toString());
+            XmlElement* raw = element.get();
+            if (open.empty())
+                root = std::move(element);
+            else
+                open.back()->appendChild(std::move(element));
+            open.push_back(raw);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            open.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!open.empty() && !reader.isWhitespace())
+                open.back()->setText(open.back()->text() + reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? nullptr : std::move(root);
+}
+
+// A one-line picture of a tree: tags, attributes in order, text, children.
+QString xmlTreePicture(const XmlElement& e)
+{
+    QString out = QLatin1Char('<') + e.tag();
+    for (const auto& [name, value] : e.attributes())
+        out += QStringLiteral(" %1=[%2]").arg(name, value);
+    out += QStringLiteral(">[") + e.text() + QLatin1Char(']');
+    for (const auto& child : e.children())
+        out += xmlTreePicture(*child);
+    return out + QStringLiteral("</>");
+}
+
+QString xmlParsePicture(const QByteArray& data)
+{
+    try {
+        return xmlTreePicture(*XmlDocument::parse(data).root());
+    } catch (const MxException&) {
+        return QStringLiteral("refused");
+    }
+}
+
+QString qtParsePicture(const QByteArray& data)
+{
+    const std::unique_ptr<XmlElement> root = qtReaderTree(data);
+    return root ? xmlTreePicture(*root) : QStringLiteral("refused");
+}
+
+}  // namespace
+
+TEST(XmlDocument, ReadsDocumentsAsQtsStreamReaderDoes)
+{
+    const QByteArray cases[] = {
+        // prolog, encodings, line ends
+        "<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<!-- c --><?pi x?>\n<a/>\n<!-- e -->",
+        "\xEF\xBB\xBF<a x='caf\xC3\xA9'/>",
+        "<?xml version='1.0' encoding='ISO-8859-1'?><a x='caf\xE9'>\xE9t\xE9</a>",
+        "<?xml version='1.0' encoding='windows-1252'?><a x='\x80'/>",
+        QByteArray("\xFF\xFE<\0a\0 \0x\0=\0'\0\xE9\0'\0/\0>\0", 22),
+        QByteArray("\0<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0'\0001\0.\0000\0'\0?\0>\0<\0a\0/\0>", 50),
+        "<a>x\r\ny\rz</a>",
+        "<?xml version='1.1'?><a/>",
+        " <?xml version='1.0'?><a/>",
+        "<a/><?xml version='1.0'?>",
+        "<a>\x01</a>",
+        "<a>\n x\xFF</a>",
+        "<a>\xEF\xBF\xBF</a>",
+        "",
+        "<!-- only -->",
+        // elements, attributes, text
+        "<a:b c:d='1' xmlns:a='u'><c/><d e=\"'\" f='\"'>t</d></a:b>",
+        "<a x = '1' y=\"2\" ></a >",
+        "<a x=' a\tb\nc&#10;d &#9;e &#13;'/>",
+        "<a x='1' x='2'/>",
+        "<a x='1'y='2'/>",
+        "<a x='<'/>",
+        "<a x=1/>",
+        "<1a/>",
+        "<a><b></a>",
+        "<a></b>",
+        "<a/><b/>",
+        "<a/>x",
+        "<a>text<b/>more<c>in c</c>tail</a>",
+        "<a>  <b/>  \n  <c/> </a>",
+        "<a> <![CDATA[ ]]> <![CDATA[<&>]]>x</a>",
+        "<a>x]]>y</a>",
+        "<a>a & b</a>",
+        "<a>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x1F600;</a>",
+        "<a>&#1;</a>",
+        "<a>&#xD800;</a>",
+        "<a>&zz;</a>",
+        "<a>x<!-- c -->  <!-- d -->y<?p data?>z</a>",
+        "<a><!-- a - b --></a>",
+        "<a><!-- a -- b --></a>",
+        "<a><!-- a ---></a>",
+        "<a>&#13;</a>",
+        "<a>\xF0\x9F\x98\x80 \xE2\x82\xAC</a>",
+        // document type declarations
+        "<!DOCTYPE a [<!ENTITY e 'one'><!ENTITY e 'two'>]><a x='&e;'>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY e '<b>in</b> t'>]><a>x&e;y</a>",
+        "<!DOCTYPE a [<!ENTITY e 'p\tq'>]><a x='&e;'/>",
+        "<!DOCTYPE a [<!ENTITY e 'x&lt;y'>]><a x='&e;'/>",
+        "<!DOCTYPE a [<!ENTITY e '&f;'><!ENTITY f '&e;'>]><a>&e;</a>",
+        "<!DOCTYPE a [<!ENTITY e '<b>'>]><a>&e;</b></a>",
+        "<!DOCTYPE a [<!ENTITY e SYSTEM 'x.txt'>]><a>1&e;2</a>",
+        "<!DOCTYPE a [<!ENTITY e SYSTEM 'x.txt'>]><a x='&e;'/>",
+        "<!DOCTYPE a [<!NOTATION n SYSTEM 'n'><!ENTITY e SYSTEM 'x' NDATA n>]><a>&e;</a>",
+        "<!DOCTYPE a SYSTEM 'a.dtd'><a x='&zz;'>&zz;</a>",
+        "<!DOCTYPE a PUBLIC '-//x//y' 'a.dtd' [<!ELEMENT a (#PCDATA|b)*>]><a/>",
+        "<!DOCTYPE a [<!ENTITY % p '<!ENTITY e \"pe-text\">'> %p;]><a>&e;</a>",
+        "<!DOCTYPE a [%p;]><a/>",
+        "<!DOCTYPE a [<!ATTLIST a x CDATA 'def' y CDATA #FIXED 'f' z CDATA #IMPLIED>"
+        "<!ATTLIST a x CDATA 'second' t (u|v) 'u'>]><a w='1' y='given'/>",
+        "<!DOCTYPE a [<!ENTITY e 'E'><!ATTLIST a x CDATA 'v&e;'>]><a/>",
+        "<!DOCTYPE a [<!ENTITY e '" + QByteArray(5000, 'x') + "'>]><a>&e;</a>",
+        "<!DOCTYPE a [<!-- c --><?pi?>]><a/>",
+        "<!DOCTYPE a [<!BOGUS>]><a/>",
+    };
+    for (const QByteArray& data : cases)
+        EXPECT_EQ(xmlParsePicture(data), qtParsePicture(data)) << data.toStdString();
+}
+
+TEST(XmlDocument, ReadsRandomDocumentsAsQtsStreamReaderDoes)
+{
+    // Documents stitched from pieces, many of them broken, from a fixed seed.
+    const char* pieces[] = {
+        "<a>", "</a>", "<b x='1'>", "</b>", "<c/>", "<d y=\"&amp;\" z='2'/>", "text", " ", "\n",
+        "&lt;", "&#65;", "&e;", "&u;", "<![CDATA[x]]>", "<!-- c -->", "<?p q?>", "]]>", "&", "<",
+        ">", "'", "\"", "<b x='1' x='2'>", "\xC3\xA9", "\t", "\r\n",
+    };
+    std::mt19937 random(20240519);
+    std::uniform_int_distribution<int> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(0, 12);
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray data = "<!DOCTYPE r [<!ENTITY e 'E<c/>E'>]><r>";
+        for (int n = length(random); n > 0; --n)
+            data += pieces[piece(random)];
+        data += "</r>";
+        const QString expected = qtParsePicture(data);
+        accepted += expected != QLatin1String("refused");
+        ASSERT_EQ(xmlParsePicture(data), expected) << data.toStdString();
+    }
+    EXPECT_GT(accepted, 300);  // the check saw many well-formed documents
+}
+
+namespace {
+
+QByteArray nestedXml(int depth)
+{
+    return QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth);
+}
+
+int chainDepth(const XmlElement& root)
+{
+    int depth = 1;
+    for (const XmlElement* e = &root; e->childCount() > 0; e = e->child(0))
+        ++depth;
+    return depth;
+}
+
+}  // namespace
+
+TEST(XmlDocument, RefusesNestingDeeperThanTheLimit)
+{
+    EXPECT_EQ(chainDepth(*XmlDocument::parse(nestedXml(kXmlMaxDepth)).root()), kXmlMaxDepth);
+    // One level more, and a megabyte of start tags, are refused where the
+    // level too many begins.
+    const QByteArray tooDeep[] = {nestedXml(kXmlMaxDepth + 1), QByteArray("<e>").repeated(350000)};
+    for (const QByteArray& data : tooDeep) {
+        try {
+            XmlDocument::parse(data);
+            ADD_FAILURE() << "taken";
+        } catch (const MxException& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("XML error in line 1, column %1: Elements nested too deeply")
+                                       .arg(3 * kXmlMaxDepth + 1));
+        }
+    }
+}
+
+TEST(XmlDocument, ManyAttributesKeepTheirOrderAndRepeatsAreRefused)
+{
+    constexpr int count = 60000;
+    QByteArray data = "<a";
+    for (int i = 0; i < count; ++i)
+        data += " n" + QByteArray::number(i) + "='" + QByteArray::number(i) + "'";
+    const XmlDocument doc = XmlDocument::parse(data + "/>");
+    const auto& attributes = doc.root()->attributes();
+    ASSERT_EQ(attributes.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(attributes[i], std::make_pair("n" + QString::number(i), QString::number(i)));
+    try {
+        XmlDocument::parse(data + " n777='again'/>");
+        ADD_FAILURE() << "taken";
+    } catch (const MxException& e) {
+        EXPECT_TRUE(e.message().endsWith("Attribute 'n777' redefined.")) << e.message().toStdString();
+    }
+
+    // Copied onto an element: one it has changes in place, the rest follow.
+    XmlElement target(QStringLiteral("t"));
+    target.setAttribute(QStringLiteral("n5"), QStringLiteral("old"));
+    target.setAttribute(QStringLiteral("own"), QStringLiteral("x"));
+    XmlCopyContent(*doc.root(), target);
+    ASSERT_EQ(target.attributes().size(), count + 1);
+    EXPECT_EQ(target.attributes()[0], std::make_pair(QStringLiteral("n5"), QStringLiteral("5")));
+    EXPECT_EQ(target.attributes()[1].first, QStringLiteral("own"));
+    EXPECT_EQ(target.attributes()[2].first, QStringLiteral("n0"));
+    EXPECT_EQ(target.attributes().last().first, QStringLiteral("n59999"));
+}
+
+TEST(XmlDocument, TextInManyPiecesIsJoined)
+{
+    // Pieces between comments; the runs of blanks alone are dropped.
+    constexpr int count = 60000;
+    const QByteArray data = "<a>" + QByteArray("ab<!---->  <!---->").repeated(count) + "</a>";
+    EXPECT_EQ(XmlDocument::parse(data).root()->text(), QStringLiteral("ab").repeated(count));
 }
