@@ -1,12 +1,13 @@
 #include "core/files/Xml.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QXmlStreamWriter>
 
 #include "core/base/Error.h"
+#include "core/files/AtomicWrite.h"
 #include "core/text/FloatText.h"
 
 // --- XmlElement -------------------------------------------------------------
@@ -197,41 +198,115 @@ XmlDocument XmlDocument::parseFile(const QString& path)
 
 namespace {
 
-void writeElement(QXmlStreamWriter& w, const XmlElement& e)
+// Indentation stops growing at this depth: past it each level costs the
+// same few bytes, so a deep tree is written in a size proportional to its
+// content.  The programs' own documents are far shallower.
+constexpr int kXmlIndentLevels = 32;
+
+// Appends value with the markup characters escaped and each character XML
+// cannot hold written as '?'.  Carriage returns, and in attribute values
+// also tabs and line feeds, are written as references: a reader keeps
+// those but turns the literal characters into line feeds or blanks.
+void appendXmlEscaped(QString& out, QStringView value, bool attribute)
 {
-    w.writeStartElement(e.tag());
-    for (const auto& a : e.attributes())
-        w.writeAttribute(a.first, a.second);
-    if (!e.text().isEmpty())
-        w.writeCharacters(e.text());
-    for (const auto& c : e.children())
-        writeElement(w, *c);
-    w.writeEndElement();
+    const qsizetype n = value.size();
+    qsizetype plain = 0;  // start of the run not yet appended
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = value[i].unicode();
+        const char16_t* replacement = nullptr;
+        switch (c) {
+        case u'&': replacement = u"&amp;"; break;
+        case u'<': replacement = u"&lt;"; break;
+        case u'>': replacement = u"&gt;"; break;
+        case u'"': replacement = u"&quot;"; break;
+        case u'\r': replacement = u"&#13;"; break;
+        case u'\t': replacement = attribute ? u"&#9;" : nullptr; break;
+        case u'\n': replacement = attribute ? u"&#10;" : nullptr; break;
+        default:
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(value[i + 1].unicode()))
+                ++i;
+            else if (!IsXmlChar(c))
+                replacement = u"?";
+        }
+        if (replacement) {
+            out += value.mid(plain, i - plain);
+            out += QStringView(replacement);
+            plain = i + 1;
+        }
+    }
+    out += value.mid(plain);
+}
+
+// The element and its subtree as the stream writer of Qt lays them out
+// with auto-formatting: each start tag on a line of its own unless it
+// follows the parent's text, an end tag on a line of its own after child
+// elements, an element with neither text nor children as "<tag/>".
+void appendXmlElement(QString& out, const XmlElement& top)
+{
+    static const QString blanks(2 * kXmlIndentLevels, u' ');
+    struct Open
+    {
+        const XmlElement* element;
+        size_t next;  // the child to write next
+    };
+    std::vector<Open> open;
+    auto newLine = [&] {
+        out += u'\n';
+        out += QStringView(blanks).left(2 * std::min<qsizetype>(qsizetype(open.size()), kXmlIndentLevels));
+    };
+    auto writeStart = [&](const XmlElement& e, bool afterText) {
+        if (!afterText)
+            newLine();
+        out += u'<';
+        out += e.tag();
+        for (const auto& [name, value] : e.attributes()) {
+            out += u' ';
+            out += name;
+            out += u"=\"";
+            appendXmlEscaped(out, value, true);
+            out += u'"';
+        }
+        if (e.children().empty() && e.text().isEmpty()) {
+            out += u"/>";
+            return;
+        }
+        out += u'>';
+        appendXmlEscaped(out, e.text(), false);
+        open.push_back({&e, 0});
+    };
+
+    writeStart(top, false);
+    while (!open.empty()) {
+        const XmlElement& e = *open.back().element;
+        const size_t next = open.back().next++;
+        if (next < e.children().size()) {
+            writeStart(*e.children()[next], next == 0 && !e.text().isEmpty());
+            continue;
+        }
+        open.pop_back();
+        if (!e.children().empty())
+            newLine();
+        out += u"</";
+        out += e.tag();
+        out += u'>';
+    }
 }
 
 }  // namespace
 
 QByteArray XmlDocument::toByteArray() const
 {
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(2);
-    w.writeStartDocument();
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     if (m_root)
-        writeElement(w, *m_root);
-    w.writeEndDocument();
-    return out;
+        appendXmlElement(out, *m_root);
+    out += u'\n';
+    return out.toUtf8();
 }
 
 void XmlDocument::saveFile(const QString& path) const
 {
-    const QByteArray data = toByteArray();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw MxException(QStringLiteral("Cannot create file \"%1\": %2").arg(path, f.errorString()));
-    if (f.write(data) != data.size() || !f.commit())
-        throw MxException(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
+    if (const std::optional<QString> reason = WriteFileAtomically(path, toByteArray()))
+        throw MxException(QStringLiteral("Cannot write file \"%1\": %2").arg(path, *reason));
 }
 
 // --- KIVStringList ----------------------------------------------------------

@@ -13,8 +13,8 @@
 
 // A small ordered XML document model: an element has a tag, attributes in
 // the order they were set, child elements in document order and text.
-// Comments, processing instructions and the DTD are not kept.  Copying and
-// freeing a tree take no stack per level, so any depth is safe.
+// Comments, processing instructions and the DTD are not kept.  Copying,
+// freeing and writing a tree take no stack per level, so any depth is safe.
 class XmlElement
 {
 public:
@@ -86,11 +86,17 @@ public:
     static XmlDocument parse(const QByteArray& data);
     static XmlDocument parseFile(const QString& path);
 
-    // UTF-8 with an XML declaration, indented.
+    // UTF-8 with an XML declaration, indented by two blanks a level up to a
+    // fixed depth (so the size stays proportional to the content however
+    // deep the tree).  A character XML cannot hold (a control character
+    // other than tab, line feed and carriage return, a surrogate without
+    // its pair, U+FFFE, U+FFFF) is written as '?', so the text always
+    // reads back.
     QByteArray toByteArray() const;
     // Writes through a temporary file in the target's folder that replaces
     // the target only when complete; raises MxException on failure and
-    // leaves an existing file untouched.
+    // leaves an existing file untouched; the message gives the system's
+    // reason.
     void saveFile(const QString& path) const;
 
 private:

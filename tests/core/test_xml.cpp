@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include "core/base/Error.h"
 #include "core/text/FloatText.h"
 #include "core/base/LocaleSettings.h"
+#include "core/files/FileUtils.h"
 #include "core/files/Xml.h"
 
 namespace {
@@ -326,6 +330,34 @@ TEST(XmlDocument, RefusesNestingDeeperThanTheLimit)
     }
 }
 
+TEST(XmlDocument, DeepTreesAreCopiedWrittenAndFreedWithoutRecursion)
+{
+    // Far deeper than a reader takes: copying, writing and freeing a tree
+    // built in memory must not take stack per level.
+    auto chain = [](int depth) {
+        XmlDocument doc(QStringLiteral("e"));
+        XmlElement* e = doc.root();
+        for (int i = 1; i < depth; ++i)
+            e = &e->appendChild(QStringLiteral("e"));
+        e->setText(QStringLiteral("leaf"));
+        return doc;
+    };
+    XmlDocument deep = chain(100000);
+    std::unique_ptr<XmlElement> copy = deep.root()->clone();
+    EXPECT_EQ(chainDepth(*copy), 100000);
+    const QByteArray text = deep.toByteArray();
+    EXPECT_TRUE(text.contains("<e>leaf</e>"));
+    deep = XmlDocument();
+    copy.reset();
+
+    // Each level costs the same bytes however deep it lies: the indentation
+    // stops growing.
+    const qsizetype sizes[] = {chain(1000).toByteArray().size(), chain(2000).toByteArray().size(),
+                               chain(3000).toByteArray().size()};
+    EXPECT_EQ(sizes[2] - sizes[1], sizes[1] - sizes[0]);
+    EXPECT_LT(sizes[1] - sizes[0], 1000 * 200);
+}
+
 TEST(XmlDocument, ManyAttributesKeepTheirOrderAndRepeatsAreRefused)
 {
     constexpr int count = 60000;
@@ -362,4 +394,75 @@ TEST(XmlDocument, TextInManyPiecesIsJoined)
     constexpr int count = 60000;
     const QByteArray data = "<a>" + QByteArray("ab<!---->  <!---->").repeated(count) + "</a>";
     EXPECT_EQ(XmlDocument::parse(data).root()->text(), QStringLiteral("ab").repeated(count));
+}
+
+TEST(XmlDocument, EveryWrittenTextReadsBack)
+{
+    // Random texts from code units of every kind: markup characters, white
+    // space, control characters, surrogates paired and alone, the two
+    // non-characters.  Whatever XML cannot hold reads back as '?', one for
+    // each code unit.
+    const char16_t pool[] = {u'a', u'Z', u' ', u'&', u'<', u'>', u'"', u'\'', u';', u'#', u'\t', u'\n',
+                             u'\r', 0x01, 0x0B, 0x1F, 0x7F, 0xE9, 0x20AC, 0xD83D, 0xDE00, 0xDBFF,
+                             0xDC00, 0xFFFD, 0xFFFE, 0xFFFF};
+    auto holdable = [](const QString& text) {
+        QString out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out += text.mid(i++, 2);
+            } else {
+                const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+                out += control || QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF ? QChar(u'?') : QChar(c);
+            }
+        }
+        return out;
+    };
+    // Blanks, tabs and line feeds alone are no text to the reader; a
+    // carriage return is written as a reference, which it keeps.
+    auto blank = [](const QString& text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; });
+    };
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(0, std::size(pool) - 1);
+    std::uniform_int_distribution<int> length(0, 24);
+    for (int round = 0; round < 2000; ++round) {
+        QString value;
+        for (int n = length(random); n > 0; --n)
+            value += QChar(pool[pick(random)]);
+        XmlDocument doc(QStringLiteral("Root"));
+        doc.root()->setAttribute(QStringLiteral("v"), value);
+        doc.root()->appendChild(QStringLiteral("T")).setText(value);
+        XmlWriteItemText(value, *doc.root(), QStringLiteral("Items"));
+
+        XmlDocument back;
+        ASSERT_NO_THROW(back = XmlDocument::parse(doc.toByteArray())) << round;
+        const XmlElement& root = *back.root();
+        EXPECT_EQ(root.attribute(QStringLiteral("v")), holdable(value)) << round;
+        EXPECT_EQ(root.firstChild(QStringLiteral("T"))->text(), blank(value) ? QString() : holdable(value))
+            << round;
+        EXPECT_EQ(XmlReadItemText(root, QStringLiteral("Items")),
+                  holdable(XmlReadItemText(*doc.root(), QStringLiteral("Items"))))
+            << round;
+    }
+}
+
+TEST(XmlDocument, SaveFileGivesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    // Under a file, where no folder can be: refused for root as well.
+    const QString path = dir.filePath(QStringLiteral("plain/doc.xml"));
+    try {
+        XmlDocument(QStringLiteral("R")).saveFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const MxException& e) {
+        EXPECT_EQ(e.message(), "Cannot write file \"" + path + "\": " + SystemErrorReason(ENOTDIR));
+    }
+    XmlDocument(QStringLiteral("R")).saveFile(dir.filePath(QStringLiteral("doc.xml")));
+    EXPECT_EQ(XmlDocument::parseFile(dir.filePath(QStringLiteral("doc.xml"))).root()->tag(), QStringLiteral("R"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"doc.xml", "plain"}));
 }
