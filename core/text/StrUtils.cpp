@@ -114,7 +114,11 @@ QString FloatToFixedStr(int decimals, double value)
 
 QString FloatToDecimalsStr(int decimals, double value)
 {
-    return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, decimals, value, false);
+    // The smallest double, 2^-1074, has 1074 decimals: past them only
+    // zeros follow, so a larger count only costs time and memory.
+    constexpr int kMostDecimals = 1074;
+    return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, std::clamp(decimals, 0, kMostDecimals),
+                          value, false);
 }
 
 QList<int> BitNumbers(quint32 mask, int first, int last)
