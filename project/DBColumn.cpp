@@ -61,7 +61,7 @@ MxDBColumn::MxDBColumn(const TColumnSpec& spec)
       m_relation(spec.Relation),
       m_sampleLevel(spec.SampleLevel),
       m_sampleSeparator(spec.SampleSeparator),
-      m_decimals(spec.Decimals),
+      m_decimals(std::clamp(spec.Decimals, 0, kMaxColumnDecimals)),
       m_deletable(spec.Deletable),
       m_levelChangeable(spec.LevelChangeable)
 {
@@ -710,7 +710,9 @@ void MxDBColumn::Open(const XmlElement& node)
     XmlReadAttr(node, QStringLiteral("dev"), m_defaultValue);
     XmlReadAttr(node, QStringLiteral("sam"), m_sampleLevel);
     XmlReadAttr(node, QStringLiteral("psu"), m_sampleSeparator);
-    XmlReadAttr(node, QStringLiteral("Dec"), m_decimals);
+    int decimals = m_decimals;
+    XmlReadAttr(node, QStringLiteral("Dec"), decimals);
+    SetDecimals(decimals);
     if (node.hasAttribute(QStringLiteral("bgco")))
         m_backgroundColor = ConvertSystemColor(XmlTextToInt(node.attribute(QStringLiteral("bgco"))));
     if (const XmlElement* font = node.firstChild(QStringLiteral("colfon")))

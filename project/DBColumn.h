@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <QPointer>
@@ -11,6 +13,10 @@
 
 class MxDBTable;
 class TMathExpression;
+
+// The most decimals a column shows: the significant decimal digits a double
+// holds.  A count read from a file is kept between 0 and this.
+constexpr int kMaxColumnDecimals = std::numeric_limits<double>::digits10;
 
 // What a new column is (the arguments of its creation).
 struct TColumnSpec
@@ -93,7 +99,7 @@ public:
     void SetDefaultValue(const QString& value) override { m_defaultValue = value; }
     void SetSampleLevel(int level) override { m_sampleLevel = level; }
     void SetSampleSeparator(bool value) override;
-    void SetDecimals(int decimals) override { m_decimals = decimals; }
+    void SetDecimals(int decimals) override { m_decimals = std::clamp(decimals, 0, kMaxColumnDecimals); }
     void SetBackgroundColor(TColor color) override { m_backgroundColor = color; }
     QString FieldTypeName(int type) const override;
     void HookFieldEvents() override;

@@ -14,15 +14,15 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c)
+bool isAsciiNumeral(QChar c)
 {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-bool hasDigit(const QString& text)
+bool hasAsciiNumeral(const QString& text)
 {
     for (QChar c : text)
-        if (isAsciiDigit(c))
+        if (isAsciiNumeral(c))
             return true;
     return false;
 }
@@ -32,7 +32,7 @@ bool hasDigit(const QString& text)
 qsizetype trailingDigitsStart(QStringView text)
 {
     qsizetype i = text.size();
-    while (i > 0 && isAsciiDigit(text[i - 1]))
+    while (i > 0 && isAsciiNumeral(text[i - 1]))
         --i;
     return i;
 }
@@ -58,8 +58,8 @@ int sign(int c)
 // NaturalCompare without the list step.
 int compareElements(const QString& a, const QString& b)
 {
-    const bool digitsA = hasDigit(a);
-    const bool digitsB = hasDigit(b);
+    const bool digitsA = hasAsciiNumeral(a);
+    const bool digitsB = hasAsciiNumeral(b);
     // Only texts with digits can be numbers or dates.
     if (digitsA && digitsB) {
         const QChar separator = LocaleSettings::current().decimalSeparator;
@@ -114,7 +114,11 @@ QString FloatToFixedStr(int decimals, double value)
 
 QString FloatToDecimalsStr(int decimals, double value)
 {
-    return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, decimals, value, false);
+    // The smallest double, 2^-1074, has 1074 decimals: past them only
+    // zeros follow, so a larger count only costs time and memory.
+    constexpr int kMostDecimals = 1074;
+    return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, std::clamp(decimals, 0, kMostDecimals),
+                          value, false);
 }
 
 QList<int> BitNumbers(quint32 mask, int first, int last)

@@ -21,7 +21,9 @@ int StrToIntOrZero(const QString& text);
 double StrToFloatOrZero(const QString& text);
 // Fixed notation with decimals decimals and '.', without padding.
 QString FloatToFixedStr(int decimals, double value);
-// FormatFloatSep(locale decimal separator, 0, decimals, value, false).
+// FormatFloatSep(locale decimal separator, 0, decimals, value, false), the
+// count taken between 0 and 1074 (no double has a digit past the 1074th
+// decimal).
 QString FloatToDecimalsStr(int decimals, double value);
 
 // |x| > 1e-12.  Inline: expression evaluation asks it per record.

@@ -299,6 +299,22 @@ TEST(ProjectFile, KeptXmlRoundTrips)
     EXPECT_EQ(QString::fromUtf8(ReadAll(f.path("Lake.mx2"))), QString::fromUtf8(before));
 }
 
+TEST(ProjectFile, KeptElementNestedTooDeeplyIsRefusedWithTheReason)
+{
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        XmlElement* e = r.firstChild("Project")->firstChild("EntryOptions");
+        for (int i = 0; i < kXmlMaxDepth; ++i)
+            e = &e->appendChild("Kept");
+    });
+    const QString failure = ProjectLoadFailure(f);
+    EXPECT_TRUE(failure.startsWith("XML error in line ")) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(": Elements nested too deeply")) << failure.toStdString();
+    EXPECT_FALSE(f.session->IsOpen());
+}
+
 TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
 {
     ProjectFixture f;
