@@ -10,13 +10,14 @@
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/Units.h"
+#include "core/text/StrUtils.h"
 
 class MxDBTable;
 class TMathExpression;
 
-// The most decimals a column shows: the significant decimal digits a double
-// holds.  A count read from a file is kept between 0 and this.
-constexpr int kMaxColumnDecimals = std::numeric_limits<double>::digits10;
+// The most decimals a column shows: what its page offers.  A count read
+// from a file is kept between 0 and this.
+constexpr int kMaxColumnDecimals = kMaxShownDecimals;
 
 // What a new column is (the arguments of its creation).
 struct TColumnSpec

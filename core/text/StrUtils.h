@@ -25,6 +25,10 @@ QString FloatToFixedStr(int decimals, double value);
 // count taken between 0 and 1074 (no double has a digit past the 1074th
 // decimal).
 QString FloatToDecimalsStr(int decimals, double value);
+// The most decimals any page lets the user choose for shown numbers (the
+// column page's decimals run from 0 to 100); counts read from files are
+// kept between 0 and this.
+constexpr int kMaxShownDecimals = 100;
 
 // |x| > 1e-12.  Inline: expression evaluation asks it per record.
 inline bool IsNonZero(double x)

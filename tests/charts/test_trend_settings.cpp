@@ -322,6 +322,14 @@ TEST(TrendSettings, ReadDefaultsOfAbsentAndBadAttributes)
     XmlElement badBool(QStringLiteral("trend"));
     badBool.setAttribute(QStringLiteral("ezv"), QStringLiteral("maybe"));
     EXPECT_THROW(MxTrend::Create(nullptr, &badBool), EConvertError);
+
+    // A decimals count beyond what any page offers (every shown number
+    // would take seconds) reads as the largest; a negative one as none.
+    for (const auto& [text, read] : {std::pair{"20080329", kMaxShownDecimals}, {"-3", 0}}) {
+        XmlElement decimals(QStringLiteral("trend"));
+        decimals.setAttribute(QStringLiteral("numdec"), QString::fromLatin1(text));
+        EXPECT_EQ(MxTrend::Create(nullptr, &decimals)->GetDecimals(), read) << text;
+    }
 }
 
 }  // namespace

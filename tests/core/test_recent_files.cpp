@@ -53,7 +53,6 @@ private:
     ScopedDataHome m_home;
 };
 
-}  // namespace
 
 TEST_F(RecentFilesTest, IniFileIsNamedAfterTheExecutableInTheUserDataFolder)
 {
@@ -238,3 +237,5 @@ TEST_F(RecentFilesTest, AcceptedPromptsSetTheInitialFolder)
     EXPECT_EQ(name, home() + "/gone/d.mx2");
     EXPECT_EQ(TRecentFileList().GetInitialDir(), home());
 }
+
+}  // namespace

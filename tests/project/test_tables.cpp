@@ -529,9 +529,9 @@ TEST(Tables, DecimalsReadFromAFileStayWithinWhatAColumnShows)
     // Counts beyond any a column shows (one would take seconds and a
     // hundred megabytes per number shown) read as the largest; negative
     // ones as none.
-    const struct { const char* dec; int read; const char* shown; } cases[] = {
-        {"20080329", kMaxColumnDecimals, "253.000000000000000"},
-        {"2147483647", kMaxColumnDecimals, "253.000000000000000"},
+    const struct { const char* dec; int read; QString shown; } cases[] = {
+        {"20080329", kMaxColumnDecimals, "253." + QString(100, QLatin1Char('0'))},
+        {"2147483647", kMaxColumnDecimals, "253." + QString(100, QLatin1Char('0'))},
         {"-3", 0, "253"},
         {"4", 4, "253.0000"},
     };
