@@ -223,8 +223,15 @@ double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, doubl
     if (n <= 2 || !(sxx > 0))
         return kNaN;
     const double dx = x - meanX;
-    const double v = residualVariance * (dx * dx / sxx + 1.0 / n);
-    const double half = StudentT95(n - 2) * std::sqrt(v);
+    return FittedValueConfidenceLimit(upper, yHat, residualVariance * (dx * dx / sxx + 1.0 / n),
+                                      n - 2);
+}
+
+double FittedValueConfidenceLimit(bool upper, double yHat, double fitVariance, int df)
+{
+    if (df <= 0 || !(fitVariance >= 0))
+        return kNaN;
+    const double half = StudentT95(df) * std::sqrt(fitVariance);
     return upper ? yHat + half : yHat - half;
 }
 

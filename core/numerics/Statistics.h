@@ -98,6 +98,11 @@ double StudentT95(int df);
 // variance.  0 when n <= 0; NaN when n is 1 or 2 or sxx <= 0 (no line).
 double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, double meanX,
                                  double sxx, double residualVariance);
+// yHat +/- StudentT95(df) * sqrt(fitVariance): the 95 % confidence limit of
+// a fitted value whose estimated variance is fitVariance, df being the
+// residual degrees of freedom of the fit; NaN when df <= 0 or the variance
+// is not a number >= 0.
+double FittedValueConfidenceLimit(bool upper, double yHat, double fitVariance, int df);
 
 // --- distributions ------------------------------------------------------------
 
