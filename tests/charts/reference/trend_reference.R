@@ -168,3 +168,9 @@ print(c(a = a, b = b, L50 = b / a, ssq = deviance(m), seB = sqrt(drop(t(g) %*% v
 m <- nls(ogiveR ~ A / (1 + exp(c - a * tc)), start = list(a = 25, c = 0, A = 1))
 a <- unname(coef(m)[1]); b <- unname(coef(m)[2] + a * mean(t))
 print(c(A = unname(coef(m)[3]), L50 = b / a, ssq = deviance(m)))
+
+cat("--- summary-table spreads far from 0 (tests/charts/test_group_table_calc.cpp)\n")
+a <- 1e8 + c(0, 1, 2); b <- 1e8 + c(10, 12)
+print(c(sdA = sd(a), sdB = sd(b), sdTotal = sd(c(a, b))))
+x <- c(1e8 + 10, 2e8 + 20, 2e8 + 30); y <- c(1, 2, 2); r <- sum(x) / sum(y)
+print(c(perEffort = sqrt(sum((x - r * y)^2) / 2) / mean(y)))
