@@ -1205,8 +1205,9 @@ void MxTrendInstance::FitIterative()
     // mean x, and a logistic as A / (1 + e^(c - p1 (x - mean x))), c its log
     // odds at the mean x: over calendar years a and b (p1 and p2) are
     // otherwise so closely tied (a near 1e93 for a decline of 10 % a year
-    // from 1963, p2 near 1100 for an ogive over 1985 .. 2005) that the
-    // minimum is out of reach of difference steps.
+    // from 1963, p2 near 55000 for a maturity ogive over a spawning season
+    // in decimal years) that the minimum is out of reach of difference
+    // steps.
     const int type = m_trend->GetFunctionType();
     if ((type == kTrendExponential && !DropsIntercept() && start.size() == 2)
         || (type == kTrendLogistic && start.size() >= 2)) {
