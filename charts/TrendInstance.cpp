@@ -738,6 +738,15 @@ double MxTrendInstance::Deviation(const Vector& p, int i) const
     return std::log(y) - std::log(f > 0 ? f : kLnRatioFloor);
 }
 
+MxTrendInstance::Vector MxTrendInstance::Deviations(const Vector& q) const
+{
+    const Vector parameters = ParametersOf(q);
+    Vector r(static_cast<size_t>(PointCount()));
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = Deviation(parameters, static_cast<int>(i) + 1);
+    return r;
+}
+
 double MxTrendInstance::Weight(int i) const
 {
     return std::pow(N(i), m_weightPower);
@@ -942,13 +951,7 @@ MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, bool gaussNewt
 {
     const size_t k = p.size();
     const size_t points = static_cast<size_t>(PointCount());
-    const auto deviations = [&](const Vector& q) {
-        const Vector parameters = ParametersOf(q);
-        Vector r(points);
-        for (size_t i = 0; i < points; ++i)
-            r[i] = Deviation(parameters, static_cast<int>(i) + 1);
-        return r;
-    };
+    const auto deviations = [this](const Vector& q) { return Deviations(q); };
     const auto sumOfSquares = [&](const Vector& r) {
         double sum = 0;
         for (size_t i = 0; i < points; ++i)
@@ -1324,14 +1327,8 @@ void MxTrendInstance::IterativeCovariance()
     for (size_t j = 0; j < k; ++j)
         scales[j] = q[j] != 0 ? std::fabs(q[j]) : 1.0;
     const size_t rows = static_cast<size_t>(n);
-    const auto deviations = [&](const Vector& at) {
-        const Vector parameters = ParametersOf(at);
-        Vector r(rows);
-        for (size_t i = 0; i < rows; ++i)
-            r[i] = Deviation(parameters, static_cast<int>(i) + 1);
-        return r;
-    };
-    const Vector jacobian = ScaledJacobian(deviations, q, scales, rows);
+    const Vector jacobian =
+        ScaledJacobian([this](const Vector& at) { return Deviations(at); }, q, scales, rows);
     Vector product(k * k, 0.0);
     for (size_t i = 0; i < rows; ++i) {
         const double w = Weight(static_cast<int>(i) + 1);

@@ -247,6 +247,8 @@ private:
     // The deviation of point i from the curve of p: y - f, or ln(y / f)
     // when the trend fits ln ratios (0 for y <= 0; f <= 0 counts as 1e-6).
     double Deviation(const Vector& p, int i) const;
+    // The deviations of every point for the internal coordinates q.
+    Vector Deviations(const Vector& q) const;
     // N^w of point i.
     double Weight(int i) const;
     double SumOfSquares(const Vector& p) const;

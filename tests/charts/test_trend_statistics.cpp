@@ -14,6 +14,13 @@ namespace {
 
 using namespace TrendData;
 
+// The 95 % band of the fit at x.
+void ExpectBand(const MxTrendInstance& fit, double x, double lower, double upper, double tolerance)
+{
+    ExpectRel("lower at " + std::to_string(x), fit.ConfidenceLimit(false, x), lower, tolerance);
+    ExpectRel("upper at " + std::to_string(x), fit.ConfidenceLimit(true, x), upper, tolerance);
+}
+
 void ExpectNotAvailable(const MxTrendInstance& fit)
 {
     for (int i = 0; i < fit.GetParameters().GetCount(); ++i)
@@ -180,12 +187,8 @@ TEST(TrendStatistics, BandsOnTheFittedScale)
                         {weight, 12, 18.4108206254735, 21.5185677992272},
                         {weight, 24, 156.0690760091323, 168.5584902594131},
                         {weight, 38, 610.2206788403639, 696.0217472292637}};
-    for (const auto& l : limits) {
-        ExpectRel("lower at " + std::to_string(l.x), l.fit.ConfidenceLimit(false, l.x), l.lower,
-                  1e-10);
-        ExpectRel("upper at " + std::to_string(l.x), l.fit.ConfidenceLimit(true, l.x), l.upper,
-                  1e-10);
-    }
+    for (const auto& l : limits)
+        ExpectBand(l.fit, l.x, l.lower, l.upper, 1e-10);
 }
 
 // A line through a fixed intercept D is R's lm(I(y - D) ~ 0 + x): R2 =
@@ -347,12 +350,8 @@ TEST(TrendStatistics, IterativeBandsFromTheCovariance)
         {ogive, 27.5, 0.591367222859235, 0.628617819156063},
         {ogive, 40, 0.957892063697624, 0.986516209630127},
     };
-    for (const auto& l : limits) {
-        ExpectRel("lower at " + std::to_string(l.x), l.fit.ConfidenceLimit(false, l.x), l.lower,
-                  1e-6);
-        ExpectRel("upper at " + std::to_string(l.x), l.fit.ConfidenceLimit(true, l.x), l.upper,
-                  1e-6);
-    }
+    for (const auto& l : limits)
+        ExpectBand(l.fit, l.x, l.lower, l.upper, 1e-6);
 }
 
 // The band of a polynomial is that of the polynomial fitted,
@@ -401,10 +400,7 @@ TEST(TrendStatistics, PolynomialBandIsThatOfTheFittedModel)
     };
     for (const auto& l : limits) {
         SCOPED_TRACE(l.what);
-        ExpectRel("lower at " + std::to_string(l.x), l.fit.ConfidenceLimit(false, l.x), l.lower,
-                  1e-8);
-        ExpectRel("upper at " + std::to_string(l.x), l.fit.ConfidenceLimit(true, l.x), l.upper,
-                  1e-8);
+        ExpectBand(l.fit, l.x, l.lower, l.upper, 1e-8);
     }
 }
 
