@@ -297,6 +297,11 @@ PolynomialFit PolynomialLeastSquares(const std::vector<double>& xs, const std::v
     fit.coefficientSE.assign(terms, kNaN);
     for (int j = fixed ? 1 : 0; j < terms; ++j)
         fit.coefficientSE[j] = std::sqrt(fit.residualMS * shares[j]);
+    // SEb is the standard error of b1, the coefficient of x: for a line the
+    // slope's sqrt(ResidualMS / Sxx) (sum x^2 through D); from degree 2 on
+    // that formula is the error of no coefficient of the model.
+    if (k >= 2)
+        fit.seb = fit.coefficientSE[1];
     return fit;
 }
 

@@ -60,8 +60,8 @@ double PolynomialCurve(int degree, double x, double a0, double a1, double a2, do
 // - r2 = SSR / (SSR + SSE), adjusted to 1 - (1 - r2)(n - 1)/df (n/df
 //   through D) when df > 0;
 // - pValue: the overall F test, FProbability(k, df, (SSR/k) / residualMS);
-// - seb = sqrt(residualMS / sxx), sxx = sum (x - mean x)^2 (sum x^2
-//   through D);
+// - seb: the standard error of the coefficient of x, for a line
+//   sqrt(residualMS / sxx), sxx = sum (x - mean x)^2 (sum x^2 through D);
 // - coefficientSE: the standard error of each coefficient, R's "Std.
 //   Error" (NaN for D itself);
 // - Leverage(x) times residualMS: the variance of the fitted value at x, as

@@ -64,10 +64,12 @@ TEST(TrendFit, FitsOfEveryKindAgainstIndependentValues)
         {.what = "linear through 0", .fixedIntercept = true, .x = kLinearX, .y = kLinearY,
          .parameters = {0, 2.003636}, .s2 = 0.0273182, .seb = 0.0222866},
         // lm(y ~ x + I(x^2)); P: its overall F test on (2, 3) df
-        // (trend_reference.R; the variance ratio on (5, 3) df gave 9.9238e-06)
+        // (trend_reference.R; the variance ratio on (5, 3) df gave 9.9238e-06);
+        // SEb: the "Std. Error" of the x coefficient (sqrt(s2 / Sxx),
+        // 0.0589361, was no coefficient's error)
         {.what = "polynomial", .type = 4, .x = kPolyX, .y = kPolyY,
          .parameters = {0.21, -0.1046429, 1.0125}, .r2 = 0.99965918, .s2 = 0.0607857,
-         .seb = 0.0589361, .p = 2.92423443209378e-06, .tolerance = 2e-5},
+         .seb = 0.288538939118718, .p = 2.92423443209378e-06, .tolerance = 2e-5},
         // nls(y ~ A/(1 + exp(b - a*x))): s2 = deviance / (n - 3) and the
         // "Std. Error" of b of its summary; R2 adjusted for the 3
         // parameters and its F test on (2, 5) df: trend_reference.R (the

@@ -141,8 +141,10 @@ TEST(PolynomialRegression, FreeIntercept)
         {"c2", quadratic.coefficients.At(3), 0.6607142857142857},
         {"ResidualMS", quadratic.residualMS, 0.04047619047619048},
         {"R2", quadratic.r2, 0.9991800906723256},
-        // SEb = sqrt(ResidualMS / Sxx) also for degree 2 (hand).
-        {"SEb", quadratic.seb, 0.04809288065886704},
+        // SEb is the standard error of the x coefficient:
+        // summary(lm(y ~ x + I(x^2)))$coefficients["x", "Std. Error"]
+        // (sqrt(ResidualMS / Sxx), 0.0481, is no coefficient's error).
+        {"SEb", quadratic.seb, 0.2354525964394283, 1e-12},
         // summary(lm(y ~ x + I(x^2))): F on (2, 3) df (was 3.700342e-05).
         {"PValue", quadratic.pValue, 1.0911277883818e-05, 1e-11},
     });

@@ -32,7 +32,8 @@ ogiveL <- seq(25, 45, 2)
 ogiveR <- c(0, 0, 0.07, 0, 0.21, 0.41, 0.6, 0.87, 0.98, 1, 1)
 
 cat("--- polynomial p is the overall F test (lm(y ~ x + I(x^2)))\n")
-print(c(poly = overallP(lm(polyY ~ polyX + I(polyX^2)))))
+print(c(poly = overallP(lm(polyY ~ polyX + I(polyX^2))),
+        polySEb = summary(lm(polyY ~ polyX + I(polyX^2)))$coefficients[2, 2]), digits = 15)
 cat("--- linear p = degree-1 polynomial p\n")
 print(c(scatterLinear = overallP(lm(scatterY ~ scatterX)),
         scatterQuadratic = overallP(lm(scatterY ~ scatterX + I(scatterX^2))),

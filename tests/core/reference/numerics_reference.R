@@ -14,7 +14,8 @@ cat("--- PolynomialRegression.FreeIntercept\n")
 x <- 1:5; y <- c(2, 4, 5, 4, 5)
 print(c(p = overallP(lm(y ~ x))))
 x <- 1:6; y <- c(2, 3, 5, 9, 14, 20)
-print(c(p = overallP(lm(y ~ x + I(x^2)))))
+print(c(p = overallP(lm(y ~ x + I(x^2))),
+        seb = summary(lm(y ~ x + I(x^2)))$coefficients["x", "Std. Error"]), digits = 16)
 
 cat("--- PolynomialRegression.FixedIntercept\n")
 x <- 1:4; y <- c(3, 5, 6, 9)
