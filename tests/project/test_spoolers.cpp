@@ -4,6 +4,8 @@
 
 #include "core/base/WalkState.h"
 #include "core/nodes/CommandIds.h"
+#include "project/DataSourceTable.h"
+#include "tests/project/QueryFakes.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/FakeTargets.h"
 
@@ -74,6 +76,43 @@ void ExpectTotals(const MxDataSpooler& spooler, const Totals& expected)
     EXPECT_TRUE(same(spooler.EffortTotal(), expected.effort)) << spooler.EffortTotal();
     EXPECT_TRUE(same(spooler.EmptyEffortTotal(), expected.empty)) << spooler.EmptyEffortTotal();
 }
+
+// A database whose Data table is a plain table, without the Data table's
+// rules.
+class PlainDataDatabase : public AMxDBManager
+{
+public:
+    explicit PlainDataDatabase(IMxDBTable* table) : m_table(table) {}
+    AMxProject* GetProject() const override { return nullptr; }
+    int GetTableCount() const override { return 1; }
+    IMxDBTable* GetTable(int index) const override { return index == 0 ? m_table : nullptr; }
+    IMxDBTable* FindTable(const QString&) const override { return nullptr; }
+    TDataSourceTable* GetDataSourceTable() const override { return nullptr; }
+    IMxQueryManager* GetQueryManager() const override { return nullptr; }
+    QString GetLogFileName() const override { return QString(); }
+    void SetLogFileName(const QString&) override {}
+    QString TableFileName(const QString&) const override { return QString(); }
+    int IndexOfTable(const IMxDBTable* table) const override { return table == m_table ? 0 : -1; }
+    bool IsTableReferenced(const IMxDBTable*) const override { return false; }
+    void QueryDeleted(IMxQuery*) override {}
+    void QueryTableChanged(IMxQuery*) override {}
+    void QueryRenamed(IMxQuery*) override {}
+    void ResolveAllColumnLinks() override {}
+    IMxDBTable* AddTable(const QString&, bool) override { return nullptr; }
+
+private:
+    IMxDBTable* m_table;
+};
+
+class PlainDataQueries : public FakeQueryManager
+{
+public:
+    explicit PlainDataQueries(AMxDBManager* database) : m_database(database) {}
+    AMxDBManager* GetDBManager() const override { return m_database; }
+
+private:
+    AMxDBManager* m_database;
+};
 
 }  // namespace
 
@@ -169,9 +208,41 @@ TEST(DataWalk, EffortTakenOnceOrSummedPerSample)
     AppendRecords(*data, kWalkFields, {{"2", "50", "5", "5", "1"}, {"1", "50", "7", "5", "1"}});
     spooler->Spool(true);
     ExpectTotals(*spooler, {3, 3, 13, 0});
-    // Without rules to read, the walk refuses to start.
-    auto bare = std::make_unique<MxDataSpooler>(data, true);
-    EXPECT_THROW(bare->Spool(true), MxException);
+    // The Data table has its rules now; a plain table in its place has
+    // none to read, and the walk refuses to start.
+    MxDBTable* plain = MxDBTable::Make(f.Db(), nullptr, "Catch2", "Data", f.Db()->TableFileName("Catch2"),
+                                       std::nullopt);
+    AppendRecords(*plain, {}, {{}});
+    PlainDataDatabase database(plain);
+    PlainDataQueries queries(&database);
+    auto* connection = CreateNode<TestConnection>({.Owner = nullptr, .Caption = "Analysis"});
+    connection->manager = &queries;
+    {
+        MxDataSpooler bare(connection, true);
+        ASSERT_EQ(bare.Table(), plain);
+        EXPECT_THROW(bare.Spool(true), MxException);
+    }
+    connection->Free();
+}
+
+TEST(DataWalk, TheDataTableSuppliesItsRules)
+{
+    // The walk table above on the Data table's own rules: the unknown mesh
+    // "-99" and the empty catch "0" are its default marks.
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    AppendWalkRecords(*data);
+    auto& rules = dynamic_cast<MxDataSourceTable&>(*data);
+    rules.SetEffortExpression(0, "Field('Relative effort')");
+    MxDataSpooler spooler(data, true);
+    spooler.Spool(true);
+    ExpectTotals(spooler, {3, 3, 9, 3});
+    // Summed over the samples' records: 2 + 2 + 3 + 4 (record 3 is skipped
+    // for its mesh).
+    rules.SetSumAbsEffortPerSample(true);
+    spooler.Spool(true);
+    ExpectTotals(spooler, {3, 3, 11, 3});
 }
 
 TEST(TableWalk, FindAndCount)
