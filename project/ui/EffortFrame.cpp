@@ -54,11 +54,15 @@ void SetEditColour(QLineEdit* edit, TColor colour)
     edit->setPalette(palette);
 }
 
+// A button as wide as its text: the expression edits take the room.
 QPushButton* SmallButton(const QString& text, const QString& name, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    QString shown = text;
+    shown.remove(QLatin1Char('&'));
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(shown) + 16);
     return button;
 }
 
@@ -86,6 +90,8 @@ TfrmEffortFrame::TfrmEffortFrame(QWidget* parent, MxDataSourceTable& table)
     for (int i = 0; i < 4; ++i) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(expressionNames[i]));
+        // Room for a column's name.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("Field('Relative effort')")) + 12);
         m_expressions[static_cast<size_t>(i)] = edit;
         QPushButton* build = SmallButton(QStringLiteral("\u00B7\u00B7\u00B7"), QString::fromLatin1(buildNames[i]), this);
         build->setEnabled(static_cast<bool>(BuilderHook()));
@@ -193,6 +199,9 @@ TfrmEffortFrame::TfrmEffortFrame(QWidget* parent, MxDataSourceTable& table)
     m_absEffortUnit->setText(table.GetAbsEffortUnit());
     m_raisingUnit->setText(table.EffortUnitText(table.IsEffortStandardisable(1), table.IsEffortStandardisable(2)));
     UpdateSum();
+    // The dialog is as large as its largest page's minimum: every row at
+    // its full height.
+    setMinimumSize(sizeHint());
 }
 
 void TfrmEffortFrame::SetExpressionBuilder(ExpressionBuilder builder)
