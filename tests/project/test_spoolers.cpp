@@ -5,6 +5,7 @@
 #include "core/base/WalkState.h"
 #include "core/nodes/CommandIds.h"
 #include "project/DataSourceTable.h"
+#include "queries/RecordsSpooler.h"
 #include "tests/project/QueryFakes.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/FakeTargets.h"
@@ -378,6 +379,30 @@ TEST(TableWalk, ProgressCancelAndBounds)
     sink.records.clear();
     EXPECT_EQ(spooler.CountHits(), 0);
     EXPECT_TRUE(sink.records.isEmpty());
+}
+
+TEST(TableWalk, ARecordsSpoolerWalksAndMarksItsRange)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    for (int i = 0; i < 10; ++i)
+        AppendRecord(*notes, {});
+    notes->GetDataset()->SetRecNo(4);
+    PositionSink sink;
+    {
+        MxRecordsSpooler range(nullptr, notes, 1);
+        EXPECT_TRUE(range.Silent());
+        EXPECT_EQ(range.From(), 4);
+        EXPECT_EQ(range.To(), 4);
+        EXPECT_EQ(notes->GetMarkMode(), 1);
+        range.SetRecordSink(&sink);
+        range.SetTo(7);
+        range.Spool(true);
+        EXPECT_EQ(sink.records, QList<int>({4, 5, 6, 7}));
+        EXPECT_EQ(notes->GetDataset()->RecNo(), 4);
+    }
+    EXPECT_EQ(notes->GetMarkMode(), 0);
 }
 
 TEST(TableWalk, AThrowingStepRestoresEverything)
