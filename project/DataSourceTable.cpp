@@ -86,27 +86,42 @@ void AddUnitIfMissing(IMxDBColumn* column, const QString& name, double factor)
         column->GetUnits().push_back(std::make_unique<TUnit>(nullptr, name, factor));
 }
 
-// Whether a column's edit text equals Text.  A stored number is compared
-// by value, without making its text, when Text is the very text a number
-// shows; the answer is the text comparison's.
-bool EditTextEquals(IMxDBColumn& column, const QString& text)
+// The column shows a stored number: its edit text is that number's text,
+// so the number can be read without making the text.
+bool ShowsStoredNumber(IMxDBColumn& column)
 {
     const int fieldNo = column.GetField();
     const TFieldDef* def = fieldNo ? column.GetFieldDef() : nullptr;
-    if (def && IsNumericFieldType(def->DataType) && !def->InternalCalc && def->DataSize > 0 &&
-        !column.HasExpression()) {
-        double mark = 0;
-        const QChar separator = DecimalSeparator();
-        if (TryStrToFloatSep(text, mark, separator) && GeneralFloatText(mark, separator) == text) {
-            const double shown =
-                EditTextNumber(column.GetConversion() * column.GetTable()->GetDataset()->GetAsFloat(fieldNo));
-            return shown == mark;
-        }
-    }
-    return column.GetEditText() == text;
+    return def && IsNumericFieldType(def->DataType) && !def->InternalCalc && def->DataSize > 0 &&
+           !column.HasExpression();
+}
+
+// The number such a column's edit text shows (NaN when it shows none).
+double ShownStoredNumber(IMxDBColumn& column)
+{
+    return EditTextNumber(column.GetConversion() *
+                          column.GetTable()->GetDataset()->GetAsFloat(column.GetField()));
 }
 
 }  // namespace
+
+// Whether a column's edit text equals Text.  A stored number is compared
+// by value, without making its text, when Text is the very text a number
+// shows; the answer is the text comparison's.  Mark keeps what Text is.
+bool MxDataSourceTable::EditTextEquals(IMxDBColumn& column, const QString& text, NumberMark& mark)
+{
+    const QChar separator = DecimalSeparator();
+    if (mark.text != text || mark.separator != separator || !mark.known) {
+        mark.text = text;
+        mark.separator = separator;
+        mark.known = true;
+        mark.byValue = TryStrToFloatSep(text, mark.value, separator) &&
+                       GeneralFloatText(mark.value, separator) == text;
+    }
+    if (mark.byValue && ShowsStoredNumber(column))
+        return ShownStoredNumber(column) == mark.value;
+    return column.GetEditText() == text;
+}
 
 MxDataSourceTable::MxDataSourceTable(const QString& fileName, std::optional<MxTableInfo> schema)
     : MxDBTable(fileName, std::move(schema)),
@@ -344,12 +359,8 @@ double MxDataSourceTable::NumberOf(IMxDBColumn* column) const
 {
     if (!column)
         return 0.0;
-    const int fieldNo = column->GetField();
-    const TFieldDef* def = fieldNo ? column->GetFieldDef() : nullptr;
-    // A stored number is what its edit text shows, without making the text.
-    if (def && IsNumericFieldType(def->DataType) && !def->InternalCalc && def->DataSize > 0 &&
-        !column->HasExpression()) {
-        const double value = EditTextNumber(column->GetConversion() * GetDataset()->GetAsFloat(fieldNo));
+    if (ShowsStoredNumber(*column)) {
+        const double value = ShownStoredNumber(*column);
         return std::isnan(value) ? 0.0 : value;
     }
     double value = 0;
@@ -392,7 +403,7 @@ bool MxDataSourceTable::IsMeshKnown()
     IMxDBColumn* meshField = GetColumnByFieldNo(dfMesh);
     if (!mesh || !meshField || !meshField->GetField())
         return true;
-    return !EditTextEquals(*meshField, mesh->GetDefaultValue());
+    return !EditTextEquals(*meshField, mesh->GetDefaultValue(), m_meshMark);
 }
 
 void MxDataSourceTable::SetRecordCache(bool on)
@@ -734,65 +745,61 @@ void MxDataSourceTable::GetActionIds(QList<int>& ids)
     ids.prepend(CommandId::SampleSeparation);
 }
 
+bool MxDataSourceTable::OwnsCommand(int id) const
+{
+    switch (id) {
+    case CommandId::SampleSeparation:
+    case CommandId::MarkRedundantData: return Properties() != nullptr;
+    // Until the check's page is installed the command stays unhandled, so
+    // that it is disabled.
+    case CommandId::CheckLengthWeight:
+    case CommandId::EstimateWeight: return static_cast<bool>(LengthWeightCheckHook());
+    default: return false;
+    }
+}
+
 void MxDataSourceTable::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
         return;
+    if (!OwnsCommand(action.Id())) {
+        MxDBTable::Update(action, Handled, ToChildren);
+        return;
+    }
+    Handled = true;
     AMxProjectProperties* properties = Properties();
     switch (action.Id()) {
     case CommandId::SampleSeparation:
-    case CommandId::MarkRedundantData:
-        if (!properties)
-            break;
         action.SetEnabled(true);
-        action.SetChecked(action.Id() == CommandId::SampleSeparation ? properties->GetColourSampleRows()
-                                                                      : properties->GetMarkRedCode());
-        Handled = true;
-        return;
-    case CommandId::CheckLengthWeight:
-    case CommandId::EstimateWeight:
-        if (!LengthWeightCheckHook())
-            break;
-        action.SetEnabled(properties && properties->GetHasLength());
-        Handled = true;
-        return;
-    default: break;
+        action.SetChecked(properties->GetColourSampleRows());
+        break;
+    case CommandId::MarkRedundantData:
+        action.SetEnabled(true);
+        action.SetChecked(properties->GetMarkRedCode());
+        break;
+    default: action.SetEnabled(properties && properties->GetHasLength()); break;
     }
-    MxDBTable::Update(action, Handled, ToChildren);
 }
 
 void MxDataSourceTable::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
         return;
+    if (!OwnsCommand(action.Id())) {
+        MxDBTable::Execute(action, Handled, ToChildren);
+        return;
+    }
+    Handled = true;
     AMxProjectProperties* properties = Properties();
     switch (action.Id()) {
     case CommandId::SampleSeparation:
-        if (!properties)
-            break;
-        Handled = true;
         properties->SetColourSampleRows(!properties->GetColourSampleRows());
-        if (TView* view = GetView())
-            view->Invalidate();
-        return;
-    case CommandId::MarkRedundantData:
-        if (!properties)
-            break;
-        Handled = true;
-        properties->SetMarkRedCode(!properties->GetMarkRedCode());
-        if (TView* view = GetView())
-            view->Invalidate();
-        return;
-    case CommandId::CheckLengthWeight:
-    case CommandId::EstimateWeight:
-        if (!LengthWeightCheckHook())
-            break;
-        Handled = true;
-        LengthWeightCheckHook()(*this, action.Id() == CommandId::EstimateWeight);
-        return;
-    default: break;
+        break;
+    case CommandId::MarkRedundantData: properties->SetMarkRedCode(!properties->GetMarkRedCode()); break;
+    default: LengthWeightCheckHook()(*this, action.Id() == CommandId::EstimateWeight); return;
     }
-    MxDBTable::Execute(action, Handled, ToChildren);
+    if (TView* view = GetView())
+        view->Invalidate();
 }
 
 // --- XML ----------------------------------------------------------------------------------

@@ -145,6 +145,9 @@ private:
     bool Compile();
     void DropCompiled();
     AMxProjectProperties* Properties() const;
+    // The commands this class answers itself (6030, 6040 with a project;
+    // 2150, 2160 once the check is installed).
+    bool OwnsCommand(int id) const;
     // The column's edit text as a number; 0 when it is no number.
     double NumberOf(IMxDBColumn* column) const;
     // The effort value when it is one (not NaN, not the no-value), with 0
@@ -158,6 +161,16 @@ private:
     QString EnteredForeignKey(const QStringList& values, IMxDBTable* table) const;
     // The length-weight check of a typed Length or Weight against the
     // species' coefficients; Info tells the deviation when it is too large.
+    // A mark text and, when it is the very text a number shows, that number.
+    struct NumberMark
+    {
+        QString text;
+        QChar separator;
+        bool known = false;
+        bool byValue = false;
+        double value = 0;
+    };
+    bool EditTextEquals(IMxDBColumn& column, const QString& text, NumberMark& mark);
     bool CheckLengthAndWeight(int fieldNo, const QString& text, const QStringList& values,
                               QString& info, int percentLimit);
 
@@ -173,4 +186,5 @@ private:
     double m_cachedNumber = 0;
     bool m_emptyCatchCached = false;
     bool m_cachedEmptyCatch = false;
+    NumberMark m_meshMark;
 };

@@ -41,6 +41,15 @@ QStringList EntryValues(const MxDBTable& table, const QList<std::pair<int, QStri
     return values;
 }
 
+// A new project whose Species table holds perch (a = 0.01, b = 3 for
+// lengths in cm and weights in g).
+MxDataSourceTable& NewProjectWithPerch(ProjectFixture& f)
+{
+    f.NewProject();
+    AppendRecord(*f.Table("Species"), {"5", "Perca fluviatilis", "", "0.01", "3"});
+    return DataTable(f);
+}
+
 void RemoveChildren(XmlElement& element, const QString& tag)
 {
     for (XmlElement* child : element.childrenNamed(tag))
@@ -177,9 +186,7 @@ TEST(DataTable, LengthWeightRelation)
 {
     ScopedLocaleSettings pin{LocaleSettings{}};
     ProjectFixture f;
-    f.NewProject();
-    MxDataSourceTable& data = DataTable(f);
-    AppendRecord(*f.Table("Species"), {"5", "Perca fluviatilis", "", "0.01", "3"});
+    MxDataSourceTable& data = NewProjectWithPerch(f);
     AppendRecords(data, {"Species", "Number", "Length", "Weight"}, {{"5", "1", "100", "10"}, {"7", "1", "100", "10"}});
     GoTo(data, 1);
     // a = 0.01, b = 3, lengths in mm and weights in g: 0.01 x 10^3 g.
@@ -214,9 +221,7 @@ TEST(DataTable, TypingCheckOfLengthAndWeight)
 {
     ScopedLocaleSettings pin{LocaleSettings{}};
     ProjectFixture f;
-    f.NewProject();
-    MxDataSourceTable& data = DataTable(f);
-    AppendRecord(*f.Table("Species"), {"5", "Perca fluviatilis", "", "0.01", "3"});
+    MxDataSourceTable& data = NewProjectWithPerch(f);
     AppendRecord(*f.Table("Species"), {"6", "Rutilus rutilus", "", "0.01", "2"});
     const int lengthNo = data.PredefinedFieldNo(dfLength);
     const int weightNo = data.PredefinedFieldNo(dfWeight);

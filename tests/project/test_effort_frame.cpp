@@ -84,6 +84,19 @@ void ClickButton(TfrmEffortFrame& page, const char* name)
     page.findChild<QPushButton*>(name)->click();
 }
 
+// The message with which the page refuses to apply (empty when it
+// applied).
+QString ApplyRefusal(TfrmEffortFrame& page)
+{
+    try {
+        page.Apply();
+    } catch (const EControlError& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "applied";
+    return QString();
+}
+
 // Types the characters into the edit as key presses.
 void TypeKeys(QLineEdit* edit, const QString& text)
 {
@@ -199,12 +212,7 @@ TEST(EffortPage, ApplyRefusesBeforeStoringAnything)
         // focused, nothing stored.
         page.ExpressionEdit(1)->setText("Field('Number')");
         page.ExpressionEdit(2)->setText("Field('Nope')");
-        try {
-            page.Apply();
-            ADD_FAILURE() << "applied";
-        } catch (const EControlError& e) {
-            EXPECT_EQ(e.message(), "Column 'Nope' not found");
-        }
+        EXPECT_EQ(ApplyRefusal(page), "Column 'Nope' not found");
         EXPECT_EQ(page.focusWidget(), page.ExpressionEdit(2));
         EXPECT_EQ(EffortDefinitions(data), before);
 
@@ -212,12 +220,7 @@ TEST(EffortPage, ApplyRefusesBeforeStoringAnything)
         // rate 0: refused the same way.
         page.ExpressionEdit(2)->setText("Field('Duration')");
         page.StandardValueEdit(2)->setText("");
-        try {
-            page.Apply();
-            ADD_FAILURE() << "applied";
-        } catch (const EControlError& e) {
-            EXPECT_EQ(e.message(), "Standard value '' is not a number.");
-        }
+        EXPECT_EQ(ApplyRefusal(page), "Standard value '' is not a number.");
         EXPECT_EQ(page.focusWidget(), page.StandardValueEdit(2));
         EXPECT_EQ(EffortDefinitions(data), before);
 
@@ -232,24 +235,26 @@ TEST(EffortPage, ApplyRefusesBeforeStoringAnything)
 
 TEST(EffortPage, StandardValuesTakeOnlyNumbers)
 {
-    ScopedLocaleSettings pin{LocaleSettings{}};
     ProjectFixture f;
     f.NewProject();
-    WithEffortPage(EffortTable(f), [](TKIVPropFrame&, TfrmEffortFrame& page) {
-        QLineEdit* edit = page.StandardValueEdit(1);
-        edit->clear();
-        TypeKeys(edit, "-1a2,5.x5");
-        EXPECT_EQ(edit->text(), "-125.5");
-    });
-    LocaleSettings comma;
-    comma.decimalSeparator = QLatin1Char(',');
-    ScopedLocaleSettings pinComma(comma);
-    WithEffortPage(EffortTable(f), [](TKIVPropFrame&, TfrmEffortFrame& page) {
-        QLineEdit* edit = page.StandardValueEdit(1);
-        edit->clear();
-        TypeKeys(edit, "2.5,5");
-        EXPECT_EQ(edit->text(), "25,5");
-    });
+    struct Case
+    {
+        QChar separator;
+        const char* typed;
+        const char* taken;
+    };
+    for (const Case& c : {Case{QLatin1Char('.'), "-1a2,5.x5", "-125.5"}, Case{QLatin1Char(','), "2.5,5", "25,5"}}) {
+        SCOPED_TRACE(c.typed);
+        LocaleSettings locale;
+        locale.decimalSeparator = c.separator;
+        ScopedLocaleSettings pin(locale);
+        WithEffortPage(EffortTable(f), [&](TKIVPropFrame&, TfrmEffortFrame& page) {
+            QLineEdit* edit = page.StandardValueEdit(1);
+            edit->clear();
+            TypeKeys(edit, c.typed);
+            EXPECT_EQ(edit->text(), c.taken);
+        });
+    }
 }
 
 TEST(EffortPage, TheBuilderButtonsOpenTheExpressionBuilder)

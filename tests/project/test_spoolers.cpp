@@ -78,6 +78,16 @@ void ExpectTotals(const MxDataSpooler& spooler, const Totals& expected)
     EXPECT_TRUE(same(spooler.EmptyEffortTotal(), expected.empty)) << spooler.EmptyEffortTotal();
 }
 
+// A new project with a user table "Notes" of ten empty records.
+MxDBTable* NotesWithTenRecords(ProjectFixture& f)
+{
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    for (int i = 0; i < 10; ++i)
+        AppendRecord(*notes, {});
+    return notes;
+}
+
 // A database whose Data table is a plain table, without the Data table's
 // rules.
 class PlainDataDatabase : public AMxDBManager
@@ -249,10 +259,7 @@ TEST(DataWalk, TheDataTableSuppliesItsRules)
 TEST(TableWalk, FindAndCount)
 {
     ProjectFixture f;
-    f.NewProject();
-    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
-    for (int i = 0; i < 10; ++i)
-        AppendRecord(*notes, {});
+    MxDBTable* notes = NotesWithTenRecords(f);
     KIVBinaryDataSet& ds = *notes->GetDataset();
     MxTableWithQuerySpooler& spooler = *notes->Spooler();
     MxValidationQuery* query = MakeTextQuery(f, notes, "(AutoNumber = 3) or (AutoNumber = 7)");
@@ -384,10 +391,7 @@ TEST(TableWalk, ProgressCancelAndBounds)
 TEST(TableWalk, ARecordsSpoolerWalksAndMarksItsRange)
 {
     ProjectFixture f;
-    f.NewProject();
-    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
-    for (int i = 0; i < 10; ++i)
-        AppendRecord(*notes, {});
+    MxDBTable* notes = NotesWithTenRecords(f);
     notes->GetDataset()->SetRecNo(4);
     PositionSink sink;
     {
