@@ -169,13 +169,17 @@ TEST(EffortPage, ApplyNamesTheDefinitionsAndShowsTheUnit)
     f.NewProject();
     MxDataSourceTable& data = EffortTable(f);
     WithEffortPage(data, [&](TKIVPropFrame&, TfrmEffortFrame& page) {
+        page.StandardValueEdit(1)->setText("50");
+        page.StandardValueEdit(2)->setText("0.5");
+        ClickButton(page, "btnApply");
+        EXPECT_TRUE(Messages().asked().isEmpty());
+        EXPECT_EQ(page.RaisingUnitEdit()->text(), "50 m  0.5 Duration set");
+
         page.ExpressionEdit(0)->setText("Field('Number')");
         page.SumBox()->setChecked(true);
         page.ExpressionEdit(1)->setText("field('Relative effort')");
         page.ExpressionEdit(2)->setText("1");
         page.ExpressionEdit(3)->setText("Lookup('Gear', 'Gear size')");
-        page.StandardValueEdit(1)->setText("50");
-        page.StandardValueEdit(2)->setText("0.5");
         page.AbsEffortUnitEdit()->setText("net");
         ClickButton(page, "btnApply");
         EXPECT_TRUE(Messages().asked().isEmpty());
@@ -187,17 +191,12 @@ TEST(EffortPage, ApplyNamesTheDefinitionsAndShowsTheUnit)
         // A duration that is none still has its standard value 0.5, so it
         // is standardisable and named by its label.
         EXPECT_EQ(page.RaisingUnitEdit()->text(), "50 m  0.5 NA net");
-        page.ExpressionEdit(2)->setText("Field('Duration')");
-        ClickButton(page, "btnApply");
-        EXPECT_EQ(page.RaisingUnitEdit()->text(), "50 m  0.5 Duration net");
     });
     EXPECT_EQ(EffortDefinitions(data),
               QStringList({"Field('Number') |  | 1", "field('Relative effort') | Relative effort | 50",
-                           "Field('Duration') | Duration | 0.5", "Lookup('Gear', 'Gear size') | ? | 1"}));
+                           "1 | NA | 0.5", "Lookup('Gear', 'Gear size') | ? | 1"}));
     EXPECT_TRUE(data.GetSumAbsEffortPerSample());
     EXPECT_EQ(data.GetAbsEffortUnit(), "net");
-    data.SetAbsEffortUnit("set");
-    EXPECT_EQ(data.EffortUnitText(true, true), "50 m  0.5 Duration set");
 }
 
 TEST(EffortPage, ApplyRefusesBeforeStoringAnything)
