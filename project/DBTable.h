@@ -44,6 +44,9 @@ public:
     static MxDBTable* Make(MxDBManager* database, const XmlElement* node, const QString& caption,
                            const QString& xmlTag, const QString& fileName,
                            std::optional<MxTableInfo> schema);
+    // The creation arguments of a table of the database (what Make passes).
+    static TNodeParams NodeParams(MxDBManager* database, const XmlElement* node,
+                                  const QString& caption, const QString& xmlTag);
 
     // --- IMxDBTable ------------------------------------------------------
     KIVBinaryDataSet* GetDataset() const override { return m_dataset; }
@@ -111,10 +114,15 @@ public:
     bool IsFileMissing() const override { return m_fileMissing; }
 
     // --- virtual operations of a table -----------------------------------
+    // The Data table overrides these and GetFieldFormatText,
+    // ValidateFieldValue, IsEmptyValue, SetRecordCache, ResolveColumnLinks,
+    // IsValidFieldChar and IsNotApplicable above; the interface calls them,
+    // so its callers reach the Data table's rules too.
     // Numeric fields get the default "0", dates and times the short date of
     // 1 January of year 1.
     virtual void ResetDefaultValues();
     virtual void ShowDataEntry() {}
+    // Masks, view, and the columns' field handlers.
     virtual void RefreshColumns();
 
     // --- IDatasetValidator -----------------------------------------------
@@ -161,6 +169,9 @@ public:
 protected:
     void Create(const TNodeParams& params) override;
     void Teardown() override;
+    // SetRecordCache's flag: a walk reads the current record until it is
+    // switched off.
+    bool RecordCacheOn() const { return m_recordCache; }
 
 private:
     void BuildPredefinedFieldMap();
@@ -184,8 +195,6 @@ private:
     KIVStringList m_sortHierarchy;
     KIVStringList m_punchOrder;
     std::unique_ptr<XmlElement> m_keptTextImport;
-    QList<std::pair<QString, QString>> m_keptDataAttributes;
-    std::unique_ptr<XmlElement> m_keptEffortExpressions;
     IntArray m_predefinedFieldMap{0};
     qint64 m_sampleUnitMask = 0;
     qint64 m_sampleLevelMask = 0;

@@ -34,6 +34,7 @@ enum class PageKey : int {
     ExpressionLibrary,
     ProjectDefinitions,
     ProjectSummary,
+    EffortMode,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -42,9 +43,9 @@ inline constexpr std::array kPageKeyNames{
     "General",       "QueryConnection", "Database",          "TableFileInfo",
     "TableDisplay",  "Column",          "QuerySelect",       "Validation",
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
-    "ProjectSummary",
+    "ProjectSummary", "EffortMode",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ProjectSummary) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::EffortMode) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());

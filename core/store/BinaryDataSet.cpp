@@ -60,6 +60,12 @@ void TBinaryDataSet::ClearFieldDefs()
     m_fieldDefs.clear();
 }
 
+void TBinaryDataSet::SetFieldEditMask(int fieldNo, const QString& mask)
+{
+    if (fieldNo >= 1 && fieldNo <= m_fieldDefs.size())
+        m_fieldDefs[fieldNo - 1].EditMask = mask;
+}
+
 void TBinaryDataSet::AddFieldDef(const QString& name, int dataType, int size, int precision,
                                  bool internalCalc)
 {

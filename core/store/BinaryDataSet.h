@@ -72,6 +72,9 @@ public:
     // The field number of the field of that name (case-insensitive); 0
     // when none.
     int FindField(const QString& name) const;
+    // The editors' layout of a field's text (TFieldDef::EditMask); nothing
+    // outside the fields.
+    void SetFieldEditMask(int fieldNo, const QString& mask);
 
     // Creates an empty file for the current field definitions and opens it.
     // Over an existing file asks "File <path> already exists. Replace?";

@@ -8,6 +8,7 @@
 #include "core/nodes/View.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/DatabaseFrames.h"
+#include "project/ui/EffortFrame.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
 #include "queries/ui/QueryConnectionFrame.h"
@@ -72,6 +73,7 @@ void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
+    InstallEffortPage();
 }
 
 TMorvexSession& InstallProjectSession(TMorvexForm& form)
