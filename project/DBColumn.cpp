@@ -70,13 +70,15 @@ MxDBColumn::MxDBColumn(const TColumnSpec& spec)
 
 MxDBColumn::~MxDBColumn() = default;
 
-MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec)
+MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+                             bool addToTree)
 {
     return CreateNode<MxDBColumn>({.Owner = table,
                                    .Node = node,
                                    .Caption = spec.Caption,
                                    .IconResName = QStringLiteral("ColumnIcon"),
                                    .XmlTag = QStringLiteral("DBColumn"),
+                                   .AddToTree = addToTree,
                                    .HelpContext = NodeHelp::Column},
                                   spec);
 }

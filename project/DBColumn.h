@@ -50,8 +50,10 @@ public:
     explicit MxDBColumn(const TColumnSpec& spec);
     ~MxDBColumn() override;
 
-    // Makes a column of Table (read from Node when given).
-    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec);
+    // Makes a column of Table (read from Node when given); AddToTree false
+    // keeps a column that lives for one operation out of the tree.
+    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+                            bool addToTree = true);
 
     // --- IMxDBColumn -----------------------------------------------------
     IMxDBTable* GetTable() const override;

@@ -181,6 +181,23 @@ void MxTableSpooler::RefreshView()
     }
 }
 
+// --- MxRecordsSpooler --------------------------------------------------------------------
+
+MxRecordsSpooler::MxRecordsSpooler(QObject* owner, IMxDBTable* table, int markMode)
+    : MxTableSpooler(owner, table, true)
+{
+    KIVBinaryDataSet* dataset = Dataset();
+    m_from = m_to = dataset && dataset->Active() ? dataset->RecNo() : 1;
+    if (IMxDBTable* t = Table())
+        t->SetMarkMode(markMode);
+}
+
+MxRecordsSpooler::~MxRecordsSpooler()
+{
+    if (IMxDBTable* table = Table())
+        table->SetMarkMode(0);
+}
+
 // --- MxTableWithQuerySpooler ------------------------------------------------------------
 
 MxTableWithQuerySpooler::MxTableWithQuerySpooler(QObject* owner, IMxDBTable* table, bool silent)

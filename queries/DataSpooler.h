@@ -100,6 +100,31 @@ private:
     std::unique_ptr<IWalkUi> m_ui;
 };
 
+// A silent walk over a range of a table's records, From to To (record
+// numbers, both the current record at first).  While it lives the table
+// shows its marked range in the given mark mode (1: the whole range, 2:
+// the rows of the range its query selects); freeing it ends the marking.
+class MxRecordsSpooler : public MxTableSpooler
+{
+    Q_OBJECT
+public:
+    MxRecordsSpooler(QObject* owner, IMxDBTable* table, int markMode);
+    ~MxRecordsSpooler() override;
+
+    int From() const { return m_from; }
+    int To() const { return m_to; }
+    void SetFrom(int recNo) { m_from = recNo; }
+    void SetTo(int recNo) { m_to = recNo; }
+
+protected:
+    int GetFirstRecord() override { return m_from; }
+    int GetLastRecord() override { return m_to; }
+
+private:
+    int m_from = 1;
+    int m_to = 1;
+};
+
 // A walk that tests each record with a query: the table's connected query,
 // else the enabled active query; without either every record is a hit.
 // The mode decides where the walk runs and when it ends:
