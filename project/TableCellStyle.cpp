@@ -4,7 +4,10 @@ TTableCellStyle TableCellStyle(const TTableCellInput& cell)
 {
     TTableCellStyle style;
     QColor background = ToQColor(cell.CellColor);
+    // Every property of the column's font counts: none comes from the
+    // grid's font (the largest, which may be bold).
     style.Font = cell.Font;
+    style.Font.setResolveMask(QFont::AllPropertiesResolved);
     style.TextColor = ToQColor(cell.FontColor);
 
     int state = cell.State;

@@ -10,6 +10,7 @@
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
+#include "project/ui/TableView.h"
 #include "queries/ui/QueryConnectionFrame.h"
 
 QObject* TMorvexShell::ProjectOwner()
@@ -72,6 +73,7 @@ void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
+    InstallTableViews();
 }
 
 TMorvexSession& InstallProjectSession(TMorvexForm& form)
