@@ -88,7 +88,10 @@ void KIVDataSetModel::SetTitleFont(int fieldNo, const QFont& font)
 {
     if (!m_dataset || fieldNo < 1 || fieldNo > columnCount())
         return;
-    m_titleFonts.insert(m_dataset->FieldDef(fieldNo).Name, font);
+    // The whole font: nothing of it comes from the header's own font.
+    QFont title = font;
+    title.setResolveMask(QFont::AllPropertiesResolved);
+    m_titleFonts.insert(m_dataset->FieldDef(fieldNo).Name, title);
     emit headerDataChanged(Qt::Horizontal, fieldNo - 1, fieldNo - 1);
 }
 
