@@ -414,6 +414,23 @@ TEST_F(TableWindowTest, LayoutIsSavedWhileOpenAndComesBack)
     EXPECT_EQ(header->visualIndex(species - 1), 1);
     EXPECT_EQ(header->sectionSize(gear - 1), 123);
 
+    // Saved with the window open and read again: the window opens once the
+    // project is read, with the layout from the file.
+    session->SaveProjectFile();
+    session->ReleaseProject();
+    QApplication::processEvents();
+    session->LoadFile(path("Lake.mx2"));
+    QApplication::processEvents();
+    data = Table("Data");
+    view = dynamic_cast<MxTableView*>(data->GetView());
+    ASSERT_TRUE(view && view->Grid());
+    grid = view->Grid();
+    header = grid->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(species - 1), 1);
+    EXPECT_EQ(header->sectionSize(gear - 1), 123);
+    data->ShowView();
+    QApplication::processEvents();
+
     // A column deleted in the tree loses its section; the others keep
     // their place and width.
     auto* sex = static_cast<MxDBColumn*>(data->FindColumnByCaption("Sex"));
@@ -461,6 +478,19 @@ TEST_F(TableWindowTest, SortFromTheActiveWindowOpensItsPageOnce)
     OpenWindow(species);
     form.ExecuteCommand(CommandId::Sort);
     EXPECT_EQ(captions, QStringList({"Sort records: Data", "Sort records: Species"}));
+
+    // Print: the record-range print over the active window's grid.
+    TTableGrid* printed = nullptr;
+    const auto savedPrint = MxDBTable::Dialogs().PrintRecords;
+    MxDBTable::Dialogs().PrintRecords = [&](TView&, MxDBTable& table, QWidget* grid) {
+        EXPECT_EQ(&table, species);
+        printed = qobject_cast<TTableGrid*>(grid);
+        return true;
+    };
+    form.ExecuteCommand(CommandId::Print);
+    MxDBTable::Dialogs().PrintRecords = savedPrint;
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed, static_cast<MxTableView*>(species->GetView())->Grid());
 
     // Closing the project with its windows open.
     session->ReleaseProject();
