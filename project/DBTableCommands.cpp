@@ -368,31 +368,13 @@ void MxDBTable::InsertColumn()
         return;
     }
     const QString name = column->GetFieldName();
-    if (AMxProjectProperties* properties = ProjectPropertiesOf(this)) {
-        if (name == DataFieldName(dfSex))
-            properties->SetHasSex(true);
-        else if (name == DataFieldName(dfGonadalStage))
-            properties->SetHasGonadalStage(true);
-        else if (name == DataFieldName(dfLength))
-            properties->SetHasLength(true);
-        else if (name == DataFieldName(dfDuration))
-            properties->SetHasDuration(true);
-    }
+    SetStandardFieldFlag(ProjectPropertiesOf(this), name, true);
     RebuildColumnMasks();
     column->SetCaption(name);
     // Every query keeps one where entry per field of its table: the active
     // query (no child of the manager) and each query on this table.
-    if (IMxQueryManager* queries = GetQueryManager()) {
-        QList<IMxQuery*> onTable;
-        if (IMxQuery* active = queries->GetActiveQuery())
-            onTable.append(active);
-        for (int i = 0; i < queries->GetQueryCount(); ++i)
-            onTable.append(queries->GetQueryAt(i));
-        for (IMxQuery* query : onTable) {
-            if (query && query->GetTable() == this)
-                query->AddWhereEntry();
-        }
-    }
+    for (IMxQuery* query : QueriesOnTable(GetQueryManager(), this))
+        query->AddWhereEntry();
     ResolveColumnLinks();
     SetVisibleColumnsMask(ShowFieldInMask(m_visibleColumnsMask, column->GetField()));
     if (view) {

@@ -212,6 +212,13 @@ MxDBTable* MxTableView::Table() const
     return m_tableObject.data();
 }
 
+KIVBinaryDataSet* MxTableView::GridDataset() const
+{
+    MxDBTable* table = Table();
+    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
+    return m_grid && m_grid->model() && ds && ds->Active() ? ds : nullptr;
+}
+
 IMxDBColumn* MxTableView::ColumnOfField(int fieldNo) const
 {
     MxDBTable* table = Table();
@@ -345,10 +352,8 @@ void MxTableView::SetFocus()
 
 void MxTableView::FollowCurrentRecord()
 {
-    MxDBTable* table = Table();
-    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
-    if (!m_grid || !ds || !ds->Active() || ds->DirectMode() || ds->Appending() ||
-        ds->RecordCount() == 0 || !m_grid->model())
+    KIVBinaryDataSet* ds = GridDataset();
+    if (!ds || ds->DirectMode() || ds->Appending() || ds->RecordCount() == 0)
         return;
     const int row = ds->RecNo() - 1;
     const QModelIndex current = m_grid->currentIndex();
@@ -386,8 +391,7 @@ const MxTableView::TColumnLayout* MxTableView::EntryFor(int columnIndex) const
 void MxTableView::SaveColumnLayout()
 {
     MxDBTable* table = Table();
-    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
-    if (!m_grid || !ds || !ds->Active() || !m_grid->model())
+    if (!GridDataset())
         return;
     const QList<int> shown = ShownFields();
     const QHeaderView* header = m_grid->horizontalHeader();
@@ -477,9 +481,9 @@ void MxTableView::SetColumnWidth(IMxDBColumn* column, int width)
 void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
 {
     MxDBTable* table = Table();
-    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
+    KIVBinaryDataSet* ds = GridDataset();
     const int fieldNo = column ? column->GetField() : 0;
-    if (!m_grid || !ds || !ds->Active() || fieldNo < 1)
+    if (!ds || fieldNo < 1)
         return;
     const QFontMetrics metrics(column->GetFont());
     const double factor = table->GetQuery() ? kBoldWidthFactor : 1.0;
@@ -547,9 +551,8 @@ void MxTableView::ApplyColumnFonts()
 
 void MxTableView::EnterKey()
 {
-    MxDBTable* table = Table();
-    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
-    if (!m_grid || !ds || !ds->Active() || !m_grid->model())
+    KIVBinaryDataSet* ds = GridDataset();
+    if (!ds)
         return;
     const QList<int> shown = ShownFields();
     if (shown.isEmpty())
@@ -583,9 +586,8 @@ void MxTableView::EnterKey()
 
 void MxTableView::DeleteKey()
 {
-    MxDBTable* table = Table();
-    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
-    if (!m_grid || !ds || !ds->Active() || ds->DataSetState() != TBinaryDataSet::State::Browse)
+    KIVBinaryDataSet* ds = GridDataset();
+    if (!ds || ds->DataSetState() != TBinaryDataSet::State::Browse)
         return;
     const QModelIndex current = m_grid->currentIndex();
     if (!current.isValid() || current.row() >= ds->RecordCount())
@@ -611,8 +613,8 @@ void MxTableView::DeleteKey()
 void MxTableView::WheelNotch(bool up, bool control)
 {
     MxDBTable* table = Table();
-    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
-    if (!m_grid || !ds || !ds->Active())
+    KIVBinaryDataSet* ds = GridDataset();
+    if (!ds)
         return;
     if (control) {
         // Whole points, never below 1.
@@ -625,7 +627,7 @@ void MxTableView::WheelNotch(bool up, bool control)
         return;
     }
     const qint64 count = ds->RecordCount();
-    if (count == 0 || !m_grid->model())
+    if (count == 0)
         return;
     const int step = std::max(1, ds->GetBufferCount() / 12);
     const QModelIndex current = m_grid->currentIndex();
@@ -654,9 +656,9 @@ QString MxTableView::CodeHintText(int row, int fieldNo)
 QString MxTableView::HintAt(const QPoint& viewportPoint)
 {
     MxDBTable* table = Table();
-    KIVBinaryDataSet* ds = table ? table->GetDataset() : nullptr;
+    KIVBinaryDataSet* ds = GridDataset();
     AMxProjectProperties* properties = ProjectPropertiesOf(table);
-    if (!m_grid || !ds || !ds->Active() || !properties || !properties->GetShowCodeTips() ||
+    if (!ds || !properties || !properties->GetShowCodeTips() ||
         !m_grid->hasFocus() || !dynamic_cast<TDataSourceTable*>(table))
         return QString();
     const QModelIndex index = m_grid->indexAt(viewportPoint);

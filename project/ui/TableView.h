@@ -139,6 +139,9 @@ public:
     QList<int> ShownFields() const;
 
 private:
+    // The table's data set while the grid shows it (window open, data set
+    // active); nullptr otherwise.
+    KIVBinaryDataSet* GridDataset() const;
     IMxDBColumn* ColumnOfField(int fieldNo) const;
     const TColumnLayout* EntryFor(int columnIndex) const;
     void ApplyLayoutPositions();

@@ -25,9 +25,38 @@
 #include "project/ui/MorvexForm.h"
 #include "project/ui/MorvexShell.h"
 #include "project/ui/TableView.h"
-#include "tests/project/ProjectTestSupport.h"
+#include "tests/project/QueryTestSupport.h"
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
+
+// A text-mode Selection query on Table (no dialog), connected to it.
+inline MxValidationQuery* ConnectTextQuery(MxDBTable& table, const QString& text)
+{
+    auto* manager = static_cast<MxDBManager*>(table.GetDBManager())->QueryManager();
+    MxValidationQuery* query = MxValidationQuery::Make(manager, QueryKind::Selection, nullptr);
+    query->SetTable(&table);
+    query->SetTextMode(true);
+    query->SetQueryText(text);
+    table.SetQuery(query);
+    return query;
+}
+
+// Twelve Data records in four samples (Station and Date change).
+inline void AppendSampleRecords(MxDBTable& data)
+{
+    const QStringList fields = {"Date", "Station", "Gear", "Mesh", "Relative effort", "Species",
+                                "Number", "Length", "Weight", "Sex"};
+    QList<QStringList> rows;
+    const char* species[] = {"5", "7", "5", "9", "7", "5", "7", "7", "0", "5", "9", "7"};
+    const char* sex[] = {"F", "M", "X", "F", "M", "F", "J", "M", "X", "F", "M", "F"};
+    for (int i = 0; i < 12; ++i) {
+        const int sample = i / 3;
+        rows.append({QStringLiteral("0%1/06/2007").arg(sample + 1), QString::number(sample + 1), "N",
+                     sample == 2 ? "-99" : "50", "1", species[i], "1",
+                     QString::number(100 + 7 * i), QString::number(10 + 1.5 * i), sex[i]});
+    }
+    AppendRecords(data, fields, rows);
+}
 
 class TableWindowTest : public ::testing::Test
 {
@@ -59,6 +88,13 @@ protected:
     }
     AMxProjectProperties* Properties() const { return Project()->GetProperties(); }
 
+    // The Data table with AppendSampleRecords' records in its window.
+    MxTableView* OpenSampleData()
+    {
+        MxDBTable* data = Table(QStringLiteral("Data"));
+        AppendSampleRecords(*data);
+        return OpenWindow(data);
+    }
     // Opens the table's window (View) and answers its view.
     MxTableView* OpenWindow(MxDBTable* table)
     {
@@ -94,43 +130,3 @@ private:
 };
 
 
-// A text-mode Selection query on Table (no dialog), connected to it.
-inline MxValidationQuery* ConnectTextQuery(MxDBTable& table, const QString& text)
-{
-    auto* manager = static_cast<MxDBManager*>(table.GetDBManager())->QueryManager();
-    MxValidationQuery* query = MxValidationQuery::Make(manager, QueryKind::Selection, nullptr);
-    query->SetTable(&table);
-    query->SetTextMode(true);
-    query->SetQueryText(text);
-    table.SetQuery(query);
-    return query;
-}
-
-// Appends records with texts in the fields named by caption.
-inline void AppendByCaption(MxDBTable& table, const QStringList& captions, const QList<QStringList>& rows)
-{
-    KIVBinaryDataSet& ds = *table.GetDataset();
-    for (const QStringList& row : rows) {
-        ds.Append();
-        for (int i = 0; i < captions.size(); ++i)
-            ds.SetFieldText(table.FindColumnByCaption(captions.at(i))->GetField(), row.at(i));
-        ds.Post();
-    }
-}
-
-// Twelve Data records in four samples (Station and Date change).
-inline void AppendSampleRecords(MxDBTable& data)
-{
-    const QStringList fields = {"Date", "Station", "Gear", "Mesh", "Relative effort", "Species",
-                                "Number", "Length", "Weight", "Sex"};
-    QList<QStringList> rows;
-    const char* species[] = {"5", "7", "5", "9", "7", "5", "7", "7", "0", "5", "9", "7"};
-    const char* sex[] = {"F", "M", "X", "F", "M", "F", "J", "M", "X", "F", "M", "F"};
-    for (int i = 0; i < 12; ++i) {
-        const int sample = i / 3;
-        rows.append({QStringLiteral("0%1/06/2007").arg(sample + 1), QString::number(sample + 1), "N",
-                     sample == 2 ? "-99" : "50", "1", species[i], "1",
-                     QString::number(100 + 7 * i), QString::number(10 + 1.5 * i), sex[i]});
-    }
-    AppendByCaption(data, fields, rows);
-}

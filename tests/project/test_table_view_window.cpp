@@ -10,7 +10,6 @@
 #include "project/ui/GridPainters.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
-#include "tests/project/QueryTestSupport.h"
 #include "tests/project/TableWindowSupport.h"
 
 namespace {
@@ -135,8 +134,7 @@ TEST_F(TableWindowTest, EnterWalksTheRecordAndAppends)
 TEST_F(TableWindowTest, DelClearsTheCellNeverTheTable)
 {
     MxDBTable* data = Table("Data");
-    AppendSampleRecords(*data);
-    MxTableView* view = OpenWindow(data);
+    MxTableView* view = OpenSampleData();
     TTableGrid* grid = view->Grid();
 
     // A number becomes 0, a text its column's default.
@@ -187,7 +185,7 @@ TEST_F(TableWindowTest, DelClearsTheCellNeverTheTable)
     // scripted service fails on any question).
     auto* catch2 = static_cast<MxDBTable*>(Project()->Database()->AddTable("Catch2", false));
     MxDBColumn* note = AddStoredColumn(*catch2, "Note", ftString, 10);
-    AppendByCaption(*catch2, {"Note"}, {{"keep"}, {"clear"}});
+    AppendRecords(*catch2, {"Note"}, {{"keep"}, {"clear"}});
     MxTableView* catchView = OpenWindow(catch2);
     TTableGrid* catchGrid = catchView->Grid();
     catchGrid->setCurrentIndex(Cell(catchGrid, 1, note->GetField()));
@@ -255,8 +253,7 @@ TEST_F(TableWindowTest, WheelZoomsFontsOrMovesRecords)
 TEST_F(TableWindowTest, TitleRowCommandsAndHints)
 {
     MxDBTable* data = Table("Data");
-    AppendSampleRecords(*data);
-    MxTableView* view = OpenWindow(data);
+    MxTableView* view = OpenSampleData();
     TTableGrid* grid = view->Grid();
     QHeaderView* header = grid->horizontalHeader();
 
@@ -325,8 +322,8 @@ TEST_F(TableWindowTest, TitleRowCommandsAndHints)
     auto* catch2 = static_cast<MxDBTable*>(Project()->Database()->AddTable("Catch2", false));
     MxDBColumn* code = AddStoredColumn(*catch2, "Species", ftString, 7);
     code->SetRelation("Species.Species Id");
-    AppendByCaption(*Table("Species"), {"Species Id", "Latin name"}, {{"7", "Perca fluviatilis"}});
-    AppendByCaption(*catch2, {"Species"}, {{"7"}});
+    AppendRecords(*Table("Species"), {"Species Id", "Latin name"}, {{"7", "Perca fluviatilis"}});
+    AppendRecords(*catch2, {"Species"}, {{"7"}});
     MxTableView* catchView = OpenWindow(catch2);
     EXPECT_EQ(catchView->CodeHintText(0, code->GetField()), "7 = Perca fluviatilis");
     const QPoint catchCell = catchView->Grid()->visualRect(Cell(catchView->Grid(), 0, code->GetField())).center();
@@ -376,8 +373,7 @@ TEST_F(TableWindowTest, PaintsCurrentRowMarkedRangeAndQueryRows)
 TEST_F(TableWindowTest, LayoutIsSavedWhileOpenAndComesBack)
 {
     MxDBTable* data = Table("Data");
-    AppendSampleRecords(*data);
-    MxTableView* view = OpenWindow(data);
+    MxTableView* view = OpenSampleData();
     TTableGrid* grid = view->Grid();
     QHeaderView* header = grid->horizontalHeader();
     const int species = FieldOf(*data, "Species");
@@ -466,7 +462,7 @@ TEST_F(TableWindowTest, SortFromTheActiveWindowOpensItsPageOnce)
     MxDBTable* data = Table("Data");
     MxDBTable* species = Table("Species");
     AppendSampleRecords(*data);
-    AppendByCaption(*species, {"Species Id"}, {{"9"}, {"5"}});
+    AppendRecords(*species, {"Species Id"}, {{"9"}, {"5"}});
     QStringList captions;
     ScopedSortPage page([&](MxDBTable&, TSortInfo&, const QString& caption) {
         captions << caption;
