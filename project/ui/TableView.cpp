@@ -276,7 +276,6 @@ void MxTableView::SetWindow(QWidget* window)
     QHeaderView* header = grid->horizontalHeader();
     connect(header, &QHeaderView::sectionMoved, grid, [this] { LayoutChangedByUser(); });
     connect(header, &QHeaderView::sectionResized, grid, [this] { LayoutChangedByUser(); });
-    window->setFocusProxy(grid);
     SetFocus();
     ds->Resync();
     grid->viewport()->update();
