@@ -138,8 +138,13 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
     if (table && state() != EditingState && text.size() == 1 && text.at(0).isPrint() &&
         (editTriggers() & AnyKeyPressed) && currentIndex().isValid()) {
         QChar c = text.at(0);
-        const bool tested = Guarded([&] { table->IsValidFieldChar(currentIndex().column() + 1, c); });
-        if (!tested || c.isNull()) {
+        try {
+            table->IsValidFieldChar(currentIndex().column() + 1, c);
+        } catch (const std::exception&) {
+            // A field the table has no column for takes what its editor takes.
+            c = text.at(0);
+        }
+        if (c.isNull()) {
             event->accept();
             return;
         }
