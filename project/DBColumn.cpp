@@ -16,6 +16,7 @@
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "queries/ExpressionNodes.h"
+#include "queries/Query.h"
 #include "queries/TableExpression.h"
 
 namespace {
@@ -53,6 +54,20 @@ AMxProjectProperties* PropertiesOf(const MxDBTable* table)
 
 }  // namespace
 
+void SetStandardFieldFlag(AMxProjectProperties* properties, const QString& fieldName, bool present)
+{
+    if (!properties)
+        return;
+    if (fieldName == DataFieldName(dfSex))
+        properties->SetHasSex(present);
+    else if (fieldName == DataFieldName(dfGonadalStage))
+        properties->SetHasGonadalStage(present);
+    else if (fieldName == DataFieldName(dfLength))
+        properties->SetHasLength(present);
+    else if (fieldName == DataFieldName(dfDuration))
+        properties->SetHasDuration(present);
+}
+
 MxDBColumn::MxDBColumn(const TColumnSpec& spec)
     : m_fieldName(spec.FieldName),
       m_isKey(spec.IsKey),
@@ -70,13 +85,15 @@ MxDBColumn::MxDBColumn(const TColumnSpec& spec)
 
 MxDBColumn::~MxDBColumn() = default;
 
-MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec)
+MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+                             bool addToTree)
 {
     return CreateNode<MxDBColumn>({.Owner = table,
                                    .Node = node,
                                    .Caption = spec.Caption,
                                    .IconResName = QStringLiteral("ColumnIcon"),
                                    .XmlTag = QStringLiteral("DBColumn"),
+                                   .AddToTree = addToTree,
                                    .HelpContext = NodeHelp::Column},
                                   spec);
 }
@@ -593,31 +610,16 @@ void MxDBColumn::BeforeDelete()
     KIVBinaryDataSet* dataset = m_table->GetDataset();
     const int n = dataset->FindField(m_fieldName);
     if (AMxProjectProperties* properties = PropertiesOf(m_table)) {
-        if (m_fieldName == DataFieldName(dfSex))
-            properties->SetHasSex(false);
-        else if (m_fieldName == DataFieldName(dfGonadalStage))
-            properties->SetHasGonadalStage(false);
-        else if (m_fieldName == DataFieldName(dfLength))
-            properties->SetHasLength(false);
-        else if (m_fieldName == DataFieldName(dfDuration))
-            properties->SetHasDuration(false);
+        SetStandardFieldFlag(properties, m_fieldName, false);
         properties->SetChangedTableId(m_table->GetColumnCount());
     }
     if (n > 0)
         dataset->DeleteColumn(n - 1);
     // The active query, then every query on the table, drop their entry of
     // the field: each query keeps one entry per field.
-    IMxQueryManager* queries = db && n > 0 ? db->GetQueryManager() : nullptr;
-    if (queries) {
-        QList<IMxQuery*> onTable;
-        if (IMxQuery* active = queries->GetActiveQuery())
-            onTable.append(active);
-        for (int i = 0; i < queries->GetQueryCount(); ++i)
-            onTable.append(queries->GetQueryAt(i));
-        for (IMxQuery* query : onTable) {
-            if (query && query->GetTable() == m_table)
-                query->RemoveWhereEntry(n - 1);
-        }
+    if (db && n > 0) {
+        for (IMxQuery* query : QueriesOnTable(db->GetQueryManager(), m_table))
+            query->RemoveWhereEntry(n - 1);
     }
 }
 

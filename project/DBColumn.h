@@ -35,6 +35,11 @@ struct TColumnSpec
     int Decimals = 0;
 };
 
+// Sets the project's flag that the Data table has the standard field of
+// that name (Sex, Gonadal stage, Length or Duration; exact case): adding
+// or deleting such a column tells the analyses that need it.
+void SetStandardFieldFlag(AMxProjectProperties* properties, const QString& fieldName, bool present);
+
 // One column of a table: a node under its table, bound by name to a field
 // of the table's data set.  It converts the field's values by its unit,
 // calculates them from its expression, relates codes to the key column of
@@ -57,8 +62,10 @@ public:
     explicit MxDBColumn(const TColumnSpec& spec);
     ~MxDBColumn() override;
 
-    // Makes a column of Table (read from Node when given).
-    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec);
+    // Makes a column of Table (read from Node when given); AddToTree false
+    // keeps a column that lives for one operation out of the tree.
+    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+                            bool addToTree = true);
 
     // --- IMxDBColumn -----------------------------------------------------
     IMxDBTable* GetTable() const override;

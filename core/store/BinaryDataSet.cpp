@@ -436,6 +436,7 @@ void TBinaryDataSet::Edit()
     }
     m_savedBuffer = m_activeBuffer;
     m_state = State::Edit;
+    m_modified = false;
 }
 
 void TBinaryDataSet::Insert()
@@ -445,6 +446,8 @@ void TBinaryDataSet::Insert()
     m_savedBuffer = m_activeBuffer;
     std::fill(m_activeBuffer.begin(), m_activeBuffer.end(), 0);
     m_state = State::Insert;
+    m_modified = false;
+    emit editStateChanged();
 }
 
 void TBinaryDataSet::Append()
@@ -461,6 +464,7 @@ void TBinaryDataSet::Post()
         m_currentIndex = RecordCount();
     m_file.writeRecord(m_currentIndex, m_activeBuffer.data());
     m_state = State::Browse;
+    m_modified = false;
     m_savedBuffer.clear();
     m_eof = m_bof = false;
     DataChanged();
@@ -474,6 +478,8 @@ void TBinaryDataSet::Cancel()
         m_activeBuffer = m_savedBuffer;
     m_savedBuffer.clear();
     m_state = State::Browse;
+    m_modified = false;
+    emit editStateChanged();
 }
 
 void TBinaryDataSet::Delete()
@@ -542,6 +548,8 @@ void TBinaryDataSet::SetFieldData(int fieldNo, const void* src)
     if (!DirectMode() && !m_tempBuffer && m_state != State::Edit && m_state != State::Insert)
         throw EBinaryDataSetError(QStringLiteral("Dataset not in edit or insert mode"));
     std::uint8_t* slot = slotOf(def);
+    if (!DirectMode() && !m_tempBuffer)
+        m_modified = true;
     if (!src) {
         if (def.DataType == ftBoolean && !def.InternalCalc)
             std::memset(slot, 0, static_cast<size_t>(def.DataSize));

@@ -11,6 +11,7 @@
 #include "project/ui/EffortFrame.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
+#include "project/ui/TableView.h"
 #include "queries/ui/QueryConnectionFrame.h"
 
 QObject* TMorvexShell::ProjectOwner()
@@ -74,6 +75,7 @@ void InstallProjectPages()
     InstallDatabasePages();
     InstallQueryConnectionPage();
     InstallEffortPage();
+    InstallTableViews();
 }
 
 TMorvexSession& InstallProjectSession(TMorvexForm& form)
