@@ -112,6 +112,15 @@ QString FloatToFixedStr(int decimals, double value)
     return FormatFloatWidthSep(QLatin1Char('.'), 0, decimals, value);
 }
 
+QString FloatToExactFixedStr(int decimals, double value)
+{
+    const QString fixed = FloatToFixedStr(decimals, value);
+    double back = 0;
+    if (TryStrToFloatSep(fixed, back, QLatin1Char('.')) && back == value)
+        return fixed;
+    return GeneralFloatText(value, QLatin1Char('.'));
+}
+
 QString FloatToDecimalsStr(int decimals, double value)
 {
     return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, decimals, value, false);

@@ -21,6 +21,10 @@ int StrToIntOrZero(const QString& text);
 double StrToFloatOrZero(const QString& text);
 // Fixed notation with decimals decimals and '.', without padding.
 QString FloatToFixedStr(int decimals, double value);
+// FloatToFixedStr when that text reads back as the same value, else the
+// general text with '.': how files write reals that must keep small values
+// (a scale factor of 0.000001 written with 4 decimals would read back 0).
+QString FloatToExactFixedStr(int decimals, double value);
 // FormatFloatSep(locale decimal separator, 0, decimals, value, false).
 QString FloatToDecimalsStr(int decimals, double value);
 
