@@ -3,6 +3,7 @@
 #include <QList>
 
 #include "charts/ChartInterfaces.h"
+#include "charts/IGraphLayout.h"
 #include "charts/Series.h"
 #include "core/nodes/DynamicCollection.h"
 
@@ -27,7 +28,8 @@ enum : int {
 //   auto* axis = CreateNode<MxChartAxis>({.Owner = chartNode, ...}, chart, ChartAxisIndex::X);
 class AMxChartAxis : public MxDynamicCollectionImpl,
                      public IMxAxisScale,
-                     public IMxChartSelection
+                     public IMxChartSelection,
+                     public IGraphLayoutOwner
 {
     Q_OBJECT
 public:
@@ -68,6 +70,14 @@ public:
 
     // The "series" children are meta-series; other elements are skipped.
     AVisibleNodeComponentImpl* CreateChild(const XmlElement& element) override;
+
+    // IGraphLayoutOwner: the layouts below the axis' layout are those of
+    // its meta-series, recoloured by their position; it stands for the
+    // same-numbered axis of every linked chart.
+    int GetLayoutSubObjectCount() const override;
+    IGraphLayout* GetLayoutSubObject(int index) const override;
+    int GetLayoutSubObjectPalette(int index) const override { return index; }
+    QList<IGraphLayout*> GetLinkedLayouts() const override;
 
 private:
     IChart* m_chart;

@@ -34,6 +34,9 @@ enum class PageKey : int {
     ExpressionLibrary,
     ProjectDefinitions,
     ProjectSummary,
+    ChartObjectLayout,
+    Trend,
+    Series,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -42,9 +45,9 @@ inline constexpr std::array kPageKeyNames{
     "General",       "QueryConnection", "Database",          "TableFileInfo",
     "TableDisplay",  "Column",          "QuerySelect",       "Validation",
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
-    "ProjectSummary",
+    "ProjectSummary", "ChartObjectLayout", "Trend",           "Series",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ProjectSummary) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::Series) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
@@ -55,7 +58,7 @@ inline constexpr std::initializer_list<PageKey> kPagesToCome{
     PageKey::TableFileInfo,   PageKey::TableDisplay,      PageKey::Column,
     PageKey::QuerySelect,     PageKey::Validation,        PageKey::GraphLayout,
     PageKey::TableLayout,     PageKey::ExpressionLibrary, PageKey::ProjectDefinitions,
-    PageKey::ProjectSummary,
+    PageKey::ProjectSummary,  PageKey::ChartObjectLayout,
 };
 
 inline QString PageKeyName(PageKey key)
