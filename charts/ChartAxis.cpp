@@ -52,3 +52,9 @@ QList<IGraphLayout*> AMxChartAxis::GetLinkedLayouts() const
     }
     return layouts;
 }
+
+bool IsDateScale(const IMxAxisScale* axis)
+{
+    auto* chartAxis = dynamic_cast<const AMxChartAxis*>(axis);
+    return chartAxis && chartAxis->IsDateAxis();
+}

@@ -83,3 +83,7 @@ private:
     IChart* m_chart;
     int m_axisIndex;
 };
+
+// Whether an axis seen through its scale view holds day numbers (a chart
+// axis that is a date axis); false for none.
+bool IsDateScale(const IMxAxisScale* axis);

@@ -17,6 +17,8 @@ public:
 
     // The number of visible points (0 for an empty category series).
     virtual int GetCount() const = 0;
+    // The label of category Index (what lists of categories show).
+    virtual QString GetCategoryLabel(int index) const = 0;
     // Some point took a missing (or zero) x from the X meta-series, as the
     // last totals and range calculation found.
     virtual bool HasMissingX() const = 0;

@@ -19,6 +19,12 @@
 int StrToIntOrZero(const QString& text);
 // StrToFloatSep(text, locale decimal separator, 0).  Never raises.
 double StrToFloatOrZero(const QString& text);
+// The value of the trimmed text, which must be a number (with the locale's
+// decimal separator) or an integer; otherwise EConvertError "'<text>' is
+// not a valid floating point value" (or "... integer value"), what pages
+// show when an edit holds no number.
+double StrToFloat(const QString& text);
+int StrToInt(const QString& text);
 // Fixed notation with decimals decimals and '.', without padding.
 QString FloatToFixedStr(int decimals, double value);
 // FloatToFixedStr when that text reads back as the same value, else the

@@ -4,6 +4,7 @@
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 
+#include "charts/ui/ChartPages.h"
 #include "core/files/RecentFiles.h"
 #include "core/nodes/View.h"
 #include "core/ui/PropertyDialog.h"
@@ -72,6 +73,7 @@ void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
+    InstallChartPages();
 }
 
 TMorvexSession& InstallProjectSession(TMorvexForm& form)

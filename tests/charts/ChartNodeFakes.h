@@ -39,6 +39,10 @@ public:
     ~FakeDataSeries() override { ChartCallLog() << QStringLiteral("free ") + name; }
 
     int GetCount() const override { return static_cast<int>(categories.intervals.size()); }
+    QString GetCategoryLabel(int index) const override
+    {
+        return index >= 0 && index < labels.size() ? labels.at(index) : QString();
+    }
     double GetValue(int index, int valueKind) const override
     {
         return categories.GetValue(index, valueKind);
@@ -54,6 +58,7 @@ public:
 
     QString name;
     FakeCategorySeries categories;
+    QStringList labels;
     bool missingX = false;
     bool unplottedX = false;
     QStringList legend;
