@@ -249,6 +249,11 @@ public:
         return layouts;
     }
 
+    void ExecuteCommand(int id) override
+    {
+        ChartCallLog() << QStringLiteral("ExecuteCommand %1 %2").arg(GetCaption()).arg(id);
+    }
+
     // A new meta-series at the end of axis Index.
     MxMetaSeries* AddSeries(int index, int seriesNumber, const QString& caption)
     {
