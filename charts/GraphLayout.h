@@ -26,7 +26,7 @@
 // over the objects below a layout (the recursive setters, CopyFrom,
 // GetElements, the inherited getters) meet each layout once, so a diagram
 // that links itself, or a chart linked twice, is reached once.
-class MxGraphLayout final : public IGraphLayout, public IDataExchange
+class MxGraphLayout : public IGraphLayout, public IDataExchange
 {
 public:
     // Stores the arguments and sets the defaults (from Parent when given).

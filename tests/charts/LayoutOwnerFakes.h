@@ -38,6 +38,12 @@ public:
     QList<IGraphLayout*> GetLinkedLayouts() const override { return linked; }
 };
 
+// A new layout of a meta-series (parent-less unless given).
+inline std::unique_ptr<MxGraphLayout> MakeSeriesLayout(IGraphLayout* parent = nullptr)
+{
+    return MxGraphLayout::Create(nullptr, parent, kGePlotArea, GraphLayoutElements::kMetaSeries);
+}
+
 // A chart whose axes 0..2 hold SeriesPerAxis series each; every layout
 // starts from Parent.
 class FakeLayoutChart

@@ -26,11 +26,6 @@ std::unique_ptr<MxGraphLayout> ProjectLayout()
     return MxGraphLayout::Create(nullptr, nullptr, kGeDiagramArea, GraphLayoutElements::kProject);
 }
 
-std::unique_ptr<MxGraphLayout> SeriesLayout(IGraphLayout* parent = nullptr)
-{
-    return MxGraphLayout::Create(nullptr, parent, kGePlotArea, GraphLayoutElements::kMetaSeries);
-}
-
 }  // namespace
 
 TEST(GraphLayout, DefaultsFollowTheElementTable)
@@ -199,7 +194,7 @@ TEST(GraphLayout, PaletteColoursBySeriesPosition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        auto layout = SeriesLayout();
+        auto layout = MakeSeriesLayout();
         layout->SetPaletteColors(c.index);
         EXPECT_EQ(layout->GetFillColor(13), c.fill);
         EXPECT_EQ(layout->GetFillColor(14), c.fill14);
@@ -216,18 +211,18 @@ TEST(GraphLayout, PaletteColoursBySeriesPosition)
         EXPECT_EQ(layout->GetLineWidth(29), 2);
         EXPECT_EQ(layout->GetLineWidth(30), 1);
     }
-    auto ten = SeriesLayout();
+    auto ten = MakeSeriesLayout();
     ten->SetPaletteColors(10);
     EXPECT_EQ(ten->GetSymbol(16), 0);
-    auto zero = SeriesLayout();
-    auto twentyThree = SeriesLayout();
+    auto zero = MakeSeriesLayout();
+    auto twentyThree = MakeSeriesLayout();
     zero->SetPaletteColors(0);
     twentyThree->SetPaletteColors(23);
     for (int e = 13; e <= 18; ++e)
         EXPECT_EQ(zero->GetFillColor(e), twentyThree->GetFillColor(e));
     EXPECT_EQ(zero->GetFillColor(13), 0x007FFF);
     // No caller passes a negative index: nothing changes.
-    auto negative = SeriesLayout();
+    auto negative = MakeSeriesLayout();
     negative->SetPaletteColors(-1);
     EXPECT_EQ(negative->GetFillColor(13), 0x007FFF);
     EXPECT_EQ(negative->GetLineWidth(29), 1);
@@ -242,7 +237,7 @@ TEST(GraphLayout, CopyFromInvertsGreysAndShades)
         source->SetPenColor(e, 0x010101 * (e + 1));
         source->SetFillColor(e, 0x020202 * (e + 1));
     }
-    const auto fresh = [] { return SeriesLayout(); };
+    const auto fresh = [] { return MakeSeriesLayout(); };
 
     {
         SCOPED_TRACE("Mask 0 with InvertSelected copies the colours of non-data elements only");
@@ -352,7 +347,7 @@ TEST(GraphLayout, RecursiveOffReachesEveryLayoutItSwitchedOn)
 
 TEST(GraphLayout, XmlWritesWhatTheGettersAnswer)
 {
-    auto layout = SeriesLayout();
+    auto layout = MakeSeriesLayout();
     XmlElement element(QStringLiteral("gle"));
     layout->Save(element);
     // A series layout owns no title, yet writes its pen colour.
@@ -384,7 +379,7 @@ TEST(GraphLayout, XmlWritesWhatTheGettersAnswer)
 
 TEST(GraphLayout, XmlRoundTripGivesEveryValueBack)
 {
-    auto layout = SeriesLayout();
+    auto layout = MakeSeriesLayout();
     layout->SetShadowColor(0x112233);
     for (int e = 0; e < 34; ++e) {
         layout->SetPenColor(e, 0x000100 * e + 1);
@@ -402,7 +397,7 @@ TEST(GraphLayout, XmlRoundTripGivesEveryValueBack)
     XmlElement element(QStringLiteral("gle"));
     layout->Save(element);
 
-    auto reread = SeriesLayout();
+    auto reread = MakeSeriesLayout();
     reread->Open(element);
     EXPECT_EQ(reread->GetShadowColor(), 0x112233);
     // Every value the file holds: each property over its elements.
@@ -432,7 +427,7 @@ TEST(GraphLayout, XmlRoundTripGivesEveryValueBack)
 
 TEST(GraphLayout, XmlReadsOldColoursAndKeepsAbsentValues)
 {
-    auto layout = SeriesLayout();
+    auto layout = MakeSeriesLayout();
     layout->SetPenColor(kGeBar, 0x0000FF);
     XmlElement element(QStringLiteral("gle"));
     element.setAttribute("PCL10", "4278190088");
@@ -495,7 +490,7 @@ TEST(GraphLayout, DefaultsComeFromTheParent)
     parent->SetShadow(kGeBar, true);
     parent->SetShadowColor(0x111111);
     parent->GetFont(kGeTrendLegend)->setPointSize(15);
-    auto series = SeriesLayout(parent.get());
+    auto series = MakeSeriesLayout(parent.get());
     EXPECT_EQ(series->GetParentLayout(), parent.get());
     EXPECT_EQ(series->GetFillColor(kGeBar), 0x00FF00);
     EXPECT_TRUE(series->GetShadow(kGeBar));
