@@ -38,8 +38,12 @@ std::vector<Figure> Figures()
         state = state * 1103515245u + 12345u;
         return static_cast<double>((state >> 8) % 9800) / 10.0 + 10.0;
     };
-    for (int i = 0; i < kFigures; ++i)
-        figures.push_back({next(), next(), next(), next()});
+    // Segments as a curve has them: short steps to a neighbouring point.
+    for (int i = 0; i < kFigures; ++i) {
+        const double x = next();
+        const double y = next();
+        figures.push_back({x, y, x + next() / 100.0, y + next() / 100.0 - 5.0});
+    }
     return figures;
 }
 
