@@ -184,13 +184,13 @@ int MxGraphLayout::InheritedValue(Property property, int element, Visits& seen) 
         {GraphProperty::kColorShade, 0, [](const IGraphLayout& l, int e) { return l.GetColorShade(e); }},
     }};
     const Rule& rule = rules[static_cast<std::size_t>(property)];
-    seen.insert(this);
     if (!IsGraphElement(element))
         return rule.fixed;
     if (property == Property::Shadow && !GraphProperty::kShadow.Contains(element))
         return 0;
     if (Owns(element, rule.applicable))
         return OwnValue(property, element);
+    seen.insert(this);
     if (const IGraphLayout* sub = FirstSubObject(seen)) {
         if (const auto* layout = dynamic_cast<const MxGraphLayout*>(sub))
             return layout->InheritedValue(property, element, seen);
@@ -297,8 +297,10 @@ GraphElementSet MxGraphLayout::ElementsIn(Visits& seen) const
 
 int MxGraphLayout::GetSubObjectCount() const
 {
+    if (!m_recursive)
+        return 0;
     const auto* owner = dynamic_cast<const IGraphLayoutOwner*>(m_owner);
-    return m_recursive && owner ? owner->GetLayoutSubObjectCount() : 0;
+    return owner ? owner->GetLayoutSubObjectCount() : 0;
 }
 
 IGraphLayout* MxGraphLayout::GetSubObjectLayout(int index) const

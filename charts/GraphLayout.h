@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include <QSet>
+#include <QVarLengthArray>
 
 #include "charts/IGraphLayout.h"
 #include "core/drawing/KIVFont.h"
@@ -26,7 +26,7 @@
 // over the objects below a layout (the recursive setters, CopyFrom,
 // GetElements, the inherited getters) meet each layout once, so a diagram
 // that links itself, or a chart linked twice, is reached once.
-class MxGraphLayout final : public IGraphLayout, public IDataExchange
+class MxGraphLayout : public IGraphLayout, public IDataExchange
 {
 public:
     // Stores the arguments and sets the defaults (from Parent when given).
@@ -112,7 +112,21 @@ public:
     static int GraphElementCode(int element);
 
 private:
-    using Visits = QSet<const IGraphLayout*>;
+    // The layouts one walk has met (few: a diagram's charts, their axes
+    // and series).
+    class Visits
+    {
+    public:
+        bool contains(const IGraphLayout* layout) const { return m_layouts.contains(layout); }
+        void insert(const IGraphLayout* layout)
+        {
+            if (!contains(layout))
+                m_layouts.append(layout);
+        }
+
+    private:
+        QVarLengthArray<const IGraphLayout*, 16> m_layouts;
+    };
     enum class Property { PenColor, PenStyle, FillColor, FillStyle, LineWidth, Radius, Symbol, Shadow, ColorShade };
 
     bool Owns(int element, GraphElementSet property) const;
