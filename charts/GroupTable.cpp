@@ -157,6 +157,8 @@ bool MxGroupTable::groupsByStandardField(int axis, int field) const
 
 void MxGroupTable::Reset()
 {
+    static quint64 lastFill = 0;
+    m_fillNumber = ++lastFill;
     for (int i = 0; i < 3; ++i) {
         m_cache[i] = KeyCache();
         MxAxis& axis = m_axes[i];

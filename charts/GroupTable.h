@@ -179,6 +179,11 @@ public:
     const MxAxis& Axis(int index) const { return m_axes[index]; }
     // Becomes true at the first group lookup and stays so.
     bool HasData() const { return m_hasData; }
+    // The fill of the table: every Reset starts a new one, numbered across
+    // all tables of the program, so that what must be added once per fill
+    // (the date sums of external data, which the recalculations do not
+    // clear) can tell a new fill from a recalculation of the same one.
+    quint64 FillNumber() const { return m_fillNumber; }
 
     // --- cells ---------------------------------------------------------------
     // Axis is the axis that holds the variable; a rows-axis variable ignores
@@ -293,4 +298,5 @@ private:
     KeyCache m_cache[3];
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
     bool m_hasData = false;
+    quint64 m_fillNumber = 0;
 };

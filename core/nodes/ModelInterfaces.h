@@ -463,7 +463,7 @@ public:
     virtual bool GetMarkRedCode() const = 0;
     virtual QString GetRedCode() const = 0;
     virtual bool GetShowCodeTips() const = 0;
-    // Nullptr until graph layouts exist (the "GLY" element is kept).
+    // The default chart layout of the project (the "GLY" element).
     virtual IGraphLayout* GetGraphLayout() const = 0;
     virtual bool GetColourSampleRows() const = 0;
     virtual bool GetColourByLevel() const = 0;

@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include "core/base/Error.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
 #include "core/base/LocaleSettings.h"
@@ -110,6 +111,32 @@ double StrToFloatOrZero(const QString& text)
 QString FloatToFixedStr(int decimals, double value)
 {
     return FormatFloatWidthSep(QLatin1Char('.'), 0, decimals, value);
+}
+
+double StrToFloat(const QString& text)
+{
+    double value = 0;
+    if (!TryStrToFloatSep(text.trimmed(), value, LocaleSettings::current().decimalSeparator))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+int StrToInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+QString FloatToExactFixedStr(int decimals, double value)
+{
+    const QString fixed = FloatToFixedStr(decimals, value);
+    double back = 0;
+    if (TryStrToFloatSep(fixed, back, QLatin1Char('.')) && back == value)
+        return fixed;
+    return GeneralFloatText(value, QLatin1Char('.'));
 }
 
 QString FloatToDecimalsStr(int decimals, double value)

@@ -277,7 +277,7 @@ TEST(ProjectFile, KeptXmlRoundTrips)
     EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
         XmlElement& project = *r.firstChild("Project");
         project.firstChild("EntryOptions")->setAttribute("ivl", "False");
-        project.firstChild("GLY")->appendChild("Area").setAttribute("Color", "255");
+        project.firstChild("GLY")->setAttribute("FCL130", "255");
         XmlElement& analysis = project.firstChild("Analysis")->appendChild("CatchAnalysis");
         analysis.setAttribute("Caption", "Catch");
         analysis.appendChild("Axis").setAttribute("n", "1");

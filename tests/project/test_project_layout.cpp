@@ -1,0 +1,80 @@
+// The project's default chart layout: kept in the settings' "GLY" element,
+// read from older files with the rest at its defaults, edited on the
+// project's "Default chart layout" page.
+
+#include <gtest/gtest.h>
+
+#include "charts/IGraphLayout.h"
+#include "core/drawing/KIVFont.h"
+#include "tests/project/ProjectTestSupport.h"
+
+namespace {
+
+IGraphLayout& DefaultLayout(MxProject* project)
+{
+    return *project->GetProperties()->GetGraphLayout();
+}
+
+}  // namespace
+
+TEST(ProjectLayout, ChangedLayoutSurvivesSaveAndReopen)
+{
+    ProjectFixture f;
+    f.NewProject();
+    IGraphLayout& layout = DefaultLayout(f.Project());
+    EXPECT_EQ(layout.GetElements(), GraphLayoutElements::kProject);
+    EXPECT_EQ(layout.GetAreaElement(), kGeDiagramArea);
+    EXPECT_EQ(layout.GetParentLayout(), nullptr);
+    layout.SetFillColor(kGeBar, 0x00FF00);
+    layout.SetShadow(kGeMarker, true);
+    layout.GetFont(kGeTitle)->setPointSize(16);
+    ASSERT_TRUE(f.session->SaveProjectFile());
+
+    IGraphLayout& reread = DefaultLayout(f.Reopen(f.path("Lake.mx2")));
+    EXPECT_EQ(reread.GetFillColor(kGeBar), 0x00FF00);
+    EXPECT_TRUE(reread.GetShadow(kGeMarker));
+    EXPECT_EQ(reread.GetFont(kGeTitle)->pointSize(), 16);
+    EXPECT_EQ(reread.GetFillColor(kGeMarker), 0x0000FF);
+}
+
+TEST(ProjectLayout, OlderPartialLayoutReadsTheRestAtDefaults)
+{
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& root) {
+        XmlElement& project = *root.firstChild("Project");
+        XmlElement* old = project.firstChild("GLY");
+        // What an older file holds: a few attributes, system colours in
+        // their old unsigned form, one font.
+        old->clearChildren();
+        while (!old->attributes().isEmpty())
+            old->removeAttribute(old->attributes().first().first);
+        old->setAttribute("PCL10", "4278190088");
+        old->setAttribute("FCL130", "255");
+        old->appendChild("FON10").setAttribute("Size", "14");
+    });
+    f.session->LoadFile(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->IsOpen());
+    IGraphLayout& layout = DefaultLayout(f.Project());
+    EXPECT_EQ(layout.GetPenColor(kGeTitle), -7);
+    EXPECT_EQ(layout.GetFillColor(kGeBar), 255);
+    EXPECT_EQ(layout.GetFont(kGeTitle)->pointSize(), 14);
+    EXPECT_EQ(layout.GetFont(kGeSubTitle)->pointSize(), 9);
+    EXPECT_EQ(layout.GetFillColor(kGeConfidenceBand), 0x00FFFF);
+    EXPECT_EQ(layout.GetPenStyle(kGeMajorGrid), 2);
+    EXPECT_EQ(layout.GetRadius(kGeMarker), 3);
+    EXPECT_EQ(layout.GetShadowColor(), 0x808080);
+}
+
+TEST(ProjectLayout, UnreadableLayoutStopsTheOpen)
+{
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& root) {
+        root.firstChild("Project")->firstChild("GLY")->setAttribute("PCL10", "abc");
+    });
+    EXPECT_THROW(f.session->LoadFile(f.path("Lake.mx2")), EConvertError);
+    EXPECT_FALSE(f.session->IsOpen());
+}
