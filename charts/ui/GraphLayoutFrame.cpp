@@ -148,7 +148,11 @@ TfrmGraphLayout::TfrmGraphLayout(QWidget* parent, IGraphLayout* editedLayout, QO
 TfrmGraphLayout::~TfrmGraphLayout()
 {
     // The working layout shares the objects below with the edited one: its
-    // flags go off there too before it goes.
+    // flags go off there too before it goes.  An Apply may have switched
+    // Recursive off below it already: on again first, so the walk reaches
+    // every layout the flags reached.
+    if (m_working->GetRecursive())
+        m_working->SetRecursive(true);
     m_working->SetInvertSelected(false);
     m_working->SetInvertAll(false);
     m_working->SetGreyScale(false);
