@@ -167,6 +167,21 @@ TEST(GraphLayoutPage, ColoursReachTheLayoutAtOnceStylesOnlyOnOk)
     EXPECT_FALSE(layout->GetRecursive());
 }
 
+// Ticking "Shadow" is an edit of its own: with nothing else changed, OK
+// gives the element its shadow.
+TEST(GraphLayoutPage, ShadowTickedAloneReachesTheLayoutOnOk)
+{
+    auto layout = ProjectDefaultLayout();
+    RunPage(layout.get(), nullptr, [&](QDialog& dialog, TfrmGraphLayout& page) {
+        page.SelectElements({kGeBar});
+        page.ShadowBox()->click();
+        EXPECT_TRUE(page.ShadowColorPanel()->isEnabled());
+        return PressOk(dialog);
+    });
+    EXPECT_TRUE(layout->GetShadow(kGeBar));
+    EXPECT_FALSE(layout->GetShadow(kGeMarker));
+}
+
 TEST(GraphLayoutPage, FontChoiceReachesTheLayoutWithItsSize)
 {
     auto layout = ProjectDefaultLayout();
