@@ -425,44 +425,36 @@ void MxGraphLayout::SetShadowColor(TColor color)
         [=](IGraphLayout& l) { l.SetShadowColor(color); });
 }
 
-void MxGraphLayout::SetInvertSelected(bool value)
+void MxGraphLayout::CascadeFlag(bool MxGraphLayout::*flag, void (IGraphLayout::*setter)(bool), bool value)
 {
     Visits seen;
     Cascade(
-        seen, [=](MxGraphLayout& l) { l.m_invertSelected = value; },
-        [=](IGraphLayout& l) { l.SetInvertSelected(value); });
+        seen, [=](MxGraphLayout& l) { l.*flag = value; }, [=](IGraphLayout& l) { (l.*setter)(value); });
+}
+
+void MxGraphLayout::SetInvertSelected(bool value)
+{
+    CascadeFlag(&MxGraphLayout::m_invertSelected, &IGraphLayout::SetInvertSelected, value);
 }
 
 void MxGraphLayout::SetInvertAll(bool value)
 {
-    Visits seen;
-    Cascade(
-        seen, [=](MxGraphLayout& l) { l.m_invertAll = value; },
-        [=](IGraphLayout& l) { l.SetInvertAll(value); });
+    CascadeFlag(&MxGraphLayout::m_invertAll, &IGraphLayout::SetInvertAll, value);
 }
 
 void MxGraphLayout::SetGreyScale(bool value)
 {
-    Visits seen;
-    Cascade(
-        seen, [=](MxGraphLayout& l) { l.m_greyScale = value; },
-        [=](IGraphLayout& l) { l.SetGreyScale(value); });
+    CascadeFlag(&MxGraphLayout::m_greyScale, &IGraphLayout::SetGreyScale, value);
 }
 
 void MxGraphLayout::SetApplyColorShade(bool value)
 {
-    Visits seen;
-    Cascade(
-        seen, [=](MxGraphLayout& l) { l.m_applyColorShade = value; },
-        [=](IGraphLayout& l) { l.SetApplyColorShade(value); });
+    CascadeFlag(&MxGraphLayout::m_applyColorShade, &IGraphLayout::SetApplyColorShade, value);
 }
 
 void MxGraphLayout::SetAutoColors(bool value)
 {
-    Visits seen;
-    Cascade(
-        seen, [=](MxGraphLayout& l) { l.m_autoColors = value; },
-        [=](IGraphLayout& l) { l.SetAutoColors(value); });
+    CascadeFlag(&MxGraphLayout::m_autoColors, &IGraphLayout::SetAutoColors, value);
 }
 
 void MxGraphLayout::SetRecursive(bool value)

@@ -140,6 +140,8 @@ private:
     // not met before (Public is how a layout of another kind is reached).
     void Cascade(Visits& seen, const std::function<void(MxGraphLayout&)>& store,
                  const std::function<void(IGraphLayout&)>& publicCall);
+    // A transient flag stored here and passed on while Recursive.
+    void CascadeFlag(bool MxGraphLayout::*flag, void (IGraphLayout::*setter)(bool), bool value);
     void RecursiveIn(bool value, Visits& seen);
     void CopyFromIn(const IGraphLayout* source, int mask, int paletteIndex, Visits& seen);
     QList<IGraphLayout*> SubObjects() const;

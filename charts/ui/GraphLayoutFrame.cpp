@@ -117,11 +117,11 @@ TLayoutPreview* PreviewOf(QWidget* widget)
     return static_cast<TLayoutPreview*>(widget);
 }
 
-QCheckBox* NamedBox(const QString& caption, const char* name, QWidget* parent)
+template <class Control>
+Control* Named(Control* control, const char* name)
 {
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
+    control->setObjectName(QLatin1String(name));
+    return control;
 }
 
 }  // namespace
@@ -148,7 +148,11 @@ TfrmGraphLayout::TfrmGraphLayout(QWidget* parent, IGraphLayout* editedLayout, QO
 TfrmGraphLayout::~TfrmGraphLayout()
 {
     // The working layout shares the objects below with the edited one: its
-    // flags go off there too before it goes.
+    // flags go off there too before it goes.  An Apply may have switched
+    // Recursive off below it already: on again first, so the walk reaches
+    // every layout the flags reached.
+    if (m_working->GetRecursive())
+        m_working->SetRecursive(true);
     m_working->SetInvertSelected(false);
     m_working->SetInvertAll(false);
     m_working->SetGreyScale(false);
@@ -206,82 +210,67 @@ void TfrmGraphLayout::BuildControls()
 
     // The properties, each with the box that says whether it applies.
     auto* properties = new QGridLayout;
-    int row = 0;
-    m_fontButton = new QPushButton(QStringLiteral("&Font"), this);
-    m_fontButton->setObjectName(QStringLiteral("btnFont"));
-    m_fontText = new QLineEdit(this);
-    m_fontText->setObjectName(QStringLiteral("ebFont"));
+    int rows = 0;
+    const auto addRow = [properties, &rows](QWidget* box, QWidget* control) {
+        properties->addWidget(box, rows, 0);
+        properties->addWidget(control, rows++, 1);
+    };
+    const auto spin = [this](const char* name, int minimum, int maximum) {
+        auto* edit = Named(new QSpinBox(this), name);
+        edit->setRange(minimum, maximum);
+        return edit;
+    };
+    m_fontButton = Named(new QPushButton(QStringLiteral("&Font"), this), "btnFont");
+    m_fontText = Named(new QLineEdit(this), "ebFont");
     m_fontText->setReadOnly(true);
-    properties->addWidget(m_fontButton, row, 0);
-    properties->addWidget(m_fontText, row++, 1);
+    addRow(m_fontButton, m_fontText);
 
-    m_applyLineStyle = NamedBox(QStringLiteral("&Apply line style:"), "cbApplyLineStyle", this);
-    m_lineStyle = new QComboBox(this);
-    m_lineStyle->setObjectName(QStringLiteral("cbLineStyle"));
+    m_applyLineStyle = Named(new QCheckBox(QStringLiteral("&Apply line style:"), this), "cbApplyLineStyle");
+    m_lineStyle = Named(new QComboBox(this), "cbLineStyle");
     m_lineStyle->addItems({QStringLiteral("Solid"), QStringLiteral("Dashed"), QStringLiteral("Dotted"),
                            QStringLiteral("Dash/dot"), QStringLiteral("Dash/dot/dot"), QStringLiteral("No line")});
-    properties->addWidget(m_applyLineStyle, row, 0);
-    properties->addWidget(m_lineStyle, row++, 1);
+    addRow(m_applyLineStyle, m_lineStyle);
 
-    m_applyLineWidth = NamedBox(QStringLiteral("&Apply line width:"), "cbApplyLineWidth", this);
-    m_lineWidth = new QSpinBox(this);
-    m_lineWidth->setObjectName(QStringLiteral("seLineWidth"));
-    m_lineWidth->setRange(1, 100);
-    properties->addWidget(m_applyLineWidth, row, 0);
-    properties->addWidget(m_lineWidth, row++, 1);
+    m_applyLineWidth = Named(new QCheckBox(QStringLiteral("&Apply line width:"), this), "cbApplyLineWidth");
+    m_lineWidth = spin("seLineWidth", 1, 100);
+    addRow(m_applyLineWidth, m_lineWidth);
 
-    m_applyRadius = NamedBox(QStringLiteral("&Apply radius:"), "cbApplyRadius", this);
-    m_radius = new QSpinBox(this);
-    m_radius->setObjectName(QStringLiteral("seRadius"));
-    m_radius->setRange(0, 100);
-    properties->addWidget(m_applyRadius, row, 0);
-    properties->addWidget(m_radius, row++, 1);
+    m_applyRadius = Named(new QCheckBox(QStringLiteral("&Apply radius:"), this), "cbApplyRadius");
+    m_radius = spin("seRadius", 0, 100);
+    addRow(m_applyRadius, m_radius);
 
-    m_applyColor = NamedBox(QStringLiteral("&Apply color:"), "cbApplyColor", this);
-    m_color = new TColorPanel(this);
-    m_color->setObjectName(QStringLiteral("pnColor"));
-    properties->addWidget(m_applyColor, row, 0);
-    properties->addWidget(m_color, row++, 1);
+    m_applyColor = Named(new QCheckBox(QStringLiteral("&Apply color:"), this), "cbApplyColor");
+    m_color = Named(new TColorPanel(this), "pnColor");
+    addRow(m_applyColor, m_color);
 
-    m_applyFillStyle = NamedBox(QStringLiteral("&Apply fill style:"), "cbApplyFillStyle", this);
-    m_fillStyle = new QComboBox(this);
-    m_fillStyle->setObjectName(QStringLiteral("cbFillStyle"));
+    m_applyFillStyle = Named(new QCheckBox(QStringLiteral("&Apply fill style:"), this), "cbApplyFillStyle");
+    m_fillStyle = Named(new QComboBox(this), "cbFillStyle");
     m_fillStyle->addItems({QStringLiteral("Solid"), QStringLiteral("No fill"), QStringLiteral("Horizontal lines"),
                            QStringLiteral("Vertical lines"), QStringLiteral("Left diagonal"),
                            QStringLiteral("Right diagonal"), QStringLiteral("Ortogonal Cross"),
                            QStringLiteral("Diagonal Cross, ")});
     for (int i = 1; i <= 7; ++i)
         m_fillStyle->addItem(QStringLiteral("Dense %1").arg(i));
-    properties->addWidget(m_applyFillStyle, row, 0);
-    properties->addWidget(m_fillStyle, row++, 1);
+    addRow(m_applyFillStyle, m_fillStyle);
 
-    m_applyFillColor = NamedBox(QStringLiteral("&Apply fill color:"), "cbApplyFillColor", this);
-    m_fillColor = new TColorPanel(this);
-    m_fillColor->setObjectName(QStringLiteral("pnFillColor"));
-    properties->addWidget(m_applyFillColor, row, 0);
-    properties->addWidget(m_fillColor, row++, 1);
+    m_applyFillColor = Named(new QCheckBox(QStringLiteral("&Apply fill color:"), this), "cbApplyFillColor");
+    m_fillColor = Named(new TColorPanel(this), "pnFillColor");
+    addRow(m_applyFillColor, m_fillColor);
 
-    m_applyMarker = NamedBox(QStringLiteral("&Apply marker:"), "cbApplyMarker", this);
-    m_marker = new QComboBox(this);
-    m_marker->setObjectName(QStringLiteral("cbMarker"));
+    m_applyMarker = Named(new QCheckBox(QStringLiteral("&Apply marker:"), this), "cbApplyMarker");
+    m_marker = Named(new QComboBox(this), "cbMarker");
     for (int symbol = 0; symbol <= 9; ++symbol)
         m_marker->addItem(SymbolIcon(symbol), QString());
-    properties->addWidget(m_applyMarker, row, 0);
-    properties->addWidget(m_marker, row++, 1);
+    addRow(m_applyMarker, m_marker);
 
-    m_applyShade = NamedBox(QStringLiteral("&Color shade:"), "cbColorShade", this);
-    m_shade = new QSpinBox(this);
-    m_shade->setObjectName(QStringLiteral("seColorShade"));
-    m_shade->setRange(-100, 100);
+    m_applyShade = Named(new QCheckBox(QStringLiteral("&Color shade:"), this), "cbColorShade");
+    m_shade = spin("seColorShade", -100, 100);
     m_shade->setToolTip(QStringLiteral("Darken (+) or lighten (-) selected color(s)"));
-    properties->addWidget(m_applyShade, row, 0);
-    properties->addWidget(m_shade, row++, 1);
+    addRow(m_applyShade, m_shade);
 
-    m_shadow = NamedBox(QStringLiteral("Shadow"), "cbShadow", this);
-    m_shadowColor = new TColorPanel(this);
-    m_shadowColor->setObjectName(QStringLiteral("pnShadowColor"));
-    properties->addWidget(m_shadow, row, 0);
-    properties->addWidget(m_shadowColor, row++, 1);
+    m_shadow = Named(new QCheckBox(QStringLiteral("Shadow"), this), "cbShadow");
+    m_shadowColor = Named(new TColorPanel(this), "pnShadowColor");
+    addRow(m_shadow, m_shadowColor);
     properties->setColumnStretch(1, 1);
     layout->addLayout(properties, 0, 1);
 
@@ -292,12 +281,12 @@ void TfrmGraphLayout::BuildControls()
     layout->setRowStretch(1, 1);
 
     auto* transforms = new QVBoxLayout;
-    m_recursive = NamedBox(QStringLiteral("&Apply recursively to all objects."), "cbRecursive", this);
+    m_recursive = Named(new QCheckBox(QStringLiteral("&Apply recursively to all objects."), this), "cbRecursive");
     transforms->addWidget(m_recursive);
     auto* inverts = new QHBoxLayout;
-    m_invertSelected = NamedBox(QStringLiteral("I&nvert selected colors"), "cbInvertSelected", this);
-    m_invertAll = NamedBox(QStringLiteral("&Invert all colors"), "cbInvertAll", this);
-    m_greyScale = NamedBox(QStringLiteral("&Grey scale"), "cbGreyScale", this);
+    m_invertSelected = Named(new QCheckBox(QStringLiteral("I&nvert selected colors"), this), "cbInvertSelected");
+    m_invertAll = Named(new QCheckBox(QStringLiteral("&Invert all colors"), this), "cbInvertAll");
+    m_greyScale = Named(new QCheckBox(QStringLiteral("&Grey scale"), this), "cbGreyScale");
     inverts->addWidget(m_invertSelected);
     inverts->addWidget(m_invertAll);
     inverts->addWidget(m_greyScale);

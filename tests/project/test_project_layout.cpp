@@ -2,10 +2,20 @@
 // read from older files with the rest at its defaults, edited on the
 // project's "Default chart layout" page.
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
+
 #include <gtest/gtest.h>
 
 #include "charts/IGraphLayout.h"
+#include "charts/ui/GraphLayoutFrame.h"
 #include "core/drawing/KIVFont.h"
+#include "core/nodes/NodeWidgets.h"
+#include "core/ui/PropertyDialog.h"
+#include "project/ui/MorvexShell.h"
 #include "tests/project/ProjectTestSupport.h"
 
 namespace {
@@ -77,4 +87,41 @@ TEST(ProjectLayout, UnreadableLayoutStopsTheOpen)
     });
     EXPECT_THROW(f.session->LoadFile(f.path("Lake.mx2")), EConvertError);
     EXPECT_FALSE(f.session->IsOpen());
+}
+
+// Page 0 of the project's dialog; the dialog shows the pages from the last
+// to the first.
+TEST(ProjectLayout, DefaultChartLayoutPageEditsTheProjectsLayout)
+{
+    ProjectFixture f;
+    f.NewProject();
+    InstallNodeWidgets();
+    InstallProjectPages();
+    Messages().expectDialog([](QDialog& dialog) {
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("pcPages"));
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i)
+            captions << tabs->tabText(i);
+        EXPECT_EQ(captions, QStringList({"Summary", "Definitions", "Expressions", "Table Layout",
+                                         "Default chart layout"}));
+        tabs->setCurrentIndex(4);
+        EXPECT_EQ(FrameHelpContext(tabs->currentWidget()), 4060);
+        auto* page = tabs->currentWidget()->findChild<TfrmGraphLayout*>();
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return int(QDialog::Rejected);
+        page->SelectElements({kGeBar});
+        page->ApplyFillStyleBox()->click();
+        page->FillStyleList()->setCurrentIndex(6);
+        emit page->FillStyleList()->activated(6);
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return dialog.result();
+    });
+    bool applied = false;
+    EXPECT_TRUE(ShowNodeProperties(*f.Project(), applied));
+    EXPECT_TRUE(applied);
+    IGraphLayout& layout = DefaultLayout(f.Project());
+    EXPECT_EQ(layout.GetFillStyle(kGeBar), 6);
+    EXPECT_EQ(layout.GetFillStyle(kGeStdErrorBox), 0);
+    EXPECT_FALSE(layout.GetRecursive());
 }
