@@ -61,6 +61,7 @@ public:
     MxRowSort GetSortLoc() const override { return MxRowSort::None; }
     int GetSortPar() const override { return -1; }
     bool GetSortAsc() const override { return true; }
+    IStatusDisplay* GetStatusDisplay() const override { return nullptr; }
 };
 
 struct Record

@@ -6,6 +6,10 @@
 
 #include "charts/VarId.h"
 
+class IMxAxisInfo;
+class IMxCatchAnalysis;
+class IStatusDisplay;
+
 // What the summary table asks of the analysis that owns it.  The analyses
 // implement these interfaces; the chart library sees an analysis only
 // through them.
@@ -32,6 +36,11 @@ class IMxReportVariable
 public:
     virtual ~IMxReportVariable() = default;
     virtual MxVarId GetVarId() const = 0;
+    // The label text; for an "External dataset" variable the path of the
+    // file its values come from.
+    virtual QString GetLabel() const = 0;
+    // The analysis axis that shows the variable.
+    virtual IMxAxisInfo* GetAxis() const = 0;
 };
 
 // An axis of the analysis (0 rows, 1 columns, 2 pages).
@@ -56,6 +65,16 @@ public:
     virtual bool VarIdOfVariable(int nodeId, MxVarId& varId) const = 0;
     virtual int GetVariableCount() const = 0;
     virtual IMxReportVariable* GetVariable(int index) const = 0;
+    // The analysis that owns the axis.
+    virtual IMxCatchAnalysis* GetAnalysis() const = 0;
+    // The date interval code of a date axis (5 groups by month names).
+    virtual int GetTimeInterval() const = 0;
+    // Whether a group is accepted as it is; external data adds the date
+    // sums of a group that is not.
+    virtual bool IsGroupAccepted(const AMxAxisGroupInfo& info) const = 0;
+    // The calculate-by base of date sums on this axis: records when the
+    // axis groups by a record-level field, else samples.
+    virtual MxCalcBy DateSumCalcBy() const = 0;
 };
 
 // How a summary table sorts its rows.
@@ -88,4 +107,7 @@ public:
     // The node id of the column variable rows are sorted by (-1 none).
     virtual int GetSortPar() const = 0;
     virtual bool GetSortAsc() const = 0;
+    // Where long calculations show their progress (the main window's
+    // status line); nullptr when no window shows the analysis.
+    virtual IStatusDisplay* GetStatusDisplay() const = 0;
 };

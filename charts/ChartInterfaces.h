@@ -2,10 +2,20 @@
 
 #include <memory>
 
+#include <QString>
+
+#include "charts/ChartOptions.h"
+
 // What trends and series regions need of the chart objects around them.
 // The data series, chart axes, charts and meta-series implement these
-// narrow views; nothing here owns the objects it hands out.
+// narrow views; nothing here owns the objects it hands out.  The full
+// objects are declared beside them: the data series (AMxSeries,
+// Series.h), the chart axis (AMxChartAxis, ChartAxis.h), the chart (IChart,
+// Chart.h), the diagram (IDiagram, Diagram.h), the picture window
+// (IMxDiagramTargetView, DiagramTargetView.h) and the meta-series
+// (AMxMetaSeries, MetaSeries.h).
 
+class IGraphLayout;
 class MxSeriesRegion;
 class IMxChartScale;
 
@@ -76,3 +86,22 @@ IMxChartScale* SeriesChart(const IMxMetaSeriesPlane* series);
 IMxAxisScale* SeriesXAxis(const IMxMetaSeriesPlane* series);
 // The y axis of a meta-series: the axis that holds it; none when unknown.
 IMxAxisScale* SeriesYAxis(const IMxMetaSeriesPlane* series);
+
+// The chart-option protocol of every object of a chart picture (diagram,
+// chart, chart axis, meta-series): the control pane and the options menus
+// offer, read and switch its options through it, and the graph layout page
+// and the layouts' walks reach each object's look through GetLayout.
+class IMxChartSelection
+{
+public:
+    virtual ~IMxChartSelection() = default;
+    // The caption of any option number (MxChartOption).
+    virtual QString GetOptionCaption(int option) const = 0;
+    // The options the object offers now.
+    virtual MxChartOptionSet GetAvailableOptions() const = 0;
+    virtual void SetOption(int option, bool value) = 0;
+    // False for an option the object does not keep.
+    virtual bool GetOption(int option) const = 0;
+    // The object's own graph layout (owned by the object).
+    virtual IGraphLayout* GetLayout() const = 0;
+};

@@ -157,6 +157,8 @@ bool MxGroupTable::groupsByStandardField(int axis, int field) const
 
 void MxGroupTable::Reset()
 {
+    static quint64 lastFill = 0;
+    m_fillNumber = ++lastFill;
     for (int i = 0; i < 3; ++i) {
         m_cache[i] = KeyCache();
         MxAxis& axis = m_axes[i];
@@ -256,6 +258,31 @@ void MxGroupTable::AddValue(int axis, int col, int row, int page, const MxVarId&
         addToGroupCell(l, col, row, page, value, flags);
     else
         addValue(l, col, row, page, value, flags);
+}
+
+void MxGroupTable::AddSquare(int axis, int col, int row, int page, const MxVarId& varId,
+                             double x, double y, double count, int flags)
+{
+    if (std::isnan(x) || std::isnan(y) || std::isnan(count) || axis < 0 || axis > 2)
+        return;
+    const int var = IndexOfVariable(axis, varId);
+    if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return;
+    MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    // With y = 0 the observation is x whatever the reference: wait for one
+    // that fixes it.
+    if (!cells.HasReference() && y != 0 && std::isfinite(x / y))
+        cells.SetReference(x / y);
+    const double u = x - cells.Reference() * y;
+    AddValue(axis, col, row, page, varId, count * u * u, flags);
+}
+
+double MxGroupTable::SquaresReference(int axis, const MxVarId& varId) const
+{
+    const int var = IndexOfVariable(axis, varId);
+    if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return 0;
+    return m_cells[axis][static_cast<size_t>(var)].Reference();
 }
 
 namespace {

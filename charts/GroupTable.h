@@ -83,6 +83,16 @@ public:
     double* Values() { return m_values.data(); }
     unsigned char* Flags() { return m_available.data(); }
 
+    // The reference ratio about which the variable's squares are
+    // accumulated (AddSquare); 0 until one is set.
+    double Reference() const { return m_reference; }
+    bool HasReference() const { return m_hasReference; }
+    void SetReference(double value)
+    {
+        m_reference = value;
+        m_hasReference = true;
+    }
+
     // A new group slot before index along the dimension.
     void Insert(int dim, int index);
     void Exchange(int dim, int a, int b);
@@ -120,6 +130,9 @@ private:
     // access wants them.
     std::vector<double> m_values;
     std::vector<unsigned char> m_available;
+    // One for all cells, so that the cells' sums still add up to the totals.
+    double m_reference = 0;
+    bool m_hasReference = false;
 };
 
 class MxGroupTable;
@@ -166,6 +179,11 @@ public:
     const MxAxis& Axis(int index) const { return m_axes[index]; }
     // Becomes true at the first group lookup and stays so.
     bool HasData() const { return m_hasData; }
+    // The fill of the table: every Reset starts a new one, numbered across
+    // all tables of the program, so that what must be added once per fill
+    // (the date sums of external data, which the recalculations do not
+    // clear) can tell a new fill from a recalculation of the same one.
+    quint64 FillNumber() const { return m_fillNumber; }
 
     // --- cells ---------------------------------------------------------------
     // Axis is the axis that holds the variable; a rows-axis variable ignores
@@ -188,6 +206,20 @@ public:
     // each total reached once.
     void AddValue(int axis, int col, int row, int page, const MxVarId& varId, double value,
                   int flags);
+    // Accumulates an observation of a ratio x / y (y = 1 for a plain mean),
+    // counted count times, into the sum of squares (statistic 2) of the
+    // kind the ratio is of: count (x - K y)^2 by AddValue, K the variable's
+    // reference ratio, the x / y of its first observation with y != 0.
+    // The sums of all cells are about the same K, so they add up in the
+    // totals as plain sums do, and the standard deviation keeps the spread
+    // of values far from 0 (1e8 + 1 squared has no exact double).  NaN
+    // inputs are ignored.  The sums of squares of a denominator stay plain
+    // sums (AddValue).
+    void AddSquare(int axis, int col, int row, int page, const MxVarId& varId, double x,
+                   double y, double count, int flags);
+    // The reference ratio of a variable's squares; 0 without one (squares
+    // added by AddValue or stored are plain sums).
+    double SquaresReference(int axis, const MxVarId& varId) const;
 
     // --- groups --------------------------------------------------------------
 
@@ -266,4 +298,5 @@ private:
     KeyCache m_cache[3];
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
     bool m_hasData = false;
+    quint64 m_fillNumber = 0;
 };

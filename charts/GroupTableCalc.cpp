@@ -443,10 +443,12 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
         case msStdDev: {
             const MxVarKind countKind = CalcByVarKind(calcBy);
             const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
+            // The squares of the kind are about their reference ratio.
             value = RatioStdDev(n, true, cell(kind, msSum, calcBy), cell(countKind, msSum, cbNone),
                                 cell(kind, msSumOfSquares, calcBy),
                                 cell(countKind, DenominatorSquareStatistic(kind, calcBy), cbNone),
-                                cell(kind, CrossProductStatistic(kind, calcBy), calcBy));
+                                cell(kind, CrossProductStatistic(kind, calcBy), calcBy),
+                                SquaresReference(axis, related(v, kind, msSumOfSquares, calcBy)));
             break;
         }
         case msStdError:

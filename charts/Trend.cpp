@@ -235,7 +235,10 @@ void MxTrend::Open(const XmlElement& node)
     SetDefaultTrendFilter(readBool("dtrfi"));
     SetOutlierDirection(readBool("outbyd"));
     SetExtrapolate(readBool("extpt"));
-    SetOutlierDeviation(readReal("outldev"));
+    // A trend written before the outlier deviation existed judges outliers
+    // as a new trend does: with a deviation of 0 every point off the curve
+    // would be one.
+    SetOutlierDeviation(readReal("outldev", kOutlierDeviation));
 
     for (const XmlElement* child : node.childrenNamed(kFilterRegionTag)) {
         std::unique_ptr<MxSeriesRegion> region = MxSeriesRegion::Create(m_metaSeries, child);
@@ -257,8 +260,10 @@ void MxTrend::Save(XmlElement& node)
     auto writeInt = [&](const char* name, int value) {
         node.setIntAttribute(QLatin1String(name), value);
     };
+    // Fixed decimals as ever, unless they would lose the value (a fixed
+    // intercept of 0.00004 or a step of 1e-7 would read back as 0).
     auto writeReal = [&](const char* name, double value, int decimals = kRealDecimals) {
-        node.setAttribute(QLatin1String(name), FloatToFixedStr(decimals, value));
+        node.setAttribute(QLatin1String(name), FloatToExactFixedStr(decimals, value));
     };
 
     writeBool("anl", m_analytic);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "charts/SeriesRegion.h"
 #include "core/files/Xml.h"
+#include "core/text/StrUtils.h"
 
 class IMxMetaSeriesPlane;
 
@@ -238,7 +240,7 @@ public:
     void SetShowIterations(bool value) override { m_showIterations = value; }
     void SetScientificFormat(bool value) override { m_scientificFormat = value; }
     void SetDefaultDecimals(bool value) override { m_defaultDecimals = value; }
-    void SetDecimals(int value) override { m_decimals = value; }
+    void SetDecimals(int value) override { m_decimals = std::clamp(value, 0, kMaxShownDecimals); }
     void SetDefaultLegendPos(bool value) override { m_defaultLegendPos = value; }
     void SetFreeLegendPos(bool value) override { m_freeLegendPos = value; }
     void SetLegendLeft(bool value) override { m_legendLeft = value; }

@@ -115,9 +115,12 @@ bool MxTrendInstance::UsesFixedIntercept() const
 
 bool MxTrendInstance::DropsIntercept() const
 {
-    const int type = m_trend->GetFunctionType();
-    return UsesFixedIntercept()
-           && (type == kTrendLinear || type == kTrendExponential || type == kTrendPolynomial);
+    return UsesFixedIntercept() && m_trend->GetFunctionType() <= kTrendPolynomial;
+}
+
+size_t MxTrendInstance::SlopeIndex() const
+{
+    return DropsIntercept() ? 0 : 1;
 }
 
 double MxTrendInstance::InterceptOf(const Vector& p) const
@@ -183,9 +186,9 @@ double MxTrendInstance::Curve(const Vector& p, double x) const
     case kTrendLinear:
         return LinearCurve(InterceptOf(p), SlopeOf(p), x);
     case kTrendLogarithmic:
-        return LogarithmicCurve(At(p, 0), At(p, 1), x);
+        return LogarithmicCurve(InterceptOf(p), SlopeOf(p), x);
     case kTrendPower:
-        return PowerCurve(At(p, 0), At(p, 1), x);
+        return PowerCurve(InterceptOf(p), SlopeOf(p), x);
     case kTrendExponential:
         return ExponentialCurve(InterceptOf(p), SlopeOf(p), x);
     case kTrendPolynomial: {
@@ -233,9 +236,9 @@ double MxTrendInstance::Evaluate(double y) const
     case kTrendLinear:
         return InverseLinear(InterceptOf(p), SlopeOf(p), y);
     case kTrendLogarithmic:
-        return InverseLogarithmic(At(p, 0), At(p, 1), y);
+        return InverseLogarithmic(InterceptOf(p), SlopeOf(p), y);
     case kTrendPower:
-        return InversePower(At(p, 0), At(p, 1), y);
+        return InversePower(InterceptOf(p), SlopeOf(p), y);
     case kTrendExponential:
         return InverseExponential(InterceptOf(p), SlopeOf(p), y);
     case kTrendLogistic:
@@ -297,7 +300,7 @@ double MxTrendInstance::LnOfCurve(double x) const
     if (!(a > 0))
         return kNaN;
     if (m_trend->GetFunctionType() == kTrendPower)
-        return x > 0 ? std::log(a) + At(p, 1) * std::log(x) : kNaN;
+        return x > 0 ? std::log(a) + SlopeOf(p) * std::log(x) : kNaN;
     return std::log(a) + SlopeOf(p) * x;
 }
 
@@ -307,9 +310,31 @@ double MxTrendInstance::ConfidenceLimit(bool upper, double x) const
     if (n <= 0)
         return 0;
     const double bandX = !m_band.lnX ? x : x > 0 ? std::log(x) : kNaN;
-    const double centre = m_band.lnY ? LnOfCurve(x) : EvaluateScaled(x);
-    const double limit = RegressionConfidenceLimit(n, upper, bandX, centre, m_band.meanX,
-                                                   m_band.sxx, m_band.variance);
+    double limit = kNaN;
+    switch (m_band.kind) {
+    case Band::Kind::None:
+        break;
+    case Band::Kind::Line:
+        limit = RegressionConfidenceLimit(n, upper, bandX,
+                                          m_band.lnY ? LnOfCurve(x) : EvaluateScaled(x),
+                                          m_band.meanX, m_band.sxx, m_band.variance);
+        break;
+    case Band::Kind::Polynomial:
+        limit = FittedValueConfidenceLimit(upper, m_band.lnY ? LnOfCurve(x) : EvaluateScaled(x),
+                                           m_band.variance * m_band.polynomial.Leverage(bandX),
+                                           m_band.df);
+        break;
+    case Band::Kind::Covariance: {
+        const bool lnY = m_band.lnY;
+        const auto value = [this, x, lnY](const Vector& q) {
+            const double f = Curve(ParametersOf(q), x) * Scale();
+            return !lnY ? f : f > 0 ? std::log(f) : kNaN;
+        };
+        limit = FittedValueConfidenceLimit(upper, value(m_band.internal), CovarianceOf(value),
+                                           m_band.df);
+        break;
+    }
+    }
     return m_band.lnY ? ExpInDoubleRange(limit) : limit;
 }
 
@@ -364,6 +389,7 @@ void MxTrendInstance::ClearResults()
     m_residualVariance = m_seb = m_r2 = m_p = kNaN;
     ResetSums();
     m_band = Band();
+    m_centre = kNaN;
     m_finalSSQ = 0;
     m_iterations = 0;
     m_outlierCount = 0;
@@ -414,6 +440,8 @@ void MxTrendInstance::CalculateFit()
 
     // A log-based start that is not available leaves nothing to iterate.
     if (!m_trend->GetAnalytic() && m_note.isEmpty()) {
+        // The analytic start's band is not the iterative fit's.
+        m_band = Band();
         // The normal curves are fitted to proportions; the observed values
         // are put back afterwards exactly as they were.
         std::vector<double> observed;
@@ -506,7 +534,13 @@ void MxTrendInstance::FitLeastSquares()
     // The standard error of the slope of the regression actually fitted,
     // on the transformed scale, and the band of that regression.
     const double slopeSE = std::sqrt(ssRes / (n - 2) / moments.Sxx());
-    m_band = {lnX, lnY, moments.MeanX(), moments.Sxx(), ssRes / (n - 2)};
+    m_band.kind = Band::Kind::Line;
+    m_band.lnX = lnX;
+    m_band.lnY = lnY;
+    m_band.df = n - 2;
+    m_band.variance = ssRes / (n - 2);
+    m_band.meanX = moments.MeanX();
+    m_band.sxx = moments.Sxx();
     if (lnX) {
         // Goodness of fit of the logarithmic and power curves is measured
         // against the untransformed y.
@@ -535,32 +569,38 @@ void MxTrendInstance::FitPolynomial()
     const int type = m_trend->GetFunctionType();
     const int k = m_trend->GetParameterCount();
     const double fixedIntercept = m_trend->GetFixedIntercept();
-    const bool lnY = type == kTrendExponential;
+    // Through a fixed intercept the logarithmic, power and exponential
+    // trends are the lines of their linearised forms through it: on ln x for
+    // the logarithmic and power trends, on ln y through ln D for the power
+    // and exponential ones (their a is D).  A logarithm that does not exist
+    // leaves no fit; the setting itself is never changed.
+    const bool lnX = type == kTrendLogarithmic || type == kTrendPower;
+    const bool lnY = type == kTrendPower || type == kTrendExponential;
     std::vector<double> xs = m_xValues.Values(), ys = m_yValues.Values();
     ys.resize(xs.size(), kNaN);
-    int degree = m_trend->GetPolynomialOrder();
+    const int degree = type == kTrendPolynomial ? m_trend->GetPolynomialOrder() : 1;
     double intercept = fixedIntercept;
 
-    if (type == kTrendLinear) {
-        degree = 1;
-    } else if (lnY) {
-        // ln y = ln a + b x through ln a.  Without a logarithm of every
-        // value there is no fit; the setting itself is never changed.
-        if (!(fixedIntercept > 0)) {
-            NotAvailable(
-                QStringLiteral("Not available: the fixed intercept <= 0 has no logarithm"));
-            return;
-        }
-        const QString undefined = UndefinedLogarithmNote(false, true);
+    if (lnY && !(fixedIntercept > 0)) {
+        NotAvailable(QStringLiteral("Not available: the fixed intercept <= 0 has no logarithm"));
+        return;
+    }
+    if (lnX || lnY) {
+        const QString undefined = UndefinedLogarithmNote(lnX, lnY);
         if (!undefined.isEmpty()) {
             NotAvailable(undefined);
             return;
         }
-        for (double& y : ys)
-            y = std::log(y);
-        degree = 1;
-        intercept = std::log(fixedIntercept);
-    } else if (PointCount() < degree + 1) {
+        if (lnX) {
+            for (double& x : xs)
+                x = std::log(x);
+        }
+        if (lnY) {
+            for (double& y : ys)
+                y = std::log(y);
+            intercept = std::log(fixedIntercept);
+        }
+    } else if (type == kTrendPolynomial && PointCount() < degree + 1) {
         NotAvailable(QString());
         return;
     }
@@ -579,13 +619,20 @@ void MxTrendInstance::FitPolynomial()
     m_seb = fit.seb;
     m_r2 = fit.r2;
     m_p = fit.pValue;
-    m_band = {false, lnY, fit.meanX, fit.sxx, fit.residualMS};
+    m_band.kind = Band::Kind::Polynomial;
+    m_band.lnX = lnX;
+    m_band.lnY = lnY;
+    m_band.df = fit.df;
+    m_band.variance = fit.residualMS;
+    m_band.polynomial = fit;
 }
 
 void MxTrendInstance::FitPolynomialClosedForm()
 {
     // The least-squares polynomial is exact in closed form, weights and a
-    // fixed intercept included: nothing to iterate.
+    // fixed intercept included: nothing to iterate.  Its covariance is that
+    // of the orthonormal polynomials, also where raw powers of x (calendar
+    // years) are too nearly collinear for a numerical one.
     const int n = PointCount();
     std::vector<double> weights(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i)
@@ -601,6 +648,12 @@ void MxTrendInstance::FitPolynomialClosedForm()
     SetParameterVector(p);
     m_iterations = 0;
     m_finalSSQ = SumOfSquares(p);
+    m_seb = fit.coefficientSE.size() > 1 ? fit.coefficientSE[1] : kNaN;
+    m_band = Band();
+    m_band.kind = Band::Kind::Polynomial;
+    m_band.df = fit.df;
+    m_band.variance = fit.residualMS;
+    m_band.polynomial = fit;
 }
 
 void MxTrendInstance::InitialEstimates()
@@ -683,6 +736,15 @@ double MxTrendInstance::Deviation(const Vector& p, int i) const
     if (!(y > 0))
         return 0;
     return std::log(y) - std::log(f > 0 ? f : kLnRatioFloor);
+}
+
+MxTrendInstance::Vector MxTrendInstance::Deviations(const Vector& q) const
+{
+    const Vector parameters = ParametersOf(q);
+    Vector r(static_cast<size_t>(PointCount()));
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = Deviation(parameters, static_cast<int>(i) + 1);
+    return r;
 }
 
 double MxTrendInstance::Weight(int i) const
@@ -812,20 +874,84 @@ std::vector<double> Moved(const std::vector<double>& a, double t, const std::vec
     return result;
 }
 
+// The derivatives of the values of f (rows) with respect to each coordinate
+// j of q moved by t scales[j], by rows: central differences at the steps h
+// and h/2 combined (Richardson), so that a step large against rounding
+// still leaves an error of order h^4.
+std::vector<double> ScaledJacobian(
+    const std::function<std::vector<double>(const std::vector<double>&)>& f,
+    const std::vector<double>& q, const std::vector<double>& scales, size_t rows)
+{
+    constexpr double h = 1e-4;
+    const size_t k = q.size();
+    std::vector<double> jacobian(rows * k, 0.0);
+    const auto central = [&](size_t j, double step) {
+        std::vector<double> up = q, down = q;
+        up[j] += step * scales[j];
+        down[j] -= step * scales[j];
+        const std::vector<double> a = f(up), b = f(down);
+        std::vector<double> d(rows);
+        for (size_t i = 0; i < rows; ++i)
+            d[i] = (a[i] - b[i]) / (2 * step);
+        return d;
+    };
+    for (size_t j = 0; j < k; ++j) {
+        const std::vector<double> wide = central(j, h), narrow = central(j, h / 2);
+        for (size_t i = 0; i < rows; ++i)
+            jacobian[i * k + j] = (4 * narrow[i] - wide[i]) / 3;
+    }
+    return jacobian;
+}
+
+// The inverse of the symmetric positive definite a (k x k, by rows) by its
+// Cholesky factor; empty when a is not clearly positive definite (the
+// parameters are not all determined by the data).
+std::vector<double> InverseOfPositiveDefinite(const std::vector<double>& a, size_t k)
+{
+    std::vector<double> l(k * k, 0.0);
+    for (size_t j = 0; j < k; ++j) {
+        double pivot = a[j * k + j];
+        for (size_t m = 0; m < j; ++m)
+            pivot -= l[j * k + m] * l[j * k + m];
+        if (!(pivot > 1e-13 * a[j * k + j]) || !std::isfinite(pivot))
+            return {};
+        l[j * k + j] = std::sqrt(pivot);
+        for (size_t i = j + 1; i < k; ++i) {
+            double v = a[i * k + j];
+            for (size_t m = 0; m < j; ++m)
+                v -= l[i * k + m] * l[j * k + m];
+            l[i * k + j] = v / l[j * k + j];
+        }
+    }
+    // Column by column: L L' x = e_c.
+    std::vector<double> inverse(k * k, 0.0);
+    for (size_t c = 0; c < k; ++c) {
+        std::vector<double> x(k, 0.0);
+        for (size_t i = 0; i < k; ++i) {
+            double v = i == c ? 1 : 0;
+            for (size_t m = 0; m < i; ++m)
+                v -= l[i * k + m] * x[m];
+            x[i] = v / l[i * k + i];
+        }
+        for (size_t i = k; i-- > 0;) {
+            double v = x[i];
+            for (size_t m = i + 1; m < k; ++m)
+                v -= l[m * k + i] * x[m];
+            x[i] = v / l[i * k + i];
+        }
+        for (size_t i = 0; i < k; ++i)
+            inverse[i * k + c] = x[i];
+    }
+    return inverse;
+}
+
 }  // namespace
 
-MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, const Mapping& toParameters,
-                                                        bool gaussNewtonStart) const
+MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, bool gaussNewtonStart) const
 {
     const size_t k = p.size();
     const size_t points = static_cast<size_t>(PointCount());
-    const auto deviations = [&](const Vector& q) {
-        const Vector parameters = toParameters ? toParameters(q) : q;
-        Vector r(points);
-        for (size_t i = 0; i < points; ++i)
-            r[i] = Deviation(parameters, static_cast<int>(i) + 1);
-        return r;
-    };
+    const auto deviations = [this](const Vector& q) { return Deviations(q); };
     const auto sumOfSquares = [&](const Vector& r) {
         double sum = 0;
         for (size_t i = 0; i < points; ++i)
@@ -1044,28 +1170,54 @@ MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, const Mapping&
     return {std::move(p), e, converged};
 }
 
+MxTrendInstance::Vector MxTrendInstance::InternalOf(const Vector& p) const
+{
+    if (std::isnan(m_centre))
+        return p;
+    Vector q = p;
+    if (m_trend->GetFunctionType() == kTrendExponential)
+        q[0] = ExponentialCurve(p[0], p[1], m_centre);
+    else
+        q[1] = p[1] - p[0] * m_centre;
+    return q;
+}
+
+MxTrendInstance::Vector MxTrendInstance::ParametersOf(const Vector& q) const
+{
+    if (std::isnan(m_centre))
+        return q;
+    Vector p = q;
+    if (m_trend->GetFunctionType() == kTrendExponential) {
+        const double lnA = std::log(std::fabs(q[0])) - q[1] * m_centre;
+        p[0] = std::copysign(ExpInDoubleRange(lnA), q[0]);
+    } else {
+        p[1] = q[1] + q[0] * m_centre;
+    }
+    return p;
+}
+
 void MxTrendInstance::FitIterative()
 {
-    Vector start = ParameterVector();
+    const Vector start = ParameterVector();
     // No start (points on one x): nothing to iterate from.
     for (double v : start) {
         if (!std::isfinite(v))
             return;
     }
     // An exponential is fitted as c e^(b (x - mean x)), c its value at the
-    // mean x: over calendar years a and b are otherwise so closely tied (a
-    // near 1e93 for a decline of 10 % a year from 1963) that the minimum is
-    // out of reach of difference steps.
-    Mapping toParameters;
-    if (m_trend->GetFunctionType() == kTrendExponential && !DropsIntercept() && start.size() == 2) {
+    // mean x, and a logistic as A / (1 + e^(c - p1 (x - mean x))), c its log
+    // odds at the mean x: over calendar years a and b (p1 and p2) are
+    // otherwise so closely tied (a near 1e93 for a decline of 10 % a year
+    // from 1963, p2 near 55000 for a maturity ogive over a spawning season
+    // in decimal years) that the minimum is out of reach of difference
+    // steps.
+    const int type = m_trend->GetFunctionType();
+    if ((type == kTrendExponential && !DropsIntercept() && start.size() == 2)
+        || (type == kTrendLogistic && start.size() >= 2)) {
         double middle = 0;
         for (int i = 1; i <= PointCount(); ++i)
             middle += (X(i) - middle) / i;
-        start[0] = ExponentialCurve(start[0], start[1], middle);
-        toParameters = [middle](const Vector& q) {
-            const double lnA = std::log(std::fabs(q[0])) - q[1] * middle;
-            return Vector{std::copysign(ExpInDoubleRange(lnA), q[0]), q[1]};
-        };
+        m_centre = middle;
     }
     // The minimisation starts with the identity for the Hessian, its first
     // steps steepest descent, which from a start already close to the
@@ -1073,13 +1225,12 @@ void MxTrendInstance::FitIterative()
     // away from it; a start with the Gauss-Newton Hessian steps to such a
     // minimum directly but can be led astray where the curve has a floor
     // (the skewed normal).  Both run; the better result is kept.
-    const auto parametersOf = [&](const Vector& q) { return toParameters ? toParameters(q) : q; };
     IterativeRun best;
     double bestSSQ = kNaN;
     const auto fitFrom = [&](const Vector& from) {
         for (bool gaussNewton : {false, true}) {
-            IterativeRun run = Minimise(from, toParameters, gaussNewton);
-            const double ssq = SumOfSquares(parametersOf(run.p));
+            IterativeRun run = Minimise(InternalOf(from), gaussNewton);
+            const double ssq = SumOfSquares(ParametersOf(run.p));
             if (best.p.empty() || ssq < bestSSQ) {
                 best = std::move(run);
                 bestSSQ = ssq;
@@ -1091,10 +1242,9 @@ void MxTrendInstance::FitIterative()
     // 25 .. 45 cm can end decreasing): where the log-odds line starts
     // better, fit from there too.
     Vector other;
-    if (m_trend->GetFunctionType() == kTrendLogistic && LogOddsStart(other)
-        && SumOfSquares(other) < SumOfSquares(start))
+    if (type == kTrendLogistic && LogOddsStart(other) && SumOfSquares(other) < SumOfSquares(start))
         fitFrom(other);
-    const Vector p = parametersOf(best.p);
+    const Vector p = ParametersOf(best.p);
     SetParameterVector(p);
     m_iterations = best.evaluations;
     m_finalSSQ = SumOfSquares(p);
@@ -1127,37 +1277,94 @@ void MxTrendInstance::IterativeStatistics()
 {
     const Components c = VarianceComponents();
     const int n = PointCount();
-    if (n <= 2)
-        return;
-    m_residualVariance = c.ssRes / (n - 2);
-    m_seb = std::sqrt(DivideOrNaN(m_residualVariance, c.moments.Sxx()));
-    m_band = {false, false, c.moments.MeanX(), c.moments.Sxx(), m_residualVariance};
-    if (!(c.ssTot > 0)) {
-        SetParameterVector(Vector(static_cast<size_t>(m_parameters.GetCount()), kNaN));
-        m_r2 = m_p = kNaN;
-        return;
-    }
-    // m fitted parameters.  A curve with a free level is tested against
-    // the mean of y (m - 1 and n - m degrees of freedom); one through a
-    // fixed intercept D has no free level and is tested against y = D,
-    // where R's summary(lm(I(y - D) ~ 0 + x ...)) takes its R2.
+    // m fitted parameters, n - m residual degrees of freedom.
     const int m = m_parameters.GetCount();
     const int df = n - m;
+    if (df > 0)
+        m_residualVariance = c.ssRes / df;
+    if (!(c.ssTot > 0)) {
+        SetParameterVector(Vector(static_cast<size_t>(m), kNaN));
+        m_r2 = m_p = m_seb = kNaN;
+        m_band = Band();
+        return;
+    }
+    // The closed-form polynomial brought its own covariance.
+    if (m_band.kind != Band::Kind::Polynomial)
+        IterativeCovariance();
+    if (df <= 0)
+        return;
+    // A curve with a free level is tested against the mean of y (m - 1 and
+    // n - m degrees of freedom); one through a fixed intercept D has no free
+    // level and is tested against y = D (where b = 0 leaves each such
+    // curve), where R's summary(lm(I(y - D) ~ 0 + x ...)) takes its R2.
     if (DropsIntercept()) {
         const double level = m_trend->GetFixedIntercept();
         double ssLevel = 0;
         for (int i = 1; i <= n; ++i)
             ssLevel += (Y(i) - level) * (Y(i) - level);
-        if (!(ssLevel > 0) || df <= 0)
+        if (!(ssLevel > 0))
             return;
         m_r2 = 1 - (c.ssRes / ssLevel) * n / df;
         m_p = FTestProbability(m, df, std::max(0.0, ssLevel - c.ssRes), c.ssRes);
     } else {
-        if (df <= 0)
-            return;
         m_r2 = 1 - (1 - c.ssReg / c.ssTot) * (n - 1) / df;
         m_p = FTestProbability(m - 1, df, c.ssReg, c.ssRes);
     }
+}
+
+void MxTrendInstance::IterativeCovariance()
+{
+    m_seb = kNaN;
+    m_band = Band();
+    const Vector p = ParameterVector();
+    const int n = PointCount();
+    const int df = n - static_cast<int>(p.size());
+    if (df <= 0 || p.empty())
+        return;
+    const Vector q = InternalOf(p);
+    const size_t k = q.size();
+    Vector scales(k);
+    for (size_t j = 0; j < k; ++j)
+        scales[j] = q[j] != 0 ? std::fabs(q[j]) : 1.0;
+    const size_t rows = static_cast<size_t>(n);
+    const Vector jacobian =
+        ScaledJacobian([this](const Vector& at) { return Deviations(at); }, q, scales, rows);
+    Vector product(k * k, 0.0);
+    for (size_t i = 0; i < rows; ++i) {
+        const double w = Weight(static_cast<int>(i) + 1);
+        for (size_t a = 0; a < k; ++a)
+            for (size_t b = 0; b < k; ++b)
+                product[a * k + b] += w * jacobian[i * k + a] * jacobian[i * k + b];
+    }
+    m_band.inverse = InverseOfPositiveDefinite(product, k);
+    if (m_band.inverse.empty())
+        return;
+    m_band.kind = Band::Kind::Covariance;
+    m_band.lnY = m_trend->GetLnSSQ();
+    m_band.df = df;
+    // R's sigma^2: the minimised (weighted) sum of squares over n - m.
+    m_band.variance = m_finalSSQ / df;
+    m_band.internal = q;
+    m_band.scales = scales;
+    const size_t slope = SlopeIndex();
+    if (slope < p.size())
+        m_seb = std::sqrt(CovarianceOf([this, slope](const Vector& at) {
+            return ParametersOf(at)[slope];
+        }));
+}
+
+double MxTrendInstance::CovarianceOf(const std::function<double(const Vector&)>& value) const
+{
+    if (m_band.kind != Band::Kind::Covariance)
+        return kNaN;
+    const size_t k = m_band.internal.size();
+    const Vector g = ScaledJacobian([&](const Vector& at) { return Vector{value(at)}; },
+                                    m_band.internal, m_band.scales, 1);
+    double sum = 0;
+    for (size_t a = 0; a < k; ++a)
+        for (size_t b = 0; b < k; ++b)
+            sum += g[a] * m_band.inverse[a * k + b] * g[b];
+    return m_band.variance * sum;
 }
 
 // --- legend -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "core/base/Arrays.h"
+#include "core/numerics/Curves.h"
 #include "core/numerics/Statistics.h"
 
 class AMxTrend;
@@ -74,6 +75,18 @@ public:
 // test), and every fit starts from cleared statistics; nothing raises.  A
 // point whose logarithm a log-based fit needs but does not have (x <= 0 or
 // y <= 0) makes that fit not available, with a note that says so.
+//
+// Through a fixed intercept D every trend with an intercept is the model
+// that passes through it: the line a + b x, the polynomial and the
+// logarithmic curve a + b ln x with a = D; the exponential a e^(b x) and
+// the power curve a x^b with a = D, fitted analytically as their lines on
+// ln y through ln D.
+//
+// The standard error shown ("SE b") is that of the coefficient the legend
+// calls b (b1 for a polynomial): of the regression actually fitted for the
+// analytic fits, from the fit's own Gauss-Newton covariance s^2 (J'WJ)^-1,
+// s^2 = SSQ / (n - m), for the iterative ones, as R's summary(nls(...))
+// gives it.
 class MxTrendInstance : public AMxTrendInstance
 {
 public:
@@ -98,9 +111,10 @@ public:
     // False when an iterative fit stopped at the evaluation cap before its
     // steps fell below the accuracy: its note then says so.
     bool GetConverged() const { return m_converged; }
-    // Intercept and slope of linear and exponential trends: normally p1 and
-    // p2; an iterative fit through a fixed intercept keeps only the slope
-    // in its vector, and the intercept is the trend's.
+    // Intercept and slope of linear, logarithmic, power and exponential
+    // trends: normally p1 and p2; an iterative fit through a fixed
+    // intercept keeps only the slope in its vector, and the intercept is
+    // the trend's.
     double GetIntercept() const override;
     double GetSlope() const override;
     double GetMinX() const override { return m_minX; }
@@ -123,8 +137,11 @@ public:
     double EvaluateScaled(double x) const override;
     // The 95 % confidence limit of the fitted curve at x, from the
     // regression actually fitted: logarithmic trends on ln x, power trends
-    // on ln x and ln y, exponential least squares on ln y; a band on ln y is
-    // transformed back.
+    // on ln x and ln y, exponential least squares on ln y; a polynomial (or
+    // a line through a fixed intercept) by the band of that model; an
+    // iterative fit by its covariance (the delta method, on ln y when it
+    // fits ln ratios).  A band on ln y is transformed back; t is the trend
+    // table's for the fit's residual degrees of freedom.
     double ConfidenceLimit(bool upper, double x) const override;
     // The prediction at value (y of x, or x of y when outliers are judged
     // on x) times 1 +/- the outlier deviation in percent.
@@ -149,22 +166,33 @@ public:
     // The outlier deviation in effect: the trend's, or its logarithm when
     // the series' x axis is log-transformed.
     double OutlierDeviation() const;
-    // A fixed intercept in an iterative fit: linear, exponential and
-    // polynomial trends then keep it out of their parameter vector.
+    // A fixed intercept in an iterative fit: the trends with an intercept
+    // then keep it out of their parameter vector.
     bool UsesFixedIntercept() const;
 
 private:
     using Vector = std::vector<double>;
 
-    // The straight-line regression behind the confidence band, on the
-    // scales it was fitted on.
+    // The model behind the confidence band, on the scales it was fitted on:
+    // a straight line (its mean x and spread), a polynomial, or the
+    // covariance of an iterative fit.
     struct Band
     {
+        enum class Kind { None, Line, Polynomial, Covariance };
+        Kind kind = Kind::None;
         bool lnX = false;
         bool lnY = false;
+        // Residual degrees of freedom and variance.
+        int df = 0;
+        double variance = std::numeric_limits<double>::quiet_NaN();
         double meanX = std::numeric_limits<double>::quiet_NaN();
         double sxx = std::numeric_limits<double>::quiet_NaN();
-        double variance = std::numeric_limits<double>::quiet_NaN();
+        PolynomialFit polynomial;
+        // The coordinates the fit ended at, their scales and (J'WJ)^-1 of
+        // the deviations' derivatives in the scaled coordinates, by rows.
+        std::vector<double> internal;
+        std::vector<double> scales;
+        std::vector<double> inverse;
     };
     // The sums of squares of a fitted curve against the untransformed y.
     struct Components
@@ -183,14 +211,16 @@ private:
     };
 
     int PointCount() const { return m_xValues.GetCount(); }
+    // The index in the vector of the coefficient the legend calls b.
+    size_t SlopeIndex() const;
     double X(int i) const;
     double Y(int i) const;
     double N(int i) const;
     Vector ParameterVector() const;
     void SetParameterVector(const Vector& p);
 
-    // Linear, exponential and polynomial trends fitted iteratively through
-    // a fixed intercept keep it out of their vector.
+    // Trends with an intercept fitted iteratively through a fixed one keep
+    // it out of their vector.
     bool DropsIntercept() const;
     double InterceptOf(const Vector& p) const;
     double SlopeOf(const Vector& p) const;
@@ -217,16 +247,28 @@ private:
     // The deviation of point i from the curve of p: y - f, or ln(y / f)
     // when the trend fits ln ratios (0 for y <= 0; f <= 0 counts as 1e-6).
     double Deviation(const Vector& p, int i) const;
+    // The deviations of every point for the internal coordinates q.
+    Vector Deviations(const Vector& q) const;
     // N^w of point i.
     double Weight(int i) const;
     double SumOfSquares(const Vector& p) const;
-    // The parameters of the curve for a vector the minimisation works on.
-    using Mapping = std::function<Vector(const Vector&)>;
-    // The quasi-Newton minimisation from p; its Hessian starts as the
-    // identity or, with gaussNewtonStart, as the Gauss-Newton product.
-    IterativeRun Minimise(Vector p, const Mapping& toParameters, bool gaussNewtonStart) const;
+    // The coordinates the minimisation works on and back: the exponential
+    // and the logistic are fitted about the centre x (m_centre), where
+    // their parameters are not tied to each other by x far from 0.
+    Vector InternalOf(const Vector& p) const;
+    Vector ParametersOf(const Vector& q) const;
+    // The quasi-Newton minimisation from q (internal coordinates); its
+    // Hessian starts as the identity or, with gaussNewtonStart, as the
+    // Gauss-Newton product.
+    IterativeRun Minimise(Vector q, bool gaussNewtonStart) const;
     void FitIterative();
     void IterativeStatistics();
+    // The covariance of the iterative fit's parameters: the standard error
+    // of b and the band.
+    void IterativeCovariance();
+    // s^2 g' (J'WJ)^-1 g of the iterative fit, g the scaled derivatives of
+    // value with respect to its internal coordinates.
+    double CovarianceOf(const std::function<double(const Vector&)>& value) const;
     Components VarianceComponents();
     void CountOutliers();
     void ResetSums();
@@ -239,6 +281,8 @@ private:
     FloatArray m_xValues;
     FloatArray m_nValues;
     Band m_band;
+    // The centre x of the internal coordinates; NaN: none.
+    double m_centre = std::numeric_limits<double>::quiet_NaN();
     QString m_note;
     bool m_converged = true;
     double m_residualVariance = 0;

@@ -16,6 +16,7 @@
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "queries/ExpressionNodes.h"
+#include "queries/Query.h"
 #include "queries/TableExpression.h"
 
 namespace {
@@ -53,6 +54,20 @@ AMxProjectProperties* PropertiesOf(const MxDBTable* table)
 
 }  // namespace
 
+void SetStandardFieldFlag(AMxProjectProperties* properties, const QString& fieldName, bool present)
+{
+    if (!properties)
+        return;
+    if (fieldName == DataFieldName(dfSex))
+        properties->SetHasSex(present);
+    else if (fieldName == DataFieldName(dfGonadalStage))
+        properties->SetHasGonadalStage(present);
+    else if (fieldName == DataFieldName(dfLength))
+        properties->SetHasLength(present);
+    else if (fieldName == DataFieldName(dfDuration))
+        properties->SetHasDuration(present);
+}
+
 MxDBColumn::MxDBColumn(const TColumnSpec& spec)
     : m_fieldName(spec.FieldName),
       m_isKey(spec.IsKey),
@@ -61,7 +76,7 @@ MxDBColumn::MxDBColumn(const TColumnSpec& spec)
       m_relation(spec.Relation),
       m_sampleLevel(spec.SampleLevel),
       m_sampleSeparator(spec.SampleSeparator),
-      m_decimals(spec.Decimals),
+      m_decimals(std::clamp(spec.Decimals, 0, kMaxColumnDecimals)),
       m_deletable(spec.Deletable),
       m_levelChangeable(spec.LevelChangeable)
 {
@@ -70,13 +85,15 @@ MxDBColumn::MxDBColumn(const TColumnSpec& spec)
 
 MxDBColumn::~MxDBColumn() = default;
 
-MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec)
+MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+                             bool addToTree)
 {
     return CreateNode<MxDBColumn>({.Owner = table,
                                    .Node = node,
                                    .Caption = spec.Caption,
                                    .IconResName = QStringLiteral("ColumnIcon"),
                                    .XmlTag = QStringLiteral("DBColumn"),
+                                   .AddToTree = addToTree,
                                    .HelpContext = NodeHelp::Column},
                                   spec);
 }
@@ -593,31 +610,16 @@ void MxDBColumn::BeforeDelete()
     KIVBinaryDataSet* dataset = m_table->GetDataset();
     const int n = dataset->FindField(m_fieldName);
     if (AMxProjectProperties* properties = PropertiesOf(m_table)) {
-        if (m_fieldName == DataFieldName(dfSex))
-            properties->SetHasSex(false);
-        else if (m_fieldName == DataFieldName(dfGonadalStage))
-            properties->SetHasGonadalStage(false);
-        else if (m_fieldName == DataFieldName(dfLength))
-            properties->SetHasLength(false);
-        else if (m_fieldName == DataFieldName(dfDuration))
-            properties->SetHasDuration(false);
+        SetStandardFieldFlag(properties, m_fieldName, false);
         properties->SetChangedTableId(m_table->GetColumnCount());
     }
     if (n > 0)
         dataset->DeleteColumn(n - 1);
     // The active query, then every query on the table, drop their entry of
     // the field: each query keeps one entry per field.
-    IMxQueryManager* queries = db && n > 0 ? db->GetQueryManager() : nullptr;
-    if (queries) {
-        QList<IMxQuery*> onTable;
-        if (IMxQuery* active = queries->GetActiveQuery())
-            onTable.append(active);
-        for (int i = 0; i < queries->GetQueryCount(); ++i)
-            onTable.append(queries->GetQueryAt(i));
-        for (IMxQuery* query : onTable) {
-            if (query && query->GetTable() == m_table)
-                query->RemoveWhereEntry(n - 1);
-        }
+    if (db && n > 0) {
+        for (IMxQuery* query : QueriesOnTable(db->GetQueryManager(), m_table))
+            query->RemoveWhereEntry(n - 1);
     }
 }
 
@@ -710,7 +712,9 @@ void MxDBColumn::Open(const XmlElement& node)
     XmlReadAttr(node, QStringLiteral("dev"), m_defaultValue);
     XmlReadAttr(node, QStringLiteral("sam"), m_sampleLevel);
     XmlReadAttr(node, QStringLiteral("psu"), m_sampleSeparator);
-    XmlReadAttr(node, QStringLiteral("Dec"), m_decimals);
+    int decimals = m_decimals;
+    XmlReadAttr(node, QStringLiteral("Dec"), decimals);
+    SetDecimals(decimals);
     if (node.hasAttribute(QStringLiteral("bgco")))
         m_backgroundColor = ConvertSystemColor(XmlTextToInt(node.attribute(QStringLiteral("bgco"))));
     if (const XmlElement* font = node.firstChild(QStringLiteral("colfon")))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include <QPointer>
@@ -8,9 +10,14 @@
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/Units.h"
+#include "core/text/StrUtils.h"
 
 class MxDBTable;
 class TMathExpression;
+
+// The most decimals a column shows: what its page offers.  A count read
+// from a file is kept between 0 and this.
+constexpr int kMaxColumnDecimals = kMaxShownDecimals;
 
 // What a new column is (the arguments of its creation).
 struct TColumnSpec
@@ -27,6 +34,11 @@ struct TColumnSpec
     QString Expression;
     int Decimals = 0;
 };
+
+// Sets the project's flag that the Data table has the standard field of
+// that name (Sex, Gonadal stage, Length or Duration; exact case): adding
+// or deleting such a column tells the analyses that need it.
+void SetStandardFieldFlag(AMxProjectProperties* properties, const QString& fieldName, bool present);
 
 // One column of a table: a node under its table, bound by name to a field
 // of the table's data set.  It converts the field's values by its unit,
@@ -50,8 +62,10 @@ public:
     explicit MxDBColumn(const TColumnSpec& spec);
     ~MxDBColumn() override;
 
-    // Makes a column of Table (read from Node when given).
-    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec);
+    // Makes a column of Table (read from Node when given); AddToTree false
+    // keeps a column that lives for one operation out of the tree.
+    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+                            bool addToTree = true);
 
     // --- IMxDBColumn -----------------------------------------------------
     IMxDBTable* GetTable() const override;
@@ -93,7 +107,7 @@ public:
     void SetDefaultValue(const QString& value) override { m_defaultValue = value; }
     void SetSampleLevel(int level) override { m_sampleLevel = level; }
     void SetSampleSeparator(bool value) override;
-    void SetDecimals(int decimals) override { m_decimals = decimals; }
+    void SetDecimals(int decimals) override { m_decimals = std::clamp(decimals, 0, kMaxColumnDecimals); }
     void SetBackgroundColor(TColor color) override { m_backgroundColor = color; }
     QString FieldTypeName(int type) const override;
     void HookFieldEvents() override;

@@ -11,6 +11,7 @@
 #include "core/store/StdSchema.h"
 #include "project/DBColumn.h"
 #include "project/DBTable.h"
+#include "project/DataSourceTable.h"
 #include "queries/QueryManager.h"
 
 namespace {
@@ -116,9 +117,10 @@ MxDBTable* MxDBManager::CreateTable(const XmlElement* node, QString caption, con
     if (schema)
         record = *schema;
     const bool isData = name == QLatin1String("Data");
-    MxDBTable* table = MxDBTable::Make(this, node, node ? QString() : caption,
-                                       isData ? QStringLiteral("Data") : QStringLiteral("Table"),
-                                       fileName, std::move(record));
+    const QString tableCaption = node ? QString() : caption;
+    MxDBTable* table = isData ? MxDataSourceTable::Make(this, node, tableCaption, fileName, std::move(record))
+                              : MxDBTable::Make(this, node, tableCaption, QStringLiteral("Table"),
+                                                fileName, std::move(record));
     if (isData)
         m_dataTable = table;
     return table;

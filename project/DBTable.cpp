@@ -19,21 +19,8 @@ namespace {
 const QString kRecNoName = QStringLiteral("Rec No");
 // The sort field a table's own sorting may leave behind.
 const QString kLeftoverSortField = QStringLiteral("__Index__SORT__");
-// The attributes and child of the Data table's effort definitions.
-const char* const kDataTableAttributes[] = {"AEUN",      "SAEF",      "EffStdVal1", "EffStdVal2",
-                                            "EffStdVal3", "EffLabel1", "EffLabel2",  "EffLabel3"};
-const QString kEffortExpressionsTag = QStringLiteral("EffExprList");
 const QString kTextImportTag = QStringLiteral("TextImport");
 constexpr DateTimeValue kYearOneDate = -693593.0;
-
-bool IsDataTableAttribute(const QString& name)
-{
-    for (const char* key : kDataTableAttributes) {
-        if (name == QLatin1String(key))
-            return true;
-    }
-    return false;
-}
 
 // The file name part of a stored path, which older files hold with '\'.
 QString StoredFileNamePart(const QString& path)
@@ -57,15 +44,20 @@ MxDBTable* MxDBTable::Make(MxDBManager* database, const XmlElement* node, const 
                            const QString& xmlTag, const QString& fileName,
                            std::optional<MxTableInfo> schema)
 {
-    return CreateNode<MxDBTable>(
-        {.Owner = database,
-         .Node = node,
-         .Caption = caption,
-         .ImageIndex = 21,
-         .IconResName = QStringLiteral("TableIcon"),
-         .XmlTag = xmlTag,
-         .HelpContext = xmlTag == QLatin1String("Data") ? NodeHelp::Table : NodeHelp::DataTable},
-        fileName, std::move(schema));
+    return CreateNode<MxDBTable>(NodeParams(database, node, caption, xmlTag), fileName,
+                                 std::move(schema));
+}
+
+TNodeParams MxDBTable::NodeParams(MxDBManager* database, const XmlElement* node,
+                                  const QString& caption, const QString& xmlTag)
+{
+    return {.Owner = database,
+            .Node = node,
+            .Caption = caption,
+            .ImageIndex = 21,
+            .IconResName = QStringLiteral("TableIcon"),
+            .XmlTag = xmlTag,
+            .HelpContext = xmlTag == QLatin1String("Data") ? NodeHelp::Table : NodeHelp::DataTable};
 }
 
 // --- Construction ---------------------------------------------------------------
@@ -852,16 +844,6 @@ void MxDBTable::Open(const XmlElement& node)
     // Kept until the text import settings exist.
     if (const XmlElement* import = node.firstChild(kTextImportTag))
         m_keptTextImport = import->clone();
-    // The Data table's effort definitions, kept until the Data table's own
-    // rules exist.
-    if (GetXmlTag() == QLatin1String("Data")) {
-        for (const auto& [key, value] : node.attributes()) {
-            if (IsDataTableAttribute(key))
-                m_keptDataAttributes.append({key, value});
-        }
-        if (const XmlElement* expressions = node.firstChild(kEffortExpressionsTag))
-            m_keptEffortExpressions = expressions->clone();
-    }
     MxQueryConnection::Open(node);
     // Told once the caption is read.
     if (m_fileMissing) {
@@ -888,8 +870,4 @@ void MxDBTable::Save(XmlElement& node)
     if (m_keptTextImport)
         XmlCopyContent(*m_keptTextImport, import);
     MxQueryConnection::Save(node);
-    for (const auto& [key, value] : m_keptDataAttributes)
-        node.setAttribute(key, value);
-    if (m_keptEffortExpressions)
-        node.appendChild(m_keptEffortExpressions->clone());
 }

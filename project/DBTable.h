@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -9,12 +10,15 @@
 #include "core/base/Arrays.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/store/StdSchema.h"
+#include "project/TableDialogs.h"
 #include "queries/QueryConnection.h"
 
 class MxDBColumn;
 class MxDBManager;
+class ITableView;
 class MxTableWithQuerySpooler;
 struct TColumnSpec;
+struct TSortInfo;
 
 // One table of the database: a node under the database that binds one
 // binary table file through its data set, owns the table's columns (column
@@ -44,6 +48,9 @@ public:
     static MxDBTable* Make(MxDBManager* database, const XmlElement* node, const QString& caption,
                            const QString& xmlTag, const QString& fileName,
                            std::optional<MxTableInfo> schema);
+    // The creation arguments of a table of the database (what Make passes).
+    static TNodeParams NodeParams(MxDBManager* database, const XmlElement* node,
+                                  const QString& caption, const QString& xmlTag);
 
     // --- IMxDBTable ------------------------------------------------------
     KIVBinaryDataSet* GetDataset() const override { return m_dataset; }
@@ -111,11 +118,78 @@ public:
     bool IsFileMissing() const override { return m_fileMissing; }
 
     // --- virtual operations of a table -----------------------------------
+    // The Data table overrides these and GetFieldFormatText,
+    // ValidateFieldValue, IsEmptyValue, SetRecordCache, ResolveColumnLinks,
+    // IsValidFieldChar and IsNotApplicable above; the interface calls them,
+    // so its callers reach the Data table's rules too.
     // Numeric fields get the default "0", dates and times the short date of
     // 1 January of year 1.
     virtual void ResetDefaultValues();
-    virtual void ShowDataEntry() {}
+    // The data-entry form, with MarkRedCode off meanwhile (nothing until
+    // the form is installed).
+    virtual void ShowDataEntry();
+    // Masks, view, and the columns' field handlers.
     virtual void RefreshColumns();
+
+    // --- commands ---------------------------------------------------------
+    // In front of the ids, in this order: Find..., Import..., Sort, Delete
+    // records, Goto, First, Previous, Next, Last, Append records, Insert
+    // record, Insert column, Reset font, and Build keys from table while
+    // another table refers to this one; the query connection's in front of
+    // those.
+    void GetActionIds(QList<int>& ids) override;
+    // On every update first: a table with sample-unit columns whose column
+    // count differs from the project's ChangedTableId stores its count and
+    // resolves its columns' links again, queued, so that no box of that
+    // opens inside a menu's update, and never while a project is read.
+    // Then the table's commands (a command whose page is not installed
+    // stays unhandled), then the query connection's.
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    // Every command of the table is marked handled, so that one offered
+    // twice (through the view and then its owner) runs once.
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    // The view that the installed factory makes; none without one.
+    TView* CreateView() override;
+
+    // The table view (installed by the ui library).
+    using ViewFactory = std::function<TView*(MxDBTable& table)>;
+    static void SetViewFactory(ViewFactory factory);
+    // The pages and dialogs of the table's commands (TableDialogs.h).
+    static TTableDialogs& Dialogs();
+
+    // Sort: the sort page for a new request, then SortRecords on OK.
+    void SortTable();
+    // Sorts the request's range by its fields (with the temporary index
+    // field "__Index__SORT__" as the last key when WithIndex, so equal keys
+    // keep their order); the current record becomes 1, or the one before
+    // the range.  A failure leaves no index field or column behind, puts
+    // the layout, status and cursor back and passes on.
+    void SortRecords(const TSortInfo& request);
+    // Insert column: a new column through the add-column page; on OK every
+    // query on the table gets its where entry and the column is shown and
+    // fitted.  Cancel leaves nothing.
+    void InsertColumn();
+    // Text import of the import list's item: item 0 ("Text") runs the
+    // wizard, appending after the last record; answers whether the command
+    // goes on (any other item).  Importing is on only meanwhile.
+    bool ImportText(int item);
+    // Find and export: the records of a temporary selection query on this
+    // table, which is freed afterwards.
+    void ExportThroughTemporaryQuery();
+    // The keys of this (Id) table built from the codes Source uses: each
+    // distinct code not found becomes a record with the other fields at
+    // their defaults.  MarkRedCode is off, the hourglass on, and both data
+    // sets in direct mode meanwhile.
+    void BuildPrimaryKeysFromTable(MxDBTable* source);
+    // One code of Source's current record (the key columns' texts joined
+    // with ","): an empty one is reported, a missing one added.  A code with
+    // fewer parts than the key columns raises (a comma inside a text code
+    // splits it).
+    void AddKeyIfMissing(MxDBTable* source, const QString& key);
+    // Reset font: every column takes the project's grid font.
+    void ResetColumnFonts();
+    // The view as the commands see it; nullptr without one.
+    ITableView* TableView() const;
 
     // --- IDatasetValidator -----------------------------------------------
     bool IsRecordMarked() override { return false; }
@@ -161,6 +235,9 @@ public:
 protected:
     void Create(const TNodeParams& params) override;
     void Teardown() override;
+    // SetRecordCache's flag: a walk reads the current record until it is
+    // switched off.
+    bool RecordCacheOn() const { return m_recordCache; }
 
 private:
     void BuildPredefinedFieldMap();
@@ -173,6 +250,10 @@ private:
     IMxDBColumn* ColumnInterfaceAt(int index) const;
     // Raises "Field number n is out of range" outside 1..column count.
     MxDBColumn* CheckedColumn(int fieldNo) const;
+    // The resolve of Update, run once from the event loop.
+    void QueueResolveColumnLinks();
+    void UpdateTableCommand(MxDataAction& action, bool& Handled);
+    void ExecuteTableCommand(MxDataAction& action, bool& Handled);
 
     KIVBinaryDataSet* m_dataset = nullptr;
     QString m_initialFileName;
@@ -184,8 +265,6 @@ private:
     KIVStringList m_sortHierarchy;
     KIVStringList m_punchOrder;
     std::unique_ptr<XmlElement> m_keptTextImport;
-    QList<std::pair<QString, QString>> m_keptDataAttributes;
-    std::unique_ptr<XmlElement> m_keptEffortExpressions;
     IntArray m_predefinedFieldMap{0};
     qint64 m_sampleUnitMask = 0;
     qint64 m_sampleLevelMask = 0;
@@ -202,4 +281,5 @@ private:
     bool m_fileMissing = false;
     std::optional<QString> m_storedRecNo;
     MxTableWithQuerySpooler* m_spooler = nullptr;
+    bool m_resolveQueued = false;
 };

@@ -28,7 +28,8 @@ int SettingInt(const XmlElement& node, const char* key, int def = 0)
 MxProjectPropertiesImpl::MxProjectPropertiesImpl(AMxProject* project, const XmlElement* node)
     : AMxProjectProperties(project),
       m_project(project),
-      m_gridFont(QGuiApplication::font())
+      m_gridFont(QGuiApplication::font()),
+      m_graphLayout(MxGraphLayout::Create(this, nullptr, kGeDiagramArea, GraphLayoutElements::kProject))
 {
     if (node) {
         Open(*node);
@@ -110,7 +111,7 @@ void MxProjectPropertiesImpl::Open(const XmlElement& node)
         SetGridFont(gridFont);
     }
     if (const XmlElement* layout = node.firstChild(kGraphLayoutTag))
-        m_keptGraphLayout = layout->clone();
+        m_graphLayout->Open(*layout);
 }
 
 void MxProjectPropertiesImpl::Save(XmlElement& node)
@@ -143,7 +144,5 @@ void MxProjectPropertiesImpl::Save(XmlElement& node)
     node.setAttribute(QStringLiteral("sesh"), FormatFloatSep(QLatin1Char('.'), 0, 4, m_shadowPercent));
     node.setAttribute(QStringLiteral("imlp"), m_imlp);
     m_gridFont.Save(node.appendChild(QStringLiteral("GridFont")));
-    XmlElement& layout = node.appendChild(kGraphLayoutTag);
-    if (m_keptGraphLayout)
-        XmlCopyContent(*m_keptGraphLayout, layout);
+    m_graphLayout->Save(node.appendChild(kGraphLayoutTag));
 }

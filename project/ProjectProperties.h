@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "charts/GraphLayout.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/ModelInterfaces.h"
 
@@ -45,7 +46,8 @@ public:
     bool GetMarkRedCode() const override { return m_markRedCode; }
     QString GetRedCode() const override { return m_redCode; }
     bool GetShowCodeTips() const override { return m_showCodeTips; }
-    IGraphLayout* GetGraphLayout() const override { return nullptr; }
+    // The project's default chart layout (elements 0..32, area 23, no parent).
+    IGraphLayout* GetGraphLayout() const override { return m_graphLayout.get(); }
     bool GetColourSampleRows() const override { return m_colourSampleRows; }
     bool GetColourByLevel() const override { return m_colourByLevel; }
     TColor GetSeparationColour() const override { return m_separationColour; }
@@ -95,7 +97,7 @@ private:
     AMxProject* m_project;
     KIVStringList m_comments;
     KIVFont m_gridFont;
-    std::unique_ptr<XmlElement> m_keptGraphLayout;  // "GLY" until graph layouts exist
+    std::unique_ptr<MxGraphLayout> m_graphLayout;
     QString m_title;
     QString m_subject;
     TColor m_eCol0 = 255;

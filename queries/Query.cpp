@@ -92,6 +92,21 @@ AMxProjectProperties* ProjectPropertiesOf(const IMxDBTable* table)
     return project ? project->GetProperties() : nullptr;
 }
 
+QList<IMxQuery*> QueriesOnTable(const IMxQueryManager* manager, const IMxDBTable* table)
+{
+    QList<IMxQuery*> queries;
+    if (!manager || !table)
+        return queries;
+    if (IMxQuery* active = manager->GetActiveQuery(); active && active->GetTable() == table)
+        queries.append(active);
+    for (int i = 0; i < manager->GetQueryCount(); ++i) {
+        IMxQuery* query = manager->GetQueryAt(i);
+        if (query && query->GetTable() == table)
+            queries.append(query);
+    }
+    return queries;
+}
+
 // --- MxQueryBase: creation ----------------------------------------------------------
 
 MxQueryBase::MxQueryBase(IMxQuery* templateQuery) : m_template(templateQuery) {}

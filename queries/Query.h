@@ -215,6 +215,10 @@ IMxDBTable* DataTableOf(const AMxDBManager* database);
 bool IsDataTable(const IMxDBTable* table);
 // The settings of the table's project; nullptr without a project.
 AMxProjectProperties* ProjectPropertiesOf(const IMxDBTable* table);
+// The queries on the table that keep one where entry per field of it: the
+// manager's active query (no child of it) first, then its queries in
+// order.
+QList<IMxQuery*> QueriesOnTable(const IMxQueryManager* manager, const IMxDBTable* table);
 
 // Switches the project setting "MarkRedCode" off while it lives and puts
 // it back on every exit path.

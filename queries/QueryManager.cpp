@@ -93,6 +93,52 @@ IMxQuery* MxQueryManager::NewQuery()
     return MxValidationQuery::Make(this, QueryKind::Selection, nullptr, nullptr, true);
 }
 
+MxValidationQuery* MxQueryManager::MakeTemporaryQuery(const QString& caption, IMxDBTable* table)
+{
+    m_makingActiveQuery = true;
+    struct EndMaking
+    {
+        bool& flag;
+        ~EndMaking() { flag = false; }
+    } endMaking{m_makingActiveQuery};
+    auto* query = CreateNode<MxValidationQuery>({.Owner = this,
+                                                 .Caption = caption,
+                                                 .ImageIndex = 31,
+                                                 .IconResName = QStringLiteral("QueryIcon"),
+                                                 .XmlTag = MxValidationQuery::KindName(QueryKind::Selection),
+                                                 .AddToTree = false,
+                                                 .HelpContext = NodeHelp::QueryCollection},
+                                                QueryKind::Selection, nullptr);
+    query->SetTable(table);
+    return query;
+}
+
+namespace {
+
+MxQueryManager::RecordsExport& RecordsExportHook()
+{
+    static MxQueryManager::RecordsExport exporter;
+    return exporter;
+}
+
+}  // namespace
+
+void MxQueryManager::SetRecordsExport(RecordsExport exporter)
+{
+    RecordsExportHook() = std::move(exporter);
+}
+
+bool MxQueryManager::HasRecordsExport()
+{
+    return static_cast<bool>(RecordsExportHook());
+}
+
+void MxQueryManager::ExportRecords(IMxQuery* query, bool direct)
+{
+    if (query && RecordsExportHook())
+        RecordsExportHook()(*this, *query, direct);
+}
+
 IMxQuery* MxQueryManager::NewValidationQuery()
 {
     return MxValidationQuery::Make(this, QueryKind::Validation, nullptr, nullptr, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -43,12 +44,23 @@ public:
     void SelectRecords(IMxQuery*, bool) override {}
     void DeleteRecords(IMxQuery*, bool) override {}
     void UpdateRecords(IMxQuery*, bool) override {}
-    void ExportRecords(IMxQuery*, bool) override {}
+    // Runs the installed export (nothing until one is installed).
+    void ExportRecords(IMxQuery* query, bool direct) override;
     int GetQueryCount() const override { return GetCount(); }
     IMxQuery* GetQueryAt(int index) const override;
 
     // A new Validation query on the Data table.
     IMxQuery* NewValidationQuery();
+    // A Selection query with that caption on Table for one operation: no
+    // child, no tree item, never saved, and no renaming notice reaches the
+    // connections.  The caller frees it.
+    MxValidationQuery* MakeTemporaryQuery(const QString& caption, IMxDBTable* table);
+
+    // The export of a query's records (the record handlers install it);
+    // until one is installed the export commands stay unhandled.
+    using RecordsExport = std::function<void(MxQueryManager& manager, IMxQuery& query, bool direct)>;
+    static void SetRecordsExport(RecordsExport exporter);
+    static bool HasRecordsExport();
     MxValidationQuery* ActiveQuery() const;
 
     // --- node --------------------------------------------------------------
@@ -78,5 +90,5 @@ private:
     int m_pageFlags = 0;
     QPointer<MxValidationQuery> m_activeQuery;
     bool m_activeQueryEnabled = false;
-    bool m_makingActiveQuery = false;
+    bool m_makingActiveQuery = false;  // the query being made joins no list
 };

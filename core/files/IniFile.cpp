@@ -1,7 +1,9 @@
 #include "core/files/IniFile.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "core/files/AtomicWrite.h"
+#include "core/files/FileUtils.h"
 
 namespace {
 
@@ -25,24 +27,34 @@ bool IniFile::load(const QString& path)
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+        m_error = FileErrorReason(file);
         return false;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();  // the final line end
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_error = FileErrorReason(file);
+        return false;
+    }
+    for (qsizetype start = 0; start < data.size();) {
+        const qsizetype lf = data.indexOf('\n', start);
+        const qsizetype end = lf < 0 ? data.size() : lf + 1;
+        const QByteArray raw = data.mid(start, end - start);
+        start = end;
+        QByteArrayView bytes(raw);
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString line = QString::fromUtf8(bytes);
         QString name;
         if (sectionHeader(line, name)) {
-            m_sections.append({name, {}});
+            m_sections.append({name, {}, raw, {}, false});
             continue;
         }
         if (m_sections.isEmpty())
-            m_sections.append({QString(), {}});
+            m_sections.append({QString(), {}, {}, {}, false});
         m_sections.last().lines.append(line);
+        m_sections.last().rawLines += raw;
     }
     return true;
 }
@@ -51,16 +63,29 @@ bool IniFile::save(const QString& path)
 {
     m_error.clear();
     QByteArray data;
+    // A piece read without a line end (the file's last line) gets one when
+    // more follows.
+    auto append = [&data](const QByteArray& piece) {
+        if (piece.isEmpty())
+            return;
+        if (!data.isEmpty() && !data.endsWith('\n'))
+            data += '\n';
+        data += piece;
+    };
     for (const Section& s : m_sections) {
-        if (!s.name.isEmpty() || &s != &m_sections.first())
-            data += '[' + s.name.toUtf8() + "]\n";
+        if (!s.rawHeader.isEmpty())
+            append(s.rawHeader);
+        else if (!s.name.isEmpty() || &s != &m_sections.first())
+            append('[' + s.name.toUtf8() + "]\n");
+        if (!s.changed) {
+            append(s.rawLines);
+            continue;
+        }
         for (const QString& line : s.lines)
-            data += line.toUtf8() + '\n';
+            append(line.toUtf8() + '\n');
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
+    if (const std::optional<QString> reason = WriteFileAtomically(path, data)) {
+        m_error = *reason;
         return false;
     }
     return true;
@@ -113,8 +138,11 @@ void IniFile::setSection(const QString& section, const QStringList& lines)
             m_sections.removeAt(s - m_sections.data());
         return;
     }
-    if (s)
+    if (!s) {
+        m_sections.append({section, lines, {}, {}, true});
+    } else if (s->lines != lines) {
         s->lines = lines;
-    else
-        m_sections.append({section, lines});
+        s->rawLines.clear();
+        s->changed = true;
+    }
 }

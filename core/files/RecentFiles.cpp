@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "core/base/Error.h"
+#include "core/files/FileUtils.h"
 #include "core/files/IniFile.h"
 
 namespace {
@@ -79,8 +80,11 @@ TRecentFileList::TRecentFileList(QObject* owner, IniErrors errors)
         return;
     }
     QFile file(m_iniFile);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !QFileInfo::exists(m_iniFile))
-        fail(QStringLiteral("Cannot create the file %1: %2").arg(m_iniFile, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QString reason = FileErrorReason(file);
+        if (!QFileInfo::exists(m_iniFile))
+            fail(QStringLiteral("Cannot create the file %1: %2").arg(m_iniFile, reason));
+    }
 }
 
 void TRecentFileList::fail(const QString& text) const

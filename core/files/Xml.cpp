@@ -1,18 +1,33 @@
 #include "core/files/Xml.h"
 
+#include <algorithm>
+
 #include <QFile>
-#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 #include "core/base/Error.h"
+#include "core/files/AtomicWrite.h"
 #include "core/text/FloatText.h"
 
 // --- XmlElement -------------------------------------------------------------
 
 XmlElement::XmlElement(const QString& tag) : m_tag(tag) {}
+
+XmlElement::~XmlElement()
+{
+    // The subtree is taken apart level by level here, so that no element
+    // is freed while it still has children: freeing takes no stack per
+    // level.
+    std::vector<std::unique_ptr<XmlElement>> pending = std::move(m_children);
+    while (!pending.empty()) {
+        std::unique_ptr<XmlElement> element = std::move(pending.back());
+        pending.pop_back();
+        for (auto& child : element->m_children)
+            pending.push_back(std::move(child));
+        element->m_children.clear();
+    }
+}
 
 bool XmlElement::hasAttribute(const QString& name) const
 {
@@ -44,6 +59,31 @@ void XmlElement::setAttribute(const QString& name, const QString& value)
 void XmlElement::setAttribute(const QString& name, const char* value)
 {
     setAttribute(name, QString::fromUtf8(value));
+}
+
+void XmlElement::setAttributes(const QList<std::pair<QString, QString>>& attributes)
+{
+    // A few are found faster by looking than by hashing.
+    constexpr qsizetype kLookUpLimit = 16;
+    if (m_attributes.size() + attributes.size() <= kLookUpLimit) {
+        for (const auto& [name, value] : attributes)
+            setAttribute(name, value);
+        return;
+    }
+    QHash<QString, qsizetype> at;
+    at.reserve(m_attributes.size() + attributes.size());
+    for (qsizetype i = 0; i < m_attributes.size(); ++i)
+        at.insert(m_attributes[i].first, i);
+    m_attributes.reserve(m_attributes.size() + attributes.size());
+    for (const auto& [name, value] : attributes) {
+        const auto it = at.constFind(name);
+        if (it != at.cend()) {
+            m_attributes[*it].second = value;
+        } else {
+            at.insert(name, m_attributes.size());
+            m_attributes.append({name, value});
+        }
+    }
 }
 
 void XmlElement::setIntAttribute(const QString& name, qint64 value)
@@ -117,12 +157,24 @@ void XmlElement::clearChildren()
 
 std::unique_ptr<XmlElement> XmlElement::clone() const
 {
-    auto copy = std::make_unique<XmlElement>(m_tag);
-    copy->m_attributes = m_attributes;
-    copy->m_text = m_text;
-    for (const auto& c : m_children)
-        copy->appendChild(c->clone());
-    return copy;
+    auto copyOne = [](const XmlElement& source) {
+        auto copy = std::make_unique<XmlElement>(source.m_tag);
+        copy->m_attributes = source.m_attributes;
+        copy->m_text = source.m_text;
+        return copy;
+    };
+    // Element by element from a list of those whose children are still to
+    // copy: copying takes no stack per level.
+    std::unique_ptr<XmlElement> root = copyOne(*this);
+    std::vector<std::pair<const XmlElement*, XmlElement*>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        target->m_children.reserve(source->m_children.size());
+        for (const auto& child : source->m_children)
+            pending.push_back({child.get(), &target->appendChild(copyOne(*child))});
+    }
+    return root;
 }
 
 // --- XmlDocument ------------------------------------------------------------
@@ -131,43 +183,8 @@ XmlDocument::XmlDocument(const QString& rootTag) : m_root(std::make_unique<XmlEl
 
 XmlDocument XmlDocument::parse(const QByteArray& data)
 {
-    QXmlStreamReader reader(data);
-    reader.setNamespaceProcessing(false);
     XmlDocument doc;
-    std::vector<XmlElement*> stack;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            auto element = std::make_unique<XmlElement>(reader.qualifiedName().toString());
-            for (const auto& a : reader.attributes())
-                element->setAttribute(a.qualifiedName().toString(), a.value().toString());
-            XmlElement* raw = element.get();
-            if (stack.empty()) {
-                doc.m_root = std::move(element);
-            } else {
-                stack.back()->appendChild(std::move(element));
-            }
-            stack.push_back(raw);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            stack.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!stack.empty() && !reader.isWhitespace())
-                stack.back()->setText(stack.back()->text() + reader.text().toString());
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        throw MxException(QStringLiteral("XML error in line %1, column %2: %3")
-                              .arg(reader.lineNumber())
-                              .arg(reader.columnNumber())
-                              .arg(reader.errorString()));
-    if (!doc.m_root)
-        throw MxException(QStringLiteral("The XML document has no root element."));
+    doc.m_root = ParseXmlTree(data);
     return doc;
 }
 
@@ -181,41 +198,115 @@ XmlDocument XmlDocument::parseFile(const QString& path)
 
 namespace {
 
-void writeElement(QXmlStreamWriter& w, const XmlElement& e)
+// Indentation stops growing at this depth: past it each level costs the
+// same few bytes, so a deep tree is written in a size proportional to its
+// content.  The programs' own documents are far shallower.
+constexpr int kXmlIndentLevels = 32;
+
+// Appends value with the markup characters escaped and each character XML
+// cannot hold written as '?'.  Carriage returns, and in attribute values
+// also tabs and line feeds, are written as references: a reader keeps
+// those but turns the literal characters into line feeds or blanks.
+void appendXmlEscaped(QString& out, QStringView value, bool attribute)
 {
-    w.writeStartElement(e.tag());
-    for (const auto& a : e.attributes())
-        w.writeAttribute(a.first, a.second);
-    if (!e.text().isEmpty())
-        w.writeCharacters(e.text());
-    for (const auto& c : e.children())
-        writeElement(w, *c);
-    w.writeEndElement();
+    const qsizetype n = value.size();
+    qsizetype plain = 0;  // start of the run not yet appended
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = value[i].unicode();
+        const char16_t* replacement = nullptr;
+        switch (c) {
+        case u'&': replacement = u"&amp;"; break;
+        case u'<': replacement = u"&lt;"; break;
+        case u'>': replacement = u"&gt;"; break;
+        case u'"': replacement = u"&quot;"; break;
+        case u'\r': replacement = u"&#13;"; break;
+        case u'\t': replacement = attribute ? u"&#9;" : nullptr; break;
+        case u'\n': replacement = attribute ? u"&#10;" : nullptr; break;
+        default:
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(value[i + 1].unicode()))
+                ++i;
+            else if (!IsXmlChar(c))
+                replacement = u"?";
+        }
+        if (replacement) {
+            out += value.mid(plain, i - plain);
+            out += QStringView(replacement);
+            plain = i + 1;
+        }
+    }
+    out += value.mid(plain);
+}
+
+// The element and its subtree as the stream writer of Qt lays them out
+// with auto-formatting: each start tag on a line of its own unless it
+// follows the parent's text, an end tag on a line of its own after child
+// elements, an element with neither text nor children as "<tag/>".
+void appendXmlElement(QString& out, const XmlElement& top)
+{
+    static const QString blanks(2 * kXmlIndentLevels, u' ');
+    struct Open
+    {
+        const XmlElement* element;
+        size_t next;  // the child to write next
+    };
+    std::vector<Open> open;
+    auto newLine = [&] {
+        out += u'\n';
+        out += QStringView(blanks).left(2 * std::min<qsizetype>(qsizetype(open.size()), kXmlIndentLevels));
+    };
+    auto writeStart = [&](const XmlElement& e, bool afterText) {
+        if (!afterText)
+            newLine();
+        out += u'<';
+        out += e.tag();
+        for (const auto& [name, value] : e.attributes()) {
+            out += u' ';
+            out += name;
+            out += u"=\"";
+            appendXmlEscaped(out, value, true);
+            out += u'"';
+        }
+        if (e.children().empty() && e.text().isEmpty()) {
+            out += u"/>";
+            return;
+        }
+        out += u'>';
+        appendXmlEscaped(out, e.text(), false);
+        open.push_back({&e, 0});
+    };
+
+    writeStart(top, false);
+    while (!open.empty()) {
+        const XmlElement& e = *open.back().element;
+        const size_t next = open.back().next++;
+        if (next < e.children().size()) {
+            writeStart(*e.children()[next], next == 0 && !e.text().isEmpty());
+            continue;
+        }
+        open.pop_back();
+        if (!e.children().empty())
+            newLine();
+        out += u"</";
+        out += e.tag();
+        out += u'>';
+    }
 }
 
 }  // namespace
 
 QByteArray XmlDocument::toByteArray() const
 {
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(2);
-    w.writeStartDocument();
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     if (m_root)
-        writeElement(w, *m_root);
-    w.writeEndDocument();
-    return out;
+        appendXmlElement(out, *m_root);
+    out += u'\n';
+    return out.toUtf8();
 }
 
 void XmlDocument::saveFile(const QString& path) const
 {
-    const QByteArray data = toByteArray();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw MxException(QStringLiteral("Cannot create file \"%1\": %2").arg(path, f.errorString()));
-    if (f.write(data) != data.size() || !f.commit())
-        throw MxException(QStringLiteral("Cannot write file \"%1\": %2").arg(path, f.errorString()));
+    if (const std::optional<QString> reason = WriteFileAtomically(path, toByteArray()))
+        throw MxException(QStringLiteral("Cannot write file \"%1\": %2").arg(path, *reason));
 }
 
 // --- KIVStringList ----------------------------------------------------------
@@ -368,8 +459,7 @@ void XmlWriteItemText(const QString& text, XmlElement& node, const QString& chil
 
 void XmlCopyContent(const XmlElement& source, XmlElement& target)
 {
-    for (const auto& [name, value] : source.attributes())
-        target.setAttribute(name, value);
+    target.setAttributes(source.attributes());
     for (const auto& child : source.children())
         target.appendChild(child->clone());
     if (!source.text().isEmpty())

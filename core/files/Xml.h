@@ -9,13 +9,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/files/XmlParser.h"
+
 // A small ordered XML document model: an element has a tag, attributes in
 // the order they were set, child elements in document order and text.
-// Comments, processing instructions and the DTD are not kept.
+// Comments, processing instructions and the DTD are not kept.  Copying,
+// freeing and writing a tree take no stack per level, so any depth is safe.
 class XmlElement
 {
 public:
     explicit XmlElement(const QString& tag = QString());
+    ~XmlElement();
     XmlElement(const XmlElement&) = delete;
     XmlElement& operator=(const XmlElement&) = delete;
 
@@ -29,6 +33,9 @@ public:
     // Replaces the value in place when the attribute exists, else appends it.
     void setAttribute(const QString& name, const QString& value);
     void setAttribute(const QString& name, const char* value);
+    // setAttribute for each (name, value) in order, in time linear in the
+    // number of attributes however many there are.
+    void setAttributes(const QList<std::pair<QString, QString>>& attributes);
     void setIntAttribute(const QString& name, qint64 value);
     void setBoolAttribute(const QString& name, bool value);
     // The value with '.' and the given decimals (trailing zeros dropped).
@@ -73,15 +80,23 @@ public:
     void setRoot(std::unique_ptr<XmlElement> root) { m_root = std::move(root); }
 
     // Parses a document (entities declared in an internal DTD subset are
-    // expanded).  Raises MxException with the parser's message and line.
+    // expanded; see ParseXmlTree).  Raises MxException with the parser's
+    // message, line and column, also for elements nested deeper than
+    // kXmlMaxDepth.
     static XmlDocument parse(const QByteArray& data);
     static XmlDocument parseFile(const QString& path);
 
-    // UTF-8 with an XML declaration, indented.
+    // UTF-8 with an XML declaration, indented by two blanks a level up to a
+    // fixed depth (so the size stays proportional to the content however
+    // deep the tree).  A character XML cannot hold (a control character
+    // other than tab, line feed and carriage return, a surrogate without
+    // its pair, U+FFFE, U+FFFF) is written as '?', so the text always
+    // reads back.
     QByteArray toByteArray() const;
     // Writes through a temporary file in the target's folder that replaces
     // the target only when complete; raises MxException on failure and
-    // leaves an existing file untouched.
+    // leaves an existing file untouched; the message gives the system's
+    // reason.
     void saveFile(const QString& path) const;
 
 private:

@@ -174,25 +174,66 @@ public:
     virtual void QueryRenamed(IMxQuery* query) = 0;
 };
 
-// The Data table as record walks, analyses and the effort summary see it.
-// The Data-table rules add their operations here; until they exist no
-// table implements it.
+// The Data table as record walks, analyses and the effort summary see it:
+// the effort definitions (index 0 absolute effort, 1 relative effort, 2
+// duration, 3 catch fraction), the sample rules and the length-weight
+// relation.  Values are for the table's current record (during a walk the
+// record under the direct cursor); NaN stands for "missing".
 class TDataSourceTable
 {
 public:
     virtual ~TDataSourceTable() = default;
+    // The weight of the current record's fish from its Number and Length
+    // and the species' length-weight coefficients; NaN without them.
+    // Raises the conversion error of a Length that is no number.
+    virtual double EstimateWeight() = 0;
+    // The same for the length from the Weight, while the project has a
+    // Length column.
+    virtual double EstimateLength() = 0;
+    // The raising factor of standardisation: flag 2 by relative effort,
+    // flag 4 by duration.
+    virtual double EffortFactor(int flags) = 0;
+    // The raising factor by catch fraction (flag 8); 1 otherwise.
+    virtual double CatchFractionFactor(int flags) = 0;
+    // The number in standard field Code times CatchFractionFactor (Flags);
+    // 0 for an empty catch.
+    virtual double GetRaisedValue(int code, int flags) = 0;
     // The current record is a sample record without catch (its species is
     // the Species column's unknown-value mark).
     virtual bool IsEmptyCatch() = 0;
     // Whether the current record's mesh is known (not the Mesh column's
     // unknown-value mark).
     virtual bool IsMeshKnown() = 0;
-    // Effort definition Index (0 absolute effort, 1 relative effort, 2
-    // duration, 3 catch fraction) for the current record; NaN when missing.
+    // "NA" for -1, "Sample" for 0, else the caption of the column with node
+    // id Id (with IsId false, Id is a one-based column position).
+    virtual QString SampleLabel(int id, bool isId) = 0;
+    virtual QString GetEffortExpression(int index) = 0;
+    virtual QString GetEffortLabel(int index) = 0;
+    // Effort definition Index for the current record; NaN when missing.
     virtual double GetEffortValue(int index) = 0;
+    // The value that means "no value" for effort definition Index.
+    virtual double GetEffortNoValue(int index) = 0;
+    virtual double GetEffortStdValue(int index) = 0;
+    virtual bool IsEffortStandardisable(int index) = 0;
     // The absolute effort is summed over a sample's records instead of
     // being taken from its first record.
     virtual bool GetSumAbsEffortPerSample() = 0;
+    virtual QString GetRelativeEffortName() = 0;
+    virtual QString GetDurationName() = 0;
+    virtual QString GetAbsEffortUnit() = 0;
+    // The unit of the standard raising, e.g. "100 m  1 Duration set".
+    virtual QString EffortUnitText(bool withRelativeEffort, bool withDuration) = 0;
+    // Length (in the Length column's unit) of N fish of total Weight (in
+    // the Weight column's unit) by W = A * L^B (L in cm, W in g).
+    virtual double LengthFromWeight(int n, double a, double b, double weight) = 0;
+    // Total weight of N fish of a Length, over the length class when
+    // lengths are in classes or N > 1.
+    virtual double WeightFromLength(int n, double a, double b, double length) = 0;
+    virtual void SetEffortExpression(int index, const QString& text) = 0;
+    virtual void SetEffortLabel(int index, const QString& text) = 0;
+    virtual void SetEffortStdValue(int index, double value) = 0;
+    virtual void SetAbsEffortUnit(const QString& unit) = 0;
+    virtual void SetSumAbsEffortPerSample(bool value) = 0;
 };
 
 // The analysis collection as the project sees it.
@@ -422,7 +463,7 @@ public:
     virtual bool GetMarkRedCode() const = 0;
     virtual QString GetRedCode() const = 0;
     virtual bool GetShowCodeTips() const = 0;
-    // Nullptr until graph layouts exist (the "GLY" element is kept).
+    // The default chart layout of the project (the "GLY" element).
     virtual IGraphLayout* GetGraphLayout() const = 0;
     virtual bool GetColourSampleRows() const = 0;
     virtual bool GetColourByLevel() const = 0;

@@ -34,6 +34,10 @@ enum class PageKey : int {
     ExpressionLibrary,
     ProjectDefinitions,
     ProjectSummary,
+    EffortMode,
+    ChartObjectLayout,
+    Trend,
+    Series,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -42,9 +46,10 @@ inline constexpr std::array kPageKeyNames{
     "General",       "QueryConnection", "Database",          "TableFileInfo",
     "TableDisplay",  "Column",          "QuerySelect",       "Validation",
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
-    "ProjectSummary",
+    "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
+    "Series",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ProjectSummary) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::Series) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
@@ -52,10 +57,9 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 // The pages that nodes already list but that no ui library draws yet.
 // Each page that lands leaves this list; it is empty once the last one has.
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
-    PageKey::TableFileInfo,   PageKey::TableDisplay,      PageKey::Column,
-    PageKey::QuerySelect,     PageKey::Validation,        PageKey::GraphLayout,
-    PageKey::TableLayout,     PageKey::ExpressionLibrary, PageKey::ProjectDefinitions,
-    PageKey::ProjectSummary,
+    PageKey::TableFileInfo, PageKey::TableDisplay,      PageKey::Column,
+    PageKey::QuerySelect,   PageKey::Validation,        PageKey::TableLayout,
+    PageKey::ExpressionLibrary, PageKey::ProjectDefinitions, PageKey::ProjectSummary,
 };
 
 inline QString PageKeyName(PageKey key)

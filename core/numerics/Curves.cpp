@@ -76,9 +76,12 @@ double LogisticCurve(double p1, double p2, double asymptote, double x)
 
 double InverseLogistic(double p1, double p2, double asymptote, double y)
 {
-    if (p1 == 0)
+    // The curve takes only values strictly between 0 and its asymptote: at
+    // or beyond either there is no x.
+    const double fraction = DivideOrNaN(y, asymptote);
+    if (p1 == 0 || !(fraction > 0 && fraction < 1))
         return kNaN;
-    return FiniteOrNaN((p2 - SafeLn(false, DivideOrNaN(asymptote, y) - 1)) / p1);
+    return FiniteOrNaN((p2 - std::log((asymptote - y) / y)) / p1);
 }
 
 double LinearCurve(double a0, double a1, double x)
@@ -173,6 +176,8 @@ PolynomialFit PolynomialLeastSquares(const std::vector<double>& xs, const std::v
     const auto w = [&](int i) { return i < static_cast<int>(weights.size()) ? weights[i] : 1.0; };
     const auto noFit = [&]() {
         fit.coefficients.assign(terms, kNaN);
+        fit.coefficientSE.assign(terms, kNaN);
+        fit.steps.clear();
         if (fixed)
             fit.coefficients[0] = fixedIntercept;
         return fit;
@@ -203,6 +208,11 @@ PolynomialFit PolynomialLeastSquares(const std::vector<double>& xs, const std::v
     std::vector<double> p(terms, 0.0), pPrev(terms, 0.0), pNew(terms);
     p[0] = q.empty() ? 0 : q[0];
     std::vector<double> out(terms, 0.0);
+    // The coefficients of the orthonormal polynomials are uncorrelated with
+    // the residual variance each, so that the variance of a power
+    // coefficient is the residual variance times the sum of the squares of
+    // its share in every polynomial of the model.
+    std::vector<double> shares(terms, 0.0);
     std::vector<double> fitted(n, d);
     const auto addTerm = [&]() {
         double c = 0;
@@ -210,9 +220,13 @@ PolynomialFit PolynomialLeastSquares(const std::vector<double>& xs, const std::v
             c += w(i) * (ys[i] - d) * q[i];
         for (int i = 0; i < n; ++i)
             fitted[i] += c * q[i];
-        for (int j = 0; j < terms; ++j)
+        for (int j = 0; j < terms; ++j) {
             out[j] += c * p[j];
+            shares[j] += p[j] * p[j];
+        }
     };
+    fit.constant = q.empty() ? 0 : q[0];
+    fit.throughIntercept = fixed;
     if (!fixed)
         addTerm();
 
@@ -242,6 +256,7 @@ PolynomialFit PolynomialLeastSquares(const std::vector<double>& xs, const std::v
         for (int i = 0; i < n; ++i)
             q[i] = v[i] / e;
         addTerm();
+        fit.steps.push_back({alpha, b, e});
         beta = e;
         alpha = 0;
         for (int i = 0; i < n; ++i)
@@ -279,7 +294,33 @@ PolynomialFit PolynomialLeastSquares(const std::vector<double>& xs, const std::v
     }
     if (k >= 1 && fit.df > 0)
         fit.pValue = FProbability(k, fit.df, DivideOrNaN(ssr / k, fit.residualMS));
+    fit.coefficientSE.assign(terms, kNaN);
+    for (int j = fixed ? 1 : 0; j < terms; ++j)
+        fit.coefficientSE[j] = std::sqrt(fit.residualMS * shares[j]);
+    // SEb is the standard error of b1, the coefficient of x: for a line the
+    // slope's sqrt(ResidualMS / Sxx) (sum x^2 through D); from degree 2 on
+    // that formula is the error of no coefficient of the model.
+    if (k >= 2)
+        fit.seb = fit.coefficientSE[1];
     return fit;
+}
+
+double PolynomialFit::Leverage(double x) const
+{
+    // No fitted polynomial (too few distinct x, or nothing to fit through D).
+    if (coefficients.empty() || std::isnan(coefficients.back())
+        || (steps.empty() && throughIntercept))
+        return kNaN;
+    double previous = 0;
+    double current = constant;
+    double sum = throughIntercept ? 0 : current * current;
+    for (const Step& step : steps) {
+        const double next = ((x - step.alpha) * current - step.beta * previous) / step.norm;
+        previous = current;
+        current = next;
+        sum += current * current;
+    }
+    return sum;
 }
 
 void PolynomialRegression(int n, const FloatArray& x, const FloatArray& y, int degree,

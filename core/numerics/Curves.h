@@ -25,7 +25,8 @@ double SkewedNormalCurve(double mean, double sd, double skew, double x);
 
 // asymptote / (1 + e^(p2 - p1 x)).
 double LogisticCurve(double p1, double p2, double asymptote, double x);
-// (p2 - ln(asymptote / y - 1)) / p1; NaN when p1 or y is 0.
+// (p2 - ln(asymptote / y - 1)) / p1; NaN when p1 is 0 or y is not strictly
+// between 0 and the asymptote (the curve never reaches such a y).
 double InverseLogistic(double p1, double p2, double asymptote, double y);
 // a0 + a1 x.
 double LinearCurve(double a0, double a1, double x);
@@ -59,19 +60,40 @@ double PolynomialCurve(int degree, double x, double a0, double a1, double a2, do
 // - r2 = SSR / (SSR + SSE), adjusted to 1 - (1 - r2)(n - 1)/df (n/df
 //   through D) when df > 0;
 // - pValue: the overall F test, FProbability(k, df, (SSR/k) / residualMS);
-// - seb = sqrt(residualMS / sxx), sxx = sum (x - mean x)^2 (sum x^2
-//   through D).
+// - seb: the standard error of the coefficient of x, for a line
+//   sqrt(residualMS / sxx), sxx = sum (x - mean x)^2 (sum x^2 through D);
+// - coefficientSE: the standard error of each coefficient, R's "Std.
+//   Error" (NaN for D itself);
+// - Leverage(x) times residualMS: the variance of the fitted value at x, as
+//   predict(..., se.fit = TRUE) gives it squared.
 // Undefined statistics (df <= 0, divisions by zero, an exact fit's F) are
 // NaN; so are the coefficients when fewer distinct x than the polynomial
 // needs.  Sums of squares at the level of rounding noise count as 0.
 struct PolynomialFit
 {
+    // One step of the recurrence of the orthonormal polynomials:
+    // q_m(x) = ((x - alpha) q_(m-1)(x) - beta q_(m-2)(x)) / norm.
+    struct Step
+    {
+        double alpha, beta, norm;
+    };
+
     // c0 .. ck, the constant first (D itself through a fixed intercept).
     std::vector<double> coefficients;
+    std::vector<double> coefficientSE;
     double sumX = 0, sumX2 = 0;
     double meanX = 0, sxx = 0;
     int df = 0;
     double residualMS, seb, r2, pValue;
+    // The orthonormal polynomials of the fit: q_0 = constant (a term of the
+    // model only without a fixed intercept), then one step per degree.
+    double constant = 0;
+    bool throughIntercept = false;
+    std::vector<Step> steps;
+
+    // The sum of the squares of the model's orthonormal polynomials at x:
+    // x0' (X'WX)^-1 x0 of the fitted model; NaN without a fit.
+    double Leverage(double x) const;
 };
 
 // The fit by orthogonal polynomials (Forsythe's three-term recurrence),

@@ -101,18 +101,19 @@ void PairMoments::Add(double x, double y)
 }
 
 double RatioStdDev(double n, bool checkY, double sumX, double sumY, double sumX2, double sumY2,
-                   double sumXY)
+                   double sumXY, double shift)
 {
     if (n < 2)
         return kNaN;
     if (checkY && sumY == 0 && sumX != 0)
         throw MxException("Y must be nonzero");
-    const double meanX = DivideOrNaN(sumX, n);
     const double meanY = DivideOrNaN(sumY, n);
-    const double r = DivideOrNaN(meanX, meanY);
+    // sum (x - r y)^2 = sum (u - d y)^2 with u = x - shift y and d = r -
+    // shift = sum u / sumY; sum u y = sumXY - shift sumY2.
+    const double d = DivideOrNaN(sumX - shift * sumY, sumY);
     const double a = sumX2;
-    const double b = 2 * r * sumXY;
-    const double c = r * r * sumY2;
+    const double b = 2 * d * (sumXY - shift * sumY2);
+    const double c = d * d * sumY2;
     double num = a - b + c;
     // Identical values leave a difference of rounding noise that may fall
     // below 0: their spread is 0, not "not available".
@@ -223,8 +224,15 @@ double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, doubl
     if (n <= 2 || !(sxx > 0))
         return kNaN;
     const double dx = x - meanX;
-    const double v = residualVariance * (dx * dx / sxx + 1.0 / n);
-    const double half = StudentT95(n - 2) * std::sqrt(v);
+    return FittedValueConfidenceLimit(upper, yHat, residualVariance * (dx * dx / sxx + 1.0 / n),
+                                      n - 2);
+}
+
+double FittedValueConfidenceLimit(bool upper, double yHat, double fitVariance, int df)
+{
+    if (df <= 0 || !(fitVariance >= 0))
+        return kNaN;
+    const double half = StudentT95(df) * std::sqrt(fitVariance);
     return upper ? yHat + half : yHat - half;
 }
 

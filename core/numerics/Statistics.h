@@ -57,11 +57,16 @@ private:
     double m_syy = 0;
     double m_sxy = 0;
 };
-// The standard deviation of the ratio estimator sumX / sumY; NaN when n < 2
-// or the mean of Y is 0.  With checkY, sumY = 0 while sumX != 0 raises
-// "Y must be nonzero".  Writes its inputs and result to the debug output.
+// The standard deviation of the ratio estimator r = sumX / sumY,
+// sqrt(sum (x - r y)^2 / (n - 1)) / mean y; NaN when n < 2 or the mean of
+// Y is 0.  sumX2 is the sum of (x - shift y)^2, the squares about a
+// reference ratio near r (0: the plain sum of squares): then values far
+// from 0 against their spread (1e8, 1e8 + 1, 1e8 + 2) keep it, where plain
+// sums of squares lose it to cancellation.  The other sums are plain.
+// With checkY, sumY = 0 while sumX != 0 raises "Y must be nonzero".
+// Writes its inputs (but the shift) and result to the debug output.
 double RatioStdDev(double n, bool checkY, double sumX, double sumY, double sumX2, double sumY2,
-                   double sumXY);
+                   double sumXY, double shift = 0);
 // sd / sqrt(n); n <= 1 raises "N must be larger than 1" (checked before
 // anything else), a NaN sd gives NaN.
 double StandardError(double n, double sd);
@@ -98,6 +103,11 @@ double StudentT95(int df);
 // variance.  0 when n <= 0; NaN when n is 1 or 2 or sxx <= 0 (no line).
 double RegressionConfidenceLimit(int n, bool upper, double x, double yHat, double meanX,
                                  double sxx, double residualVariance);
+// yHat +/- StudentT95(df) * sqrt(fitVariance): the 95 % confidence limit of
+// a fitted value whose estimated variance is fitVariance, df being the
+// residual degrees of freedom of the fit; NaN when df <= 0 or the variance
+// is not a number >= 0.
+double FittedValueConfidenceLimit(bool upper, double yHat, double fitVariance, int df);
 
 // --- distributions ------------------------------------------------------------
 

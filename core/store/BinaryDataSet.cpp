@@ -83,6 +83,12 @@ void TBinaryDataSet::ClearFieldDefs()
     m_fieldDefs.clear();
 }
 
+void TBinaryDataSet::SetFieldEditMask(int fieldNo, const QString& mask)
+{
+    if (fieldNo >= 1 && fieldNo <= m_fieldDefs.size())
+        m_fieldDefs[fieldNo - 1].EditMask = mask;
+}
+
 void TBinaryDataSet::AddFieldDef(const QString& name, int dataType, int size, int precision,
                                  bool internalCalc)
 {
@@ -453,6 +459,7 @@ void TBinaryDataSet::Edit()
     }
     m_savedBuffer = m_activeBuffer;
     m_state = State::Edit;
+    m_modified = false;
 }
 
 void TBinaryDataSet::Insert()
@@ -462,6 +469,8 @@ void TBinaryDataSet::Insert()
     m_savedBuffer = m_activeBuffer;
     std::fill(m_activeBuffer.begin(), m_activeBuffer.end(), 0);
     m_state = State::Insert;
+    m_modified = false;
+    emit editStateChanged();
 }
 
 void TBinaryDataSet::Append()
@@ -486,6 +495,7 @@ void TBinaryDataSet::Post()
         throw;
     }
     m_state = State::Browse;
+    m_modified = false;
     m_savedBuffer.clear();
     m_eof = m_bof = false;
     DataChanged();
@@ -499,6 +509,8 @@ void TBinaryDataSet::Cancel()
         m_activeBuffer = m_savedBuffer;
     m_savedBuffer.clear();
     m_state = State::Browse;
+    m_modified = false;
+    emit editStateChanged();
 }
 
 void TBinaryDataSet::Delete()
@@ -567,6 +579,8 @@ void TBinaryDataSet::SetFieldData(int fieldNo, const void* src)
     if (!DirectMode() && !m_tempBuffer && m_state != State::Edit && m_state != State::Insert)
         throw EBinaryDataSetError(QStringLiteral("Dataset not in edit or insert mode"));
     std::uint8_t* slot = slotOf(def);
+    if (!DirectMode() && !m_tempBuffer)
+        m_modified = true;
     if (!src) {
         if (def.DataType == ftBoolean && !def.InternalCalc)
             std::memset(slot, 0, static_cast<size_t>(def.DataSize));

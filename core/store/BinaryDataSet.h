@@ -126,6 +126,9 @@ public:
     // The field number of the field of that name (case-insensitive); 0
     // when none.
     int FindField(const QString& name) const;
+    // The editors' layout of a field's text (TFieldDef::EditMask); nothing
+    // outside the fields.
+    void SetFieldEditMask(int fieldNo, const QString& mask);
 
     // Creates an empty file for the current field definitions and opens it.
     // Over an existing file asks "File <path> already exists. Replace?";
@@ -180,6 +183,9 @@ public:
     void Cancel();
     // Marks the current record deleted (status -1) in the file.
     void Delete();
+    // A field of the record being edited or inserted was set since Edit or
+    // Insert (a data-aware grid drops an appended record nobody typed in).
+    bool Modified() const { return m_modified; }
     // Re-reads the current record after the file changed.
     virtual void Resync();
 
@@ -258,6 +264,9 @@ signals:
     void recordsChanged();
     // The data set opened, closed or its fields changed.
     void structureChanged();
+    // Insert began or a pending record was cancelled (a grid shows the
+    // record being appended as an extra row).
+    void editStateChanged();
 
 protected:
     // The buffer that field access reads and writes: the temporary buffer
@@ -330,6 +339,7 @@ private:
     std::vector<std::uint8_t> m_activeBuffer;
     std::vector<std::uint8_t> m_savedBuffer;  // for Cancel
     std::uint8_t* m_tempBuffer = nullptr;
+    bool m_modified = false;
 
     Direct m_direct = Direct::Off;
     qint64 m_directCursor = 0;

@@ -62,6 +62,10 @@ struct TFieldDef
     bool Synthetic = false;     // the leading "Rec No" of a data set WithRecNo
     int DataSize = 0;    // width of the slot (0 for internal-calc fields)
     int Offset = 0;      // slot offset in the record (status word at 0)
+    // How an editor lays out the field's text ("99/99/9999;1; ", see
+    // TranslateEditMask); empty for free text.  Not stored in the file: the
+    // table sets it again whenever the data set opens.
+    QString EditMask;
 };
 
 constexpr int kHeaderSize = 12;

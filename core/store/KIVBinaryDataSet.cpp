@@ -162,6 +162,8 @@ QString KIVBinaryDataSet::RecordEditText(qint64 index, int fieldNo)
         return QString::number(index + 1);
     if (index == CurrentIndex() && DataSetState() == State::Edit && !DirectMode())
         return GetFieldText(fieldNo);
+    if (Appending() && index == RecordCount())
+        return readAsCurrent(index, nullptr, [&] { return GetFieldText(fieldNo); });
     if (index < 0 || index >= RecordCount())
         return QString();
     if (index != m_rowIndex) {
@@ -177,6 +179,35 @@ QString KIVBinaryDataSet::RecordEditText(qint64 index, int fieldNo)
     // for other rows of this data set while it works).
     std::vector<std::uint8_t> row = m_rowBuffer;
     return readAsCurrent(index, row.data(), [&] { return handler->FieldGetText(fieldNo); });
+}
+
+bool KIVBinaryDataSet::Appending() const
+{
+    return DataSetState() == State::Insert && !DirectMode();
+}
+
+void KIVBinaryDataSet::ReadAsCurrent(qint64 index, const std::function<void()>& read)
+{
+    if (!Active())
+        return;
+    const bool pending = !DirectMode() && ((DataSetState() == State::Edit && index == CurrentIndex()) ||
+                                           (Appending() && index == RecordCount()));
+    if (pending) {
+        // The pending values are in the active buffer.
+        readAsCurrent(index, nullptr, read);
+        return;
+    }
+    if (index < 0 || index >= RecordCount())
+        return;
+    if (index != m_rowIndex) {
+        m_rowBuffer.resize(static_cast<size_t>(RecordSize()));
+        m_rowIndex = -1;
+        ReadRecordInto(index, m_rowBuffer.data());
+        m_rowIndex = index;
+    }
+    // A copy: Read may ask for other rows of this data set.
+    std::vector<std::uint8_t> row = m_rowBuffer;
+    readAsCurrent(index, row.data(), read);
 }
 
 bool KIVBinaryDataSet::CurrentInOddGroup()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QList>
@@ -75,8 +76,21 @@ public:
     bool RecordIsMarked(qint64 index);
     bool RecordIsTop(qint64 index) const;
     // The edit text of a field of any record, without moving the cursor
-    // (the record being edited shows its pending values).
+    // (the record being edited or appended shows its pending values).
     QString RecordEditText(qint64 index, int fieldNo);
+    // Runs Read with record Index as the current record, so that what
+    // answers for the current record (a column's display text and cell
+    // colour, the sample rules, a query's test) answers for that row: the
+    // painter reads each painted row this way.  The record being edited,
+    // and the one being appended (index RecordCount() while inserting),
+    // are read with their pending values, any other from the file, the
+    // last one read being kept.  Afterwards the state, mode and cursor are
+    // as before, also when Read raises.  Nothing runs for an index that is
+    // no row.
+    void ReadAsCurrent(qint64 index, const std::function<void()>& read);
+    // Whether the data set is appending a record that the grid shows as a
+    // row after the last (insert state, not in direct mode).
+    bool Appending() const;
 
     const QList<int>& GroupFields() const { return m_groupFields; }
     IDatasetValidator* Validator() const { return m_validator; }

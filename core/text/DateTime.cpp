@@ -407,6 +407,14 @@ bool TryStrToDate(QStringView text, DateTimeValue& date)
     return parseLocalDate(text, date);
 }
 
+DateTimeValue StrToDate(const QString& text)
+{
+    DateTimeValue date = 0;
+    if (!TryStrToDate(text, date))
+        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+    return date;
+}
+
 bool TryParseDate(QStringView text, DateTimeValue& date)
 {
     if (hasDigit(text)) {

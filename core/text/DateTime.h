@@ -102,6 +102,9 @@ bool TryStrToDateFormat(QStringView text, DateTimeValue& date, const QString& fo
                         QChar separator);
 // The same with the short date format and date separator of the locale.
 bool TryStrToDate(QStringView text, DateTimeValue& date);
+// TryStrToDate, raising EConvertError "'<text>' is not a valid date" when
+// the text is no date.
+DateTimeValue StrToDate(const QString& text);
 // The locale's short date format first; then the separators '.', '/' and
 // '-', each with the orders dd.MM.YYYY, MM.dd.YYYY and YYYY.MM.dd; the first
 // success wins.  On failure date is -1.0 and the answer false.  A text

@@ -8,21 +8,22 @@
 
 #include <QSet>
 
+#include "core/base/Error.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
 #include "core/base/LocaleSettings.h"
 
 namespace {
 
-bool isAsciiDigit(QChar c)
+bool isAsciiNumeral(QChar c)
 {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
 
-bool hasDigit(const QString& text)
+bool hasAsciiNumeral(const QString& text)
 {
     for (QChar c : text)
-        if (isAsciiDigit(c))
+        if (isAsciiNumeral(c))
             return true;
     return false;
 }
@@ -32,7 +33,7 @@ bool hasDigit(const QString& text)
 qsizetype trailingDigitsStart(QStringView text)
 {
     qsizetype i = text.size();
-    while (i > 0 && isAsciiDigit(text[i - 1]))
+    while (i > 0 && isAsciiNumeral(text[i - 1]))
         --i;
     return i;
 }
@@ -58,8 +59,8 @@ int sign(int c)
 // NaturalCompare without the list step.
 int compareElements(const QString& a, const QString& b)
 {
-    const bool digitsA = hasDigit(a);
-    const bool digitsB = hasDigit(b);
+    const bool digitsA = hasAsciiNumeral(a);
+    const bool digitsB = hasAsciiNumeral(b);
     // Only texts with digits can be numbers or dates.
     if (digitsA && digitsB) {
         const QChar separator = LocaleSettings::current().decimalSeparator;
@@ -112,9 +113,39 @@ QString FloatToFixedStr(int decimals, double value)
     return FormatFloatWidthSep(QLatin1Char('.'), 0, decimals, value);
 }
 
+double StrToFloat(const QString& text)
+{
+    double value = 0;
+    if (!TryStrToFloatSep(text.trimmed(), value, LocaleSettings::current().decimalSeparator))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
+}
+
+int StrToInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+QString FloatToExactFixedStr(int decimals, double value)
+{
+    const QString fixed = FloatToFixedStr(decimals, value);
+    double back = 0;
+    if (TryStrToFloatSep(fixed, back, QLatin1Char('.')) && back == value)
+        return fixed;
+    return GeneralFloatText(value, QLatin1Char('.'));
+}
+
 QString FloatToDecimalsStr(int decimals, double value)
 {
-    return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, decimals, value, false);
+    // The smallest double, 2^-1074, has 1074 decimals: past them only
+    // zeros follow, so a larger count only costs time and memory.
+    constexpr int kMostDecimals = 1074;
+    return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, std::clamp(decimals, 0, kMostDecimals),
+                          value, false);
 }
 
 QList<int> BitNumbers(quint32 mask, int first, int last)

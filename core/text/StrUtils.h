@@ -19,10 +19,26 @@
 int StrToIntOrZero(const QString& text);
 // StrToFloatSep(text, locale decimal separator, 0).  Never raises.
 double StrToFloatOrZero(const QString& text);
+// The value of the trimmed text, which must be a number (with the locale's
+// decimal separator) or an integer; otherwise EConvertError "'<text>' is
+// not a valid floating point value" (or "... integer value"), what pages
+// show when an edit holds no number.
+double StrToFloat(const QString& text);
+int StrToInt(const QString& text);
 // Fixed notation with decimals decimals and '.', without padding.
 QString FloatToFixedStr(int decimals, double value);
-// FormatFloatSep(locale decimal separator, 0, decimals, value, false).
+// FloatToFixedStr when that text reads back as the same value, else the
+// general text with '.': how files write reals that must keep small values
+// (a scale factor of 0.000001 written with 4 decimals would read back 0).
+QString FloatToExactFixedStr(int decimals, double value);
+// FormatFloatSep(locale decimal separator, 0, decimals, value, false), the
+// count taken between 0 and 1074 (no double has a digit past the 1074th
+// decimal).
 QString FloatToDecimalsStr(int decimals, double value);
+// The most decimals any page lets the user choose for shown numbers (the
+// column page's decimals run from 0 to 100); counts read from files are
+// kept between 0 and this.
+constexpr int kMaxShownDecimals = 100;
 
 // |x| > 1e-12.  Inline: expression evaluation asks it per record.
 inline bool IsNonZero(double x)

@@ -12,6 +12,7 @@
 #include "core/base/Guard.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/ImageList.h"
+#include "core/ui/KeyClaimant.h"
 
 namespace {
 
@@ -261,6 +262,12 @@ bool TActionBinder::eventFilter(QObject* watched, QEvent* event)
     if (!widget || widget->window() != m_form->window())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // A widget that gives the key its own meaning keeps it (the grid's Del
+    // clears a cell, its cell editor's Del deletes a character).
+    for (QWidget* w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (auto* claimant = dynamic_cast<IKeyClaimant*>(w); claimant && claimant->ClaimsKey(*key))
+            return false;
+    }
     const QKeySequence pressed(key->keyCombination());
     for (const auto& action : m_manager.Actions()) {
         if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {

@@ -76,6 +76,8 @@ public:
 
     // A set-up action's key wins over the focused widget of the form while
     // the action is enabled; a disabled one leaves the key to the widget.
+    // A focused widget that claims the key (IKeyClaimant, asked from the
+    // widget up to its window) keeps it in any case.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

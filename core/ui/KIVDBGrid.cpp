@@ -42,7 +42,7 @@ void KIVDBGrid::paintEvent(QPaintEvent* event)
     KIVBinaryDataSet* ds = Dataset();
     if (!ds || !ds->Active())
         return;
-    m_paintedRecNo = ds->RecNo();
+    m_paintedRecNo = ds->Appending() ? static_cast<int>(ds->RecordCount()) + 1 : ds->RecNo();
     const int top = rowAt(0);
     ds->SetViewWindow(top, VisibleRowCount());
     QTableView::paintEvent(event);
@@ -66,6 +66,17 @@ void KIVDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
 {
     QTableView::currentChanged(current, previous);
     KIVBinaryDataSet* ds = Dataset();
-    if (ds && ds->Active() && current.isValid() && !ds->DirectMode() && current.row() + 1 != ds->RecNo())
-        Guarded([&] { ds->SetRecNo(current.row() + 1); });
+    if (!ds || !ds->Active() || !current.isValid() || ds->DirectMode())
+        return;
+    const qint64 appendedRow = ds->RecordCount();
+    if (ds->Appending() && current.row() == appendedRow)
+        return;
+    Guarded([&] {
+        // Leaving the appended row: untouched it goes, typed into it is
+        // written (moving to the row posts it).
+        if (ds->Appending() && !ds->Modified())
+            ds->Cancel();
+        if (current.row() + 1 != ds->RecNo() || ds->Appending())
+            ds->SetRecNo(current.row() + 1);
+    });
 }

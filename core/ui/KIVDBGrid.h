@@ -7,8 +7,10 @@ class KIVDataSetModel;
 
 // The grid of a table view over a data set.  It paints nothing without a
 // data set; before painting it remembers the data set's current record
-// number and tells the data set which rows it shows.  Ctrl+Delete is
-// swallowed.  Choosing a row makes its record current.
+// number (the appended record's number while appending) and tells the data
+// set which rows it shows.  Ctrl+Delete is swallowed.  Choosing a row makes
+// its record current; leaving the appended row writes the record when a
+// field was typed into it and drops it otherwise, as a data-aware grid does.
 class KIVDBGrid : public QTableView
 {
     Q_OBJECT

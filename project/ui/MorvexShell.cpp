@@ -4,12 +4,18 @@
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 
+#include "charts/ui/ChartPages.h"
+#include "charts/ui/GraphLayoutFrame.h"
 #include "core/files/RecentFiles.h"
+#include "core/nodes/NodeWidgets.h"
 #include "core/nodes/View.h"
 #include "core/ui/PropertyDialog.h"
+#include "project/Project.h"
 #include "project/ui/DatabaseFrames.h"
+#include "project/ui/EffortFrame.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
+#include "project/ui/TableView.h"
 #include "queries/ui/QueryConnectionFrame.h"
 
 QObject* TMorvexShell::ProjectOwner()
@@ -68,10 +74,27 @@ void TMorvexShell::SetGridFont(const QFont& font)
     }
 }
 
+namespace {
+
+constexpr int kProjectLayoutHelpContext = 4060;
+
+}  // namespace
+
 void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
+    InstallEffortPage();
+    InstallTableViews();
+    InstallChartPages();
+    // The project's default chart layout, owned by its settings; the
+    // project's help tells about it under its own topic.
+    RegisterNodeFrame(PageKey::GraphLayout, [](QWidget* parent, AVisibleNodeComponentImpl& node) {
+        auto& project = static_cast<MxProject&>(node);
+        auto* page = new TfrmGraphLayout(parent, project.GetProperties()->GetGraphLayout(), &project);
+        SetFrameHelpContext(page, kProjectLayoutHelpContext);
+        return page;
+    });
 }
 
 TMorvexSession& InstallProjectSession(TMorvexForm& form)

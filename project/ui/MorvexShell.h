@@ -23,7 +23,8 @@ private:
     TMorvexForm& m_form;
 };
 
-// Registers the pages of projects, databases and query connections.
+// Registers the pages of projects, databases and query connections, and
+// the table view.
 void InstallProjectPages();
 // Gives the main window a project session over a TMorvexShell (and the
 // pages); answers the session, which the window owns.

@@ -26,11 +26,21 @@ inline MxVarId VarOf(int kind, int statistic, int calcBy = cbNone, int percentBa
 class FakeReportVariable : public IMxReportVariable
 {
 public:
-    explicit FakeReportVariable(const MxVarId& id) : m_id(id) {}
+    explicit FakeReportVariable(const MxVarId& id, IMxAxisInfo* axis = nullptr,
+                                const QString& label = QString())
+        : m_id(id), m_axis(axis), m_label(label)
+    {
+    }
     MxVarId GetVarId() const override { return m_id; }
+    QString GetLabel() const override { return m_label; }
+    IMxAxisInfo* GetAxis() const override { return m_axis; }
+
+    void setVarId(const MxVarId& id) { m_id = id; }
 
 private:
     MxVarId m_id;
+    IMxAxisInfo* m_axis;
+    QString m_label;
 };
 
 class FakeAxisInfo : public IMxAxisInfo
@@ -39,7 +49,10 @@ public:
     int index = 0;
     int groupField = 0;  // a Data field code (dfSpecies, dfDate ...)
     bool recordLevel = false;
+    int timeInterval = 0;
+    IMxCatchAnalysis* analysis = nullptr;
     std::set<QString> hidden;                // keys IsGroupShown rejects
+    bool acceptsGroups = true;               // what IsGroupAccepted answers
     std::vector<FakeReportVariable> shown;   // the report variables
     std::map<int, MxVarId> nodeIds;          // node id -> report variable
     std::function<QString(const QString&)> label;
@@ -66,6 +79,10 @@ public:
     {
         return const_cast<FakeReportVariable*>(&shown[static_cast<size_t>(i)]);
     }
+    IMxCatchAnalysis* GetAnalysis() const override { return analysis; }
+    int GetTimeInterval() const override { return timeInterval; }
+    bool IsGroupAccepted(const AMxAxisGroupInfo&) const override { return acceptsGroups; }
+    MxCalcBy DateSumCalcBy() const override { return recordLevel ? cbRecords : cbSamples; }
 };
 
 class FakeAnalysis : public IMxCatchAnalysis
@@ -73,8 +90,10 @@ class FakeAnalysis : public IMxCatchAnalysis
 public:
     FakeAnalysis()
     {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             axes[i].index = i;
+            axes[i].analysis = this;
+        }
     }
 
     FakeAxisInfo axes[3];
@@ -84,6 +103,7 @@ public:
     MxRowSort sortLoc = MxRowSort::None;
     int sortPar = -1;
     bool sortAsc = true;
+    IStatusDisplay* status = nullptr;
 
     // Lists the variables of an axis, in order (dependencies first).
     void list(int axis, std::initializer_list<MxVarId> ids)
@@ -121,6 +141,7 @@ public:
     MxRowSort GetSortLoc() const override { return sortLoc; }
     int GetSortPar() const override { return sortPar; }
     bool GetSortAsc() const override { return sortAsc; }
+    IStatusDisplay* GetStatusDisplay() const override { return status; }
 
 private:
     static bool contains(const std::vector<MxVarId>& list, const MxVarId& v)

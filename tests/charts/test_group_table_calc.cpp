@@ -99,6 +99,66 @@ TEST(GroupTableCalc, MeansAndSpreadsOfRatios)
     }
 }
 
+// Values far from 0 against their spread, fed as the record walk feeds
+// them: sums and counts by AddValue, the squares about the variable's
+// reference ratio by AddSquare.  Plain sums of squares kept nothing of the
+// spread: 0 for A, 2 for B, 5.29 for the total and 2.94 for the ratio.
+// R (tests/charts/reference/trend_reference.R): sd(1e8 + c(0, 1, 2)),
+// sd(1e8 + c(10, 12)), sd(1e8 + c(0, 1, 2, 10, 12)); for the ratio r =
+// sum(x) / sum(y), sqrt(sum((x - r y)^2) / 2) / mean(y) (the catches 10,
+// 20, 30 of MeansAndSpreadsOfRatios plus 1e8 per unit of effort, which
+// leaves the spread as it was).
+TEST(GroupTableCalc, SpreadOfValuesFarFromZero)
+{
+    FakeAnalysis analysis;
+    const MxVarId sum = VarOf(vkLength, msSum, cbRecords);
+    const MxVarId records = VarOf(vkBioRecords, msSum);
+    const MxVarId squares = VarOf(vkLength, msSumOfSquares, cbRecords);
+    const MxVarId sd = VarOf(vkLength, msStdDev, cbRecords);
+    const MxVarId catches = VarOf(vkIndividuals, msSum, cbEffort);
+    const MxVarId effort = VarOf(vkAbsoluteEffort, msSum);
+    const MxVarId samples = VarOf(vkSamples, msSum);
+    const MxVarId catchSquares = VarOf(vkIndividuals, msSumOfSquares, cbEffort);
+    const MxVarId effortSquares = VarOf(vkAbsoluteEffort, msSumOfSquares);
+    const MxVarId products = VarOf(vkIndividuals, msSumTimesEffort, cbEffort);
+    const MxVarId perEffort = VarOf(vkIndividuals, msStdDev, cbEffort);
+    analysis.list(1, {sum, records, squares, sd, catches, effort, samples, catchSquares,
+                      effortSquares, products, perEffort});
+    analysis.seeded({sum, records, squares, catches, effort, samples, catchSquares,
+                     effortSquares, products});
+    MxGroupTable table(&analysis);
+    const int a = table.GroupIndex(0, QStringLiteral("A"), true, true, false);
+    const int b = table.GroupIndex(0, QStringLiteral("B"), true, true, false);
+    const auto record = [&](int row, double length) {
+        table.AddValue(1, -1, row, -1, sum, length, 7);
+        table.AddValue(1, -1, row, -1, records, 1, 7);
+        table.AddSquare(1, -1, row, -1, squares, length, 1, 1, 7);
+    };
+    for (double d : {0.0, 1.0, 2.0})
+        record(a, 1e8 + d);
+    for (double d : {10.0, 12.0})
+        record(b, 1e8 + d);
+    const double sampleCatch[] = {1e8 + 10, 2e8 + 20, 2e8 + 30};
+    const double sampleEffort[] = {1, 2, 2};
+    for (int i = 0; i < 3; ++i) {
+        const double x = sampleCatch[i], y = sampleEffort[i];
+        table.AddValue(1, -1, a, -1, catches, x, 7);
+        table.AddValue(1, -1, a, -1, effort, y, 7);
+        table.AddValue(1, -1, a, -1, samples, 1, 7);
+        table.AddSquare(1, -1, a, -1, catchSquares, x, y, 1, 7);
+        table.AddValue(1, -1, a, -1, effortSquares, y * y, 7);
+        table.AddValue(1, -1, a, -1, products, x * y, 7);
+    }
+    table.CalculateVariables(false);
+
+    EXPECT_NEAR(table.CellValue(1, -1, a, -1, sd), 1, 1e-9);
+    EXPECT_NEAR(table.CellValue(1, -1, b, -1, sd), 1.41421356237310, 1e-9);
+    EXPECT_NEAR(table.CellValue(1, -1, -1, -1, sd), 5.56776436283002, 1e-9);
+    EXPECT_NEAR(table.CellValue(1, -1, a, -1, perEffort), 3.17490157327751, 1e-9);
+    // Squares added plainly (or stored) are about 0, as before.
+    EXPECT_EQ(table.SquaresReference(1, effortSquares), 0);
+}
+
 // # Individuals in rows A, B, columns G1, G2, pages P1 (30, 10, 20, 40) and
 // P2 (5, 15, 0, 20); the percentages worked by hand (each cell over the
 // sum of its area: 140 for the table, 100 and 40 for the pages ...).

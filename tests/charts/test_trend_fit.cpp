@@ -18,8 +18,8 @@ struct FitCase {
     double intercept = 0;
     bool fixedAsymptote = false;
     int weightPower = 0;
-    std::vector<double> x, y, n;
-    std::vector<double> parameters;
+    std::vector<double> x{}, y{}, n{};
+    std::vector<double> parameters{};
     // NaN: not checked.
     double r2 = kNaN, s2 = kNaN, seb = kNaN, p = kNaN, ssq = kNaN;
     double tolerance = 1e-5;
@@ -64,16 +64,21 @@ TEST(TrendFit, FitsOfEveryKindAgainstIndependentValues)
         {.what = "linear through 0", .fixedIntercept = true, .x = kLinearX, .y = kLinearY,
          .parameters = {0, 2.003636}, .s2 = 0.0273182, .seb = 0.0222866},
         // lm(y ~ x + I(x^2)); P: its overall F test on (2, 3) df
-        // (trend_reference.R; the variance ratio on (5, 3) df gave 9.9238e-06)
+        // (trend_reference.R; the variance ratio on (5, 3) df gave 9.9238e-06);
+        // SEb: the "Std. Error" of the x coefficient (sqrt(s2 / Sxx),
+        // 0.0589361, was no coefficient's error)
         {.what = "polynomial", .type = 4, .x = kPolyX, .y = kPolyY,
          .parameters = {0.21, -0.1046429, 1.0125}, .r2 = 0.99965918, .s2 = 0.0607857,
-         .seb = 0.0589361, .p = 2.92423443209378e-06, .tolerance = 2e-5},
-        // nls(y ~ A/(1 + exp(b - a*x))); s2, SE b: python; R2 adjusted for
-        // the 3 parameters and its F test on (2, 5) df: trend_reference.R
-        // (the adjustment by n - 4 gave 0.99940614)
+         .seb = 0.288538939118718, .p = 2.92423443209378e-06, .tolerance = 2e-5},
+        // nls(y ~ A/(1 + exp(b - a*x))): s2 = deviance / (n - 3) and the
+        // "Std. Error" of b of its summary; R2 adjusted for the 3
+        // parameters and its F test on (2, 5) df: trend_reference.R (the
+        // adjustment by n - 4 gave 0.99940614; s2 by n - 2 gave 7.08377e-05
+        // and the straight line's SE b 2.59739e-4)
         {.what = "logistic", .type = 6, .analytic = false, .x = kLogisticX, .y = kLogisticY,
-         .parameters = {0.279484, 7.21424, 0.990643}, .r2 = 0.999524915260339, .s2 = 7.08377e-05,
-         .seb = 2.59739e-4, .p = 2.12132696340386e-09, .ssq = 4.25026e-4},
+         .parameters = {0.279484, 7.21424, 0.990643}, .r2 = 0.999524915260339,
+         .s2 = 8.5005269377575e-05, .seb = 0.197186877550426, .p = 2.12132696340386e-09,
+         .ssq = 4.25026e-4},
         // nls(y ~ 1/(1 + exp(b - a*x)))
         {.what = "logistic, asymptote 1", .type = 6, .analytic = false, .fixedAsymptote = true,
          .x = kLogisticX, .y = kLogisticY, .parameters = {0.273392, 7.085203}, .ssq = 5.74927e-4},

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "charts/Trend.h"
 #include "core/base/Error.h"
 #include "tests/charts/ChartFakes.h"
+#include "tests/charts/TrendFixture.h"
 
 namespace {
 
@@ -301,7 +304,9 @@ TEST(TrendSettings, ReadDefaultsOfAbsentAndBadAttributes)
     EXPECT_FALSE(trend->GetDefaultTrendFilter());
     EXPECT_FALSE(trend->GetOutlierDirection());
     EXPECT_FALSE(trend->GetShowR2());
-    EXPECT_EQ(trend->GetOutlierDeviation(), 0);
+    // Without the attribute, as a new trend: a deviation of 0 would make
+    // every point off the curve an outlier.
+    EXPECT_EQ(trend->GetOutlierDeviation(), 20);
     // Older projects have no iteration settings: a new trend's are used.
     EXPECT_EQ(trend->GetMaxIterations(), 20000);
     EXPECT_EQ(trend->GetPrecision(), 5e-6);
@@ -322,6 +327,63 @@ TEST(TrendSettings, ReadDefaultsOfAbsentAndBadAttributes)
     XmlElement badBool(QStringLiteral("trend"));
     badBool.setAttribute(QStringLiteral("ezv"), QStringLiteral("maybe"));
     EXPECT_THROW(MxTrend::Create(nullptr, &badBool), EConvertError);
+
+    // A decimals count beyond what any page offers (every shown number
+    // would take seconds) reads as the largest; a negative one as none.
+    for (const auto& [text, read] : {std::pair{"20080329", kMaxShownDecimals}, {"-3", 0}}) {
+        XmlElement decimals(QStringLiteral("trend"));
+        decimals.setAttribute(QStringLiteral("numdec"), QString::fromLatin1(text));
+        EXPECT_EQ(MxTrend::Create(nullptr, &decimals)->GetDecimals(), read) << text;
+    }
+}
+
+// Reals keep their fixed decimals unless those would lose the value: a
+// fixed intercept of 0.00004 written as "0.0000" made the exponential fit
+// through it not available, and a step of 1e-7 read back as 0.
+TEST(TrendSettings, SmallRealsKeepTheirValueThroughAFile)
+{
+    FakeMetaSeries series;
+    auto trend = MxTrend::Create(&series);
+    XmlElement fresh(QStringLiteral("trend"));
+    trend->Save(fresh);
+    EXPECT_EQ(fresh.attribute("fint"), "0.0000");
+    EXPECT_EQ(fresh.attribute("pre"), "0.000005");
+
+    trend->SetFunctionType(kTrendExponential);
+    trend->SetHasFixedIntercept(true);
+    trend->SetFixedIntercept(0.00004);
+    trend->SetPrecision(1e-7);
+    XmlElement node(QStringLiteral("trend"));
+    trend->Save(node);
+
+    TrendFit fit(kTrendExponential);
+    fit.trend = MxTrend::Create(&fit.series, &node);
+    EXPECT_EQ(fit.trend->GetFixedIntercept(), 0.00004);
+    EXPECT_EQ(fit.trend->GetPrecision(), 1e-7);
+    MxTrendInstance& instance = fit.Fit(TrendData::kExpX, TrendData::kExpY);
+    EXPECT_EQ(instance.GetParameter(0), 0.00004);
+    EXPECT_TRUE(std::isfinite(instance.GetParameter(1)));
+}
+
+// The linear fit of R's lm(y ~ x) for x = 1..5, y = 2.1, 3.9, 6.2, 7.8,
+// 10.3 is -0.03 + 2.03 x; every point lies within 5 % of it in y and in x.
+TEST(TrendSettings, AnOldTrendCountsOutliersWithTheNewDeviation)
+{
+    const std::vector<double> y = {2.1, 3.9, 6.2, 7.8, 10.3};
+    for (bool byY : {true, false}) {
+        XmlElement old(QStringLiteral("trend"));
+        old.setAttribute(QStringLiteral("anl"), QStringLiteral("True"));
+        old.setAttribute(QStringLiteral("outbyd"), byY ? QStringLiteral("True") : QStringLiteral("False"));
+        TrendFit fit(kTrendLinear);
+        fit.trend = MxTrend::Create(&fit.series, &old);
+        MxTrendInstance& instance = fit.Fit(TrendData::kLinearX, y);
+        ExpectRel("a", instance.GetParameter(0), -0.03, 1e-9);
+        ExpectRel("b", instance.GetParameter(1), 2.03, 1e-9);
+        EXPECT_EQ(instance.GetOutlierCount(), 0) << byY;
+
+        fit.trend->SetOutlierDeviation(0);
+        EXPECT_EQ(fit.Fit(TrendData::kLinearX, y).GetOutlierCount(), 5) << byY;
+    }
 }
 
 }  // namespace

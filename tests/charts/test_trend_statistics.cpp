@@ -14,6 +14,13 @@ namespace {
 
 using namespace TrendData;
 
+// The 95 % band of the fit at x.
+void ExpectBand(const MxTrendInstance& fit, double x, double lower, double upper, double tolerance)
+{
+    ExpectRel("lower at " + std::to_string(x), fit.ConfidenceLimit(false, x), lower, tolerance);
+    ExpectRel("upper at " + std::to_string(x), fit.ConfidenceLimit(true, x), upper, tolerance);
+}
+
 void ExpectNotAvailable(const MxTrendInstance& fit)
 {
     for (int i = 0; i < fit.GetParameters().GetCount(); ++i)
@@ -180,12 +187,8 @@ TEST(TrendStatistics, BandsOnTheFittedScale)
                         {weight, 12, 18.4108206254735, 21.5185677992272},
                         {weight, 24, 156.0690760091323, 168.5584902594131},
                         {weight, 38, 610.2206788403639, 696.0217472292637}};
-    for (const auto& l : limits) {
-        ExpectRel("lower at " + std::to_string(l.x), l.fit.ConfidenceLimit(false, l.x), l.lower,
-                  1e-10);
-        ExpectRel("upper at " + std::to_string(l.x), l.fit.ConfidenceLimit(true, l.x), l.upper,
-                  1e-10);
-    }
+    for (const auto& l : limits)
+        ExpectBand(l.fit, l.x, l.lower, l.upper, 1e-10);
 }
 
 // A line through a fixed intercept D is R's lm(I(y - D) ~ 0 + x): R2 =
@@ -265,6 +268,236 @@ TEST(TrendStatistics, LineFarFromZero)
     ExpectRel("SEb", line.GetSEb(), 1.29925885310707e-02, 1e-9);
     ExpectRel("R2", line.GetR2(), 9.87749153102537e-01, 1e-12);
     ExpectRel("P", line.GetP(), 1.15925174667706e-18, 1e-6);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace TrendData;
+
+// An iterative fit has m parameters: s2 = SSQ / (n - m), and its "SE b"
+// is that of the parameter the legend calls b from the fit's own
+// covariance, s2 (J'WJ)^-1, as summary(nls(...)) gives it.  Both were
+// those of a straight line: SSQ / (n - 2) and sqrt(s2 / Sxx) (0.16 for the
+// exponential below, 0.44 for the power curve, 0.65 over the years).
+TEST(TrendStatistics, IterativeStandardErrorsAreThoseOfTheNlsCovariance)
+{
+    struct {
+        const char* what;
+        int type;
+        std::vector<double> x, y, n;
+        int weightPower = 0;
+        bool fixedIntercept = false;
+        double intercept = 0;
+        double seb, s2 = kNaN;
+    } const cases[] = {
+        // nls(y ~ a * exp(b * x))
+        {"exponential", kTrendExponential, kExpX, kExpY, {}, 0, false, 0, 0.00461159674457289,
+         0.261118997345052},
+        // nls(index ~ c * exp(b * (years - mean(years))))
+        {"exponential over years", kTrendExponential, Years(), kIndex, {}, 0, false, 0,
+         0.00806782433789165},
+        // nls(W ~ a * L^b)
+        {"power", kTrendPower, kLengthL, kWeightW, {}, 0, false, 0, 0.0784055026442881,
+         117.174245503535},
+        // nls(y ~ 2 + b * x): one parameter, n - 1 degrees of freedom (the
+        // n - 2 of a line gave s2 0.928)
+        {"line through 2", kTrendLinear, kScatterX, kScatterY, {}, 0, true, 2,
+         0.0624335753782014, 0.795182072829131},
+        // summary(lm(y ~ x, weights = N)): SE of x
+        {"weighted line", kTrendLinear, kLinearX, kLinearY, {10, 1, 1, 1, 10}, 1, false, 0,
+         0.0232450298071916},
+        // nls(y / sum(y) ~ exp(-(x - mu)^2 / (2 s^2)) / (s * 2.5066)): SE of s
+        {"standard normal", kTrendStandardNormal, kNormalX, kNormalY, {}, 0, false, 0,
+         0.00781793415882932},
+        // summary(lm(y ~ x + I(x^2), weights = N)): SE of x
+        {"weighted polynomial", kTrendPolynomial, kPolyX, kPolyY, {10, 1, 1, 1, 1, 10}, 1, false,
+         0, 0.200184970481461},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrendFit fit(c.type, false);
+        fit.trend->SetHasFixedIntercept(c.fixedIntercept);
+        fit.trend->SetFixedIntercept(c.intercept);
+        const MxTrendInstance& result = fit.Fit(c.x, c.y, c.n, c.weightPower);
+        EXPECT_TRUE(result.GetConverged());
+        ExpectRel("SE b", result.GetSEb(), c.seb, 1e-5);
+        if (!std::isnan(c.s2))
+            ExpectRel("s2", result.GetResidualVariance(), c.s2, 1e-8);
+    }
+}
+
+// The band of an iterative fit is that of its covariance: for a line
+// predict(lm(y ~ x, weights = N), se.fit = TRUE), t 3.18 (3 df); for the
+// logistic the delta method, g' vcov(nls(...)) g with g the gradient of
+// the curve, t 2.57 (5 df).  Both were straight-line bands on n - 2 df
+// (the logistic's 0.1543 .. 0.1718 at 20).
+TEST(TrendStatistics, IterativeBandsFromTheCovariance)
+{
+    TrendFit line(kTrendLinear, false);
+    const MxTrendInstance& weighted = line.Fit(kLinearX, kLinearY, {10, 1, 1, 1, 10}, 1);
+    TrendFit logistic(kTrendLogistic);
+    const MxTrendInstance& ogive = logistic.Fit(kLogisticX, kLogisticY);
+    struct {
+        const MxTrendInstance& fit;
+        double x, lower, upper;
+    } const limits[] = {
+        {weighted, 1, 1.88173341631740, 2.28836202376744},
+        {weighted, 3, 5.94303607416990, 6.22218131713445},
+        {weighted, 6, 11.81692546006138, 12.34097485807224},
+        {ogive, 20, 0.145919901722284, 0.180152968624710},
+        {ogive, 27.5, 0.591367222859235, 0.628617819156063},
+        {ogive, 40, 0.957892063697624, 0.986516209630127},
+    };
+    for (const auto& l : limits)
+        ExpectBand(l.fit, l.x, l.lower, l.upper, 1e-6);
+}
+
+// The band of a polynomial is that of the polynomial fitted,
+// predict(lm(...), se.fit = TRUE), through D the model through it; t from
+// the table for its residual degrees of freedom.  The straight-line band
+// it was gave 0.622 .. 1.614 at x = 1 for the quadratic, and 1.062 ..
+// 3.883 for the line through 2 at x = 1.
+TEST(TrendStatistics, PolynomialBandIsThatOfTheFittedModel)
+{
+    TrendFit quadratic(kTrendPolynomial);
+    const MxTrendInstance& free = quadratic.Fit(kPolyX, kPolyY);
+    TrendFit throughOne(kTrendPolynomial);
+    throughOne.trend->SetHasFixedIntercept(true);
+    throughOne.trend->SetFixedIntercept(1);
+    const MxTrendInstance& fixed = throughOne.Fit(kPolyX, kPolyY);
+    TrendFit throughTwo(kTrendLinear);
+    throughTwo.trend->SetHasFixedIntercept(true);
+    throughTwo.trend->SetFixedIntercept(2);
+    const MxTrendInstance& line = throughTwo.Fit(kScatterX, kScatterY);
+    TrendFit cubic(kTrendPolynomial);
+    cubic.trend->SetPolynomialOrder(3);
+    const MxTrendInstance& years = cubic.Fit(Years(), kIndex);
+    TrendFit iterated(kTrendPolynomial, false);
+    const MxTrendInstance& weighted = iterated.Fit(kPolyX, kPolyY, {10, 1, 1, 1, 1, 10}, 1);
+    struct {
+        const char* what;
+        const MxTrendInstance& fit;
+        double x, lower, upper;
+    } const limits[] = {
+        // lm(y ~ x + I(x^2)), t 3.18 (3 df)
+        {"quadratic", free, 1, 0.407277462136492, 1.828436823577793},
+        {"quadratic", free, 3.5, 11.754417692319024, 12.739332307680968},
+        {"quadratic", free, 6, 35.321563176422195, 36.742722537863493},
+        // lm(I(y - 1) ~ 0 + x + I(x^2)) + 1, t 2.78 (4 df)
+        {"quadratic through 1", fixed, 2, 3.67372638904599, 4.57582718238258},
+        {"quadratic through 1", fixed, 6, 35.41938651695440, 36.89177419733132},
+        // lm(I(y - 2) ~ 0 + x) + 2, t 2.37 (7 df)
+        {"line through 2", line, 1, 2.32458144590661, 2.62051659330907},
+        {"line through 2", line, 8, 4.59665156725290, 6.96413274647259},
+        // lm(idx ~ poly(yr, 3)), t 2.1 (18 df): orthogonal polynomials
+        {"cubic over years", years, 1970, 102.34459968499553, 134.03056153822072},
+        {"cubic over years", years, 1984, -7.05700278206595, 54.87312926427929},
+        // lm(y ~ x + I(x^2), weights = N), t 3.18 (3 df)
+        {"weighted, iterative", weighted, 1, 0.924414904588381, 1.452082453015840},
+        {"weighted, iterative", weighted, 6, 35.653261058434538, 36.180928606861997},
+    };
+    for (const auto& l : limits) {
+        SCOPED_TRACE(l.what);
+        ExpectBand(l.fit, l.x, l.lower, l.upper, 1e-8);
+    }
+}
+
+// Through a fixed intercept D a logarithmic trend is a + b ln x with a = D,
+// R's lm(I(L - D) ~ 0 + log(age)), and a power trend a x^b with a = D,
+// lm(I(log(W) - log(D)) ~ 0 + log(L)) (its statistics on the log scale, as
+// the exponential's through D).  Both fitted a raw quadratic through D
+// and drew its linear coefficient as b (8.26 for the lengths, -8.21 for
+// the weights).  Fitted iteratively, the intercept stays D: nls(L ~ 20 + b
+// log(age)), nls(W ~ 0.012 L^b).
+TEST(TrendStatistics, LogarithmicAndPowerThroughAFixedIntercept)
+{
+    TrendFit logarithmic(kTrendLogarithmic);
+    logarithmic.trend->SetHasFixedIntercept(true);
+    logarithmic.trend->SetFixedIntercept(20);
+    const MxTrendInstance& growth = logarithmic.Fit(kAges, kLengthAtAge);
+    EXPECT_EQ(growth.GetParameter(0), 20);
+    ExpectRel("log b", growth.GetParameter(1), 18.0553646998711, 1e-10);
+    ExpectRel("log SE b", growth.GetSEb(), 0.410458873279873, 1e-9);
+    ExpectRel("log s2", growth.GetResidualVariance(), 4.65841593175873, 1e-9);
+    ExpectRel("log adjusted R2", growth.GetR2(), 0.994855875867666, 1e-10);
+    ExpectRel("log P", growth.GetP(), 8.10207940858986e-12, 1e-6);
+    // + 20, t 2.26 (9 df)
+    ExpectRel("log lower at 2", growth.ConfidenceLimit(false, 2), 31.8720361274028, 1e-10);
+    ExpectRel("log upper at 10", growth.ConfidenceLimit(true, 10), 63.7099768578512, 1e-10);
+
+    TrendFit power(kTrendPower);
+    power.trend->SetHasFixedIntercept(true);
+    power.trend->SetFixedIntercept(0.012);
+    const MxTrendInstance& weight = power.Fit(kLengthL, kWeightW);
+    EXPECT_EQ(weight.GetParameter(0), 0.012);
+    ExpectRel("power b", weight.GetParameter(1), 2.99284305042140, 1e-10);
+    ExpectRel("power SE b", weight.GetSEb(), 4.97436012995824e-03, 1e-9);
+    ExpectRel("power s2", weight.GetResidualVariance(), 2.21039534501936e-03, 1e-9);
+    ExpectRel("power adjusted R2", weight.GetR2(), 0.999975137804652, 1e-10);
+    ExpectRel("power P", weight.GetP(), 6.52243443242929e-20, 1e-6);
+    // 0.012 exp(fit -/+ 2.31 se.fit) (8 df)
+    ExpectRel("power lower at 12", weight.ConfidenceLimit(false, 12), 19.7970606183960, 1e-10);
+    ExpectRel("power upper at 38", weight.ConfidenceLimit(true, 38), 668.9267096811190, 1e-10);
+
+    // No logarithm of D or of an x: not available.
+    power.trend->SetFixedIntercept(0);
+    ExpectNotAvailable(power.Fit(kLengthL, kWeightW));
+    EXPECT_EQ(power.instance->GetNote(),
+              QStringLiteral("Not available: the fixed intercept <= 0 has no logarithm"));
+    const MxTrendInstance& atZero = logarithmic.Fit({0, 1, 2, 3}, {1, 2, 3, 4});
+    ExpectNotAvailable(atZero);
+    EXPECT_EQ(atZero.GetNote(), QStringLiteral("Not available: 1 point with x <= 0 has no logarithm"));
+
+    TrendFit logIterated(kTrendLogarithmic, false);
+    logIterated.trend->SetHasFixedIntercept(true);
+    logIterated.trend->SetFixedIntercept(20);
+    const MxTrendInstance& nlsGrowth = logIterated.Fit(kAges, kLengthAtAge);
+    EXPECT_EQ(nlsGrowth.GetIntercept(), 20);
+    ExpectRel("nls log b", nlsGrowth.GetSlope(), 18.0553647065695, 1e-6);
+    ExpectRel("nls log SE b", nlsGrowth.GetSEb(), 0.410458876232444, 1e-5);
+    ExpectRel("nls log at e", nlsGrowth.EvaluateScaled(std::exp(1.0)), 38.0553647065695, 1e-6);
+    TrendFit powerIterated(kTrendPower, false);
+    powerIterated.trend->SetHasFixedIntercept(true);
+    powerIterated.trend->SetFixedIntercept(0.012);
+    const MxTrendInstance& nlsWeight = powerIterated.Fit(kLengthL, kWeightW);
+    EXPECT_EQ(nlsWeight.GetIntercept(), 0.012);
+    ExpectRel("nls power b", nlsWeight.GetSlope(), 2.99518993609681, 1e-6);
+    ExpectRel("nls power SE b", nlsWeight.GetSEb(), 0.0031390289786908, 1e-5);
+    ExpectRel("nls power SSQ", nlsWeight.GetFinalSSQ(), 820.677433401909, 1e-8);
+}
+
+// A logistic over dates far from 0: a maturity ogive over one spawning
+// season, in decimal years 2004.30 .. 2004.70.  There p2 = p1 L50 near
+// 55000 is so closely tied to p1 that the fit in p1 and p2 stopped far from
+// the minimum and called it converged (p1 26.06, SSQ 0.01404 with the
+// asymptote fixed); fitted about the mean date it ends where R's nls does
+// on the centred model, nls(r ~ 1 / (1 + exp(c - a (t - mean(t))))), b =
+// c + a mean(t).
+TEST(TrendStatistics, LogisticOverCalendarDates)
+{
+    std::vector<double> dates;
+    for (int i = 0; i <= 10; ++i)
+        dates.push_back(2004.3 + 0.04 * i);
+    TrendFit fixed(kTrendLogistic);
+    fixed.trend->SetHasFixedAsymptote(true);
+    fixed.trend->SetFixedAsymptote(1);
+    const MxTrendInstance& maturity = fixed.Fit(dates, kOgiveR);
+    EXPECT_TRUE(maturity.GetConverged());
+    ExpectRel("a", maturity.GetParameter(0), 27.4415209423144, 1e-5);
+    ExpectRel("b", maturity.GetParameter(1), 55006.9878085427, 1e-5);
+    ExpectRel("L50", maturity.Evaluate(0.5), 2004.51672938153, 1e-9);
+    ExpectRel("SSQ", maturity.GetFinalSSQ(), 0.0134374211148661, 1e-8);
+    // sqrt(g' vcov g), g = (mean(t), 1): the error of b = c + a mean(t)
+    ExpectRel("SE b", maturity.GetSEb(), 4805.46762337634, 1e-5);
+
+    TrendFit free(kTrendLogistic);
+    const MxTrendInstance& ogive = free.Fit(dates, kOgiveR);
+    EXPECT_TRUE(ogive.GetConverged());
+    ExpectRel("A", ogive.GetParameter(2), 1.02728270665922, 1e-5);
+    ExpectRel("L50, A free", ogive.Evaluate(ogive.GetParameter(2) / 2), 2004.51969861070, 1e-9);
+    ExpectRel("SSQ, A free", ogive.GetFinalSSQ(), 0.0120593033934602, 1e-8);
 }
 
 }  // namespace

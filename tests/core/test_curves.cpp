@@ -58,9 +58,15 @@ TEST(Curves, ValuesAndInverses)
         {"InverseLogistic", InverseLogistic(0.5, 10, 200, 176.15941559557646), 24, 1e-9},
         {"InverseLogistic P1 0", InverseLogistic(0, 10, 200, 50), kNaN},
         {"InverseLogistic Y 0", InverseLogistic(0.5, 10, 200, 0), kNaN},
-        // Y above the asymptote: SafeLn of a negative is -103.21086408, so
-        // the result is (10 + 103.21086408) / 0.5 by hand, not NaN.
-        {"InverseLogistic Y > asymptote", InverseLogistic(0.5, 10, 200, 300), 226.42172816},
+        // The curve never reaches its asymptote nor passes it: no x (R:
+        // (10 - log(200/300 - 1)) / 0.5 is NaN; the SafeLn of the negative
+        // A/y - 1 made it (10 + 103.21086408) / 0.5 = 226.42172816).
+        {"InverseLogistic Y > asymptote", InverseLogistic(0.5, 10, 200, 300), kNaN},
+        {"InverseLogistic Y = asymptote", InverseLogistic(0.5, 10, 200, 200), kNaN},
+        {"InverseLogistic Y < 0", InverseLogistic(0.5, 10, 200, -5), kNaN},
+        // A falling asymptote below 0: y between it and 0 has an x.
+        {"InverseLogistic negative asymptote",
+         InverseLogistic(0.5, 10, -200, -176.15941559557646), 24, 1e-9},
         {"LinearCurve(2.2,0.6,3)", LinearCurve(2.2, 0.6, 3), 4},
         // (A, B, Y): swapped as (Y, A, B) it gives about -1.545.
         {"InverseLinear(2.2,0.6,4)", InverseLinear(2.2, 0.6, 4), 3},
@@ -135,8 +141,10 @@ TEST(PolynomialRegression, FreeIntercept)
         {"c2", quadratic.coefficients.At(3), 0.6607142857142857},
         {"ResidualMS", quadratic.residualMS, 0.04047619047619048},
         {"R2", quadratic.r2, 0.9991800906723256},
-        // SEb = sqrt(ResidualMS / Sxx) also for degree 2 (hand).
-        {"SEb", quadratic.seb, 0.04809288065886704},
+        // SEb is the standard error of the x coefficient:
+        // summary(lm(y ~ x + I(x^2)))$coefficients["x", "Std. Error"]
+        // (sqrt(ResidualMS / Sxx), 0.0481, is no coefficient's error).
+        {"SEb", quadratic.seb, 0.2354525964394283, 1e-12},
         // summary(lm(y ~ x + I(x^2))): F on (2, 3) df (was 3.700342e-05).
         {"PValue", quadratic.pValue, 1.0911277883818e-05, 1e-11},
     });

@@ -46,7 +46,6 @@ protected:
     }
 };
 
-}  // namespace
 
 TEST(KivGroupDef, BitNumbersOfMask)
 {
@@ -206,3 +205,5 @@ TEST(FieldDisplayWidth, ByType)
     EXPECT_EQ(FieldDisplayWidth(def(ftTime, 0)), 8);   // "99:99:99"
     EXPECT_EQ(FieldDisplayWidth(def(ftString, 7)), 7);
 }
+
+}  // namespace

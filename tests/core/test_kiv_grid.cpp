@@ -38,7 +38,6 @@ protected:
     std::unique_ptr<KIVBinaryDataSet> ds;
 };
 
-}  // namespace
 
 TEST_F(GridTest, ModelRolesFollowGroupsAndMarks)
 {
@@ -108,3 +107,5 @@ TEST_F(GridTest, GridKeysAndPainting)
     EXPECT_EQ(ds->RecordCount(), 5);
     EXPECT_EQ(ds->CurrentStatus(), 0);
 }
+
+}  // namespace

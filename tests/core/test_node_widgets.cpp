@@ -256,7 +256,7 @@ TEST(ProjectTree, GesturesRunViewOrPropertiesAndThePopupHasCopyAndCut)
                                                  CommandId::Delete, CommandId::Properties}));
     EXPECT_EQ(owner.binder->lastPoint, QPoint(40, 50));
     // The menu key: the popup at the selected item.
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1));
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
     QApplication::sendEvent(owner.tree.viewport(), &menuKey);
     EXPECT_EQ(owner.binder->popups, 2);
     EXPECT_NE(owner.binder->lastPoint, QPoint(40, 50));

@@ -6,6 +6,8 @@
 
 #include "core/base/Error.h"
 #include "core/files/FileDialog.h"
+#include "core/files/FileUtils.h"
+#include "core/files/IniFile.h"
 #include "core/files/RecentFiles.h"
 #include "core/text/Vocabulary.h"
 #include "tests/support/ScopedDataHome.h"
@@ -51,7 +53,6 @@ private:
     ScopedDataHome m_home;
 };
 
-}  // namespace
 
 TEST_F(RecentFilesTest, IniFileIsNamedAfterTheExecutableInTheUserDataFolder)
 {
@@ -92,16 +93,53 @@ TEST_F(RecentFilesTest, WritesRawLinesAndKeepsOtherSections)
 
     list.AddFile("/d/My Data/a, b.mx2");
     list.SetInitialDir("/d/My Data");
+    // What the list did not change keeps its CR LF; its own lines are LF.
     EXPECT_EQ(iniText(),
-              "[Other]\nx=1\n"
-              "[Recent file list]\nF0=/d/My Data/a, b.mx2\nF1=/old.mx2\n"
-              "[Last]\ny=2\n"
+              "[Other]\r\nx=1\r\n"
+              "[Recent file list]\r\nF0=/d/My Data/a, b.mx2\nF1=/old.mx2\n"
+              "[Last]\r\ny=2\r\n"
               "[Initial dir]\nI=/d/My Data\n");
 
     // Nothing is cached: a fresh object reads what the first one wrote.
     TRecentFileList later;
     EXPECT_EQ(later.GetInitialDir(), "/d/My Data");
     EXPECT_EQ(later.GetFile(0), "/d/My Data/a, b.mx2");
+}
+
+TEST_F(RecentFilesTest, LinesOfOtherProgramsAreWrittenBackByteForByte)
+{
+    // Latin-1 values, lines ending CR CR LF and a last line without an end.
+    QFile fixture(QStringLiteral(MORVEX_TEST_DATA_DIR "/core/foreign_lines.ini"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll();
+    ASSERT_TRUE(original.contains("caf\xe9\r\r\n"));
+    writeIni(original);
+
+    TRecentFileList list;
+    EXPECT_EQ(list.GetFiles(), QStringList({"/old.mx2"}));
+    for (int round = 0; round < 3; ++round) {
+        list.AddFile("/new.mx2");
+        list.SetInitialDir("/d");
+    }
+    QByteArray expected = original;
+    expected.replace("F0=/old.mx2\n", "F0=/new.mx2\nF1=/old.mx2\n");
+    expected += "\n[Initial dir]\nI=/d\n";
+    EXPECT_EQ(iniText(), expected);
+    EXPECT_EQ(list.GetFiles(), QStringList({"/new.mx2", "/old.mx2"}));
+}
+
+TEST_F(RecentFilesTest, FailedSaveGivesTheSystemsReasonAndKeepsNoTemporary)
+{
+    // A folder where a file is, which stops root as well.
+    makeFile("plain");
+    IniFile ini;
+    ini.setSection("Recent file list", {"F0=/a.mx2"});
+    EXPECT_FALSE(ini.save(home() + "/plain/x.ini"));
+    EXPECT_EQ(ini.errorText(), SystemErrorReason(ENOTDIR));
+
+    // A good save replaces the file whole and leaves nothing beside it.
+    EXPECT_TRUE(ini.save(home() + "/x.ini"));
+    EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList({"plain", "x.ini"}));
 }
 
 TEST_F(RecentFilesTest, JunkFileGivesEmptyListAndFallbackFolder)
@@ -199,3 +237,5 @@ TEST_F(RecentFilesTest, AcceptedPromptsSetTheInitialFolder)
     EXPECT_EQ(name, home() + "/gone/d.mx2");
     EXPECT_EQ(TRecentFileList().GetInitialDir(), home());
 }
+
+}  // namespace

@@ -63,6 +63,12 @@ TEST(FisheryStatistics, ValuesAndMissingResults)
         // R: x=c(2,4,6), y=c(1,2,4), r=sum(x)/sum(y),
         // sqrt(sum((x-r*y)^2)/2)/mean(y) (python gives the same digits).
         {"RatioStdDev(3,..)", RatioStdDev(3, true, 12, 7, 56, 21, 34), 0.32396954829362323},
+        // The same with the squares about the ratio 2 of the first pair:
+        // sum((x - 2*y)^2) = 4.
+        {"RatioStdDev about 2", RatioStdDev(3, true, 12, 7, 4, 21, 34, 2), 0.32396954829362323},
+        // R sd(1e8 + 0:2) = 1 from the squares about 1e8, sum((0:2)^2) = 5
+        // (the plain squares leave 0).
+        {"RatioStdDev about 1e8", RatioStdDev(3, true, 3e8 + 3, 3, 5, 3, 3e8 + 3, 1e8), 1},
         {"RatioStdDev mean Y 0 unchecked", RatioStdDev(3, false, 12, 0, 56, 0, 0), kNaN},
         {"StandardError(4,2)", StandardError(4, 2), 1},
         {"StandardError(4,NaN)", StandardError(4, kNaN), kNaN},

@@ -160,6 +160,15 @@ TEST(Numbers, TextConversionsNeverRaise)
     ScopedLocaleSettings german(QStringLiteral("de_DE"));
     EXPECT_EQ(FloatToFixedStr(1, 1234.25), L("1234.2"));
     EXPECT_EQ(FloatToDecimalsStr(2, 3.14159), L("3,14"));
+    // Counts no display needs: a negative one is none; a huge one (a
+    // damaged file) is cut where a double's digits end.  0.1 is exactly
+    // 0.1000000000000000055511151231257827021181583404541015625 as a double
+    // (55 decimals; Python: decimal.Decimal(0.1)), zeros follow.
+    EXPECT_EQ(FloatToDecimalsStr(-3, 12.75), L("13"));
+    const QString huge = FloatToDecimalsStr(std::numeric_limits<int>::max(), 0.1);
+    EXPECT_EQ(huge.size(), 2 + 1074);
+    EXPECT_TRUE(huge.startsWith(L("0,1000000000000000055511151231257827021181583404541015625")));
+    EXPECT_EQ(huge.mid(2 + 55), QString(1074 - 55, QLatin1Char('0')));
 }
 
 TEST(Texts, TrailingNumbersAndSpaces)

@@ -438,6 +438,10 @@ TEST(NodeCollections, PasteIgnoresWhatIsNoCopy)
     EXPECT_EQ(pasteBytes("plain text"), 0);
     EXPECT_EQ(pasteBytes("<Item Caption='x'"), 0);
     EXPECT_EQ(pasteBytes("<Other Caption='x'/>"), 0);
+    // Nested deeper than the reader takes: refused whole.
+    EXPECT_EQ(pasteBytes("<Item Caption='x'>" + QByteArray("<e>").repeated(kXmlMaxDepth) +
+                         QByteArray("</e>").repeated(kXmlMaxDepth) + "</Item>"),
+              0);
     // The root element counts, not the first node of the document.
     EXPECT_EQ(pasteBytes("<?xml version='1.0'?><!-- copied --><Item Caption='x'/>"), 1);
     QGuiApplication::clipboard()->setText("just text");

@@ -33,12 +33,35 @@ public:
     bool HasCompileError() const override { return false; }
 };
 
-// Data-table rules: every mesh known, no empty catch, no effort.
+// Data-table rules: every mesh known, no empty catch, no effort, no
+// standardisation.
 class TDataSourceStub : public TDataSourceTable
 {
 public:
+    double EstimateWeight() override { return 0.0; }
+    double EstimateLength() override { return 0.0; }
+    double EffortFactor(int) override { return 1.0; }
+    double CatchFractionFactor(int) override { return 1.0; }
+    double GetRaisedValue(int, int) override { return 0.0; }
     bool IsEmptyCatch() override { return false; }
     bool IsMeshKnown() override { return true; }
+    QString SampleLabel(int, bool) override { return QString(); }
+    QString GetEffortExpression(int) override { return QStringLiteral("1"); }
+    QString GetEffortLabel(int) override { return QString(); }
     double GetEffortValue(int) override { return 0.0; }
+    double GetEffortNoValue(int) override { return 0.0; }
+    double GetEffortStdValue(int) override { return 1.0; }
+    bool IsEffortStandardisable(int) override { return false; }
     bool GetSumAbsEffortPerSample() override { return false; }
+    QString GetRelativeEffortName() override { return QString(); }
+    QString GetDurationName() override { return QString(); }
+    QString GetAbsEffortUnit() override { return QString(); }
+    QString EffortUnitText(bool, bool) override { return QString(); }
+    double LengthFromWeight(int, double, double, double) override { return 0.0; }
+    double WeightFromLength(int, double, double, double) override { return 0.0; }
+    void SetEffortExpression(int, const QString&) override {}
+    void SetEffortLabel(int, const QString&) override {}
+    void SetEffortStdValue(int, double) override {}
+    void SetAbsEffortUnit(const QString&) override {}
+    void SetSumAbsEffortPerSample(bool) override {}
 };

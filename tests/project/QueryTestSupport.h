@@ -16,6 +16,7 @@
 #include "queries/TableExpression.h"
 #include "queries/WalkUi.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "tests/project/QueryStubs.h"
 
 // What walks showed: every status text, how often they began and ended.
 // OnEvents runs whenever a walk lets the events run (with the texts so far).
@@ -87,7 +88,7 @@ public:
 // The Data-table rules of the walk tests: the Mesh is unknown when its text
 // is "-99", Species "0" is an empty catch, and the absolute effort is the
 // record's Relative effort (NaN when its text is empty or no number).
-class FieldDataSource : public TDataSourceTable
+class FieldDataSource : public TDataSourceStub
 {
 public:
     explicit FieldDataSource(MxDBTable& table) : m_table(table) {}

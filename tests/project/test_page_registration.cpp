@@ -44,6 +44,7 @@ TEST(PageRegistration, NodesListTheirPagesInTabOrder)
         {f.Project(), {"Default chart layout", "Table Layout", "Expressions", "Definitions", "Summary"}},
         {f.Db(), {"General", "Database"}},
         {species, {"General", "Query", "File Information", "Display"}},
+        {f.Table("Data"), {"General", "Query", "File Information", "Display", "Effort mode"}},
         {species->ColumnAt(1), {"General", "Column"}},
         {&queries, {"General"}},
         {selection, {"General", "Select"}},

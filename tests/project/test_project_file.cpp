@@ -277,26 +277,68 @@ TEST(ProjectFile, KeptXmlRoundTrips)
     EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
         XmlElement& project = *r.firstChild("Project");
         project.firstChild("EntryOptions")->setAttribute("ivl", "False");
-        project.firstChild("GLY")->appendChild("Area").setAttribute("Color", "255");
+        project.firstChild("GLY")->setAttribute("FCL130", "255");
         XmlElement& analysis = project.firstChild("Analysis")->appendChild("CatchAnalysis");
         analysis.setAttribute("Caption", "Catch");
         analysis.appendChild("Axis").setAttribute("n", "1");
         XmlElement& db = *project.firstChild("DBManager");
         db.appendChild("perEff").setAttribute("Caption", "Periods and effort");
+        // The Data element with some of its effort definitions, in another
+        // order, and one expression.
         XmlElement& data = *TableElement(r, "Data");
+        for (const char* key : {"AEUN", "SAEF", "EffStdVal1", "EffStdVal2", "EffStdVal3", "EffLabel1",
+                                "EffLabel2", "EffLabel3"})
+            data.removeAttribute(key);
+        data.removeChild(data.firstChild("EffExprList"));
         data.setAttribute("Query", "Big");
-        data.setAttribute("AEUN", "set");
-        data.setAttribute("SAEF", "False");
-        data.setAttribute("EffStdVal1", "100.0000");
-        data.setAttribute("EffLabel1", "Relative effort");
-        data.appendChild("EffExprList").appendChild("Item").setAttribute("Name", "1");
+        data.setAttribute("EffLabel1", "Rel");
+        data.setAttribute("EffStdVal1", "50.0000");
+        data.setAttribute("AEUN", "net");
+        data.appendChild("EffExprList").appendChild("Item").setAttribute("Name", "Field('Number')");
         TableElement(r, "Station")->firstChild("TextImport")->setAttribute("Delimiter", ";");
     });
-    const QByteArray before = ReadAll(f.path("Lake.mx2"));
+    const QString before = QString::fromUtf8(ReadAll(f.path("Lake.mx2")));
     f.session->LoadFile(f.path("Lake.mx2"));
     ASSERT_TRUE(f.session->IsOpen());
     ASSERT_TRUE(f.session->SaveProjectFile());
-    EXPECT_EQ(QString::fromUtf8(ReadAll(f.path("Lake.mx2"))), QString::fromUtf8(before));
+    // Every kept element as it was; the Data table writes its effort
+    // definitions in full, the one expression read in the first place.
+    const QString readTag = QStringLiteral(
+        R"( Query="Big" Caption="Data" Id="1" EffLabel1="Rel" EffStdVal1="50.0000" AEUN="net">)");
+    const QString writtenTag = QStringLiteral(
+        R"( Query="Big" Caption="Data" Id="1" AEUN="net" SAEF="False" EffStdVal1="50.0000" )"
+        R"(EffStdVal2="1.0000" EffStdVal3="1.0000" EffLabel1="Rel" EffLabel2="Duration" )"
+        R"(EffLabel3="Catch fraction">)");
+    const QString readList = QStringLiteral("        <EffExprList>\n"
+                                            "          <Item Name=\"Field('Number')\"/>\n"
+                                            "        </EffExprList>\n");
+    const QString writtenList = QStringLiteral("        <EffExprList>\n"
+                                               "          <Item Name=\"Field('Number')\"/>\n"
+                                               "          <Item Name=\"Field('Relative effort')\"/>\n"
+                                               "          <Item Name=\"Field('Duration')\"/>\n"
+                                               "          <Item Name=\"1\"/>\n"
+                                               "        </EffExprList>\n");
+    ASSERT_EQ(before.count(readTag), 1);
+    ASSERT_EQ(before.count(readList), 1);
+    QString expected = before;
+    expected.replace(readTag, writtenTag).replace(readList, writtenList);
+    EXPECT_EQ(QString::fromUtf8(ReadAll(f.path("Lake.mx2"))), expected);
+}
+
+TEST(ProjectFile, KeptElementNestedTooDeeplyIsRefusedWithTheReason)
+{
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        XmlElement* e = r.firstChild("Project")->firstChild("EntryOptions");
+        for (int i = 0; i < kXmlMaxDepth; ++i)
+            e = &e->appendChild("Kept");
+    });
+    const QString failure = ProjectLoadFailure(f);
+    EXPECT_TRUE(failure.startsWith("XML error in line ")) << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(": Elements nested too deeply")) << failure.toStdString();
+    EXPECT_FALSE(f.session->IsOpen());
 }
 
 TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)

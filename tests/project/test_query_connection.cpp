@@ -72,7 +72,7 @@ TEST(QueryConnection, ConnectableQueriesCommandsAndXml)
     f.Add("No table");
     EXPECT_TRUE(data->CanConnectQuery(onData));
     EXPECT_FALSE(species->CanConnectQuery(onData));
-    EXPECT_FALSE(f.connection->CanConnectQuery(onData));  // Data is no TDataSourceTable yet
+    EXPECT_TRUE(f.connection->CanConnectQuery(onData));  // the Data table is a TDataSourceTable
 
     class DataSourceTable : public MxDBTable, public FakeDataTable
     {
@@ -82,16 +82,16 @@ TEST(QueryConnection, ConnectableQueriesCommandsAndXml)
     auto* source = new DataSourceTable(QString(), std::nullopt);
     FakeQuery* onSource = f.Add("On source", source);
     EXPECT_TRUE(f.connection->CanConnectQuery(onSource));
-    EXPECT_EQ(ConnectableQueries(*f.connection), QList<IMxQuery*>({onSource}));
+    EXPECT_EQ(ConnectableQueries(*f.connection), QList<IMxQuery*>({onData, onSource}));
 
     MxDataAction& list = f.Action(CommandId::QueryConnectionList);
     bool handled = false;
     bool toChildren = true;
     list.DynamicItems().clear();
     f.connection->Update(list, handled, toChildren);
-    ASSERT_EQ(list.DynamicItems().size(), 1u);
-    EXPECT_EQ(list.DynamicItems()[0].Caption, "On source");
-    list.SetDynamicIndex(0);
+    ASSERT_EQ(list.DynamicItems().size(), 2u);
+    EXPECT_EQ(list.DynamicItems()[1].Caption, "On source");
+    list.SetDynamicIndex(1);
     handled = false;
     f.connection->Execute(list, handled, toChildren);
     EXPECT_TRUE(handled);

@@ -4,6 +4,9 @@
 
 #include "core/base/WalkState.h"
 #include "core/nodes/CommandIds.h"
+#include "project/DataSourceTable.h"
+#include "queries/RecordsSpooler.h"
+#include "tests/project/QueryFakes.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/FakeTargets.h"
 
@@ -74,6 +77,53 @@ void ExpectTotals(const MxDataSpooler& spooler, const Totals& expected)
     EXPECT_TRUE(same(spooler.EffortTotal(), expected.effort)) << spooler.EffortTotal();
     EXPECT_TRUE(same(spooler.EmptyEffortTotal(), expected.empty)) << spooler.EmptyEffortTotal();
 }
+
+// A new project with a user table "Notes" of ten empty records.
+MxDBTable* NotesWithTenRecords(ProjectFixture& f)
+{
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    for (int i = 0; i < 10; ++i)
+        AppendRecord(*notes, {});
+    return notes;
+}
+
+// A database whose Data table is a plain table, without the Data table's
+// rules.
+class PlainDataDatabase : public AMxDBManager
+{
+public:
+    explicit PlainDataDatabase(IMxDBTable* table) : m_table(table) {}
+    AMxProject* GetProject() const override { return nullptr; }
+    int GetTableCount() const override { return 1; }
+    IMxDBTable* GetTable(int index) const override { return index == 0 ? m_table : nullptr; }
+    IMxDBTable* FindTable(const QString&) const override { return nullptr; }
+    TDataSourceTable* GetDataSourceTable() const override { return nullptr; }
+    IMxQueryManager* GetQueryManager() const override { return nullptr; }
+    QString GetLogFileName() const override { return QString(); }
+    void SetLogFileName(const QString&) override {}
+    QString TableFileName(const QString&) const override { return QString(); }
+    int IndexOfTable(const IMxDBTable* table) const override { return table == m_table ? 0 : -1; }
+    bool IsTableReferenced(const IMxDBTable*) const override { return false; }
+    void QueryDeleted(IMxQuery*) override {}
+    void QueryTableChanged(IMxQuery*) override {}
+    void QueryRenamed(IMxQuery*) override {}
+    void ResolveAllColumnLinks() override {}
+    IMxDBTable* AddTable(const QString&, bool) override { return nullptr; }
+
+private:
+    IMxDBTable* m_table;
+};
+
+class PlainDataQueries : public FakeQueryManager
+{
+public:
+    explicit PlainDataQueries(AMxDBManager* database) : m_database(database) {}
+    AMxDBManager* GetDBManager() const override { return m_database; }
+
+private:
+    AMxDBManager* m_database;
+};
 
 }  // namespace
 
@@ -169,18 +219,47 @@ TEST(DataWalk, EffortTakenOnceOrSummedPerSample)
     AppendRecords(*data, kWalkFields, {{"2", "50", "5", "5", "1"}, {"1", "50", "7", "5", "1"}});
     spooler->Spool(true);
     ExpectTotals(*spooler, {3, 3, 13, 0});
-    // Without rules to read, the walk refuses to start.
-    auto bare = std::make_unique<MxDataSpooler>(data, true);
-    EXPECT_THROW(bare->Spool(true), MxException);
+    // The Data table has its rules now; a plain table in its place has
+    // none to read, and the walk refuses to start.
+    MxDBTable* plain = MxDBTable::Make(f.Db(), nullptr, "Catch2", "Data", f.Db()->TableFileName("Catch2"),
+                                       std::nullopt);
+    AppendRecords(*plain, {}, {{}});
+    PlainDataDatabase database(plain);
+    PlainDataQueries queries(&database);
+    auto* connection = CreateNode<TestConnection>({.Owner = nullptr, .Caption = "Analysis"});
+    connection->manager = &queries;
+    {
+        MxDataSpooler bare(connection, true);
+        ASSERT_EQ(bare.Table(), plain);
+        EXPECT_THROW(bare.Spool(true), MxException);
+    }
+    connection->Free();
+}
+
+TEST(DataWalk, TheDataTableSuppliesItsRules)
+{
+    // The walk table above on the Data table's own rules: the unknown mesh
+    // "-99" and the empty catch "0" are its default marks.
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    AppendWalkRecords(*data);
+    auto& rules = dynamic_cast<MxDataSourceTable&>(*data);
+    rules.SetEffortExpression(0, "Field('Relative effort')");
+    MxDataSpooler spooler(data, true);
+    spooler.Spool(true);
+    ExpectTotals(spooler, {3, 3, 9, 3});
+    // Summed over the samples' records: 2 + 2 + 3 + 4 (record 3 is skipped
+    // for its mesh).
+    rules.SetSumAbsEffortPerSample(true);
+    spooler.Spool(true);
+    ExpectTotals(spooler, {3, 3, 11, 3});
 }
 
 TEST(TableWalk, FindAndCount)
 {
     ProjectFixture f;
-    f.NewProject();
-    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
-    for (int i = 0; i < 10; ++i)
-        AppendRecord(*notes, {});
+    MxDBTable* notes = NotesWithTenRecords(f);
     KIVBinaryDataSet& ds = *notes->GetDataset();
     MxTableWithQuerySpooler& spooler = *notes->Spooler();
     MxValidationQuery* query = MakeTextQuery(f, notes, "(AutoNumber = 3) or (AutoNumber = 7)");
@@ -307,6 +386,27 @@ TEST(TableWalk, ProgressCancelAndBounds)
     sink.records.clear();
     EXPECT_EQ(spooler.CountHits(), 0);
     EXPECT_TRUE(sink.records.isEmpty());
+}
+
+TEST(TableWalk, ARecordsSpoolerWalksAndMarksItsRange)
+{
+    ProjectFixture f;
+    MxDBTable* notes = NotesWithTenRecords(f);
+    notes->GetDataset()->SetRecNo(4);
+    PositionSink sink;
+    {
+        MxRecordsSpooler range(nullptr, notes, 1);
+        EXPECT_TRUE(range.Silent());
+        EXPECT_EQ(range.From(), 4);
+        EXPECT_EQ(range.To(), 4);
+        EXPECT_EQ(notes->GetMarkMode(), 1);
+        range.SetRecordSink(&sink);
+        range.SetTo(7);
+        range.Spool(true);
+        EXPECT_EQ(sink.records, QList<int>({4, 5, 6, 7}));
+        EXPECT_EQ(notes->GetDataset()->RecNo(), 4);
+    }
+    EXPECT_EQ(notes->GetMarkMode(), 0);
 }
 
 TEST(TableWalk, AThrowingStepRestoresEverything)

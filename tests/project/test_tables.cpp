@@ -524,6 +524,40 @@ TEST(Tables, ImagesCommandsAndColumnXml)
     EXPECT_EQ(local->GetDecimals(), 5);
 }
 
+TEST(Tables, DecimalsReadFromAFileStayWithinWhatAColumnShows)
+{
+    // Counts beyond any a column shows (one would take seconds and a
+    // hundred megabytes per number shown) read as the largest; negative
+    // ones as none.
+    const struct { const char* dec; int read; QString shown; } cases[] = {
+        {"20080329", kMaxColumnDecimals, "253." + QString(100, QLatin1Char('0'))},
+        {"2147483647", kMaxColumnDecimals, "253." + QString(100, QLatin1Char('0'))},
+        {"-3", 0, "253"},
+        {"4", 4, "253.0000"},
+    };
+    for (const auto& c : cases) {
+        ProjectFixture f;
+        f.NewProject();
+        KIVBinaryDataSet& ds = *f.Table("Data")->GetDataset();
+        ds.Append();
+        ds.SetFieldText(dfDate, "1/15/2003");
+        ds.SetAsFloat(dfLength, 253);
+        ds.Post();
+        f.session->ReleaseProject();
+        EditProjectFile(f.path("Lake.mx2"), [&](XmlElement& r) {
+            for (XmlElement* column : TableElement(r, "Data")->childrenNamed("DBColumn"))
+                if (column->attribute("Caption") == "Length")
+                    column->setAttribute("Dec", c.dec);
+        });
+        f.session->LoadFile(f.path("Lake.mx2"));
+        MxDBTable* data = f.Table("Data");
+        auto* length = static_cast<MxDBColumn*>(data->FindColumnByCaption("Length"));
+        EXPECT_EQ(length->GetDecimals(), c.read) << c.dec;
+        data->GetDataset()->First();
+        EXPECT_EQ(length->GetDisplayText(), c.shown) << c.dec;
+    }
+}
+
 TEST(Tables, CellColoursByLevelAndSampleRows)
 {
     ProjectFixture f;

@@ -48,7 +48,7 @@ private:
 // by hand still wins.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_leaks=0:abort_on_error=1";
+    return "detect_leaks=0:abort_on_error=1:max_allocation_size_mb=1024";
 }
 
 extern "C" const char* __ubsan_default_options()

@@ -32,7 +32,8 @@ ogiveL <- seq(25, 45, 2)
 ogiveR <- c(0, 0, 0.07, 0, 0.21, 0.41, 0.6, 0.87, 0.98, 1, 1)
 
 cat("--- polynomial p is the overall F test (lm(y ~ x + I(x^2)))\n")
-print(c(poly = overallP(lm(polyY ~ polyX + I(polyX^2)))))
+print(c(poly = overallP(lm(polyY ~ polyX + I(polyX^2))),
+        polySEb = summary(lm(polyY ~ polyX + I(polyX^2)))$coefficients[2, 2]), digits = 15)
 cat("--- linear p = degree-1 polynomial p\n")
 print(c(scatterLinear = overallP(lm(scatterY ~ scatterX)),
         scatterQuadratic = overallP(lm(scatterY ~ scatterX + I(scatterX^2))),
@@ -95,3 +96,82 @@ print(c(slope = unname(coef(fit)[2]), se = summary(fit)$coefficients[2, 2],
 cat("--- constant y: lm(c(5, 5, 5, 5) ~ c(1, 2, 3, 4))\n")
 s <- suppressWarnings(summary(lm(c(5, 5, 5, 5) ~ c(1, 2, 3, 4))))
 print(c(r2 = s$r.squared, se = s$coefficients[2, 2], sigma = s$sigma))
+
+# --- more data sets of TrendFixture.h ---
+expX <- 0:4; expY <- c(100, 62, 37, 23, 14)
+normalX <- 20:28; normalY <- c(2, 8, 20, 35, 42, 33, 18, 7, 2)
+band <- function(fit, new, t, offset = 0) {
+  p <- predict(fit, new, se.fit = TRUE)
+  print(c(lower = offset + p$fit - t * p$se.fit, upper = offset + p$fit + t * p$se.fit))
+}
+
+cat("--- iterative fits: s2 = deviance / (n - m) and the Std. Error of b of summary(nls(...))\n")
+m <- nls(logisticY ~ A / (1 + exp(b - a * logisticX)), start = list(a = 0.28, b = 7.2, A = 1))
+print(c(logisticSE = summary(m)$coefficients["b", 2], logisticS2 = summary(m)$sigma^2))
+m <- nls(expY ~ a * exp(b * expX), start = list(a = 100, b = -0.5))
+print(c(expSE = summary(m)$coefficients["b", 2], expS2 = summary(m)$sigma^2))
+xc <- years - mean(years)
+m <- nls(index ~ c * exp(b * xc), start = list(c = 100, b = -0.1))
+print(c(yearsSE = summary(m)$coefficients["b", 2]))
+m <- nls(lwW ~ a * lwL^b, start = list(a = 0.013, b = 2.96))
+print(c(powerSE = summary(m)$coefficients["b", 2], powerS2 = summary(m)$sigma^2))
+m <- nls(scatterY ~ 2 + b * scatterX, start = list(b = 0.5))
+print(c(through2SE = summary(m)$coefficients["b", 2], through2S2 = summary(m)$sigma^2))
+w <- c(10, 1, 1, 1, 10)
+print(c(weightedLineSE = summary(lm(linY ~ linX, weights = w))$coefficients[2, 2]))
+py <- normalY / sum(normalY)
+m <- nls(py ~ exp(-(normalX - mu)^2 / (2 * s^2)) / (s * 2.5066), start = list(mu = 24, s = 1.6))
+print(c(normalSE = summary(m)$coefficients["s", 2]))
+w <- c(10, 1, 1, 1, 1, 10)
+print(c(weightedPolySE = summary(lm(polyY ~ polyX + I(polyX^2), weights = w))$coefficients[2, 2]))
+
+cat("--- iterative bands: the weighted line, t 3.18 (3 df)\n")
+band(lm(linY ~ linX, weights = c(10, 1, 1, 1, 10)), data.frame(linX = c(1, 3, 6)), 3.18)
+cat("--- the logistic by the delta method, g' vcov g, t 2.57 (5 df)\n")
+m <- nls(logisticY ~ A / (1 + exp(b - a * logisticX)), start = list(a = 0.28, b = 7.2, A = 1))
+th <- coef(m)
+for (x0 in c(20, 27.5, 40)) {
+  e <- exp(th[2] - th[1] * x0); fx <- unname(th[3] / (1 + e))
+  g <- c(th[3] * e * x0 / (1 + e)^2, -th[3] * e / (1 + e)^2, 1 / (1 + e))
+  se <- sqrt(drop(t(g) %*% vcov(m) %*% g))
+  print(c(x = x0, lower = fx - 2.57 * se, upper = fx + 2.57 * se))
+}
+
+cat("--- polynomial bands: predict(lm(...), se.fit = TRUE) with the table's t\n")
+band(lm(polyY ~ polyX + I(polyX^2)), data.frame(polyX = c(1, 3.5, 6)), 3.18)
+band(lm(I(polyY - 1) ~ 0 + polyX + I(polyX^2)), data.frame(polyX = c(2, 6)), 2.78, 1)
+band(lm(I(scatterY - 2) ~ 0 + scatterX), data.frame(scatterX = c(1, 8)), 2.37, 2)
+band(lm(index ~ poly(years, 3)), data.frame(years = c(1970, 1984)), 2.1)
+band(lm(polyY ~ polyX + I(polyX^2), weights = c(10, 1, 1, 1, 1, 10)),
+     data.frame(polyX = c(1, 6)), 3.18)
+
+cat("--- logarithmic through 20: lm(I(L - 20) ~ 0 + log(age)); band t 2.26 (9 df)\n")
+fit <- lm(I(lengthAtAge - 20) ~ 0 + log(ages)); s <- summary(fit)
+print(c(b = unname(coef(fit)), se = s$coefficients[1, 2], s2 = s$sigma^2,
+        adjR2 = s$adj.r.squared, p = overallP(fit)))
+band(fit, data.frame(ages = c(2, 10)), 2.26, 20)
+cat("--- power through 0.012: lm(I(log(W) - log(0.012)) ~ 0 + log(L)); band t 2.31 (8 df)\n")
+fit <- lm(I(log(lwW) - log(0.012)) ~ 0 + log(lwL)); s <- summary(fit)
+print(c(b = unname(coef(fit)), se = s$coefficients[1, 2], s2 = s$sigma^2,
+        adjR2 = s$adj.r.squared, p = overallP(fit)))
+p <- predict(fit, data.frame(lwL = c(12, 38)), se.fit = TRUE)
+print(c(lower = 0.012 * exp(p$fit - 2.31 * p$se.fit), upper = 0.012 * exp(p$fit + 2.31 * p$se.fit)))
+cat("--- iterative through the intercept: nls(L ~ 20 + b log(age)), nls(W ~ 0.012 L^b)\n")
+m <- nls(lengthAtAge ~ 20 + b * log(ages), start = list(b = 15)); print(summary(m)$coefficients)
+m <- nls(lwW ~ 0.012 * lwL^b, start = list(b = 3)); print(summary(m)$coefficients)
+print(c(ssq = deviance(m)))
+
+cat("--- a maturity ogive over a spawning season, t = 2004.30 .. 2004.70, fitted centred\n")
+t <- 2004.3 + 0.04 * (0:10); tc <- t - mean(t)
+m <- nls(ogiveR ~ 1 / (1 + exp(c - a * tc)), start = list(a = 25, c = 0))
+a <- unname(coef(m)[1]); b <- unname(coef(m)[2] + a * mean(t)); g <- c(mean(t), 1)
+print(c(a = a, b = b, L50 = b / a, ssq = deviance(m), seB = sqrt(drop(t(g) %*% vcov(m) %*% g))))
+m <- nls(ogiveR ~ A / (1 + exp(c - a * tc)), start = list(a = 25, c = 0, A = 1))
+a <- unname(coef(m)[1]); b <- unname(coef(m)[2] + a * mean(t))
+print(c(A = unname(coef(m)[3]), L50 = b / a, ssq = deviance(m)))
+
+cat("--- summary-table spreads far from 0 (tests/charts/test_group_table_calc.cpp)\n")
+a <- 1e8 + c(0, 1, 2); b <- 1e8 + c(10, 12)
+print(c(sdA = sd(a), sdB = sd(b), sdTotal = sd(c(a, b))))
+x <- c(1e8 + 10, 2e8 + 20, 2e8 + 30); y <- c(1, 2, 2); r <- sum(x) / sum(y)
+print(c(perEffort = sqrt(sum((x - r * y)^2) / 2) / mean(y)))

@@ -14,7 +14,8 @@ cat("--- PolynomialRegression.FreeIntercept\n")
 x <- 1:5; y <- c(2, 4, 5, 4, 5)
 print(c(p = overallP(lm(y ~ x))))
 x <- 1:6; y <- c(2, 3, 5, 9, 14, 20)
-print(c(p = overallP(lm(y ~ x + I(x^2)))))
+print(c(p = overallP(lm(y ~ x + I(x^2))),
+        seb = summary(lm(y ~ x + I(x^2)))$coefficients["x", "Std. Error"]), digits = 16)
 
 cat("--- PolynomialRegression.FixedIntercept\n")
 x <- 1:4; y <- c(3, 5, 6, 9)
@@ -56,3 +57,7 @@ vb <- function(t, Linf, K, t0, C, WP) {
 }
 print(c(atT0 = vb(-0.1, 80, 0.6, -0.1, 0.75, 1), at1.3 = vb(1.3, 80, 0.6, -0.1, 0.75, 1),
         at3 = vb(3, 80, 0.3, -0.5, 0.5, 0.2), at1.25 = vb(1.25, 100, 0.5, 0, 1, 0.5)))
+
+cat("--- Curves.ValuesAndInverses: no inverse logistic at or beyond the asymptote\n")
+print(suppressWarnings(c(beyond = (10 - log(200 / 300 - 1)) / 0.5, at = (10 - log(200 / 200 - 1)) / 0.5,
+                         negativeAsymptote = (10 - log(-200 / -176.15941559557646 - 1)) / 0.5)))

@@ -1,0 +1,7 @@
+#include "charts/Diagram.h"
+
+IMxDiagramTargetView* DiagramTargetViewOf(const IDiagramTarget* target)
+{
+    IDiagramParent* parent = target ? target->GetDiagramParent() : nullptr;
+    return parent ? parent->GetDiagramTargetView() : nullptr;
+}

@@ -1,0 +1,510 @@
+#include "charts/DirectedGraphObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <utility>
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include "charts/IGraphLayout.h"
+#include "core/drawing/Drawing.h"
+#include "core/drawing/KIVFont.h"
+#include "core/numerics/Round.h"
+
+namespace {
+
+// Layout styles outside the tables (from a hand-edited file) draw with a
+// solid pen and no brush.
+Qt::PenStyle QtPenStyle(int style)
+{
+    static constexpr Qt::PenStyle styles[] = {Qt::SolidLine,   Qt::DashLine,       Qt::DotLine,
+                                              Qt::DashDotLine, Qt::DashDotDotLine, Qt::NoPen};
+    return style >= 0 && style < 6 ? styles[style] : Qt::SolidLine;
+}
+
+Qt::BrushStyle QtBrushStyle(int style)
+{
+    static constexpr Qt::BrushStyle styles[] = {
+        Qt::SolidPattern,  Qt::NoBrush,       Qt::HorPattern,    Qt::VerPattern,    Qt::FDiagPattern,
+        Qt::BDiagPattern,  Qt::CrossPattern,  Qt::DiagCrossPattern, Qt::Dense1Pattern, Qt::Dense2Pattern,
+        Qt::Dense3Pattern, Qt::Dense4Pattern, Qt::Dense5Pattern, Qt::Dense6Pattern, Qt::Dense7Pattern};
+    return style >= 0 && style < 15 ? styles[style] : Qt::NoBrush;
+}
+
+bool HasFill(int element)
+{
+    return element >= kGeObjectText && element <= kGeDiagramArea;
+}
+
+bool HasPen(int element)
+{
+    return element >= kGeObjectText && element <= kGeSumOfCurves;
+}
+
+// Alignment codes as quarter positions counter-clockwise from the right
+// (right 0, top 1, left 2, bottom 3); centre and unknown codes have none.
+int QuarterOf(int code)
+{
+    switch (code) {
+    case GraphAlign::Right: return 0;
+    case GraphAlign::Top: return 1;
+    case GraphAlign::Left: return 2;
+    case GraphAlign::Bottom: return 3;
+    default: return -1;
+    }
+}
+
+int CodeOfQuarter(int quarter)
+{
+    static constexpr int codes[] = {GraphAlign::Right, GraphAlign::Top, GraphAlign::Left, GraphAlign::Bottom};
+    return codes[quarter];
+}
+
+int TurnCode(int code, int direction)
+{
+    const int quarter = QuarterOf(code);
+    return quarter < 0 ? code : CodeOfQuarter((quarter + direction) % 4);
+}
+
+// Puts values of the layout back when a call that changed them for one
+// figure ends, also by an exception.
+class LayoutRestore
+{
+public:
+    template <class Restore>
+    explicit LayoutRestore(Restore&& restore) : m_restore(std::forward<Restore>(restore))
+    {
+    }
+    ~LayoutRestore() { m_restore(); }
+    LayoutRestore(const LayoutRestore&) = delete;
+    LayoutRestore& operator=(const LayoutRestore&) = delete;
+
+private:
+    std::function<void()> m_restore;
+};
+
+}  // namespace
+
+// --- LocalCanvasState ------------------------------------------------------------
+
+LocalCanvasState::LocalCanvasState(QPainter& canvas)
+    : m_canvas(canvas), m_pen(canvas.pen()), m_brush(canvas.brush()), m_font(canvas.font())
+{
+}
+
+LocalCanvasState::~LocalCanvasState()
+{
+    m_canvas.setPen(m_pen);
+    m_canvas.setBrush(m_brush);
+    // Setting a font makes the painter resolve it again: only when it changed.
+    if (m_canvas.font() != m_font)
+        m_canvas.setFont(m_font);
+}
+
+// --- Geometry -----------------------------------------------------------------------
+
+MxDirectedGraphObject::MxDirectedGraphObject(double scale, int direction, bool yUp, QPointF origin,
+                                             IGraphLayout* layout)
+    : m_layout(layout), m_direction(direction), m_yUp(yUp), m_scale(scale), m_origin(origin)
+{
+}
+
+QPointF MxDirectedGraphObject::TransformPoint(double x, double y) const
+{
+    if (!m_yUp)
+        y = -y;
+    double dx = x;
+    double dy = y;
+    switch (((m_direction % 4) + 4) % 4) {
+    case 1: dx = -y; dy = x; break;
+    case 2: dx = -x; dy = -y; break;
+    case 3: dx = y; dy = -x; break;
+    default: break;
+    }
+    return QPointF(m_origin.x() + dx, m_origin.y() - dy);
+}
+
+QPoint MxDirectedGraphObject::DevicePoint(double x, double y) const
+{
+    QPointF p = TransformPoint(x, y);
+    if (m_inShadow) {
+        const double offset = 2.5 * m_scale;
+        p += QPointF(offset, -offset);
+    }
+    return QPoint(RoundInt(p.x()), RoundInt(p.y()));
+}
+
+double MxDirectedGraphObject::ScaledLineWidth(int element) const
+{
+    return m_layout->GetLineWidth(element) * m_scale;
+}
+
+GraphAlignment MxDirectedGraphObject::RotateAlignment(int horizontal, int vertical) const
+{
+    if (m_yUp) {
+        if (vertical == GraphAlign::Top)
+            vertical = GraphAlign::Bottom;
+        else if (vertical == GraphAlign::Bottom)
+            vertical = GraphAlign::Top;
+    }
+    const int direction = ((m_direction % 4) + 4) % 4;
+    GraphAlignment turned{TurnCode(horizontal, direction), TurnCode(vertical, direction)};
+    // A quarter turn makes the horizontal alignment the vertical one.
+    if (direction % 2 == 1)
+        std::swap(turned.horizontal, turned.vertical);
+    return turned;
+}
+
+// --- Styles ------------------------------------------------------------------------
+
+void MxDirectedGraphObject::ApplyElementStyle(QPainter& canvas, int element) const
+{
+    const TColor shadow = m_inShadow ? m_layout->GetShadowColor() : 0;
+    if (HasFill(element)) {
+        const Qt::BrushStyle style = QtBrushStyle(m_layout->GetFillStyle(element));
+        if (style == Qt::NoBrush)
+            canvas.setBrush(Qt::NoBrush);
+        else
+            canvas.setBrush(QBrush(ToQColor(m_inShadow ? shadow : m_layout->GetFillColor(element)), style));
+    }
+    if (HasPen(element)) {
+        const Qt::PenStyle style = QtPenStyle(m_layout->GetPenStyle(element));
+        if (style == Qt::NoPen) {
+            canvas.setPen(Qt::NoPen);
+        } else {
+            // Width 0 is Qt's one-pixel cosmetic pen.
+            const int width = static_cast<int>(std::ceil(ScaledLineWidth(element)));
+            QPen pen(ToQColor(m_inShadow ? shadow : m_layout->GetPenColor(element)), std::max(width, 0), style);
+            canvas.setPen(pen);
+        }
+    }
+}
+
+void MxDirectedGraphObject::InvertBrush(QPainter& canvas, int element, bool inverted) const
+{
+    if (!inverted || m_inShadow || !HasFill(element) || canvas.brush().style() == Qt::NoBrush)
+        return;
+    QBrush brush = canvas.brush();
+    brush.setColor(ToQColor(InvertColor(m_layout->GetFillColor(element))));
+    canvas.setBrush(brush);
+}
+
+template <class Figure>
+void MxDirectedGraphObject::WithShadow(QPainter& canvas, int element, Figure&& figure)
+{
+    if (!m_inShadow && m_layout->GetShadow(element)) {
+        m_inShadow = true;
+        LayoutRestore shadowOff([this] { m_inShadow = false; });
+        figure();
+    }
+    figure();
+}
+
+// --- Figures ------------------------------------------------------------------------
+
+void MxDirectedGraphObject::DrawBox(QPainter& canvas, int element, bool inverted, const QRectF& box)
+{
+    DrawBoxXY(canvas, element, inverted, box.left(), box.top(), box.right(), box.bottom());
+}
+
+void MxDirectedGraphObject::DrawBoxXY(QPainter& canvas, int element, bool inverted, double x1, double y1,
+                                      double x2, double y2)
+{
+    LocalCanvasState state(canvas);
+    WithShadow(canvas, element, [&] {
+        ApplyElementStyle(canvas, element);
+        InvertBrush(canvas, element, inverted);
+        const QPoint corners[] = {DevicePoint(x1, y1), DevicePoint(x2, y1), DevicePoint(x2, y2),
+                                  DevicePoint(x1, y2)};
+        canvas.drawPolygon(corners, 4);
+    });
+}
+
+void MxDirectedGraphObject::DrawPolygon(QPainter& canvas, int element, bool inverted,
+                                        const QList<QPointF>& points)
+{
+    LocalCanvasState state(canvas);
+    ApplyElementStyle(canvas, element);
+    InvertBrush(canvas, element, inverted);
+    QPolygon polygon;
+    polygon.reserve(points.size());
+    for (const QPointF& p : points)
+        polygon << DevicePoint(p.x(), p.y());
+    canvas.drawPolygon(polygon);
+}
+
+void MxDirectedGraphObject::DrawFrame(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner)
+{
+    const auto corners = [this](const QRectF& r) {
+        QPolygon polygon;
+        polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top())
+                << DevicePoint(r.right(), r.bottom()) << DevicePoint(r.left(), r.bottom());
+        return polygon;
+    };
+    LocalCanvasState state(canvas);
+    ApplyElementStyle(canvas, element);
+    const QPolygon innerPolygon = corners(inner);
+    QPainterPath between;
+    between.setFillRule(Qt::OddEvenFill);
+    between.addPolygon(corners(outer));
+    between.closeSubpath();
+    between.addPolygon(innerPolygon);
+    between.closeSubpath();
+    const QPen pen = canvas.pen();
+    canvas.setPen(Qt::NoPen);
+    canvas.drawPath(between);
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPolygon(innerPolygon);
+}
+
+void MxDirectedGraphObject::DrawSegment(QPainter& canvas, int element, QPointF p1, QPointF p2)
+{
+    LocalCanvasState state(canvas);
+    ApplyElementStyle(canvas, element);
+    canvas.drawLine(DevicePoint(p1.x(), p1.y()), DevicePoint(p2.x(), p2.y()));
+}
+
+void MxDirectedGraphObject::DrawLine(QPainter& canvas, int element, double x1, double y1, double x2, double y2)
+{
+    DrawSegment(canvas, element, QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void MxDirectedGraphObject::DrawStyledLine(QPainter& canvas, int element, double width, int penStyle,
+                                           TColor color, double x1, double y1, double x2, double y2)
+{
+    IGraphLayout* layout = m_layout;
+    const TColor oldColor = layout->GetPenColor(element);
+    const int oldStyle = layout->GetPenStyle(element);
+    const int oldWidth = layout->GetLineWidth(element);
+    LayoutRestore restore([=] {
+        layout->SetPenColor(element, oldColor);
+        layout->SetPenStyle(element, oldStyle);
+        layout->SetLineWidth(element, oldWidth);
+    });
+    layout->SetPenColor(element, color);
+    layout->SetPenStyle(element, penStyle);
+    layout->SetLineWidth(element, RoundInt(width));
+    DrawLine(canvas, element, x1, y1, x2, y2);
+}
+
+void MxDirectedGraphObject::DrawArc(QPainter& canvas, int element, QPointF corner1, QPointF corner2,
+                                    QPointF start, QPointF end)
+{
+    LocalCanvasState state(canvas);
+    ApplyElementStyle(canvas, element);
+    const QRect box = QRect(DevicePoint(corner1.x(), corner1.y()), DevicePoint(corner2.x(), corner2.y()))
+                          .normalized();
+    const QPointF centre(box.left() + box.width() / 2.0, box.top() + box.height() / 2.0);
+    // Qt counts angles counter-clockwise with y pointing up, in 1/16 degree.
+    const auto angleOf = [&](QPointF p) {
+        const QPointF q = TransformPoint(p.x(), p.y());
+        return std::atan2(centre.y() - q.y(), q.x() - centre.x()) * 180.0 / std::numbers::pi;
+    };
+    const double from = angleOf(start);
+    double span = angleOf(end) - from;
+    while (span <= 0)
+        span += 360.0;
+    const QRectF rect(box.left(), box.top(), box.width(), box.height());
+    canvas.drawArc(rect, RoundInt(from * 16), RoundInt(span * 16));
+}
+
+void MxDirectedGraphObject::DrawMarker(QPainter& canvas, int element, bool inverted, bool useSize,
+                                       double size, double x, double y)
+{
+    LocalCanvasState state(canvas);
+    WithShadow(canvas, element, [&] { DrawMarkerFigure(canvas, element, inverted, useSize, size, x, y); });
+}
+
+void MxDirectedGraphObject::DrawMarkerFigure(QPainter& canvas, int element, bool inverted, bool useSize,
+                                             double size, double x, double y)
+{
+    const int symbol = m_layout->GetSymbol(element);
+    if (symbol < 0 || symbol > 9)
+        return;
+    const int r = useSize ? RoundInt(size) : static_cast<int>(std::ceil(m_layout->GetRadius(element) * m_scale));
+    const int h = RoundInt(0.866 * r);
+    const QPoint c = DevicePoint(x, y);
+    const int cx = c.x();
+    const int cy = c.y();
+    ApplyElementStyle(canvas, element);
+    InvertBrush(canvas, element, inverted);
+    const auto polygon = [&](std::initializer_list<QPoint> points) {
+        canvas.drawPolygon(QPolygon(QList<QPoint>(points)));
+    };
+    const auto fillSquare = [&] {
+        const QPen pen = canvas.pen();
+        canvas.setPen(Qt::NoPen);
+        polygon({{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}});
+        canvas.setPen(pen);
+    };
+    switch (symbol) {
+    case 0: canvas.drawEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r)); break;
+    case 1: polygon({{cx - r, cy}, {cx, cy - r}, {cx + r, cy}, {cx, cy + r}}); break;
+    case 2: polygon({{cx - r, cy + h}, {cx, cy - h}, {cx + r, cy + h}}); break;
+    case 3: polygon({{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}}); break;
+    case 4: polygon({{cx - r, cy - h}, {cx, cy + h}, {cx + r, cy - h}}); break;
+    case 5:
+    case 6:
+        fillSquare();
+        canvas.drawLine(cx - r, cy - r, cx + r, cy + r);
+        canvas.drawLine(cx - r, cy + r, cx + r, cy - r);
+        if (symbol == 6)
+            canvas.drawLine(cx, cy - r, cx, cy + r);
+        break;
+    case 7:
+        fillSquare();
+        canvas.drawLine(cx - r, cy, cx + r, cy);
+        canvas.drawLine(cx, cy - r, cx, cy + r);
+        break;
+    case 8: {
+        const int half = r / 2;
+        canvas.drawLine(cx - half, cy, cx + half, cy);
+        canvas.drawLine(cx, cy - half, cx, cy + half);
+        break;
+    }
+    case 9:
+        canvas.drawLine(cx - r, cy, cx + r, cy);
+        canvas.drawLine(cx - h, cy - h, cx + h, cy + h);
+        canvas.drawLine(cx - h, cy + h, cx + h, cy - h);
+        break;
+    default: break;
+    }
+}
+
+void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF point, double size, int symbol)
+{
+    IGraphLayout* layout = m_layout;
+    const int oldSymbol = layout->GetSymbol(element);
+    const int oldRadius = layout->GetRadius(element);
+    LayoutRestore restore([=] {
+        layout->SetSymbol(element, oldSymbol);
+        layout->SetRadius(element, oldRadius);
+    });
+    layout->SetSymbol(element, symbol);
+    layout->SetRadius(element, m_scale > 0 ? RoundInt(size / m_scale) : 3);
+    DrawMarker(canvas, element, false, false, 0, point.x(), point.y());
+}
+
+// --- Text ------------------------------------------------------------------------------
+
+bool MxDirectedGraphObject::ScaledFont(int element, QFont& font, TColor& color) const
+{
+    const KIVFont* own = m_layout->GetFont(element);
+    if (!own)
+        return false;
+    font = *own;
+    color = own->Color();
+    if (own->pointSizeF() > 0)
+        font.setPointSize(static_cast<int>(std::ceil(own->pointSizeF() * m_scale)));
+    else if (own->pixelSize() > 0)
+        font.setPixelSize(static_cast<int>(std::ceil(own->pixelSize() * m_scale)));
+    return true;
+}
+
+QSize MxDirectedGraphObject::TextExtent(QPainter& canvas, int element, const QString& text) const
+{
+    QFont font;
+    TColor color = 0;
+    if (!ScaledFont(element, font, color))
+        return QSize(0, 0);
+    const QFontMetrics metrics(font, canvas.device());
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+int MxDirectedGraphObject::TextWidth(QPainter& canvas, int element, const QString& text) const
+{
+    return TextExtent(canvas, element, text).width();
+}
+
+int MxDirectedGraphObject::TextHeight(QPainter& canvas, int element, const QString& text) const
+{
+    return TextExtent(canvas, element, text).height();
+}
+
+void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle, TColor backColour,
+                                     bool background, int vAlign, int hAlign, bool vertical,
+                                     const QString& text, double x, double y)
+{
+    const GraphAlignment align = RotateAlignment(hAlign, vAlign);
+    const QPoint p = DevicePoint(x, y);
+    LocalCanvasState state(canvas);
+    ApplyElementStyle(canvas, element);
+    canvas.setBrush(ToQColor(backColour));
+    QFont font;
+    TColor color = 0;
+    if (!ScaledFont(element, font, color))
+        return;
+    canvas.setFont(font);
+    // ApplyElementStyle gave the element's pen; text takes its font's colour.
+    canvas.setPen(ToQColor(color));
+    const QFontMetrics metrics(font, canvas.device());
+    const int textWidth = metrics.horizontalAdvance(text);
+    const int textHeight = metrics.height();
+    const int w = vertical ? textHeight : textWidth;
+    const int h = vertical ? textWidth : textHeight;
+    int dx = 0;
+    if (align.horizontal == GraphAlign::Center)
+        dx = w / 2;
+    else if (align.horizontal == GraphAlign::Right)
+        dx = w;
+    int dy = 0;
+    if (align.vertical == GraphAlign::Center)
+        dy = h / 2;
+    else if (align.vertical == GraphAlign::Bottom)
+        dy = h;
+    const QRect covered(p.x() - dx, p.y() - dy, w, h);
+    if (background)
+        canvas.fillRect(covered, ToQColor(backColour));
+    if (vertical) {
+        // Turned about the middle of the covered rectangle, the text fills
+        // it whichever way it reads.
+        const QPoint middle(covered.left() + w / 2, covered.top() + h / 2);
+        TextOutRotated(canvas, -textWidth / 2, -textHeight / 2, middle.x(), middle.y(), angle, text);
+    } else {
+        canvas.drawText(QPoint(covered.left(), covered.top() + metrics.ascent()), text);
+    }
+}
+
+void MxDirectedGraphObject::DrawTextLines(QPainter& canvas, int element, bool boxed, const QStringList& texts,
+                                          const QList<int>& heights, const QList<int>& aligns, double x,
+                                          double y)
+{
+    QFont font;
+    TColor color = 0;
+    if (!ScaledFont(element, font, color))
+        return;
+    const QPoint p = DevicePoint(x, y);
+    LocalCanvasState state(canvas);
+    const QFontMetrics metrics(font, canvas.device());
+    int width = 0;
+    int total = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        width = std::max(width, metrics.horizontalAdvance(texts[i]));
+        total += heights.value(i, metrics.height());
+    }
+    if (boxed) {
+        ApplyElementStyle(canvas, element);
+        const QPoint corners[] = {p, QPoint(p.x() + width, p.y()), QPoint(p.x() + width, p.y() + total),
+                                  QPoint(p.x(), p.y() + total)};
+        canvas.drawPolygon(corners, 4);
+    }
+    canvas.setFont(font);
+    canvas.setPen(ToQColor(color));
+    int top = p.y();
+    for (int i = 0; i < texts.size(); ++i) {
+        const int lineHeight = heights.value(i, metrics.height());
+        int offset = 0;
+        if (aligns.value(i) == 1)
+            offset = (lineHeight - metrics.height()) / 2;
+        else if (aligns.value(i) == 2)
+            offset = lineHeight - metrics.height();
+        canvas.drawText(QPoint(p.x(), top + offset + metrics.ascent()), texts[i]);
+        top += lineHeight;
+    }
+}

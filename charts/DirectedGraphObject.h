@@ -1,0 +1,166 @@
+#pragma once
+
+#include <QBrush>
+#include <QFont>
+#include <QList>
+#include <QPen>
+#include <QPoint>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "core/drawing/Colors.h"
+
+class IGraphLayout;
+class QPainter;
+
+// Puts a painter's pen, brush and font back when it goes out of scope, also
+// when drawing raises.
+class LocalCanvasState
+{
+public:
+    explicit LocalCanvasState(QPainter& canvas);
+    ~LocalCanvasState();
+    LocalCanvasState(const LocalCanvasState&) = delete;
+    LocalCanvasState& operator=(const LocalCanvasState&) = delete;
+
+private:
+    QPainter& m_canvas;
+    QPen m_pen;
+    QBrush m_brush;
+    QFont m_font;
+};
+
+// Text alignment codes of the drawing base (not TextRectAligned's).
+namespace GraphAlign {
+enum : int { Left = 0, Center = 1, Right = 2, Top = 3, Bottom = 4 };
+}
+
+// A horizontal and a vertical alignment code.
+struct GraphAlignment
+{
+    int horizontal;
+    int vertical;
+    bool operator==(const GraphAlignment&) const = default;
+};
+
+// The base of everything that draws parts of a chart or diagram: axes,
+// coordinate systems, plots and the layout page's preview.  It draws in
+// logical coordinates that it maps onto the painter through an origin, a
+// quarter turn and a vertical flip, so a horizontal chart and a vertical
+// one are the same code with another direction:
+//
+//   MxDirectedGraphObject plot(scale, 1 /* up */, true, origin, layout);
+//   plot.DrawBoxXY(painter, kGeBar, false, x, 0, x + width, value);
+//   plot.DrawText(painter, kGeTickLabel, 0, clWindow, false, GraphAlign::Top,
+//                 GraphAlign::Center, false, label, x, 0);
+//
+// Pens, brushes and fonts come from the layout for the element drawn,
+// scaled by Scale (line widths, radii, font sizes, the shadow offset).
+// Device points are rounded halves to even; each figure covers its right
+// and bottom edges.  Every call leaves the painter as it found it.
+class MxDirectedGraphObject
+{
+public:
+    // Direction: quarter turns counter-clockwise (0 right, 1 up, 2 left,
+    // 3 down).  Without YUp logical y grows downwards on the canvas.
+    MxDirectedGraphObject(double scale, int direction, bool yUp, QPointF origin, IGraphLayout* layout);
+    virtual ~MxDirectedGraphObject() = default;
+
+    IGraphLayout* Layout() const { return m_layout; }
+    void SetLayout(IGraphLayout* layout) { m_layout = layout; }
+    int Direction() const { return m_direction; }
+    void SetDirection(int direction) { m_direction = direction; }
+    bool YUp() const { return m_yUp; }
+    void SetYUp(bool yUp) { m_yUp = yUp; }
+    bool InShadow() const { return m_inShadow; }
+    double Scale() const { return m_scale; }
+    void SetScale(double scale) { m_scale = scale; }
+    QPointF Origin() const { return m_origin; }
+    void SetOrigin(QPointF origin) { m_origin = origin; }
+
+    // The canvas position of a logical point: y negated without YUp, then
+    // turned by the direction, then taken from the origin (canvas y grows
+    // downwards).
+    QPointF TransformPoint(double x, double y) const;
+    // The layout's line width of the element times Scale.
+    double ScaledLineWidth(int element) const;
+    // Brush from the fill colour and style for 5..23, pen from the pen
+    // colour, style and ceiling(scaled width) for 5..33; other elements
+    // leave that part of the painter as it is.  While a shadow is drawn
+    // both take the shadow colour.
+    void ApplyElementStyle(QPainter& canvas, int element) const;
+    // The alignment codes turned with the direction (and flipped with YUp).
+    GraphAlignment RotateAlignment(int horizontal, int vertical) const;
+
+    // The quadrilateral of the rectangle's four transformed corners
+    // (topLeft() and bottomRight() of Box are two opposite corners), with
+    // a drop shadow first when the layout asks for one.  Inverted fills
+    // with the inverse of the fill colour.
+    void DrawBox(QPainter& canvas, int element, bool inverted, const QRectF& box);
+    void DrawBoxXY(QPainter& canvas, int element, bool inverted, double x1, double y1, double x2, double y2);
+    // The closed polygon of the points.
+    void DrawPolygon(QPainter& canvas, int element, bool inverted, const QList<QPointF>& points);
+    // Fills between the two rectangles without outline, then outlines the
+    // inner one.
+    void DrawFrame(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner);
+    void DrawSegment(QPainter& canvas, int element, QPointF p1, QPointF p2);
+    void DrawLine(QPainter& canvas, int element, double x1, double y1, double x2, double y2);
+    // A line with this colour, pen style and width (rounded) in place of
+    // the element's; the layout has its own values back afterwards.
+    void DrawStyledLine(QPainter& canvas, int element, double width, int penStyle, TColor color,
+                        double x1, double y1, double x2, double y2);
+    // The arc of the ellipse in the rectangle (Corner1, Corner2), counter-
+    // clockwise on the canvas from the radial through Start to the radial
+    // through End (the same point: the whole ellipse).
+    void DrawArc(QPainter& canvas, int element, QPointF corner1, QPointF corner2, QPointF start, QPointF end);
+    // The element's marker symbol at the point: radius Size rounded with
+    // UseSize, else ceiling(layout radius * Scale).  Symbols: 0 circle,
+    // 1 diamond, 2 triangle up, 3 square, 4 triangle down, 5 filled square
+    // with an x, 6 as 5 with a vertical line, 7 filled square with a +,
+    // 8 small +, 9 star; any other symbol draws nothing.
+    void DrawMarker(QPainter& canvas, int element, bool inverted, bool useSize, double size, double x,
+                    double y);
+    // The symbol of this radius (Size / Scale; 3 when Scale is not
+    // positive) in place of the element's own for one marker.
+    void DrawSymbol(QPainter& canvas, int element, QPointF point, double size, int symbol);
+    // Text in the element's font (size times Scale) and colour, aligned at
+    // the logical point by the turned codes.  Background fills the covered
+    // rectangle with BackColour first.  A vertical text is turned by Angle
+    // degrees (QPainter's sense: -90 reads upwards) within the rectangle
+    // its alignment gives, whose width and height are exchanged.
+    void DrawText(QPainter& canvas, int element, double angle, TColor backColour, bool background,
+                  int vAlign, int hAlign, bool vertical, const QString& text, double x, double y);
+    // Lines of text one under the other from the point (their top-left),
+    // line i Heights[i] pixels high and aligned in it 0 top, 1 centre,
+    // 2 bottom; with Boxed a box of the element around them first.
+    void DrawTextLines(QPainter& canvas, int element, bool boxed, const QStringList& texts,
+                       const QList<int>& heights, const QList<int>& aligns, double x, double y);
+    // The size of the text in the element's scaled font; (0, 0) when the
+    // element has no font.
+    QSize TextExtent(QPainter& canvas, int element, const QString& text) const;
+    int TextWidth(QPainter& canvas, int element, const QString& text) const;
+    int TextHeight(QPainter& canvas, int element, const QString& text) const;
+
+private:
+    // The transformed point, moved by the shadow offset while a shadow is
+    // drawn, rounded.
+    QPoint DevicePoint(double x, double y) const;
+    // The element's font scaled; false when it has none.
+    bool ScaledFont(int element, QFont& font, TColor& color) const;
+    // Draws Figure as a shadow first when the layout asks for one.
+    template <class Figure>
+    void WithShadow(QPainter& canvas, int element, Figure&& figure);
+    void InvertBrush(QPainter& canvas, int element, bool inverted) const;
+    void DrawMarkerFigure(QPainter& canvas, int element, bool inverted, bool useSize, double size,
+                          double x, double y);
+
+    IGraphLayout* m_layout;
+    int m_direction;
+    bool m_yUp;
+    bool m_inShadow = false;
+    double m_scale;
+    QPointF m_origin;
+};

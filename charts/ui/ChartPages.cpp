@@ -1,0 +1,22 @@
+#include "charts/ui/ChartPages.h"
+
+#include "charts/MetaSeries.h"
+#include "charts/ui/GraphLayoutFrame.h"
+#include "charts/ui/SeriesFrame.h"
+#include "charts/ui/TrendFrame.h"
+#include "core/nodes/NodeWidgets.h"
+
+void InstallChartPages()
+{
+    // The layout page of any object of a chart picture, on the object's own
+    // layout.
+    RegisterNodeFrame(PageKey::ChartObjectLayout, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        return new TfrmGraphLayout(parent, dynamic_cast<IMxChartSelection&>(node).GetLayout(), &node);
+    });
+    RegisterNodeFrame(PageKey::Trend, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        return new TfrmTrend(parent, *static_cast<AMxMetaSeries&>(node).GetTrend());
+    });
+    RegisterNodeFrame(PageKey::Series, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        return new TfrmSeries(parent, static_cast<AMxMetaSeries&>(node));
+    });
+}

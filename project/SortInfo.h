@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+
+#include "queries/RecordsSpooler.h"
+
+class MxDBTable;
+
+// A request to sort a table's records, filled by the sort page: the fields
+// to sort by (numbers, most significant first), the direction, whether a
+// temporary index keeps records with equal keys in their former order, and
+// the range of records (From, To of a records walk that marks the range in
+// the table's view while it lives, from the current record at first).
+struct TSortInfo
+{
+    explicit TSortInfo(MxDBTable& table);
+    ~TSortInfo();
+    TSortInfo(const TSortInfo&) = delete;
+    TSortInfo& operator=(const TSortInfo&) = delete;
+
+    MxDBTable& Table;
+    QList<int> Fields;
+    bool Ascending = true;
+    bool WithIndex = true;
+    std::unique_ptr<MxRecordsSpooler> Range;
+};

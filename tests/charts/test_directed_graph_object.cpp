@@ -1,0 +1,412 @@
+// The rotated drawing base: where logical points and alignments land, and
+// what its figures put on a white 96-dpi image, pixel by pixel, with the
+// test palette (text RGB(10, 20, 30), base RGB(240, 250, 255)).
+
+#include <stdexcept>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "charts/DirectedGraphObject.h"
+#include "charts/GraphLayout.h"
+#include "tests/charts/LayoutOwnerFakes.h"
+
+namespace {
+
+QImage WhiteCanvas(int width = 200, int height = 200)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    return image;
+}
+
+QColor Pixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
+
+QColor Rgb(int r, int g, int b)
+{
+    return QColor(r, g, b);
+}
+
+// Whether a pixel of this colour lies within Distance of (x, y).
+bool ColorNear(const QImage& image, int x, int y, const QColor& color, int distance = 1)
+{
+    for (int dy = -distance; dy <= distance; ++dy) {
+        for (int dx = -distance; dx <= distance; ++dx) {
+            if (image.rect().contains(x + dx, y + dy) && Pixel(image, x + dx, y + dy) == color)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool InkNear(const QImage& image, int x, int y, int distance)
+{
+    for (int dy = -distance; dy <= distance; ++dy) {
+        for (int dx = -distance; dx <= distance; ++dx) {
+            if (Pixel(image, x + dx, y + dy) != QColor(Qt::white))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The smallest rectangle holding every pixel that is not white.
+QRect InkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (Pixel(image, x, y) != QColor(Qt::white))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QSet<QRgb> ColorsIn(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> colors;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            colors.insert(image.pixel(x, y) & 0xFFFFFF);
+    }
+    return colors;
+}
+
+}  // namespace
+
+// A white canvas, a parent-less series layout and the test palette.
+class DrawingBase : public testing::Test
+{
+protected:
+    PinnedPalette palette;
+    std::unique_ptr<MxGraphLayout> layout = MakeSeriesLayout();
+    QImage image = WhiteCanvas();
+};
+
+TEST(DirectedGraphObject, TransformPointTurnsAndFlips)
+{
+    const QPointF o(50, 150);
+    struct Case
+    {
+        int direction;
+        bool yUp;
+        QPointF logical;
+        QPointF canvas;
+    };
+    const Case cases[] = {
+        {0, false, {1, 0}, {51, 150}}, {0, false, {0, 1}, {50, 151}},  // identity plus origin
+        {0, true, {1, 0}, {51, 150}},  {0, true, {0, 1}, {50, 149}},
+        {1, true, {1, 0}, {50, 149}},  {1, true, {0, 1}, {49, 150}},  // up; y to the left
+        {1, false, {1, 0}, {50, 149}}, {1, false, {0, 1}, {51, 150}},
+        {2, true, {1, 0}, {49, 150}},  {2, true, {0, 1}, {50, 151}},
+        {2, false, {1, 0}, {49, 150}}, {2, false, {0, 1}, {50, 149}},
+        {3, true, {1, 0}, {50, 151}},  {3, true, {0, 1}, {51, 150}},
+        {3, false, {1, 0}, {50, 151}}, {3, false, {0, 1}, {49, 150}},
+    };
+    for (const Case& c : cases) {
+        MxDirectedGraphObject object(1, c.direction, c.yUp, o, nullptr);
+        EXPECT_EQ(object.TransformPoint(c.logical.x(), c.logical.y()), c.canvas)
+            << "direction " << c.direction << " yUp " << c.yUp << " (" << c.logical.x() << ", "
+            << c.logical.y() << ")";
+    }
+}
+
+TEST(DirectedGraphObject, RotateAlignmentTurnsTheCodes)
+{
+    using namespace GraphAlign;
+    struct Case
+    {
+        int direction;
+        bool yUp;
+        GraphAlignment in;
+        GraphAlignment out;
+    };
+    const Case cases[] = {
+        {0, false, {Left, Top}, {Left, Top}},   {0, true, {Left, Top}, {Left, Bottom}},
+        {1, false, {Left, Top}, {Left, Bottom}}, {2, false, {Left, Top}, {Right, Bottom}},
+        {3, false, {Left, Top}, {Right, Top}},  {1, false, {Right, Bottom}, {Right, Top}},
+        {1, true, {Left, Top}, {Right, Bottom}}, {2, false, {Center, Center}, {Center, Center}},
+        {1, false, {Center, Top}, {Left, Center}},
+    };
+    for (const Case& c : cases) {
+        MxDirectedGraphObject object(1, c.direction, c.yUp, QPointF(), nullptr);
+        EXPECT_EQ(object.RotateAlignment(c.in.horizontal, c.in.vertical), c.out)
+            << "direction " << c.direction << " yUp " << c.yUp << " in " << c.in.horizontal << "/"
+            << c.in.vertical;
+    }
+}
+
+TEST_F(DrawingBase, MarkerIsRedFromTheLayoutsBgrColour)
+{
+    MxDirectedGraphObject object(4, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    object.DrawMarker(painter, kGeMarker, false, false, 0, 100, 100);
+    painter.end();
+    // $0000FF is red; a swapped colour boundary would show blue.
+    EXPECT_EQ(Pixel(image, 100, 100), Rgb(255, 0, 0));
+    // Radius ceiling(3 * 4) = 12, outlined with the text colour.
+    EXPECT_TRUE(ColorNear(image, 88, 100, Rgb(10, 20, 30)));
+    EXPECT_EQ(Pixel(image, 80, 100), Rgb(255, 255, 255));
+}
+
+TEST_F(DrawingBase, BoxTurnsAndFlipsWithTheFrame)
+{
+    const QColor orange = Rgb(255, 127, 0);
+    const QColor white = Rgb(255, 255, 255);
+    struct Case
+    {
+        int direction;
+        bool yUp;
+        bool inverted;
+        QPoint inside;
+        QColor fill;
+        QPoint outside;
+    };
+    const Case cases[] = {
+        {0, true, false, {70, 140}, orange, {70, 160}},
+        {0, true, true, {70, 140}, Rgb(0, 128, 255), {70, 160}},
+        {1, true, false, {40, 130}, orange, {70, 140}},
+        {0, false, false, {70, 160}, orange, {70, 140}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction << " " << c.yUp << " " << c.inverted);
+        QImage canvas = WhiteCanvas();
+        MxDirectedGraphObject object(1, c.direction, c.yUp, QPointF(50, 150), layout.get());
+        QPainter painter(&canvas);
+        object.DrawBoxXY(painter, kGeBar, c.inverted, 0, 0, 40, 20);
+        painter.end();
+        EXPECT_EQ(Pixel(canvas, c.inside.x(), c.inside.y()), c.fill);
+        EXPECT_EQ(Pixel(canvas, c.outside.x(), c.outside.y()), white);
+    }
+}
+
+TEST_F(DrawingBase, ShadowIsDrawnFirstMovedRightAndUp)
+{
+    layout->SetShadow(kGeBar, true);
+    MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    object.DrawBoxXY(painter, kGeBar, false, 20, 40, 60, 80);
+    painter.end();
+    // The shadow corners: 20 + 2.5 -> 22, 60 + 2.5 -> 62, 40 - 2.5 -> 38,
+    // 80 - 2.5 -> 78 (halves to even).
+    const QColor grey = Rgb(128, 128, 128);
+    EXPECT_EQ(Pixel(image, 61, 60), grey);
+    EXPECT_EQ(Pixel(image, 40, 39), grey);
+    EXPECT_EQ(Pixel(image, 62, 60), grey);
+    EXPECT_EQ(Pixel(image, 40, 60), Rgb(255, 127, 0));
+    EXPECT_EQ(Pixel(image, 64, 60), Rgb(255, 255, 255));
+    EXPECT_EQ(Pixel(image, 40, 36), Rgb(255, 255, 255));
+    EXPECT_FALSE(object.InShadow());
+}
+
+TEST_F(DrawingBase, SquareMarkerCoversTwiceItsRadius)
+{
+    layout->SetSymbol(kGeMarker, 3);
+    MxDirectedGraphObject object(2, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    object.DrawMarker(painter, kGeMarker, false, false, 0, 100, 100);
+    painter.end();
+    // Radius ceiling(3 * 2) = 6: the square (94, 94)-(106, 106).
+    const QRect ink = InkBox(image);
+    EXPECT_NEAR(ink.left(), 94, 1);
+    EXPECT_NEAR(ink.top(), 94, 1);
+    EXPECT_NEAR(ink.right(), 106, 1);
+    EXPECT_NEAR(ink.bottom(), 106, 1);
+    EXPECT_GT(ink.left(), 92);
+    EXPECT_LT(ink.right(), 108);
+}
+
+TEST_F(DrawingBase, EverySymbolDrawsAroundItsCentre)
+{
+    for (int symbol = 0; symbol <= 9; ++symbol) {
+        SCOPED_TRACE(symbol);
+        QImage canvas = WhiteCanvas();
+        layout->SetSymbol(kGeMarker, symbol);
+        MxDirectedGraphObject object(2, 0, false, QPointF(0, 0), layout.get());
+        QPainter painter(&canvas);
+        object.DrawMarker(painter, kGeMarker, false, false, 0, 100, 100);
+        painter.end();
+        const QRect ink = InkBox(canvas);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.left(), 92);
+        EXPECT_LE(ink.right(), 108);
+        EXPECT_GE(ink.top(), 92);
+        EXPECT_LE(ink.bottom(), 108);
+    }
+    // A symbol out of the table (from a hand-edited file) draws nothing.
+    QImage canvas = WhiteCanvas();
+    layout->SetSymbol(kGeMarker, 12);
+    MxDirectedGraphObject object(2, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&canvas);
+    object.DrawMarker(painter, kGeMarker, false, false, 0, 100, 100);
+    painter.end();
+    EXPECT_TRUE(InkBox(canvas).isEmpty());
+}
+
+TEST_F(DrawingBase, PatternsAndDottedPensLeaveTheBackground)
+{
+    MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    // Region excluded from trend: no pen, dense-6 red fill.
+    object.DrawBoxXY(painter, kGeRegionExcludedFromTrend, false, 20, 20, 80, 80);
+    // Major grid: a dotted silver line (the grid belongs to an axis).
+    auto axis = MxGraphLayout::Create(nullptr, nullptr, kGeChartArea, GraphLayoutElements::kChartAxis);
+    object.SetLayout(axis.get());
+    object.DrawLine(painter, kGeMajorGrid, 20, 150, 60, 150);
+    painter.end();
+    const QSet<QRgb> box = ColorsIn(image, QRect(30, 30, 40, 40));
+    EXPECT_TRUE(box.contains(0xFF0000));
+    EXPECT_TRUE(box.contains(0xFFFFFF));
+    EXPECT_FALSE(ColorsIn(image, QRect(18, 18, 65, 65)).contains(0x0A141E));
+    const QSet<QRgb> line = ColorsIn(image, QRect(20, 150, 41, 1));
+    EXPECT_TRUE(line.contains(0xC0C0C0));
+    EXPECT_TRUE(line.contains(0xFFFFFF));
+}
+
+TEST_F(DrawingBase, ArcRunsCounterClockwise)
+{
+    MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    object.DrawArc(painter, kGeTrendLine, {20, 20}, {120, 120}, {120, 70}, {70, 20});
+    painter.end();
+    EXPECT_TRUE(InkNear(image, 105, 35, 3));
+    EXPECT_FALSE(InkNear(image, 105, 105, 3));
+    EXPECT_FALSE(InkNear(image, 35, 105, 3));
+}
+
+TEST_F(DrawingBase, TextStaysInItsAlignedExtent)
+{
+    layout->SetFont(kGeTitle, KIVFont(QFont(QStringLiteral("DejaVu Sans"), 12), MakeRGB(10, 20, 30)));
+    MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    const QString text = QStringLiteral("Catch 2007");
+    const QSize extent = object.TextExtent(painter, kGeTitle, text);
+    EXPECT_EQ(object.TextExtent(painter, kGeBar, text), QSize(0, 0));
+    object.DrawText(painter, kGeTitle, 0, clWindow, false, GraphAlign::Top, GraphAlign::Right, false, text, 100,
+                    100);
+    painter.end();
+    ASSERT_GT(extent.width(), 40);
+    const QRect ink = InkBox(image);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 100 - extent.width());
+    EXPECT_LE(ink.right(), 100);
+    EXPECT_GE(ink.top(), 100);
+    EXPECT_LE(ink.bottom(), 100 + extent.height());
+    // Written in the font's colour.
+    EXPECT_TRUE(ColorsIn(image, ink).contains(0x0A141E));
+}
+
+TEST_F(DrawingBase, VerticalTextFillsItsTurnedExtent)
+{
+    layout->SetFont(kGeAxisLabel, KIVFont(QFont(QStringLiteral("DejaVu Sans"), 12), MakeRGB(10, 20, 30)));
+    MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    const QString text = QStringLiteral("Length (cm)");
+    const QSize extent = object.TextExtent(painter, kGeAxisLabel, text);
+    object.DrawText(painter, kGeAxisLabel, -90, clWindow, false, GraphAlign::Center, GraphAlign::Left, true,
+                    text, 50, 100);
+    painter.end();
+    const QRect ink = InkBox(image);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), ink.width());
+    EXPECT_GE(ink.left(), 50 - 1);
+    EXPECT_LE(ink.right(), 50 + extent.height());
+    EXPECT_GE(ink.top(), 100 - extent.width() / 2 - 1);
+    EXPECT_LE(ink.bottom(), 100 + extent.width() / 2 + 1);
+}
+
+namespace {
+
+// A layout whose fill colour cannot be read.
+class BrokenLayout : public MxGraphLayout
+{
+public:
+    BrokenLayout() : MxGraphLayout(nullptr, nullptr, kGePlotArea, GraphLayoutElements::kMetaSeries) {}
+    bool broken = false;
+    TColor GetFillColor(int element) const override
+    {
+        if (broken)
+            throw std::runtime_error("no colour");
+        return MxGraphLayout::GetFillColor(element);
+    }
+};
+
+struct PainterState
+{
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    QTransform transform;
+    bool operator==(const PainterState&) const = default;
+};
+
+PainterState StateOf(const QPainter& painter)
+{
+    return {painter.pen(), painter.brush(), painter.font(), painter.transform()};
+}
+
+}  // namespace
+
+TEST_F(DrawingBase, EveryPrimitiveLeavesThePainterAsItWas)
+{
+    BrokenLayout broken;
+    broken.SetShadow(kGeMarker, true);
+    MxDirectedGraphObject object(1.5, 1, true, QPointF(100, 100), &broken);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::green, 3, Qt::DashLine));
+    painter.setBrush(QBrush(Qt::cyan, Qt::CrossPattern));
+    painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 7));
+    painter.translate(3, 4);
+    const PainterState before = StateOf(painter);
+    const std::function<void()> primitives[] = {
+        [&] { object.DrawBoxXY(painter, kGeBar, true, 0, 0, 10, 10); },
+        [&] { object.DrawPolygon(painter, kGeBar, false, {{0, 0}, {10, 0}, {5, 5}}); },
+        [&] { object.DrawFrame(painter, kGePlotArea, QRectF(0, 0, 50, 50), QRectF(10, 10, 30, 30)); },
+        [&] { object.DrawLine(painter, kGeTrendLine, 0, 0, 30, 30); },
+        [&] { object.DrawStyledLine(painter, kGeTrendLine, 3, 1, 0x00FF00, 0, 0, 30, 30); },
+        [&] { object.DrawArc(painter, kGeTrendLine, {0, 0}, {20, 20}, {20, 10}, {10, 0}); },
+        [&] { object.DrawMarker(painter, kGeMarker, false, true, 4, 5, 5); },
+        [&] { object.DrawSymbol(painter, kGeMarker, {5, 5}, 9, 7); },
+        [&] { object.DrawText(painter, kGeTrendLegend, 0, 0xFFFFFF, true, 3, 0, false, "Trend", 0, 0); },
+        [&] { object.DrawText(painter, kGeTrendLegend, -90, 0xFFFFFF, true, 3, 0, true, "Trend", 0, 0); },
+        [&] { object.DrawTextLines(painter, kGeTrendLegend, true, {"a", "b"}, {20, 20}, {0, 2}, 0, 0); },
+    };
+    for (std::size_t i = 0; i < std::size(primitives); ++i) {
+        primitives[i]();
+        EXPECT_TRUE(StateOf(painter) == before) << "primitive " << i;
+    }
+    // A layout that raises half way: the painter and the marker's symbol and
+    // radius are back, and no shadow is left switched on.
+    broken.broken = true;
+    EXPECT_THROW(object.DrawSymbol(painter, kGeMarker, {5, 5}, 9, 7), std::runtime_error);
+    EXPECT_TRUE(StateOf(painter) == before);
+    EXPECT_FALSE(object.InShadow());
+    EXPECT_EQ(broken.GetSymbol(kGeMarker), 0);
+    EXPECT_EQ(broken.GetRadius(kGeMarker), 3);
+    EXPECT_EQ(broken.GetPenColor(kGeTrendLine), -7);
+    EXPECT_EQ(broken.GetLineWidth(kGeTrendLine), 1);
+    painter.end();
+}
+
+TEST_F(DrawingBase, SymbolRadiusComesFromTheSizeAndScale)
+{
+    // Size 9 at Scale 1.5: radius Round(6) = 6, drawn as ceiling(6 * 1.5) = 9.
+    layout->SetPenStyle(kGeMarker, kPenStyleNone);
+    MxDirectedGraphObject object(1.5, 0, false, QPointF(0, 0), layout.get());
+    QPainter painter(&image);
+    object.DrawSymbol(painter, kGeMarker, {100, 100}, 9, 3);
+    painter.end();
+    const QRect ink = InkBox(image);
+    EXPECT_NEAR(ink.width(), 18, 1);
+    EXPECT_EQ(layout->GetSymbol(kGeMarker), 0);
+    EXPECT_EQ(layout->GetRadius(kGeMarker), 3);
+}

@@ -1,0 +1,496 @@
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "core/ui/ActionBinder.h"
+#include "core/ui/KIVTreeView.h"
+#include "project/SortInfo.h"
+#include "project/ui/GridPainters.h"
+#include "queries/Query.h"
+#include "queries/QueryManager.h"
+#include "tests/project/TableWindowSupport.h"
+
+namespace {
+
+// The table pages of the test, put back as they were when it ends.
+struct ScopedSortPage
+{
+    explicit ScopedSortPage(std::function<bool(MxDBTable&, TSortInfo&, const QString&)> page)
+        : saved(MxDBTable::Dialogs().SortPage)
+    {
+        MxDBTable::Dialogs().SortPage = std::move(page);
+    }
+    ~ScopedSortPage() { MxDBTable::Dialogs().SortPage = saved; }
+    std::function<bool(MxDBTable&, TSortInfo&, const QString&)> saved;
+};
+
+QString FieldText(MxDBTable& table, int recNo, const QString& caption)
+{
+    KIVBinaryDataSet& ds = *table.GetDataset();
+    QString text;
+    ds.ReadAsCurrent(recNo - 1, [&] { text = table.FindColumnByCaption(caption)->GetEditText(); });
+    return text;
+}
+
+int FieldOf(MxDBTable& table, const QString& caption)
+{
+    return table.FindColumnByCaption(caption)->GetField();
+}
+
+// The entry of the popup shown last whose text starts with Caption.
+QAction* PopupEntry(TMorvexForm& form, const QString& caption)
+{
+    TActionMenu* popup = form.ActionBinder().CurrentPopup();
+    if (!popup)
+        return nullptr;
+    for (QAction* action : popup->actions()) {
+        if (action->text().startsWith(caption))
+            return action;
+    }
+    return nullptr;
+}
+
+// Selects the node's item in the project tree and gives the tree the focus.
+void SelectInTree(KIVTreeView* tree, IVisibleNodeComponent* node)
+{
+    QTreeWidgetItem* item = tree->ItemsOf(node).value(0);
+    ASSERT_NE(item, nullptr);
+    tree->clearSelection();
+    tree->setCurrentItem(item);
+    item->setSelected(true);
+    tree->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(tree->GetSelected(), node);
+}
+
+void ReleaseMouse(QWidget* widget, const QPoint& pos, Qt::MouseButton button)
+{
+    QTest::mousePress(widget, button, Qt::NoModifier, pos);
+    QTest::mouseRelease(widget, button, Qt::NoModifier, pos);
+}
+
+void Wheel(QWidget* viewport, int delta, Qt::KeyboardModifiers modifiers)
+{
+    QWheelEvent event(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+}  // namespace
+
+TEST_F(TableWindowTest, EnterWalksTheRecordAndAppends)
+{
+    MxDBTable* data = Table("Data");
+    AppendSampleRecords(*data);
+    KIVBinaryDataSet& ds = *data->GetDataset();
+    MxTableView* view = OpenWindow(data);
+    ASSERT_TRUE(view && view->Grid());
+    TTableGrid* grid = view->Grid();
+    const QList<int> shown = view->ShownFields();
+    ASSERT_EQ(shown.size(), data->GetCount());
+
+    // One column to the right.
+    grid->setCurrentIndex(Cell(grid, 4, FieldOf(*data, "Species")));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().column() + 1, FieldOf(*data, "Gear"));
+    EXPECT_EQ(ds.RecNo(), 5);
+    // From the last column to column 1 (after "Rec No") of the next record.
+    grid->setCurrentIndex(Cell(grid, 4, shown.last()));
+    QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(grid->currentIndex().column() + 1, shown.at(1));
+    EXPECT_EQ(grid->currentIndex().row(), 5);
+    EXPECT_EQ(ds.RecNo(), 6);
+
+    // After the last record: a new record as an extra row.
+    grid->setCurrentIndex(Cell(grid, 11, shown.last()));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(ds.Appending());
+    EXPECT_EQ(ds.RecordCount(), 12);
+    EXPECT_EQ(grid->model()->rowCount(), 13);
+    EXPECT_EQ(grid->currentIndex().row(), 12);
+    // Typed into and left by Enter in the last column: written, and the
+    // next one appended.
+    grid->setCurrentIndex(Cell(grid, 12, FieldOf(*data, "Station")));
+    QTest::keyClicks(grid, "8");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex().column() + 1, FieldOf(*data, "Station") + 1);
+    EXPECT_EQ(ds.RecordCount(), 12);
+    grid->setCurrentIndex(Cell(grid, 12, shown.last()));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(ds.RecordCount(), 13);
+    EXPECT_EQ(FieldText(*data, 13, "Station"), "8");
+    EXPECT_TRUE(ds.Appending());
+    EXPECT_EQ(grid->currentIndex().row(), 13);
+    // Left untouched: dropped.
+    grid->setCurrentIndex(Cell(grid, 2, shown.at(1)));
+    EXPECT_FALSE(ds.Appending());
+    EXPECT_EQ(ds.RecordCount(), 13);
+    EXPECT_EQ(grid->model()->rowCount(), 13);
+    EXPECT_EQ(ds.RecNo(), 3);
+}
+
+TEST_F(TableWindowTest, DelClearsTheCellNeverTheTable)
+{
+    MxDBTable* data = Table("Data");
+    MxTableView* view = OpenSampleData();
+    TTableGrid* grid = view->Grid();
+
+    // A number becomes 0, a text its column's default.
+    grid->setCurrentIndex(Cell(grid, 1, FieldOf(*data, "Length")));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(FieldText(*data, 2, "Length"), "0");
+    EXPECT_EQ(grid->model()->data(Cell(grid, 1, FieldOf(*data, "Length"))).toString(), "0");
+    QString shownText;
+    data->GetDataset()->ReadAsCurrent(1, [&] { shownText = data->FindColumnByCaption("Length")->GetDisplayText(); });
+    EXPECT_EQ(shownText, "0.0");
+    static_cast<MxDBColumn*>(data->FindColumnByCaption("Sex"))->SetDefaultValue("X");
+    grid->setCurrentIndex(Cell(grid, 1, FieldOf(*data, "Sex")));
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::KeypadModifier);
+    EXPECT_EQ(FieldText(*data, 2, "Sex"), "X");
+    // A date keeps its value.
+    const QString date = FieldText(*data, 2, "Date");
+    grid->setCurrentIndex(Cell(grid, 1, FieldOf(*data, "Date")));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    EXPECT_EQ(FieldText(*data, 2, "Date"), date);
+
+    // In an open editor Del deletes a character.
+    grid->setCurrentIndex(Cell(grid, 0, FieldOf(*data, "Species")));
+    QTest::keyClick(grid, '1');
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "23");
+    ASSERT_EQ(editor->text(), "123");
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->text(), "23");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(FieldText(*data, 1, "Species"), "23");
+
+    // Typed characters pass the table's test, the one that opens the
+    // editor too.
+    grid->setFocus();
+    grid->setCurrentIndex(Cell(grid, 0, FieldOf(*data, "Number")));
+    QTest::keyClick(grid, 'x');
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, '4');
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "a5");
+    EXPECT_EQ(editor->text(), "45");
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    // A user table's grid: Del clears the cell and asks nothing (the
+    // scripted service fails on any question).
+    auto* catch2 = static_cast<MxDBTable*>(Project()->Database()->AddTable("Catch2", false));
+    MxDBColumn* note = AddStoredColumn(*catch2, "Note", ftString, 10);
+    AppendRecords(*catch2, {"Note"}, {{"keep"}, {"clear"}});
+    MxTableView* catchView = OpenWindow(catch2);
+    TTableGrid* catchGrid = catchView->Grid();
+    catchGrid->setCurrentIndex(Cell(catchGrid, 1, note->GetField()));
+    QTest::keyClick(catchGrid, Qt::Key_Delete);
+    EXPECT_EQ(FieldText(*catch2, 2, "Note"), "");
+    EXPECT_EQ(FieldText(*catch2, 1, "Note"), "keep");
+    EXPECT_TRUE(Messages().asked().isEmpty());
+
+    // On the table's tree node Del still asks to delete the table; No keeps
+    // it.
+    KIVTreeView* tree = form.NodeTree();
+    SelectInTree(tree, catch2);
+    Messages().expect(MsgAnswer::No);
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"'Catch2' will be  deleted from Database.\r\nDo you want to continue?"}));
+    EXPECT_NE(Project()->Database()->FindTable("Catch2"), nullptr);
+}
+
+TEST_F(TableWindowTest, WheelZoomsFontsOrMovesRecords)
+{
+    MxDBTable* data = Table("Data");
+    for (int i = 0; i < 5; ++i)
+        AppendSampleRecords(*data);
+    KIVBinaryDataSet& ds = *data->GetDataset();
+    MxTableView* view = OpenWindow(data);
+    TTableGrid* grid = view->Grid();
+    for (int i = 0; i < data->GetCount(); ++i)
+        ASSERT_EQ(data->ColumnAt(i)->GetFont().SizeInPoints(), 9);
+
+    // Ctrl and three notches up, one of them in two halves.
+    Wheel(grid->viewport(), 120, Qt::ControlModifier);
+    Wheel(grid->viewport(), 60, Qt::ControlModifier);
+    Wheel(grid->viewport(), 60, Qt::ControlModifier);
+    Wheel(grid->viewport(), 120, Qt::ControlModifier);
+    for (int i = 0; i < data->GetCount(); ++i)
+        EXPECT_EQ(data->ColumnAt(i)->GetFont().SizeInPoints(), 12) << i;
+    EXPECT_EQ(grid->font().pointSize(), 12);
+    EXPECT_TRUE(grid->font().bold());  // "Rec No", the first of the largest
+    session->SaveProjectFile();
+    XmlDocument document = XmlDocument::parseFile(path("Lake.mx2"));
+    XmlElement* element = TableElement(*document.root(), "Data");
+    ASSERT_NE(element, nullptr);
+    const XmlElement* length = nullptr;
+    for (const auto& child : element->children()) {
+        if (child->attribute("Nam") == "Length")
+            length = child.get();
+    }
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->firstChild("colfon")->attribute("Size"), "12");
+
+    // Without Ctrl a notch moves max(1, shown rows div 12) records.
+    ASSERT_GE(ds.GetBufferCount(), 12);
+    const int step = std::max(1, ds.GetBufferCount() / 12);
+    grid->setCurrentIndex(Cell(grid, 20, 3));
+    Wheel(grid->viewport(), -120, Qt::NoModifier);
+    EXPECT_EQ(ds.RecNo(), 21 + step);
+    Wheel(grid->viewport(), 240, Qt::NoModifier);
+    EXPECT_EQ(ds.RecNo(), 21 - step);
+    grid->setCurrentIndex(Cell(grid, 0, 3));
+    Wheel(grid->viewport(), 120, Qt::NoModifier);
+    EXPECT_EQ(ds.RecNo(), 1);
+}
+
+TEST_F(TableWindowTest, TitleRowCommandsAndHints)
+{
+    MxDBTable* data = Table("Data");
+    MxTableView* view = OpenSampleData();
+    TTableGrid* grid = view->Grid();
+    QHeaderView* header = grid->horizontalHeader();
+
+    // Before any click the popup is the title row's.
+    QList<int> ids;
+    view->GetActionIds(ids);
+    EXPECT_EQ(ids, QList<int>({CommandId::ViewColumnList, CommandId::OptimizeColumnWidths,
+                               CommandId::Properties}));
+
+    // The menu key shows the popup.
+    QTest::keyClick(grid, Qt::Key_Menu);
+    ASSERT_NE(form.ActionBinder().CurrentPopup(), nullptr);
+    EXPECT_NE(PopupEntry(form, "Length"), nullptr);
+
+    // A right click on the Length title, then Properties: the column's
+    // pages.
+    const int length = FieldOf(*data, "Length");
+    const QPoint title(header->sectionViewportPosition(length - 1) + 5, header->height() / 2);
+    ReleaseMouse(header->viewport(), title, Qt::RightButton);
+    EXPECT_EQ(view->MouseRow(), 0);
+    QAction* properties = PopupEntry(form, "&Properties");
+    ASSERT_NE(properties, nullptr);
+    QString dialogTitle;
+    Messages().expectDialog([&](QDialog& dialog) {
+        dialogTitle = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    properties->trigger();
+    EXPECT_EQ(dialogTitle, "Properties for Length");
+
+    // On a data row the table's commands, and Properties is the table's.
+    const QRect cell = grid->visualRect(Cell(grid, 2, length));
+    ReleaseMouse(grid->viewport(), cell.center(), Qt::RightButton);
+    EXPECT_EQ(view->MouseRow(), 3);
+    ASSERT_NE(PopupEntry(form, "&Sort"), nullptr);
+    Messages().expectDialog([&](QDialog& dialog) {
+        dialogTitle = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    PopupEntry(form, "&Properties")->trigger();
+    EXPECT_EQ(dialogTitle, "Properties for Data");
+
+    // The column list hides and shows a field: its entries are the
+    // fields, checked when shown.
+    ReleaseMouse(header->viewport(), title, Qt::RightButton);
+    QAction* entry = PopupEntry(form, "Length");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isChecked());
+    entry->trigger();
+    EXPECT_TRUE(grid->isColumnHidden(length - 1));
+    EXPECT_FALSE(data->IsFieldVisible(length));
+    EXPECT_EQ(data->GetVisibleColumnsMask() >> 32, 0);
+    ReleaseMouse(header->viewport(), QPoint(2, header->height() / 2), Qt::RightButton);
+    entry = PopupEntry(form, "Length");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isChecked());
+    entry->trigger();
+    EXPECT_FALSE(grid->isColumnHidden(length - 1));
+
+    // No code hints but for the Data table's rules, and none with the tips
+    // off.
+    const QPoint species = grid->visualRect(Cell(grid, 1, FieldOf(*data, "Species"))).center();
+    Properties()->SetShowCodeTips(false);
+    EXPECT_EQ(view->HintAt(species), "");
+    Properties()->SetShowCodeTips(true);
+    auto* catch2 = static_cast<MxDBTable*>(Project()->Database()->AddTable("Catch2", false));
+    MxDBColumn* code = AddStoredColumn(*catch2, "Species", ftString, 7);
+    code->SetRelation("Species.Species Id");
+    AppendRecords(*Table("Species"), {"Species Id", "Latin name"}, {{"7", "Perca fluviatilis"}});
+    AppendRecords(*catch2, {"Species"}, {{"7"}});
+    MxTableView* catchView = OpenWindow(catch2);
+    EXPECT_EQ(catchView->CodeHintText(0, code->GetField()), "7 = Perca fluviatilis");
+    const QPoint catchCell = catchView->Grid()->visualRect(Cell(catchView->Grid(), 0, code->GetField())).center();
+    EXPECT_EQ(catchView->HintAt(catchCell), "");
+}
+
+TEST_F(TableWindowTest, PaintsCurrentRowMarkedRangeAndQueryRows)
+{
+    MxDBTable* data = Table("Data");
+    AppendSampleRecords(*data);
+    Properties()->SetColourSampleRows(false);  // plain cell colours, the
+    Properties()->SetMarkRedCode(false);       // unknown mesh of sample 3 too
+    MxTableView* view = OpenWindow(data);
+    TTableGrid* grid = view->Grid();
+    const int species = FieldOf(*data, "Species");
+    const int length = FieldOf(*data, "Gear");
+    const QColor highlight = grid->palette().color(QPalette::Highlight);
+    const QColor window = ToQColor(data->FindColumnByCaption("Species")->GetBackgroundColor());
+    ASSERT_NE(highlight, window);
+
+    // The current row is highlighted, its current cell is not.
+    grid->setCurrentIndex(Cell(grid, 3, species));
+    EXPECT_EQ(PixelInside(grid, 3, length), highlight);
+    EXPECT_EQ(PixelInside(grid, 3, species), window);
+    EXPECT_EQ(PixelInside(grid, 5, length), window);
+
+    // Mark mode 1: the range is highlighted.
+    data->SetMarkMode(1);
+    data->SetMarkFirst(6);
+    data->SetMarkLast(8);
+    EXPECT_EQ(PixelInside(grid, 4, length), window);
+    EXPECT_EQ(PixelInside(grid, 5, length), highlight);
+    EXPECT_EQ(PixelInside(grid, 7, length), highlight);
+    EXPECT_EQ(PixelInside(grid, 8, length), window);
+
+    // Mark mode 2: only the rows of the range that the query selects, the
+    // current row no more.
+    ConnectTextQuery(*data, "Field('Length') > 142");  // records 8 to 12
+    data->SetMarkMode(2);
+    EXPECT_EQ(PixelInside(grid, 3, length), window);
+    EXPECT_EQ(PixelInside(grid, 5, length), window);
+    EXPECT_EQ(PixelInside(grid, 6, length), window);
+    EXPECT_EQ(PixelInside(grid, 7, length), highlight);
+    EXPECT_EQ(PixelInside(grid, 8, length), window);  // selected, out of range
+    data->SetMarkMode(0);
+}
+
+TEST_F(TableWindowTest, LayoutIsSavedWhileOpenAndComesBack)
+{
+    MxDBTable* data = Table("Data");
+    MxTableView* view = OpenSampleData();
+    TTableGrid* grid = view->Grid();
+    QHeaderView* header = grid->horizontalHeader();
+    const int species = FieldOf(*data, "Species");
+    const int gear = FieldOf(*data, "Gear");
+    // Species moved to the front of the fields (after "Rec No"), Gear wider.
+    header->moveSection(header->visualIndex(species - 1), 1);
+    header->resizeSection(gear - 1, 123);
+    session->SaveProjectFile();
+    {
+        XmlDocument document = XmlDocument::parseFile(path("Lake.mx2"));
+        XmlElement* element = TableElement(*document.root(), "Data");
+        const XmlElement* columns = element->firstChild("View")->firstChild("GEN")->firstChild("GCSE");
+        ASSERT_EQ(columns->children().size(), size_t(data->GetCount()));
+        const XmlElement& speciesEntry = *columns->children().at(size_t(species - 1));
+        const XmlElement& gearEntry = *columns->children().at(size_t(gear - 1));
+        EXPECT_EQ(speciesEntry.attribute("GCI"), "1");
+        EXPECT_EQ(gearEntry.attribute("GCW"), "123");
+        EXPECT_EQ(gearEntry.attribute("GCI"), QString::number(gear - 1));
+    }
+
+    // Closed, the window writes no layout; reopened, it shows the one it
+    // had.
+    data->ShowWindow(false);
+    QApplication::processEvents();
+    session->SaveProjectFile();
+    {
+        XmlDocument document = XmlDocument::parseFile(path("Lake.mx2"));
+        XmlElement* element = TableElement(*document.root(), "Data");
+        EXPECT_EQ(element->firstChild("View")->firstChild("GEN"), nullptr);
+    }
+    view = OpenWindow(data);
+    grid = view->Grid();
+    header = grid->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(species - 1), 1);
+    EXPECT_EQ(header->sectionSize(gear - 1), 123);
+
+    // Saved with the window open and read again: the window opens once the
+    // project is read, with the layout from the file.
+    session->SaveProjectFile();
+    session->ReleaseProject();
+    QApplication::processEvents();
+    session->LoadFile(path("Lake.mx2"));
+    QApplication::processEvents();
+    data = Table("Data");
+    view = dynamic_cast<MxTableView*>(data->GetView());
+    ASSERT_TRUE(view && view->Grid());
+    grid = view->Grid();
+    header = grid->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(species - 1), 1);
+    EXPECT_EQ(header->sectionSize(gear - 1), 123);
+    data->ShowView();
+    QApplication::processEvents();
+
+    // A column deleted in the tree loses its section; the others keep
+    // their place and width.
+    auto* sex = static_cast<MxDBColumn*>(data->FindColumnByCaption("Sex"));
+    const int sexField = sex->GetField();
+    SelectInTree(form.NodeTree(), sex);
+    Messages().expect(MsgAnswer::Yes);
+    QTest::keyClick(form.NodeTree(), Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(data->FindColumnByCaption("Sex"), nullptr);
+    EXPECT_EQ(header->count(), data->GetCount());
+    EXPECT_EQ(header->visualIndex(species - 1), 1);
+    EXPECT_EQ(header->sectionSize(gear - 1), 123);
+    EXPECT_EQ(grid->model()->headerData(sexField - 1, Qt::Horizontal).toString(), "Gonadal stage");
+
+    // Junk layout from a file: indexes kept within the grid, missing
+    // widths leave the columns as they are, extra entries ignored.
+    XmlElement node("View");
+    XmlElement& columns = node.appendChild("GEN").appendChild("GCSE");
+    for (int i = 0; i < data->GetCount() + 3; ++i) {
+        XmlElement& entry = columns.appendChild("GCE");
+        entry.setIntAttribute("GCI", i == 2 ? 999 : i);
+    }
+    view->Open(node);
+    view->RestoreColumnLayout();
+    // Field 3 went to the end, then the last column took its own place
+    // there: one column after the other, as the layout says.
+    EXPECT_EQ(header->visualIndex(2), header->count() - 2);
+    EXPECT_EQ(header->sectionSize(gear - 1), 123);
+}
+
+TEST_F(TableWindowTest, SortFromTheActiveWindowOpensItsPageOnce)
+{
+    MxDBTable* data = Table("Data");
+    MxDBTable* species = Table("Species");
+    AppendSampleRecords(*data);
+    AppendRecords(*species, {"Species Id"}, {{"9"}, {"5"}});
+    QStringList captions;
+    ScopedSortPage page([&](MxDBTable&, TSortInfo&, const QString& caption) {
+        captions << caption;
+        return false;
+    });
+    OpenWindow(data);
+    form.ActionManager().UpdateActions();
+    form.ExecuteCommand(CommandId::Sort);
+    OpenWindow(species);
+    form.ExecuteCommand(CommandId::Sort);
+    EXPECT_EQ(captions, QStringList({"Sort records: Data", "Sort records: Species"}));
+
+    // Print: the record-range print over the active window's grid.
+    TTableGrid* printed = nullptr;
+    const auto savedPrint = MxDBTable::Dialogs().PrintRecords;
+    MxDBTable::Dialogs().PrintRecords = [&](TView&, MxDBTable& table, QWidget* grid) {
+        EXPECT_EQ(&table, species);
+        printed = qobject_cast<TTableGrid*>(grid);
+        return true;
+    };
+    form.ExecuteCommand(CommandId::Print);
+    MxDBTable::Dialogs().PrintRecords = savedPrint;
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed, static_cast<MxTableView*>(species->GetView())->Grid());
+
+    // Closing the project with its windows open.
+    session->ReleaseProject();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.MdiChildren().isEmpty());
+}
