@@ -9,11 +9,16 @@
 // other values are those of the file without them.
 
 #include <cmath>
+#include <memory>
 #include <random>
 
+#include <QApplication>
 #include <QObject>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
+#include "core/base/MessageService.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
@@ -62,7 +67,7 @@ struct TDataBenchProject
         ds.SetDirectMode(false);
     }
 
-    ~TDataBenchProject()
+    virtual ~TDataBenchProject()
     {
         if (project)
             project->Free();
@@ -81,3 +86,29 @@ struct TDataBenchProject
     int number = 0;
     int species = 0;
 };
+
+// The file a benchmark program builds on first use (one per program: the
+// file takes a while to write); RunDataBenchmarks frees it.
+inline std::unique_ptr<TDataBenchProject>& DataBenchProjectSlot()
+{
+    static std::unique_ptr<TDataBenchProject> project;
+    return project;
+}
+
+// The main of a benchmark over the Data file: an offscreen application
+// (unless a platform is chosen) without boxes, every registered benchmark,
+// then the file is freed while the application still runs.
+inline int RunDataBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentMessageService messages;
+    MessageService::install(&messages);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DataBenchProjectSlot().reset();
+    MessageService::install(nullptr);
+    return 0;
+}

@@ -8,12 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include <QApplication>
-
-#include <benchmark/benchmark.h>
-
 #include "bench/DataBenchFile.h"
-#include "core/base/MessageService.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/StdSchema.h"
 #include "project/DBColumn.h"
@@ -33,13 +28,12 @@ struct TRulesTotals
     bool operator==(const TRulesTotals&) const = default;
 };
 
-std::unique_ptr<TDataBenchProject> g_rulesProject;
-
 TDataBenchProject& RulesProject()
 {
-    if (!g_rulesProject)
-        g_rulesProject = std::make_unique<TDataBenchProject>(TDataBenchMarks::RedCodes);
-    return *g_rulesProject;
+    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
+    if (!slot)
+        slot = std::make_unique<TDataBenchProject>(TDataBenchMarks::RedCodes);
+    return *slot;
 }
 
 TDataSourceTable& Rules(TDataBenchProject& p)
@@ -169,15 +163,5 @@ BENCHMARK(BM_DataRulesWalk)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SilentMessageService messages;
-    MessageService::install(&messages);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_rulesProject.reset();
-    MessageService::install(nullptr);
-    return 0;
+    return RunDataBenchmarks(argc, argv);
 }

@@ -5,12 +5,7 @@
 // same hits.
 #include <memory>
 
-#include <QApplication>
-
-#include <benchmark/benchmark.h>
-
 #include "bench/DataBenchFile.h"
-#include "core/base/MessageService.h"
 #include "queries/DataSpooler.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
@@ -39,13 +34,12 @@ struct WalkBenchProject : TDataBenchProject
     MxValidationQuery* query = nullptr;
 };
 
-std::unique_ptr<WalkBenchProject> g_walkBenchProject;
-
 WalkBenchProject& BenchProject()
 {
-    if (!g_walkBenchProject)
-        g_walkBenchProject = std::make_unique<WalkBenchProject>();
-    return *g_walkBenchProject;
+    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
+    if (!slot)
+        slot = std::make_unique<WalkBenchProject>();
+    return static_cast<WalkBenchProject&>(*slot);
 }
 
 int HandCount(WalkBenchProject& p)
@@ -93,15 +87,5 @@ BENCHMARK(BM_CountHits)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SilentMessageService messages;
-    MessageService::install(&messages);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_walkBenchProject.reset();
-    MessageService::install(nullptr);
-    return 0;
+    return RunDataBenchmarks(argc, argv);
 }
