@@ -376,7 +376,11 @@ void TBinaryDataSet::SetRecNo(int recNo)
     checkBrowseMode();
     if (recNo >= 1 && recNo <= RecordCount())
         m_currentIndex = recNo - 1;
-    Resync();
+    // Only the cursor moves: the records, and what a data set knows of them
+    // (its group shading), stay as they are.  The current record is read
+    // and the views follow it.
+    fetchCurrent();
+    emit recordsChanged();
 }
 
 void TBinaryDataSet::clampCurrentIndex()

@@ -260,7 +260,8 @@ public:
     const TableLayout& Layout() const { return m_file.layout(); }
 
 signals:
-    // Records changed (post, delete, sort, rebuild, direct changes ...).
+    // Records changed (post, delete, sort, rebuild, direct changes ...),
+    // or SetRecNo made another record current.
     void recordsChanged();
     // The data set opened, closed or its fields changed.
     void structureChanged();
