@@ -160,20 +160,20 @@ void BM_HandWritten(benchmark::State& state)
 }
 BENCHMARK(BM_HandWritten)->Unit(benchmark::kMillisecond);
 
-// Keeps the records per second of each run to print their ratio.
+// Keeps the median processor time of each benchmark (the host is shared)
+// to print their ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                perSecond[run.benchmark_name()] = it->second.value;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                milliseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> perSecond;
+    std::map<std::string, double> milliseconds;
 };
 
 }  // namespace
@@ -191,14 +191,32 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
+    // Medians of repetitions interleaved in random order, so that a change
+    // of load on the host touches both sides alike, unless the command line
+    // says else.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]).rfind(flag, 0) == 0)
+                return true;
+        return false;
+    };
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repetitions);
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double evaluator = reporter.perSecond["BM_Evaluator"];
-    const double hand = reporter.perSecond["BM_HandWritten"];
+    const double evaluator = reporter.milliseconds["BM_Evaluator"];
+    const double hand = reporter.milliseconds["BM_HandWritten"];
     if (evaluator > 0 && hand > 0)
-        std::printf("records per second: evaluator %.3g, by hand %.3g; by hand is %.2fx faster\n",
-                    evaluator, hand, hand / evaluator);
+        std::printf("medians per %ld records: evaluator %.1f ms, by hand %.1f ms; "
+                    "evaluator / by hand %.2f\n",
+                    kRecordsPerRun, evaluator, hand, evaluator / hand);
     benchmark::Shutdown();
     return 0;
 }
