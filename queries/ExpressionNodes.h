@@ -92,11 +92,12 @@ struct RecordNumber
     double scale = 1.0;
 };
 
-// While one lives, no column changes its field, type, conversion or
-// expression and none goes away: a record walk holds one around its records
+// While one lives, columns are taken to keep their field, type, conversion
+// and expression and to stay: a record walk holds one around its records
 // (commands stay disabled meanwhile, or no events run at all).  Reads of
-// fields then look at their column once instead of once per record.
-// Scopes nest.
+// fields then look at their column once instead of once per record.  A
+// column that changes all the same says so (ColumnChanged), and the reads
+// look at their columns again.  Scopes nest.
 class ScopedFixedColumns
 {
 public:
@@ -113,7 +114,11 @@ public:
     ScopedFixedColumns(const ScopedFixedColumns&) = delete;
     ScopedFixedColumns& operator=(const ScopedFixedColumns&) = delete;
 
-    // Changes whenever a scope begins or ends; 0 while none lives.
+    // A column changed its field, type, conversion or expression, or goes.
+    static void ColumnChanged() { ++s_period; }
+
+    // Changes whenever a scope begins or ends or a column changes; 0 while
+    // none lives.
     static std::uint64_t Period() { return s_depth > 0 ? s_period : 0; }
 
 private:

@@ -435,3 +435,31 @@ TEST(TableFunctions, CompiledReadsAgreeWithNodeByNodeOnRandomRecords)
     }
     EXPECT_GT(walks, 50);
 }
+
+TEST(TableFunctions, ColumnChangedDuringAWalkIsReadAfresh)
+{
+    // A walk takes its columns as fixed; a column that changes all the same
+    // (its conversion, its field, an expression) must be read as it now is,
+    // not as the walk first found it.
+    ProjectFixture f;
+    FishTable t(f);
+    MxDBTable& fish = *t.fish;
+    MxDBColumn& species = *static_cast<MxDBColumn*>(fish.FindColumnByCaption("Species"));
+    KIVBinaryDataSet& ds = *fish.GetDataset();
+    ds.SetRecNo(1);
+    std::unique_ptr<TMathExpression> tree;
+    ASSERT_EQ(CompileExpression(nullptr, "(Field('Length') > 100) + Field('Length')", tree, {}, &fish,
+                                true),
+              "");
+    ScopedFixedColumns fixedColumns;
+    EXPECT_EQ(tree->Evaluate(AllColumnsMask), 1 + 253);
+    t.length->SetConversion(0.1);
+    EXPECT_DOUBLE_EQ(tree->Evaluate(AllColumnsMask), 0 + 25.3);
+    t.length->SetConversion(1.0);
+    const int lengthField = t.length->GetField();
+    t.length->SetField(species.GetField());  // the stored text "12"
+    EXPECT_EQ(tree->Evaluate(AllColumnsMask), 0 + 12);
+    t.length->SetField(lengthField);
+    t.length->SetExpression("Field('Species') * 10");
+    EXPECT_EQ(tree->Evaluate(AllColumnsMask), 1 + 120);
+}
