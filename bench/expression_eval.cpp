@@ -146,8 +146,13 @@ long CountByHand()
 void BM_Evaluator(benchmark::State& state)
 {
     std::unique_ptr<TMathExpression> tree = CompileCondition();
+    static const long expected = CountByHand();
+    long hits = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(CountWithEvaluator(*tree));
+        benchmark::DoNotOptimize(hits = CountWithEvaluator(*tree));
+    if (hits != expected)
+        state.SkipWithError("the evaluator and the hand-written condition disagree");
+    state.counters["hits"] = static_cast<double>(hits);
     state.SetItemsProcessed(state.iterations() * kRecordsPerRun);
 }
 BENCHMARK(BM_Evaluator)->Unit(benchmark::kMillisecond);

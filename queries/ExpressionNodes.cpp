@@ -520,6 +520,8 @@ private:
     Operand addStep(StepFunction run, const Operand& left, const Operand& right,
                     TMathExpression* node)
     {
+        // Operands point into the steps: they must never move.
+        Q_ASSERT(m_steps.size() < m_steps.capacity());
         m_steps.push_back({run, left, right, node});
         Operand operand;
         operand.source = FromStep;
