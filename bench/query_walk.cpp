@@ -12,7 +12,6 @@
 // once before it is timed.
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -26,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "bench/MedianRatios.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/base/MessageService.h"
 #include "project/DBManager.h"
@@ -250,24 +250,6 @@ void BM_SqliteCount(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteCount)->Unit(benchmark::kMillisecond);
 
-// Keeps the median processor time of every benchmark to print the ratios.
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                milliseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            if (run.error_occurred)
-                failed = true;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-    bool failed = false;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -277,22 +259,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     SilentMessageService messages;
     MessageService::install(&messages);
-    // Medians of interleaved repetitions unless the command line says else.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=12";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    auto given = [&](const char* flag) {
-        for (int i = 1; i < argc; ++i)
-            if (std::string(argv[i]).rfind(flag, 0) == 0)
-                return true;
-        return false;
-    };
-    if (!given("--benchmark_repetitions"))
-        args.push_back(repetitions);
-    if (!given("--benchmark_enable_random_interleaving"))
-        args.push_back(interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
+    InitializeInterleaved(argc, argv, 12);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double walk = reporter.milliseconds["BM_CountHits"];

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "queries/Query.h"
 #include "queries/TableFunction.h"
 #include "tests/project/QueryTestSupport.h"
+#include "tests/queries/ExpressionTestSupport.h"
 
 namespace {
 
@@ -302,25 +302,6 @@ TEST(TableFunctions, EditTextNumberIsTheTextReadBackOnRandomValues)
     }
 }
 
-namespace {
-
-// The value (bit for bit) or the fault of an evaluation.
-std::string Outcome(TMathExpression& tree, ColumnMask mask)
-{
-    try {
-        const double v = tree.Evaluate(mask);
-        if (std::isnan(v))
-            return "NaN";
-        char text[40];
-        std::snprintf(text, sizeof text, "%a", v);
-        return text;
-    } catch (const MxException& e) {
-        return "fault: " + e.message().toStdString();
-    }
-}
-
-}  // namespace
-
 TEST(TableFunctions, CompiledReadsAgreeWithNodeByNodeOnRandomRecords)
 {
     // The whole-record evaluation reads number and date fields straight from
@@ -397,7 +378,7 @@ TEST(TableFunctions, CompiledReadsAgreeWithNodeByNodeOnRandomRecords)
         for (int recNo = 1; recNo <= 60; ++recNo) {
             ds.SetRecNo(recNo);
             for (size_t n = 0; n < trees.size(); ++n)
-                EXPECT_EQ(Outcome(*trees[n], AllColumnsMask), Outcome(*trees[n], byNodes))
+                EXPECT_EQ(EvaluationOutcome(*trees[n], AllColumnsMask), EvaluationOutcome(*trees[n], byNodes))
                     << texts[static_cast<int>(n)].toStdString() << " record " << recNo
                     << (fixed ? " (fixed)" : "");
         }

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -363,20 +362,6 @@ private:
     int m_column = 0;
 };
 
-// The value (bit for bit) or the fault of an evaluation.
-std::string ExactOutcome(TMathExpression& tree, ColumnMask mask)
-{
-    try {
-        const double v = tree.Evaluate(mask);
-        if (std::isnan(v))
-            return "NaN";
-        char text[40];
-        std::snprintf(text, sizeof text, "%a", v);
-        return text;
-    } catch (const MxException& e) {
-        return "fault: " + e.message().toStdString();
-    }
-}
 
 }  // namespace
 
@@ -440,8 +425,8 @@ TEST(ExpressionEvaluation, CompiledReadsAgreeWithNodeByNodeOnRandomRecords)
         for (int record = 0; record < 40; ++record) {
             for (int column = 1; column <= 3; ++column)
                 ReadStub::Stored(column) = storedValue();
-            const std::string byNodes = ExactOutcome(*tree, ColumnMask(-1));
-            EXPECT_EQ(ExactOutcome(*tree, AllColumnsMask), byNodes)
+            const std::string byNodes = EvaluationOutcome(*tree, ColumnMask(-1));
+            EXPECT_EQ(EvaluationOutcome(*tree, AllColumnsMask), byNodes)
                 << text.toStdString() << " on " << ReadStub::Stored(1) << ", "
                 << ReadStub::Stored(2) << ", " << ReadStub::Stored(3);
             ++compared;
