@@ -242,7 +242,7 @@ int countOperators(TMathExpression& node)
 // The operator nodes of a subtree compiled into steps: one function per
 // operator and kind of operand (a constant, a shared record read, a node
 // asked for its value, another step; for " and ", " or " and " xor " also
-// a condition, a read or asked node compared with a constant), chosen when
+// a condition, a read, asked node or step compared with a constant), chosen when
 // compiled, so that evaluating a record runs no switch over operators and
 // makes one call per step instead of one virtual call per node.  Both
 // operands of every operator are still evaluated, left first, so that every
@@ -286,7 +286,7 @@ public:
 
 private:
     // Where an operand's value comes from.  The conditions, a comparison
-    // of a node (a read or one asked) with a constant, are decided by the
+    // of a read, an asked node or a step with a constant, are decided by the
     // " and ", " or " or " xor " that uses them, without a step of their own.
     enum Source : int {
         FromConstant,
@@ -296,6 +296,7 @@ private:
         SourceCount,
         FromReadCondition = SourceCount,
         FromCallCondition,
+        FromStepCondition,
         LogicSourceCount
     };
     // The outcomes of x against k that a condition accepts.
@@ -308,11 +309,11 @@ private:
         int slot = -1;                    // FromRead, FromReadCondition
         double constant = 0;              // FromConstant; a condition's k
         union {
-            TMathExpression* node = nullptr;  // FromRead, FromCall; a condition's x
-            const Step* step;                 // FromStep
+            TMathExpression* node = nullptr;  // FromRead, FromCall and their conditions
+            const Step* step;                 // FromStep and its condition
         };
-        // FromStep: the step's function, called without first loading the
-        // step.
+        // FromStep and its condition: the step's function, called without
+        // first loading the step.
         StepFunction run = nullptr;
         // A condition: the outcomes it accepts, and the comparison and the
         // side of the constant as written.
@@ -359,6 +360,8 @@ private:
         if constexpr (S == FromReadCondition) {
             readNumber(operand.slot);
             x = comparable(operand.slot, operand.constant);
+        } else if constexpr (S == FromStepCondition) {
+            x = operand.run(*operand.step, *this);
         } else {
             x = operand.node->Evaluate(AllColumnsMask);
         }
@@ -481,7 +484,9 @@ private:
         if (operand.source < SourceCount)
             return operand;
         Operand x = operand;
-        x.source = operand.source == FromReadCondition ? FromRead : FromCall;
+        x.source = operand.source == FromReadCondition   ? FromRead
+                   : operand.source == FromCallCondition ? FromCall
+                                                         : FromStep;
         x.accepts = 0;
         const Operand k = constant(operand.constant);
         return operand.constantOnLeft ? addBinaryStep(operand.op, k, x, nullptr)
@@ -588,14 +593,12 @@ private:
                 // Left as a step: it raises on every evaluation.
             }
         }
-        const bool nodeLeft = l.source == FromRead || l.source == FromCall;
-        const bool nodeRight = r.source == FromRead || r.source == FromCall;
-        if (op <= opLess && (nodeLeft && r.source == FromConstant)) {
+        const bool valueLeft = l.source != FromConstant && l.source < SourceCount;
+        const bool valueRight = r.source != FromConstant && r.source < SourceCount;
+        if (op <= opLess && valueLeft && r.source == FromConstant)
             return condition(op, l, r.constant, false);
-        }
-        if (op <= opLess && (l.source == FromConstant && nodeRight)) {
+        if (op <= opLess && l.source == FromConstant && valueRight)
             return condition(op, r, l.constant, true);
-        }
         if (logic) {
             static constexpr auto steps = logicSteps(
                 std::make_index_sequence<3 * LogicSourceCount * LogicSourceCount>());
@@ -635,7 +638,9 @@ private:
         if (constantOnLeft)
             std::swap(below, above);
         Operand operand = x;
-        operand.source = x.source == FromRead ? FromReadCondition : FromCallCondition;
+        operand.source = x.source == FromRead   ? FromReadCondition
+                         : x.source == FromCall ? FromCallCondition
+                                                : FromStepCondition;
         operand.constant = k;
         operand.accepts = (below ? Below : 0) | (equal ? Equal : 0) | (above ? Above : 0);
         operand.op = op;
