@@ -336,9 +336,11 @@ void TGrafUtil::DrawLegendTexts(int x, int y, int colour, bool percentiles, bool
     DrawBox(x - half, mid - half, x + half, mid + half);
     SetTextAlign(0, 3);
     int cursor = x + half + 5;
-    const QString name = QStringLiteral("= ") + text;
-    DrawText(cursor, y, name);
-    cursor += TextWidth(name) + 10;
+    const QString equals = QStringLiteral("= ");
+    DrawText(cursor, y, equals);
+    cursor += TextWidth(equals);
+    DrawText(cursor, y, text);
+    cursor += TextWidth(text) + 10;
     if (!se.isEmpty()) {
         DrawLine(cursor, mid, cursor + 10, mid);
         const QString seText = QStringLiteral("\u00B1 ") + se + QStringLiteral(",");
