@@ -286,6 +286,7 @@ QScrollBar* TPlotForm::AddBar(QWidget* box, const QString& name, std::function<v
         box->layout()->addWidget(new QLabel(caption, box));
     auto* bar = new QScrollBar(Qt::Horizontal, box);
     bar->setFocusPolicy(Qt::NoFocus);
+    bar->setPageStep(1);
     box->layout()->addWidget(bar);
     connect(bar, &QScrollBar::valueChanged, this, [this, moved](int p) {
         if (!m_syncing)
