@@ -336,24 +336,25 @@ void DrawHistogram(TGrafUtil& g, PavrelEngine& engine, PlotState& state, int kin
     if (kind == 2 && h.LogCutControls) {
         const double lnCut = ClampedLn(st.Cut.Get(slot));
         if (lnCut > axisStart) {
-            auto rule = [&](double at, int colour, const QString& text, bool dotted) {
+            // Each line's labels on a row of their own, beside the line.
+            auto rule = [&](double at, int colour, const QString& text, bool dotted, int row) {
                 if (!(at > axisStart))
                     return;
                 const int x = xOf(at);
                 g.SetPenStyle(dotted ? 1 : 0, 0);
                 g.SetDrawColour(colour);
                 g.DrawLine(x, axisY, x, topY);
-                g.SetTextAlign(1, 4);
-                g.DrawText(x, topY - 2 - lh, FormatNumber(5, 2, at));
-                g.DrawText(x, topY - 2, text);
+                g.SetTextAlign(0, 3);
+                g.DrawText(x + 3, topY + 2 * row * lh, FormatNumber(5, 2, at));
+                g.DrawText(x + 3, topY + (2 * row + 1) * lh, text);
             };
             rule(RuleOneCut(h.LogValuesMean, b.ObsMax, b.ObsMin), 5,
-                 QStringLiteral("Thumb rule 1"), false);
+                 QStringLiteral("Thumb rule 1"), false, 0);
             if (state.DeltaCommand)
                 rule(ClampedLn(RuleTwoCut(st.Mean.Get(slot), engine.Settings().Rule2Percent,
                                           b.ObsMin)),
-                     7, QStringLiteral("Thumb rule 2"), false);
-            rule(lnCut, 5, QStringLiteral("Cut level"), true);
+                     7, QStringLiteral("Thumb rule 2"), false, 1);
+            rule(lnCut, 5, QStringLiteral("Cut level"), true, 2);
             g.SetPenStyle(0, 0);
             g.SetDrawColour(4);
         }
