@@ -15,21 +15,35 @@ bool ParseUserNumber(const QString& text, double& value)
     return ok;
 }
 
-FieldRead ReadIntField(const QString& text, int maxLength, int& value)
+namespace {
+
+// The checks every field shares: too long fails, empty keeps the value;
+// otherwise convert reads the number (false when it is none) and gives the
+// echo.
+template <typename Convert>
+FieldRead ReadField(const QString& text, int maxLength, Convert convert)
 {
-    FieldRead r;
-    r.Echo = text;
     if (text.size() > maxLength)
         return {false, text};
     if (text.trimmed().isEmpty())
-        return r;
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
+        return {true, text};
+    QString echo;
+    if (!convert(text.trimmed(), echo))
         return {false, text};
-    value = v;
-    r.Echo = QString::number(v);
-    return r;
+    return {true, echo};
+}
+
+}  // namespace
+
+FieldRead ReadIntField(const QString& text, int maxLength, int& value)
+{
+    return ReadField(text, maxLength, [&value](const QString& t, QString& echo) {
+        bool ok = false;
+        const int v = t.toInt(&ok);
+        if (ok)
+            value = v, echo = QString::number(v);
+        return ok;
+    });
 }
 
 FieldRead ReadByteField(const QString& text, int maxLength, int& value)
@@ -44,18 +58,14 @@ FieldRead ReadByteField(const QString& text, int maxLength, int& value)
 
 FieldRead ReadRealField(const QString& text, int maxLength, int decimals, float& value)
 {
-    FieldRead r;
-    r.Echo = text;
-    if (text.size() > maxLength)
-        return {false, text};
-    if (text.trimmed().isEmpty())
-        return r;
-    double v = 0;
-    if (!ParseUserNumber(text, v))
-        return {false, text};
-    value = static_cast<float>(v);
-    r.Echo = FormatNumber(0, decimals, value);
-    return r;
+    return ReadField(text, maxLength, [&value, decimals](const QString& t, QString& echo) {
+        double v = 0;
+        if (!ParseUserNumber(t, v))
+            return false;
+        value = static_cast<float>(v);
+        echo = FormatNumber(0, decimals, value);
+        return true;
+    });
 }
 
 FieldMove NavigateFields(FieldKey key, int field, int count, bool lastCheckOk)

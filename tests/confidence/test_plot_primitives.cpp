@@ -109,39 +109,33 @@ TEST(PavrelPlotPrimitives, BoxesAndTextAnchors)
     EXPECT_EQ(y, 280);
     EXPECT_EQ(picture.pixelColor(150, 290), QColor(Qt::red));
 
+    // The rectangle of every pixel that is not white.
+    auto ink = [&picture] {
+        QRect bounds;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int yy = 0; yy < picture.height(); ++yy)
+                if (picture.pixelColor(x, yy) != QColor(Qt::white))
+                    bounds |= QRect(x, yy, 1, 1);
+        return bounds;
+    };
     // Right-bottom aligned: the ink ends at the anchor.
     picture.fill(Qt::white);
     g.SetTextAlign(2, 4);
     g.DrawText(200, 100, "Haddock");
-    int inkRight = 0, inkBottom = 0, inkTop = 400;
-    for (int x = 0; x < 400; ++x)
-        for (int yy = 0; yy < 400; ++yy)
-            if (picture.pixelColor(x, yy) != QColor(Qt::white)) {
-                inkRight = std::max(inkRight, x);
-                inkBottom = std::max(inkBottom, yy);
-                inkTop = std::min(inkTop, yy);
-            }
-    EXPECT_LE(inkRight, 200);
-    EXPECT_GE(inkRight, 195);
-    EXPECT_LE(inkBottom, 100);
-    EXPECT_GE(inkTop, 100 - g.LineHeight());
+    QRect drawn = ink();
+    EXPECT_LE(drawn.right(), 200);
+    EXPECT_GE(drawn.right(), 195);
+    EXPECT_LE(drawn.bottom(), 100);
+    EXPECT_GE(drawn.top(), 100 - g.LineHeight());
 
     // Vertical, left-top aligned: the text reads upwards from its anchor.
     picture.fill(Qt::white);
     g.SetTextAlign(0, 3);
     g.DrawText(200, 300, "Haddock", true);
-    inkTop = 400, inkBottom = 0;
-    int inkLeft = 400;
-    for (int x = 0; x < 400; ++x)
-        for (int yy = 0; yy < 400; ++yy)
-            if (picture.pixelColor(x, yy) != QColor(Qt::white)) {
-                inkTop = std::min(inkTop, yy);
-                inkBottom = std::max(inkBottom, yy);
-                inkLeft = std::min(inkLeft, x);
-            }
-    EXPECT_LE(inkBottom, 300);
-    EXPECT_LT(inkTop, 300 - g.TextWidth("Haddock") + 10);
-    EXPECT_GE(inkLeft, 200);
+    drawn = ink();
+    EXPECT_LE(drawn.bottom(), 300);
+    EXPECT_LT(drawn.top(), 300 - g.TextWidth("Haddock") + 10);
+    EXPECT_GE(drawn.left(), 200);
     EXPECT_TRUE(g.Texts().last().Vertical);
     g.End();
 }
