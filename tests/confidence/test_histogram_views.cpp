@@ -104,6 +104,19 @@ TEST_F(PavrelHistogramViews, FrequencyOutliersAndDepthClasses)
     for (const char* label : {"1.14", "1.61"})
         EXPECT_TRUE(texts.contains(QLatin1String(label))) << label;
     plot.Picture().save("/tmp/pavrel_depth.png");
+
+    // The depths themselves (counts over slot 0, classes of 50 from 50 to
+    // 150) and Cod by station (ten classes over the span 1..10, 0.9 wide:
+    // labels with 2 decimals below a width of 1).
+    f.DepthByStationsAction->trigger();
+    EXPECT_TRUE(Texts().contains("Depth distribution of Station"));
+
+    EXPECT_TRUE(Texts().contains("(Depth Interval = 50, # = 2)"));
+    f.ObservationsByStationsAction->trigger();
+    EXPECT_TRUE(Texts().contains(" distribution of Cod by Station"));
+
+    EXPECT_TRUE(Texts().contains("(X-Class Interval = 0.90, # = 10)"));
+    plot.Picture().save("/tmp/pavrel_bystation.png");
 }
 
 TEST_F(PavrelHistogramViews, BootstrapViewPercentilesAndTValue)
