@@ -16,6 +16,7 @@
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
+#include "queries/ui/ExportFrames.h"
 #include "queries/ui/QueryConnectionFrame.h"
 
 QObject* TMorvexShell::ProjectOwner()
@@ -84,6 +85,7 @@ void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
+    InstallRecordHandlerDialogs();
     InstallEffortPage();
     InstallTableViews();
     InstallChartPages();
