@@ -1,5 +1,7 @@
 #include "queries/RecordsSpooler.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 #include "core/base/MessageService.h"
@@ -8,6 +10,38 @@
 #include "core/nodes/View.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "queries/RecordWrites.h"
+
+int RecordAfterKey(int current, TRecordKey key, int count, int rows)
+{
+    int recNo = current;
+    switch (key) {
+    case TRecordKey::Up: recNo = current - 1; break;
+    case TRecordKey::Down: recNo = current + 1; break;
+    case TRecordKey::PageUp: recNo = current - rows; break;
+    case TRecordKey::PageDown: recNo = current + rows; break;
+    case TRecordKey::First: recNo = 1; break;
+    case TRecordKey::Last: recNo = count; break;
+    }
+    return std::max(1, std::min(recNo, count));
+}
+
+QString RecordRangeCountText(int from, int to)
+{
+    return to < from ? QStringLiteral("error") : QString::number(qint64(to) - from + 1);
+}
+
+TRangeCheck CheckRecordRange(int from, int to, int count)
+{
+    if (to < from)
+        return {2, QStringLiteral("'To' must be larger than or equal to 'from'!")};
+    const QString outside = QStringLiteral("'From' and 'To' must lie between 1 and ") +
+                            QString::number(count) + QLatin1Char('!');
+    if (from < 1)
+        return {1, outside};
+    if (to > count)
+        return {2, outside};
+    return {};
+}
 
 // --- MxRecordsSpooler --------------------------------------------------------------
 

@@ -9,6 +9,29 @@
 class QPainter;
 class TExtentMapper;
 
+// The keys that scroll a record-number edit: Up and Down by one, Page Up
+// and Page Down by the grid's rows, Ctrl+Home to the first, Ctrl+End to
+// the last record.
+enum class TRecordKey { Up, Down, PageUp, PageDown, First, Last };
+
+// The record number a key leads to from Current, kept within 1..Count.
+int RecordAfterKey(int current, TRecordKey key, int count, int rows);
+
+// The text of a range's record count: To - From + 1, or "error" when To
+// lies before From.
+QString RecordRangeCountText(int from, int to);
+
+// Refuses a range that cannot be run: an inverted one ("'To' must be larger
+// than or equal to 'from'!") or one outside the table ("'From' and 'To'
+// must lie between 1 and n!").  Answers the edit to focus then: 0 none,
+// 1 From, 2 To, with the message.
+struct TRangeCheck
+{
+    int Edit = 0;
+    QString Message;
+};
+TRangeCheck CheckRecordRange(int from, int to, int count);
+
 // A silent walk over a range of records of a table, From..To (record
 // numbers), that the table's view shows as marked while the spooler lives:
 // the range operations of a table (sort, delete, print) hold one.  Both

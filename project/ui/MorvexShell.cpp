@@ -14,9 +14,9 @@
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/EffortFrame.h"
 #include "project/ui/MorvexForm.h"
+#include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
-#include "queries/ui/ExportFrames.h"
 #include "queries/ui/QueryConnectionFrame.h"
 
 QObject* TMorvexShell::ProjectOwner()
@@ -85,7 +85,7 @@ void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
-    InstallRecordHandlerDialogs();
+    InstallRecordOperations();
     InstallEffortPage();
     InstallTableViews();
     InstallChartPages();
