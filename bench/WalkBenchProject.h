@@ -8,8 +8,12 @@
 #include <memory>
 #include <random>
 
+#include <QApplication>
 #include <QTemporaryDir>
 
+#include <benchmark/benchmark.h>
+
+#include "core/base/MessageService.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
@@ -84,3 +88,19 @@ inline WalkBenchProject& BenchProject()
     return *g_walkBenchProject;
 }
 
+
+// The main of a walk benchmark: offscreen, with Messages answering every
+// box, the project freed before the application ends.
+inline int RunWalkBenchmarks(int argc, char** argv, MessageService& messages)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    MessageService::install(&messages);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_walkBenchProject.reset();
+    MessageService::install(nullptr);
+    return 0;
+}

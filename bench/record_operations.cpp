@@ -130,16 +130,7 @@ BENCHMARK(BM_TextExport)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     BenchMessages messages;
     g_messages = &messages;
-    MessageService::install(&messages);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_walkBenchProject.reset();
-    MessageService::install(nullptr);
-    return 0;
+    return RunWalkBenchmarks(argc, argv, messages);
 }
