@@ -111,3 +111,30 @@ TEST(FieldRanges, OtherTablesShowTheRangeText)
     std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
     EXPECT_EQ(EntryOfField(*ranges, *notes, "N")->GetDisplayText(true), "9_10");
 }
+
+namespace {
+
+class RangeReportingSpooler : public MxDataSpooler
+{
+public:
+    using MxDataSpooler::MxDataSpooler;
+    bool GetReportRanges() override { return true; }
+};
+
+}  // namespace
+
+TEST(FieldRanges, ADataWalkFillsTheSpoolersRanges)
+{
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    AppendRecords(*data, {"Station", "Mesh", "Relative effort", "Species"},
+                  {{"3", "50", "1", "5"}, {"12", "60", "1", "5"}, {"7", "-99", "1", "5"}});
+    FieldDataSource rules(*data);
+    RangeReportingSpooler spooler(data, true);
+    spooler.SetDataSource(&rules);
+    ASSERT_NE(spooler.Ranges(), nullptr);
+    spooler.Spool(true);
+    // The record of unknown mesh is skipped.
+    EXPECT_EQ(EntryOfField(*spooler.Ranges(), *data, "Station")->GetRangeText(), "3_12");
+}
