@@ -38,16 +38,6 @@ QList<int> Range(int from, int to)
     return values;
 }
 
-QStringList HandlerColumn(MxDBTable& table, const QString& caption)
-{
-    KIVBinaryDataSet& ds = *table.GetDataset();
-    const int field = table.FindColumnByCaption(caption)->GetField();
-    QStringList texts;
-    for (qint64 i = 0; i < ds.RecordCount(); ++i)
-        texts << ds.RecordEditText(i, field);
-    return texts;
-}
-
 // The update shows the query page even from the query's node: OK there.
 void AcceptQueryPage()
 {
@@ -79,7 +69,7 @@ TEST(QueryHandlers, DeleteCountsAsksAndRemovesExactlyTheSelection)
                   QStringList({"This operation affects 3 records from rec. no. 5 to 9. Continue?"}));
         EXPECT_EQ(Messages().asked().first().buttons, MsgButtons::OkCancel);
         if (answer == MsgAnswer::Ok)
-            EXPECT_EQ(HandlerColumn(*notes, "N"), QStringList({"1", "2", "3", "4", "7", "8", "10"}));
+            EXPECT_EQ(ColumnTexts(*notes, "N"), QStringList({"1", "2", "3", "4", "7", "8", "10"}));
         else
             EXPECT_EQ(ReadAll(notes->GetFileName()), before);
         EXPECT_FALSE(notes->GetDataset()->DirectMode());
@@ -127,7 +117,7 @@ TEST(QueryHandlers, UpdateWritesOnlyTheSelectedRecords)
     QueryManagerOf(f).UpdateRecords(query, true);
     EXPECT_EQ(Messages().askedTexts(),
               QStringList({"This operation affects 2 records from rec. no. 2 to 4. Continue?"}));
-    EXPECT_EQ(HandlerColumn(*notes, "S"), QStringList({"old", "Tilapia", "old", "Tilapia"}));
+    EXPECT_EQ(ColumnTexts(*notes, "S"), QStringList({"old", "Tilapia", "old", "Tilapia"}));
     const QByteArray after = ReadAll(notes->GetFileName());
     for (int record : {1, 3})
         EXPECT_EQ(after.mid(offset0 + (record - 1) * recordSize, recordSize),

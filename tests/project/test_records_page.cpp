@@ -32,16 +32,6 @@ MxDBTable* NotesWithRecords(ProjectFixture& f, int count)
     return notes;
 }
 
-QStringList Column(MxDBTable& table, const QString& caption)
-{
-    KIVBinaryDataSet& ds = *table.GetDataset();
-    const int field = table.FindColumnByCaption(caption)->GetField();
-    QStringList texts;
-    for (qint64 i = 0; i < ds.RecordCount(); ++i)
-        texts << ds.RecordEditText(i, field);
-    return texts;
-}
-
 // The records (1-based) whose bytes differ between two versions of a table
 // file of the same size.
 QList<int> ChangedRecords(MxDBTable& table, const QByteArray& before, const QByteArray& after)
@@ -77,7 +67,7 @@ TEST(FindOperations, FindAndDeleteRemovesOnlyTheSelectedRecords)
     EXPECT_EQ(ds.RecordCount(), 6);
 
     spooler.SpoolInMode(MxTableWithQuerySpooler::AllMode);
-    EXPECT_EQ(Column(*notes, "N"), QStringList({"1", "3", "4", "6"}));
+    EXPECT_EQ(ColumnTexts(*notes, "N"), QStringList({"1", "3", "4", "6"}));
     EXPECT_FALSE(ds.DirectMode());
 }
 
@@ -151,7 +141,7 @@ TEST(FindOperations, FindAndReplaceWritesOnlyIntoSelectedRecords)
     EXPECT_EQ(ReadAll(notes->GetFileName()), before);
 
     spooler.SpoolInMode(MxTableWithQuerySpooler::AllMode);
-    EXPECT_EQ(Column(*notes, "S"), QStringList({"s1", "new", "new", "new", "s5", "s6"}));
+    EXPECT_EQ(ColumnTexts(*notes, "S"), QStringList({"s1", "new", "new", "new", "s5", "s6"}));
     EXPECT_EQ(ChangedRecords(*notes, before, ReadAll(notes->GetFileName())), QList<int>({2, 3, 4}));
 }
 
