@@ -96,15 +96,16 @@ inline std::unique_ptr<TDataBenchProject>& DataBenchProjectSlot()
 }
 
 // The main of a benchmark over the Data file: an offscreen application
-// (unless a platform is chosen) without boxes, every registered benchmark,
-// then the file is freed while the application still runs.
-inline int RunDataBenchmarks(int argc, char** argv)
+// (unless a platform is chosen) whose boxes Messages answers (none shown
+// without it), every registered benchmark, then the file is freed while the
+// application still runs.
+inline int RunDataBenchmarks(int argc, char** argv, MessageService* messages = nullptr)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    SilentMessageService messages;
-    MessageService::install(&messages);
+    SilentMessageService silent;
+    MessageService::install(messages ? messages : &silent);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -18,7 +18,7 @@
 
 #include <sqlite3.h>
 
-#include "bench/DataBenchFile.h"
+#include "bench/WalkBenchProject.h"
 #include "bench/MedianRatios.h"
 #include "queries/DataSpooler.h"
 #include "queries/Query.h"
@@ -106,9 +106,9 @@ private:
 // The shared Data file, as it is (no red codes), with the query connected,
 // and the same rows in a SQLite table, copied from the store after it was
 // written.
-struct WalkBenchProject : TDataBenchProject
+struct WalkBenchProject : TQueryBenchProject
 {
-    WalkBenchProject() : TDataBenchProject(TDataBenchMarks::None)
+    WalkBenchProject() : TQueryBenchProject(kQueryText)
     {
         sqlite = std::make_unique<SqliteTable>(dir.filePath("data.sqlite"));
         KIVBinaryDataSet& ds = *data->GetDataset();
@@ -120,25 +120,16 @@ struct WalkBenchProject : TDataBenchProject
         }
         ds.SetDirectMode(false);
         sqlite->Commit();
-        query = MxValidationQuery::Make(project->Database()->QueryManager(), QueryKind::Selection,
-                                        nullptr);
-        query->SetTextMode(true);
-        query->SetQueryText(QString::fromLatin1(kQueryText));
-        data->SetQuery(query);
     }
 
     ~WalkBenchProject() override { sqlite.reset(); }
 
-    MxValidationQuery* query = nullptr;
     std::unique_ptr<SqliteTable> sqlite;
 };
 
 WalkBenchProject& BenchProject()
 {
-    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
-    if (!slot)
-        slot = std::make_unique<WalkBenchProject>();
-    return static_cast<WalkBenchProject&>(*slot);
+    return QueryBenchProject<WalkBenchProject>();
 }
 
 int HandCount(WalkBenchProject& p)

@@ -14,6 +14,7 @@
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/EffortFrame.h"
 #include "project/ui/MorvexForm.h"
+#include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
 #include "queries/ui/QueryConnectionFrame.h"
@@ -84,6 +85,7 @@ void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
+    InstallRecordOperations();
     InstallEffortPage();
     InstallTableViews();
     InstallChartPages();

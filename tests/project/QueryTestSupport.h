@@ -164,6 +164,14 @@ inline void AppendRecords(MxDBTable& table, const QStringList& captions,
     }
 }
 
+// The values of a column (by caption) in record order.
+inline QStringList ColumnTexts(MxDBTable& table, const QString& caption)
+{
+    QStringList values;
+    table.FindColumnByCaption(caption)->AddColumnValues(values);
+    return values;
+}
+
 // Evaluates a compiled text on the table's current record.
 inline double EvaluateText(MxDBTable& table, const QString& text, ProjectFixture& f)
 {

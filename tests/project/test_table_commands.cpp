@@ -66,13 +66,6 @@ QStringList FieldNames(KIVBinaryDataSet& ds)
 }
 
 // The texts of one field in record order.
-QStringList ColumnTexts(MxDBTable& table, const QString& caption)
-{
-    QStringList values;
-    table.FindColumnByCaption(caption)->AddColumnValues(values);
-    return values;
-}
-
 }  // namespace
 
 TEST(TableCommands, PopupIdsAndEnabling)

@@ -1,0 +1,31 @@
+#pragma once
+
+// The shared Data file with a text query connected to the Data table: the
+// benchmarks that walk the records a query selects.
+#include "bench/DataBenchFile.h"
+#include "queries/Query.h"
+#include "queries/QueryManager.h"
+
+struct TQueryBenchProject : TDataBenchProject
+{
+    explicit TQueryBenchProject(const char* queryText) : TDataBenchProject(TDataBenchMarks::None)
+    {
+        query = MxValidationQuery::Make(project->Database()->QueryManager(), QueryKind::Selection,
+                                        nullptr);
+        query->SetTextMode(true);
+        query->SetQueryText(QString::fromLatin1(queryText));
+        data->SetQuery(query);
+    }
+
+    MxValidationQuery* query = nullptr;
+};
+
+// The program's file of type T (a TQueryBenchProject), built on first use.
+template <typename T>
+T& QueryBenchProject()
+{
+    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
+    if (!slot)
+        slot = std::make_unique<T>();
+    return static_cast<T&>(*slot);
+}
