@@ -283,6 +283,7 @@ void TBinaryDataSet::First()
         std::fill(m_activeBuffer.begin(), m_activeBuffer.end(), 0);
         m_bof = m_eof = true;
     }
+    emit afterScroll();
 }
 
 void TBinaryDataSet::Last()
@@ -299,6 +300,7 @@ void TBinaryDataSet::Last()
         m_currentIndex = -1;
         m_bof = m_eof = true;
     }
+    emit afterScroll();
 }
 
 void TBinaryDataSet::Next()
@@ -333,6 +335,7 @@ int TBinaryDataSet::MoveBy(int distance)
                 m_bof = true;
         }
     }
+    emit afterScroll();
     return moved;
 }
 
@@ -354,6 +357,7 @@ void TBinaryDataSet::SetRecNo(int recNo)
     if (recNo >= 1 && recNo <= RecordCount())
         m_currentIndex = recNo - 1;
     Resync();
+    emit afterScroll();
 }
 
 void TBinaryDataSet::clampCurrentIndex()
@@ -410,6 +414,7 @@ void TBinaryDataSet::GotoBookmark(std::int32_t bookmark)
     checkBrowseMode();
     m_currentIndex = bookmark;
     fetchCurrent();
+    emit afterScroll();
 }
 
 int TBinaryDataSet::CompareBookmarks(std::optional<std::int32_t> a, std::optional<std::int32_t> b)
