@@ -97,7 +97,7 @@ void MxTableSpooler::Walk()
     const qint64 count = dataset && dataset->Active() ? dataset->RecordCount() : 0;
     // An empty table walks nothing; bounds beyond the table are cut to its
     // records, and a range that lies wholly beyond it walks nothing.
-    if (count <= 0)
+    if (count <= 0 || WalksNothing())
         return;
     qint64 first = std::max<qint64>(0, qint64(GetFirstRecord()) - 1);
     qint64 last = std::max<qint64>(0, qint64(GetLastRecord()) - 1);
@@ -342,6 +342,11 @@ int MxTableWithQuerySpooler::UpperBound()
     if (query && query->GetTable() && query->GetRecordTo() != -1)
         upper = upper == -1 ? query->GetRecordTo() : std::min(upper, query->GetRecordTo());
     return upper == -1 ? MxTableSpooler::GetLastRecord() : upper;
+}
+
+bool MxTableWithQuerySpooler::WalksNothing()
+{
+    return m_mode == AllMode && LowerBound() > UpperBound();
 }
 
 int MxTableWithQuerySpooler::GetFirstRecord()

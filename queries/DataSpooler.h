@@ -76,6 +76,8 @@ protected:
     virtual int GetLastRecord();
     // Raises before any record is visited when the walk must not run.
     virtual void CheckWalk() {}
+    // True when the walk's bounds leave no record to visit at all.
+    virtual bool WalksNothing() { return false; }
 
     void SetRunning(bool running) { m_running = running; }
     // The current record number saved by BeginSpool.
@@ -147,6 +149,10 @@ protected:
     int GetFirstRecord() override;
     int GetLastRecord() override;
     void CheckWalk() override;
+    // In mode 0 a mark range and a query range that do not meet leave
+    // nothing to walk: walking between them would touch records outside
+    // both ranges.
+    bool WalksNothing() override;
 
     // The lower and upper bound of the walk (record numbers).
     int LowerBound();

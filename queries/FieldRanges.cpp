@@ -1,7 +1,134 @@
 #include "queries/FieldRanges.h"
 
+#include "core/nodes/ModelInterfaces.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/text/StrUtils.h"
+#include "queries/Query.h"
+#include "queries/RecordWrites.h"
+
+// --- MxFieldRangeEntry ---------------------------------------------------------------
+
+MxFieldRangeEntry::MxFieldRangeEntry(MxFieldRanges& owner, IMxDBTable* table, int index)
+    : m_owner(owner), m_table(table), m_index(index)
+{
+}
+
+void MxFieldRangeEntry::Widen(const QString& text)
+{
+    const QChar list(QLatin1Char(','));
+    if (m_min.isEmpty() || NaturalCompare(text, m_min, list) < 0)
+        m_min = text;
+    if (m_max.isEmpty() || NaturalCompare(m_max, text, list) < 0)
+        m_max = text;
+}
+
+AMxWhereEntry* MxFieldRangeEntry::QueryEntry() const
+{
+    IMxQuery* query = m_owner.GetQuery();
+    return query ? query->GetWhereEntry(m_index) : nullptr;
+}
+
+bool MxFieldRangeEntry::IsRestricted()
+{
+    AMxWhereEntry* entry = QueryEntry();
+    return entry && (!entry->GetMin().isEmpty() || !entry->GetMax().isEmpty());
+}
+
+QString MxFieldRangeEntry::GetRangeText()
+{
+    if (!m_min.isEmpty())
+        return m_min + QLatin1Char('_') + m_max;
+    if (AMxWhereEntry* entry = QueryEntry()) {
+        const QString min = entry->GetMin().isEmpty() ? QStringLiteral("*") : entry->GetMin();
+        const QString max = entry->GetMax().isEmpty() ? QStringLiteral("*") : entry->GetMax();
+        return min + QLatin1Char('_') + max;
+    }
+    return QStringLiteral("*_*");
+}
+
+QString MxFieldRangeEntry::RelatedText(bool max)
+{
+    const QString own = max ? m_max : m_min;
+    IMxDBColumn* relation = m_table->GetRelationColumn(m_index + 1);
+    IMxDBTable* related = relation ? relation->GetTable() : nullptr;
+    if (!related || own.isEmpty())
+        return own;
+    // The key of a composite relation joins the values of every column of
+    // this table related to the same table (Gear and Mesh give "GN,50").
+    QStringList key;
+    for (int i = 0; i < m_table->GetColumnCount(); ++i) {
+        IMxDBColumn* column = m_table->GetColumnById(m_table->GetColumnIdAt(i));
+        IMxDBColumn* columnRelation = column ? column->GetRelationColumn() : nullptr;
+        if (!columnRelation || columnRelation->GetTable() != related)
+            continue;
+        const int field = column->GetField();
+        AMxFieldRangeEntry* entry = m_owner.GetEntry(field - 1);
+        key << (entry ? (max ? entry->GetMax() : entry->GetMin()) : QString());
+    }
+    IMxDBColumn* result = relation->GetAliasColumn() ? relation->GetAliasColumn() : relation;
+    QString text;
+    if (related->Lookup(key.join(QLatin1Char(',')), result, text) > 0)
+        return text;
+    return own;
+}
+
+QString MxFieldRangeEntry::GetDisplayText(bool withRestriction)
+{
+    if (!IsDataTable(m_table))
+        return GetRangeText();
+    const QString low = RelatedText(false);
+    const QString high = RelatedText(true);
+    QString text;
+    if (low != high)
+        text = low + QStringLiteral(" to ") + high;
+    else if (!low.isEmpty())
+        text = low;
+    if (withRestriction && IsRestricted())
+        text += QStringLiteral(" (restricted in query)");
+    return text;
+}
+
+// --- MxFieldRanges -------------------------------------------------------------------
+
+MxFieldRanges::MxFieldRanges(IMxDBTable* table) : m_table(table)
+{
+    Reset();
+}
+
+AMxFieldRangeEntry* MxFieldRanges::GetEntry(int index) const
+{
+    if (index < 0 || index >= GetEntryCount())
+        return nullptr;
+    return m_entries[static_cast<size_t>(index)].get();
+}
+
+void MxFieldRanges::Reset()
+{
+    m_entries.clear();
+    KIVBinaryDataSet* dataset = m_table ? m_table->GetDataset() : nullptr;
+    const int count = dataset && dataset->Active() ? dataset->FieldCount() : 0;
+    for (int i = 0; i < count; ++i)
+        m_entries.push_back(std::make_unique<MxFieldRangeEntry>(*this, m_table, i));
+}
+
+void MxFieldRanges::AddRecord(std::int32_t mask)
+{
+    if (!m_table)
+        return;
+    for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
+        if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) == 0)
+            continue;
+        const QString text = FieldEditText(*m_table, i + 1);
+        if (text.isEmpty())
+            continue;
+        IMxDBColumn* column = m_table->GetColumnByFieldNo(i + 1);
+        if (column && text == column->GetDefaultValue())
+            continue;
+        m_entries[static_cast<size_t>(i)]->Widen(text);
+    }
+}
+
 std::unique_ptr<AMxFieldRanges> CreateFieldRanges(IMxDBTable* table)
 {
-    Q_UNUSED(table);
-    return nullptr;
+    return std::make_unique<MxFieldRanges>(table);
 }

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
 class IMxDBTable;
 class IMxQuery;
+class AMxWhereEntry;
 
 // The smallest and largest value of one field met during a data walk.
 class AMxFieldRangeEntry
@@ -40,6 +42,63 @@ public:
     virtual void Reset() = 0;
 };
 
-// The ranges a data spooler keeps over Table; nullptr while the system has
-// no field ranges (the spooler then keeps none).
+class MxFieldRanges;
+
+// The range of one field.  Values are ordered as lists of numbers, dates
+// and texts (NaturalCompare with ','), so 9 comes before 10.
+class MxFieldRangeEntry : public AMxFieldRangeEntry
+{
+public:
+    MxFieldRangeEntry(MxFieldRanges& owner, IMxDBTable* table, int index);
+
+    QString GetMin() const override { return m_min; }
+    QString GetMax() const override { return m_max; }
+    // Min + "_" + Max; without a value the query's bounds ("*" for none);
+    // without both "*_*".
+    QString GetRangeText() override;
+    // For the Data table "Low to High" (Low alone when equal), a code
+    // shown through its related table; " (restricted in query)" added when
+    // asked for and the query restricts the field.  Other tables: the
+    // range text.
+    QString GetDisplayText(bool withRestriction) override;
+    void SetMin(const QString& text) override { m_min = text; }
+    void SetMax(const QString& text) override { m_max = text; }
+    bool IsRestricted() override;
+
+    // Takes Text into the range.
+    void Widen(const QString& text);
+
+private:
+    AMxWhereEntry* QueryEntry() const;
+    // The looked-up text of Min's (or Max's) key; the value itself when the
+    // key is not found.
+    QString RelatedText(bool max);
+
+    MxFieldRanges& m_owner;
+    IMxDBTable* m_table;
+    int m_index;
+    QString m_min;
+    QString m_max;
+};
+
+class MxFieldRanges : public AMxFieldRanges
+{
+public:
+    explicit MxFieldRanges(IMxDBTable* table);
+
+    IMxQuery* GetQuery() const override { return m_query; }
+    AMxFieldRangeEntry* GetEntry(int index) const override;
+    int GetEntryCount() const override { return static_cast<int>(m_entries.size()); }
+    void SetQuery(IMxQuery* query) override { m_query = query; }
+    // Skips empty texts and the column's unknown-value mark.
+    void AddRecord(std::int32_t mask) override;
+    void Reset() override;
+
+private:
+    IMxDBTable* m_table;
+    IMxQuery* m_query = nullptr;
+    std::vector<std::unique_ptr<MxFieldRangeEntry>> m_entries;
+};
+
+// The ranges a data spooler keeps over Table.
 std::unique_ptr<AMxFieldRanges> CreateFieldRanges(IMxDBTable* table);

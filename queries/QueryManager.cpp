@@ -2,6 +2,7 @@
 
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
+#include "queries/QueryHandlers.h"
 
 MxQueryManager::MxQueryManager(AMxDBManager* dbManager, const XmlElement* element)
     : m_dbManager(dbManager), m_element(element ? element->clone() : nullptr)
@@ -137,6 +138,42 @@ void MxQueryManager::ExportRecords(IMxQuery* query, bool direct)
 {
     if (query && RecordsExportHook())
         RecordsExportHook()(*this, *query, direct);
+}
+
+void MxQueryManager::SelectRecords(IMxQuery* query, bool direct)
+{
+    if (!query)
+        return;
+    // Whatever the user does in the dialogs, the query ends up connected.
+    struct Connect
+    {
+        IMxQuery* query;
+        ~Connect()
+        {
+            if (auto* connection = dynamic_cast<IMxQueryConnection*>(query->GetTable()))
+                connection->SetQuery(query);
+        }
+    } connect{query};
+    SelectHandler(this, query).Run(direct);
+}
+
+void MxQueryManager::DeleteRecords(IMxQuery* query, bool direct)
+{
+    if (query)
+        DeleteHandler(this, query).Run(direct);
+}
+
+void MxQueryManager::UpdateRecords(IMxQuery* query, bool direct)
+{
+    if (query)
+        UpdateHandler(this, query).Run(direct);
+}
+
+TChooseExternalFormatProperties& MxQueryManager::ExportFormat()
+{
+    if (!m_exportFormat)
+        m_exportFormat = new TChooseExternalFormatProperties(this);
+    return *m_exportFormat;
 }
 
 IMxQuery* MxQueryManager::NewValidationQuery()

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "core/nodes/ModelInterfaces.h"
+#include "queries/ExportProperties.h"
 #include "queries/Query.h"
 
 // The "Queries" node under the database: the project's queries (each an
@@ -41,11 +42,17 @@ public:
     void QueryRenamed(IMxQuery* query) override;
     // A new Selection query (selected, its properties shown).
     IMxQuery* NewQuery() override;
-    void SelectRecords(IMxQuery*, bool) override {}
-    void DeleteRecords(IMxQuery*, bool) override {}
-    void UpdateRecords(IMxQuery*, bool) override {}
+    // The record operations over the records Query selects; Direct when
+    // the command comes from the query's own node (no query page unless the
+    // operation needs one).  A select always leaves the query connected to
+    // its table.
+    void SelectRecords(IMxQuery* query, bool direct) override;
+    void DeleteRecords(IMxQuery* query, bool direct) override;
+    void UpdateRecords(IMxQuery* query, bool direct) override;
     // Runs the installed export (nothing until one is installed).
     void ExportRecords(IMxQuery* query, bool direct) override;
+    // The export destination chosen last.
+    TChooseExternalFormatProperties& ExportFormat();
     int GetQueryCount() const override { return GetCount(); }
     IMxQuery* GetQueryAt(int index) const override;
 
@@ -91,4 +98,5 @@ private:
     QPointer<MxValidationQuery> m_activeQuery;
     bool m_activeQueryEnabled = false;
     bool m_makingActiveQuery = false;  // the query being made joins no list
+    QPointer<TChooseExternalFormatProperties> m_exportFormat;
 };

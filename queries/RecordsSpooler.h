@@ -1,6 +1,36 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
+#include <QString>
+
 #include "queries/DataSpooler.h"
+
+class QPainter;
+class TExtentMapper;
+
+// The keys that scroll a record-number edit: Up and Down by one, Page Up
+// and Page Down by the grid's rows, Ctrl+Home to the first, Ctrl+End to
+// the last record.
+enum class TRecordKey { Up, Down, PageUp, PageDown, First, Last };
+
+// The record number a key leads to from Current, kept within 1..Count.
+int RecordAfterKey(int current, TRecordKey key, int count, int rows);
+
+// The text of a range's record count: To - From + 1, or "error" when To
+// lies before From.
+QString RecordRangeCountText(int from, int to);
+
+// Refuses a range that cannot be run: an inverted one ("'To' must be larger
+// than or equal to 'from'!") or one outside the table ("'From' and 'To'
+// must lie between 1 and n!").  Answers the edit to focus then: 0 none,
+// 1 From, 2 To, with the message.
+struct TRangeCheck
+{
+    int Edit = 0;
+    QString Message;
+};
+TRangeCheck CheckRecordRange(int from, int to, int count);
 
 // A silent walk over a range of records of a table, From..To (record
 // numbers), that the table's view shows as marked while the spooler lives:
@@ -28,4 +58,135 @@ protected:
 private:
     int m_from = 1;
     int m_to = 1;
+};
+
+// Removes the records From..To in one step.  A range of more records than
+// the grid shows is asked for first ("n records will be permanently
+// deleted. Continue?", Yes/Cancel); without a view showing the table every
+// range is asked for.
+class MxDeleteSpooler : public MxRecordsSpooler
+{
+    Q_OBJECT
+public:
+    MxDeleteSpooler(QObject* owner, IMxDBTable* table);
+
+    // Asks when needed; false when the user cancelled (nothing deleted).
+    bool Confirm();
+    // Confirm, then the walk.
+    void Spool(bool keepPosition) override;
+
+protected:
+    // The walk visits From only and removes the whole range there.
+    int GetLastRecord() override { return GetFirstRecord(); }
+    bool SpoolRecord() override;
+};
+
+// One column of a printout: the field, its width on the screen, the
+// alignment of its texts (0 left, 1 right, 2 centred) and its title.
+struct TPrintColumn
+{
+    int FieldNo = 0;
+    int Width = 0;
+    int Alignment = 0;
+    QString Title;
+};
+
+// A framed cell of the printout; Sides as DrawFramedText takes them
+// (1 left, 2 top, 4 right, 8 bottom).
+struct TPrintCell
+{
+    QRect Rect;
+    int Sides = 0;
+};
+
+// Where the printout starts on the page, in printer units.
+constexpr int kPrintOrigin = 200;
+
+// The cells of one row of the printout at Top: side by side from the
+// origin, each as wide as its column (screen widths mapped to the printer),
+// as high as the font height + 4.  The header row is framed on every side,
+// a record row right and bottom; only the first column draws its left side
+// (the others share their neighbour's right side).
+QList<TPrintCell> PrintRowCells(const QList<int>& screenWidths, const TExtentMapper& mapper, int top,
+                                int fontHeight, bool header);
+
+// The printer a print spooler draws on: the ui starts the job on the
+// application's printer and hands the painter over.
+class IRecordPrintJob
+{
+public:
+    virtual ~IRecordPrintJob() = default;
+    // Starts the job (raises when it cannot start); the painter draws on
+    // the first page, with the font of the grid.
+    virtual QPainter& BeginJob() = 0;
+    virtual void NewPage() = 0;
+    virtual void EndJob() = 0;
+    // The lowest y a row may reach on a page.
+    virtual int PageBottom() const = 0;
+    virtual const TExtentMapper& Mapper() const = 0;
+};
+
+// Prints the records From..To as a framed table of the grid's columns:
+// a header row with the column titles, then one row per record with the
+// fields' edit texts.  A row that would pass the page's bottom starts a
+// new page, which repeats the header.
+class MxPrintSpooler : public MxRecordsSpooler
+{
+    Q_OBJECT
+public:
+    MxPrintSpooler(QObject* owner, IMxDBTable* table, IRecordPrintJob& job,
+                   QList<TPrintColumn> columns);
+
+    int PageCount() const { return m_pages; }
+
+protected:
+    void BeginSpool(bool keepPosition) override;
+    void EndSpool(bool keepPosition) override;
+    bool SpoolRecord() override;
+
+private:
+    void DrawHeader();
+    QList<int> Widths() const;
+
+    IRecordPrintJob& m_job;
+    QList<TPrintColumn> m_columns;
+    QPainter* m_painter = nullptr;
+    int m_top = kPrintOrigin;
+    int m_rowHeight = 0;
+    int m_pages = 0;
+};
+
+// The find page's delete: in mode 0 the selected records of the walk go.
+// They are noted during the walk and marked only after a walk that ended
+// without error, so a query error half way deletes nothing.  The find modes
+// delete nothing.
+class FindAndDeleteSpooler : public MxTableWithQuerySpooler
+{
+    Q_OBJECT
+public:
+    FindAndDeleteSpooler(QObject* owner, IMxDBTable* table);
+
+protected:
+    void BeginSpool(bool keepPosition) override;
+    void EndSpool(bool keepPosition) override;
+    bool SpoolRecord() override;
+
+private:
+    QList<qint64> m_hits;
+    bool m_failed = false;
+};
+
+// The find page's replace: in mode 0 the query writes its where-entry
+// values into each selected record; every visited record is written back
+// (an unselected one unchanged).
+class FindAndReplaceSpooler : public MxTableWithQuerySpooler
+{
+    Q_OBJECT
+public:
+    FindAndReplaceSpooler(QObject* owner, IMxDBTable* table);
+
+    bool GetFillRecord() override { return Mode() == AllMode; }
+
+protected:
+    bool SpoolRecord() override;
 };

@@ -9,7 +9,7 @@ class QObject;
 // Every message box, question and file prompt of the system goes through
 // the installed MessageService, so tests can script the answers.
 enum class MsgKind { Information, Warning, Error, Confirmation };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesCancel };
 // The button pressed, or Dismissed when the box was closed without one.
 enum class MsgAnswer { Ok, Cancel, Yes, No, Dismissed };
 

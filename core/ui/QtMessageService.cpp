@@ -36,6 +36,7 @@ MsgAnswer QtMessageService::ask(MsgKind kind, const QString& text, MsgButtons bu
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case MsgButtons::YesCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel); break;
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();

@@ -15,6 +15,7 @@
 #include "project/ui/EffortFrame.h"
 #include "project/ui/EntryDialogs.h"
 #include "project/ui/MorvexForm.h"
+#include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
 #include "queries/ui/QueryConnectionFrame.h"
@@ -85,6 +86,7 @@ void InstallProjectPages()
 {
     InstallDatabasePages();
     InstallQueryConnectionPage();
+    InstallRecordOperations();
     InstallEffortPage();
     InstallTableViews();
     InstallEntryDialogs();

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "core/base/LocaleSettings.h"
+#include "queries/FieldRanges.h"
+#include "tests/project/QueryTestSupport.h"
+
+namespace {
+
+// Appends records whose fields are named by their stored names.
+void AppendByFieldName(MxDBTable& table, const QStringList& fields, const QList<QStringList>& rows)
+{
+    KIVBinaryDataSet& ds = *table.GetDataset();
+    for (const QStringList& row : rows) {
+        ds.Append();
+        for (int i = 0; i < fields.size(); ++i)
+            ds.SetFieldText(table.FindColumn(fields.at(i))->GetField(), row.at(i));
+        ds.Post();
+    }
+}
+
+// The ranges of every record of the table, over all fields.
+std::unique_ptr<AMxFieldRanges> RangesOfAll(MxDBTable& table, IMxQuery* query = nullptr)
+{
+    std::unique_ptr<AMxFieldRanges> ranges = CreateFieldRanges(&table);
+    ranges->SetQuery(query);
+    KIVBinaryDataSet& ds = *table.GetDataset();
+    ds.SetDirectMode(true);
+    for (ds.DirectFirst(); !ds.DirectEof(); ds.DirectNext())
+        ranges->AddRecord(static_cast<std::int32_t>(0xFFFFFFFE));
+    ds.SetDirectMode(false);
+    return ranges;
+}
+
+AMxFieldRangeEntry* EntryOfField(AMxFieldRanges& ranges, MxDBTable& table, const QString& field)
+{
+    return ranges.GetEntry(table.FindColumn(field)->GetField() - 1);
+}
+
+}  // namespace
+
+TEST(FieldRanges, RangesOfTheDataTable)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    AppendByFieldName(*f.Table("Species"), {"Species Id", "Latin name"},
+                      {{"12", "Tilapia zillii"}, {"45", "Lates niloticus"}});
+    AppendByFieldName(*f.Table("Gear"), {"Gear Id", "Mesh Id", "Gear name", "Mesh label"},
+                      {{"GN", "50", "Gill net", "50 mm"}, {"GN", "70", "Gill net", "70 mm"}});
+    // Dates as the pinned locale writes them (M/d/yyyy): 15 January and
+    // 2 March 2004; as texts "3/2/2004" would sort first.
+    AppendByFieldName(*data, {"Length", "Species", "Gear", "Mesh", "Date"},
+                      {{"9", "45", "GN", "70", "1/15/2004"}, {"10", "12", "GN", "50", "3/2/2004"}});
+    std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*data);
+
+    struct RangeCase
+    {
+        const char* field;
+        QString display;
+    };
+    const RangeCase cases[] = {
+        {"Length", "9 to 10"},
+        {"Date", "1/15/2004 to 3/2/2004"},
+        {"Species", "Tilapia zillii to Lates niloticus"},
+        {"Mesh", "50 mm to 70 mm"},
+        {"Gear", "Gill net"},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(EntryOfField(*ranges, *data, c.field)->GetDisplayText(false), c.display);
+    }
+    EXPECT_EQ(EntryOfField(*ranges, *data, "Length")->GetRangeText(), "9_10");
+}
+
+TEST(FieldRanges, UnknownValuesAndTheQuerysBounds)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    MxDBColumn* mesh = static_cast<MxDBColumn*>(data->FindColumn("Mesh"));
+    ASSERT_EQ(mesh->GetDefaultValue(), "-99");
+    AppendByFieldName(*data, {"Mesh"}, {{"-99"}});
+    MxValidationQuery* query = MakeQuery(f, data);
+
+    std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*data);
+    EXPECT_EQ(EntryOfField(*ranges, *data, "Mesh")->GetDisplayText(true), "");
+    ranges->SetQuery(query);
+    query->GetWhereEntry(mesh->GetField() - 1)->SetMin("10");
+    EXPECT_TRUE(EntryOfField(*ranges, *data, "Mesh")->IsRestricted());
+    EXPECT_EQ(EntryOfField(*ranges, *data, "Mesh")->GetDisplayText(true), " (restricted in query)");
+
+    // Without a record: the query's bounds, else none.
+    std::unique_ptr<AMxFieldRanges> empty = CreateFieldRanges(data);
+    AMxFieldRangeEntry* length = EntryOfField(*empty, *data, "Length");
+    EXPECT_EQ(length->GetRangeText(), "*_*");
+    empty->SetQuery(query);
+    query->GetWhereEntry(data->FindColumn("Length")->GetField() - 1)->SetMin("10");
+    EXPECT_EQ(length->GetRangeText(), "10_*");
+    EXPECT_FALSE(EntryOfField(*empty, *data, "Species")->IsRestricted());
+}
+
+TEST(FieldRanges, OtherTablesShowTheRangeText)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    AddStoredColumn(*notes, "N", ftInteger);
+    AppendRecords(*notes, {"N"}, {{"10"}, {"9"}});
+    std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
+    EXPECT_EQ(EntryOfField(*ranges, *notes, "N")->GetDisplayText(true), "9_10");
+}
