@@ -2,6 +2,7 @@
 
 #include "project/DBTable.h"
 #include "project/ui/DataSourceEntryFrame.h"
+#include "project/ui/FindFrame.h"
 #include "project/ui/GotoFrame.h"
 #include "project/ui/InsertRecordFrame.h"
 
@@ -11,4 +12,5 @@ void InstallEntryDialogs()
     dialogs.DataEntry = [](MxDBTable& table) { ShowDataSourceEntry(table); };
     dialogs.GotoRecord = [](MxDBTable& table) { ShowGotoRecord(table); };
     dialogs.InsertRecord = [](MxDBTable& table) { ShowInsertRecord(table); };
+    dialogs.FindRecords = [](MxDBTable& table, TFindOperation operation) { ShowFindRecords(table, operation); };
 }
