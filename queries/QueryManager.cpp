@@ -145,16 +145,21 @@ void MxQueryManager::SelectRecords(IMxQuery* query, bool direct)
     if (!query)
         return;
     // Whatever the user does in the dialogs, the query ends up connected.
-    struct Connect
-    {
-        IMxQuery* query;
-        ~Connect()
-        {
-            if (auto* connection = dynamic_cast<IMxQueryConnection*>(query->GetTable()))
-                connection->SetQuery(query);
+    auto connect = [query] {
+        if (auto* connection = dynamic_cast<IMxQueryConnection*>(query->GetTable()))
+            connection->SetQuery(query);
+    };
+    try {
+        SelectHandler(this, query).Run(direct);
+    } catch (...) {
+        try {
+            connect();
+        } catch (...) {
+            // The fault of the select is the one to report.
         }
-    } connect{query};
-    SelectHandler(this, query).Run(direct);
+        throw;
+    }
+    connect();
 }
 
 void MxQueryManager::DeleteRecords(IMxQuery* query, bool direct)

@@ -2,7 +2,11 @@
 
 #include <QDialog>
 
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
+#include "core/base/Guard.h"
+#include "project/ui/RecordOperations.h"
 #include "core/ui/PropertyDialog.h"
 #include "queries/QueryHandlers.h"
 #include "queries/ui/ExportFrames.h"
@@ -229,4 +233,62 @@ TEST(QueryHandlers, TheQueryPageGetsTheCaptionAndTheOperationsFlags)
     EXPECT_EQ(manager.GetPageFlags(), 16);
     EXPECT_EQ(Messages().askedTexts(), QStringList({"1 records from rec. no. 2 to 2 affected!"}));
     RegisterNodeFrame(PageKey::QuerySelect, {});
+}
+
+// --- through the commands ----------------------------------------------------------------
+
+namespace {
+
+MxDataAction& HandlerAction(ProjectFixture& f, int id)
+{
+    return *f.shell->owner.manager.FindAction(id);
+}
+
+bool RunHandlerCommand(ProjectFixture& f, int id, TActionTarget* target, bool* enabled = nullptr)
+{
+    MxDataAction& action = HandlerAction(f, id);
+    f.shell->owner.manager.UpdateActionItem(action, target);
+    if (enabled)
+        *enabled = action.Enabled();
+    TActionControlInfo info{TargetRef(target), &action, 0};
+    return Guarded([&] { f.shell->owner.manager.ExecuteEntry(info, false); });
+}
+
+}  // namespace
+
+TEST(QueryHandlers, TableAndQueryCommandsReachTheirDialogs)
+{
+    ProjectFixture f;
+    MxDBTable* notes = HandlerNotes(f, Range(1, 4));
+    const TTableDialogs saved = MxDBTable::Dialogs();
+    InstallNodeWidgets();
+    InstallRecordOperations();
+    QStringList titles;
+    auto reject = [&] {
+        Messages().expectDialog([&](QDialog& d) {
+            titles << d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+    };
+    bool enabled = false;
+    reject();
+    EXPECT_TRUE(RunHandlerCommand(f, CommandId::TableDeleteRecords, notes, &enabled));
+    EXPECT_TRUE(enabled);
+    reject();
+    EXPECT_TRUE(RunHandlerCommand(f, CommandId::FindAndExport, notes, &enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(titles, QStringList({"Delete Notes records", "Choose Format"}));
+
+    // From the query's node the operations run at once.
+    MxValidationQuery* query = MakeTextQuery(f, notes, "Field('N') = 2");
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_TRUE(RunHandlerCommand(f, CommandId::FindRecords, query));
+    Messages().expect(MsgAnswer::Cancel);
+    EXPECT_TRUE(RunHandlerCommand(f, CommandId::FindAndDelete, query));
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"1 records from rec. no. 2 to 2 affected!",
+                           "This operation affects 1 records from rec. no. 2 to 2. Continue?"}));
+    EXPECT_EQ(notes->GetDataset()->RecordCount(), 4);
+    MxDBTable::Dialogs() = saved;
+    MxQueryManager::SetRecordsExport({});
 }

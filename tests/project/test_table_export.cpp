@@ -48,6 +48,7 @@ void ExpectTextPage(const TextPage& page)
         auto* frame = static_cast<TfrmExportTableToAscii*>(dialog.SingleFrame());
         EXPECT_EQ(dialog.windowTitle(), "Text export properties");
         EXPECT_FALSE(frame->IncludeHeaders()->isChecked());
+        dialog.grab().save("/tmp/text_export_properties.png");
         if (page.separator >= 0) {
             frame->Separator()->setCurrentIndex(page.separator);
             frame->IncludeHeaders()->setChecked(page.headers);
@@ -66,7 +67,10 @@ void Export(ProjectFixture& f, IMxQuery* query, ExportDestination destination, c
     InstallRecordHandlerDialogs();
     MxQueryManager& manager = QueryManagerOf(f);
     manager.ExportFormat().Destination = static_cast<int>(destination);
-    Messages().expectDialog(QDialog::Accepted);  // Choose Format
+    Messages().expectDialog([](QDialog& d) {
+        d.grab().save("/tmp/choose_format.png");
+        return int(QDialog::Accepted);
+    });  // Choose Format
     if (destination != ExportDestination::Clipboard)
         Messages().expectSaveFile(path);
     if (destination != ExportDestination::Morvex) {
