@@ -10,6 +10,7 @@
 #include "core/base/MessageService.h"
 #include "core/nodes/View.h"
 #include "project/DBColumn.h"
+#include "project/DataSourceEntryOptions.h"
 #include "project/DBManager.h"
 #include "project/Project.h"
 #include "queries/DataSpooler.h"
@@ -692,8 +693,10 @@ bool MxDBTable::ValidateFieldValue(int fieldNo, const QString& text, const QStri
     Q_UNUSED(text);
     info.clear();
     accept = true;
-    // The entry options' InfoValidation: on until the options exist.
     MxDBColumn* column = CheckedColumn(fieldNo);
+    // With Info/validation off nothing is explained or checked.
+    if (!InfoValidationOn(this))
+        return true;
     if (column->IsCalculated()) {
         info = column->GetExpression();
         return true;

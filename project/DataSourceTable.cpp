@@ -16,6 +16,7 @@
 #include "core/text/StrUtils.h"
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
+#include "project/DataSourceEntryOptions.h"
 #include "queries/TableExpression.h"
 #include "queries/TableFunction.h"
 
@@ -30,12 +31,6 @@ constexpr int kCoefficientAId = 5;
 constexpr int kCoefficientBId = 6;
 // Lengths are stored in mm: 1 in = 25.4 mm.
 constexpr double kInchPerMillimetre = 1.0 / 25.4;
-
-MxDataSourceTable::LengthWeightControlSource& LengthWeightControlHook()
-{
-    static MxDataSourceTable::LengthWeightControlSource source;
-    return source;
-}
 
 bool ValidIndex(int index)
 {
@@ -149,11 +144,6 @@ void MxDataSourceTable::Create(const TNodeParams& params)
         if (IMxDBColumn* species = GetColumnById(dfSpecies))
             species->GetFont().setItalic(true);
     }
-}
-
-void MxDataSourceTable::SetLengthWeightControlSource(LengthWeightControlSource source)
-{
-    LengthWeightControlHook() = std::move(source);
 }
 
 AMxProjectProperties* MxDataSourceTable::Properties() const
@@ -537,22 +527,24 @@ bool MxDataSourceTable::ValidateFieldValue(int fieldNo, const QString& text, con
     if (def && def->DataType == ftDate) {
         if (IsValidDateText(text))
             return valid;
+        // Rejected: the entry form keeps the editor on the cell.
         info = QStringLiteral("Invalid date");
+        accept = false;
         return false;
     }
     if (def && def->DataType == ftTime) {
         if (IsValidTimeText(text))
             return valid;
         info = QStringLiteral("Invalid time");
+        accept = false;
         return false;
     }
     if (fieldNo != PredefinedFieldNo(dfLength) && fieldNo != PredefinedFieldNo(dfWeight))
         return valid;
-    const LengthWeightControlSource& source = LengthWeightControlHook();
-    const TLengthWeightControl control = source ? source(*this) : TLengthWeightControl{};
-    if (!control.On)
+    const DataSourceEntryOptions* options = EntryOptionsOf(this);
+    if (!options || !options->GetLengthWeightControl())
         return valid;
-    return CheckLengthAndWeight(fieldNo, text, values, info, control.PercentLimit);
+    return CheckLengthAndWeight(fieldNo, text, values, info, options->GetObservedExpectedPercentLimit());
 }
 
 bool MxDataSourceTable::CheckLengthAndWeight(int fieldNo, const QString& text, const QStringList& values,

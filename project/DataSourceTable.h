@@ -9,15 +9,6 @@
 
 class TMathExpression;
 
-// What data entry checks of typed lengths and weights (the project's entry
-// options): the check is on, and the largest deviation accepted, in percent,
-// between the entered length and the length expected from the weight.
-struct TLengthWeightControl
-{
-    bool On = false;
-    int PercentLimit = 20;
-};
-
 // The table "Data" of every project: one record per catch observation.  It
 // adds to a table what the analyses need to read sampling records:
 //   - the effort definitions, four expressions over the record (0 absolute
@@ -127,10 +118,6 @@ public:
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 
-    // The entry options' length-weight check (installed with the options;
-    // off, limit 20, until then).
-    using LengthWeightControlSource = std::function<TLengthWeightControl(const MxDataSourceTable& table)>;
-    static void SetLengthWeightControlSource(LengthWeightControlSource source);
 
 protected:
     void Create(const TNodeParams& params) override;

@@ -9,6 +9,7 @@
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
 #include "project/DBManager.h"
+#include "project/DataSourceEntryOptions.h"
 #include "project/ProgramIdentity.h"
 #include "project/ProjectProperties.h"
 #include "queries/QueryConnection.h"
@@ -110,9 +111,7 @@ void MxProject::Create(const TNodeParams& params)
     // New projects and files of the old format get the built-in library.
     if (!node || ProjectFormat::LoadedLVer() <= ProjectFormat::LastOldLibraryVersion)
         AddBuiltInExpressions();
-    // Kept until the data-entry options exist.
-    if (entryOptions)
-        m_keptEntryOptions = entryOptions->clone();
+    m_entryOptions = new DataSourceEntryOptions(this, entryOptions);
     m_db = MxDBManager::Make(this, database);
     // Kept until the analyses exist.
     if (analysis)
@@ -183,9 +182,7 @@ void MxProject::Save(XmlElement& node)
     for (const auto& entry : m_expressions)
         entry->Save(node.appendChild(QStringLiteral("expr")));
     m_properties->Save(node);
-    XmlElement& entryOptions = node.appendChild(QStringLiteral("EntryOptions"));
-    if (m_keptEntryOptions)
-        XmlCopyContent(*m_keptEntryOptions, entryOptions);
+    m_entryOptions->Save(node.appendChild(QStringLiteral("EntryOptions")));
     m_db->Save(node.appendChild(QStringLiteral("DBManager")));
     XmlElement& analysis = node.appendChild(QStringLiteral("Analysis"));
     if (m_keptAnalysis)

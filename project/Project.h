@@ -27,9 +27,9 @@ void SetLoaded(const QString& ever, int lver);
 }  // namespace ProjectFormat
 
 // One survey: the root node of the project tree, owning the settings, the
-// library of named expressions, the database and (when they exist) the
-// data-entry options and the analyses.  Parts that are not built yet keep
-// their XML ("EntryOptions", "Analysis") as read and write it back.
+// library of named expressions, the data-entry options, the database and
+// (when they exist) the analyses.  The analyses, not built yet, keep their
+// XML ("Analysis") as read and write it back.
 class MxProject : public AMxProject
 {
     Q_OBJECT
@@ -49,7 +49,7 @@ public:
 
     AMxDBManager* GetDBManager() const override;
     IMxAnalysisManager* GetAnalysisManager() const override { return nullptr; }
-    DataSourceEntryOptions* GetEntryOptions() const override { return nullptr; }
+    DataSourceEntryOptions* GetEntryOptions() const override { return m_entryOptions; }
     QString GetProjectFileName() const override { return m_fileName; }
     IStatusDisplay* GetStatusDisplay() const override;
     AMxProjectProperties* GetProperties() const override;
@@ -95,6 +95,6 @@ private:
     MxProjectPropertiesImpl* m_properties = nullptr;
     bool m_keepCaption;
     TExpressionList m_expressions;
-    std::unique_ptr<XmlElement> m_keptEntryOptions;
+    DataSourceEntryOptions* m_entryOptions = nullptr;
     std::unique_ptr<XmlElement> m_keptAnalysis;
 };

@@ -328,6 +328,18 @@ int MxTableWithQuerySpooler::UpperBound()
     return upper == -1 ? MxTableSpooler::GetLastRecord() : upper;
 }
 
+std::pair<int, int> MxTableWithQuerySpooler::SearchRange()
+{
+    const int saved = m_mode;
+    m_mode = CountMode;
+    const int lower = LowerBound();
+    const int upper = UpperBound();
+    m_mode = saved;
+    KIVBinaryDataSet* dataset = Dataset();
+    const int count = dataset && dataset->Active() ? static_cast<int>(dataset->RecordCount()) : 0;
+    return {std::max(1, lower), std::min(count, upper)};
+}
+
 bool MxTableWithQuerySpooler::WalksNothing()
 {
     return m_mode == AllMode && LowerBound() > UpperBound();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <QList>
 #include <QObject>
@@ -137,6 +138,10 @@ public:
     bool FindLast();
     // The number of selected records; LowestHit and HighestHit bound them.
     int CountHits();
+    // The records a count walks, as record numbers within the table: the
+    // larger start and the smaller end of the table's and the query's
+    // range (the find page's search range).
+    std::pair<int, int> SearchRange();
 
     int Mode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }

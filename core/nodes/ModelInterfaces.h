@@ -516,8 +516,8 @@ public:
     virtual AMxDBManager* GetDBManager() const = 0;
     // Nullptr until the analyses exist (the "Analysis" element is kept).
     virtual IMxAnalysisManager* GetAnalysisManager() const = 0;
-    // Nullptr until the data-entry options exist (the "EntryOptions"
-    // element is kept); their InfoValidation then counts as on.
+    // The data-entry options (nullptr only while the project is being
+    // made; their InfoValidation then counts as on).
     virtual DataSourceEntryOptions* GetEntryOptions() const = 0;
     virtual QString GetProjectFileName() const = 0;
     // The main window's status line, where long operations show their

@@ -306,6 +306,7 @@ void TBinaryDataSet::First()
         std::fill(m_activeBuffer.begin(), m_activeBuffer.end(), 0);
         m_bof = m_eof = true;
     }
+    emit afterScroll();
 }
 
 void TBinaryDataSet::Last()
@@ -322,6 +323,7 @@ void TBinaryDataSet::Last()
         m_currentIndex = -1;
         m_bof = m_eof = true;
     }
+    emit afterScroll();
 }
 
 void TBinaryDataSet::Next()
@@ -356,6 +358,7 @@ int TBinaryDataSet::MoveBy(int distance)
                 m_bof = true;
         }
     }
+    emit afterScroll();
     return moved;
 }
 
@@ -381,6 +384,7 @@ void TBinaryDataSet::SetRecNo(int recNo)
     // and the views follow it.
     fetchCurrent();
     emit recordsChanged();
+    emit afterScroll();
 }
 
 void TBinaryDataSet::clampCurrentIndex()
@@ -437,6 +441,7 @@ void TBinaryDataSet::GotoBookmark(std::int32_t bookmark)
     checkBrowseMode();
     m_currentIndex = bookmark;
     fetchCurrent();
+    emit afterScroll();
 }
 
 int TBinaryDataSet::CompareBookmarks(std::optional<std::int32_t> a, std::optional<std::int32_t> b)

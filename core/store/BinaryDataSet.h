@@ -268,6 +268,10 @@ signals:
     // Insert began or a pending record was cancelled (a grid shows the
     // record being appended as an extra row).
     void editStateChanged();
+    // The cursor moved (First, Last, Next, Prior, MoveBy, SetRecNo,
+    // GotoBookmark; not in direct mode): a form that follows the current
+    // record, or the end state (Eof), listens.
+    void afterScroll();
 
 protected:
     // The buffer that field access reads and writes: the temporary buffer

@@ -134,11 +134,14 @@ protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void scrollContentsBy(int dx, int dy) override;
 
+    // Puts the grid's own cursor on the cell of the current keys (a
+    // subclass that builds its rows itself calls it, as BuildRows does).
+    void MoveGridCursor();
+
 private:
     friend class EntryGridCellDelegate;
 
     void DrawCell(QPainter& painter, const QRect& rect, int col, int row);
-    void MoveGridCursor();
     void UpdateEditorGeometry();
     QRect EditorRect(QWidget* editor) const;
     void SetupComboEditor(bool allowFreeText);

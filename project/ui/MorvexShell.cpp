@@ -13,6 +13,7 @@
 #include "project/Project.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/EffortFrame.h"
+#include "project/ui/EntryDialogs.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
@@ -88,6 +89,7 @@ void InstallProjectPages()
     InstallRecordOperations();
     InstallEffortPage();
     InstallTableViews();
+    InstallEntryDialogs();
     InstallChartPages();
     // The project's default chart layout, owned by its settings; the
     // project's help tells about it under its own topic.

@@ -11,6 +11,7 @@
 #include "core/base/MissingValue.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
+#include "project/DataSourceEntryOptions.h"
 #include "project/DataSourceTable.h"
 #include "tests/project/QueryTestSupport.h"
 
@@ -55,18 +56,6 @@ void RemoveChildren(XmlElement& element, const QString& tag)
     for (XmlElement* child : element.childrenNamed(tag))
         element.removeChild(child);
 }
-
-// Switches the entry options' length-weight check on while it lives.
-class ScopedLengthWeightControl
-{
-public:
-    explicit ScopedLengthWeightControl(int limit)
-    {
-        MxDataSourceTable::SetLengthWeightControlSource(
-            [limit](const MxDataSourceTable&) { return TLengthWeightControl{true, limit}; });
-    }
-    ~ScopedLengthWeightControl() { MxDataSourceTable::SetLengthWeightControlSource({}); }
-};
 
 }  // namespace
 
@@ -239,7 +228,9 @@ TEST(DataTable, TypingCheckOfLengthAndWeight)
     // Off: no check.
     EXPECT_TRUE(check("5", lengthNo, "130", "10", info));
 
-    ScopedLengthWeightControl control(20);
+    DataSourceEntryOptions* options = f.Project()->GetEntryOptions();
+    options->SetLengthWeightControl(true);
+    options->SetObservedExpectedPercentLimit(20);
     // Weight 10 g gives an expected length of 100 mm (R: (10/0.01)^(1/3)*10).
     EXPECT_TRUE(check("5", lengthNo, "110", "10", info));
     EXPECT_EQ(info, "");
@@ -268,6 +259,7 @@ TEST(DataTable, TypingCheckOfLengthAndWeight)
     bool accept = false;
     EXPECT_FALSE(data.ValidateFieldValue(dfDate, "31/31/2020", EntryValues(data, {}), info, accept));
     EXPECT_EQ(info, "Invalid date");
+    EXPECT_FALSE(accept);
     EXPECT_TRUE(data.ValidateFieldValue(dfDate, "5/31/2020", EntryValues(data, {}), info, accept));
 }
 

@@ -276,7 +276,10 @@ TEST(ProjectFile, KeptXmlRoundTrips)
     f.session->ReleaseProject();
     EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
         XmlElement& project = *r.firstChild("Project");
-        project.firstChild("EntryOptions")->setAttribute("ivl", "False");
+        XmlElement& options = *project.firstChild("EntryOptions");
+        for (const char* key : {"Format", "InfoVal", "DispSpeciesLatin", "LWControl", "OEPLimit"})
+            options.removeAttribute(key);
+        options.setAttribute("ivl", "False");
         project.firstChild("GLY")->setAttribute("FCL130", "255");
         XmlElement& analysis = project.firstChild("Analysis")->appendChild("CatchAnalysis");
         analysis.setAttribute("Caption", "Catch");
@@ -318,10 +321,16 @@ TEST(ProjectFile, KeptXmlRoundTrips)
                                                "          <Item Name=\"Field('Duration')\"/>\n"
                                                "          <Item Name=\"1\"/>\n"
                                                "        </EffExprList>\n");
+    // The entry options are read, not kept: an unknown attribute is
+    // dropped and every absent one reads false (limit 0).
+    const QString readOptions = QStringLiteral(R"(<EntryOptions ivl="False"/>)");
+    const QString writtenOptions = QStringLiteral(
+        R"(<EntryOptions Format="False" InfoVal="False" DispSpeciesLatin="False" LWControl="False" OEPLimit="0"/>)");
     ASSERT_EQ(before.count(readTag), 1);
     ASSERT_EQ(before.count(readList), 1);
+    ASSERT_EQ(before.count(readOptions), 1);
     QString expected = before;
-    expected.replace(readTag, writtenTag).replace(readList, writtenList);
+    expected.replace(readTag, writtenTag).replace(readList, writtenList).replace(readOptions, writtenOptions);
     EXPECT_EQ(QString::fromUtf8(ReadAll(f.path("Lake.mx2"))), expected);
 }
 

@@ -1,0 +1,258 @@
+// The data-entry form, offscreen on the Data table: appending and editing
+// in place, carry-forward of the previous record, the checks while typing
+// and their marks, Enter over the active fields, and the options round
+// trip.
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "core/base/LocaleSettings.h"
+#include "project/DataSourceEntryOptions.h"
+#include "project/ui/DataSourceEntryFrame.h"
+#include "tests/project/QueryTestSupport.h"
+
+namespace {
+
+// The grid's column keys.
+constexpr int kEntryRecordKey = 2;
+constexpr int kEntryNewKey = 3;
+constexpr int kEntryInfoKey = 4;
+
+// Row key of a field.
+int EntryRow(int fieldNo)
+{
+    return fieldNo - 1;
+}
+
+// Counts the beeps of the form's checks while it lives.
+struct ScopedBeepCounter
+{
+    ScopedBeepCounter() { TDBTableEntryStringGrid::SetBeep([this] { ++beeps; }); }
+    ~ScopedBeepCounter() { TDBTableEntryStringGrid::SetBeep({}); }
+    int beeps = 0;
+};
+
+// Types Text into the field's row as a user would, then leaves the cell
+// (the editor's text is applied); answers whether the grid let it go.
+bool TypeInto(TfrmDataSourceEntry& form, int fieldNo, const QString& text)
+{
+    TDBTableEntryStringGrid* grid = form.Grid();
+    grid->SetCurrentRowKey(EntryRow(fieldNo));
+    EXPECT_EQ(grid->CurrentRowKey(), EntryRow(fieldNo));
+    EXPECT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(grid->EditLine()));
+    grid->EditLine()->setText(text);
+    return grid->ApplyEdit();
+}
+
+QString StoredText(MxDBTable& table, int recNo, int fieldNo)
+{
+    QString text;
+    table.GetDataset()->ReadAsCurrent(recNo - 1, [&] { text = table.ColumnAt(fieldNo - 1)->GetEditText(); });
+    return text;
+}
+
+// A new project whose Species table holds perch (code 5, a = 0.01 and
+// b = 3 for lengths in cm and weights in g), and Data records of perch.
+MxDBTable* EntryProject(ProjectFixture& f, int records)
+{
+    f.NewProject();
+    AppendRecord(*f.Table("Species"), {"5", "Perca fluviatilis", "", "0.01", "3"});
+    MxDBTable* data = f.Table("Data");
+    QList<QStringList> rows;
+    for (int i = 1; i <= records; ++i)
+        rows.append({"5", "1", QString::number(100 + i), i == records ? "12.34" : "10"});
+    AppendRecords(*data, {"Species", "Number", "Length", "Weight"}, rows);
+    return data;
+}
+
+}  // namespace
+
+TEST(EntryForm, AppendsAtTheEndAndEditsInPlaceElsewhere)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    {
+        // An empty table: the first record gets number 1.
+        f.NewProject();
+        TfrmDataSourceEntry form(nullptr, *f.Table("Data"));
+        EXPECT_TRUE(form.Appending());
+        EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, 0), "1");
+        f.session->ReleaseProject();
+    }
+    MxDBTable* data = EntryProject(f, 12);
+    TfrmDataSourceEntry form(nullptr, *data);
+    form.show();
+    TDBTableEntryStringGrid* grid = form.Grid();
+    const auto title = [&](int key) { return grid->Cells(grid->ColOfKey(key), 0); };
+    EXPECT_TRUE(form.Appending());
+    EXPECT_EQ(grid->GetCellText(kEntryNewKey, 0), "13");
+    EXPECT_EQ(grid->GetCellText(kEntryRecordKey, 0), "12");
+    EXPECT_EQ(title(kEntryRecordKey), "Previous record");
+    EXPECT_EQ(form.AppendButton()->text(), "Append record");
+    EXPECT_EQ(form.NavigatorButton(3)->toolTip(), "Last record (new record)");
+
+    form.First();
+    EXPECT_FALSE(form.Appending());
+    EXPECT_EQ(grid->ColOfKey(kEntryNewKey), -1);
+    EXPECT_EQ(grid->CurrentColKey(), kEntryRecordKey);
+    EXPECT_EQ(title(kEntryRecordKey), "Current record");
+    EXPECT_EQ(grid->GetCellText(kEntryRecordKey, 0), "1");
+    EXPECT_EQ(form.AppendButton()->text(), "Apply record");
+    // Moving onto the last record edits it; only Last (or Next past it)
+    // appends.
+    data->GetDataset()->MoveTo(12);
+    EXPECT_FALSE(form.Appending());
+    form.Next();
+    EXPECT_TRUE(form.Appending());
+    form.First();
+    form.Last();
+    EXPECT_TRUE(form.Appending());
+    EXPECT_EQ(form.AppendButton()->text(), "Append record");
+}
+
+TEST(EntryForm, StoringCarriesForwardAndKeepsTheStoredDigits)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    MxDBTable* data = EntryProject(f, 12);
+    const int lengthNo = data->PredefinedFieldNo(dfLength);
+    const int weightNo = data->PredefinedFieldNo(dfWeight);
+    TfrmDataSourceEntry form(nullptr, *data);
+    form.show();
+    // Weight shows one decimal but stores two.
+    EXPECT_EQ(form.Grid()->GetCellText(kEntryRecordKey, EntryRow(weightNo)), "12.3");
+
+    ASSERT_TRUE(TypeInto(form, lengthNo, "150"));
+    form.btnAppendRecordClick();
+    ASSERT_EQ(data->GetDataset()->RecordCount(), 13);
+    EXPECT_EQ(StoredText(*data, 13, lengthNo), "150");
+    EXPECT_EQ(StoredText(*data, 13, weightNo), "12.34");
+    EXPECT_EQ(StoredText(*data, 13, dfSpecies), "5");
+    // Still appending, the next number offered, the typed cell emptied.
+    EXPECT_TRUE(form.Appending());
+    EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, 0), "14");
+    EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "");
+
+    // Applying record 12 untouched keeps its weight and moves on.
+    data->GetDataset()->MoveTo(12);
+    ASSERT_FALSE(form.Appending());
+    ASSERT_TRUE(TypeInto(form, lengthNo, "140"));
+    form.btnAppendRecordClick();
+    EXPECT_EQ(StoredText(*data, 12, lengthNo), "140");
+    EXPECT_EQ(StoredText(*data, 12, weightNo), "12.34");
+    EXPECT_EQ(data->GetDataset()->RecNo(), 13);
+    EXPECT_EQ(data->GetDataset()->RecordCount(), 13);
+}
+
+TEST(EntryForm, LengthWeightWarningIsRedAndBeepsOnce)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedBeepCounter beep;
+    ProjectFixture f;
+    MxDBTable* data = EntryProject(f, 3);
+    AppendRecords(*data, {"Species", "Number", "Length", "Weight"}, {{"5", "1", "100", "10"}});
+    DataSourceEntryOptions* options = f.Project()->GetEntryOptions();
+    options->SetLengthWeightControl(true);
+    options->SetObservedExpectedPercentLimit(20);
+    const int lengthNo = data->PredefinedFieldNo(dfLength);
+    const int weightNo = data->PredefinedFieldNo(dfWeight);
+    TfrmDataSourceEntry form(nullptr, *data);
+    form.show();
+    TDBTableEntryStringGrid* grid = form.Grid();
+    EXPECT_EQ(grid->GetCellText(kEntryInfoKey, EntryRow(lengthNo)), "");
+
+    // Weight 10 g expects (10 / 0.01)^(1/3) = 10 cm = 100 mm; 130 mm
+    // deviates 30 %.  The weight against 0.01 x 13^3 = 21.97 g deviates
+    // 100 x 11.97 / 21.97 = 54 % (both by hand).
+    EXPECT_TRUE(TypeInto(form, lengthNo, "130"));
+    EXPECT_EQ(grid->GetCellText(kEntryInfoKey, EntryRow(lengthNo)), "Warning: Dev: 30%, Exp: 100.000");
+    EXPECT_EQ(grid->GetCellText(kEntryInfoKey, EntryRow(weightNo)), "Warning: Dev: 54%, Exp: 21.970");
+    EXPECT_EQ(grid->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "130");
+    EXPECT_EQ(beep.beeps, 1);
+    QFont font;
+    QColor colour = Qt::black;
+    grid->SetCellFont(kEntryInfoKey, EntryRow(lengthNo), font, colour);
+    EXPECT_EQ(colour, QColor(Qt::red));
+    // The species row explains its code and is no warning.
+    colour = Qt::black;
+    EXPECT_EQ(grid->GetCellText(kEntryInfoKey, EntryRow(dfSpecies)), "Perca fluviatilis");
+    grid->SetCellFont(kEntryInfoKey, EntryRow(dfSpecies), font, colour);
+    EXPECT_EQ(colour, QColor(Qt::black));
+
+    // With Info/validation off no column explains and nothing is checked.
+    options->SetInfoValidation(false);
+    TfrmDataSourceEntry plain(nullptr, *data);
+    EXPECT_EQ(plain.Grid()->ColOfKey(kEntryInfoKey), -1);
+    bool freeText = false;
+    EXPECT_FALSE(plain.Grid()->HasDropList(kEntryNewKey, EntryRow(dfSpecies), freeText));
+}
+
+TEST(EntryForm, BadDateKeepsTheEditorAndEnterSkipsInactiveFields)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedBeepCounter beep;
+    ProjectFixture f;
+    MxDBTable* data = EntryProject(f, 2);
+    // Station (field 3) is no active entry field.
+    data->SetEntriesMask(data->GetEntriesMask() & ~(qint64(1) << dfStation));
+    TfrmDataSourceEntry form(nullptr, *data);
+    form.show();
+    TDBTableEntryStringGrid* grid = form.Grid();
+    EXPECT_EQ(grid->CurrentRowKey(), EntryRow(dfDate));
+
+    EXPECT_FALSE(TypeInto(form, dfDate, "31/31/2020"));
+    EXPECT_EQ(grid->GetCellText(kEntryInfoKey, EntryRow(dfDate)), "Warning: Invalid date");
+    grid->SelectNextRow(true);
+    EXPECT_EQ(grid->CurrentRowKey(), EntryRow(dfDate));
+    EXPECT_EQ(beep.beeps, 2);
+
+    EXPECT_TRUE(TypeInto(form, dfDate, "05/31/2020"));
+    grid->Advance();
+    EXPECT_EQ(grid->CurrentRowKey(), EntryRow(dfSpecies));
+    EXPECT_TRUE(grid->IsRowVisible(EntryRow(dfStation)));
+}
+
+TEST(EntryForm, OptionsKeepTypedValuesAndARefusedStoreKeepsThemToo)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    MxDBTable* data = EntryProject(f, 2);
+    const int lengthNo = data->PredefinedFieldNo(dfLength);
+    TfrmDataSourceEntry form(nullptr, *data);
+    form.show();
+    ASSERT_TRUE(TypeInto(form, lengthNo, "150"));
+    Messages().expectDialog(QDialog::Accepted);
+    form.btnOptionsClick();
+    EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "150");
+    EXPECT_TRUE(form.KeptValues().isEmpty());
+
+    data->GetDataset()->ReadOnly = true;
+    Messages().expect(MsgAnswer::Ok);
+    form.btnAppendRecordClick();
+    EXPECT_EQ(Messages().askedTexts(), QStringList({"Cannot modify a read-only dataset"}));
+    EXPECT_EQ(data->GetDataset()->RecordCount(), 2);
+    EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "150");
+}
+
+TEST(EntryForm, MarkRedCodeIsOffWhileTheFormIsOpenAndBackAfter)
+{
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    AMxProjectProperties* properties = f.Project()->GetProperties();
+    properties->SetMarkRedCode(true);
+    const TTableDialogs saved = MxDBTable::Dialogs();
+    bool seenOff = false;
+    MxDBTable::Dialogs().DataEntry = [&](MxDBTable&) {
+        seenOff = !properties->GetMarkRedCode();
+        throw MxException(QStringLiteral("form failed"));
+    };
+    EXPECT_THROW(data->ShowDataEntry(), MxException);
+    MxDBTable::Dialogs() = saved;
+    EXPECT_TRUE(seenOff);
+    EXPECT_TRUE(properties->GetMarkRedCode());
+}
