@@ -114,11 +114,27 @@ QList<IMxQuery*> QueriesOnTable(const IMxQueryManager* manager, const IMxDBTable
 
 MxQueryBase::MxQueryBase(IMxQuery* templateQuery) : m_template(templateQuery) {}
 
+MxQueryBase::MxQueryBase(IMxQuery* templateQuery, IMxQueryManager* detachedManager)
+    : m_template(templateQuery), m_detachedManager(detachedManager)
+{
+}
+
+MxQueryBase* MxQueryBase::MakeDetachedCopy(IMxQuery& templateQuery)
+{
+    TNodeParams params;
+    params.Caption = QStringLiteral("Query");
+    params.AddToTree = false;
+    MxQueryBase* copy =
+        CreateNode<MxQueryBase>(params, &templateQuery, templateQuery.GetQueryManager());
+    copy->SetNegate(templateQuery.GetNegate());
+    return copy;
+}
+
 MxQueryBase::~MxQueryBase() = default;
 
 void MxQueryBase::Create(const TNodeParams& params)
 {
-    m_manager = dynamic_cast<IMxQueryManager*>(params.Owner);
+    m_manager = m_detachedManager ? m_detachedManager : dynamic_cast<IMxQueryManager*>(params.Owner);
     AVisibleNodeComponentImpl::Create(params);
     m_template = nullptr;
     m_created = true;
@@ -143,7 +159,7 @@ void MxQueryBase::Initialize(const XmlElement* node)
 
 void MxQueryBase::Teardown()
 {
-    if (m_created && m_manager) {
+    if (m_created && m_manager && !m_detachedManager) {
         auto* managerNode = dynamic_cast<AVisibleNodeComponentImpl*>(m_manager);
         if (!managerNode || !managerNode->IsTornDown())
             m_manager->QueryDeleted(this);
@@ -159,7 +175,7 @@ void MxQueryBase::SetCaption(const QString& text)
     AVisibleNodeComponentImpl::SetCaption(text);
     // Only a renaming: captions given while the query is made or read would
     // retarget connections whose query is not read yet.
-    if (changed && m_created && m_manager)
+    if (changed && m_created && m_manager && !m_detachedManager)
         m_manager->QueryRenamed(this);
 }
 
@@ -190,7 +206,7 @@ AMxProjectProperties* MxQueryBase::Properties() const
 void MxQueryBase::SetTable(IMxDBTable* table)
 {
     IMxDBTable* current = GetTable();
-    if (current && table != current && m_manager)
+    if (current && table != current && m_manager && !m_detachedManager)
         m_manager->QueryTableChanged(this);
     AMxDBManager* database = m_manager ? m_manager->GetDBManager() : nullptr;
     const int position = table && database ? database->IndexOfTable(table) : -1;

@@ -28,7 +28,16 @@ class MxQueryBase : public AVisibleNodeComponentImpl, public IMxQuery
 public:
     // Template (may be nullptr): the query a new query copies.
     explicit MxQueryBase(IMxQuery* templateQuery = nullptr);
+    // A working copy that belongs to no collection: it finds its table and
+    // library through Manager but tells it nothing (no renaming, no table
+    // change, no deletion), so that no query connection follows it.
+    MxQueryBase(IMxQuery* templateQuery, IMxQueryManager* detachedManager);
     ~MxQueryBase() override;
+
+    // A detached copy of Template captioned "Query" (Template's table,
+    // entries, text mode, record range and text), with Template's negate
+    // flag.  Free it with Free().
+    static MxQueryBase* MakeDetachedCopy(IMxQuery& templateQuery);
 
     // --- IMxQuery ----------------------------------------------------------
     AMxWhereEntry* GetWhereEntry(int index) const override;
@@ -104,6 +113,7 @@ private:
 
     IMxQuery* m_template;
     IMxQueryManager* m_manager = nullptr;
+    IMxQueryManager* m_detachedManager = nullptr;
     int m_fromTable = -1;
     std::vector<std::unique_ptr<MxWhereEntry>> m_entries;
     bool m_negate = false;

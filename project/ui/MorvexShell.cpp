@@ -17,6 +17,7 @@
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
 #include "queries/ui/QueryConnectionFrame.h"
+#include "queries/ui/QueryPropPage.h"
 #include "queries/ui/ValidationFrame.h"
 
 QObject* TMorvexShell::ProjectOwner()
@@ -86,6 +87,7 @@ void InstallProjectPages()
     InstallDatabasePages();
     InstallQueryConnectionPage();
     InstallValidationPage();
+    InstallQueryPage();
     InstallEffortPage();
     InstallTableViews();
     InstallChartPages();
