@@ -59,7 +59,7 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
     PageKey::TableFileInfo, PageKey::TableDisplay,      PageKey::Column,
     PageKey::TableLayout,
-    PageKey::ExpressionLibrary, PageKey::ProjectDefinitions, PageKey::ProjectSummary,
+    PageKey::ProjectDefinitions, PageKey::ProjectSummary,
 };
 
 inline QString PageKeyName(PageKey key)

@@ -16,6 +16,7 @@
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
+#include "queries/ui/ExpressionPages.h"
 #include "queries/ui/QueryConnectionFrame.h"
 #include "queries/ui/QueryPropPage.h"
 #include "queries/ui/ValidationFrame.h"
@@ -88,6 +89,7 @@ void InstallProjectPages()
     InstallQueryConnectionPage();
     InstallValidationPage();
     InstallQueryPage();
+    InstallExpressionLibraryPage();
     InstallEffortPage();
     InstallTableViews();
     InstallChartPages();
