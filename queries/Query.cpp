@@ -29,6 +29,17 @@ struct QueryTestDepthScope
     QueryTestDepthScope() { ++g_queryTestDepth; }
     ~QueryTestDepthScope() { --g_queryTestDepth; }
     bool Outermost() const { return g_queryTestDepth == 1; }
+    // The query's error box, once per fault however deep it arose.
+    void ShowErrorWhenOutermost() const
+    {
+        if (!Outermost())
+            return;
+        try {
+            ShowError(QueryErrorText());
+        } catch (...) {
+            // The fault being handled is what the caller must see.
+        }
+    }
 };
 
 bool IsQuotedFieldType(int type)
@@ -416,13 +427,7 @@ bool MxQueryBase::TestRecord(bool fillRecord, std::int32_t mask, bool flag)
             FillRecord();
         return result;
     } catch (...) {
-        if (depth.Outermost()) {
-            try {
-                ShowError(QueryErrorText());
-            } catch (...) {
-                // The fault below is what the caller must see.
-            }
-        }
+        depth.ShowErrorWhenOutermost();
         throw;
     }
 }
@@ -721,13 +726,7 @@ bool MxValidationQuery::TestRecord(bool fillRecord, std::int32_t mask, bool flag
             MxQuery::TestRecord(true, mask, flag);
         return result;
     } catch (...) {
-        if (depth.Outermost()) {
-            try {
-                ShowError(QueryErrorText());
-            } catch (...) {
-                // The fault below is what the caller must see.
-            }
-        }
+        depth.ShowErrorWhenOutermost();
         throw;
     }
 }
