@@ -247,6 +247,8 @@ void MxTableWithQuerySpooler::BeginSpool(bool keepPosition)
     m_walkQuery = ConnectedQuery();
     m_walkQueryObject = dynamic_cast<QObject*>(m_walkQuery);
     m_inWalk = true;
+    if (m_walkQuery)
+        m_walkQuery->WalkStarted();
     MxTableSpooler::BeginSpool(keepPosition);
     KIVBinaryDataSet* dataset = Dataset();
     const qint64 count = dataset && dataset->Active() ? dataset->RecordCount() : 0;

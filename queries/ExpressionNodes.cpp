@@ -1018,6 +1018,7 @@ bool TMathFunction::FindFunction(TMathCompiler& compiler, const QString& name)
         for (const auto& entry : *library) {
             if (entry && entry->FunctionName().compare(name, Qt::CaseInsensitive) == 0) {
                 m_entry = entry.get();
+                m_isLibraryCall = true;
                 m_parameters = entry->ParameterNames();
                 return true;
             }
@@ -1032,7 +1033,7 @@ int TMathFunction::GetParamCount() const
         return 3;
     if (m_functionNo >= fnExp && m_functionNo <= fnYear)
         return 1;
-    if (m_entry)
+    if (m_isLibraryCall)
         return static_cast<int>(m_parameters.size());
     return 0;
 }
@@ -1041,7 +1042,9 @@ void TMathFunction::CompileLibraryBody(TMathCompiler& compiler)
 {
     if (!m_entry || compiler.HasError())
         return;
-    m_body = compiler.ExpandLibraryBody(*this, m_entry->Body());
+    const QString body = m_entry->Body();
+    m_entry = nullptr;
+    m_body = compiler.ExpandLibraryBody(*this, body);
     if (!m_body && !compiler.HasError())
         compiler.SetError(QStringLiteral("Library expression '%1' compiles to nothing").arg(m_name));
 }

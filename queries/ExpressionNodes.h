@@ -318,7 +318,11 @@ public:
     // The name as written in the call.
     const QString& Name() const { return m_name; }
     int FunctionNo() const { return m_functionNo; }
+    // The library entry found for the call, only while the call compiles:
+    // the library may free its entries while compiled trees stay in use,
+    // each keeping the body it was compiled from.
     const TExpression* Entry() const { return m_entry; }
+    bool IsLibraryCall() const { return m_isLibraryCall; }
     TListExpression* Arguments() const { return m_arguments.get(); }
     int ArgumentCount() const { return m_arguments ? m_arguments->Count() : 0; }
     TMathExpression* Argument(int index) const { return m_arguments->Item(index); }
@@ -348,6 +352,7 @@ private:
     QString m_argumentText;
     int m_functionNo = fnNone;
     const TExpression* m_entry = nullptr;
+    bool m_isLibraryCall = false;
     std::unique_ptr<TListExpression> m_arguments;
     QStringList m_parameters;
     std::unique_ptr<TMathExpression> m_body;

@@ -1,6 +1,7 @@
 #include "queries/Query.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/nodes/ActionManager.h"
 #include "core/base/Error.h"
@@ -10,6 +11,8 @@
 #include "core/base/MessageService.h"
 #include "core/text/StrUtils.h"
 #include "core/nodes/View.h"
+#include "core/numerics/Statistics.h"
+#include "core/store/StdSchema.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/QueryConnection.h"
 #include "queries/TableExpression.h"
@@ -26,6 +29,17 @@ struct QueryTestDepthScope
     QueryTestDepthScope() { ++g_queryTestDepth; }
     ~QueryTestDepthScope() { --g_queryTestDepth; }
     bool Outermost() const { return g_queryTestDepth == 1; }
+    // The query's error box, once per fault however deep it arose.
+    void ShowErrorWhenOutermost() const
+    {
+        if (!Outermost())
+            return;
+        try {
+            ShowError(QueryErrorText());
+        } catch (...) {
+            // The fault being handled is what the caller must see.
+        }
+    }
 };
 
 bool IsQuotedFieldType(int type)
@@ -111,11 +125,27 @@ QList<IMxQuery*> QueriesOnTable(const IMxQueryManager* manager, const IMxDBTable
 
 MxQueryBase::MxQueryBase(IMxQuery* templateQuery) : m_template(templateQuery) {}
 
+MxQueryBase::MxQueryBase(IMxQuery* templateQuery, IMxQueryManager* detachedManager)
+    : m_template(templateQuery), m_detachedManager(detachedManager)
+{
+}
+
+MxQueryBase* MxQueryBase::MakeDetachedCopy(IMxQuery& templateQuery)
+{
+    TNodeParams params;
+    params.Caption = QStringLiteral("Query");
+    params.AddToTree = false;
+    MxQueryBase* copy =
+        CreateNode<MxQueryBase>(params, &templateQuery, templateQuery.GetQueryManager());
+    copy->SetNegate(templateQuery.GetNegate());
+    return copy;
+}
+
 MxQueryBase::~MxQueryBase() = default;
 
 void MxQueryBase::Create(const TNodeParams& params)
 {
-    m_manager = dynamic_cast<IMxQueryManager*>(params.Owner);
+    m_manager = m_detachedManager ? m_detachedManager : dynamic_cast<IMxQueryManager*>(params.Owner);
     AVisibleNodeComponentImpl::Create(params);
     m_template = nullptr;
     m_created = true;
@@ -140,7 +170,7 @@ void MxQueryBase::Initialize(const XmlElement* node)
 
 void MxQueryBase::Teardown()
 {
-    if (m_created && m_manager) {
+    if (m_created && m_manager && !m_detachedManager) {
         auto* managerNode = dynamic_cast<AVisibleNodeComponentImpl*>(m_manager);
         if (!managerNode || !managerNode->IsTornDown())
             m_manager->QueryDeleted(this);
@@ -156,7 +186,7 @@ void MxQueryBase::SetCaption(const QString& text)
     AVisibleNodeComponentImpl::SetCaption(text);
     // Only a renaming: captions given while the query is made or read would
     // retarget connections whose query is not read yet.
-    if (changed && m_created && m_manager)
+    if (changed && m_created && m_manager && !m_detachedManager)
         m_manager->QueryRenamed(this);
 }
 
@@ -187,7 +217,7 @@ AMxProjectProperties* MxQueryBase::Properties() const
 void MxQueryBase::SetTable(IMxDBTable* table)
 {
     IMxDBTable* current = GetTable();
-    if (current && table != current && m_manager)
+    if (current && table != current && m_manager && !m_detachedManager)
         m_manager->QueryTableChanged(this);
     AMxDBManager* database = m_manager ? m_manager->GetDBManager() : nullptr;
     const int position = table && database ? database->IndexOfTable(table) : -1;
@@ -346,6 +376,12 @@ void MxQueryBase::Compile()
     m_noTree = !m_tree && !IsBlankText(m_queryText);
 }
 
+void MxQueryBase::WalkStarted()
+{
+    if (IMxQuery* active = OtherActiveQuery())
+        active->WalkStarted();
+}
+
 IMxQuery* MxQueryBase::OtherActiveQuery() const
 {
     if (!m_manager || !m_manager->GetActiveQueryEnabled())
@@ -394,13 +430,7 @@ bool MxQueryBase::TestRecord(bool fillRecord, std::int32_t mask, bool flag)
             FillRecord();
         return result;
     } catch (...) {
-        if (depth.Outermost()) {
-            try {
-                ShowError(QueryErrorText());
-            } catch (...) {
-                // The fault below is what the caller must see.
-            }
-        }
+        depth.ShowErrorWhenOutermost();
         throw;
     }
 }
@@ -520,7 +550,7 @@ MxValidationQuery::MxValidationQuery(QueryKind kind, IMxQuery* templateQuery)
 {
     if (kind == QueryKind::Validation) {
         AddPages({{QStringLiteral("Validate"), PageKey::Validation}});
-        m_lastCode = QStringLiteral("-99999");
+        ForgetCodes();
     }
 }
 
@@ -597,6 +627,111 @@ std::int32_t MxValidationQuery::GetCodeFieldCount()
             mask |= std::uint32_t(1) << fieldNo;
     }
     return static_cast<std::int32_t>(mask);
+}
+
+// --- MxValidationQuery: the checks ---------------------------------------------------
+
+namespace {
+
+// What no code text can be: the next record checks its codes afresh.
+const QString kNoCode = QStringLiteral("-99999");
+
+}  // namespace
+
+void MxValidationQuery::ForgetCodes()
+{
+    m_lastCode.fill(kNoCode);
+    m_lastResult.fill(false);
+}
+
+void MxValidationQuery::WalkStarted()
+{
+    ForgetCodes();
+    MxQuery::WalkStarted();
+}
+
+bool MxValidationQuery::ValidationPathApplies() const
+{
+    if (IsValidation())
+        return true;
+    return (GetPageFlags() & 2) != 0 && dynamic_cast<TDataSourceTable*>(GetTable()) != nullptr;
+}
+
+bool MxValidationQuery::LengthDeviates(IMxDBTable& table)
+{
+    auto* rules = dynamic_cast<TDataSourceTable*>(&table);
+    if (!rules)
+        return false;
+    const double expected = rules->EstimateLength();
+    if (std::isnan(expected))
+        return false;
+    IMxDBColumn* lengthColumn = table.GetColumnByFieldNo(table.PredefinedFieldNo(dfLength));
+    const QString text = lengthColumn ? lengthColumn->GetEditText() : QString();
+    // A record without a length has nothing to deviate.
+    if (text.trimmed().isEmpty())
+        return false;
+    const double length = StrToFloat(text);
+    const double deviation = PercentDeviation(length, expected);
+    return !std::isnan(deviation) && GetLengthDev() <= deviation;
+}
+
+bool MxValidationQuery::HasInvalidCode(IMxDBTable& table)
+{
+    KIVBinaryDataSet* dataset = table.GetDataset();
+    const int recNo = dataset->RecNo();
+    const int last = std::min(31, dataset->FieldCount());
+    const auto fields = static_cast<std::uint32_t>(m_codeFields);
+    bool result = false;
+    for (int fieldNo = 1; fieldNo <= last; ++fieldNo) {
+        const std::uint32_t bit = std::uint32_t(1) << fieldNo;
+        if ((fields & bit) == 0)
+            continue;
+        IMxDBColumn* column = table.GetColumnByFieldNo(fieldNo);
+        const QString text = column ? column->GetEditText() : QString();
+        auto& lastCode = m_lastCode[static_cast<size_t>(fieldNo)];
+        auto& lastResult = m_lastResult[static_cast<size_t>(fieldNo)];
+        if (recNo > 1 && text == lastCode)
+            result = lastResult;
+        else
+            result = !table.IsForeignKeyDefined(fieldNo);
+        lastResult = result;
+        lastCode = text;
+        if (result) {
+            if ((fields & ~bit) != 0)
+                lastCode = kNoCode;
+            break;
+        }
+    }
+    return result;
+}
+
+bool MxValidationQuery::TestRecord(bool fillRecord, std::int32_t mask, bool flag)
+{
+    if (!ValidationPathApplies())
+        return MxQuery::TestRecord(fillRecord, mask, flag);
+    IMxDBTable* table = GetTable();
+    if (!table)
+        return false;
+    QueryTestDepthScope depth;
+    try {
+        ScopedMarkRedCodeOff markRedCode(Properties());
+        bool result = MxQuery::TestRecord(false, mask, flag);
+        if (!result)
+            return false;
+        const int valType = GetValType();
+        if ((valType & 1) != 0)
+            result = LengthDeviates(*table);
+        if ((valType & 2) != 0 && result)
+            result = HasInvalidCode(*table);
+        if (m_nev)
+            result = !result;
+        if (result && fillRecord)
+            MxQuery::TestRecord(true, mask, flag);
+        return result;
+    } catch (...) {
+        depth.ShowErrorWhenOutermost();
+        throw;
+    }
 }
 
 int MxValidationQuery::GetPageFlags() const

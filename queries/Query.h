@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -27,7 +28,16 @@ class MxQueryBase : public AVisibleNodeComponentImpl, public IMxQuery
 public:
     // Template (may be nullptr): the query a new query copies.
     explicit MxQueryBase(IMxQuery* templateQuery = nullptr);
+    // A working copy that belongs to no collection: it finds its table and
+    // library through Manager but tells it nothing (no renaming, no table
+    // change, no deletion), so that no query connection follows it.
+    MxQueryBase(IMxQuery* templateQuery, IMxQueryManager* detachedManager);
     ~MxQueryBase() override;
+
+    // A detached copy of Template captioned "Query" (Template's table,
+    // entries, text mode, record range and text), with Template's negate
+    // flag.  Free it with Free().
+    static MxQueryBase* MakeDetachedCopy(IMxQuery& templateQuery);
 
     // --- IMxQuery ----------------------------------------------------------
     AMxWhereEntry* GetWhereEntry(int index) const override;
@@ -65,6 +75,8 @@ public:
     void RemoveWhereEntry(int index) override;
     int GetWhereEntryCount() const override { return static_cast<int>(m_entries.size()); }
     bool HasCompileError() const override;
+    // Passed on to the enabled active query when it is another query.
+    void WalkStarted() override;
 
     // --- node --------------------------------------------------------------
     // "nes", "FromTable", "tmo", the entries, the record range (from entry 0
@@ -91,16 +103,17 @@ public:
 protected:
     void Create(const TNodeParams& params) override;
     void Teardown() override;
-
-private:
     // The enabled active query when it is another query.
     IMxQuery* OtherActiveQuery() const;
     AMxProjectProperties* Properties() const;
+
+private:
     void FillRecord();
     void RebuildEntries(IMxDBTable* table);
 
     IMxQuery* m_template;
     IMxQueryManager* m_manager = nullptr;
+    IMxQueryManager* m_detachedManager = nullptr;
     int m_fromTable = -1;
     std::vector<std::unique_ptr<MxWhereEntry>> m_entries;
     bool m_negate = false;
@@ -191,6 +204,16 @@ public:
     // The manager's flags, with 2 (the table stays fixed) for a
     // Validation query.
     int GetPageFlags() const override;
+    // A Validation query (or a Selection query on the Data table shown
+    // with page flag 2) selects, among the records the query's ranges
+    // select, those whose length deviates from the length expected from
+    // their weight by at least LengthDev percent (bit value 1 of ValType)
+    // and those holding a code the related support table does not know
+    // (bit value 2, the fields of CodeFields); with both, records that do
+    // both.  Nev inverts the checks' result.  MarkRedCode is off meanwhile.
+    bool TestRecord(bool fillRecord, std::int32_t mask, bool flag) override;
+    // Forgets the codes checked in an earlier walk.
+    void WalkStarted() override;
     // A Validation query is on the Data table.
     void Initialize(const XmlElement* node) override;
     void Open(const XmlElement& node) override;
@@ -198,14 +221,22 @@ public:
 
 private:
     const MxValidationQuery* OtherActiveValidation() const;
+    bool ValidationPathApplies() const;
+    bool LengthDeviates(IMxDBTable& table);
+    bool HasInvalidCode(IMxDBTable& table);
+    void ForgetCodes();
 
     QueryKind m_kind;
     std::int32_t m_codeFields = 0;
     int m_valType = 0;
     double m_lengthDev = 0;
     bool m_nev = false;
-    QString m_lastCode;
-    bool m_lastResult = false;
+    // The last code checked in each field (1..31) and whether it was
+    // invalid: consecutive records mostly repeat their codes.  Kept per
+    // field, since one code can be known in one support table and unknown
+    // in another.
+    std::array<QString, 32> m_lastCode;
+    std::array<bool, 32> m_lastResult{};
 };
 
 // The database's Data table: the table that is a TDataSourceTable, else

@@ -118,6 +118,9 @@ public:
     // compile, or compiled to nothing), also through the enabled active
     // query: such a query selects nothing and no walk may start with it.
     virtual bool HasCompileError() const = 0;
+    // A walk over the table starts: what the query remembers from record
+    // to record of an earlier walk no longer holds.
+    virtual void WalkStarted() {}
 };
 
 // The text of a query that cannot be run.

@@ -58,8 +58,8 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 // Each page that lands leaves this list; it is empty once the last one has.
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
     PageKey::TableFileInfo, PageKey::TableDisplay,      PageKey::Column,
-    PageKey::QuerySelect,   PageKey::Validation,        PageKey::TableLayout,
-    PageKey::ExpressionLibrary, PageKey::ProjectDefinitions, PageKey::ProjectSummary,
+    PageKey::TableLayout,
+    PageKey::ProjectDefinitions, PageKey::ProjectSummary,
 };
 
 inline QString PageKeyName(PageKey key)

@@ -18,7 +18,10 @@
 #include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
+#include "queries/ui/ExpressionPages.h"
 #include "queries/ui/QueryConnectionFrame.h"
+#include "queries/ui/QueryPropPage.h"
+#include "queries/ui/ValidationFrame.h"
 
 QObject* TMorvexShell::ProjectOwner()
 {
@@ -87,6 +90,9 @@ void InstallProjectPages()
     InstallDatabasePages();
     InstallQueryConnectionPage();
     InstallRecordOperations();
+    InstallValidationPage();
+    InstallQueryPage();
+    InstallExpressionLibraryPage();
     InstallEffortPage();
     InstallTableViews();
     InstallEntryDialogs();

@@ -1,0 +1,215 @@
+// The "Select" page of a query: ranges or text on a working copy, the
+// table list, the cells' checks and Apply.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
+#include "core/ui/KIVMemo.h"
+#include "core/ui/PropertyDialog.h"
+#include "project/ui/MorvexShell.h"
+#include "queries/QueryConnection.h"
+#include "queries/ui/QueryPropPage.h"
+#include "tests/project/QueryTestSupport.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+LocaleSettings PinnedLocale()
+{
+    LocaleSettings settings;
+    settings.decimalSeparator = QLatin1Char('.');
+    settings.dateSeparator = QLatin1Char('.');
+    settings.shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    return settings;
+}
+
+int Row(MxDBTable& table, const char* caption)
+{
+    return table.FindColumnByCaption(QString::fromLatin1(caption))->GetField() - 2;
+}
+
+AMxWhereEntry& EntryOf(IMxQuery& query, MxDBTable& table, const char* caption)
+{
+    return *query.GetWhereEntry(Row(table, caption) + 1);
+}
+
+void ClickTextMode(TfrmQueryPropPage& page)
+{
+    page.TextModeButton()->setChecked(!page.TextModeButton()->isChecked());
+    page.TextModeClicked();
+}
+
+QString Message(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const MxException& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+}  // namespace
+
+TEST(QueryPage, TextModeKeepsTheQuerysTextAndAsksBeforeDroppingEdits)
+{
+    ScopedLocaleSettings pin{PinnedLocale()};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& data = *f.Table("Data");
+    {
+        MxValidationQuery* text = MakeTextQuery(f, &data, "Field('Length')  >  5");
+        TfrmQueryPropPage page(nullptr, 0, *text);
+        EXPECT_EQ(page.Memo()->toPlainText(), "Field('Length')  >  5");
+        EXPECT_EQ(page.WhereLabel()->text(), "&Where: (Advanced text mode)");
+        EXPECT_FALSE(page.NegateBox()->isEnabled());
+        EXPECT_FALSE(page.TableList()->isEnabled());
+        EXPECT_FALSE(page.BuilderButton()->isHidden());
+    }
+    MxValidationQuery* query = MakeQuery(f, &data);
+    TfrmQueryPropPage page(nullptr, 0, *query);
+    EXPECT_EQ(page.WhereLabel()->text(), "&Where: (Simple range mode)");
+    EXPECT_TRUE(page.BuilderButton()->isHidden());
+    page.Grid()->SetCellText(TDBQueryEntryStringGrid::FromKey, Row(data, "Length"), "10");
+    ClickTextMode(page);
+    EXPECT_EQ(page.Memo()->toPlainText(), "(10 <= Field('Length'))");
+    ClickTextMode(page);  // unchanged: no question
+    EXPECT_FALSE(page.TextModeButton()->isChecked());
+    ClickTextMode(page);
+    page.Memo()->setPlainText("(12 <= Field('Length'))");
+    Messages().expect(MsgAnswer::No);
+    ClickTextMode(page);
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"The query has changed!\r\nChanges will be lost if returning to simple range mode. "
+                           "Continue?"}));
+    EXPECT_TRUE(page.TextModeButton()->isChecked());
+    EXPECT_EQ(page.Memo()->toPlainText(), "(12 <= Field('Length'))");
+    // The edited query changes only on Apply.
+    EXPECT_FALSE(query->GetTextMode());
+    EXPECT_TRUE(EntryOf(*query, data, "Length").GetMin().isEmpty());
+    page.Apply();
+    EXPECT_TRUE(query->GetTextMode());
+    EXPECT_EQ(query->GetQueryText(), "(12 <= Field('Length'))");
+}
+
+TEST(QueryPage, CellsCheckDatesQuoteReplacementsAndClearKeepsThem)
+{
+    ScopedLocaleSettings pin{PinnedLocale()};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& data = *f.Table("Data");
+    MxValidationQuery* query = MakeQuery(f, &data);
+    TfrmQueryPropPage page(nullptr, 1, *query);
+    TDBQueryEntryStringGrid& grid = *page.Grid();
+    const int date = Row(data, "Date");
+    grid.SetCellText(TDBQueryEntryStringGrid::FromKey, date, "03.05.2021");
+    EXPECT_EQ(Message([&] { grid.SetCellText(TDBQueryEntryStringGrid::FromKey, date, "31.02.2020"); }),
+              "Invalid date: 31.02.2020\r\nCheck format settings");
+    EXPECT_EQ(grid.GetValue(TDBQueryEntryStringGrid::FromKey, date), "03.05.2021");
+    grid.SetCellText(TDBQueryEntryStringGrid::ToKey, date, "");
+    // A replacement of a text field is a string literal; a number is not.
+    grid.SetCellText(TDBQueryEntryStringGrid::ReplaceKey, Row(data, "Species"), "Tilapia");
+    grid.SetCellText(TDBQueryEntryStringGrid::ReplaceKey, Row(data, "Number"), "3");
+    grid.SetCellText(TDBQueryEntryStringGrid::OpKey, Row(data, "Number"), "<>");
+    EXPECT_EQ(EntryOf(page.Copy(), data, "Species").GetExpr(), "\"Tilapia\"");
+    EXPECT_EQ(EntryOf(page.Copy(), data, "Number").GetExpr(), "3");
+    page.Clear();
+    EXPECT_TRUE(EntryOf(page.Copy(), data, "Date").GetMin().isEmpty());
+    EXPECT_TRUE(EntryOf(page.Copy(), data, "Number").GetEq());
+    EXPECT_EQ(EntryOf(page.Copy(), data, "Species").GetExpr(), "\"Tilapia\"");
+    // Replace shows its column and the builder; Included stays hidden.
+    EXPECT_EQ(grid.GridColCount(), 5);
+    page.resize(page.minimumSizeHint().expandedTo(page.minimumSize()));
+    page.grab().save("/tmp/query_page_ranges.png");
+    EXPECT_FALSE(page.BuilderButton()->isHidden());
+}
+
+TEST(QueryPage, TheTableListFollowsFlagsModeAndRestoresTheRanges)
+{
+    ScopedLocaleSettings pin{PinnedLocale()};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& data = *f.Table("Data");
+    MxValidationQuery* query = MakeQuery(f, &data);
+    EntryOf(*query, data, "Length").SetMin("10");
+    {
+        TfrmQueryPropPage fixed(nullptr, 2, *query);
+        EXPECT_FALSE(fixed.TableList()->isEnabled());
+    }
+    TfrmQueryPropPage page(nullptr, 0, *query);
+    EXPECT_TRUE(page.TableList()->isEnabled());
+    EXPECT_EQ(page.TableList()->currentText(), "Data");
+    page.TableList()->setCurrentIndex(page.TableList()->findText("Species"));
+    EXPECT_EQ(page.Copy().GetTable(), f.Table("Species"));
+    EXPECT_EQ(page.Grid()->GetRowKeyCount(), f.Table("Species")->GetColumnCount() - 1);
+    page.TableList()->setCurrentIndex(page.TableList()->findText("Data"));
+    EXPECT_EQ(EntryOf(page.Copy(), data, "Length").GetMin(), "10");
+    ClickTextMode(page);
+    EXPECT_FALSE(page.TableList()->isEnabled());
+}
+
+TEST(QueryPage, ApplyRefusesWhatCannotRun)
+{
+    ScopedLocaleSettings pin{PinnedLocale()};
+    ProjectFixture f;
+    f.NewProject();
+    InstallNodeWidgets();
+    InstallProjectPages();
+    MxDBTable& data = *f.Table("Data");
+    MxValidationQuery* query = MakeQuery(f, &data);
+    TKIVPropFrame dialog(query, nullptr, false);
+    TfrmQueryPropPage* page = nullptr;
+    for (QWidget* frame : dialog.Frames())
+        if (auto* p = dynamic_cast<TfrmQueryPropPage*>(frame))
+            page = p;
+    ASSERT_NE(page, nullptr);
+    dialog.show();
+    ClickTextMode(*page);
+    page->Memo()->setPlainText("Field('Nope') > 1");
+    EXPECT_NE(Message([&] { page->Apply(); }).indexOf("Column 'Nope' not found"), -1);
+    EXPECT_FALSE(query->GetTextMode());
+    page->Memo()->setPlainText("Field('Length') > 1");
+    page->FromEdit()->setText("5");
+    page->ToEdit()->setText("");
+    dialog.grab().save("/tmp/query_page_text.png");
+    dialog.ApplyAndClose();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(query->GetRecordFrom(), 5);
+    EXPECT_EQ(query->GetRecordTo(), -1);
+    EXPECT_EQ(query->GetQueryText(), "Field('Length') > 1");
+}
+
+// The working copy belongs to no collection and tells the manager nothing:
+// a connection whose name finds no query keeps it.
+TEST(QueryPage, TheWorkingCopyLeavesConnectionsAlone)
+{
+    ScopedLocaleSettings pin{PinnedLocale()};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& species = *f.Table("Species");
+    MxValidationQuery* query = MakeQuery(f, &species);
+    query->SetCaption("Lost");
+    species.SetQuery(query);
+    query->AVisibleNodeComponentImpl::SetCaption("Other");
+    ASSERT_EQ(species.QueryName(), "Lost");
+    const int count = QueryManagerOf(f).GetQueryCount();
+    {
+        TfrmQueryPropPage page(nullptr, 0, *query);
+        EXPECT_EQ(QueryManagerOf(f).GetQueryCount(), count);
+        page.TableList()->setCurrentIndex(page.TableList()->findText("Data"));
+    }
+    EXPECT_EQ(species.QueryName(), "Lost");
+    {
+        TfrmQueryPropPage page(nullptr, 0, *query);
+        page.Apply();
+    }
+    EXPECT_EQ(species.QueryName(), "Lost");
+}
