@@ -69,6 +69,58 @@ void MxTextImportWizardProvider::ClearMapCodes()
         entry.MapCode = 0;
 }
 
+const QStringList& MxTextImportWizardProvider::AggregatedCodeNames()
+{
+    static const QStringList names = {QStringLiteral("NA"), QStringLiteral("Row"),
+                                      QStringLiteral("Column"), QStringLiteral("Data")};
+    return names;
+}
+
+void MxTextImportWizardProvider::SetEntryMapText(int entry, const QString& text)
+{
+    if (entry < 0 || entry >= m_fieldMap.size())
+        return;
+    const QString t = text.trimmed();
+    int code = 0;
+    if (m_sourceFormat == TTextSourceFormat::Aggregated) {
+        code = std::max(0, static_cast<int>(AggregatedCodeNames().indexOf(t)));
+    } else {
+        bool ok = false;
+        code = t.toInt(&ok);
+        if (!ok)
+            code = 0;
+    }
+    m_fieldMap[entry].MapCode = code;
+    if (code == 0)
+        return;
+    m_fieldMap[entry].DefaultValue.clear();
+    for (int i = 0; i < m_fieldMap.size(); ++i) {
+        if (i != entry && m_fieldMap.at(i).MapCode == code) {
+            m_fieldMap[i].MapCode = 0;
+            break;
+        }
+    }
+}
+
+void MxTextImportWizardProvider::SetEntryDefault(int entry, const QString& text)
+{
+    if (entry < 0 || entry >= m_fieldMap.size())
+        return;
+    m_fieldMap[entry].DefaultValue = text.trimmed();
+    if (!m_fieldMap.at(entry).DefaultValue.isEmpty())
+        m_fieldMap[entry].MapCode = 0;
+}
+
+QString MxTextImportWizardProvider::EntryMapText(int entry) const
+{
+    if (entry < 0 || entry >= m_fieldMap.size())
+        return QString();
+    const FieldMapEntry& e = m_fieldMap.at(entry);
+    if (m_sourceFormat == TTextSourceFormat::Aggregated)
+        return e.Included ? AggregatedCodeNames().value(e.MapCode) : QString();
+    return e.MapCode == 0 ? QString() : QString::number(e.MapCode);
+}
+
 void MxTextImportWizardProvider::Save(XmlElement& node) const
 {
     node.setAttribute(QStringLiteral("FileName"), m_fileName);

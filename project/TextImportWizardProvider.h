@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include "core/nodes/VisibleNode.h"
@@ -86,6 +87,17 @@ public:
 
     // Every entry's map code 0 (the source format changed).
     void ClearMapCodes();
+    // The edits of the mapping step.  A typed source column (flat: its
+    // number, 0 when none; cross table: "NA", "Row", "Column" or "Data")
+    // clears the entry's default when not 0 and takes the code from the
+    // first other entry that had it; a typed default that is not empty
+    // clears the entry's source column.
+    void SetEntryMapText(int entry, const QString& text);
+    void SetEntryDefault(int entry, const QString& text);
+    // The source column as the mapping grid shows it (flat: empty for 0;
+    // cross table: the name for an included entry).
+    QString EntryMapText(int entry) const;
+    static const QStringList& AggregatedCodeNames();
 
 private:
     MxDBTable* m_table = nullptr;

@@ -13,6 +13,7 @@
 #include "project/Project.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/EffortFrame.h"
+#include "project/ui/ImportFrames.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
@@ -86,6 +87,7 @@ void InstallProjectPages()
     InstallQueryConnectionPage();
     InstallEffortPage();
     InstallTableViews();
+    InstallImportPages();
     InstallChartPages();
     // The project's default chart layout, owned by its settings; the
     // project's help tells about it under its own topic.
