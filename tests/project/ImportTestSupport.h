@@ -24,7 +24,7 @@ public:
 };
 
 // The text of a field (by caption) of record RecNo, as the column shows it.
-inline QString FieldText(MxDBTable& table, int recNo, const QString& caption)
+inline QString RecordFieldText(MxDBTable& table, int recNo, const QString& caption)
 {
     KIVBinaryDataSet& ds = *table.GetDataset();
     ds.SetRecNo(recNo);
@@ -40,7 +40,7 @@ inline QStringList TableRows(MxDBTable& table, const QStringList& captions)
     for (int r = 1; r <= ds.RecordCount(); ++r) {
         QStringList cells;
         for (const QString& caption : captions)
-            cells << FieldText(table, r, caption);
+            cells << RecordFieldText(table, r, caption);
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;

@@ -72,9 +72,9 @@ TEST(TableImport, AppendPlacesAfterTheLastRecordAndMovesTheAtRecord)
     EXPECT_EQ(ds.RecNo(), 13);
     EXPECT_EQ(p.GetTableImport().AtRecord, 13);
     EXPECT_EQ(Messages().askedTexts(), QStringList{kSummary3});
-    EXPECT_EQ(FieldText(f.Data(), 11, "Station"), "21");
-    EXPECT_EQ(FieldText(f.Data(), 13, "Species"), "ROACH");
-    EXPECT_EQ(FieldText(f.Data(), 10, "Station"), "10");
+    EXPECT_EQ(RecordFieldText(f.Data(), 11, "Station"), "21");
+    EXPECT_EQ(RecordFieldText(f.Data(), 13, "Species"), "ROACH");
+    EXPECT_EQ(RecordFieldText(f.Data(), 10, "Station"), "10");
     // A clean run leaves a new, empty log.
     EXPECT_TRUE(QFileInfo::exists(f.LogPath()));
     EXPECT_EQ(ReadAll(f.LogPath()), QByteArray());
@@ -107,7 +107,7 @@ TEST(TableImport, RefusedRecordsGoToTheLogWithOneHeaderPerRun)
     EXPECT_DOUBLE_EQ(data.GetDataset()->GetAsFloat(data.FindColumnByCaption("Length")->GetField()), 4.0);
     data.GetDataset()->SetRecNo(11);
     EXPECT_DOUBLE_EQ(data.GetDataset()->GetAsFloat(data.FindColumnByCaption("Length")->GetField()), 3.5);
-    EXPECT_EQ(FieldText(data, 12, "Station"), "33");
+    EXPECT_EQ(RecordFieldText(data, 12, "Station"), "33");
 }
 
 TEST(TableImport, InsertLeavesNoEmptyRecordForFailuresAndNeverWritesOverTheRest)
@@ -174,7 +174,7 @@ TEST(TableImport, ReplaceAllThatFailsLeavesTheTableAsItWas)
     }
     EXPECT_EQ(ReadAll(file), before);
     EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 10);
-    EXPECT_EQ(FieldText(f.Data(), 10, "Station"), "10");
+    EXPECT_EQ(RecordFieldText(f.Data(), 10, "Station"), "10");
     EXPECT_FALSE(QFileInfo::exists(SiblingPath(file, ".imp")));
 
     // An empty source empties the table.
