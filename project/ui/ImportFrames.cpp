@@ -27,6 +27,8 @@
 #include "core/ui/WidgetHelpers.h"
 #include "project/DBColumn.h"
 #include "project/DBTable.h"
+#include "project/Morvex1Import.h"
+#include "project/Project.h"
 #include "project/TableImport.h"
 #include "project/TextImport.h"
 #include "project/TextImportWizardProvider.h"
@@ -693,6 +695,28 @@ TfrmImportDestPreview::TfrmImportDestPreview(QWidget* parent, MxTextImportWizard
     ShowTextGrid(*DestSource, grid, 1);
 }
 
+// --- DOS project import ---------------------------------------------------------------------
+
+TfrmImportProjectFrame::TfrmImportProjectFrame(QWidget* parent, Morvex1ProjectImportHelper& helper)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmImportProject"));
+    SetFrameHelpContext(this, 2000);
+    m_data = new TfrmImportTable(this, nullptr, helper.DataSettings());
+    m_support = new TfrmImportTable(this, nullptr, helper.SupportSettings());
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_data);
+    layout->addWidget(m_support);
+    // A From edited to Start offers the merges.
+    connect(m_data->Interval()->FromEdit(), &QLineEdit::textChanged, this, [this] { m_data->UpdateControls(); });
+}
+
+void TfrmImportProjectFrame::Apply()
+{
+    m_support->Apply();
+    m_data->Apply();
+}
+
 // --- installation ------------------------------------------------------------------------------
 
 void InstallImportPages()
@@ -707,6 +731,13 @@ void InstallImportPages()
             default: return nullptr;
             }
         });
+    MxProject::SetDosImport([](MxProject& project) {
+        ImportMorvex1Project(project, [&project](Morvex1ProjectImportHelper& helper) {
+            auto* page = new TfrmImportProjectFrame(nullptr, helper);
+            return ShowProperties(&project, true, page, QStringLiteral("Import project from Morvex 1 (DOS)"),
+                                  true, false);
+        });
+    });
     MxDBTable::Dialogs().TextImport = [](MxDBTable& table, const TTextImportStart& start) {
         MxTextImportWizardProvider& provider = table.TextImport();
         TTableImport& import = provider.GetTableImport();

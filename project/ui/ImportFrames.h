@@ -168,5 +168,23 @@ public:
     QTableWidget* DestSource = nullptr;
 };
 
+class Morvex1ProjectImportHelper;
+
+// The settings of a DOS project import: the Data table's above, the support
+// tables' below.
+class TfrmImportProjectFrame : public QWidget, public IFrame
+{
+    Q_OBJECT
+public:
+    TfrmImportProjectFrame(QWidget* parent, Morvex1ProjectImportHelper& helper);
+    void Apply() override;
+    TfrmImportTable* DataFrame() const { return m_data; }
+    TfrmImportTable* SupportFrame() const { return m_support; }
+
+private:
+    TfrmImportTable* m_data = nullptr;
+    TfrmImportTable* m_support = nullptr;
+};
+
 // Installs the wizard's steps and the text import of a table's Import list.
 void InstallImportPages();

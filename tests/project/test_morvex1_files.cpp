@@ -8,6 +8,7 @@
 
 #include "project/DataSourceTable.h"
 #include "project/Morvex1Files.h"
+#include "project/Morvex1Import.h"
 #include "tests/project/ImportTestSupport.h"
 #include "tests/project/Morvex1FixtureWriter.h"
 
@@ -220,4 +221,124 @@ TEST(Morvex1Files, ConstantSettingsOfTheProject)
     EXPECT_DOUBLE_EQ(data.GetEffortStdValue(2), 12.0);
     EXPECT_EQ(f.Project()->GetProperties()->GetGonadalStages(), 6);
     EXPECT_EQ(f.Project()->GetProperties()->GetDefaultMatureStage(), 3);
+}
+
+namespace {
+
+// A DOS survey "Lake Test 1999" in upper-case file names: counted data, three
+// records of which the third has freq 3 with div2 3; a trailing 0x1A.
+void WriteDosSurvey(const QString& folder)
+{
+    mx1::DataRecord r;
+    r.species = "PERCH";
+    r.date = 20080328;
+    r.station = 12;
+    r.gear = 'G';
+    r.relativeEffort = 1.0;
+    r.mesh = 40;
+    r.length = 21;
+    r.weight = 12.34;
+    r.sex = 'F';
+    r.freq = 4;
+    r.duration = 12;
+    r.div2 = 104;
+    mx1::DataRecord bad = r;
+    bad.freq = 3;
+    bad.div2 = 3;
+    auto write = [&](const char* name, const QByteArray& bytes) { WriteText(folder + "/" + name, bytes); };
+    write("DATAFILE.ABC", mx1::Write(r) + mx1::Write(r) + mx1::Write(bad) + QByteArray(1, '\x1a'));
+    write("INFOFILE.ABC", mx1::Write(mx1::InfoHeader{"Lake Test 1999", 'B', 3}));
+    mx1::ConstantRecord c;
+    c.duration = 12;
+    c.stages = 6;
+    c.cm = true;
+    c.nets = 30.0;
+    c.effortKind = 'B';
+    c.latin = 'O';
+    write("CONSTANT.ABC", mx1::Write(c));
+    write("SPECLIST.ABC", mx1::Write(mx1::SpeciesRecord{"PERCH", "Perca fluviatilis", "Abbor", 0.012f, 3.05f}));
+    write("GEARLIST.ABC", mx1::Write(mx1::GearRecord{40, 'G', 30.0, "40", "Nordic", "net"}));
+    write("STATLIST.ABC", mx1::Write(mx1::StationRecord{12, "Lake", "LK", 69.5f, 29.75f, 'N', 'E'}));
+    write("SETSLIST.ABC", mx1::Write(mx1::SettingTypeRecord{2, "Bottom", "B"}));
+}
+
+}  // namespace
+
+TEST(Morvex1Import, WholeSurveyIntoANewProject)
+{
+    ScopedLocaleSettings pin{"en_GB"};
+    ProjectFixture f;
+    f.NewProject();
+    WriteDosSurvey(f.dir.path());
+    const QString dataFile = f.path("DATAFILE.ABC");
+    EXPECT_EQ(Morvex1FilePath(f.path("datafile.abc"), "SpecList"), f.path("SPECLIST.ABC"));
+
+    Messages().expectOpenFile(dataFile);
+    Messages().expect(MsgAnswer::Ok);
+    ImportMorvex1Project(*f.Project(), [](Morvex1ProjectImportHelper& helper) {
+        EXPECT_EQ(helper.DataSettings().Mode, TTableImport::Insert);
+        EXPECT_EQ(helper.DataSettings().SourceRange.To, 3);
+        EXPECT_EQ(helper.DataSettings().SourceRange.From, 1);
+        EXPECT_EQ(helper.DataSettings().SourceCaption, "Mx1: datafile.abc");
+        EXPECT_EQ(helper.SupportSettings().Mode, TTableImport::MergePreserveKeys);
+        return true;
+    });
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"1 records with errors were not imported.\nPlease check the log file."});
+    EXPECT_TRUE(QString::fromUtf8(ReadAll(f.path("Log.txt")))
+                    .contains("Record 3 failed. Reason: Invalid mx1 freq/div2 combination: freq=3, div2=3\n"));
+    MxDBTable& data = *f.Table("Data");
+    ASSERT_EQ(data.GetDataset()->RecordCount(), 2);
+    EXPECT_EQ(f.Project()->GetProperties()->GetSubject(), "Lake Test 1999");
+    data.GetDataset()->SetRecNo(1);
+    EXPECT_DOUBLE_EQ(data.GetDataset()->GetAsFloat(data.PredefinedFieldNo(dfLength)), 210.0);
+    EXPECT_EQ(data.GetPredefinedColumn(dfLength)->GetUnitName(), "cm");
+    EXPECT_EQ(RecordFieldText(data, 1, "Weight"), "12.34");
+    EXPECT_EQ(RecordFieldText(data, 2, "Number"), "4");
+    EXPECT_EQ(RecordFieldText(data, 2, "Date"), "28/03/2008");
+    EXPECT_EQ(f.Table("Gear")->LookupRecNo("G,40"), 1);
+    EXPECT_EQ(f.Table("Species")->LookupRecNo("PERCH"), 1);
+
+    // Again with the same settings: the Data records once more, the lists
+    // unchanged.
+    Messages().expectOpenFile(dataFile);
+    Messages().expect(MsgAnswer::Ok);
+    ImportMorvex1Project(*f.Project(), nullptr);
+    EXPECT_EQ(data.GetDataset()->RecordCount(), 4);
+    EXPECT_EQ(f.Table("Species")->GetDataset()->RecordCount(), 1);
+    EXPECT_EQ(f.Table("Gear")->GetDataset()->RecordCount(), 1);
+}
+
+TEST(Morvex1Import, MissingFilesAndOtherTables)
+{
+    ScopedLocaleSettings pin{"en_GB"};
+    ProjectFixture f;
+    f.NewProject();
+    WriteDosSurvey(f.dir.path());
+    // Without InfoFile nothing changes.
+    QFile::remove(f.path("INFOFILE.ABC"));
+    Morvex1ProjectImportHelper noInfo(f.path("DATAFILE.ABC"), *f.Project());
+    EXPECT_EQ(noInfo.DataSettings().SourceRange.To, -1);
+    EXPECT_THROW(noInfo.RunImport(false), MxException);
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 0);
+    EXPECT_EQ(f.Project()->GetProperties()->GetSubject(), "");
+    // Without GearList: Data and Species in, the error at Gear's turn.
+    WriteDosSurvey(f.dir.path());
+    QFile::remove(f.path("GEARLIST.ABC"));
+    Morvex1ProjectImportHelper noGear(f.path("DATAFILE.ABC"), *f.Project());
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_THROW(noGear.RunImport(false), MxException);
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
+    EXPECT_EQ(f.Table("Species")->GetDataset()->RecordCount(), 1);
+    // A Data table without Duration is refused before anything is read.
+    f.Table("Data")->GetPredefinedColumn(dfDuration);
+    dynamic_cast<MxDBColumn*>(f.Table("Data")->GetPredefinedColumn(dfDuration))->Free();
+    Morvex1ProjectImportHelper noDuration(f.path("DATAFILE.ABC"), *f.Project());
+    try {
+        noDuration.RunImport(false);
+        ADD_FAILURE() << "imported into a Data table without Duration";
+    } catch (const MxException& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Duration")) << e.what();
+    }
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
 }
