@@ -404,6 +404,20 @@ void TableImportHelper::PlaceRecord(const TImportValues& values)
     m_writingNewRecord = false;
 }
 
+std::optional<QString> TableImportHelper::ImportNextRecord()
+{
+    ++m_recordCount;
+    TImportValues values(Dataset().FieldCount());
+    try {
+        ImportRecord(values);
+    } catch (const EConvertError& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const ERecordImportError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
 void TableImportHelper::RunImport(bool showSummary)
 {
     BusyCursor hourglass;
@@ -439,17 +453,9 @@ void TableImportHelper::RunImport(bool showSummary)
         default: m_writer->SetCursor(m_writer->Count()); break;
         }
         log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
-        TImportValues values;
         while (!AtSourceEnd()) {
-            ++m_recordCount;
-            values = TImportValues(Dataset().FieldCount());
-            try {
-                ImportRecord(values);
-            } catch (const EConvertError& e) {
-                log->Failure(m_recordCount, QString::fromUtf8(e.what()));
-                ShowStatus(m_table, QStringLiteral("Error on rec.no: ") + QString::number(m_recordCount));
-            } catch (const ERecordImportError& e) {
-                log->Failure(m_recordCount, QString::fromUtf8(e.what()));
+            if (const std::optional<QString> failure = ImportNextRecord()) {
+                log->Failure(m_recordCount, *failure);
                 ShowStatus(m_table, QStringLiteral("Error on rec.no: ") + QString::number(m_recordCount));
             }
             if (m_recordCount % 100 == 0)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDateTime>
 #include <QString>
@@ -140,6 +141,8 @@ public:
     TTableImport& Settings() const { return m_settings; }
 
 protected:
+    // Counts and imports the next record; a record error answers its reason.
+    std::optional<QString> ImportNextRecord();
     // Merge by key, then every field 2..n through SetFieldText (a record
     // that did not exist before gets every field, see WritesAllFields) and
     // the record is written at the cursor, which moves on.

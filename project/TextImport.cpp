@@ -349,16 +349,9 @@ void TextToGridImportHelper::RunImport(bool)
     BeginWalk(start);
     try {
         m_recordCount = 0;
-        TImportValues values;
-        while (!AtSourceEnd()) {
-            ++m_recordCount;
-            values = TImportValues(Dataset().FieldCount());
-            try {
-                ImportRecord(values);
-            } catch (const EConvertError&) {
-            } catch (const ERecordImportError&) {
-            }
-        }
+        // A record that does not convert is left out of the preview.
+        while (!AtSourceEnd())
+            ImportNextRecord();
     } catch (...) {
         EndWalk();
         throw;

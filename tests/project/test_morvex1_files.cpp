@@ -29,6 +29,28 @@ TImportValues ReadRecord(int kind, const QByteArray& bytes, bool individual = fa
     return values;
 }
 
+// The DataFile record of the layout's worked example: 4 perch of 21 cm.
+mx1::DataRecord PerchRecord()
+{
+    mx1::DataRecord r;
+    r.species = "PERCH";
+    r.date = 20080328;
+    r.station = 12;
+    r.gear = 'G';
+    r.relativeEffort = 1.0;
+    r.mesh = 40;
+    r.stratum = 3;
+    r.settingType = 2;
+    r.length = 21;
+    r.weight = 12.34;
+    r.sex = 'F';
+    r.stage = 3;
+    r.freq = 4;
+    r.duration = 12;
+    r.div2 = 104;
+    return r;
+}
+
 }  // namespace
 
 // Values worked by hand (and the weight by exact rational arithmetic in
@@ -63,21 +85,8 @@ TEST(Morvex1Files, DataFileRecordOfTheLayout)
                                   "33 19 0c 00 47 81 00 00 00 00 00 28 03 00 02 15"
                                   "00 84 0a d7 a3 70 45 46 03 04 00 00 00 0c 00 68"
                                   "00");
-    mx1::DataRecord r;
-    r.species = "PERCH";
-    r.date = 20080328;
-    r.station = 12;
-    r.gear = 'G';
-    r.relativeEffort = 1.0;
-    r.mesh = 40;
-    r.stratum = 3;
-    r.settingType = 2;
-    r.length = 21;
-    r.sex = 'F';
-    r.stage = 3;
-    r.freq = 4;
-    r.duration = 12;
-    r.div2 = 104;
+    mx1::DataRecord r = PerchRecord();
+    r.weight = 0;
     // The writer gives the hand bytes except the weight, whose real6 came
     // from the DOS program's own rounding.
     QByteArray written = mx1::Write(r);
@@ -229,19 +238,7 @@ namespace {
 // records of which the third has freq 3 with div2 3; a trailing 0x1A.
 void WriteDosSurvey(const QString& folder)
 {
-    mx1::DataRecord r;
-    r.species = "PERCH";
-    r.date = 20080328;
-    r.station = 12;
-    r.gear = 'G';
-    r.relativeEffort = 1.0;
-    r.mesh = 40;
-    r.length = 21;
-    r.weight = 12.34;
-    r.sex = 'F';
-    r.freq = 4;
-    r.duration = 12;
-    r.div2 = 104;
+    const mx1::DataRecord r = PerchRecord();
     mx1::DataRecord bad = r;
     bad.freq = 3;
     bad.div2 = 3;
