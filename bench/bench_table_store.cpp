@@ -1,12 +1,29 @@
-// The binary table store on a standard Data table of 1,000,000 records:
-// sequential write through the data set (append and post), sequential read
-// in direct mode decoding all 15 stored fields, and a full sort by Date then
-// Length.  Yardsticks measured in the same run: the same rows read from a
-// SQLite table through a prepared SELECT and decoded the same way, and
-// std::sort over the (Date, Length, index) keys in memory.
+// The binary table store on a standard Data table of 1,000,000 records,
+// each side measured against its yardstick in the same run:
+// - writing: records posted one by one (each written at once, as the entry
+//   grid posts them), and the same rows appended in bulk (TBulkAppend)
+//   against SQLite inserting them through a prepared INSERT in one
+//   transaction;
+// - reading in direct mode, decoding all 15 stored fields, against the
+//   same rows read from SQLite through a prepared SELECT and decoded the
+//   same way;
+// - SortRecords by Date then Length against std::sort of the (Date,
+//   Length, index) keys in memory.
+// The paired benchmarks run both sides in each iteration, so that both
+// meet the same load of the machine, and print the medians of each side,
+// the median ratio and the range of the ratio over the iterations: for
+// writing the store's rate over SQLite's (at least 1 is the goal), for
+// sorting SortRecords' time over std::sort's (at most 3).  Each sort gets a
+// fresh copy of the table that is on the disk before the clock starts, and
+// rewrites it once through a temporary copy that it flushes to the disk.
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDir>
@@ -60,13 +77,15 @@ struct Row
 
 Row MakeRow(QRandomGenerator& g)
 {
-    static const char* const species[] = {"CLU", "ENG", "SAR", "TIL", "LAT", "HYD"};
-    static const char* const gears[] = {"GN", "TR", "LL"};
+    // Shared texts, so that making a row allocates nothing on either side.
+    static const QString species[] = {"CLU", "ENG", "SAR", "TIL", "LAT", "HYD"};
+    static const QString gears[] = {"GN", "TR", "LL"};
+    static const QString sexes[] = {"F", "M"};
     Row r;
     r.date = QDate(1995, 1, 1).addDays(g.bounded(5000));
     r.station = g.bounded(200);
-    r.species = QString::fromLatin1(species[g.bounded(6)]);
-    r.gear = QString::fromLatin1(gears[g.bounded(3)]);
+    r.species = species[g.bounded(6)];
+    r.gear = gears[g.bounded(3)];
     r.mesh = 10 + g.bounded(90);
     r.relEffort = g.bounded(10.0);
     r.duration = g.bounded(24.0);
@@ -74,49 +93,94 @@ Row MakeRow(QRandomGenerator& g)
     r.number = 1 + g.bounded(20);
     r.length = 5 + g.bounded(60.0);
     r.weight = g.bounded(3000.0);
-    r.sex = g.bounded(2) ? QStringLiteral("M") : QStringLiteral("F");
+    r.sex = sexes[g.bounded(2)];
     r.gonadal = g.bounded(6);
     r.stratum = g.bounded(5);
     r.rank = g.bounded(3);
     return r;
 }
 
+void PostRow(TBinaryDataSet& ds, const Row& r)
+{
+    ds.Append();
+    ds.SetValue(2, r.date);
+    ds.SetValue(3, r.station);
+    ds.SetValue(4, r.species);
+    ds.SetValue(5, r.gear);
+    ds.SetValue(6, r.mesh);
+    ds.SetValue(7, r.relEffort);
+    ds.SetValue(8, r.duration);
+    ds.SetValue(9, r.settingType);
+    ds.SetValue(10, r.number);
+    ds.SetValue(11, r.length);
+    ds.SetValue(12, r.weight);
+    ds.SetValue(13, r.sex);
+    ds.SetValue(14, r.gonadal);
+    ds.SetValue(15, r.stratum);
+    ds.SetValue(16, r.rank);
+    ds.Post();
+}
+
+// The rows posted one by one, each written at once.
 void WriteTable(const QString& path)
 {
     auto ds = NewDataTable(path);
     QRandomGenerator g(12345);
-    for (int i = 0; i < kRecords; ++i) {
-        const Row r = MakeRow(g);
-        ds->Append();
-        ds->SetValue(2, r.date);
-        ds->SetValue(3, r.station);
-        ds->SetValue(4, r.species);
-        ds->SetValue(5, r.gear);
-        ds->SetValue(6, r.mesh);
-        ds->SetValue(7, r.relEffort);
-        ds->SetValue(8, r.duration);
-        ds->SetValue(9, r.settingType);
-        ds->SetValue(10, r.number);
-        ds->SetValue(11, r.length);
-        ds->SetValue(12, r.weight);
-        ds->SetValue(13, r.sex);
-        ds->SetValue(14, r.gonadal);
-        ds->SetValue(15, r.stratum);
-        ds->SetValue(16, r.rank);
-        ds->Post();
-    }
+    for (int i = 0; i < kRecords; ++i)
+        PostRow(*ds, MakeRow(g));
+}
+
+// The same rows appended in bulk.
+void WriteTableInBulk(const QString& path)
+{
+    auto ds = NewDataTable(path);
+    QRandomGenerator g(12345);
+    TBulkAppend bulk(*ds);
+    for (int i = 0; i < kRecords; ++i)
+        PostRow(*ds, MakeRow(g));
+    bulk.Commit();
 }
 
 void EnsureTable()
 {
     if (!QFile::exists(TablePath()))
-        WriteTable(TablePath());
+        WriteTableInBulk(TablePath());
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// The medians of both sides, the median of their ratio (mine over the
+// yardstick's, iteration by iteration) and its range.
+void ReportPair(benchmark::State& state, const std::string& mine, const std::vector<double>& mineValues,
+                const std::string& yardstick, const std::vector<double>& yardstickValues,
+                const std::string& ratio = "ratio")
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < mineValues.size(); ++i)
+        ratios.push_back(mineValues[i] / yardstickValues[i]);
+    state.counters[mine] = Median(mineValues);
+    state.counters[yardstick] = Median(yardstickValues);
+    state.counters[ratio] = Median(ratios);
+    state.counters[ratio + "_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters[ratio + "_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
 
 void BM_SequentialWrite(benchmark::State& state)
 {
+    const QString path = Folder().filePath(QStringLiteral("Posted.bds"));
     for (auto _ : state)
-        WriteTable(TablePath());
+        WriteTable(path);
+    QFile::remove(path);
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
@@ -165,12 +229,16 @@ void Check(int rc, sqlite3* db)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void EnsureSqlite()
+// The rows inserted through a prepared INSERT in one transaction, with
+// SQLite's own settings, or without its waits for the disk (synchronous
+// OFF), as the store's commit does not wait for it.
+void WriteSqlite(const QString& path, bool waitForDisk = true)
 {
-    if (QFile::exists(SqlitePath()))
-        return;
+    QFile::remove(path);
     sqlite3* db = nullptr;
-    Check(sqlite3_open(QFile::encodeName(SqlitePath()).constData(), &db), db);
+    Check(sqlite3_open(QFile::encodeName(path).constData(), &db), db);
+    if (!waitForDisk)
+        Check(sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr), db);
     Check(sqlite3_exec(db,
                        "CREATE TABLE data(date INTEGER, station INTEGER, species TEXT, gear TEXT,"
                        " mesh INTEGER, releffort REAL, duration REAL, settingtype INTEGER,"
@@ -210,6 +278,39 @@ void EnsureSqlite()
     sqlite3_close(db);
 }
 
+void EnsureSqlite()
+{
+    if (!QFile::exists(SqlitePath()))
+        WriteSqlite(SqlitePath());
+}
+
+// Each iteration writes the rows into a new SQLite database, with and
+// without its waits for the disk, and then into a new table in bulk; the
+// rates are records per second from creating the table to the end of the
+// commit.  ratio is the store's rate over SQLite's with its own settings,
+// ratio_nosync over SQLite's without the waits.
+void BM_BulkWriteVsSqlite(benchmark::State& state)
+{
+    const QString table = Folder().filePath(QStringLiteral("Bulk.bds"));
+    const QString database = Folder().filePath(QStringLiteral("bulk.sqlite"));
+    std::vector<double> store, sqlite, sqliteNoSync;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        WriteSqlite(database);
+        sqlite.push_back(kRecords / MillisecondsSince(start) * 1000);
+        start = std::chrono::steady_clock::now();
+        WriteSqlite(database, false);
+        sqliteNoSync.push_back(kRecords / MillisecondsSince(start) * 1000);
+        start = std::chrono::steady_clock::now();
+        WriteTableInBulk(table);
+        store.push_back(kRecords / MillisecondsSince(start) * 1000);
+    }
+    QFile::remove(table);
+    QFile::remove(database);
+    ReportPair(state, "store_rec_per_s", store, "sqlite_rec_per_s", sqlite);
+    ReportPair(state, "store_rec_per_s", store, "sqlite_nosync_rec_per_s", sqliteNoSync, "ratio_nosync");
+}
+
 QString Text(sqlite3_stmt* s, int col)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
@@ -243,23 +344,6 @@ void BM_SqliteRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_SortRecords(benchmark::State& state)
-{
-    EnsureTable();
-    const QString copy = Folder().filePath(QStringLiteral("Sort.bds"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(copy);
-        QFile::copy(TablePath(), copy);
-        TBinaryDataSet ds(nullptr, false);
-        ds.FileName = copy;
-        ds.Open();
-        state.ResumeTiming();
-        ds.SortRecords({dfDate, dfLength}, true, 1, kRecords);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
-
 struct Key
 {
     std::int32_t date;
@@ -267,9 +351,38 @@ struct Key
     std::int32_t index;
 };
 
-void BM_StdSortKeys(benchmark::State& state)
+// Waits until the file is on the disk, so that a sort does not share the
+// disk with writing back what was written before it.
+void WaitForDisk(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Copies the table for the next sort through plain reads and writes, as
+// the store writes its files (a copy the system makes on its own, with
+// copy_file_range, leaves the copy's pages in a state that is slower to
+// read at random than anything the store writes).
+void CopyForSort(const QString& copy)
+{
+    QFile::remove(copy);
+    QFile in(TablePath());
+    QFile out(copy);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot copy the table");
+    for (QByteArray chunk; !(chunk = in.read(1 << 20)).isEmpty();)
+        out.write(chunk);
+    out.close();
+    WaitForDisk(copy);
+}
+
+// Each iteration sorts a fresh copy of the table by Date then Length and
+// then std::sorts the same keys in memory.
+void BM_SortRecordsVsStdSort(benchmark::State& state)
 {
     EnsureTable();
+    WaitForDisk(TablePath());
     std::vector<Key> keys;
     {
         TBinaryDataSet ds(nullptr, false);
@@ -280,10 +393,20 @@ void BM_StdSortKeys(benchmark::State& state)
         for (ds.DirectFirst(); !ds.DirectEof(); ds.DirectNext())
             keys.push_back({static_cast<std::int32_t>(ds.GetAsFloat(dfDate)), ds.GetAsFloat(dfLength), i++});
     }
+    const QString copy = Folder().filePath(QStringLiteral("Sort.bds"));
+    std::vector<double> sortMs, stdSortMs;
     for (auto _ : state) {
-        state.PauseTiming();
+        CopyForSort(copy);
+        {
+            TBinaryDataSet ds(nullptr, false);
+            ds.FileName = copy;
+            ds.Open();
+            const auto start = std::chrono::steady_clock::now();
+            ds.SortRecords({dfDate, dfLength}, true, 1, kRecords);
+            sortMs.push_back(MillisecondsSince(start));
+        }
         std::vector<Key> work = keys;
-        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         std::sort(work.begin(), work.end(), [](const Key& a, const Key& b) {
             if (a.date != b.date)
                 return a.date < b.date;
@@ -291,17 +414,19 @@ void BM_StdSortKeys(benchmark::State& state)
                 return a.length < b.length;
             return a.index < b.index;
         });
+        stdSortMs.push_back(MillisecondsSince(start));
         benchmark::DoNotOptimize(work.data());
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    QFile::remove(copy);
+    ReportPair(state, "sort_ms", sortMs, "std_sort_ms", stdSortMs);
 }
 
 }  // namespace
 
 BENCHMARK(BM_SequentialWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkWriteVsSqlite)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SequentialReadDirect)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteRead)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortRecords)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StdSortKeys)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortRecordsVsStdSort)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

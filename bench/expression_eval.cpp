@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/MedianRatios.h"
 #include "core/numerics/Round.h"
 #include "queries/MathCompiler.h"
 
@@ -160,22 +160,6 @@ void BM_HandWritten(benchmark::State& state)
 }
 BENCHMARK(BM_HandWritten)->Unit(benchmark::kMillisecond);
 
-// Keeps the records per second of each run to print their ratio.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            auto it = run.counters.find("items_per_second");
-            if (it != run.counters.end())
-                perSecond[run.benchmark_name()] = it->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> perSecond;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -191,14 +175,15 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    InitializeInterleaved(argc, argv, 9);
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double evaluator = reporter.perSecond["BM_Evaluator"];
-    const double hand = reporter.perSecond["BM_HandWritten"];
+    const double evaluator = reporter.milliseconds["BM_Evaluator"];
+    const double hand = reporter.milliseconds["BM_HandWritten"];
     if (evaluator > 0 && hand > 0)
-        std::printf("records per second: evaluator %.3g, by hand %.3g; by hand is %.2fx faster\n",
-                    evaluator, hand, hand / evaluator);
+        std::printf("medians per %ld records: evaluator %.1f ms, by hand %.1f ms; "
+                    "evaluator / by hand %.2f\n",
+                    kRecordsPerRun, evaluator, hand, evaluator / hand);
     benchmark::Shutdown();
     return 0;
 }

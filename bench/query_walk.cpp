@@ -1,65 +1,125 @@
 // Counting the records a query selects: the Data table's silent CountHits
-// with a text query over 1,000,000 records, against a hand-written loop over
-// the same file that reads the stored values through the store's direct
-// mode and tests the same three conditions in C++.  Both must count the
-// same hits.
-#include <cmath>
+// with a text query over 1,000,000 records, against two yardsticks on the
+// same rows in the same run: a hand-written loop over the same file that
+// reads the stored values through the store's direct mode and tests the
+// same three conditions in C++, and SQLite's count(*) with the same
+// condition as its WHERE clause.  All three must count the same hits.
+//
+// Each side runs several times, their repetitions interleaved in random
+// order so that a change of load on the host touches all sides alike; the
+// medians of their processor times (the host is shared) and the ratios are
+// printed at the end.  One thread, warm caches: every side reads its file
+// once before it is timed.
+#include <cstdio>
 #include <memory>
-#include <random>
+#include <stdexcept>
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QFile>
 
-#include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
-#include "core/store/KIVBinaryDataSet.h"
-#include "core/base/MessageService.h"
-#include "project/DBManager.h"
-#include "project/DBTable.h"
-#include "project/Project.h"
+#include "bench/DataBenchFile.h"
+#include "bench/MedianRatios.h"
 #include "queries/DataSpooler.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
 
 namespace {
 
-constexpr qint64 kRecords = 1000000;
 
 const char* const kQueryText =
     "((100 <= Field('Length'))  and (Field('Length') <= 300)) and\r\n"
     "((20 <= Field('Mesh'))  and (Field('Mesh') <= 60)) and\r\n"
     "(Field('Weight') > 2 * Field('Number'))";
 
-// A project in a temporary folder whose Data table holds the records:
-// Length 50.0-500.0 and Weight 0.1-20.0 with one decimal, Mesh 10-80,
-// Number 1-5, from a fixed seed.
-struct WalkBenchProject
+// The same condition for SQLite.
+const char* const kSqlCount =
+    "SELECT count(*) FROM data WHERE"
+    " ((100 <= length) AND (length <= 300)) AND"
+    " ((20 <= mesh) AND (mesh <= 60)) AND"
+    " (weight > 2 * number)";
+
+void Check(int rc, sqlite3* db)
 {
-    WalkBenchProject()
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// A SQLite table of the Data table's 15 fields (as bench_table_store makes
+// it), filled in one transaction through a prepared INSERT.  The fields the
+// benchmark leaves empty in the store are 0 and '' here.
+class SqliteTable
+{
+public:
+    explicit SqliteTable(const QString& path)
     {
-        project = MxProject::Make(&owner, nullptr, dir.filePath("Bench.mx2"));
-        data = project->Database()->DataTable();
+        Check(sqlite3_open(QFile::encodeName(path).constData(), &m_db), m_db);
+        Check(sqlite3_exec(m_db,
+                           "CREATE TABLE data(date INTEGER, station INTEGER, species TEXT,"
+                           " gear TEXT, mesh INTEGER, releffort REAL, duration REAL,"
+                           " settingtype INTEGER, number INTEGER, length REAL, weight REAL,"
+                           " sex TEXT, gonadal INTEGER, stratum INTEGER, rank INTEGER);"
+                           "BEGIN;",
+                           nullptr, nullptr, nullptr),
+              m_db);
+        Check(sqlite3_prepare_v2(m_db,
+                                 "INSERT INTO data VALUES(0, 0, '', '', ?, 0, 0, 0, ?, ?, ?, '',"
+                                 " 0, 0, 0)",
+                                 -1, &m_insert, nullptr),
+              m_db);
+    }
+    ~SqliteTable()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_finalize(m_count);
+        sqlite3_close(m_db);
+    }
+
+    void Insert(int mesh, int number, double length, double weight)
+    {
+        sqlite3_bind_int(m_insert, 1, mesh);
+        sqlite3_bind_int(m_insert, 2, number);
+        sqlite3_bind_double(m_insert, 3, length);
+        sqlite3_bind_double(m_insert, 4, weight);
+        Check(sqlite3_step(m_insert), m_db);
+        sqlite3_reset(m_insert);
+    }
+    void Commit()
+    {
+        Check(sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr), m_db);
+        Check(sqlite3_prepare_v2(m_db, kSqlCount, -1, &m_count, nullptr), m_db);
+    }
+    int Count()
+    {
+        Check(sqlite3_step(m_count), m_db);
+        const int hits = sqlite3_column_int(m_count, 0);
+        sqlite3_reset(m_count);
+        return hits;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_count = nullptr;
+};
+
+// The shared Data file, as it is (no red codes), with the query connected,
+// and the same rows in a SQLite table, copied from the store after it was
+// written.
+struct WalkBenchProject : TDataBenchProject
+{
+    WalkBenchProject() : TDataBenchProject(TDataBenchMarks::None)
+    {
+        sqlite = std::make_unique<SqliteTable>(dir.filePath("data.sqlite"));
         KIVBinaryDataSet& ds = *data->GetDataset();
-        length = data->FindColumnByCaption("Length")->GetField();
-        mesh = data->FindColumnByCaption("Mesh")->GetField();
-        weight = data->FindColumnByCaption("Weight")->GetField();
-        number = data->FindColumnByCaption("Number")->GetField();
-        std::mt19937 random(20240601);
-        std::uniform_real_distribution<double> lengths(50.0, 500.0);
-        std::uniform_real_distribution<double> weights(0.1, 20.0);
-        std::uniform_int_distribution<int> meshes(10, 80);
-        std::uniform_int_distribution<int> numbers(1, 5);
         ds.SetDirectMode(true);
-        ds.DirectInsertRecords(kRecords);
-        for (qint64 i = 0; i < kRecords; ++i) {
+        for (qint64 i = 0; i < kDataBenchRecords; ++i) {
             ds.DirectGoto(i);
-            ds.SetAsFloat(length, std::round(lengths(random) * 10) / 10);
-            ds.SetAsFloat(mesh, meshes(random));
-            ds.SetAsFloat(weight, std::round(weights(random) * 10) / 10);
-            ds.SetAsFloat(number, numbers(random));
-            ds.DirectPost();
+            sqlite->Insert(static_cast<int>(ds.GetAsFloat(mesh)), static_cast<int>(ds.GetAsFloat(number)),
+                           ds.GetAsFloat(length), ds.GetAsFloat(weight));
         }
         ds.SetDirectMode(false);
+        sqlite->Commit();
         query = MxValidationQuery::Make(project->Database()->QueryManager(), QueryKind::Selection,
                                         nullptr);
         query->SetTextMode(true);
@@ -67,30 +127,18 @@ struct WalkBenchProject
         data->SetQuery(query);
     }
 
-    ~WalkBenchProject()
-    {
-        if (project)
-            project->Free();
-    }
+    ~WalkBenchProject() override { sqlite.reset(); }
 
-    QTemporaryDir dir;
-    QObject owner;
-    MxProject* project = nullptr;
-    MxDBTable* data = nullptr;
     MxValidationQuery* query = nullptr;
-    int length = 0;
-    int mesh = 0;
-    int weight = 0;
-    int number = 0;
+    std::unique_ptr<SqliteTable> sqlite;
 };
-
-std::unique_ptr<WalkBenchProject> g_walkBenchProject;
 
 WalkBenchProject& BenchProject()
 {
-    if (!g_walkBenchProject)
-        g_walkBenchProject = std::make_unique<WalkBenchProject>();
-    return *g_walkBenchProject;
+    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
+    if (!slot)
+        slot = std::make_unique<WalkBenchProject>();
+    return static_cast<WalkBenchProject&>(*slot);
 }
 
 int HandCount(WalkBenchProject& p)
@@ -98,7 +146,7 @@ int HandCount(WalkBenchProject& p)
     KIVBinaryDataSet& ds = *p.data->GetDataset();
     ds.SetDirectMode(true);
     int hits = 0;
-    for (qint64 i = 0; i < kRecords; ++i) {
+    for (qint64 i = 0; i < kDataBenchRecords; ++i) {
         ds.DirectGoto(i);
         const double l = ds.GetAsFloat(p.length);
         const double m = ds.GetAsFloat(p.mesh);
@@ -109,32 +157,54 @@ int HandCount(WalkBenchProject& p)
     return hits;
 }
 
-}  // namespace
+// The hits every side must count: the hand loop's.
+int ExpectedHits()
+{
+    static const int hits = HandCount(BenchProject());
+    return hits;
+}
 
-static void BM_HandLoop(benchmark::State& state)
+void BM_HandLoop(benchmark::State& state)
 {
     WalkBenchProject& p = BenchProject();
+    const int expected = ExpectedHits();
     int hits = 0;
     for (auto _ : state)
         hits = HandCount(p);
+    if (hits != expected)
+        state.SkipWithError("the hand loop counts differently from run to run");
     state.counters["hits"] = hits;
-    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond);
 
-static void BM_CountHits(benchmark::State& state)
+void BM_CountHits(benchmark::State& state)
 {
     WalkBenchProject& p = BenchProject();
-    const int expected = HandCount(p);
+    const int expected = ExpectedHits();
     int hits = 0;
     for (auto _ : state)
         hits = p.data->Spooler()->CountHits();
     if (hits != expected)
         state.SkipWithError("CountHits and the hand loop disagree");
     state.counters["hits"] = hits;
-    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_CountHits)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteCount(benchmark::State& state)
+{
+    WalkBenchProject& p = BenchProject();
+    const int expected = ExpectedHits();
+    p.sqlite->Count();  // the pages in the page cache
+    int hits = 0;
+    for (auto _ : state)
+        hits = p.sqlite->Count();
+    if (hits != expected)
+        state.SkipWithError("SQLite's count(*) and the hand loop disagree");
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_SqliteCount)->Unit(benchmark::kMillisecond);
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -143,10 +213,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     SilentMessageService messages;
     MessageService::install(&messages);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    InitializeInterleaved(argc, argv, 12);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double walk = reporter.milliseconds["BM_CountHits"];
+    const double sqlite = reporter.milliseconds["BM_SqliteCount"];
+    const double hand = reporter.milliseconds["BM_HandLoop"];
+    if (walk > 0 && sqlite > 0 && hand > 0)
+        std::printf("medians: CountHits %.1f ms, SQLite count(*) %.1f ms, hand loop %.1f ms; "
+                    "CountHits / SQLite %.2f, CountHits / hand loop %.2f; hits %d\n",
+                    walk, sqlite, hand, walk / sqlite, walk / hand, ExpectedHits());
     benchmark::Shutdown();
-    g_walkBenchProject.reset();
+    DataBenchProjectSlot().reset();
     MessageService::install(nullptr);
-    return 0;
+    return reporter.failed ? 1 : 0;
 }

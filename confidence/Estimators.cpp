@@ -54,6 +54,9 @@ ArithmeticSummary ArithmeticStatistics(const double* values, int count, int df)
     for (int i = 0; i < count; ++i)
         result.Sum += values[i];
     result.Mean = result.Sum / count;
+    // One value has no standard error (n - 1 = 0): not available, never a
+    // spread of 0 that would read as a perfectly known mean.
+    result.SE = std::numeric_limits<double>::quiet_NaN();
     if (count >= 2 && df >= 2) {
         double squares = 0;
         for (int i = 0; i < count; ++i) {
@@ -88,7 +91,10 @@ PenningtonSums PenningtonStatistics(const double* values, int start, int end, do
     double belowSum = 0;
     double logSum = 0;
     double minLog = 100000;
-    double maxLog = 0;
+    // The largest log starts from the first value at or above the cut: for
+    // values all below 1 every log is negative, and a start at 0 would make
+    // the automatic cut depend on the unit of measure.
+    double maxLog = -std::numeric_limits<double>::infinity();
     int m = 0;
     for (int i = start; i < end; ++i) {
         const double x = values[i];
@@ -134,14 +140,15 @@ PenningtonSums PenningtonStatistics(const double* values, int start, int end, do
     if (m > 1)
         sums.LogVar = logSquares / (m - 1);
 
-    if (!autoCut)
+    // Without a value at or above the cut no rule defines a cut.
+    if (!autoCut || m == 0)
         return sums;
     if (rule2) {
         double total = 0;
         for (int i = start; i < end; ++i)
             total += values[i];
         const double r2 = RuleTwoCut(total / end, rule2Percent, minLog);
-        if (minLog < r2) {
+        if (RuleTwoApplies(r2)) {
             sums.Cut = r2;
             return sums;
         }
@@ -212,9 +219,9 @@ double RootOfDifference(double variance, double scale)
 double PenningtonSE(int m, int n, double logMean, double logVar, double belowMean,
                     double belowVar)
 {
-    // A single value has no spread (no division by n - 1 = 0).
+    // A single value has no standard error (n - 1 = 0): not available.
     if (n <= 1)
-        return 0;
+        return std::numeric_limits<double>::quiet_NaN();
     const double nd = n;
     const double md = m;
     if (m <= 0)
@@ -261,8 +268,15 @@ double RuleOneCut(double meanLog, double maxLog, double minLog)
 
 double RuleTwoCut(double mean, double percent, double minLog)
 {
+    // Like with like: the smallest value (not its log) against the share of
+    // the mean, so the answer does not depend on the unit of measure.
     const double r = percent * 0.01 * mean;
-    return r > minLog ? r : ClampedLn(kDefaultCut);
+    return std::exp(minLog) < r ? r : kDefaultCut;
+}
+
+bool RuleTwoApplies(double ruleTwoCut)
+{
+    return ruleTwoCut != kDefaultCut;
 }
 
 double PercentOf(double part, double whole)
@@ -354,7 +368,9 @@ StatisticCell GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimat
                                 bool bootstrap)
 {
     double value = 0;
-    const bool valid = StatisticOf(engine, listIndex + 1, estimator, kind, bootstrap, value);
+    // A NaN (the SE and limits of a single value) is not available either.
+    const bool valid = StatisticOf(engine, listIndex + 1, estimator, kind, bootstrap, value)
+                       && !std::isnan(value);
     return {valid ? value : 0, valid};
 }
 

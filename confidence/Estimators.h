@@ -17,7 +17,8 @@ double TValue95(int degreesOfFreedom);
 double NormalQuantile(int confidencePercent);
 
 // Sum, mean and SE of the first count values.  All three are 0 when
-// count <= 0 or df <= 0; SE only when count >= 2 and df >= 2:
+// count <= 0 or df <= 0; the SE is NaN (not available) for one value and
+// otherwise, when count >= 2 and df >= 2,
 // SE = sqrt(sum of (x - mean)^2 / (df - 1)) / sqrt(count).  Callers pass
 // df = count.
 struct ArithmeticSummary
@@ -52,15 +53,19 @@ void PenningtonSlotStatistics(PavrelEngine& engine, int slot, const double* valu
 double PenningtonGm(int m, double t);
 // Pennington's estimator of the mean from m values above the cut out of n.
 double PenningtonMean(int m, int n, double logMean, double logVar, double belowMean);
-// Its standard error (0 for a single value).
+// Its standard error (NaN, not available, for a single value).
 double PenningtonSE(int m, int n, double logMean, double logVar, double belowMean,
                     double belowVar);
 // PennMean (and with withSE PennSE) of a slot from its stored sums and N.
 void PenningtonEstimate(GroupStatistics& statistics, int slot, bool withSE);
 
-// Rules of thumb for the cut level (in log units).
+// Rules of thumb for the cut level.  Rule 1 answers in log units:
+// 2 x meanLog - maxLog when above minLog, else ln(1E-10).  Rule 2 answers in
+// data units: percent % of the mean when the smallest value exp(minLog) lies
+// below it, else 1E-10 (the rule does not apply; RuleTwoApplies is false).
 double RuleOneCut(double meanLog, double maxLog, double minLog);
 double RuleTwoCut(double mean, double percent, double minLog);
+bool RuleTwoApplies(double ruleTwoCut);
 
 // part / whole x 100, or 0 when whole <= 0.
 double PercentOf(double part, double whole);
@@ -96,7 +101,8 @@ struct StatisticCell
 };
 // One statistic of the group in list row listIndex (slot listIndex + 1).
 // A bootstrap entry is missing while the bootstrap of that estimator has
-// not run for the group (minimum and maximum excepted).
+// not run for the group (minimum and maximum excepted); a NaN entry (the SE
+// and limits of a single value) is missing too.
 StatisticCell GetGroupStatistic(PavrelEngine& engine, int listIndex, int estimator, int kind,
                                 bool bootstrap);
 // The same as text: "-" when missing; 0 decimals for N (arithmetic) and

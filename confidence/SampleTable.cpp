@@ -101,7 +101,12 @@ bool UnitInsideLimits(SampleStore& s, int unit)
     const double r2 = s.RowVar2.Get(unit);
     if (std::isnan(r2))
         return s.From2 <= s.ReadFrom2 && s.Through2 >= s.ReadThrough2;
-    return static_cast<double>(s.From2) <= r2 && r2 <= static_cast<double>(s.Through2);
+    // The limits are single-precision numbers (as read, and as the limits
+    // dialog gives them): compare the depth at that precision too, or the
+    // unit at the smallest depth falls below its own limit (12.3 <
+    // 12.3000002).
+    const float depth = static_cast<float>(r2);
+    return s.From2 <= depth && depth <= s.Through2;
 }
 
 int LoadInsideValues(SampleStore& s, int slot, InsideItem item, FloatGrowArray& dest)

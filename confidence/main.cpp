@@ -1,11 +1,27 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "confidence/Beep.h"
+#include "confidence/PavrelEngine.h"
+#include "confidence/ui/MainForm.h"
+#include "core/base/MessageService.h"
+#include "core/ui/QtMessageService.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Pavrel"));
-    window.show();
-    return app.exec();
+    QApplication::setApplicationName(QStringLiteral("pavrel"));
+    QtMessageService messages;
+    MessageService::install(&messages);
+    pavrel::SetBeepHook([] { QApplication::beep(); });
+
+    int code = 0;
+    {
+        pavrel::PavrelEngine engine;
+        pavrel::TMainForm form(engine, QApplication::arguments().mid(1));
+        form.show();
+        code = QApplication::exec();
+    }
+    pavrel::SetBeepHook({});
+    MessageService::install(nullptr);
+    return code;
 }

@@ -124,6 +124,7 @@ void MxDBColumn::Create(const TNodeParams& params)
 
 void MxDBColumn::Teardown()
 {
+    ScopedFixedColumns::ColumnChanged();
     StopListening();
     if (m_table && !m_table->IsTornDown()) {
         if (KIVBinaryDataSet* dataset = m_table->GetDataset()) {
@@ -174,9 +175,16 @@ const TFieldDef* MxDBColumn::GetFieldDef()
     return &def;
 }
 
+void MxDBColumn::SetConversion(double factor)
+{
+    m_conversion = factor;
+    ScopedFixedColumns::ColumnChanged();
+}
+
 void MxDBColumn::SetField(int fieldNo)
 {
     m_fieldNo = fieldNo;
+    ScopedFixedColumns::ColumnChanged();
 }
 
 bool MxDBColumn::IsCalculated()
@@ -508,6 +516,7 @@ void MxDBColumn::SetExpression(const QString& text)
     if (text == m_expression)
         return;
     m_expression = text;
+    ScopedFixedColumns::ColumnChanged();
     ResolveLinks();
 }
 

@@ -100,7 +100,7 @@ public:
     void SetIsKey(bool value) override;
     void SetAlias(const QString& alias) override;
     void SetUnitName(const QString& name) override;
-    void SetConversion(double factor) override { m_conversion = factor; }
+    void SetConversion(double factor) override;
     void SetUnit(const TUnit* unit) override;
     void SetExpression(const QString& text) override;
     void SetRelation(const QString& relation) override;

@@ -295,8 +295,8 @@ void MxDBTable::SortRecords(const TSortInfo& request)
     try {
         QList<int> fields = request.Fields;
         if (request.WithIndex) {
-            // The records' positions as the last key: the store's sort is not
-            // stable, the index keeps equal keys in their order.
+            // The records' positions as the last key, as asked: equal keys
+            // keep their order (the store's sort keeps it as well).
             status.Show(QStringLiteral("Creating index..."));
             TColumnSpec spec;
             spec.FieldName = kSortIndexName;
@@ -457,6 +457,9 @@ void MxDBTable::BuildPrimaryKeysFromTable(MxDBTable* source)
         ~ClearStatus() { status.Show(QString()); }
     } clearStatus{status};
     try {
+        // The new keys go in as one block: written a block at a time, and
+        // none of them stays when the build fails.
+        TBulkAppend keysAdded(*own);
         const bool codesWereDirect = codes->DirectMode();
         codes->SetDirectMode(true);
         try {
@@ -476,6 +479,7 @@ void MxDBTable::BuildPrimaryKeysFromTable(MxDBTable* source)
             throw;
         }
         codes->SetDirectMode(codesWereDirect);
+        keysAdded.Commit();
     } catch (...) {
         restoreOwn();
         throw;

@@ -37,12 +37,6 @@ MxDataSourceTable::LengthWeightControlSource& LengthWeightControlHook()
     return source;
 }
 
-MxDataSourceTable::LengthWeightCheck& LengthWeightCheckHook()
-{
-    static MxDataSourceTable::LengthWeightCheck check;
-    return check;
-}
-
 bool ValidIndex(int index)
 {
     return index >= 0 && index < kEffortCount;
@@ -160,11 +154,6 @@ void MxDataSourceTable::Create(const TNodeParams& params)
 void MxDataSourceTable::SetLengthWeightControlSource(LengthWeightControlSource source)
 {
     LengthWeightControlHook() = std::move(source);
-}
-
-void MxDataSourceTable::SetLengthWeightCheck(LengthWeightCheck check)
-{
-    LengthWeightCheckHook() = std::move(check);
 }
 
 AMxProjectProperties* MxDataSourceTable::Properties() const
@@ -753,7 +742,7 @@ bool MxDataSourceTable::OwnsCommand(int id) const
     // Until the check's page is installed the command stays unhandled, so
     // that it is disabled.
     case CommandId::CheckLengthWeight:
-    case CommandId::EstimateWeight: return static_cast<bool>(LengthWeightCheckHook());
+    case CommandId::EstimateWeight: return static_cast<bool>(Dialogs().LengthWeightCheck);
     default: return false;
     }
 }
@@ -796,7 +785,7 @@ void MxDataSourceTable::Execute(MxDataAction& action, bool& Handled, bool& ToChi
         properties->SetColourSampleRows(!properties->GetColourSampleRows());
         break;
     case CommandId::MarkRedundantData: properties->SetMarkRedCode(!properties->GetMarkRedCode()); break;
-    default: LengthWeightCheckHook()(*this, action.Id() == CommandId::EstimateWeight); return;
+    default: Dialogs().LengthWeightCheck(*this, action.Id() == CommandId::EstimateWeight); return;
     }
     if (TView* view = GetView())
         view->Invalidate();

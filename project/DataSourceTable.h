@@ -131,11 +131,6 @@ public:
     // off, limit 20, until then).
     using LengthWeightControlSource = std::function<TLengthWeightControl(const MxDataSourceTable& table)>;
     static void SetLengthWeightControlSource(LengthWeightControlSource source);
-    // The length-weight check over the table (Estimate false) or the
-    // estimation of missing weights (true), installed by the widget layer;
-    // until then commands 2150 and 2160 stay unhandled.
-    using LengthWeightCheck = std::function<void(MxDataSourceTable& table, bool estimate)>;
-    static void SetLengthWeightCheck(LengthWeightCheck check);
 
 protected:
     void Create(const TNodeParams& params) override;
@@ -146,7 +141,8 @@ private:
     void DropCompiled();
     AMxProjectProperties* Properties() const;
     // The commands this class answers itself (6030, 6040 with a project;
-    // 2150, 2160 once the check is installed).
+    // 2150, 2160 once the length-weight check of the table dialogs,
+    // MxDBTable::Dialogs, is installed).
     bool OwnsCommand(int id) const;
     // The column's edit text as a number; 0 when it is no number.
     double NumberOf(IMxDBColumn* column) const;

@@ -34,23 +34,6 @@ MxTableSpooler::MxTableSpooler(QObject* owner, IMxDBTable* table, bool silent)
 
 MxTableSpooler::~MxTableSpooler() = default;
 
-IMxDBTable* MxTableSpooler::Table() const
-{
-    return m_tableObject ? m_table : nullptr;
-}
-
-KIVBinaryDataSet* MxTableSpooler::Dataset() const
-{
-    IMxDBTable* table = Table();
-    return table ? table->GetDataset() : nullptr;
-}
-
-qint64 MxTableSpooler::Position() const
-{
-    KIVBinaryDataSet* dataset = Dataset();
-    return dataset ? dataset->DirectCursor() : 0;
-}
-
 void MxTableSpooler::CancelSpool()
 {
     m_running = false;
@@ -72,6 +55,7 @@ void MxTableSpooler::Spool(bool keepPosition)
         m_running = true;
         BeginSpool(keepPosition);
         CheckWalk();
+        ScopedFixedColumns fixedColumns;
         Walk();
     } catch (...) {
         fault = std::current_exception();

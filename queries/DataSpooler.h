@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "core/nodes/ModelInterfaces.h"
+#include "core/store/KIVBinaryDataSet.h"
 
 class AMxFieldRanges;
 class IWalkUi;
@@ -49,15 +50,23 @@ public:
     // The Cancel button's handler: the walk ends after the current record.
     void CancelSpool();
 
-    // Nullptr once the table is gone.
-    IMxDBTable* Table() const;
-    KIVBinaryDataSet* Dataset() const;
+    // Nullptr once the table is gone.  Inline: a walk asks per record.
+    IMxDBTable* Table() const { return m_tableObject ? m_table : nullptr; }
+    KIVBinaryDataSet* Dataset() const
+    {
+        IMxDBTable* table = Table();
+        return table ? table->GetDataset() : nullptr;
+    }
     bool Silent() const { return m_silent; }
     bool Running() const { return m_running; }
     ITableSpoolerSink* RecordSink() const { return m_sink; }
     void SetRecordSink(ITableSpoolerSink* sink) { m_sink = sink; }
     // The position of the record being visited (the direct cursor).
-    qint64 Position() const;
+    qint64 Position() const
+    {
+        KIVBinaryDataSet* dataset = Dataset();
+        return dataset ? dataset->DirectCursor() : 0;
+    }
 
 protected:
     // Saves the current record and the direct-mode state, switches direct

@@ -1,13 +1,17 @@
 #include "queries/ExpressionNodes.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/text/DateTime.h"
 #include "core/base/Error.h"
+#include "core/store/BinaryDataSet.h"
 #include "core/text/FloatText.h"
 #include "core/base/LocaleSettings.h"
 #include "core/numerics/Round.h"
@@ -114,47 +118,48 @@ double wholePower(double base, double exponent)
     return remainder ? static_cast<double>(a % b) : static_cast<double>(a / b);
 }
 
-// The value of an operator other than " in " for two operand values:
-// missing values first, then the arithmetic.
+// 1 or 0, converted without a branch: a condition's outcome varies from
+// record to record and would be guessed wrong half the time.
+inline double truth(bool value)
+{
+    return static_cast<double>(value);
+}
+
+// The value of an operator other than " in " for two operand values: a
+// missing value makes a condition 0 and a number missing.  Comparisons and
+// logic are written without branches (an ordered comparison with NaN is
+// false anyway); arithmetic lets NaN through, which never counts as an
+// overflow.
 [[gnu::always_inline]] inline double binaryValue(MathOperator op, double left, double right)
 {
-    if (std::isunordered(left, right))
-        return op <= opXor ? 0.0 : kNaN;
     switch (op) {
-    case opNotEqual: return left != right ? 1.0 : 0.0;
-    case opGreaterEqual: return left >= right ? 1.0 : 0.0;
-    case opLessEqual: return left <= right ? 1.0 : 0.0;
-    case opEqual: return left == right ? 1.0 : 0.0;
-    case opGreater: return left > right ? 1.0 : 0.0;
-    case opLess: return left < right ? 1.0 : 0.0;
+    case opNotEqual: return truth((left < right) | (left > right));
+    case opGreaterEqual: return truth(left >= right);
+    case opLessEqual: return truth(left <= right);
+    case opEqual: return truth(left == right);
+    case opGreater: return truth(left > right);
+    case opLess: return truth(left < right);
     case opIn: return 0.0;  // decided on the list
-    case opAnd: return IsNonZero(left) && IsNonZero(right) ? 1.0 : 0.0;
-    case opOr: return IsNonZero(left) || IsNonZero(right) ? 1.0 : 0.0;
-    case opXor: return IsNonZero(left) != IsNonZero(right) ? 1.0 : 0.0;
+    case opAnd: return truth(IsNonZero(left) & IsNonZero(right));
+    case opOr: return truth((!std::isunordered(left, right)) & (IsNonZero(left) | IsNonZero(right)));
+    case opXor:
+        return truth((!std::isunordered(left, right)) & (IsNonZero(left) != IsNonZero(right)));
     case opRange: return kNaN;  // a range only counts inside a list
     case opAdd: return checkedResult(left + right, left, right);
     case opSubtract: return checkedResult(left - right, left, right);
     case opMultiply: return checkedResult(left * right, left, right);
     case opDivide: return right == 0.0 ? kNaN : checkedResult(left / right, left, right);
     case opPower:
+        if (std::isunordered(left, right))
+            return kNaN;
         return right == 2.0 ? checkedResult(left * left, left, right) : power(left, right);
     case opDiv:
-    case opMod: return integerDivision(op == opMod, left, right);
+    case opMod:
+        if (std::isunordered(left, right))
+            return kNaN;
+        return integerDivision(op == opMod, left, right);
     }
     return kNaN;
-}
-
-// "Not" of an operand value; an operand taken as met stays met.
-inline double notValue(double operand, bool operandNotApplicable, bool& notApplicable)
-{
-    notApplicable = false;
-    if (std::isnan(operand))
-        return kNaN;
-    if (operandNotApplicable) {
-        notApplicable = true;
-        return operand;
-    }
-    return IsNonZero(operand) ? 0.0 : 1.0;
 }
 
 // The calendar date of a date-time value; a value outside 1 January 1 ..
@@ -193,21 +198,74 @@ QString BuiltInFunctionName(int functionNo)
     return QString::fromLatin1(kBuiltInNames[functionNo - 1]);
 }
 
-// --- the flat program of an operator subtree
+// --- the compiled form of an operator subtree
 
-// The operator nodes of a subtree in postfix order over a stack of values,
-// run in one loop instead of one virtual call per node.  Constants are
-// folded into the operator that reads them; function calls, " in " and
-// comparisons of texts stay nodes that are asked for their value.  Every
-// operator node still gets its NotApplicable cleared as evaluating it
-// would.  Only for the whole record: masks need the node-by-node checks.
+namespace {
+
+// Counts the conditions ever taken as met (NotApplicable set).  A compiled
+// subtree clears its nodes' flags only when it has moved since it last did,
+// instead of clearing each flag on every evaluation.
+std::atomic<std::uint64_t> g_takenAsMet{0};
+
+// Marks a condition as taken as met.
+inline void takeAsMet(bool& notApplicable)
+{
+    notApplicable = true;
+    g_takenAsMet.fetch_add(1, std::memory_order_relaxed);
+}
+
+// "Not" of an operand value; an operand taken as met stays met.
+inline double notValue(double operand, bool operandNotApplicable, bool& notApplicable)
+{
+    notApplicable = false;
+    if (std::isnan(operand))
+        return kNaN;
+    if (operandNotApplicable) {
+        takeAsMet(notApplicable);
+        return operand;
+    }
+    return truth(!IsNonZero(operand));
+}
+
+// The operator nodes of a subtree, for sizing the steps.
+int countOperators(TMathExpression& node)
+{
+    if (auto* binary = dynamic_cast<TBinaryMathExpression*>(&node))
+        return 1 + countOperators(*binary->Left()) + countOperators(*binary->Right());
+    if (auto* unary = dynamic_cast<TUnaryMathExpression*>(&node))
+        return 1 + countOperators(*unary->Operand());
+    return 0;
+}
+
+}  // namespace
+
+// The operator nodes of a subtree compiled into steps: one function per
+// operator and kind of operand (a constant, a shared record read, a node
+// asked for its value, another step; for " and ", " or " and " xor " also
+// a condition, a read, asked node or step compared with a constant), chosen when
+// compiled, so that evaluating a record runs no switch over operators and
+// makes one call per step instead of one virtual call per node.  Both
+// operands of every operator are still evaluated, left first, so that every
+// fault is raised as node by node.  Operators of constants are folded unless
+// that raises.  Function calls, " in " and comparisons that may see texts
+// stay nodes that are asked for their value.  Comparisons and logic decide
+// without branching on their outcome.  Only for the whole record: masks
+// need the node-by-node checks.
+//
+// A node that answers a RecordReadKey is read once per evaluation (the
+// first of the nodes with that key).  Where such a read is compared with a
+// number, a read that is rounded (RecordNumber) is compared unrounded unless
+// the two lie so close that rounding could decide it.
+//
+// Conditions taken as met are flags of the nodes; the steps leave them
+// alone and clear them all only after some evaluation by nodes set one.
 class EvaluationProgram
 {
 public:
     explicit EvaluationProgram(TMathExpression& root)
     {
-        place(root);
-        m_stack.resize(static_cast<size_t>(m_maxDepth));
+        m_steps.reserve(static_cast<size_t>(countOperators(root)) + 1);
+        m_root = rootStep(place(root));
     }
 
     // The nodes the program asks for their value.
@@ -215,188 +273,385 @@ public:
 
     double Run()
     {
-        m_readKnown = 0;
-        double* top = m_stack.data() - 1;
-        for (const Instruction& in : m_code) {
-            switch (in.code) {
-#define MX_BINARY_CASE(op)                                     \
-    case op + OperatorCount * StackStack:                      \
-        binary<op, StackStack>(in, top);                       \
-        break;                                                 \
-    case op + OperatorCount * StackConstant:                   \
-        binary<op, StackConstant>(in, top);                    \
-        break;                                                 \
-    case op + OperatorCount * StackCall:                       \
-        binary<op, StackCall>(in, top);                        \
-        break;                                                 \
-    case op + OperatorCount * CallConstant:                    \
-        binary<op, CallConstant>(in, top);                     \
-        break;                                                 \
-    case op + OperatorCount * CallCall:                        \
-        binary<op, CallCall>(in, top);                         \
-        break;
-            MX_BINARY_CASE(opNotEqual)
-            MX_BINARY_CASE(opGreaterEqual)
-            MX_BINARY_CASE(opLessEqual)
-            MX_BINARY_CASE(opEqual)
-            MX_BINARY_CASE(opGreater)
-            MX_BINARY_CASE(opLess)
-            MX_BINARY_CASE(opIn)
-            MX_BINARY_CASE(opAnd)
-            MX_BINARY_CASE(opOr)
-            MX_BINARY_CASE(opXor)
-            MX_BINARY_CASE(opRange)
-            MX_BINARY_CASE(opAdd)
-            MX_BINARY_CASE(opSubtract)
-            MX_BINARY_CASE(opMultiply)
-            MX_BINARY_CASE(opDivide)
-            MX_BINARY_CASE(opPower)
-            MX_BINARY_CASE(opDiv)
-            MX_BINARY_CASE(opMod)
-#undef MX_BINARY_CASE
-            case Constant:
-                *++top = in.value;
-                break;
-            case Call:
-                *++top = ask(in.node, in.slot);
-                break;
-            case BinaryTree:
-                *++top = static_cast<TBinaryMathExpression*>(in.node)->evaluateTree(AllColumnsMask);
-                break;
-            case Not:
-                *top = notValue(*top, in.node->m_notApplicable, *in.flag);
-                break;
-            }
+        const std::uint64_t takenAsMet = g_takenAsMet.load(std::memory_order_relaxed);
+        if (takenAsMet != m_clearedAt) {
+            for (bool* flag : m_flags)
+                *flag = false;
+            m_clearedAt = takenAsMet;
         }
-        return *top;
+        m_readsKnown = 0;
+        m_valuesKnown = 0;
+        return m_root->run(*m_root, *this);
     }
 
 private:
-    // Where an operator's operands come from; left is always read first.
-    enum Operands : int { StackStack, StackConstant, StackCall, CallConstant, CallCall };
-    // Codes below 5 * 18 are the operators with their operand sources
-    // (operator + 18 * sources), then the other steps.
-    enum : int { Constant = OperatorCount * 5, Call, BinaryTree, Not };
-    struct Instruction
+    // Where an operand's value comes from.  The conditions, a comparison
+    // of a read, an asked node or a step with a constant, are decided by the
+    // " and ", " or " or " xor " that uses them, without a step of their own.
+    enum Source : int {
+        FromConstant,
+        FromRead,
+        FromCall,
+        FromStep,
+        SourceCount,
+        FromReadCondition = SourceCount,
+        FromCallCondition,
+        FromStepCondition,
+        LogicSourceCount
+    };
+    // The outcomes of x against k that a condition accepts.
+    enum : int { Below = 1, Equal = 2, Above = 4 };
+    struct Step;
+    using StepFunction = double (*)(const Step&, EvaluationProgram&);
+    struct Operand
     {
-        int code;
-        double value;              // a constant, or an operator's constant right operand
-        TMathExpression* node;     // the node asked, or the operand of a Not
-        bool* flag;                // the NotApplicable to clear or set
-        TMathExpression* leftCall;   // an operator operand read straight
-        TMathExpression* rightCall;  // from a node instead of the stack
-        int slot = -1;               // shared reads of node, leftCall and
-        int leftSlot = -1;           // rightCall (-1: none)
-        int rightSlot = -1;
+        Source source = FromConstant;
+        int slot = -1;                    // FromRead, FromReadCondition
+        double constant = 0;              // FromConstant; a condition's k
+        union {
+            TMathExpression* node = nullptr;  // FromRead, FromCall and their conditions
+            const Step* step;                 // FromStep and its condition
+        };
+        // FromStep and its condition: the step's function, called without
+        // first loading the step.
+        StepFunction run = nullptr;
+        // A condition: the outcomes it accepts, and the comparison and the
+        // side of the constant as written.
+        int accepts = 0;
+        MathOperator op = opEqual;
+        bool constantOnLeft = false;
+    };
+    struct Step
+    {
+        StepFunction run;
+        Operand left;  // the operand of a Not
+        Operand right;
+        TMathExpression* node;  // the node of a Not or of a tree step
+    };
+    // A shared record read: the number, and its value once asked for; the
+    // ScopedFixedColumns period in which the number's source holds (0: none).
+    struct ReadSlot
+    {
+        TMathExpression* node = nullptr;
+        RecordNumber number;
+        double value = 0;
+        std::uint64_t period = 0;
     };
 
-    // The value of an asked node; a shared read is asked once per run.
-    double ask(TMathExpression* node, int slot)
+    template <Source S>
+    [[gnu::always_inline]] double fetch(const Operand& operand)
     {
-        if (slot < 0)
-            return node->Evaluate(AllColumnsMask);
+        if constexpr (S == FromConstant)
+            return operand.constant;
+        else if constexpr (S == FromRead)
+            return readValue(operand.slot);
+        else if constexpr (S == FromCall)
+            return operand.node->Evaluate(AllColumnsMask);
+        else if constexpr (S == FromStep)
+            return operand.run(*operand.step, *this);
+        else
+            return condition<S>(operand);
+    }
+
+    template <Source S>
+    [[gnu::always_inline]] double condition(const Operand& operand)
+    {
+        double x;
+        if constexpr (S == FromReadCondition) {
+            readNumber(operand.slot);
+            x = comparable(operand.slot, operand.constant);
+        } else if constexpr (S == FromStepCondition) {
+            x = operand.run(*operand.step, *this);
+        } else {
+            x = operand.node->Evaluate(AllColumnsMask);
+        }
+        const double k = operand.constant;
+        const int outcome = (x < k ? Below : 0) | (x == k ? Equal : 0) | (x > k ? Above : 0);
+        return truth((outcome & operand.accepts) != 0);
+    }
+
+    // The number of a shared read, read once per run: from its source
+    // while the columns stay fixed, else through its node.
+    [[gnu::always_inline]] const RecordNumber& readNumber(int slot)
+    {
         const std::uint64_t bit = std::uint64_t(1) << slot;
-        if (m_readKnown & bit)
-            return m_readValues[static_cast<size_t>(slot)];
-        const double value = node->Evaluate(AllColumnsMask);
-        m_readValues[static_cast<size_t>(slot)] = value;
-        m_readKnown |= bit;
-        return value;
-    }
-
-    template <MathOperator op, Operands sources>
-    void binary(const Instruction& in, double*& top)
-    {
-        double left;
-        double right;
-        if constexpr (sources == StackStack) {
-            right = *top--;
-            left = *top;
-        } else if constexpr (sources == StackConstant) {
-            left = *top;
-            right = in.value;
-        } else if constexpr (sources == StackCall) {
-            left = *top;
-            right = ask(in.rightCall, in.rightSlot);
-        } else if constexpr (sources == CallConstant) {
-            left = ask(in.leftCall, in.leftSlot);
-            right = in.value;
-            ++top;
-        } else {
-            left = ask(in.leftCall, in.leftSlot);
-            right = ask(in.rightCall, in.rightSlot);
-            ++top;
+        ReadSlot& read = m_reads[static_cast<size_t>(slot)];
+        if (!(m_readsKnown & bit)) {
+            const std::uint64_t period = ScopedFixedColumns::Period();
+            if (period != 0 && read.period == period)
+                read.number.raw =
+                    read.number.scale * read.number.dataset->GetAsFloat(read.number.fieldNo);
+            else
+                askNumber(read, period);
+            m_readsKnown |= bit;
         }
-        *top = binaryValue(op, left, right);
-        // Only comparisons and logic ever set it.
-        if constexpr (op <= opXor)
-            *in.flag = false;
+        return read.number;
     }
 
-    void push(Instruction in, int change)
+    [[gnu::noinline]] static void askNumber(ReadSlot& read, std::uint64_t period)
     {
-        if (in.code == Call)
-            in.slot = readSlot(in.node);
-        in.leftSlot = readSlot(in.leftCall);
-        in.rightSlot = readSlot(in.rightCall);
-        m_code.push_back(in);
-        m_depth += change;
-        m_maxDepth = std::max(m_maxDepth, m_depth);
-    }
-
-    // A node that is neither a constant nor an operator: asked for its value.
-    static bool isCall(TMathExpression& node)
-    {
-        return !dynamic_cast<TDouble*>(&node) && !dynamic_cast<TBinaryMathExpression*>(&node)
-               && !dynamic_cast<TUnaryMathExpression*>(&node);
-    }
-
-    void place(TMathExpression& node)
-    {
-        if (auto* constant = dynamic_cast<TDouble*>(&node)) {
-            push({Constant, constant->Value(), nullptr, nullptr, nullptr, nullptr}, 1);
-        } else if (auto* binary = dynamic_cast<TBinaryMathExpression*>(&node)) {
-            const MathOperator op = binary->Operator();
-            TMathExpression& left = *binary->Left();
-            TMathExpression& right = *binary->Right();
-            bool* flag = &binary->m_notApplicable;
-            if (op == opIn || (op <= opLess && (left.MayBeString() || right.MayBeString()))) {
-                push({BinaryTree, 0.0, binary, nullptr, nullptr, nullptr}, 1);
-                m_asked.push_back(binary);
-                return;
-            }
-            auto* constant = dynamic_cast<TDouble*>(&right);
-            const double value = constant ? constant->Value() : 0.0;
-            TMathExpression* rightCall = isCall(right) ? &right : nullptr;
-            if (rightCall)
-                m_asked.push_back(rightCall);
-            if (isCall(left) && (constant || rightCall)) {
-                m_asked.push_back(&left);
-                const Operands sources = rightCall ? CallCall : CallConstant;
-                push({op + OperatorCount * sources, value, nullptr, flag, &left, rightCall}, 1);
-                return;
-            }
-            place(left);
-            if (constant || rightCall) {
-                const Operands sources = rightCall ? StackCall : StackConstant;
-                push({op + OperatorCount * sources, value, nullptr, flag, nullptr, rightCall}, 0);
-            } else {
-                place(right);
-                push({op + OperatorCount * StackStack, 0.0, nullptr, flag, nullptr, nullptr}, -1);
-            }
-        } else if (auto* unary = dynamic_cast<TUnaryMathExpression*>(&node)) {
-            place(*unary->Operand());
-            push({Not, 0.0, unary->Operand(), &unary->m_notApplicable, nullptr, nullptr}, 0);
-        } else {
-            push({Call, 0.0, &node, nullptr, nullptr, nullptr}, 1);
-            m_asked.push_back(&node);
+        read.period = 0;
+        if (!read.node->ReadRecordNumber(read.number)) {
+            read.number = {read.node->Evaluate(AllColumnsMask), nullptr};
+        } else if (read.number.dataset) {
+            read.period = period;
         }
+    }
+
+    double readValue(int slot)
+    {
+        const RecordNumber& number = readNumber(slot);
+        if (!number.round)
+            return number.raw;
+        const std::uint64_t bit = std::uint64_t(1) << slot;
+        ReadSlot& read = m_reads[static_cast<size_t>(slot)];
+        if (!(m_valuesKnown & bit)) {
+            read.value = number.round(number.raw);
+            m_valuesKnown |= bit;
+        }
+        return read.value;
+    }
+
+    // A number that compares with other as the value of the read does: the
+    // unrounded number unless it lies too close to other.  Rounding moves
+    // it by less than 1e-14 of itself (RecordNumber).
+    [[gnu::always_inline]] double comparable(int slot, double other)
+    {
+        const RecordNumber& number = m_reads[static_cast<size_t>(slot)].number;
+        if (!number.round)
+            return number.raw;
+        const double magnitude = std::fabs(number.raw);
+        if (magnitude > 1e-290 && magnitude < 1e290
+            && std::fabs(number.raw - other) > 1e-13 * magnitude)
+            return number.raw;
+        return readValue(slot);
+    }
+
+    template <int op, int left, int right>
+    static double binaryStep(const Step& step, EvaluationProgram& program)
+    {
+        constexpr auto code = static_cast<MathOperator>(op);
+        constexpr auto leftSource = static_cast<Source>(left);
+        constexpr auto rightSource = static_cast<Source>(right);
+        if constexpr (code <= opLess && leftSource == FromRead) {
+            program.readNumber(step.left.slot);
+            const double r = program.fetch<rightSource>(step.right);
+            return binaryValue(code, program.comparable(step.left.slot, r), r);
+        } else if constexpr (code <= opLess && rightSource == FromRead) {
+            const double l = program.fetch<leftSource>(step.left);
+            program.readNumber(step.right.slot);
+            return binaryValue(code, l, program.comparable(step.right.slot, l));
+        } else {
+            const double l = program.fetch<leftSource>(step.left);
+            const double r = program.fetch<rightSource>(step.right);
+            return binaryValue(code, l, r);
+        }
+    }
+
+    template <int operand>
+    static double notStep(const Step& step, EvaluationProgram& program)
+    {
+        constexpr auto source = static_cast<Source>(operand);
+        const double x = program.fetch<source>(step.left);
+        // A step's own conditions are never taken as met here.
+        bool operandNotApplicable = false;
+        if constexpr (source == FromRead || source == FromCall)
+            operandNotApplicable = step.left.node->NotApplicable();
+        return notValue(x, operandNotApplicable, step.node->m_notApplicable);
+    }
+
+    static double treeStep(const Step& step, EvaluationProgram&)
+    {
+        return static_cast<TBinaryMathExpression*>(step.node)->evaluateTree(AllColumnsMask);
+    }
+
+    // The root when it is no step of its own.
+    template <int operand>
+    static double valueStep(const Step& step, EvaluationProgram& program)
+    {
+        return program.fetch<static_cast<Source>(operand)>(step.left);
+    }
+    template <size_t... i>
+    static constexpr std::array<StepFunction, sizeof...(i)> valueSteps(std::index_sequence<i...>)
+    {
+        return {&valueStep<int(i)>...};
+    }
+
+    // The operand as one that is no condition: a condition becomes the step
+    // of its comparison.
+    Operand stepOf(const Operand& operand)
+    {
+        if (operand.source < SourceCount)
+            return operand;
+        Operand x = operand;
+        x.source = operand.source == FromReadCondition   ? FromRead
+                   : operand.source == FromCallCondition ? FromCall
+                                                         : FromStep;
+        x.accepts = 0;
+        const Operand k = constant(operand.constant);
+        return operand.constantOnLeft ? addBinaryStep(operand.op, k, x, nullptr)
+                                      : addBinaryStep(operand.op, x, k, nullptr);
+    }
+
+    // The root as a step.
+    const Step* rootStep(const Operand& root)
+    {
+        const Operand operand = stepOf(root);
+        if (operand.source == FromStep)
+            return operand.step;
+        static constexpr auto steps = valueSteps(std::make_index_sequence<SourceCount>());
+        return addStep(steps[static_cast<size_t>(operand.source)], operand, Operand(), nullptr).step;
+    }
+
+    template <size_t... i>
+    static constexpr std::array<StepFunction, sizeof...(i)> binarySteps(std::index_sequence<i...>)
+    {
+        return {&binaryStep<int(i / (SourceCount * SourceCount)),
+                            int(i / SourceCount % SourceCount), int(i % SourceCount)>...};
+    }
+    template <size_t... i>
+    static constexpr std::array<StepFunction, sizeof...(i)> logicSteps(std::index_sequence<i...>)
+    {
+        return {&binaryStep<opAnd + int(i / (LogicSourceCount * LogicSourceCount)),
+                            int(i / LogicSourceCount % LogicSourceCount),
+                            int(i % LogicSourceCount)>...};
+    }
+    template <size_t... i>
+    static constexpr std::array<StepFunction, sizeof...(i)> notSteps(std::index_sequence<i...>)
+    {
+        return {&notStep<int(i)>...};
+    }
+
+    Operand addStep(StepFunction run, const Operand& left, const Operand& right,
+                    TMathExpression* node)
+    {
+        // Operands point into the steps: they must never move.
+        Q_ASSERT(m_steps.size() < m_steps.capacity());
+        m_steps.push_back({run, left, right, node});
+        Operand operand;
+        operand.source = FromStep;
+        operand.step = &m_steps.back();
+        operand.run = run;
+        return operand;
+    }
+
+    static Operand constant(double value)
+    {
+        Operand operand;
+        operand.constant = value;
+        return operand;
+    }
+
+    Operand place(TMathExpression& node)
+    {
+        if (auto* number = dynamic_cast<TDouble*>(&node))
+            return constant(number->Value());
+        if (auto* binary = dynamic_cast<TBinaryMathExpression*>(&node))
+            return placeBinary(*binary);
+        if (auto* unary = dynamic_cast<TUnaryMathExpression*>(&node)) {
+            m_flags.push_back(&unary->m_notApplicable);
+            const Operand operand = stepOf(place(*unary->Operand()));
+            if (operand.source == FromConstant) {
+                bool notApplicable = false;
+                return constant(notValue(operand.constant, false, notApplicable));
+            }
+            static constexpr auto steps = notSteps(std::make_index_sequence<SourceCount>());
+            return addStep(steps[static_cast<size_t>(operand.source)], operand, Operand(), unary);
+        }
+        if (auto* text = dynamic_cast<TStringLiteralExpression*>(&node))
+            return constant(text->Evaluate(AllColumnsMask));
+        m_asked.push_back(&node);
+        Operand operand;
+        operand.node = &node;
+        operand.slot = readSlot(node);
+        operand.source = operand.slot >= 0 ? FromRead : FromCall;
+        return operand;
+    }
+
+    Operand placeBinary(TBinaryMathExpression& binary)
+    {
+        const MathOperator op = binary.Operator();
+        TMathExpression& left = *binary.Left();
+        TMathExpression& right = *binary.Right();
+        if (op == opIn || (op <= opLess && (left.MayBeString() || right.MayBeString()))) {
+            m_flags.push_back(&binary.m_notApplicable);
+            m_asked.push_back(&binary);
+            return addStep(&treeStep, Operand(), Operand(), &binary);
+        }
+        m_flags.push_back(&binary.m_notApplicable);
+        const bool logic = op == opAnd || op == opOr || op == opXor;
+        Operand l = place(left);
+        Operand r = place(right);
+        if (!logic) {
+            l = stepOf(l);
+            r = stepOf(r);
+        }
+        if (l.source == FromConstant && r.source == FromConstant) {
+            try {
+                return constant(binaryValue(op, l.constant, r.constant));
+            } catch (const MxException&) {
+                // Left as a step: it raises on every evaluation.
+            }
+        }
+        const bool valueLeft = l.source != FromConstant && l.source < SourceCount;
+        const bool valueRight = r.source != FromConstant && r.source < SourceCount;
+        if (op <= opLess && valueLeft && r.source == FromConstant)
+            return condition(op, l, r.constant, false);
+        if (op <= opLess && l.source == FromConstant && valueRight)
+            return condition(op, r, l.constant, true);
+        if (logic) {
+            static constexpr auto steps = logicSteps(
+                std::make_index_sequence<3 * LogicSourceCount * LogicSourceCount>());
+            return addStep(steps[static_cast<size_t>(((op - opAnd) * LogicSourceCount + l.source)
+                                                         * LogicSourceCount
+                                                     + r.source)],
+                           l, r, &binary);
+        }
+        return addBinaryStep(op, l, r, &binary);
+    }
+
+    Operand addBinaryStep(MathOperator op, const Operand& l, const Operand& r,
+                          TMathExpression* node)
+    {
+        static constexpr auto steps =
+            binarySteps(std::make_index_sequence<OperatorCount * SourceCount * SourceCount>());
+        return addStep(
+            steps[static_cast<size_t>((int(op) * SourceCount + l.source) * SourceCount + r.source)],
+            l, r, node);
+    }
+
+    // A comparison of a node with a constant k, as written ("x op k", or
+    // "k op x" with the constant on the left).
+    static Operand condition(MathOperator op, const Operand& x, double k, bool constantOnLeft)
+    {
+        bool below = false;
+        bool equal = false;
+        bool above = false;
+        switch (op) {
+        case opNotEqual: below = above = true; break;
+        case opGreaterEqual: above = equal = true; break;
+        case opLessEqual: below = equal = true; break;
+        case opEqual: equal = true; break;
+        case opGreater: above = true; break;
+        default: below = true; break;
+        }
+        if (constantOnLeft)
+            std::swap(below, above);
+        Operand operand = x;
+        operand.source = x.source == FromRead   ? FromReadCondition
+                         : x.source == FromCall ? FromCallCondition
+                                                : FromStepCondition;
+        operand.constant = k;
+        operand.accepts = (below ? Below : 0) | (equal ? Equal : 0) | (above ? Above : 0);
+        operand.op = op;
+        operand.constantOnLeft = constantOnLeft;
+        return operand;
     }
 
     // The slot of a node's shared read, or -1.
-    int readSlot(TMathExpression* node)
+    int readSlot(TMathExpression& node)
     {
-        const void* key = node ? node->RecordReadKey() : nullptr;
+        const void* key = node.RecordReadKey();
         if (!key)
             return -1;
         for (size_t i = 0; i < m_readKeys.size(); ++i)
@@ -405,18 +660,19 @@ private:
         if (m_readKeys.size() >= 64)
             return -1;
         m_readKeys.push_back(key);
-        m_readValues.push_back(0.0);
+        m_reads.push_back({&node, {}, 0.0, 0});
         return static_cast<int>(m_readKeys.size() - 1);
     }
 
-    std::vector<Instruction> m_code;
+    const Step* m_root = nullptr;
+    std::vector<Step> m_steps;  // reserved: operands point into it
+    std::vector<bool*> m_flags;
+    std::uint64_t m_clearedAt = ~std::uint64_t(0);
     std::vector<const void*> m_readKeys;
-    std::vector<double> m_readValues;
-    std::uint64_t m_readKnown = 0;
-    std::vector<double> m_stack;
+    std::vector<ReadSlot> m_reads;
+    std::uint64_t m_readsKnown = 0;
+    std::uint64_t m_valuesKnown = 0;
     std::vector<TMathExpression*> m_asked;
-    int m_depth = 0;
-    int m_maxDepth = 1;
 };
 
 namespace {
@@ -493,6 +749,11 @@ double TMathExpression::EvaluateProgram()
 double TMathExpression::Evaluate(ColumnMask)
 {
     return kNaN;
+}
+
+bool TMathExpression::ReadRecordNumber(RecordNumber&)
+{
+    return false;
 }
 
 bool TMathExpression::IsDefinedFor(ColumnMask) const
@@ -615,7 +876,7 @@ double TBinaryMathExpression::evaluateTree(ColumnMask mask)
     if (op <= opXor) {
         if (mask != AllColumnsMask
             && (!m_right->IsDefinedFor(mask) || !m_left->IsDefinedFor(mask))) {
-            m_notApplicable = true;
+            takeAsMet(m_notApplicable);
             return 1.0;
         }
         if (op == opIn)
@@ -689,7 +950,7 @@ double TUnaryMathExpression::evaluateTree(ColumnMask mask)
 {
     m_notApplicable = false;
     if (mask != AllColumnsMask && !m_operand->IsDefinedFor(mask)) {
-        m_notApplicable = true;
+        takeAsMet(m_notApplicable);
         return 1.0;
     }
     const double x = m_operand->Evaluate(mask);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class EvaluationProgram;
+class TBinaryDataSet;
 class TMathExpression;
 class TExpression;
 class TMathCompiler;
@@ -73,6 +74,58 @@ QString OwnedText(const QString& text);
 // evaluating a number allocates nothing.
 void PrepareEvaluation(TMathExpression& tree);
 
+// A number of the current record as a read hands it to the whole-record
+// evaluation.  Without round, raw is the value.  With it the value is
+// round(raw): raw to at most 15 significant digits, so that for
+// 1e-290 < |raw| < 1e290 the two differ by less than 1e-14 of |raw|, and a
+// comparison with a number farther away is decided on raw alone.
+//
+// A read of a stored field also says where raw comes from: scale times the
+// data set's GetAsFloat of the field, so that while the columns stay fixed
+// (ScopedFixedColumns) the evaluation reads the next records itself.
+struct RecordNumber
+{
+    double raw = 0;
+    double (*round)(double) = nullptr;
+    const TBinaryDataSet* dataset = nullptr;  // null: ask the node each time
+    int fieldNo = 0;
+    double scale = 1.0;
+};
+
+// While one lives, columns are taken to keep their field, type, conversion
+// and expression and to stay: a record walk holds one around its records
+// (commands stay disabled meanwhile, or no events run at all).  Reads of
+// fields then look at their column once instead of once per record.  A
+// column that changes all the same says so (ColumnChanged), and the reads
+// look at their columns again.  Scopes nest.
+class ScopedFixedColumns
+{
+public:
+    ScopedFixedColumns()
+    {
+        ++s_depth;
+        ++s_period;
+    }
+    ~ScopedFixedColumns()
+    {
+        --s_depth;
+        ++s_period;
+    }
+    ScopedFixedColumns(const ScopedFixedColumns&) = delete;
+    ScopedFixedColumns& operator=(const ScopedFixedColumns&) = delete;
+
+    // A column changed its field, type, conversion or expression, or goes.
+    static void ColumnChanged() { ++s_period; }
+
+    // Changes whenever a scope begins or ends or a column changes; 0 while
+    // none lives.
+    static std::uint64_t Period() { return s_depth > 0 ? s_period : 0; }
+
+private:
+    static inline int s_depth = 0;
+    static inline std::uint64_t s_period = 0;
+};
+
 // A compiled expression: a tree of nodes, built once and evaluated once per
 // record.  A node owns its operands, arguments and body.  Missing data is
 // NaN throughout; truth values are the doubles 1 and 0.
@@ -103,6 +156,10 @@ public:
     // evaluation of a whole record (plain reads of one column), so the
     // record's program asks only the first of them.  Null: ask every time.
     virtual const void* RecordReadKey() const { return nullptr; }
+    // For a node with a RecordReadKey: the number of the current record
+    // that gives what Evaluate(AllColumnsMask) gives, read without building
+    // a text; false where the node cannot tell (then it is asked).
+    virtual bool ReadRecordNumber(RecordNumber& number);
     // The value as text: "True"/"False" for a logical node, else the general
     // float text with the locale's decimal separator.
     virtual QString AsString();
@@ -110,8 +167,8 @@ public:
     // Whether IsString can ever answer true for this node; lets the
     // comparisons skip the text test on trees that hold no text.
     bool MayBeString() const { return m_mayBeString; }
-    // Builds the flat program of an operator ("Not" or binary) node and
-    // of the operator nodes it asks; PrepareEvaluation does it for a tree.
+    // Compiles an operator ("Not" or binary) node and the operator nodes
+    // it asks into steps; PrepareEvaluation does it for a tree.
     void PrepareProgram();
 
 protected:
@@ -119,10 +176,10 @@ protected:
     void SetText(const QString& text) { m_text = text; }
     void SetNotApplicable(bool value) { m_notApplicable = value; }
     void SetMayBeString(bool value) { m_mayBeString = value; }
-    // The value of an operator node for the whole record, through the flat
-    // program of its subtree (built when first needed if the tree was not
-    // prepared).  It gives what evaluating node by node gives, faults and
-    // NotApplicable included.
+    // The value of an operator node for the whole record, through the
+    // compiled steps of its subtree (built when first needed if the tree was
+    // not prepared).  It gives what evaluating node by node gives, faults
+    // and NotApplicable included.
     double EvaluateProgram();
 
     bool m_notApplicable = false;

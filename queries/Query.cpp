@@ -377,17 +377,20 @@ bool MxQueryBase::TestRecord(bool fillRecord, std::int32_t mask, bool flag)
         return false;
     QueryTestDepthScope depth;
     try {
-        const int recNo = table->GetDataset()->RecNo();
-        if ((m_recordFrom != -1 && recNo < m_recordFrom) || (m_recordTo != -1 && recNo > m_recordTo))
-            return false;
+        if (m_recordFrom != -1 || m_recordTo != -1) {
+            const int recNo = table->GetDataset()->RecNo();
+            if ((m_recordFrom != -1 && recNo < m_recordFrom) || (m_recordTo != -1 && recNo > m_recordTo))
+                return false;
+        }
         ScopedMarkRedCodeOff markRedCode(Properties());
         bool result = m_tree ? m_tree->Evaluate(mask) == 1.0 : !m_noTree;
+        // The outcome is tested last: it varies from record to record.
         IMxQuery* active = OtherActiveQuery();
-        if (result && active)
+        if (active && result)
             result = active->TestRecord(fillRecord, mask, flag);
         // Only a selected record takes the values; with the active query
         // enabled its own values are written by its own test.
-        if (result && fillRecord && !active)
+        if (fillRecord && !active && result)
             FillRecord();
         return result;
     } catch (...) {

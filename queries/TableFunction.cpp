@@ -344,6 +344,33 @@ const void* TTableFunction::RecordReadKey() const
     return m_column.object;
 }
 
+bool TTableFunction::ReadRecordNumber(RecordNumber& number)
+{
+    IMxDBColumn* column = Column();
+    KIVBinaryDataSet* dataset = ColumnDataset();
+    if (m_tableFunctionNo != tfField || !column || !dataset)
+        return false;
+    const int fieldNo = column->GetField();
+    if (!fieldNo || fieldNo > dataset->FieldCount())
+        return false;
+    const TFieldDef& def = dataset->FieldDef(fieldNo);
+    double conversion = 1.0;
+    double (*round)(double) = nullptr;
+    if (IsStoredNumberField(def) && !column->HasExpression()) {
+        conversion = column->GetConversion();
+        // A whole number of a 16- or 32-bit field is its own edit text.
+        const bool whole = def.DataType == ftSmallint || def.DataType == ftInteger
+                           || def.DataType == ftWord;
+        if (!whole || conversion != 1.0)
+            round = &EditTextNumber;
+    } else if (!IsDateOrTimeFieldType(def.DataType)) {
+        return false;
+    }
+    number = {conversion * dataset->GetAsFloat(fieldNo), round, dataset, fieldNo, conversion};
+    m_notApplicable = false;
+    return true;
+}
+
 double TTableFunction::FieldValue(IMxDBColumn& column) const
 {
     // Once per record and call: the data set is held, not looked up.

@@ -69,6 +69,9 @@ public:
     QString AsString() override;
     // A Field of a number column reads the same value wherever it stands.
     const void* RecordReadKey() const override;
+    // A Field of a stored number or date column without an expression: the
+    // stored number times the conversion, rounded as its edit text shows it.
+    bool ReadRecordNumber(RecordNumber& number) override;
 
     void SourceDestroyed(ISource* source) override;
 

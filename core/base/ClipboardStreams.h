@@ -28,3 +28,10 @@ bool ClipboardHasFormat(const QString& formatName);
 // A non-zero id of the format (the same for the same name during a run)
 // when the clipboard holds it under exactly this name; 0 when not.
 unsigned int FindClipboardFormat(const QString& formatName);
+
+// The plain text on the clipboard (empty when there is none or no
+// clipboard): what a program reads when it is handed a table by copy.
+QString GetClipboardText();
+// Replaces the clipboard content by plain text; raises MxException when
+// there is no clipboard.
+void SetClipboardText(const QString& text);

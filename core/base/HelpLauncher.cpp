@@ -15,6 +15,12 @@ HelpLauncherFn& launcher()
     return fn;
 }
 
+DesktopHandlerFn& desktopHandler()
+{
+    static DesktopHandlerFn fn;
+    return fn;
+}
+
 }  // namespace
 
 QString HelpFileName()
@@ -29,7 +35,7 @@ void ShowHelpContext(const QString& helpFile, int context)
         return;
     }
     if (QFileInfo(helpFile).isFile())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile));
+        OpenWithDesktopHandler(helpFile);
     else
         ShowInformation(QStringLiteral("The help file '%1' is not available.").arg(helpFile));
 }
@@ -37,4 +43,17 @@ void ShowHelpContext(const QString& helpFile, int context)
 void SetHelpLauncher(HelpLauncherFn fn)
 {
     launcher() = std::move(fn);
+}
+
+bool OpenWithDesktopHandler(const QString& path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (desktopHandler())
+        return desktopHandler()(absolute);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(absolute));
+}
+
+void SetDesktopHandler(DesktopHandlerFn handler)
+{
+    desktopHandler() = std::move(handler);
 }

@@ -16,3 +16,14 @@ void ShowHelpContext(const QString& helpFile, int context);
 // Replaces what ShowHelpContext does (tests); an empty function restores it.
 using HelpLauncherFn = std::function<void(const QString& helpFile, int context)>;
 void SetHelpLauncher(HelpLauncherFn launcher);
+
+// Opens a file with the desktop's default program for its type; answers
+// whether the desktop took it.  Every "view this file" command goes through
+// here, so tests see the path without starting anything.
+bool OpenWithDesktopHandler(const QString& path);
+
+// Replaces what OpenWithDesktopHandler does (tests); it receives the
+// absolute path and answers as the desktop would.  An empty function
+// restores it.
+using DesktopHandlerFn = std::function<bool(const QString& absolutePath)>;
+void SetDesktopHandler(DesktopHandlerFn handler);

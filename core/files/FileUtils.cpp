@@ -83,7 +83,9 @@ bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask)
     if (!out.open(QIODevice::WriteOnly))
         throw MxException(QStringLiteral("Cannot create the file ") + dest + QStringLiteral(": ")
                           + FileErrorReason(out));
-    constexpr qint64 chunk = 1 << 16;
+    // A megabyte per write, as the table store writes its bulk blocks: a
+    // table of some million records is copied in a few hundred writes.
+    constexpr qint64 chunk = 1 << 20;
     while (!in.atEnd()) {
         const QByteArray bytes = in.read(chunk);
         if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {

@@ -17,15 +17,38 @@
 
 namespace {
 
-constexpr qint64 kCopyChunk = 1 << 20;
+// A slot's worth of bytes: on the stack for all but very wide text fields,
+// since SetValue and kin run once per field of every record written.
+class SlotBuffer
+{
+public:
+    // Zeros, or a copy of from.
+    explicit SlotBuffer(const TFieldDef& def, const std::uint8_t* from = nullptr)
+        : m_size(static_cast<size_t>(std::max(0, def.DataSize)))
+    {
+        if (m_size > sizeof m_local)
+            m_heap.resize(m_size);
+        if (from && m_size > 0)
+            std::memcpy(data(), from, m_size);
+        else
+            std::memset(data(), 0, m_size);
+    }
+
+    std::uint8_t* data() { return m_size > sizeof m_local ? m_heap.data() : m_local; }
+
+private:
+    size_t m_size;
+    std::uint8_t m_local[256];
+    std::vector<std::uint8_t> m_heap;
+};
 
 void SetStatus(std::uint8_t* record, std::int32_t status)
 {
     qToLittleEndian<std::int32_t>(status, record);
 }
 
-// Copies size bytes from in (at offset) to out in chunks.
-void CopyRange(QFile& in, qint64 offset, qint64 size, QFile& out)
+// Copies size bytes from in (at offset) to out in blocks.
+void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out)
 {
     if (size <= 0)
         return;
@@ -33,10 +56,10 @@ void CopyRange(QFile& in, qint64 offset, qint64 size, QFile& out)
         RaiseFileError(in);
     QByteArray chunk;
     while (size > 0) {
-        const qint64 n = std::min(size, kCopyChunk);
+        const qint64 n = std::min(size, kBulkBlock);
         chunk.resize(static_cast<qsizetype>(n));
         ReadExactly(in, chunk.data(), n);
-        WriteAll(out, chunk);
+        out.append(chunk);
         size -= n;
     }
 }
@@ -353,7 +376,11 @@ void TBinaryDataSet::SetRecNo(int recNo)
     checkBrowseMode();
     if (recNo >= 1 && recNo <= RecordCount())
         m_currentIndex = recNo - 1;
-    Resync();
+    // Only the cursor moves: the records, and what a data set knows of them
+    // (its group shading), stay as they are.  The current record is read
+    // and the views follow it.
+    fetchCurrent();
+    emit recordsChanged();
 }
 
 void TBinaryDataSet::clampCurrentIndex()
@@ -460,9 +487,17 @@ void TBinaryDataSet::Post()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     SetStatus(m_activeBuffer.data(), kStatusLive);
+    const qint64 formerIndex = m_currentIndex;
     if (m_state == State::Insert)
         m_currentIndex = RecordCount();
-    m_file.writeRecord(m_currentIndex, m_activeBuffer.data());
+    try {
+        m_file.writeRecord(m_currentIndex, m_activeBuffer.data());
+    } catch (...) {
+        // The record stays being edited; the cursor stays where it was.
+        m_currentIndex = formerIndex;
+        clampCurrentIndex();
+        throw;
+    }
     m_state = State::Browse;
     m_modified = false;
     m_savedBuffer.clear();
@@ -573,9 +608,7 @@ void TBinaryDataSet::SetValue(int fieldNo, const QVariant& value)
     const TFieldDef& def = FieldDef(fieldNo);
     if (isRecNoField(fieldNo))
         return;
-    std::vector<std::uint8_t> slot(static_cast<size_t>(def.DataSize), 0);
-    if (def.DataSize > 0)
-        std::memcpy(slot.data(), slotOf(def), slot.size());
+    SlotBuffer slot(def, slotOf(def));
     SetSlotValue(def, slot.data(), value);
     SetFieldData(fieldNo, slot.data());
 }
@@ -595,7 +628,7 @@ void TBinaryDataSet::SetAsFloat(int fieldNo, double value)
     const TFieldDef& def = FieldDef(fieldNo);
     if (isRecNoField(fieldNo))
         return;
-    std::vector<std::uint8_t> slot(static_cast<size_t>(def.DataSize), 0);
+    SlotBuffer slot(def);
     SetSlotFloat(def, slot.data(), value);
     SetFieldData(fieldNo, slot.data());
 }
@@ -615,7 +648,7 @@ void TBinaryDataSet::SetEditText(int fieldNo, const QString& text)
     const TFieldDef& def = FieldDef(fieldNo);
     if (isRecNoField(fieldNo))
         return;
-    std::vector<std::uint8_t> slot(static_cast<size_t>(def.DataSize), 0);
+    SlotBuffer slot(def);
     SetSlotEditText(def, slot.data(), text);
     SetFieldData(fieldNo, slot.data());
 }
@@ -754,13 +787,24 @@ void TBinaryDataSet::DirectMarkDeleted()
     }
 }
 
-void TBinaryDataSet::rewriteFile(const std::function<void(QFile& out, QFile& in)>& fill)
+void TBinaryDataSet::requireNoBulkAppend() const
 {
+    if (m_file.inAppendBlock())
+        throw EBinaryDataSetError(
+            QStringLiteral("Cannot rewrite the table while records are being appended"));
+}
+
+void TBinaryDataSet::rewriteFile(const std::function<void(TBlockWriter& out, QFile& in)>& fill)
+{
+    requireNoBulkAppend();
     QFile in(FileName);
     if (!in.open(QIODevice::ReadOnly))
         RaiseFileError(in);
-    ReplaceFile(FileName, SiblingPath(FileName, QStringLiteral(".new")),
-                [&](QFile& out) { fill(out, in); });
+    ReplaceFile(FileName, SiblingPath(FileName, QStringLiteral(".new")), [&](QFile& out) {
+        TBlockWriter writer(out);
+        fill(writer, in);
+        writer.flush();
+    });
     in.close();
     // The open handle still reads the replaced file.
     m_file.open(FileName, ReadOnly);
@@ -778,7 +822,7 @@ void TBinaryDataSet::DirectDeleteRecords(qint64 n)
     if (n > count - c)
         throw EBinaryDataSetError("DirectDeleteRecords: Invalid record count");
     m_structureChanged = true;
-    rewriteFile([&](QFile& out, QFile& in) {
+    rewriteFile([&](TBlockWriter& out, QFile& in) {
         CopyRange(in, 0, m_file.recordOffset(c), out);
         CopyRange(in, m_file.recordOffset(c + n), (count - c - n) * RecordSize(), out);
     });
@@ -795,11 +839,9 @@ void TBinaryDataSet::DirectInsertRecords(qint64 n)
     const qint64 count = RecordCount();
     const qint64 c = m_directCursor;
     m_structureChanged = true;
-    rewriteFile([&](QFile& out, QFile& in) {
+    rewriteFile([&](TBlockWriter& out, QFile& in) {
         CopyRange(in, 0, m_file.recordOffset(c), out);
-        const QByteArray zeros(RecordSize(), '\0');
-        for (qint64 i = 0; i < n; ++i)
-            WriteAll(out, zeros);
+        out.appendZeros(n * RecordSize());
         CopyRange(in, m_file.recordOffset(c), (count - c) * RecordSize(), out);
     });
     clampCurrentIndex();
@@ -815,11 +857,58 @@ void TBinaryDataSet::packDeleted()
     m_structureChanged = true;
 }
 
+// ----------------------------------------------------------- bulk append
+
+TBulkAppend::TBulkAppend(TBinaryDataSet& dataSet) : m_dataSet(dataSet)
+{
+    dataSet.requireWritable();
+    dataSet.m_file.beginAppendBlock();
+}
+
+TBulkAppend::~TBulkAppend()
+{
+    if (!m_open)
+        return;
+    m_dataSet.m_file.rollbackAppendBlock();
+    m_dataSet.afterBulkRollback();
+}
+
+void TBulkAppend::Commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    try {
+        m_dataSet.m_file.commitAppendBlock();
+    } catch (...) {
+        m_dataSet.m_file.rollbackAppendBlock();
+        m_dataSet.afterBulkRollback();
+        throw;
+    }
+}
+
+void TBinaryDataSet::afterBulkRollback() noexcept
+{
+    try {
+        m_directCursor = std::min(m_directCursor, RecordCount());
+        if (!Active() || DirectMode())
+            return;
+        if (m_state == State::Insert || m_state == State::Edit)
+            Cancel();
+        fetchCurrent();
+        DataChanged();
+    } catch (...) {
+        // The table is as it was before the block; a record that cannot be
+        // read now shows at the next move.
+    }
+}
+
 // ------------------------------------------------------ shuffle, columns
 
 void TBinaryDataSet::Shuffle(QRandomGenerator* generator)
 {
     requireWritable();
+    requireNoBulkAppend();
     checkBrowseMode();
     QRandomGenerator clock(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
     QRandomGenerator& random = generator ? *generator : clock;
@@ -838,7 +927,7 @@ void TBinaryDataSet::Shuffle(QRandomGenerator* generator)
     First();
 }
 
-void TBinaryDataSet::writePermuted(const std::vector<std::int32_t>& order, qint64 firstIndex)
+void TBinaryDataSet::writePermuted(std::span<const std::int32_t> order, qint64 firstIndex)
 {
     bool identity = true;
     for (size_t k = 0; k < order.size() && identity; ++k)
@@ -847,31 +936,32 @@ void TBinaryDataSet::writePermuted(const std::vector<std::int32_t>& order, qint6
         return;
     const qint64 recordSize = RecordSize();
     const qint64 n = static_cast<qint64>(order.size());
-    rewriteFile([&](QFile& out, QFile& in) {
+    rewriteFile([&](TBlockWriter& out, QFile& in) {
         const qint64 fileSize = in.size();
         CopyRange(in, 0, m_file.recordOffset(firstIndex), out);
-        const uchar* map = in.map(0, fileSize);
-        QByteArray chunk;
-        chunk.reserve(static_cast<qsizetype>(kCopyChunk + recordSize));
+        const TMappedFile mapped(in);
+        const char* map = mapped.data();
         std::vector<char> record(static_cast<size_t>(recordSize));
+        // The records come from all over the file: asking for a few ahead
+        // lets their loads overlap.
+        constexpr qint64 kAhead = 8;
         for (qint64 k = 0; k < n; ++k) {
             const qint64 offset = m_file.recordOffset(firstIndex + order[static_cast<size_t>(k)]);
             if (map) {
-                chunk.append(reinterpret_cast<const char*>(map + offset), recordSize);
+                if (k + kAhead < n) {
+                    const char* ahead =
+                        map + m_file.recordOffset(firstIndex + order[static_cast<size_t>(k + kAhead)]);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + recordSize - 1);
+                }
+                out.append(map + offset, recordSize);
             } else {
                 if (!in.seek(offset))
                     RaiseFileError(in);
                 ReadExactly(in, record.data(), recordSize);
-                chunk.append(record.data(), recordSize);
-            }
-            if (chunk.size() >= kCopyChunk) {
-                WriteAll(out, chunk);
-                chunk.clear();
+                out.append(record.data(), recordSize);
             }
         }
-        WriteAll(out, chunk);
-        if (map)
-            in.unmap(const_cast<uchar*>(map));
         const qint64 tail = m_file.recordOffset(firstIndex + n);
         CopyRange(in, tail, fileSize - tail, out);
     });
@@ -940,19 +1030,19 @@ void TBinaryDataSet::reopenAfterRebuild(qint64 currentIndex)
     emit structureChanged();
 }
 
-void DataRebuilder::WriteHeader(QFile& out)
+void DataRebuilder::WriteHeader(TBlockWriter& out)
 {
-    WriteAll(out, EncodeHeader(m_oldRecordSize, m_oldFieldCount, m_oldOffset0));
+    out.append(EncodeHeader(m_oldRecordSize, m_oldFieldCount, m_oldOffset0));
 }
 
-void DataRebuilder::WriteDescriptors(QFile& out, const QByteArray& oldDescriptors)
+void DataRebuilder::WriteDescriptors(TBlockWriter& out, const QByteArray& oldDescriptors)
 {
-    WriteAll(out, oldDescriptors);
+    out.append(oldDescriptors);
 }
 
-void DataRebuilder::WriteRecord(QFile& out, std::vector<std::uint8_t>& record)
+void DataRebuilder::WriteRecord(TBlockWriter& out, std::vector<std::uint8_t>& record)
 {
-    WriteAll(out, reinterpret_cast<const char*>(record.data()), static_cast<qint64>(record.size()));
+    out.append(record.data(), static_cast<qint64>(record.size()));
 }
 
 bool DataRebuilder::KeepRecord(const std::vector<std::uint8_t>& record) const
@@ -968,6 +1058,7 @@ void DataRebuilder::Execute()
         throw EBinaryDataSetError("Table name not specified.");
     if (!QFileInfo(path).isFile())
         throw EBinaryDataSetError(QStringLiteral("Table ") + path + QStringLiteral(" does not exist."));
+    ds.requireNoBulkAppend();
     const qint64 prefix = ds.m_directCursor;
     const qint64 currentIndex = ds.m_currentIndex;
     ds.closeFile();
@@ -984,7 +1075,9 @@ void DataRebuilder::Execute()
             QFile old(oldPath);
             if (!old.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 RaiseFileError(old);
-            CopyRange(table, 0, table.size(), old);
+            TBlockWriter copy(old, false);
+            CopyRange(table, 0, table.size(), copy);
+            copy.flush();
             if (!old.flush())
                 RaiseFileError(old);
         }
@@ -998,7 +1091,8 @@ void DataRebuilder::Execute()
         m_oldFieldCount = layout.fieldCount;
         m_oldOffset0 = layout.offset0;
         m_oldFields = layout.fields;
-        ReplaceFile(path, newPath, [&](QFile& out) {
+        ReplaceFile(path, newPath, [&](QFile& file) {
+            TBlockWriter out(file);
             WriteHeader(out);
             QByteArray descriptors(static_cast<qsizetype>(layout.offset0 - kHeaderSize), '\0');
             if (!old.seek(kHeaderSize))
@@ -1009,29 +1103,33 @@ void DataRebuilder::Execute()
                 descriptors.clear();
             WriteDescriptors(out, descriptors);
             const qint64 recordSize = layout.recordSize;
-            if (recordSize <= 0)
-                return;
-            const qint64 oldCount = std::max<qint64>(0, (old.size() - layout.offset0) / recordSize);
-            const qint64 copied = std::min(prefix, oldCount);
-            if (!old.seek(layout.offset0))
-                RaiseFileError(old);
-            if (copied > 0) {
-                const qint64 bytes = copied * recordSize;
-                CopyRange(old, layout.offset0, bytes, out);
-            }
-            std::vector<std::uint8_t> record(static_cast<size_t>(recordSize));
-            QByteArray block;
-            m_recordCounter = 0;
-            for (;;) {
-                const qint64 got = old.read(reinterpret_cast<char*>(record.data()), recordSize);
-                if (got < 0)
+            if (recordSize > 0) {
+                // A partial tail record is dropped.
+                const qint64 oldCount = std::max<qint64>(0, (old.size() - layout.offset0) / recordSize);
+                const qint64 copied = std::min(prefix, oldCount);
+                CopyRange(old, layout.offset0, copied * recordSize, out);
+                if (!old.seek(layout.offset0 + copied * recordSize))
                     RaiseFileError(old);
-                if (got < recordSize)
-                    break;  // a partial tail record is dropped
-                ++m_recordCounter;
-                if (KeepRecord(record))
-                    WriteRecord(out, record);
+                // The old records are read a block at a time as well.
+                const qint64 perBlock = std::max<qint64>(1, kBulkBlock / recordSize);
+                QByteArray block;
+                std::vector<std::uint8_t> record(static_cast<size_t>(recordSize));
+                m_recordCounter = 0;
+                for (qint64 left = oldCount - copied; left > 0;) {
+                    const qint64 n = std::min(left, perBlock);
+                    block.resize(static_cast<qsizetype>(n * recordSize));
+                    ReadExactly(old, block.data(), block.size());
+                    for (qint64 k = 0; k < n; ++k) {
+                        std::memcpy(record.data(), block.constData() + k * recordSize,
+                                    static_cast<size_t>(recordSize));
+                        ++m_recordCounter;
+                        if (KeepRecord(record))
+                            WriteRecord(out, record);
+                    }
+                    left -= n;
+                }
             }
+            out.flush();
         });
         old.close();
         QFile::remove(oldPath);
@@ -1058,13 +1156,13 @@ DataColumnRebuilder::DataColumnRebuilder(TBinaryDataSet& dataSet, int insertInde
         static_cast<int>(FieldDataSize(newField.DataType, newField.Size, newField.InternalCalc));
 }
 
-void DataColumnRebuilder::WriteHeader(QFile&)
+void DataColumnRebuilder::WriteHeader(TBlockWriter&)
 {
     m_newFieldCount = static_cast<std::int32_t>(m_oldFields.size()) + (m_insertIndex >= 0 ? 1 : -1);
     m_newOffset0 = kHeaderSize + kDescriptorSize * m_newFieldCount;
 }
 
-void DataColumnRebuilder::WriteDescriptors(QFile& out, const QByteArray& oldDescriptors)
+void DataColumnRebuilder::WriteDescriptors(TBlockWriter& out, const QByteArray& oldDescriptors)
 {
     m_insertOffset = m_oldRecordSize;
     for (int k = 0; k < m_oldFields.size(); ++k) {
@@ -1089,11 +1187,11 @@ void DataColumnRebuilder::WriteDescriptors(QFile& out, const QByteArray& oldDesc
         if (k < m_oldFields.size() && k != m_removeIndex)
             block += oldDescriptors.mid(k * kDescriptorSize, kDescriptorSize);
     }
-    WriteAll(out, block);
+    out.append(block);
     m_newRecord.assign(static_cast<size_t>(m_newRecordSize), 0);
 }
 
-void DataColumnRebuilder::WriteRecord(QFile& out, std::vector<std::uint8_t>& record)
+void DataColumnRebuilder::WriteRecord(TBlockWriter& out, std::vector<std::uint8_t>& record)
 {
     std::uint8_t* dst = m_newRecord.data();
     const std::uint8_t* src = record.data();

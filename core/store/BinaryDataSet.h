@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QDate>
@@ -25,6 +26,59 @@ public:
     virtual ~IFieldTextHandler() = default;
     virtual QString FieldGetText(int fieldNo) = 0;
     virtual void FieldSetText(int fieldNo, const QString& text) = 0;
+};
+
+class TBinaryDataSet;
+
+// Appends many records at once: text and DOS imports, exports into a new
+// table, any block of records a program adds in one go.  While a
+// TBulkAppend lives, the records Post adds (insert and append state) and
+// DirectPost writes at or after the end go into a memory block of about
+// 1 MB that is written in one write when full and at Commit, so memory
+// stays flat whatever the number of records.  Counts and reads include the
+// records not yet written.  Records that were in the table before the
+// block (edits, deletions, DirectPost at an older record) are still written
+// at once.
+//
+// The block is all or nothing, like a transaction: a failed write (the
+// disk is full) cuts the table back to its length before the block, with
+// nothing left buffered, and raises the error with the system's reason;
+// the Post or Commit that met it raises, and so does every later append
+// and the Commit of that block.  A TBulkAppend that ends without Commit
+// (an import that stops on an error) cuts the table back the same way.
+//
+//     TBulkAppend bulk(dataSet);
+//     while (source.next()) {
+//         dataSet.Append();
+//         dataSet.SetValue(field, value);  // ... every field
+//         dataSet.Post();                  // into the block
+//     }
+//     bulk.Commit();                       // the rest, or the error
+//
+// An import that keeps the records it wrote before a failure commits
+// every so often (say every 10,000 records) and opens a new TBulkAppend.
+// An export into a file that may already exist builds the new table beside
+// it (SiblingPath(target, ".new")), appends, commits, closes it and
+// renames it over the target, so that a failed export leaves the old file.
+// Rewrites of the whole table (sorting, shuffling, column changes, direct
+// inserts and deletes) are refused while a block is open; closing the data
+// set drops the records not committed.  A record posted from an entry grid
+// or form outside a TBulkAppend is written at once, as always.
+class TBulkAppend
+{
+public:
+    explicit TBulkAppend(TBinaryDataSet& dataSet);
+    ~TBulkAppend();
+    TBulkAppend(const TBulkAppend&) = delete;
+    TBulkAppend& operator=(const TBulkAppend&) = delete;
+
+    // Writes the records still in memory and ends the block.  Raises the
+    // error of a failed write, with the table as it was before the block.
+    void Commit();
+
+private:
+    TBinaryDataSet& m_dataSet;
+    bool m_open = true;
 };
 
 // The data set over one binary table file: field definitions, a cursor
@@ -206,7 +260,8 @@ public:
     const TableLayout& Layout() const { return m_file.layout(); }
 
 signals:
-    // Records changed (post, delete, sort, rebuild, direct changes ...).
+    // Records changed (post, delete, sort, rebuild, direct changes ...),
+    // or SetRecNo made another record current.
     void recordsChanged();
     // The data set opened, closed or its fields changed.
     void structureChanged();
@@ -233,6 +288,7 @@ protected:
 
 private:
     friend class DataRebuilder;
+    friend class TBulkAppend;
     enum class Direct { Off, On, Switching };
 
     void openFile();
@@ -249,9 +305,17 @@ private:
     void clampCurrentIndex();
     void afterStructureChange();
     void packDeleted();
+    // Raises while records are being appended in bulk: a rewrite would
+    // write them before their block is committed.
+    void requireNoBulkAppend() const;
+    // After the records of a bulk append were dropped: the cursors back on
+    // records that exist.  Never raises.
+    void afterBulkRollback() noexcept;
     // Rewrites the file through the given filler and reopens it.
-    void rewriteFile(const std::function<void(QFile& out, QFile& in)>& fill);
-    void writePermuted(const std::vector<std::int32_t>& order, qint64 firstIndex);
+    void rewriteFile(const std::function<void(TBlockWriter& out, QFile& in)>& fill);
+    // Rewrites the records firstIndex.. in the order given (order[k] is the
+    // offset from firstIndex of the record that goes k-th).
+    void writePermuted(std::span<const std::int32_t> order, qint64 firstIndex);
     void reopenAfterRebuild(qint64 currentIndex);
     // Adds (addAt >= 0) or deletes (deleteAt >= 0) a column by rebuilding the
     // file; direct mode is left as it was when the rebuild fails.
@@ -288,8 +352,8 @@ private:
     bool m_recordsWritten = false;  // by DirectPost or DirectMarkDeleted
 };
 
-// Copies a table file into a new one record by record (used for packing and
-// column changes).  Execute checks the file name and the file, copies the
+// Copies a table file into a new one record by record, reading and writing
+// a block of records at a time (used for packing and column changes).  Execute checks the file name and the file, copies the
 // table to base.old, writes base.new through the virtual steps, renames it
 // over the table and removes base.old; on failure the table is untouched,
 // base.new removed and base.old kept.  It ends with direct mode off and the
@@ -300,9 +364,9 @@ public:
     DataRebuilder(TBinaryDataSet& dataSet, bool pack) : m_dataSet(dataSet), m_pack(pack) {}
     virtual ~DataRebuilder() = default;
 
-    virtual void WriteDescriptors(QFile& out, const QByteArray& oldDescriptors);
-    virtual void WriteHeader(QFile& out);
-    virtual void WriteRecord(QFile& out, std::vector<std::uint8_t>& record);
+    virtual void WriteDescriptors(TBlockWriter& out, const QByteArray& oldDescriptors);
+    virtual void WriteHeader(TBlockWriter& out);
+    virtual void WriteRecord(TBlockWriter& out, std::vector<std::uint8_t>& record);
     virtual bool KeepRecord(const std::vector<std::uint8_t>& record) const;
     virtual void Execute();
 
@@ -324,9 +388,9 @@ public:
     DataColumnRebuilder(TBinaryDataSet& dataSet, int insertIndex, int removeIndex,
                         bool useDefault, const TFieldDef& newField);
 
-    void WriteDescriptors(QFile& out, const QByteArray& oldDescriptors) override;
-    void WriteHeader(QFile& out) override;
-    void WriteRecord(QFile& out, std::vector<std::uint8_t>& record) override;
+    void WriteDescriptors(TBlockWriter& out, const QByteArray& oldDescriptors) override;
+    void WriteHeader(TBlockWriter& out) override;
+    void WriteRecord(TBlockWriter& out, std::vector<std::uint8_t>& record) override;
 
 private:
     int m_insertIndex;

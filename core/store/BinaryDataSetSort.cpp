@@ -1,149 +1,199 @@
 // Sorting of table records: the keys of the records to sort are read once
-// into memory, the quicksort below orders an index permutation by them, and
-// the file is rewritten once in that order.
+// into memory as unsigned integers that order as the values do, the
+// records' positions are sorted by them, and the file is rewritten once in
+// that order.  The sort is stable: records with equal keys keep their order.
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <new>
+
+#include <sys/mman.h>
 
 #include <QHash>
 
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryFieldValues.h"
+#include "core/text/NaturalSort.h"
 #include "core/text/StrUtils.h"
 
 namespace {
 
-// The keys of the records to sort, one entry per record: the record's
-// position in the range, then one value per sort field.  Numeric fields
-// (integers, floats, dates and times, Booleans as 0/1, which orders "False"
-// before "True" as their texts do) hold the number with a NaN replaced by
-// the smallest positive double, which is how the float comparison counts
-// it; text fields hold the id of their text (equal texts share an id).
-// The quicksort exchanges whole entries: the comparisons are those of an
-// exchange of record positions, with the keys close together in memory.
-class RecordOrder
+// The allocator of the arrays of a sort: arrays of a huge page (2 MB) or
+// more get memory maps of their own with transparent huge pages asked for.
+// Entering the pages of a fresh array of some megabytes one fault at a time
+// can take longer than the sort itself, on a virtual machine above all.
+template <typename T>
+struct SortArrayAllocator
 {
-public:
-    RecordOrder(qint64 n, int keyCount) : m_stride(keyCount + 1), m_entries(static_cast<size_t>(n) * m_stride) {}
+    using value_type = T;
+    static constexpr size_t kHugePage = 2 << 20;
 
-    double* entry(qint64 position) { return m_entries.data() + (position - 1) * m_stride; }
-    std::int32_t recordOf(qint64 position) const
+    SortArrayAllocator() = default;
+    template <typename U>
+    explicit SortArrayAllocator(const SortArrayAllocator<U>&)
     {
-        return static_cast<std::int32_t>(m_entries[static_cast<size_t>((position - 1) * m_stride)]);
     }
 
-    std::vector<bool> textKey;
-    std::vector<QString> texts;
-    bool ascending = true;
-
-    // Sorts the n positions from 1-based position a.
-    void QuickSort(qint64 a, qint64 n);
-
-private:
-    // Compares the records at 1-based positions.
-    int cmp(qint64 p, qint64 q) const
+    static size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+    T* allocate(size_t n)
     {
-        const double* x = m_entries.data() + (p - 1) * m_stride + 1;
-        const double* y = m_entries.data() + (q - 1) * m_stride + 1;
-        for (size_t k = 0; k < textKey.size(); ++k) {
-            int c;
-            if (!textKey[k]) {
-                c = x[k] < y[k] ? -1 : (x[k] > y[k] ? 1 : 0);
-            } else if (x[k] == y[k]) {
-                c = 0;
-            } else {
-                c = NaturalCompare(texts[static_cast<size_t>(x[k])], texts[static_cast<size_t>(y[k])],
-                                   QLatin1Char(','));
-            }
-            if (c != 0)
-                return ascending ? c : -c;
-        }
-        return 0;
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHugePage)
+            return static_cast<T*>(::operator new(bytes));
+        void* p = ::mmap(nullptr, Rounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        ::madvise(p, Rounded(bytes), MADV_HUGEPAGE);
+        return static_cast<T*>(p);
     }
-    void swap(qint64 p, qint64 q)
+    void deallocate(T* p, size_t n)
     {
-        if (p - 1 < 0 || q - 1 < 0 || p == q)
-            return;
-        std::swap_ranges(m_entries.begin() + (p - 1) * m_stride, m_entries.begin() + p * m_stride,
-                         m_entries.begin() + (q - 1) * m_stride);
+        const size_t bytes = n * sizeof(T);
+        if (bytes < kHugePage)
+            ::operator delete(p);
+        else
+            ::munmap(p, Rounded(bytes));
     }
-
-    qint64 m_stride;
-    std::vector<double> m_entries;
+    bool operator==(const SortArrayAllocator&) const = default;
 };
 
-void RecordOrder::QuickSort(qint64 a, qint64 n)
+template <typename T>
+using SortArray = std::vector<T, SortArrayAllocator<T>>;
+
+// A record's position in the range with its keys on the sort field being
+// ordered and on the next one: the pass over records with equal keys then
+// finds the next key beside the position, not somewhere in memory.
+struct SortEntry
 {
-    while (n > 2) {
-        const qint64 m = a + n / 2;
-        qint64 l = a + n - 1;
-        // Median of three into position a, the pivot.
-        if (cmp(m, l) > 0)
-            swap(m, l);
-        if (cmp(m, a) > 0)
-            swap(m, a);
-        else if (cmp(a, l) > 0)
-            swap(a, l);
-        if (n == 3) {
-            swap(a, m);
-            return;
+    std::uint64_t key;
+    std::uint64_t next;
+    std::uint32_t position;
+};
+
+// The code of a number that orders as the number does.  NaN counts as the
+// smallest positive double, which is how the float comparison of the
+// fields counts it, and -0 as 0.
+std::uint64_t NumberKey(double value)
+{
+    if (std::isnan(value))
+        value = std::numeric_limits<double>::denorm_min();
+    else if (value == 0)
+        value = 0.0;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+// Below this many entries a comparison sort beats the counting passes.
+constexpr size_t kRadixThreshold = 128;
+
+// Orders entries[0..n) by key, keeping the order of equal keys: a
+// least-significant-byte-first radix sort that skips the bytes all keys
+// share.  scratch holds n entries.
+void RadixSort(SortEntry* entries, SortEntry* scratch, size_t n)
+{
+    std::array<std::array<size_t, 256>, 8> counts{};
+    for (size_t i = 0; i < n; ++i) {
+        const std::uint64_t key = entries[i].key;
+        for (size_t b = 0; b < 8; ++b)
+            ++counts[b][(key >> (8 * b)) & 0xff];
+    }
+    SortEntry* from = entries;
+    SortEntry* to = scratch;
+    for (size_t b = 0; b < 8; ++b) {
+        std::array<size_t, 256>& count = counts[b];
+        if (count[(from[0].key >> (8 * b)) & 0xff] == n)
+            continue;
+        size_t start = 0;
+        for (size_t& c : count) {
+            const size_t k = c;
+            c = start;
+            start += k;
         }
-        // Partition: a+1..j-1 equal to the pivot, j..i-1 smaller, from i
-        // on greater.
-        qint64 i = a + 1;
-        qint64 j = a + 1;
-        do {
-            bool reachedEnd = false;
-            for (;;) {
-                if (i >= l) {
-                    reachedEnd = true;
-                    break;
+        for (size_t i = 0; i < n; ++i)
+            to[count[(from[i].key >> (8 * b)) & 0xff]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != entries)
+        std::copy(from, from + n, entries);
+}
+
+// The keys of the records to sort, keyCount codes per record, the first
+// sort field's first.
+class SortKeys
+{
+public:
+    SortKeys(size_t n, size_t keyCount)
+        : m_keyCount(keyCount), m_entries(n), m_more(n * (keyCount > 2 ? keyCount - 2 : 0))
+    {
+        for (size_t p = 0; p < n; ++p)
+            m_entries[p] = SortEntry{0, 0, static_cast<std::uint32_t>(p)};
+    }
+
+    // Before Order only.
+    std::uint64_t& at(size_t position, size_t k)
+    {
+        if (k == 0)
+            return m_entries[position].key;
+        if (k == 1)
+            return m_entries[position].next;
+        return m_more[position * (m_keyCount - 2) + k - 2];
+    }
+
+    // Sorts the positions 0..n-1 by the keys, equal keys in position order.
+    SortArray<std::int32_t> Order()
+    {
+        const size_t n = m_entries.size();
+        m_scratch.resize(n);
+        sortRange(0, n, 0);
+        SortArray<SortEntry>().swap(m_scratch);
+        SortArray<std::int32_t> order(n);
+        for (size_t p = 0; p < n; ++p)
+            order[p] = static_cast<std::int32_t>(m_entries[p].position);
+        return order;
+    }
+
+private:
+    // Sorts the entries begin..end-1, which agree on the keys before k and
+    // are in position order, by key k (held in key, key k + 1 in next) and
+    // the keys after it.
+    void sortRange(size_t begin, size_t end, size_t k)
+    {
+        SortEntry* e = m_entries.data() + begin;
+        const size_t n = end - begin;
+        if (n < kRadixThreshold)
+            // In position order, so ordering by (key, position) keeps it for
+            // equal keys.
+            std::sort(e, e + n, [](const SortEntry& a, const SortEntry& b) {
+                return a.key != b.key ? a.key < b.key : a.position < b.position;
+            });
+        else
+            RadixSort(e, m_scratch.data(), n);
+        if (k + 1 == m_keyCount)
+            return;
+        for (size_t i = begin; i < end;) {
+            size_t j = i + 1;
+            while (j < end && m_entries[j].key == m_entries[i].key)
+                ++j;
+            if (j - i > 1) {
+                for (size_t r = i; r < j; ++r) {
+                    SortEntry& entry = m_entries[r];
+                    entry.key = entry.next;
+                    entry.next = k + 2 < m_keyCount ? at(entry.position, k + 2) : 0;
                 }
-                const int c = cmp(i, a);
-                if (c > 0)
-                    break;
-                if (c == 0) {
-                    swap(i, j);
-                    ++j;
-                }
-                ++i;
+                sortRange(i, j, k + 1);
             }
-            if (reachedEnd)
-                break;
-            while (i < l) {
-                const int c = cmp(a, l);
-                if (c >= 0) {
-                    swap(i, l);
-                    if (c > 0) {
-                        ++i;
-                        --l;
-                    }
-                    break;
-                }
-                --l;
-            }
-        } while (i < l);
-        if (cmp(i, a) <= 0)
-            ++i;
-        // Bring the equal block between the smaller and the greater records.
-        for (qint64 left = a, right = i - 1; left < j && right >= j; ++left, --right)
-            swap(left, right);
-        const qint64 smallerCount = i - j;
-        const qint64 greaterStart = i;
-        const qint64 greaterCount = a + n - i;
-        if (smallerCount < greaterCount) {
-            QuickSort(a, smallerCount);
-            a = greaterStart;
-            n = greaterCount;
-        } else {
-            QuickSort(greaterStart, greaterCount);
-            n = smallerCount;
+            i = j;
         }
     }
-    if (n == 2 && cmp(a, a + 1) > 0)
-        swap(a, a + 1);
-}
+
+    size_t m_keyCount;
+    SortArray<SortEntry> m_entries;
+    SortArray<std::uint64_t> m_more;  // keys 2.. by position
+    SortArray<SortEntry> m_scratch;
+};
 
 bool IsNumericKey(const TFieldDef& def)
 {
@@ -165,6 +215,47 @@ bool IsNumericKey(const TFieldDef& def)
     }
 }
 
+// The distinct texts of one text sort field, each with its rank in the
+// natural order (texts comparing equal share a rank).
+class TextRanks
+{
+public:
+    std::uint32_t IdOf(const QString& text)
+    {
+        auto it = m_ids.constFind(text);
+        if (it == m_ids.constEnd()) {
+            it = m_ids.insert(text, static_cast<std::uint32_t>(m_texts.size()));
+            m_texts.push_back(text);
+        }
+        return it.value();
+    }
+
+    // The rank of each id.  The natural order is no strict weak ordering;
+    // the merge sort ends with some order of the texts all the same.
+    std::vector<std::uint64_t> Ranks() const
+    {
+        std::vector<std::uint32_t> sorted(m_texts.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+            sorted[i] = static_cast<std::uint32_t>(i);
+        auto compare = [this](std::uint32_t a, std::uint32_t b) {
+            return NaturalCompare(m_texts[a], m_texts[b], QLatin1Char(','));
+        };
+        MergeSortBy(sorted, compare);
+        std::vector<std::uint64_t> ranks(m_texts.size());
+        std::uint64_t rank = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && compare(sorted[i - 1], sorted[i]) != 0)
+                ++rank;
+            ranks[sorted[i]] = rank;
+        }
+        return ranks;
+    }
+
+private:
+    QHash<QString, std::uint32_t> m_ids;
+    std::vector<QString> m_texts;
+};
+
 }  // namespace
 
 void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int first, int last)
@@ -172,52 +263,51 @@ void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int f
     requireActive();
     if (ReadOnly)
         throw EBinaryDataSetError("Dataset must be opened for read/write to perform sort.");
+    requireNoBulkAppend();
     checkBrowseMode();
     const qint64 count = RecordCount();
     const qint64 from = std::max<qint64>(1, first);
     const qint64 to = std::min<qint64>(count, last);
     const qint64 n = to - from + 1;
     if (n >= 2 && !fields.isEmpty()) {
-        RecordOrder order(n, static_cast<int>(fields.size()));
-        order.ascending = ascending;
-        QList<const TFieldDef*> defs;
+        const size_t keyCount = static_cast<size_t>(fields.size());
+        SortKeys keys(static_cast<size_t>(n), keyCount);
+        std::vector<const TFieldDef*> defs;
+        std::vector<bool> numeric;
         for (int fieldNo : fields) {
-            defs.append(&FieldDef(fieldNo));
-            order.textKey.push_back(!IsNumericKey(*defs.last()));
+            defs.push_back(&FieldDef(fieldNo));
+            numeric.push_back(IsNumericKey(*defs.back()));
         }
-        const double tiny = std::numeric_limits<double>::denorm_min();
-        std::vector<QHash<QString, std::int32_t>> ids(defs.size());
+        std::vector<TextRanks> texts(keyCount);
         std::vector<std::uint8_t> record(static_cast<size_t>(RecordSize()));
         for (qint64 r = 0; r < n; ++r) {
             const qint64 index = from - 1 + r;
             m_file.readRecord(index, record.data());
-            double* e = order.entry(r + 1);
-            e[0] = static_cast<double>(r);
-            for (qsizetype k = 0; k < defs.size(); ++k) {
-                const TFieldDef& def = *defs.at(k);
-                if (!order.textKey[static_cast<size_t>(k)]) {
-                    const double v = def.Synthetic ? static_cast<double>(index + 1)
-                                                   : SlotAsFloat(def, record.data() + def.Offset);
-                    e[k + 1] = std::isnan(v) ? tiny : v;
+            for (size_t k = 0; k < keyCount; ++k) {
+                const TFieldDef& def = *defs[k];
+                std::uint64_t& key = keys.at(static_cast<size_t>(r), k);
+                if (numeric[k]) {
+                    key = NumberKey(def.Synthetic ? static_cast<double>(index + 1)
+                                                  : SlotAsFloat(def, record.data() + def.Offset));
                 } else {
-                    const QString text = def.DataType == ftString && !def.InternalCalc
-                                             ? SlotString(def, record.data() + def.Offset)
-                                             : QString();
-                    auto it = ids[static_cast<size_t>(k)].constFind(text);
-                    if (it == ids[static_cast<size_t>(k)].constEnd()) {
-                        it = ids[static_cast<size_t>(k)].insert(
-                            text, static_cast<std::int32_t>(order.texts.size()));
-                        order.texts.push_back(text);
-                    }
-                    e[k + 1] = it.value();
+                    key = texts[k].IdOf(def.DataType == ftString && !def.InternalCalc
+                                            ? SlotString(def, record.data() + def.Offset)
+                                            : QString());
                 }
             }
         }
-        order.QuickSort(1, n);
-        std::vector<std::int32_t> permutation(static_cast<size_t>(n));
-        for (qint64 r = 0; r < n; ++r)
-            permutation[static_cast<size_t>(r)] = order.recordOf(r + 1);
-        writePermuted(permutation, from - 1);
+        for (size_t k = 0; k < keyCount; ++k) {
+            if (numeric[k])
+                continue;
+            const std::vector<std::uint64_t> ranks = texts[k].Ranks();
+            for (size_t r = 0; r < static_cast<size_t>(n); ++r)
+                keys.at(r, k) = ranks[keys.at(r, k)];
+        }
+        if (!ascending)
+            for (size_t r = 0; r < static_cast<size_t>(n); ++r)
+                for (size_t k = 0; k < keyCount; ++k)
+                    keys.at(r, k) = ~keys.at(r, k);
+        writePermuted(keys.Order(), from - 1);
     }
     First();
 }

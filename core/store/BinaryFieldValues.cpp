@@ -102,11 +102,10 @@ void StoreInteger(const TFieldDef& def, std::uint8_t* slot, qint64 v)
         Store<std::int32_t>(slot, static_cast<std::int32_t>(v));
 }
 
-void StoreString(const TFieldDef& def, std::uint8_t* slot, const QString& text)
+void StoreString(const TFieldDef& def, std::uint8_t* slot, QStringView text)
 {
     std::memset(slot, 0, static_cast<size_t>(def.DataSize));
-    const QByteArray bytes = ToSingleByte(text).left(std::max(0, def.Size));
-    std::memcpy(slot, bytes.constData(), static_cast<size_t>(bytes.size()));
+    ToSingleByte(text, reinterpret_cast<char*>(slot), std::max(0, def.Size));
 }
 
 bool HasSlotValue(const TFieldDef& def)
@@ -265,14 +264,27 @@ void SetSlotValue(const TFieldDef& def, std::uint8_t* slot, const QVariant& valu
         std::memset(slot, 0, static_cast<size_t>(def.DataSize));
         return;
     }
+    // The kinds bulk writes pass most are read in place, without a copy or
+    // a conversion through the meta-type system.
     const int type = value.typeId();
     if (def.DataType == ftString) {
-        StoreString(def, slot, value.toString());
+        if (type == QMetaType::QString)
+            StoreString(def, slot, *static_cast<const QString*>(value.constData()));
+        else
+            StoreString(def, slot, value.toString());
     } else if (type == QMetaType::QString) {
         SetSlotEditText(def, slot, value.toString());
     } else if (type == QMetaType::QDate) {
-        const std::int32_t days = QDateToStoredDate(value.toDate());
-        SetSlotFloat(def, slot, StoredDateToDateTime(days));
+        const QDate date = *static_cast<const QDate*>(value.constData());
+        if (def.DataType == ftDate && date >= QDate(1, 1, 1) && date <= QDate(9999, 12, 31))
+            Store<std::int32_t>(slot, QDateToStoredDate(date));
+        else
+            SetSlotFloat(def, slot, StoredDateToDateTime(QDateToStoredDate(date)));
+    } else if (type == QMetaType::Int &&
+               (def.DataType == ftSmallint || def.DataType == ftInteger || def.DataType == ftWord)) {
+        StoreInteger(def, slot, *static_cast<const int*>(value.constData()));
+    } else if (type == QMetaType::Double && (def.DataType == ftFloat || def.DataType == ftCurrency)) {
+        Store<double>(slot, *static_cast<const double*>(value.constData()));
     } else if (type == QMetaType::QTime) {
         SetSlotFloat(def, slot, value.toTime().msecsSinceStartOfDay() / kMSecsPerDay);
     } else if (type == QMetaType::QDateTime) {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -135,11 +137,22 @@ qint64 FieldDataSize(int dataType, int size, bool internalCalc)
 
 QByteArray ToSingleByte(const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (char32_t c : text.toUcs4())
-        bytes.append(c < 256 ? static_cast<char>(c) : '?');
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    bytes.resize(ToSingleByte(text, bytes.data(), bytes.size()));
     return bytes;
+}
+
+qsizetype ToSingleByte(QStringView text, char* dest, qsizetype max)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size() && n < max; ++i) {
+        const char16_t c = text[i].unicode();
+        // A surrogate pair is one character, beyond the single bytes.
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i;
+        dest[n++] = c < 256 ? static_cast<char>(c) : '?';
+    }
+    return n;
 }
 
 void CheckFieldName(const QString& name)
@@ -298,6 +311,68 @@ void ReplaceFile(const QString& target, const QString& scratchPath,
     }
 }
 
+TBlockWriter::TBlockWriter(QFileDevice& out, bool startWriteBack)
+    : m_out(out), m_startWriteBack(startWriteBack), m_block(new char[kBulkBlock])
+{
+}
+
+void TBlockWriter::writeOut(const char* data, qint64 size)
+{
+    WriteAll(m_out, data, size);
+    // Start writing the pages back now; the flush to the disk that
+    // completes the file then waits for little more than the last block.
+    // Only a hint: what it cannot do the flush does.
+    if (const int fd = m_out.handle(); m_startWriteBack && fd >= 0 && size >= kBulkBlock / 2)
+        ::sync_file_range(fd, m_out.pos() - size, size, SYNC_FILE_RANGE_WRITE);
+}
+
+void TBlockWriter::append(const void* data, qint64 size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    if (m_used + size > kBulkBlock)
+        flush();
+    if (size >= kBulkBlock) {
+        writeOut(bytes, size);
+        return;
+    }
+    std::memcpy(m_block.get() + m_used, bytes, static_cast<size_t>(size));
+    m_used += size;
+}
+
+void TBlockWriter::appendZeros(qint64 size)
+{
+    while (size > 0) {
+        if (m_used == kBulkBlock)
+            flush();
+        const qint64 n = std::min(size, kBulkBlock - m_used);
+        std::memset(m_block.get() + m_used, 0, static_cast<size_t>(n));
+        m_used += n;
+        size -= n;
+    }
+}
+
+void TBlockWriter::flush()
+{
+    if (m_used == 0)
+        return;
+    const qint64 n = m_used;
+    m_used = 0;
+    writeOut(m_block.get(), n);
+}
+
+TMappedFile::TMappedFile(const QFileDevice& file) : m_size(static_cast<size_t>(std::max<qint64>(0, file.size())))
+{
+    void* map = m_size > 0 ? ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED | MAP_POPULATE, file.handle(), 0)
+                           : MAP_FAILED;
+    m_data = map == MAP_FAILED ? nullptr : static_cast<const char*>(map);
+}
+
+TMappedFile::~TMappedFile()
+{
+    if (m_data)
+        ::munmap(const_cast<char*>(m_data), m_size);
+}
+
 void BinaryTableFile::open(const QString& path, bool readOnly)
 {
     close();
@@ -320,6 +395,7 @@ void BinaryTableFile::open(const QString& path, bool readOnly)
 
 void BinaryTableFile::close()
 {
+    rollbackAppendBlock();
     if (m_file.isOpen())
         m_file.close();
     m_layout = TableLayout();
@@ -344,10 +420,15 @@ qint64 BinaryTableFile::recordCount() const
 void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
 {
     const qint64 recordSize = m_layout.recordSize;
+    if (m_block == Block::Open && index >= m_blockFirst && index < recordCount()) {
+        std::memcpy(dest, m_blockRecords.data() + (index - m_blockFirst) * recordSize,
+                    static_cast<size_t>(recordSize));
+        return;
+    }
     if (index < m_cacheFirst || index >= m_cacheFirst + m_cacheCount) {
         // Read a block of records from index on; sequential walks then
         // cost one read per block.
-        const qint64 count = recordCount();
+        const qint64 count = diskRecordCount();
         if (index < 0 || index >= count)
             throw MxException(m_path + QStringLiteral(": Read beyond end of file"));
         const qint64 n = std::min(count - index, std::max<qint64>(1, kReadBlock / recordSize));
@@ -364,6 +445,18 @@ void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
 }
 
 void BinaryTableFile::writeRecord(qint64 index, const std::uint8_t* src)
+{
+    if (m_block == Block::Open && index >= m_blockFirst) {
+        bufferRecord(index, src);
+        return;
+    }
+    // A failed block keeps the table as it was before it until it ends.
+    if (m_block == Block::Failed && index >= recordCount())
+        throw MxException(m_blockError);
+    writeThrough(index, src);
+}
+
+void BinaryTableFile::writeThrough(qint64 index, const std::uint8_t* src)
 {
     const qint64 offset = recordOffset(index);
     const qint64 end = offset + m_layout.recordSize;
@@ -385,6 +478,81 @@ void BinaryTableFile::writeRecord(qint64 index, const std::uint8_t* src)
     if (index >= m_cacheFirst && index < m_cacheFirst + m_cacheCount)
         std::memcpy(m_cache.data() + (index - m_cacheFirst) * m_layout.recordSize, src,
                     static_cast<size_t>(m_layout.recordSize));
+}
+
+void BinaryTableFile::bufferRecord(qint64 index, const std::uint8_t* src)
+{
+    const size_t recordSize = static_cast<size_t>(m_layout.recordSize);
+    const size_t at = static_cast<size_t>(index - m_blockFirst) * recordSize;
+    if (at + recordSize > m_blockRecords.size())
+        m_blockRecords.resize(at + recordSize);
+    std::memcpy(m_blockRecords.data() + at, src, recordSize);
+    m_size = std::max(m_size, recordOffset(index + 1));
+    if (static_cast<qint64>(m_blockRecords.size()) + m_layout.recordSize > kBulkBlock)
+        writeBlock();
+}
+
+void BinaryTableFile::writeBlock()
+{
+    if (m_blockRecords.empty())
+        return;
+    const qint64 bytes = static_cast<qint64>(m_blockRecords.size());
+    if (!m_file.seek(recordOffset(m_blockFirst)) ||
+        WriteThrough(m_file, reinterpret_cast<const char*>(m_blockRecords.data()), bytes) != bytes) {
+        // The reason first: the cut may set errno and the file's error anew.
+        m_blockError = m_file.fileName() + QStringLiteral(": ") + FileErrorReason(m_file, errno);
+        cutBlock();
+        m_block = Block::Failed;
+        throw MxException(m_blockError);
+    }
+    m_blockFirst += bytes / m_layout.recordSize;
+    m_blockRecords.clear();
+}
+
+void BinaryTableFile::cutBlock() noexcept
+{
+    m_blockRecords.clear();
+    m_cacheCount = 0;
+    if (m_file.size() == m_blockStartSize || m_file.resize(m_blockStartSize))
+        m_size = m_blockStartSize;
+    else
+        m_size = m_file.size();
+}
+
+void BinaryTableFile::beginAppendBlock()
+{
+    if (!m_file.isOpen() || m_readOnly)
+        throw EBinaryDataSetError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (m_block != Block::None)
+        throw EBinaryDataSetError(QStringLiteral("Records are already being appended"));
+    m_block = Block::Open;
+    m_blockStartSize = m_size;
+    m_blockFirst = recordCount();
+    m_blockRecords.reserve(static_cast<size_t>(kBulkBlock));
+    m_blockError.clear();
+}
+
+void BinaryTableFile::commitAppendBlock()
+{
+    if (m_block == Block::Failed) {
+        const QString error = m_blockError;
+        rollbackAppendBlock();
+        throw MxException(error);
+    }
+    if (m_block == Block::None)
+        return;
+    writeBlock();
+    m_block = Block::None;
+    std::vector<std::uint8_t>().swap(m_blockRecords);
+}
+
+void BinaryTableFile::rollbackAppendBlock() noexcept
+{
+    if (m_block == Block::Open)
+        cutBlock();
+    m_block = Block::None;
+    m_blockError.clear();
+    std::vector<std::uint8_t>().swap(m_blockRecords);
 }
 
 void BinaryTableFile::writeHeader()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QFile>
@@ -84,6 +85,8 @@ qint64 FieldDataSize(int dataType, int size, bool internalCalc);
 void CheckFieldName(const QString& name);
 // Single-byte text: Latin-1, other characters as '?'.
 QByteArray ToSingleByte(const QString& text);
+// The same, at most max characters written to dest; answers how many.
+qsizetype ToSingleByte(QStringView text, char* dest, qsizetype max);
 
 // The 12-byte header and the 45-byte descriptor, byte for byte.
 QByteArray EncodeHeader(std::int32_t recordSize, std::int32_t fieldCount, std::int32_t offset0);
@@ -160,6 +163,60 @@ QString SiblingPath(const QString& tablePath, const QString& ext);
 void ReplaceFile(const QString& target, const QString& scratchPath,
                  const std::function<void(QFile&)>& fill);
 
+// The size of the memory blocks through which bulk writes go: one system
+// call carries some ten thousand records, and memory stays flat whatever the
+// size of the table.
+constexpr qint64 kBulkBlock = 1 << 20;
+
+// Writes a new file (a rebuild's or a sort's scratch copy) through one
+// memory block: one write per kBulkBlock bytes and one at flush().  Each
+// block written is handed to the system for writing back at once, so the
+// flush to the disk that completes the file has little left to do.  A
+// failed write raises MxException with the system's reason.  A writer
+// destroyed without flush() drops what it holds: its file is being given
+// up anyway.  A file that is to be removed soon (a rebuild's copy of the
+// old table) is written without starting its write-back.
+class TBlockWriter
+{
+public:
+    explicit TBlockWriter(QFileDevice& out, bool startWriteBack = true);
+    TBlockWriter(const TBlockWriter&) = delete;
+    TBlockWriter& operator=(const TBlockWriter&) = delete;
+
+    void append(const void* data, qint64 size);
+    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
+    // size zero bytes.
+    void appendZeros(qint64 size);
+    // Writes what the block holds.
+    void flush();
+
+private:
+    void writeOut(const char* data, qint64 size);
+
+    QFileDevice& m_out;
+    bool m_startWriteBack;
+    std::unique_ptr<char[]> m_block;
+    qint64 m_used = 0;
+};
+
+// A whole file mapped for reading, its pages entered at once: touched one
+// by one in a permuted order, each would cost a fault of its own.  data()
+// is null when the system cannot map the file (the caller reads it).
+class TMappedFile
+{
+public:
+    explicit TMappedFile(const QFileDevice& file);
+    ~TMappedFile();
+    TMappedFile(const TMappedFile&) = delete;
+    TMappedFile& operator=(const TMappedFile&) = delete;
+
+    const char* data() const { return m_data; }
+
+private:
+    size_t m_size = 0;
+    const char* m_data = nullptr;
+};
+
 // One open table file: its layout and whole-record access with 64-bit
 // offsets.
 class BinaryTableFile
@@ -187,10 +244,27 @@ public:
     }
 
     void readRecord(qint64 index, std::uint8_t* dest);
-    // Writes at index; index == recordCount() appends.  A write that fails
+    // Writes at index; index == recordCount() appends.  Outside an append
+    // block every record goes to the system at once, and a write that fails
     // leaves the table as it was: a partly appended record is cut off again,
     // the record count stays and the error is raised.
     void writeRecord(qint64 index, const std::uint8_t* src);
+
+    // Append blocks.  Between beginAppendBlock() and commitAppendBlock() the
+    // records written at or after the end of the table (appends, and
+    // rewrites of records appended since) go into a memory block of
+    // kBulkBlock bytes, written in one write when it is full and at the
+    // commit; counts and reads include them.  Records that were in the table
+    // before are still written through.  A write of the block that fails cuts
+    // the table back to its length at beginAppendBlock(), with nothing left
+    // buffered, and raises the error with the system's reason; until the
+    // block ends every further append, and the commit, raise that error
+    // again, so the table stays as it was.  rollbackAppendBlock() cuts back
+    // the same way and never raises; closing the file rolls back.
+    void beginAppendBlock();
+    void commitAppendBlock();
+    void rollbackAppendBlock() noexcept;
+    bool inAppendBlock() const { return m_block != Block::None; }
     // Forgets the records read ahead, so the next read goes to the file.
     void dropReadAhead() { m_cacheCount = 0; }
     // Rewrites the header from the layout.
@@ -198,6 +272,17 @@ public:
 
 private:
     static constexpr qint64 kReadBlock = 64 * 1024;
+    enum class Block { None, Open, Failed };
+
+    // Records on disk: those of an open append block not yet written are
+    // not.
+    qint64 diskRecordCount() const { return m_block == Block::Open ? m_blockFirst : recordCount(); }
+    void writeThrough(qint64 index, const std::uint8_t* src);
+    void bufferRecord(qint64 index, const std::uint8_t* src);
+    void writeBlock();
+    // Cuts the table back to its length before the block; a cut the system
+    // refuses leaves the count at what the file holds.
+    void cutBlock() noexcept;
 
     // Opened unbuffered: a record goes to the system in one write, so a write
     // that fails leaves no bytes behind that a later flush would put at a
@@ -213,6 +298,14 @@ private:
     QByteArray m_cache;
     qint64 m_cacheFirst = 0;
     qint64 m_cacheCount = 0;
+    // The append block: the file's size when it began, the index of its
+    // first record not yet written, those records, and the error of a
+    // failed write.
+    Block m_block = Block::None;
+    qint64 m_blockStartSize = 0;
+    qint64 m_blockFirst = 0;
+    std::vector<std::uint8_t> m_blockRecords;
+    QString m_blockError;
 };
 
 // Reads the layout of an open file (used on open and by rebuilds).  The

@@ -29,12 +29,6 @@ const QString kNone = QStringLiteral("None");
 const QString kOnePerSample = QStringLiteral("One per sample");
 constexpr int kStandardValueWidth = 64;
 
-TfrmEffortFrame::ExpressionBuilder& BuilderHook()
-{
-    static TfrmEffortFrame::ExpressionBuilder builder;
-    return builder;
-}
-
 // The label of a definition: "NA" for none, the column's name for exactly
 // Field('name'), "?" for anything else.
 QString ExpressionLabel(const QString& expression)
@@ -94,7 +88,7 @@ TfrmEffortFrame::TfrmEffortFrame(QWidget* parent, MxDataSourceTable& table)
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("Field('Relative effort')")) + 12);
         m_expressions[static_cast<size_t>(i)] = edit;
         QPushButton* build = SmallButton(QStringLiteral("\u00B7\u00B7\u00B7"), QString::fromLatin1(buildNames[i]), this);
-        build->setEnabled(static_cast<bool>(BuilderHook()));
+        build->setEnabled(static_cast<bool>(MxDBTable::Dialogs().ExpressionBuilder));
         m_buildButtons[static_cast<size_t>(i)] = build;
         connect(build, &QPushButton::clicked, this, [this, i] { Guarded([&] { BuildExpression(i); }); });
         if (i == 0)
@@ -204,11 +198,6 @@ TfrmEffortFrame::TfrmEffortFrame(QWidget* parent, MxDataSourceTable& table)
     setMinimumSize(sizeHint());
 }
 
-void TfrmEffortFrame::SetExpressionBuilder(ExpressionBuilder builder)
-{
-    BuilderHook() = std::move(builder);
-}
-
 void TfrmEffortFrame::ShowExpression(int index, const QString& value)
 {
     QLineEdit* edit = m_expressions[static_cast<size_t>(index)];
@@ -279,12 +268,12 @@ void TfrmEffortFrame::BuildExpression(int index)
 {
     QLineEdit* edit = m_expressions[static_cast<size_t>(index)];
     Normalise(edit);
-    const ExpressionBuilder& builder = BuilderHook();
+    const auto& builder = MxDBTable::Dialogs().ExpressionBuilder;
     if (!builder)
         return;
-    MxDBManager* database = m_table.Database();
-    if (std::optional<QString> text = builder(this, edit->text(), database, &m_table))
-        ShowExpression(index, *text);
+    QString text = edit->text();
+    if (builder(this, text, m_table.Database(), &m_table))
+        ShowExpression(index, text);
 }
 
 void TfrmEffortFrame::Apply()

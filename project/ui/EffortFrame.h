@@ -1,15 +1,11 @@
 #pragma once
 
 #include <array>
-#include <functional>
-#include <optional>
 
 #include <QWidget>
 
 #include "core/nodes/VisibleNode.h"
 
-class AMxDBManager;
-class IMxDBTable;
 class MxDataSourceTable;
 class QCheckBox;
 class QLabel;
@@ -36,7 +32,10 @@ public:
     void SetDefaultAbsoluteEffort();
     // "&None" of effort Index (1..3): expression and standard value "1".
     void SetNoEffort(int index);
-    // The builder button of effort Index (0..3).
+    // The builder button of effort Index (0..3): the expression builder of
+    // the table dialogs (MxDBTable::Dialogs), which takes its text and gives
+    // the new one on OK.  Until the builder is installed the buttons are
+    // disabled.
     void BuildExpression(int index);
     // "Apply": applies the page and shows the new standard raising unit.
     void ApplyAndShowUnit();
@@ -50,12 +49,6 @@ public:
     QLineEdit* AbsEffortUnitEdit() const { return m_absEffortUnit; }
     QLineEdit* RaisingUnitEdit() const { return m_raisingUnit; }
     QPushButton* BuildButton(int index) const { return m_buildButtons.at(static_cast<size_t>(index)); }
-
-    // The expression builder the builder buttons open: the new text on OK.
-    // Installed with the builder; until then the buttons are disabled.
-    using ExpressionBuilder = std::function<std::optional<QString>(
-        QWidget* parent, const QString& text, AMxDBManager* database, IMxDBTable* table)>;
-    static void SetExpressionBuilder(ExpressionBuilder builder);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

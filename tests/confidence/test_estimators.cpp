@@ -44,9 +44,9 @@ TEST(PavrelEstimators, ArithmeticAndPenningtonAgainstReferenceValues)
         {{0, 0, 0, 3.5}, 0.875, 0.875, 1, 1.252763, 0, 0.875, 0.875},
         // Gm(2, t) = cosh(sqrt(t)).
         {{2.5, 3}, 2.75, 0.25, 2, 1.007452, 0.016621, 2.75, 0.25},
-        // One value: its own mean, no spread (not 0 as the sums would give
-        // if they stopped below two values).
-        {{3.5}, 3.5, 0, 1, 1.252763, 0, 3.5, 0},
+        // One value: its own mean; its SE is not available (n - 1 = 0), not
+        // a spread of 0 that would read as a perfectly known mean.
+        {{3.5}, 3.5, NAN, 1, 1.252763, 0, 3.5, NAN},
         // All zero: m = 0.
         {{0, 0, 0}, 0, 0, 0, 0, 0, 0, 0},
     };
@@ -55,7 +55,10 @@ TEST(PavrelEstimators, ArithmeticAndPenningtonAgainstReferenceValues)
         const int n = static_cast<int>(c.values.size());
         const ArithmeticSummary a = ArithmeticStatistics(c.values.data(), n, n);
         EXPECT_NEAR(a.Mean, c.mean, 1e-6);
-        EXPECT_NEAR(a.SE, c.se, 1e-6);
+        if (std::isnan(c.se))
+            EXPECT_TRUE(std::isnan(a.SE));
+        else
+            EXPECT_NEAR(a.SE, c.se, 1e-6);
 
         const PenningtonSums p =
             PenningtonStatistics(c.values.data(), 0, n, kDefaultCut, false, false, false);
@@ -65,8 +68,12 @@ TEST(PavrelEstimators, ArithmeticAndPenningtonAgainstReferenceValues)
         EXPECT_EQ(p.BelowMean, 0.0);  // only zeros lie below the cut
         EXPECT_NEAR(PenningtonMean(p.NAboveCut, n, p.LogMean, p.LogVar, p.BelowMean), c.pennMean,
                     1e-6);
-        EXPECT_NEAR(PenningtonSE(p.NAboveCut, n, p.LogMean, p.LogVar, p.BelowMean, p.BelowVar),
-                    c.pennSE, 1e-6);
+        const double pennSE =
+            PenningtonSE(p.NAboveCut, n, p.LogMean, p.LogVar, p.BelowMean, p.BelowVar);
+        if (std::isnan(c.pennSE))
+            EXPECT_TRUE(std::isnan(pennSE));
+        else
+            EXPECT_NEAR(pennSE, c.pennSE, 1e-6);
     }
 }
 
@@ -115,7 +122,11 @@ TEST(PavrelEstimators, AutomaticCutByTheRulesOfThumb)
     EXPECT_NEAR(p.Cut, 0.1125125, 1e-12);
 
     EXPECT_EQ(RuleOneCut(1.0, 3.0, 0.0), std::log(1e-10));  // -1 is not above the min log
-    EXPECT_EQ(RuleTwoCut(10, 5, 0.2), 0.5);
+    // Rule 2 compares the smallest value itself (exp of its log) with 5 %
+    // of the mean: 0.4 < 0.5 applies, 1.22 (= exp(0.2)) does not.
+    EXPECT_EQ(RuleTwoCut(10, 5, std::log(0.4)), 0.5);
+    EXPECT_EQ(RuleTwoCut(10, 5, 0.2), 1e-10);
+    EXPECT_FALSE(RuleTwoApplies(RuleTwoCut(10, 5, 0.2)));
 }
 
 TEST(PavrelEstimators, SeriesAndFloatingPointFaults)

@@ -72,3 +72,15 @@ inline QByteArray Hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
+
+// The message of what f raises; "<no error>" when it raises nothing.
+template <typename F>
+QString ErrorOf(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("<no error>");
+}

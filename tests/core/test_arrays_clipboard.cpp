@@ -115,6 +115,15 @@ TEST(DebugOutputChannel, OffByDefault)
     EXPECT_EQ(g_messages, QStringList({QStringLiteral("morvex.debug:shown")}));
 }
 
+TEST(ClipboardStreams, PlainTextReplacesPrivateBytes)
+{
+    PutStreamOnClipboard(QStringLiteral("MxAnlItem"), QByteArray("x"));
+    EXPECT_EQ(GetClipboardText(), QString());
+    SetClipboardText(QStringLiteral("Survey\tä\r\n"));
+    EXPECT_EQ(GetClipboardText(), QStringLiteral("Survey\tä\r\n"));
+    EXPECT_FALSE(ClipboardHasFormat(QStringLiteral("MxAnlItem")));
+}
+
 TEST(ClipboardStreams, BytesComeBackWholeUnderTheirName)
 {
     QByteArray data(1024, '\0');

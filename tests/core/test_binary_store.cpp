@@ -259,21 +259,6 @@ TEST_F(TableFileTest, ReplacePrompt)
     EXPECT_EQ(Files(), QStringList{"t.bds"});
 }
 
-namespace {
-
-template <typename F>
-QString ErrorOf(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QStringLiteral("<no error>");
-}
-
-}  // namespace
-
 TEST_F(TableFileTest, ErrorMessagesLeaveFilesAsTheyWere)
 {
     auto ds = Create({{"A", ftString, 10}, {"N", ftInteger, 0}});
@@ -508,14 +493,9 @@ TEST_F(TableFileTest, SortRecordsByNumbersDatesAndFloats)
         auto ds = build(path(QString::fromLatin1(c.name).replace(' ', '_') + ".bds"));
         ds->SortRecords(c.fields, c.ascending, 1, 6);
         EXPECT_EQ(ds->RecNo(), 1);
-        std::vector<int> got = Positions(*ds, 4);
-        if (c.fields.size() == 1 && c.fields[0] == 3) {
-            // Without the position column the two NaNs may come either way.
-            ASSERT_EQ(got.size(), 6u);
-            if (got[2] == 6)
-                std::swap(got[2], got[3]);
-        }
-        EXPECT_EQ(got, c.expected);
+        // Without the position column the two NaNs keep their order: the
+        // sort is stable.
+        EXPECT_EQ(Positions(*ds, 4), c.expected);
     }
 
     // A range leaves the records outside it byte for byte.

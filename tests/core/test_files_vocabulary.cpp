@@ -130,15 +130,23 @@ TEST(CopyFileWithPrompt, AFailedWriteGivesTheSystemsReasonAndLeavesDest)
     const QString dest = dir.filePath(QStringLiteral("b.bds"));
     writeFile(dest, "old");
     // A small file stays in the copy's write buffer to the end; a large one
-    // is written chunk by chunk.
-    for (const int size : {100, 200000}) {
-        SCOPED_TRACE(size);
-        const QString source = dir.filePath(QStringLiteral("a.bds"));
-        writeFile(source, QByteArray(size, 'n'));
+    // is written a megabyte at a time, and fails after its first megabyte.
+    const QString source = dir.filePath(QStringLiteral("a.bds"));
+    struct Case
+    {
+        int size;
+        rlim_t limit;
+    };
+    for (const Case c : {Case{100, 50}, Case{(2 << 20) + 100, (1 << 20) + 10}}) {
+        SCOPED_TRACE(c.size);
+        QByteArray content(c.size, 'n');
+        for (int i = 0; i < c.size; i += 4096)
+            content[i] = static_cast<char>('a' + i / 4096 % 26);
+        writeFile(source, content);
         const QStringList before = entries(dir.path());
         QString error;
         {
-            ScopedFileSizeLimit limit(50);
+            ScopedFileSizeLimit limit(c.limit);
             try {
                 CopyFileWithPrompt(source, dest, false);
             } catch (const MxException& e) {
@@ -149,6 +157,9 @@ TEST(CopyFileWithPrompt, AFailedWriteGivesTheSystemsReasonAndLeavesDest)
         EXPECT_EQ(readFile(dest), QByteArray("old"));
         EXPECT_EQ(entries(dir.path()), before);
     }
+    // Without the limit the large file arrives whole.
+    EXPECT_TRUE(CopyFileWithPrompt(source, dest, false));
+    EXPECT_EQ(readFile(dest), readFile(source));
 }
 
 TEST(Vocabularies, NamesAndFilters)

@@ -92,6 +92,20 @@ TEST(HelpLauncher, MissingFileSaysSoAndTheHookSeesTheContext)
     EXPECT_EQ(context, 4080);
 }
 
+TEST(HelpLauncher, DesktopHandlerGetsTheAbsolutePath)
+{
+    QStringList opened;
+    SetDesktopHandler([&](const QString& path) {
+        opened << path;
+        return path.endsWith("ok.txt");
+    });
+    EXPECT_TRUE(OpenWithDesktopHandler(QDir::current().filePath("ok.txt")));
+    EXPECT_FALSE(OpenWithDesktopHandler("relative/refused.txt"));
+    SetDesktopHandler({});
+    EXPECT_EQ(opened, (QStringList{QDir::current().absoluteFilePath("ok.txt"),
+                                   QDir::current().absoluteFilePath("relative/refused.txt")}));
+}
+
 TEST(StartProcess, SiblingProgramsLiveBesideThisOne)
 {
     const QString dir = QCoreApplication::applicationDirPath();

@@ -115,6 +115,7 @@ protected:
     }
     static QColor PixelInside(TTableGrid* grid, int row, int fieldNo)
     {
+        grid->scrollTo(Cell(grid, row, fieldNo));
         const QImage image = grid->viewport()->grab().toImage();
         const QRect r = grid->visualRect(Cell(grid, row, fieldNo));
         return image.pixelColor(r.right() - 1, r.bottom() - 1);

@@ -401,7 +401,11 @@ TEST(DataTable, CommandsOfTheDataTable)
     data.Update(check, handled, toChildren);
     EXPECT_FALSE(handled);
     QList<bool> estimates;
-    MxDataSourceTable::SetLengthWeightCheck([&](MxDataSourceTable&, bool estimate) { estimates << estimate; });
+    const auto saved = MxDBTable::Dialogs().LengthWeightCheck;
+    MxDBTable::Dialogs().LengthWeightCheck = [&](MxDBTable& table, bool estimate) {
+        EXPECT_EQ(&table, &data);
+        estimates << estimate;
+    };
     data.Update(check, handled, toChildren);
     EXPECT_TRUE(handled);
     EXPECT_TRUE(check.isEnabled());
@@ -415,7 +419,7 @@ TEST(DataTable, CommandsOfTheDataTable)
         EXPECT_TRUE(handled);
     }
     EXPECT_EQ(estimates, QList<bool>({false, true}));
-    MxDataSourceTable::SetLengthWeightCheck({});
+    MxDBTable::Dialogs().LengthWeightCheck = saved;
 }
 
 TEST(DataTable, DefaultsOfANewTableAndTheirXml)

@@ -263,15 +263,17 @@ TEST(EffortPage, TheBuilderButtonsOpenTheExpressionBuilder)
     f.NewProject();
     MxDataSourceTable& data = EffortTable(f);
     QStringList asked;
-    TfrmEffortFrame::SetExpressionBuilder(
-        [&](QWidget*, const QString& text, AMxDBManager* database, IMxDBTable* table) -> std::optional<QString> {
-            asked << text;
-            EXPECT_EQ(database, f.Db());
-            EXPECT_EQ(table, &data);
-            if (text == "1")
-                return QStringLiteral("Field('Gear size')");
-            return std::nullopt;
-        });
+    const auto saved = MxDBTable::Dialogs().ExpressionBuilder;
+    MxDBTable::Dialogs().ExpressionBuilder = [&](QWidget*, QString& text, AMxDBManager* database,
+                                                 IMxDBTable* table) {
+        asked << text;
+        EXPECT_EQ(database, f.Db());
+        EXPECT_EQ(table, &data);
+        if (text != "1")
+            return false;
+        text = QStringLiteral("Field('Gear size')");
+        return true;
+    };
     WithEffortPage(data, [](TKIVPropFrame&, TfrmEffortFrame& page) {
         ASSERT_TRUE(page.BuildButton(3)->isEnabled());
         page.BuildButton(3)->click();  // "None" goes to the builder as "1"
@@ -280,6 +282,6 @@ TEST(EffortPage, TheBuilderButtonsOpenTheExpressionBuilder)
         page.BuildButton(1)->click();  // cancelled
         EXPECT_EQ(page.ExpressionEdit(1)->text(), "Field('Relative effort')");
     });
-    TfrmEffortFrame::SetExpressionBuilder({});
+    MxDBTable::Dialogs().ExpressionBuilder = saved;
     EXPECT_EQ(asked, QStringList({"1", "Field('Relative effort')"}));
 }

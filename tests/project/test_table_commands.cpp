@@ -318,20 +318,49 @@ TEST(TableCommands, KeysBuiltFromAReferringTable)
     EXPECT_FALSE(codes.DirectMode());
 
     // A reference to one of Gear's two key columns cannot name a Gear
-    // record: the build ends with the reason.
+    // record: the build ends with the reason, and the key it added before
+    // (from a text that holds both parts) goes with it.
     auto* catch2 = static_cast<MxDBTable*>(f.Db()->AddTable("Catch2", false));
     MxDBColumn* gear = AddStoredColumn(*catch2, "Gear", ftString, 3);
     gear->SetRelation("Gear.Gear Id");
-    AppendRecords(*catch2, {"Gear"}, {{"G"}});
+    AppendRecords(*catch2, {"Gear"}, {{"A,7"}, {"G"}});
     MxDBTable* gearTable = f.Table("Gear");
     const qint64 gears = gearTable->GetDataset()->RecordCount();
+    const QByteArray gearFile = ReadAll(gearTable->GetFileName());
     Messages().expect(MsgAnswer::Ok);
     EXPECT_FALSE(Guarded([&] { gearTable->BuildPrimaryKeysFromTable(catch2); }));
     EXPECT_EQ(Messages().askedTexts().last(),
-              "Key 'G' of record # 1 has fewer parts than table 'Gear' has key columns.");
+              "Key 'G' of record # 2 has fewer parts than table 'Gear' has key columns.");
     EXPECT_EQ(gearTable->GetDataset()->RecordCount(), gears);
+    EXPECT_EQ(ReadAll(gearTable->GetFileName()), gearFile);
     EXPECT_FALSE(gearTable->GetDataset()->DirectMode());
     EXPECT_FALSE(catch2->GetDataset()->DirectMode());
+}
+
+TEST(TableCommands, KeysThatCannotBeWrittenLeaveTheTableAsItWas)
+{
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    MxDBTable* species = f.Table("Species");
+    AppendRecords(*species, {"Species Id"}, {{"5"}});
+    AppendRecords(*data, {"Species"}, {{"5"}, {"7"}, {"9"}});
+    const QByteArray before = ReadAll(species->GetFileName());
+    {
+        // The disk is full: the new keys are written at the end of the
+        // build, in one write, and that write fails.
+        ScopedWriteFault full(0);
+        Messages().expect(MsgAnswer::Ok);
+        EXPECT_FALSE(RunCommand(f, CommandId::BuildKeysFromTableList, species, 0));
+    }
+    EXPECT_EQ(Messages().askedTexts().last(), species->GetFileName() + ": No space left on device");
+    EXPECT_EQ(ReadAll(species->GetFileName()), before);
+    EXPECT_EQ(ColumnTexts(*species, "Species Id"), QStringList({"5"}));
+    EXPECT_FALSE(species->GetDataset()->DirectMode());
+
+    // With room on the disk the same build adds the keys.
+    ASSERT_TRUE(RunCommand(f, CommandId::BuildKeysFromTableList, species, 0));
+    EXPECT_EQ(ColumnTexts(*species, "Species Id"), QStringList({"5", "7", "9"}));
 }
 
 TEST(TableCommands, NavigationThroughTheQueryAndExportThroughATemporaryQuery)

@@ -1,14 +1,21 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/text/DateTime.h"
 #include "core/base/Error.h"
 #include "core/text/FloatText.h"
+#include "queries/DataSpooler.h"
+#include "queries/Query.h"
 #include "queries/TableFunction.h"
 #include "tests/project/QueryTestSupport.h"
+#include "tests/queries/ExpressionTestSupport.h"
 
 namespace {
 
@@ -293,4 +300,147 @@ TEST(TableFunctions, EditTextNumberIsTheTextReadBackOnRandomValues)
         ASSERT_EQ(std::memcmp(&fast, &text, sizeof fast), 0)
             << GeneralFloatText(v).toStdString() << " " << fast << " " << text;
     }
+}
+
+TEST(TableFunctions, CompiledReadsAgreeWithNodeByNodeOnRandomRecords)
+{
+    // The whole-record evaluation reads number and date fields straight from
+    // the record (and, while the columns are fixed for a walk, without
+    // asking the column again); node by node every Field reads its column.
+    // Both must give the same values and faults on random records whose
+    // numbers lie at, next to and within rounding of the constants used,
+    // and a walk must count the records that node by node selects.
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& table = *static_cast<MxDBTable*>(f.Db()->AddTable("Catch", false));
+    MxDBColumn* length = AddStoredColumn(table, "Length", ftFloat);
+    MxDBColumn* weight = AddStoredColumn(table, "Weight", ftFloat);
+    MxDBColumn* mesh = AddStoredColumn(table, "Mesh", ftSmallint);
+    MxDBColumn* count = AddStoredColumn(table, "Count", ftInteger);
+    MxDBColumn* when = AddStoredColumn(table, "When", ftDate);
+    MxDBColumn* code = AddStoredColumn(table, "Code", ftString, 6);
+    MxDBColumn* twice = AddStoredColumn(table, "Twice", ftFloat);
+    twice->SetExpression("Field('Length') * 2");
+    weight->SetConversion(0.1);
+    KIVBinaryDataSet& ds = *table.GetDataset();
+
+    std::mt19937 random(20240919);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    auto near = [&](double base) {
+        switch (pick(6)) {
+        case 0: return base;
+        case 1: return std::nextafter(base, 1e308);
+        case 2: return std::nextafter(base, -1e308);
+        case 3: return base * (1 + 3e-16 * (pick(21) - 10));
+        case 4: return std::nan("");
+        default: return 0.1 * pick(5000);
+        }
+    };
+    static const char* const codes[] = {"12", "12.5", "abc", "", "100"};
+    for (int i = 0; i < 60; ++i) {
+        ds.Append();
+        ds.SetAsFloat(length->GetField(), near(pick(2) ? 100 : 25.3));
+        ds.SetAsFloat(weight->GetField(), near(253));
+        ds.SetAsFloat(mesh->GetField(), 18 + pick(45));
+        ds.SetAsFloat(count->GetField(), pick(7) - 3);
+        ds.SetAsFloat(when->GetField(), 36000 + pick(3));
+        ds.SetFieldText(code->GetField(), QString::fromLatin1(codes[pick(5)]));
+        ds.Post();
+    }
+
+    static const char* const leaves[] = {
+        "Field('Length')", "Field('Weight')", "Field('Mesh')", "Field('Count')", "Field('When')",
+        "Field('Code')",   "Field('Twice')",  "100",           "25.3",          "20",
+        "60",              "2",               "36001",         "0",
+    };
+    std::function<QString(int)> expression = [&](int depth) -> QString {
+        if (depth == 0 || pick(4) == 0)
+            return QString::fromLatin1(leaves[pick(static_cast<int>(std::size(leaves)))]);
+        static const char* const ops[] = {"<>", ">=", "<=", "=", ">", "<", " and ", " or ",
+                                          " xor ", "+", "-", "*", "/", " div "};
+        if (pick(8) == 0)
+            return QStringLiteral("not (") + expression(depth - 1) + u')';
+        return u'(' + expression(depth - 1) + QString::fromLatin1(ops[pick(14)]) + expression(depth - 1) + u')';
+    };
+    const ColumnMask byNodes = 0x7FFFFFFF;
+    std::vector<std::unique_ptr<TMathExpression>> trees;
+    QStringList texts;
+    for (int n = 0; n < 150; ++n) {
+        texts << expression(3);
+        trees.emplace_back();
+        ASSERT_EQ(CompileExpression(nullptr, texts.back(), trees.back(), {}, &table, true), "")
+            << texts.back().toStdString();
+    }
+    for (bool fixed : {false, true}) {
+        std::optional<ScopedFixedColumns> fixedColumns;
+        if (fixed)
+            fixedColumns.emplace();
+        for (int recNo = 1; recNo <= 60; ++recNo) {
+            ds.SetRecNo(recNo);
+            for (size_t n = 0; n < trees.size(); ++n)
+                EXPECT_EQ(EvaluationOutcome(*trees[n], AllColumnsMask), EvaluationOutcome(*trees[n], byNodes))
+                    << texts[static_cast<int>(n)].toStdString() << " record " << recNo
+                    << (fixed ? " (fixed)" : "");
+        }
+    }
+
+    // Walks count what node by node selects, also when the conversion
+    // changed between two walks of the same query (texts that raise are left
+    // to the fault tests).
+    MxValidationQuery* query = MakeTextQuery(f, &table, QString());
+    table.SetQuery(query);
+    QStringList queries = {
+        "(Field('Weight') > 20) and (Field('Length') <= 100)",
+        "(25.3 = Field('Weight')) or (Field('Mesh') >= 60) or (Field('Length') = 25.3)",
+        "Field('Weight') * 2 < 50.6",
+        "(Field('Weight') >= 0.996) xor (Field('Count') < 0)",
+    };
+    queries += texts.mid(0, 30);
+    int walks = 0;
+    for (const QString& text : queries) {
+        query->SetQueryText(text);
+        for (double conversion : {0.1, 1.0, 0.003937}) {
+            weight->SetConversion(conversion);
+            int selected = 0;
+            try {
+                for (int recNo = 1; recNo <= 60; ++recNo) {
+                    ds.SetRecNo(recNo);
+                    selected += query->Tree()->Evaluate(byNodes) == 1.0;
+                }
+            } catch (const MxException&) {
+                continue;
+            }
+            EXPECT_EQ(table.Spooler()->CountHits(), selected) << text.toStdString() << " x " << conversion;
+            ++walks;
+        }
+    }
+    EXPECT_GT(walks, 50);
+}
+
+TEST(TableFunctions, ColumnChangedDuringAWalkIsReadAfresh)
+{
+    // A walk takes its columns as fixed; a column that changes all the same
+    // (its conversion, its field, an expression) must be read as it now is,
+    // not as the walk first found it.
+    ProjectFixture f;
+    FishTable t(f);
+    MxDBTable& fish = *t.fish;
+    MxDBColumn& species = *static_cast<MxDBColumn*>(fish.FindColumnByCaption("Species"));
+    KIVBinaryDataSet& ds = *fish.GetDataset();
+    ds.SetRecNo(1);
+    std::unique_ptr<TMathExpression> tree;
+    ASSERT_EQ(CompileExpression(nullptr, "(Field('Length') > 100) + Field('Length')", tree, {}, &fish,
+                                true),
+              "");
+    ScopedFixedColumns fixedColumns;
+    EXPECT_EQ(tree->Evaluate(AllColumnsMask), 1 + 253);
+    t.length->SetConversion(0.1);
+    EXPECT_DOUBLE_EQ(tree->Evaluate(AllColumnsMask), 0 + 25.3);
+    t.length->SetConversion(1.0);
+    const int lengthField = t.length->GetField();
+    t.length->SetField(species.GetField());  // the stored text "12"
+    EXPECT_EQ(tree->Evaluate(AllColumnsMask), 0 + 12);
+    t.length->SetField(lengthField);
+    t.length->SetExpression("Field('Species') * 10");
+    EXPECT_EQ(tree->Evaluate(AllColumnsMask), 1 + 120);
 }

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "core/ui/ActionBinder.h"
@@ -70,6 +71,29 @@ void ReleaseMouse(QWidget* widget, const QPoint& pos, Qt::MouseButton button)
     QTest::mousePress(widget, button, Qt::NoModifier, pos);
     QTest::mouseRelease(widget, button, Qt::NoModifier, pos);
 }
+
+IMxDBColumn* ColumnOfField(MxDBTable& table, int fieldNo)
+{
+    return table.FindColumn(table.GetDataset()->FieldDef(fieldNo).Name);
+}
+
+// Counts the paint events a widget gets.
+class TPaintCounter : public QObject
+{
+public:
+    TPaintCounter(QWidget* widget, int& paints) : m_paints(paints) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    int& m_paints;
+};
 
 void Wheel(QWidget* viewport, int delta, Qt::KeyboardModifiers modifiers)
 {
@@ -145,7 +169,7 @@ TEST_F(TableWindowTest, DelClearsTheCellNeverTheTable)
     QString shownText;
     data->GetDataset()->ReadAsCurrent(1, [&] { shownText = data->FindColumnByCaption("Length")->GetDisplayText(); });
     EXPECT_EQ(shownText, "0.0");
-    static_cast<MxDBColumn*>(data->FindColumnByCaption("Sex"))->SetDefaultValue("X");
+    // Sex's default is the Data table's own unknown-value mark.
     grid->setCurrentIndex(Cell(grid, 1, FieldOf(*data, "Sex")));
     QTest::keyClick(grid, Qt::Key_Delete, Qt::KeypadModifier);
     EXPECT_EQ(FieldText(*data, 2, "Sex"), "X");
@@ -328,6 +352,95 @@ TEST_F(TableWindowTest, TitleRowCommandsAndHints)
     EXPECT_EQ(catchView->CodeHintText(0, code->GetField()), "7 = Perca fluviatilis");
     const QPoint catchCell = catchView->Grid()->visualRect(Cell(catchView->Grid(), 0, code->GetField())).center();
     EXPECT_EQ(catchView->HintAt(catchCell), "");
+}
+
+TEST_F(TableWindowTest, DataTableRulesInItsWindow)
+{
+    MxDBTable* data = Table("Data");
+    AppendRecords(*Table("Species"), {"Species Id", "Latin name"}, {{"7", "Perca fluviatilis"}});
+    AppendSampleRecords(*data);
+    Properties()->SetColourSampleRows(false);
+    ASSERT_TRUE(Properties()->GetMarkRedCode());
+    MxTableView* view = OpenWindow(data);
+    TTableGrid* grid = view->Grid();
+    const int length = FieldOf(*data, "Length");
+    const int date = FieldOf(*data, "Date");
+    const int sex = FieldOf(*data, "Sex");
+    const QColor unknownMesh(0xFF, 0x93, 0xFF);
+    auto shown = [&](int row, int fieldNo) {
+        QString text;
+        data->GetDataset()->ReadAsCurrent(row, [&] { text = ColumnOfField(*data, fieldNo)->GetDisplayText(); });
+        return text;
+    };
+    // Sample 3 (rows 6 to 8) has the unknown mesh "-99": its cells show the
+    // red code on the unknown-mesh colour, whichever record is current.
+    grid->setCurrentIndex(Cell(grid, 0, FieldOf(*data, "Station")));
+    EXPECT_EQ(PixelInside(grid, 7, length), unknownMesh);
+    EXPECT_EQ(shown(7, length), "NA");
+    EXPECT_EQ(shown(7, FieldOf(*data, "Mesh")), "-99");
+    grid->setCurrentIndex(Cell(grid, 7, FieldOf(*data, "Station")));
+    EXPECT_NE(PixelInside(grid, 1, length), unknownMesh);
+    EXPECT_NE(shown(1, length), "NA");
+
+    // The Species code's hint names the species (Latin alias), through the
+    // viewport's tooltip event.
+    grid->setFocus();
+    const QRect speciesCell = grid->visualRect(Cell(grid, 1, FieldOf(*data, "Species")));
+    EXPECT_EQ(view->HintAt(speciesCell.center()), "7 = Perca fluviatilis");
+    QHelpEvent help(QEvent::ToolTip, speciesCell.center(), grid->viewport()->mapToGlobal(speciesCell.center()));
+    QApplication::sendEvent(grid->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "7 = Perca fluviatilis");
+    QToolTip::hideText();
+
+    // "2" typed into Sex shows and stores "M".
+    grid->setCurrentIndex(Cell(grid, 2, sex));
+    QTest::keyClick(grid, '2');
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "M");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(FieldText(*data, 3, "Sex"), "M");
+    EXPECT_EQ(shown(2, sex), "M");
+
+    // 6030 and 6040 from the active window switch their settings and
+    // repaint: the separator tops the field where a sample changes only
+    // with 6030 on; without 6040 the unknown mesh is no longer marked.
+    grid->setFocus();
+    const QColor separator = ToQColor(InvertColor(Properties()->GetSeparationColour()));
+    auto separatorShown = [&] {
+        grid->scrollTo(Cell(grid, 3, date));
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect r = grid->visualRect(Cell(grid, 3, date));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (image.pixelColor(x, r.top()) == separator)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(separatorShown());
+    TActionManager& actions = form.ActionManager();
+    auto updated = [&](int id) -> MxDataAction& {
+        MxDataAction& action = *actions.FindAction(id);
+        actions.UpdateActionItem(action, actions.DefaultTarget());
+        return action;
+    };
+    int paints = 0;
+    TPaintCounter counter(grid->viewport(), paints);
+    for (int id : {CommandId::SampleSeparation, CommandId::MarkRedundantData}) {
+        QApplication::processEvents();
+        paints = 0;
+        EXPECT_TRUE(updated(id).Enabled()) << id;
+        form.ExecuteCommand(id);
+        QApplication::processEvents();
+        EXPECT_GT(paints, 0) << id;
+    }
+    EXPECT_TRUE(Properties()->GetColourSampleRows());
+    EXPECT_FALSE(Properties()->GetMarkRedCode());
+    EXPECT_TRUE(updated(CommandId::SampleSeparation).Checked());
+    EXPECT_FALSE(updated(CommandId::MarkRedundantData).Checked());
+    EXPECT_TRUE(separatorShown());
+    EXPECT_NE(PixelInside(grid, 7, length), unknownMesh);
+    EXPECT_EQ(shown(7, length), "149.0");
 }
 
 TEST_F(TableWindowTest, PaintsCurrentRowMarkedRangeAndQueryRows)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <QString>
 
+#include "core/base/Error.h"
 #include "queries/MathCompiler.h"
 
 // A function that reads a column of a fixed record: "C3" is column 3.  It
@@ -75,4 +79,20 @@ inline TExpressionList MakeLibrary(std::initializer_list<std::pair<const char*, 
         library.push_back(std::make_unique<TExpression>(QString::fromUtf8(name),
                                                         QString::fromUtf8(body)));
     return library;
+}
+
+// The value (bit for bit) or the fault of an evaluation, for comparing two
+// ways of evaluating one tree.
+inline std::string EvaluationOutcome(TMathExpression& tree, ColumnMask mask)
+{
+    try {
+        const double v = tree.Evaluate(mask);
+        if (std::isnan(v))
+            return "NaN";
+        char text[40];
+        std::snprintf(text, sizeof text, "%a", v);
+        return text;
+    } catch (const MxException& e) {
+        return "fault: " + e.message().toStdString();
+    }
 }

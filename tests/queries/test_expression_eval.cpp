@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -6,6 +7,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
+#include "queries/TableFunction.h"
 #include "tests/queries/ExpressionTestSupport.h"
 
 // Expected values are worked by hand from the evaluation rules; dates from
@@ -314,4 +316,121 @@ TEST(ExpressionEvaluation, WholeRecordEvaluationClearsEveryConditionFlag)
     EXPECT_FALSE(andNode->Left()->NotApplicable());
     EXPECT_FALSE(andNode->NotApplicable());
     EXPECT_FALSE(tree->NotApplicable());
+}
+
+namespace {
+
+// A function that reads "R1".."R3" of a record the way Field reads a number
+// column: the stored number, of which the value is what its edit text
+// (15 significant digits) reads back.  The whole-record evaluation gets the
+// number and the rounding; node by node gets the rounded value.
+class ReadStub : public TMathFunction
+{
+public:
+    using TMathFunction::TMathFunction;
+
+    static double& Stored(int column)
+    {
+        static double record[4] = {};
+        return record[column];
+    }
+
+    bool FindFunction(TMathCompiler& compiler, const QString& name) override
+    {
+        if (name.size() == 2 && name[0] == u'R' && name[1] >= u'1' && name[1] <= u'3') {
+            m_column = name[1].digitValue();
+            return true;
+        }
+        return TMathFunction::FindFunction(compiler, name);
+    }
+    int GetParamCount() const override { return m_column ? 0 : TMathFunction::GetParamCount(); }
+    double Evaluate(ColumnMask mask) override
+    {
+        return m_column ? EditTextNumber(Stored(m_column)) : TMathFunction::Evaluate(mask);
+    }
+    const void* RecordReadKey() const override { return m_column ? &Stored(m_column) : nullptr; }
+    bool ReadRecordNumber(RecordNumber& number) override
+    {
+        number = {Stored(m_column), &EditTextNumber};
+        return true;
+    }
+
+protected:
+    bool CanBeString() const override { return !m_column && TMathFunction::CanBeString(); }
+
+private:
+    int m_column = 0;
+};
+
+
+}  // namespace
+
+TEST(ExpressionEvaluation, CompiledReadsAgreeWithNodeByNodeOnRandomRecords)
+{
+    // Reads compared with constants are decided on the stored number unless
+    // it lies within rounding of the constant; records put values right at,
+    // next to and within rounding of the constants the expressions use.
+    std::mt19937 random(20240917);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    static const char* const constants[] = {"2.5", "3", "0", "0.3", "1e15", "0 - 2.5"};
+    static const double near[] = {2.5, 3, 0, 0.3, 1e15, -2.5, 1e-300, 1e300};
+    auto storedValue = [&]() -> double {
+        const double base = near[pick(static_cast<int>(std::size(near)))];
+        switch (pick(8)) {
+        case 0: return base;
+        case 1: return std::nextafter(base, 1e308);
+        case 2: return std::nextafter(base, -1e308);
+        case 3: return base * (1 + 3e-16 * (pick(21) - 10));  // rounds back to base
+        case 4: return base + 1e-9 * (pick(3) - 1);
+        case 5: return std::nan("");
+        case 6: return pick(2) ? HUGE_VAL : -0.0;
+        default: return 0.1 * pick(60) - 3;
+        }
+    };
+    std::function<QString(int)> expression = [&](int depth) -> QString {
+        const QString read = QStringLiteral("R%1").arg(1 + pick(3));
+        const QString constant = QString::fromLatin1(constants[pick(static_cast<int>(std::size(constants)))]);
+        if (depth == 0 || pick(4) == 0) {
+            switch (pick(3)) {
+            case 0: return constant;
+            default: return read;
+            }
+        }
+        static const char* const comparisons[] = {"<>", ">=", "<=", "=", ">", "<"};
+        const QString op = QString::fromLatin1(comparisons[pick(6)]);
+        switch (pick(6)) {
+        case 0: return u'(' + read + op + constant + u')';
+        case 1: return u'(' + constant + op + read + u')';
+        case 2: return u'(' + expression(depth - 1) + op + expression(depth - 1) + u')';
+        case 3: {
+            static const char* const logic[] = {" and ", " or ", " xor "};
+            return u'(' + expression(depth - 1) + QString::fromLatin1(logic[pick(3)]) + expression(depth - 1) + u')';
+        }
+        case 4: return QStringLiteral("not (") + expression(depth - 1) + u')';
+        default: {
+            static const char* const arithmetic[] = {"+", "-", "*", "/", " div "};
+            return u'(' + expression(depth - 1) + QString::fromLatin1(arithmetic[pick(5)]) + expression(depth - 1) + u')';
+        }
+        }
+    };
+    TMathCompiler compiler;
+    compiler.SetFunctionMaker([](const QString& t, const QString& name, const QString& args) {
+        return std::make_unique<ReadStub>(t, name, args);
+    });
+    int compared = 0;
+    for (int n = 0; n < 400; ++n) {
+        const QString text = expression(4);
+        std::unique_ptr<TMathExpression> tree = compiler.Compile(text);
+        ASSERT_TRUE(tree) << text.toStdString() << ": " << compiler.Error().toStdString();
+        for (int record = 0; record < 40; ++record) {
+            for (int column = 1; column <= 3; ++column)
+                ReadStub::Stored(column) = storedValue();
+            const std::string byNodes = EvaluationOutcome(*tree, ColumnMask(-1));
+            EXPECT_EQ(EvaluationOutcome(*tree, AllColumnsMask), byNodes)
+                << text.toStdString() << " on " << ReadStub::Stored(1) << ", "
+                << ReadStub::Stored(2) << ", " << ReadStub::Stored(3);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 16000);
 }

@@ -1,0 +1,114 @@
+#pragma once
+
+// The Data file of the benchmarks that walk, test or paint Data records: a
+// project in a temporary folder whose Data table holds 1,000,000 records
+// from a fixed seed.  Length 50.0-500.0 and Weight 0.1-20.0 with one
+// decimal, Mesh 10-80, Number 1-5.  With the red-code marks, 10 % of the
+// records get Species "0" (an empty catch) and 2 % Mesh "-99" (an unknown
+// mesh), drawn from a second generator of the same seed, so that the
+// other values are those of the file without them.
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include <QApplication>
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "core/base/MessageService.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "project/DBManager.h"
+#include "project/DBTable.h"
+#include "project/Project.h"
+
+inline constexpr qint64 kDataBenchRecords = 1000000;
+
+enum class TDataBenchMarks { None, RedCodes };
+
+struct TDataBenchProject
+{
+    explicit TDataBenchProject(TDataBenchMarks marks)
+    {
+        project = MxProject::Make(&owner, nullptr, dir.filePath("Bench.mx2"));
+        data = project->Database()->DataTable();
+        KIVBinaryDataSet& ds = *data->GetDataset();
+        length = data->FindColumnByCaption("Length")->GetField();
+        mesh = data->FindColumnByCaption("Mesh")->GetField();
+        weight = data->FindColumnByCaption("Weight")->GetField();
+        number = data->FindColumnByCaption("Number")->GetField();
+        species = data->FindColumnByCaption("Species")->GetField();
+        constexpr unsigned kSeed = 20240601;
+        std::mt19937 random(kSeed);
+        std::uniform_real_distribution<double> lengths(50.0, 500.0);
+        std::uniform_real_distribution<double> weights(0.1, 20.0);
+        std::uniform_int_distribution<int> meshes(10, 80);
+        std::uniform_int_distribution<int> numbers(1, 5);
+        std::mt19937 markRandom(kSeed);
+        std::uniform_int_distribution<int> percent(0, 99);
+        ds.SetDirectMode(true);
+        ds.DirectInsertRecords(kDataBenchRecords);
+        for (qint64 i = 0; i < kDataBenchRecords; ++i) {
+            ds.DirectGoto(i);
+            ds.SetAsFloat(length, std::round(lengths(random) * 10) / 10);
+            ds.SetAsFloat(mesh, meshes(random));
+            ds.SetAsFloat(weight, std::round(weights(random) * 10) / 10);
+            ds.SetAsFloat(number, numbers(random));
+            if (marks == TDataBenchMarks::RedCodes) {
+                if (percent(markRandom) < 10)
+                    ds.SetEditText(species, QStringLiteral("0"));
+                if (percent(markRandom) < 2)
+                    ds.SetAsFloat(mesh, -99);
+            }
+            ds.DirectPost();
+        }
+        ds.SetDirectMode(false);
+    }
+
+    virtual ~TDataBenchProject()
+    {
+        if (project)
+            project->Free();
+    }
+
+    TDataBenchProject(const TDataBenchProject&) = delete;
+    TDataBenchProject& operator=(const TDataBenchProject&) = delete;
+
+    QTemporaryDir dir;
+    QObject owner;
+    MxProject* project = nullptr;
+    MxDBTable* data = nullptr;
+    int length = 0;
+    int mesh = 0;
+    int weight = 0;
+    int number = 0;
+    int species = 0;
+};
+
+// The file a benchmark program builds on first use (one per program: the
+// file takes a while to write); RunDataBenchmarks frees it.
+inline std::unique_ptr<TDataBenchProject>& DataBenchProjectSlot()
+{
+    static std::unique_ptr<TDataBenchProject> project;
+    return project;
+}
+
+// The main of a benchmark over the Data file: an offscreen application
+// (unless a platform is chosen) without boxes, every registered benchmark,
+// then the file is freed while the application still runs.
+inline int RunDataBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentMessageService messages;
+    MessageService::install(&messages);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    DataBenchProjectSlot().reset();
+    MessageService::install(nullptr);
+    return 0;
+}

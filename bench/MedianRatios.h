@@ -1,0 +1,52 @@
+#pragma once
+
+// Benchmarks that compare two or more sides in one run: each side is
+// repeated, the repetitions interleaved in random order so that a change of
+// load on the (shared) host touches all sides alike, and the medians of
+// their processor times are kept to print the ratios.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+// Keeps the median processor time of every benchmark, and whether one
+// failed.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                milliseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (run.error_occurred)
+                failed = true;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> milliseconds;
+    bool failed = false;
+};
+
+// benchmark::Initialize with the given number of interleaved repetitions,
+// unless the command line says else.
+inline void InitializeInterleaved(int argc, char** argv, int repetitions)
+{
+    static std::string repetitionsFlag;
+    static std::string interleaveFlag = "--benchmark_enable_random_interleaving=true";
+    repetitionsFlag = "--benchmark_repetitions=" + std::to_string(repetitions);
+    auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]).rfind(flag, 0) == 0)
+                return true;
+        return false;
+    };
+    std::vector<char*> args(argv, argv + argc);
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repetitionsFlag.data());
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleaveFlag.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+}

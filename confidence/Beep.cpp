@@ -1,0 +1,28 @@
+#include "confidence/Beep.h"
+
+#include <utility>
+
+namespace pavrel {
+
+namespace {
+
+std::function<void()>& hook()
+{
+    static std::function<void()> fn;
+    return fn;
+}
+
+}  // namespace
+
+void Beep()
+{
+    if (hook())
+        hook()();
+}
+
+void SetBeepHook(std::function<void()> fn)
+{
+    hook() = std::move(fn);
+}
+
+}  // namespace pavrel

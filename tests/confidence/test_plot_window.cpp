@@ -1,0 +1,203 @@
+// The plot window: the input line's entries, the view tied to its group,
+// and saving, copying and printing the picture.
+//
+// Reference values: Cod's positive logs L (R: L <- log(c(1.5,3,2.2,0.4,7.9,5.1)))
+// have mean 0.845391 and max ln 7.9, so rule 1 puts ln(cut) at
+// 2 x 0.845391 - ln 7.9 = -0.376, cut 0.686547.  Above it five values;
+// below it 0.4 of n - m = 5 (zeros count): mean 0.08, variance
+// (0.4 - 0.08)^2 / 4 = 0.0256; Pennington 2.002920, SE 0.837426 (the
+// engine's formulas, checked against an independent computation there).
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "confidence/Functions.h"
+#include "confidence/ui/PavrelDialogs.h"
+#include "core/ui/AppPrinter.h"
+#include "tests/confidence/PavrelWindowSupport.h"
+#include "tests/support/ScriptedMessageService.h"
+
+#include <QPrinter>
+
+using namespace pavrel;
+using namespace pavrel::test;
+
+class PavrelPlotWindow : public PavrelWindowTest
+{
+protected:
+    void Enter(const QString& text)
+    {
+        TPlotForm& plot = form->PlotForm();
+        plot.InputEdit()->setText(text);
+        QTest::keyClick(plot.InputEdit(), Qt::Key_Return);
+    }
+    TPlotForm& DeltaView()
+    {
+        Messages().expectDialog(QDialog::Accepted);
+        form->DeltaDistributionAction->trigger();
+        return form->PlotForm();
+    }
+};
+
+TEST_F(PavrelPlotWindow, CutLevelInTheDeltaView)
+{
+    TMainForm& f = Start();
+    TPlotForm& plot = DeltaView();
+    plot.Check("Se&t cut level: ln( X ) ", true)->setChecked(true);
+    ASSERT_TRUE(plot.InputPanel()->isVisible());
+    Enter("r1");
+    GroupStatistics& st = engine.Statistics();
+    EXPECT_EQ(plot.Bar("Scroll cut-level")->value(), -4);
+    EXPECT_NEAR(st.Cut.Get(1), 0.686547, 1e-6);
+    EXPECT_EQ(st.NAboveCut.Get(1), 5);
+    EXPECT_NEAR(st.PennMean.Get(1), 2.002920, 1e-6);
+    EXPECT_NEAR(st.PennSE.Get(1), 0.837426, 1e-6);
+    QStringList info;
+    for (int c = 1; c < 7; ++c)
+        info << f.GroupInfo()->topLevelItem(0)->text(c);
+    EXPECT_EQ(info, (QStringList{"2.00", "0.84", "0.11", "3.90", "5", "0.69"}));
+    QStringList texts;
+    for (const DrawnText& t : plot.Graphics().Texts())
+        texts << t.Text;
+    EXPECT_TRUE(texts.contains("Thumb rule 1"));
+    EXPECT_TRUE(texts.contains("Cut level"));
+    plot.Picture().save("/tmp/pavrel_cut.png");
+
+    // Rule 2 does not apply for Cod: ln(cut) at ln(1E-10), all six above.
+    Enter("R2");
+    EXPECT_NEAR(ClampedLn(st.Cut.Get(1)), -23.026, 1e-3);
+    EXPECT_EQ(st.NAboveCut.Get(1), 6);
+
+    // A non-number beeps and changes nothing.
+    const double cut = st.Cut.Get(1);
+    Enter("abc");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(st.Cut.Get(1), cut);
+}
+
+TEST_F(PavrelPlotWindow, ClassesAndWidth)
+{
+    Start();
+    form->FrequencyDistributionAction->trigger();
+    TPlotForm& plot = form->PlotForm();
+    plot.Check("Set No. of &X-classes", true)->setChecked(true);
+    Enter("250");
+    EXPECT_EQ(engine.Histogram().NClasses, 200);
+    EXPECT_EQ(plot.Bar("Scroll X-class")->value(), 200);
+    Enter("0");
+    EXPECT_EQ(beeps, 1);  // zero classes would divide by zero
+    plot.Check("Set X-class &Interval", true)->setChecked(true);
+    Enter("2");
+    EXPECT_TRUE(engine.Histogram().FixedInterval);
+    Enter("0.5");
+    EXPECT_FALSE(engine.Histogram().FixedInterval);
+}
+
+TEST_F(PavrelPlotWindow, ViewsStayWithTheirGroup)
+{
+    TMainForm& f = Start();
+    Messages().expectDialog(QDialog::Accepted);
+    f.BootstrapActionAction->trigger();
+    TPlotForm& plot = f.PlotForm();
+    GroupStatistics& st = engine.Statistics();
+    const std::vector<double>& estimates = engine.Bootstrap().BootEstimates;
+    ASSERT_EQ(estimates.size(), 2000u);
+
+    // Haddock selected meanwhile: a new confidence still belongs to Cod.
+    f.SelectGroup(1);
+    plot.Check("&Change confidence interval", true)->setChecked(true);
+    Enter("90");
+    // B = 2000, C = 90: i = 100, j = 1900; each limit the mean of three
+    // neighbouring sorted estimates (0-based 99..101 and 1899..1901).
+    EXPECT_DOUBLE_EQ(st.BootLower.Get(1), (estimates[99] + estimates[100] + estimates[101]) / 3);
+    EXPECT_DOUBLE_EQ(st.BootUpper.Get(1),
+                     (estimates[1899] + estimates[1900] + estimates[1901]) / 3);
+    EXPECT_FALSE(st.AritBootDone.Get(2));
+    EXPECT_EQ(st.BootLower.Get(2), 0.0);
+    bool codTitle = false;
+    for (const DrawnText& t : plot.Graphics().Texts())
+        codTitle |= t.Text == "2000 Bootstrap runs of Mean Kg/hour (Cod)";
+    EXPECT_TRUE(codTitle);
+    Enter("150");  // outside 1..99
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(engine.Settings().Confidence, 90);
+
+    // A reload hides the histogram view.
+    f.PasteAction->trigger();
+    EXPECT_FALSE(plot.isVisible());
+}
+
+TEST_F(PavrelPlotWindow, SaveCopyPrintResizeAndClose)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TMainForm& f = Start();
+    f.GroupPlotAction->trigger();
+    TPlotForm& plot = f.PlotForm();
+    plot.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(plot.Picture().size(), plot.PlotPanel()->size());
+    plot.Picture().save("/tmp/pavrel_plotwindow_picture.png");
+    plot.grab().save("/tmp/pavrel_plotwindow.png");
+
+    const QString bmp = dir.filePath("plot.png");  // a bitmap whatever the name
+    Messages().expectSaveFile(bmp);
+    plot.Button("&Save")->click();
+    QImageReader reader(bmp);
+    EXPECT_EQ(reader.format(), "bmp");
+    EXPECT_EQ(reader.size(), plot.Picture().size());
+    EXPECT_EQ(Messages().prompts().front().title, "Save Plot As");
+
+    // A folder that is a plain file: the error names the file and why.
+    Messages().expectSaveFile(bmp + "/x.bmp");
+    Messages().expect(MsgAnswer::Ok);
+    plot.Button("&Save")->click();
+    EXPECT_TRUE(Messages().askedTexts().last().startsWith(bmp + "/x.bmp: "));
+
+    plot.Button("&Copy")->click();
+    EXPECT_EQ(QApplication::clipboard()->image().size(), plot.Picture().size());
+
+    const QString pdf = dir.filePath("plot.pdf");
+    ApplicationPrinter().setOutputFileName(pdf);
+    Messages().expectDialog(QDialog::Accepted);
+    plot.Button("Print")->click();
+    ApplicationPrinter().setOutputFileName(QString());
+    EXPECT_EQ(plot.InfoPanel()->text(), "Printing complete");
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    // Nothing else was written into the current folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"plot.pdf", "plot.png"}));
+
+    plot.Check("Rescale &Y-axix")->setChecked(true);
+    QTest::keyClick(&plot, Qt::Key_Escape);
+    EXPECT_FALSE(plot.isVisible());
+    EXPECT_FALSE(plot.Check("Rescale &Y-axix")->isChecked());
+    QDir::setCurrent(previous);
+}
+
+TEST_F(PavrelPlotWindow, HighestYAndBackground)
+{
+    TMainForm& f = Start();
+    f.GroupPlotAction->trigger();
+    TPlotForm& plot = f.PlotForm();
+    plot.Check("Rescale &Y-axix")->setChecked(true);
+    Enter("1");
+    EXPECT_EQ(AxisTopOf(plot.State().Group.YMax, false).Top, 1);
+    Enter("-3");  // ignored
+    EXPECT_EQ(AxisTopOf(plot.State().Group.YMax, false).Top, 1);
+    plot.Button("Bac&kground")->click();
+    EXPECT_EQ(plot.Picture().pixelColor(3, 3), QColor(128, 128, 0));
+    plot.Button("Bac&kground")->click();
+}
