@@ -1,6 +1,8 @@
 #include "project/TableImport.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -145,13 +147,20 @@ QString ImportLogPath(MxDBTable& table)
 
 // The one place where an import changes a table file: direct mode, the
 // block of records reserved for an insert, the writes and the copy that
-// lets a failed Replace all put the table back.
+// lets a failed Replace all put the table back.  Records added past the
+// end go through a TBulkAppend: one write per block of records instead of
+// one per record, and a failed write leaves no half-written record behind.
 class TImportWriter
 {
 public:
+    // Records a run that keeps what it wrote (every mode but Replace all)
+    // commits at a time.
+    static constexpr int kCommitEvery = 10000;
+
     explicit TImportWriter(KIVBinaryDataSet& dataset) : m_ds(dataset) {}
     ~TImportWriter()
     {
+        m_bulk.reset();
         if (!m_backup.isEmpty())
             QFile::remove(m_backup);
     }
@@ -189,6 +198,7 @@ public:
     {
         if (m_backup.isEmpty())
             return;
+        m_bulk.reset();
         m_ds.SetDirectMode(false);
         m_ds.Close();
         QFile::remove(m_ds.FileName);
@@ -201,13 +211,39 @@ public:
     }
 
     // N empty records at Index for an insert; the cursor goes to the first.
+    // At the end of the table nothing is reserved: the records are appended.
     void Reserve(qint64 index, qint64 n)
     {
         SetCursor(index);
+        if (m_cursor >= Count())
+            return;
         m_blockStart = m_blockEnd = m_cursor;
         m_reserving = true;
         Grow(n);
     }
+
+    // Starts gathering appended records in memory.  AllOrNothing (Replace
+    // all) keeps one block for the whole run; otherwise a block is written
+    // every kCommitEvery records, so a later failure keeps the earlier ones.
+    void OpenBlock(bool allOrNothing)
+    {
+        m_allOrNothing = allOrNothing;
+        m_bulk = std::make_unique<TBulkAppend>(m_ds);
+        m_inBlock = 0;
+    }
+
+    // Writes the records gathered so far (raises the error of a failed
+    // write, the block's records gone).
+    void CommitBlock()
+    {
+        if (!m_bulk)
+            return;
+        const std::unique_ptr<TBulkAppend> bulk = std::move(m_bulk);
+        bulk->Commit();
+    }
+
+    // Drops the records gathered since the last commit.
+    void DropBlock() { m_bulk.reset(); }
 
     bool IsNew(qint64 index) const
     {
@@ -233,6 +269,10 @@ public:
         if (appending && m_reserving && m_blockEnd == m_cursor)
             ++m_blockEnd;
         ++m_cursor;
+        if (appending && m_bulk && !m_allOrNothing && ++m_inBlock >= kCommitEvery) {
+            CommitBlock();
+            OpenBlock(false);
+        }
     }
 
     // Removes the reserved records that no imported record filled.
@@ -254,13 +294,19 @@ public:
     }
 
 private:
+    // Inserting rewrites the table, which no open block allows: what was
+    // gathered is written first and gathering goes on afterwards.
     void Grow(qint64 n)
     {
         if (n <= 0)
             return;
+        const bool hadBlock = m_bulk != nullptr;
+        CommitBlock();
         m_ds.SetDirectCursor(m_blockEnd);
         m_ds.DirectInsertRecords(n);
         m_blockEnd += n;
+        if (hadBlock)
+            OpenBlock(m_allOrNothing);
     }
 
     KIVBinaryDataSet& m_ds;
@@ -270,6 +316,9 @@ private:
     qint64 m_blockStart = 0;
     qint64 m_blockEnd = 0;
     QString m_backup;
+    std::unique_ptr<TBulkAppend> m_bulk;
+    bool m_allOrNothing = false;
+    int m_inBlock = 0;
 };
 
 // --- TableImportHelper --------------------------------------------------------------------
@@ -452,6 +501,7 @@ void TableImportHelper::RunImport(bool showSummary)
         case TTableImport::Overwrite: m_writer->SetCursor(m_settings.AtRecord); break;
         default: m_writer->SetCursor(m_writer->Count()); break;
         }
+        m_writer->OpenBlock(mode == TTableImport::ReplaceAll);
         log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
         while (!AtSourceEnd()) {
             if (const std::optional<QString> failure = ImportNextRecord()) {
@@ -464,6 +514,7 @@ void TableImportHelper::RunImport(bool showSummary)
         m_errorCount = log->Errors();
         importing.Clear();
         log->Finish();
+        m_writer->CommitBlock();
         m_writer->DropUnused();
         m_writer->Save();
         m_writer->DiscardBackup();
@@ -479,8 +530,15 @@ void TableImportHelper::RunImport(bool showSummary)
         }
         try {
             if (mode == TTableImport::ReplaceAll) {
+                m_writer->DropBlock();
                 m_writer->RestoreBackup();
             } else {
+                // What was read before the failure is kept; a block whose
+                // write fails goes as a whole.
+                try {
+                    m_writer->CommitBlock();
+                } catch (...) {
+                }
                 m_writer->DropUnused();
                 m_writer->Save();
             }

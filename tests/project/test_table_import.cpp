@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/store/BinaryTableFile.h"
 #include "tests/project/ImportTestSupport.h"
 
 namespace {
@@ -184,6 +185,38 @@ TEST(TableImport, ReplaceAllThatFailsLeavesTheTableAsItWas)
     f.Run(p);
     EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 0);
     EXPECT_TRUE(Messages().askedTexts().at(0).startsWith("0 records were successfully imported."));
+}
+
+// A disk that fills during the run: the error carries the system's reason,
+// Replace all puts every record back, and no mode leaves a half-written
+// record: the appended block goes as a whole.
+TEST(TableImport, FullDiskLeavesNoHalfWrittenRecord)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    for (const int mode : {TTableImport::ReplaceAll, TTableImport::Append}) {
+        SCOPED_TRACE(mode);
+        ImportFixture f;
+        const QString file = f.Data().GetDataset()->FileName;
+        const QByteArray before = ReadAll(file);
+        QByteArray text;
+        for (int r = 0; r < 300; ++r)
+            text += QByteArray::number(100 + r) + "\n";
+        MxTextImportWizardProvider& p = f.Source(text, {"Station"});
+        PrepareRun(p, mode, mode == TTableImport::Append ? 10 : 0);
+        {
+            TextToTableImportHelper helper(p);
+            ScopedWriteFault full(4096);  // the emptied table fits, the records do not
+            try {
+                helper.RunImport(false);
+                ADD_FAILURE() << "no error";
+            } catch (const MxException& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains("No space left on device")) << e.what();
+            }
+        }
+        EXPECT_EQ(ReadAll(file), before);
+        EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 10);
+        EXPECT_EQ(RecordFieldText(f.Data(), 10, "Station"), "10");
+    }
 }
 
 TEST(TableImport, MergeByKeyPreservesOrOverwritesAndAppendsNewKeysOnce)
