@@ -3,12 +3,16 @@
 // Constant record.  Bytes are worked by hand from the record layouts.
 
 #include <QBuffer>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 #include "project/DataSourceTable.h"
 #include "project/Morvex1Files.h"
 #include "project/Morvex1Import.h"
+#include "project/ui/ImportFrames.h"
+#include "core/ui/IntervalFrame.h"
 #include "tests/project/ImportTestSupport.h"
 #include "tests/project/Morvex1FixtureWriter.h"
 
@@ -338,4 +342,37 @@ TEST(Morvex1Import, MissingFilesAndOtherTables)
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("Duration")) << e.what();
     }
     EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
+}
+
+// The settings page of the DOS import, offscreen: the Data table's frame
+// inserts after its last record over the DataFile's records, the lists'
+// frame merges keeping existing keys over every record; OK runs the import
+// with what the page shows.
+TEST(Morvex1Import, SettingsPageShowsAndAppliesBothTables)
+{
+    ScopedLocaleSettings pin{"en_GB"};
+    ProjectFixture f;
+    f.NewProject();
+    WriteDosSurvey(f.dir.path());
+    Messages().expectOpenFile(f.path("DATAFILE.ABC"));
+    Messages().expect(MsgAnswer::Ok);
+    ImportMorvex1Project(*f.Project(), [&](Morvex1ProjectImportHelper& helper) {
+        TfrmImportProjectFrame page(nullptr, helper);
+        page.resize(520, 560);
+        page.show();
+        TfrmImportTable& data = *page.DataFrame();
+        TfrmImportTable& lists = *page.SupportFrame();
+        EXPECT_TRUE(data.rbInsert->isChecked());
+        EXPECT_EQ(data.ebAt->text(), "0");
+        EXPECT_EQ(data.Interval()->FromEdit()->text(), "1");
+        EXPECT_EQ(data.Interval()->ToEdit()->text(), "3");
+        EXPECT_FALSE(data.rbAppendPreserveKey->isEnabled());
+        EXPECT_TRUE(lists.rbAppendPreserveKey->isChecked());
+        EXPECT_TRUE(lists.rbAppendPreserveKey->isEnabled());
+        page.grab().save("/tmp/import_project_frame.png");
+        page.Apply();
+        return true;
+    });
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
+    EXPECT_EQ(f.Table("Species")->GetDataset()->RecordCount(), 1);
 }
