@@ -13,6 +13,7 @@
 #include "project/DataSourceEntryOptions.h"
 #include "project/DBManager.h"
 #include "project/Project.h"
+#include "project/TextImportWizardProvider.h"
 #include "queries/DataSpooler.h"
 
 namespace {
@@ -33,7 +34,8 @@ QString StoredFileNamePart(const QString& path)
 }  // namespace
 
 MxDBTable::MxDBTable(const QString& fileName, std::optional<MxTableInfo> schema)
-    : m_initialFileName(fileName), m_schema(std::move(schema))
+    : m_initialFileName(fileName), m_schema(std::move(schema)),
+      m_textImport(std::make_unique<MxTextImportWizardProvider>())
 {
     AddPages({{QStringLiteral("File Information"), PageKey::TableFileInfo},
               {QStringLiteral("Display"), PageKey::TableDisplay}});
@@ -129,6 +131,12 @@ void MxDBTable::Create(const TNodeParams& params)
     }
     RefreshColumns();
     m_spooler = new MxTableWithQuerySpooler(this, this, true);
+    // The import settings follow the columns as built.
+    m_textImport->SetTable(this);
+    if (m_readTextImport) {
+        m_textImport->Open(*m_readTextImport);
+        m_readTextImport.reset();
+    }
     // The tree shows the table as built.
     if (IVisibleNodeOwner* owner = GetNodeOwner())
         owner->NodeChanged(this);
@@ -844,9 +852,11 @@ void MxDBTable::Open(const XmlElement& node)
     m_entriesMask = XmlReadIntDef(node, QStringLiteral("Entries"), 262142);
     if (const XmlElement* punch = node.firstChild(QStringLiteral("PunchOrder")))
         m_punchOrder.Open(*punch);
-    // Kept until the text import settings exist.
-    if (const XmlElement* import = node.firstChild(kTextImportTag))
-        m_keptTextImport = import->clone();
+    if (const XmlElement* import = node.firstChild(kTextImportTag)) {
+        m_textImport->SetTable(this);
+        m_textImport->Open(*import);
+        m_readTextImport = import->clone();
+    }
     MxQueryConnection::Open(node);
     // Told once the caption is read.
     if (m_fileMissing) {
@@ -869,8 +879,7 @@ void MxDBTable::Save(XmlElement& node)
     m_sortHierarchy.Save(node.appendChild(QStringLiteral("SortHierarchy")));
     node.setIntAttribute(QStringLiteral("Entries"), m_entriesMask);
     m_punchOrder.Save(node.appendChild(QStringLiteral("PunchOrder")));
-    XmlElement& import = node.appendChild(kTextImportTag);
-    if (m_keptTextImport)
-        XmlCopyContent(*m_keptTextImport, import);
+    m_textImport->SetTable(this);
+    m_textImport->Save(node.appendChild(kTextImportTag));
     MxQueryConnection::Save(node);
 }

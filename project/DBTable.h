@@ -15,6 +15,7 @@
 
 class MxDBColumn;
 class MxDBManager;
+class MxTextImportWizardProvider;
 class ITableView;
 class MxTableWithQuerySpooler;
 struct TColumnSpec;
@@ -227,6 +228,8 @@ public:
     QString MissingFileText() const;
     // A column for the table (appended; Index moves it there).
     MxDBColumn* NewColumn(const TColumnSpec& spec, int index = -1);
+    // The table's text import settings (its "TextImport" element).
+    MxTextImportWizardProvider& TextImport() const { return *m_textImport; }
     // Forgets the one-entry look-up cache.
     void ClearLookupCache();
     // The table's silent record spooler (the find commands use it).
@@ -264,7 +267,10 @@ private:
     qint64 m_entriesMask = 0x3FFFE;
     KIVStringList m_sortHierarchy;
     KIVStringList m_punchOrder;
-    std::unique_ptr<XmlElement> m_keptTextImport;
+    std::unique_ptr<MxTextImportWizardProvider> m_textImport;
+    // The "TextImport" element as read, applied again once every column
+    // exists.
+    std::unique_ptr<XmlElement> m_readTextImport;
     IntArray m_predefinedFieldMap{0};
     qint64 m_sampleUnitMask = 0;
     qint64 m_sampleLevelMask = 0;

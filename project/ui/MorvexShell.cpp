@@ -14,6 +14,7 @@
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/EffortFrame.h"
 #include "project/ui/EntryDialogs.h"
+#include "project/ui/ImportFrames.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
@@ -96,6 +97,7 @@ void InstallProjectPages()
     InstallEffortPage();
     InstallTableViews();
     InstallEntryDialogs();
+    InstallImportPages();
     InstallChartPages();
     // The project's default chart layout, owned by its settings; the
     // project's help tells about it under its own topic.

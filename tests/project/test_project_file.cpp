@@ -298,7 +298,12 @@ TEST(ProjectFile, KeptXmlRoundTrips)
         data.setAttribute("EffStdVal1", "50.0000");
         data.setAttribute("AEUN", "net");
         data.appendChild("EffExprList").appendChild("Item").setAttribute("Name", "Field('Number')");
-        TableElement(r, "Station")->firstChild("TextImport")->setAttribute("Delimiter", ";");
+        // Station's import settings as a bare element with one attribute.
+        XmlElement& import = *TableElement(r, "Station")->firstChild("TextImport");
+        while (!import.attributes().isEmpty())
+            import.removeAttribute(import.attributes().first().first);
+        import.clearChildren();
+        import.setAttribute("Delimiter", ";");
     });
     const QString before = QString::fromUtf8(ReadAll(f.path("Lake.mx2")));
     f.session->LoadFile(f.path("Lake.mx2"));
@@ -326,11 +331,25 @@ TEST(ProjectFile, KeptXmlRoundTrips)
     const QString readOptions = QStringLiteral(R"(<EntryOptions ivl="False"/>)");
     const QString writtenOptions = QStringLiteral(
         R"(<EntryOptions Format="False" InfoVal="False" DispSpeciesLatin="False" LWControl="False" OEPLimit="0"/>)");
+    // Absent booleans read false and absent numbers 0 (date order MDY);
+    // the settings are written in full, one FieldMap per field 2..n.
+    const QString readImport = QStringLiteral("<TextImport Delimiter=\";\"/>");
+    QString writtenImport = QStringLiteral(
+        R"(<TextImport FileName="" UseClipboard="False" SourceFormat="0" Delimiter=";" DateSep="/" )"
+        R"(DecimalSep="." DateFormat="0" HasHeaderRow="False" IncludeZeros="False">)"
+        "\n");
+    for (int i = 0; i < 7; ++i)
+        writtenImport += QStringLiteral("          <FieldMap%1 mapcode=\"0\" defval=\"\" included=\"False\"/>\n").arg(i);
+    writtenImport += QStringLiteral("        </TextImport>");
     ASSERT_EQ(before.count(readTag), 1);
     ASSERT_EQ(before.count(readList), 1);
     ASSERT_EQ(before.count(readOptions), 1);
+    ASSERT_EQ(before.count(readImport), 1);
     QString expected = before;
-    expected.replace(readTag, writtenTag).replace(readList, writtenList).replace(readOptions, writtenOptions);
+    expected.replace(readTag, writtenTag)
+        .replace(readList, writtenList)
+        .replace(readOptions, writtenOptions)
+        .replace(readImport, writtenImport);
     EXPECT_EQ(QString::fromUtf8(ReadAll(f.path("Lake.mx2"))), expected);
 }
 

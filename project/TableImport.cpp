@@ -1,0 +1,569 @@
+#include "project/TableImport.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include "core/base/BusyCursor.h"
+#include "core/base/LocaleSettings.h"
+#include "core/base/MessageService.h"
+#include "core/base/StatusDisplay.h"
+#include "core/files/FileUtils.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
+#include "project/DBColumn.h"
+#include "project/DBManager.h"
+#include "project/DBTable.h"
+#include "queries/DataSpooler.h"
+#include "queries/Query.h"
+
+namespace {
+
+const QString kStars = QString(57, QLatin1Char('*'));
+
+std::function<QDateTime()>& ImportClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+QDateTime Now()
+{
+    return ImportClock() ? ImportClock()() : QDateTime::currentDateTime();
+}
+
+QString BoxText(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+void ShowStatus(MxDBTable& table, const QString& text)
+{
+    if (IStatusDisplay* status = StatusDisplayOf(&table))
+        status->SetStatusText(text);
+}
+
+}  // namespace
+
+QString ImportedSummaryText(int imported)
+{
+    return QString::number(imported) +
+           QStringLiteral(" records were successfully imported.\r\nGo [<Back] to continue,\r\n"
+                          "or press [Cancel] to exit Import Wizard.");
+}
+
+QString NotImportedSummaryText(int errors)
+{
+    return QString::number(errors) +
+           QStringLiteral(" records with errors were not imported.\r\nPlease check the log file.");
+}
+
+void SetImportClock(std::function<QDateTime()> clock)
+{
+    ImportClock() = std::move(clock);
+}
+
+// --- TImportLog -----------------------------------------------------------------------
+
+TImportLog::TImportLog(const QString& path, const QString& sourceName, const QString& targetCaption)
+    : m_path(path), m_source(sourceName), m_target(targetCaption)
+{
+    // Opened for appending at the start, so a run without failures still
+    // leaves a (new, empty) log behind and never empties an old one.
+    QFile file(m_path);
+    if (!file.open(QIODevice::Append))
+        throw MxException(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(file)));
+}
+
+TImportLog::~TImportLog() = default;
+
+void TImportLog::Write(const QString& text)
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::Append))
+        throw MxException(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(file)));
+    QTextStream out(&file);
+    out.setEncoding(QStringConverter::Utf8);
+    out << text;
+    out.flush();
+    if (file.error() != QFileDevice::NoError)
+        throw MxException(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(file)));
+}
+
+void TImportLog::Failure(int recordNo, const QString& reason)
+{
+    QString text;
+    if (m_errors == 0) {
+        const DateTimeValue now = ToDateTimeValue(Now());
+        text += kStars + QLatin1Char('\n');
+        text += QStringLiteral("**** Operation: Import\n");
+        text += QStringLiteral("**** Source: ") + m_source + QLatin1Char('\n');
+        text += QStringLiteral("**** Target: ") + m_target + QStringLiteral(" table\n");
+        text += QStringLiteral("**** Time: ") + ShortDateText(now) + QLatin1Char(' ') +
+                LongTimeText(now) + QLatin1Char('\n');
+        text += QLatin1Char('\n');
+    }
+    ++m_errors;
+    text += QStringLiteral("Record ") + QString::number(recordNo) + QStringLiteral(" failed. Reason: ") +
+            reason + QLatin1Char('\n');
+    Write(text);
+}
+
+void TImportLog::Finish()
+{
+    if (m_finished || m_errors == 0)
+        return;
+    m_finished = true;
+    Write(QString::number(m_errors) + QStringLiteral(" records was not successfully imported.\n") +
+          kStars + QStringLiteral("\n\n\n\n"));
+}
+
+QString ImportLogPath(MxDBTable& table)
+{
+    MxDBManager* db = table.Database();
+    if (db) {
+        const QString configured = db->GetLogFileName();
+        if (!configured.isEmpty() && QFileInfo::exists(configured))
+            return configured;
+        if (AMxProject* project = db->GetProject()) {
+            const QString projectFile = project->GetProjectFileName();
+            if (!projectFile.isEmpty())
+                return QFileInfo(projectFile).dir().filePath(QStringLiteral("Log.txt"));
+        }
+    }
+    return QFileInfo(table.GetDataset()->FileName).dir().filePath(QStringLiteral("Log.txt"));
+}
+
+// --- TImportWriter ----------------------------------------------------------------------
+
+// The one place where an import changes a table file: direct mode, the
+// block of records reserved for an insert, the writes and the copy that
+// lets a failed Replace all put the table back.  Records added past the
+// end go through a TBulkAppend: one write per block of records instead of
+// one per record, and a failed write leaves no half-written record behind.
+class TImportWriter
+{
+public:
+    // Records a run that keeps what it wrote (every mode but Replace all)
+    // commits at a time.
+    static constexpr int kCommitEvery = 10000;
+
+    explicit TImportWriter(KIVBinaryDataSet& dataset) : m_ds(dataset) {}
+    ~TImportWriter()
+    {
+        m_bulk.reset();
+        if (!m_backup.isEmpty())
+            QFile::remove(m_backup);
+    }
+
+    void Begin()
+    {
+        m_wasDirect = m_ds.DirectMode();
+        m_ds.SetDirectMode(true);
+    }
+    void End() { m_ds.SetDirectMode(m_wasDirect); }
+
+    qint64 Count() const { return m_ds.RecordCount(); }
+    qint64 Cursor() const { return m_cursor; }
+    void SetCursor(qint64 index) { m_cursor = std::clamp<qint64>(index, 0, Count()); }
+
+    // Keeps a copy of the table file beside it, then removes every record.
+    void DeleteAll()
+    {
+        m_backup = SiblingPath(m_ds.FileName, QStringLiteral(".imp"));
+        QFile::remove(m_backup);
+        QFile source(m_ds.FileName);
+        if (!source.copy(m_backup)) {
+            const QString reason = FileErrorReason(source);
+            m_backup.clear();
+            throw MxException(QStringLiteral("Cannot copy file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(m_ds.FileName), reason));
+        }
+        m_ds.DirectGoto(0);
+        m_ds.DirectDeleteRecords(Count());
+        m_cursor = 0;
+    }
+
+    // Puts the copy of DeleteAll back and opens the table again.
+    void RestoreBackup()
+    {
+        if (m_backup.isEmpty())
+            return;
+        m_bulk.reset();
+        m_ds.SetDirectMode(false);
+        m_ds.Close();
+        QFile::remove(m_ds.FileName);
+        if (!QFile::rename(m_backup, m_ds.FileName))
+            QFile::copy(m_backup, m_ds.FileName);
+        QFile::remove(m_backup);
+        m_backup.clear();
+        m_ds.Open();
+        m_wasDirect = false;
+    }
+
+    // N empty records at Index for an insert; the cursor goes to the first.
+    // At the end of the table nothing is reserved: the records are appended.
+    void Reserve(qint64 index, qint64 n)
+    {
+        SetCursor(index);
+        if (m_cursor >= Count())
+            return;
+        m_blockStart = m_blockEnd = m_cursor;
+        m_reserving = true;
+        Grow(n);
+    }
+
+    // Starts gathering appended records in memory.  AllOrNothing (Replace
+    // all) keeps one block for the whole run; otherwise a block is written
+    // every kCommitEvery records, so a later failure keeps the earlier ones.
+    void OpenBlock(bool allOrNothing)
+    {
+        m_allOrNothing = allOrNothing;
+        m_bulk = std::make_unique<TBulkAppend>(m_ds);
+        m_inBlock = 0;
+    }
+
+    // Writes the records gathered so far (raises the error of a failed
+    // write, the block's records gone).
+    void CommitBlock()
+    {
+        if (!m_bulk)
+            return;
+        const std::unique_ptr<TBulkAppend> bulk = std::move(m_bulk);
+        bulk->Commit();
+    }
+
+    // Drops the records gathered since the last commit.
+    void DropBlock() { m_bulk.reset(); }
+
+    bool IsNew(qint64 index) const
+    {
+        return index >= Count() || (index >= m_blockStart && index < m_blockEnd);
+    }
+
+    // Reads the record at the cursor into the direct buffer (an appended
+    // record starts from the last buffer; every field is written anyway).
+    void Load()
+    {
+        if (m_reserving && m_cursor == m_blockEnd && m_cursor < Count())
+            // The source gave more records than it counted: more room, never
+            // a write over the records after the block.
+            Grow(std::max<qint64>(16, m_blockEnd - m_blockStart));
+        m_ds.DirectGoto(m_cursor);
+    }
+
+    void Post()
+    {
+        m_ds.SetDirectCursor(m_cursor);
+        const bool appending = m_cursor >= Count();
+        m_ds.DirectPost();
+        if (appending && m_reserving && m_blockEnd == m_cursor)
+            ++m_blockEnd;
+        ++m_cursor;
+        if (appending && m_bulk && !m_allOrNothing && ++m_inBlock >= kCommitEvery) {
+            CommitBlock();
+            OpenBlock(false);
+        }
+    }
+
+    // Removes the reserved records that no imported record filled.
+    void DropUnused()
+    {
+        if (!m_reserving || m_cursor >= m_blockEnd)
+            return;
+        m_ds.DirectGoto(m_cursor);
+        m_ds.DirectDeleteRecords(m_blockEnd - m_cursor);
+        m_blockEnd = m_cursor;
+    }
+
+    void Save() { m_ds.Save(); }
+    void DiscardBackup()
+    {
+        if (!m_backup.isEmpty())
+            QFile::remove(m_backup);
+        m_backup.clear();
+    }
+
+private:
+    // Inserting rewrites the table, which no open block allows: what was
+    // gathered is written first and gathering goes on afterwards.
+    void Grow(qint64 n)
+    {
+        if (n <= 0)
+            return;
+        const bool hadBlock = m_bulk != nullptr;
+        CommitBlock();
+        m_ds.SetDirectCursor(m_blockEnd);
+        m_ds.DirectInsertRecords(n);
+        m_blockEnd += n;
+        if (hadBlock)
+            OpenBlock(m_allOrNothing);
+    }
+
+    KIVBinaryDataSet& m_ds;
+    bool m_wasDirect = false;
+    qint64 m_cursor = 0;
+    bool m_reserving = false;
+    qint64 m_blockStart = 0;
+    qint64 m_blockEnd = 0;
+    QString m_backup;
+    std::unique_ptr<TBulkAppend> m_bulk;
+    bool m_allOrNothing = false;
+    int m_inBlock = 0;
+};
+
+// --- TableImportHelper --------------------------------------------------------------------
+
+TableImportHelper::TableImportHelper(const QString& fileName, TTableImport& settings, MxDBTable& table)
+    : FileImportHelper(fileName), m_table(table), m_settings(settings),
+      m_writer(std::make_unique<TImportWriter>(*table.GetDataset()))
+{
+    m_signalsWereBlocked = Dataset().blockSignals(true);
+}
+
+TableImportHelper::~TableImportHelper()
+{
+    KIVBinaryDataSet& ds = Dataset();
+    ds.blockSignals(m_signalsWereBlocked);
+    m_table.ClearLookupCache();
+    if (ds.Active() && !ds.DirectMode()) {
+        try {
+            ds.Resync();
+        } catch (...) {
+        }
+    }
+    emit ds.structureChanged();
+    emit ds.recordsChanged();
+}
+
+KIVBinaryDataSet& TableImportHelper::Dataset() const
+{
+    return *m_table.GetDataset();
+}
+
+bool TableImportHelper::AtSourceEnd()
+{
+    return !m_settings.SourceRange.ToIsEnd() && m_recordCount >= m_settings.SourceRange.To;
+}
+
+int TableImportHelper::GetSourceCount()
+{
+    const int from = std::max(1, m_settings.SourceRange.From);
+    return m_settings.SourceRange.To - from + 1;
+}
+
+void TableImportHelper::ImportRecord(TImportValues& values)
+{
+    PlaceRecord(values);
+}
+
+void TableImportHelper::SetFieldText(int fieldIndex, const QString& text)
+{
+    Dataset().SetFieldText(fieldIndex + 1, text);
+}
+
+QStringList TableImportHelper::ExistingRecordTexts()
+{
+    QStringList texts;
+    if (!CursorOnExistingRecord())
+        return texts;
+    m_writer->Load();
+    const int fields = Dataset().FieldCount();
+    for (int f = 1; f <= fields; ++f)
+        texts << Dataset().GetFieldText(f);
+    return texts;
+}
+
+void TableImportHelper::BeginWalk(qint64 index)
+{
+    m_writer->Begin();
+    m_writer->SetCursor(index);
+}
+
+void TableImportHelper::StepCursor()
+{
+    m_writer->SetCursor(m_writer->Cursor() + 1);
+}
+
+void TableImportHelper::EndWalk()
+{
+    m_writer->End();
+}
+
+bool TableImportHelper::CursorOnExistingRecord() const
+{
+    return !m_writer->IsNew(m_writer->Cursor());
+}
+
+QString TableImportHelper::ValueText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return GeneralFloatText(value.toDouble(), LocaleSettings::current().decimalSeparator);
+    default: return value.toString();
+    }
+}
+
+QString TableImportHelper::KeyTextOf(const TImportValues& values) const
+{
+    QStringList parts;
+    for (int i = 1; i < m_table.GetColumnCount(); ++i) {
+        if (m_table.ColumnAt(i)->GetIsKey())
+            parts << (i < values.size() ? ValueText(values.at(i)) : QString());
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+void TableImportHelper::PlaceRecord(const TImportValues& values)
+{
+    const int mode = m_settings.Mode;
+    if (mode == TTableImport::MergePreserveKeys || mode == TTableImport::MergeOverwriteKeys) {
+        // A key earlier lines of this run appended must be found too, so the
+        // look-up never answers from its cache.
+        m_table.ClearLookupCache();
+        const int found = m_table.LookupRecNo(KeyTextOf(values));
+        if (found < 0)
+            m_writer->SetCursor(m_writer->Count());
+        else if (mode == TTableImport::MergePreserveKeys)
+            return;
+        else
+            m_writer->SetCursor(found - 1);
+    }
+    m_writer->Load();
+    m_writingNewRecord = m_writer->IsNew(m_writer->Cursor());
+    const int fields = Dataset().FieldCount();
+    for (int i = 1; i < fields && i < values.size(); ++i) {
+        if (Dataset().FieldDef(i + 1).InternalCalc)
+            continue;
+        SetFieldText(i, ValueText(values.at(i)));
+    }
+    m_writer->Post();
+    m_writingNewRecord = false;
+}
+
+std::optional<QString> TableImportHelper::ImportNextRecord()
+{
+    ++m_recordCount;
+    TImportValues values(Dataset().FieldCount());
+    try {
+        ImportRecord(values);
+    } catch (const EConvertError& e) {
+        return QString::fromUtf8(e.what());
+    } catch (const ERecordImportError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+void TableImportHelper::RunImport(bool showSummary)
+{
+    BusyCursor hourglass;
+    const QString prefix = QStringLiteral("Importing into ") + m_table.GetCaption() +
+                           QStringLiteral(" table, current rec.no: ");
+    m_table.CheckRecordsWritable();
+    AMxProjectProperties* properties = ProjectPropertiesOf(&m_table);
+    struct ClearImporting
+    {
+        AMxProjectProperties* properties;
+        void Clear()
+        {
+            if (properties)
+                properties->SetImporting(false);
+            properties = nullptr;
+        }
+        ~ClearImporting() { Clear(); }
+    } importing{properties};
+
+    m_writer->Begin();
+    const int mode = m_settings.Mode;
+    m_recordCount = 0;
+    m_errorCount = 0;
+    std::unique_ptr<TImportLog> log;
+    try {
+        switch (mode) {
+        case TTableImport::ReplaceAll: m_writer->DeleteAll(); break;
+        case TTableImport::Insert:
+        case TTableImport::Append:
+            m_writer->Reserve(m_settings.AtRecord, std::max(0, GetSourceCount()));
+            break;
+        case TTableImport::Overwrite: m_writer->SetCursor(m_settings.AtRecord); break;
+        default: m_writer->SetCursor(m_writer->Count()); break;
+        }
+        m_writer->OpenBlock(mode == TTableImport::ReplaceAll);
+        log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
+        while (!AtSourceEnd()) {
+            if (const std::optional<QString> failure = ImportNextRecord()) {
+                log->Failure(m_recordCount, *failure);
+                ShowStatus(m_table, QStringLiteral("Error on rec.no: ") + QString::number(m_recordCount));
+            }
+            if (m_recordCount % 100 == 0)
+                ShowStatus(m_table, prefix + QString::number(m_recordCount));
+        }
+        m_errorCount = log->Errors();
+        importing.Clear();
+        log->Finish();
+        m_writer->CommitBlock();
+        m_writer->DropUnused();
+        m_writer->Save();
+        m_writer->DiscardBackup();
+        m_writer->End();
+    } catch (...) {
+        importing.Clear();
+        if (log) {
+            m_errorCount = log->Errors();
+            try {
+                log->Finish();
+            } catch (...) {
+            }
+        }
+        try {
+            if (mode == TTableImport::ReplaceAll) {
+                m_writer->DropBlock();
+                m_writer->RestoreBackup();
+            } else {
+                // What was read before the failure is kept; a block whose
+                // write fails goes as a whole.
+                try {
+                    m_writer->CommitBlock();
+                } catch (...) {
+                }
+                m_writer->DropUnused();
+                m_writer->Save();
+            }
+        } catch (...) {
+        }
+        m_writer->End();
+        ShowStatus(m_table, QString());
+        throw;
+    }
+
+    KIVBinaryDataSet& ds = Dataset();
+    const int count = static_cast<int>(ds.RecordCount());
+    if (mode == TTableImport::Insert || mode == TTableImport::Overwrite) {
+        if (count > 0)
+            ds.SetRecNo(std::min(count, m_settings.AtRecord + 1));
+    } else if (mode == TTableImport::Append) {
+        if (count > 0)
+            ds.SetRecNo(count);
+        m_settings.AtRecord = count;
+    }
+    ShowStatus(m_table, QString());
+
+    if (showSummary) {
+        ShowInformation(BoxText(ImportedSummaryText(GetSourceCount() - m_errorCount)));
+        if (m_errorCount > 0)
+            ShowInformation(BoxText(NotImportedSummaryText(m_errorCount)));
+    }
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+// The one engine of every import into a table.  A source delivers one
+// record at a time as values (index i is field i + 1; index 0, "Rec No",
+// is never written); the engine places each record by the import mode,
+// logs the records that fail and tells the user the outcome.
+//
+//     TTableImport settings;                 // mode, at-record, source range
+//     settings.Mode = TTableImport::Append;
+//     MySourceHelper helper(fileName, settings, table);   // a TableImportHelper
+//     helper.RunImport(true);                // loop, log, summary boxes
+//
+// A source overrides AtSourceEnd, GetSourceCount and ImportRecord (which
+// reads its record and hands the values to PlaceRecord).  Record errors
+// (EConvertError, ERecordImportError) are logged and the run goes on; any
+// other error stops it: Replace all then puts the table back as it was,
+// the other modes keep what was written.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "core/base/Error.h"
+#include "core/base/Interval.h"
+
+class KIVBinaryDataSet;
+class MxDBTable;
+
+// One import's settings.
+struct TTableImport
+{
+    enum Mode : int {
+        ReplaceAll = 0,
+        Insert = 1,
+        Overwrite = 2,
+        MergePreserveKeys = 3,
+        MergeOverwriteKeys = 4,
+        Append = 5,  // Insert at the unchanged initial position
+    };
+    int Mode = ReplaceAll;
+    int AtRecord = 1;
+    int InitialAtRecord = 1;
+    TInterval SourceRange;
+    QString SourceCaption = QStringLiteral("Source");
+    QString DestinationCaption = QStringLiteral("Destination");
+};
+
+// A record of the source that cannot be imported; the run logs it and goes
+// on.
+class ERecordImportError : public MxException
+{
+public:
+    using MxException::MxException;
+};
+
+// One record's values: index i belongs to field i + 1.
+using TImportValues = QVariantList;
+
+// The texts of the summary boxes and the log.
+QString ImportedSummaryText(int imported);
+QString NotImportedSummaryText(int errors);
+
+// The clock of the log's "Time:" line (tests pin it); nullptr restores the
+// system clock.
+void SetImportClock(std::function<QDateTime()> clock);
+
+// Where an import's refused records go: the database's log file when it
+// exists, else "Log.txt" beside the project file (appended to, created
+// when missing).  The header comes before the first failure of a run only,
+// so a clean run leaves the file as it was.
+class TImportLog
+{
+public:
+    TImportLog(const QString& path, const QString& sourceName, const QString& targetCaption);
+    ~TImportLog();
+    void Failure(int recordNo, const QString& reason);
+    // The closing lines, only when there were failures.
+    void Finish();
+    int Errors() const { return m_errors; }
+    QString Path() const { return m_path; }
+
+private:
+    void Write(const QString& text);
+
+    QString m_path;
+    QString m_source;
+    QString m_target;
+    int m_errors = 0;
+    bool m_finished = false;
+};
+
+// The log file of the table's database (see TImportLog).
+QString ImportLogPath(MxDBTable& table);
+
+// Holds a source file name; RunImport runs the whole import.
+class FileImportHelper
+{
+public:
+    explicit FileImportHelper(const QString& fileName) : m_fileName(fileName) {}
+    virtual ~FileImportHelper() = default;
+    FileImportHelper(const FileImportHelper&) = delete;
+    FileImportHelper& operator=(const FileImportHelper&) = delete;
+
+    virtual void RunImport(bool showSummary) = 0;
+    QString FileName() const { return m_fileName; }
+
+protected:
+    QString m_fileName;
+};
+
+class TImportWriter;
+
+// The record-by-record import into one table.  The table's views do not
+// follow while it lives (its data set's notices are held back) and are
+// refreshed once when it ends.
+class TableImportHelper : public FileImportHelper
+{
+public:
+    TableImportHelper(const QString& fileName, TTableImport& settings, MxDBTable& table);
+    ~TableImportHelper() override;
+
+    void RunImport(bool showSummary) override;
+    // True when the source range has an end and the record count reached it.
+    virtual bool AtSourceEnd();
+    // To - From + 1 of the source range.
+    virtual int GetSourceCount();
+    // Places and writes one record (PlaceRecord).
+    virtual void ImportRecord(TImportValues& values);
+    // Sets the text of field FieldIndex + 1 of the record being written.
+    virtual void SetFieldText(int fieldIndex, const QString& text);
+
+    // The records read so far in this run (the loop count).
+    int RecordCount() const { return m_recordCount; }
+    int ErrorCount() const { return m_errorCount; }
+    MxDBTable& Table() const { return m_table; }
+    TTableImport& Settings() const { return m_settings; }
+
+protected:
+    // Counts and imports the next record; a record error answers its reason.
+    std::optional<QString> ImportNextRecord();
+    // Merge by key, then every field 2..n through SetFieldText (a record
+    // that did not exist before gets every field, see WritesAllFields) and
+    // the record is written at the cursor, which moves on.
+    void PlaceRecord(const TImportValues& values);
+    // Whether the cursor stands on a record that existed before the run.
+    bool CursorOnExistingRecord() const;
+    // Whether SetFieldText is called for every field of the record being
+    // written rather than only for what the source fills.
+    bool WritingNewRecord() const { return m_writingNewRecord; }
+    // The text of a value as the columns read it.
+    static QString ValueText(const QVariant& value);
+    KIVBinaryDataSet& Dataset() const;
+    // The key text of values for a merge: the texts of the key columns
+    // joined with ",".
+    QString KeyTextOf(const TImportValues& values) const;
+    // A walk that writes nothing (the preview): direct mode and the cursor
+    // at Index; StepCursor moves it on.
+    void BeginWalk(qint64 index);
+    void StepCursor();
+    void EndWalk();
+    // The texts of fields 1..n of the record at the cursor when it existed
+    // before the run (empty otherwise).
+    QStringList ExistingRecordTexts();
+
+    MxDBTable& m_table;
+    TTableImport& m_settings;
+    int m_recordCount = 0;
+    int m_errorCount = 0;
+    std::unique_ptr<TImportWriter> m_writer;
+
+private:
+    bool m_writingNewRecord = false;
+    bool m_signalsWereBlocked = false;
+};

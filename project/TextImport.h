@@ -1,0 +1,140 @@
+#pragma once
+
+// Delimited text as the source of the table import engine: one record per
+// line (flat) or one record per data cell of a cross table, each token
+// converted by the source's own number and date formats, never the
+// system's.  The same reading fills the wizard's previews.
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include "core/text/TextSpooler.h"
+#include "project/TableImport.h"
+
+class MxTextImportWizardProvider;
+
+// A grid of texts that grows as cells are set (the previews' contents; the
+// ui shows it).
+class TTextGrid
+{
+public:
+    void SetCell(int col, int row, const QString& text);
+    QString Cell(int col, int row) const;
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int ColCount() const { return m_cols; }
+    void Clear();
+
+private:
+    QList<QStringList> m_rows;
+    int m_cols = 0;
+};
+
+// The bytes of the text source of the settings, read once: the clipboard's
+// text as UTF-8, or the file.  A file that cannot be read raises with the
+// system's reason.
+QByteArray ReadTextImportSource(const MxTextImportWizardProvider& settings);
+
+// A cross table read whole: the column labels (row 0 from column 1), the
+// row labels (column 0 from row 1), every cell, and the number of data
+// cells (non-empty, and not "0" unless zeros are included).
+class MxAggregatedSpooler : public MxTextSpooler
+{
+public:
+    MxAggregatedSpooler(const QByteArray& delimiters, const QByteArray& text, bool includeZeros);
+    bool HandleToken() override;
+
+    const QStringList& ColumnLabels() const { return m_columnLabels; }
+    const QStringList& RowLabels() const { return m_rowLabels; }
+    int DataCells() const { return m_dataCells; }
+    bool IncludeZeros() const { return m_includeZeros; }
+    // The token at (col, row); empty outside the text.
+    QString CellText(int col, int row) const;
+
+private:
+    bool m_includeZeros;
+    QStringList m_columnLabels;
+    QStringList m_rowLabels;
+    QList<QStringList> m_cells;
+    int m_dataCells = 0;
+};
+
+// The source preview: cell (c + 1, r + 1) holds the token at column c and
+// row r, column 0 the line numbers and row 0 the column numbers; it reads
+// the first 100 lines (and the first token of line 101).
+class MxGridSpooler : public MxTextSpooler
+{
+public:
+    MxGridSpooler(const QByteArray& delimiters, const QByteArray& text, TTextGrid& grid);
+    bool HandleToken() override;
+
+private:
+    TTextGrid& m_grid;
+};
+
+// Fills the source preview of the settings (nothing for a source that
+// cannot be read).
+void FillSourcePreview(const MxTextImportWizardProvider& settings, TTextGrid& grid);
+
+// Text from the settings into their table.
+class TextToTableImportHelper : public TableImportHelper
+{
+public:
+    explicit TextToTableImportHelper(MxTextImportWizardProvider& settings);
+    // With the source's bytes given (the preview reads them once).
+    TextToTableImportHelper(MxTextImportWizardProvider& settings, const QByteArray& text);
+    ~TextToTableImportHelper() override;
+
+    bool AtSourceEnd() override;
+    int GetSourceCount() override;
+    void ImportRecord(TImportValues& values) override;
+    // Only fields the field map includes, but every field of a record that
+    // did not exist before.
+    void SetFieldText(int fieldIndex, const QString& text) override;
+    virtual void WriteRecord(TImportValues& values);
+
+    // A token converted for field FieldNo by the source's formats: floats
+    // come back in the program's own format, dates as short dates; empty
+    // stays empty.  Raises EConvertError.
+    QString ConvertText(int fieldNo, const QString& text) const;
+
+protected:
+    MxTextImportWizardProvider& m_provider;
+    bool m_atEnd = false;
+
+private:
+    void Init(const QByteArray& text);
+    // Reads the next record's tokens into values; false at the end of the
+    // source without a token (or a cross-table cell that writes nothing).
+    bool ReadFlat(TImportValues& values);
+    bool ReadCell(TImportValues& values);
+
+    class LineSpooler;
+    std::unique_ptr<LineSpooler> m_lines;
+    std::unique_ptr<MxAggregatedSpooler> m_cross;
+    int m_lineCount = 0;
+    int m_skipped = 0;
+    int m_row = 0;
+    int m_cellCol = 1;
+    int m_cellRow = 1;
+};
+
+// The preview of what will be stored: the records go to a grid instead of
+// the table.  Column 0 is "Line", then one column per field 2..n.
+class TextToGridImportHelper : public TextToTableImportHelper
+{
+public:
+    TextToGridImportHelper(MxTextImportWizardProvider& settings, int lineCount, TTextGrid& grid);
+    TextToGridImportHelper(MxTextImportWizardProvider& settings, const QByteArray& text,
+                           int lineCount, TTextGrid& grid);
+
+    void RunImport(bool showSummary) override;
+    bool AtSourceEnd() override;
+    void WriteRecord(TImportValues& values) override;
+
+private:
+    void Headings();
+
+    int m_lineCountLimit;
+    TTextGrid& m_grid;
+};

@@ -1,0 +1,384 @@
+// The table import engine over delimited text: placing records by mode,
+// the log of refused records, the summary boxes, merges by key, cross
+// tables, conversion by the source's formats, and the faults it must not
+// leave behind (empty records, a half-replaced table, records that differ
+// from the preview).
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include "core/store/BinaryTableFile.h"
+#include "tests/project/ImportTestSupport.h"
+
+namespace {
+
+const QStringList kColumns = {"Date", "Station", "Species", "Length"};
+const QString kSummary3 =
+    "3 records were successfully imported.\nGo [<Back] to continue,\nor press [Cancel] to exit Import Wizard.";
+
+// A new project whose Data table holds ten records: station r, length r.
+class ImportFixture : public ProjectFixture
+{
+public:
+    ImportFixture()
+    {
+        NewProject();
+        QList<QStringList> rows;
+        for (int r = 1; r <= 10; ++r)
+            rows << QStringList{"1/2/2020", QString::number(r), "PERCH", QString::number(r)};
+        AppendRecords(Data(), kColumns, rows);
+    }
+    MxDBTable& Data() const { return *Table("Data"); }
+    QString LogPath() const { return path("Log.txt"); }
+    // Text into a file of the folder; the settings read it.
+    MxTextImportWizardProvider& Source(const QByteArray& text, const QStringList& mapped,
+                                       MxDBTable* table = nullptr)
+    {
+        MxDBTable& t = table ? *table : Data();
+        WriteText(path("source.txt"), text);
+        MxTextImportWizardProvider& p = MapColumns(t, mapped);
+        p.SetUseClipboard(false);
+        p.SetFileName(path("source.txt"));
+        return p;
+    }
+    void Run(MxTextImportWizardProvider& p, bool summary = true)
+    {
+        TextToTableImportHelper helper(p);
+        helper.RunImport(summary);
+    }
+};
+
+QString Header()
+{
+    return QString(57, '*') + "\n**** Operation: Import\n**** Source: %1\n**** Target: Data table\n"
+                              "**** Time: 3/28/2026 2:05:09 PM\n\n";
+}
+
+}  // namespace
+
+TEST(TableImport, AppendPlacesAfterTheLastRecordAndMovesTheAtRecord)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    MxTextImportWizardProvider& p = f.Source("1/2/2021\t21\tROACH\n1/2/2021\t22\tROACH\n1/2/2021\t23\tROACH\n",
+                                             {"Date", "Station", "Species"});
+    p.SetDateFormat(0);
+    PrepareRun(p, TTableImport::Append, 10);
+    Messages().expect(MsgAnswer::Ok);
+    f.Run(p);
+    KIVBinaryDataSet& ds = *f.Data().GetDataset();
+    ASSERT_EQ(ds.RecordCount(), 13);
+    EXPECT_EQ(ds.RecNo(), 13);
+    EXPECT_EQ(p.GetTableImport().AtRecord, 13);
+    EXPECT_EQ(Messages().askedTexts(), QStringList{kSummary3});
+    EXPECT_EQ(RecordFieldText(f.Data(), 11, "Station"), "21");
+    EXPECT_EQ(RecordFieldText(f.Data(), 13, "Species"), "ROACH");
+    EXPECT_EQ(RecordFieldText(f.Data(), 10, "Station"), "10");
+    // A clean run leaves a new, empty log.
+    EXPECT_TRUE(QFileInfo::exists(f.LogPath()));
+    EXPECT_EQ(ReadAll(f.LogPath()), QByteArray());
+}
+
+TEST(TableImport, RefusedRecordsGoToTheLogWithOneHeaderPerRun)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedImportClock clock;
+    ImportFixture f;
+    MxTextImportWizardProvider& p = f.Source("31\t3,5\n32\t3,x\n33\t4\n", {"Station", "Length"});
+    p.SetDecimalSep(',');
+    PrepareRun(p, TTableImport::Append, 10);
+    const QString run = Header().arg(f.path("source.txt")) +
+                        "Record 2 failed. Reason: '3,x' is not a valid floating point value\n"
+                        "1 records was not successfully imported.\n" +
+                        QString(57, '*') + "\n\n\n\n";
+    for (int i = 1; i <= 2; ++i) {
+        Messages().expect(MsgAnswer::Ok);
+        Messages().expect(MsgAnswer::Ok);
+        f.Run(p);
+        EXPECT_EQ(QString::fromUtf8(ReadAll(f.LogPath())), run.repeated(i));
+    }
+    EXPECT_EQ(Messages().askedTexts().mid(0, 2),
+              (QStringList{"2 records were successfully imported.\nGo [<Back] to continue,\nor press [Cancel] "
+                           "to exit Import Wizard.",
+                           "1 records with errors were not imported.\nPlease check the log file."}));
+    MxDBTable& data = f.Data();
+    ASSERT_EQ(data.GetDataset()->RecordCount(), 14);
+    EXPECT_DOUBLE_EQ(data.GetDataset()->GetAsFloat(data.FindColumnByCaption("Length")->GetField()), 4.0);
+    data.GetDataset()->SetRecNo(11);
+    EXPECT_DOUBLE_EQ(data.GetDataset()->GetAsFloat(data.FindColumnByCaption("Length")->GetField()), 3.5);
+    EXPECT_EQ(RecordFieldText(data, 12, "Station"), "33");
+}
+
+TEST(TableImport, InsertLeavesNoEmptyRecordForFailuresAndNeverWritesOverTheRest)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    const QByteArray before = ReadAll(f.Data().GetDataset()->FileName);
+    MxTextImportWizardProvider& p =
+        f.Source("41\t1\n42\tx\n43\t3\n44\ty\n45\t5\n", {"Station", "Length"});
+    PrepareRun(p, TTableImport::Insert, 4);
+    Messages().setLenient(true);
+    f.Run(p);
+    EXPECT_EQ(f.Data().GetDataset()->RecNo(), 5);
+    const QStringList stations = TableRows(f.Data(), {"Station"});
+    EXPECT_EQ(stations, (QStringList{"1", "2", "3", "4", "41", "43", "45", "5", "6", "7", "8", "9", "10"}));
+    // Records 8..13 are the old 5..10, byte for byte.
+    const QByteArray after = ReadAll(f.Data().GetDataset()->FileName);
+    const int size = f.Data().GetDataset()->Layout().recordSize;
+    EXPECT_EQ(after.right(6 * size), before.right(6 * size));
+}
+
+// A source that gives more records than it counted (a DOS range open to the
+// end does) inserts them all and still overwrites nothing after the block.
+TEST(TableImport, InsertGrowsTheBlockWhenTheSourceGivesMoreThanCounted)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    class Undercounting : public TextToTableImportHelper
+    {
+    public:
+        using TextToTableImportHelper::TextToTableImportHelper;
+        int GetSourceCount() override { return 1; }
+    };
+    MxTextImportWizardProvider& p = f.Source("41\n42\n43\n", {"Station"});
+    PrepareRun(p, TTableImport::Insert, 2);
+    Undercounting helper(p);
+    helper.RunImport(false);
+    EXPECT_EQ(TableRows(f.Data(), {"Station"}),
+              (QStringList{"1", "2", "41", "42", "43", "3", "4", "5", "6", "7", "8", "9", "10"}));
+}
+
+TEST(TableImport, ReplaceAllThatFailsLeavesTheTableAsItWas)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    const QString file = f.Data().GetDataset()->FileName;
+    const QByteArray before = ReadAll(file);
+    class FailingAtThree : public TextToTableImportHelper
+    {
+    public:
+        using TextToTableImportHelper::TextToTableImportHelper;
+        void ImportRecord(TImportValues& values) override
+        {
+            if (RecordCount() == 3)
+                throw MxException("No space left on device");
+            TextToTableImportHelper::ImportRecord(values);
+        }
+    };
+    MxTextImportWizardProvider& p = f.Source("41\n42\n43\n44\n", {"Station"});
+    PrepareRun(p, TTableImport::ReplaceAll, 0);
+    {
+        FailingAtThree helper(p);
+        EXPECT_THROW(helper.RunImport(true), MxException);
+    }
+    EXPECT_EQ(ReadAll(file), before);
+    EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 10);
+    EXPECT_EQ(RecordFieldText(f.Data(), 10, "Station"), "10");
+    EXPECT_FALSE(QFileInfo::exists(SiblingPath(file, ".imp")));
+
+    // An empty source empties the table.
+    f.Source("", {"Station"});
+    PrepareRun(p, TTableImport::ReplaceAll, 0);
+    Messages().expect(MsgAnswer::Ok);
+    f.Run(p);
+    EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 0);
+    EXPECT_TRUE(Messages().askedTexts().at(0).startsWith("0 records were successfully imported."));
+}
+
+// A disk that fills during the run: the error carries the system's reason,
+// Replace all puts every record back, and no mode leaves a half-written
+// record: the appended block goes as a whole.
+TEST(TableImport, FullDiskLeavesNoHalfWrittenRecord)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    for (const int mode : {TTableImport::ReplaceAll, TTableImport::Append}) {
+        SCOPED_TRACE(mode);
+        ImportFixture f;
+        const QString file = f.Data().GetDataset()->FileName;
+        const QByteArray before = ReadAll(file);
+        QByteArray text;
+        for (int r = 0; r < 300; ++r)
+            text += QByteArray::number(100 + r) + "\n";
+        MxTextImportWizardProvider& p = f.Source(text, {"Station"});
+        PrepareRun(p, mode, mode == TTableImport::Append ? 10 : 0);
+        {
+            TextToTableImportHelper helper(p);
+            ScopedWriteFault full(4096);  // the emptied table fits, the records do not
+            try {
+                helper.RunImport(false);
+                ADD_FAILURE() << "no error";
+            } catch (const MxException& e) {
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains("No space left on device")) << e.what();
+            }
+        }
+        EXPECT_EQ(ReadAll(file), before);
+        EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 10);
+        EXPECT_EQ(RecordFieldText(f.Data(), 10, "Station"), "10");
+    }
+}
+
+TEST(TableImport, MergeByKeyPreservesOrOverwritesAndAppendsNewKeysOnce)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    MxDBTable& gear = *f.Table("Gear");
+    const QStringList columns = {"Gear Id", "Mesh Id", "Gear name"};
+    const QByteArray text = "G\t40\tnew\nG\t60\tnew\nG\t60\tnew again\n";
+    struct Case
+    {
+        int mode;
+        QStringList rows;
+    } cases[] = {
+        {TTableImport::MergePreserveKeys, {"G|40|old", "G|50|old", "G|60|new"}},
+        {TTableImport::MergeOverwriteKeys, {"G|40|new", "G|50|old", "G|60|new again"}},
+    };
+    for (const Case& c : cases) {
+        MxTextImportWizardProvider& p = f.Source("G\t40\told\nG\t50\told\n", columns, &gear);
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        f.Run(p, false);
+        f.Source(text, columns, &gear);
+        PrepareRun(p, c.mode, 0);
+        f.Run(p, false);
+        EXPECT_EQ(TableRows(gear, {"Gear Id", "Mesh Id", "Gear name"}), c.rows) << c.mode;
+    }
+    // Skipped keys are no failures.
+    EXPECT_EQ(ReadAll(f.LogPath()), QByteArray());
+}
+
+TEST(TableImport, CrossTableGivesOneRecordPerDataCell)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    struct Case
+    {
+        bool zeros;
+        QStringList rows;
+    } cases[] = {
+        {false, {"A|G1|5", "B|G2|7"}},
+        {true, {"A|G1|5", "A|G2|0", "B|G2|7"}},
+    };
+    for (const Case& c : cases) {
+        MxTextImportWizardProvider& p =
+            f.Source("\tG1\tG2\nA\t5\t0\nB\t\t7", {"Species", "Gear", "Number"});
+        p.SetSourceFormat(TTextSourceFormat::Aggregated);
+        p.SetIncludeZeros(c.zeros);
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        TextToTableImportHelper helper(p);
+        EXPECT_EQ(helper.GetSourceCount(), c.rows.size());
+        helper.RunImport(false);
+        EXPECT_EQ(TableRows(f.Data(), {"Species", "Gear", "Number"}), c.rows) << c.zeros;
+    }
+}
+
+// The same records from a file, from the clipboard and with CR LF; a new
+// record stores the column defaults the preview shows for fields not
+// imported; the first source column mapped to Date lands in Date.
+TEST(TableImport, SourcesAgreeAndNewRecordsStoreWhatThePreviewShows)
+{
+    ScopedLocaleSettings pin{"en_US"};
+    ImportFixture f;
+    const QByteArray text = "05/06/1968\t7\n28/03/2008\t8\n";
+    QStringList expected;
+    {
+        MxTextImportWizardProvider& p = f.Source(text, {"Date", "Station"});
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        TTextGrid preview;
+        TextToGridImportHelper grid(p, 100, preview);
+        grid.RunImport(false);
+        f.Run(p, false);
+        expected = TableRows(f.Data(), {"Date", "Station", "Mesh", "Species"});
+        EXPECT_EQ(expected, (QStringList{"6/5/1968|7|-99|0", "3/28/2008|8|-99|0"}));
+        // The preview showed the same.
+        const int mesh = f.Data().FindColumnByCaption("Mesh")->GetField() - 1;
+        EXPECT_EQ(preview.Cell(0, 0), "Line");
+        EXPECT_EQ(preview.Cell(mesh, 0), "Mesh");
+        EXPECT_EQ(preview.Cell(mesh, 2), "-99");
+        EXPECT_EQ(preview.Cell(1, 1), "6/5/1968");
+    }
+    {
+        MxTextImportWizardProvider& p = f.Source(QByteArray(text).replace("\n", "\r\n"), {"Date", "Station"});
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        f.Run(p, false);
+        EXPECT_EQ(TableRows(f.Data(), {"Date", "Station", "Mesh", "Species"}), expected);
+    }
+    {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+        MxTextImportWizardProvider& p = f.Source("", {"Date", "Station"});
+        p.SetUseClipboard(true);
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        f.Run(p, false);
+        EXPECT_EQ(TableRows(f.Data(), {"Date", "Station", "Mesh", "Species"}), expected);
+    }
+}
+
+TEST(TableImport, FlatTextEdges)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    // A header line skipped, a short line, an empty line, no final line feed.
+    MxTextImportWizardProvider& p = f.Source("St\tLen\n51\n\n53\t2.5", {"Station", "Length"});
+    PrepareRun(p, TTableImport::ReplaceAll, 0);
+    p.GetTableImport().SourceRange.From = 2;
+    p.GetFieldMap()[f.Data().FindColumnByCaption("Length")->GetField() - 2].DefaultValue = "9";
+    TextToTableImportHelper helper(p);
+    EXPECT_EQ(helper.GetSourceCount(), 3);
+    helper.RunImport(false);
+    EXPECT_EQ(TableRows(f.Data(), {"Station", "Length"}), (QStringList{"51|9", "0|9", "53|2.5"}));
+}
+
+TEST(TableImport, OverwriteKeepsTheFieldsNotImportedAndAppendsPastTheEnd)
+{
+    ScopedLocaleSettings pin{"de_DE"};
+    ImportFixture f;
+    MxTextImportWizardProvider& p = f.Source("3,5\n4,5\n", {"Length"});
+    p.SetDecimalSep(',');
+    PrepareRun(p, TTableImport::Overwrite, 9);
+    f.Run(p, false);
+    EXPECT_EQ(f.Data().GetDataset()->RecNo(), 10);
+    EXPECT_EQ(TableRows(f.Data(), {"Station", "Length"}).mid(8),
+              (QStringList{"9|9", "10|3,5", "0|4,5"}));
+}
+
+TEST(TextImportSettings, ReadAndWriteByTheirRules)
+{
+    ImportFixture f;
+    MxTextImportWizardProvider p;
+    XmlElement saved("TextImport");
+    saved.setAttribute("Delimiter", ",");
+    p.Open(saved);  // no table yet: nothing read
+    EXPECT_EQ(p.GetDelimiter(), QChar('\t'));
+    EXPECT_TRUE(p.GetUseClipboard());
+    EXPECT_EQ(p.GetDateFormat(), 1);
+
+    p.SetTable(&f.Data());
+    ASSERT_EQ(p.GetFieldMap().size(), 15);
+    p.GetFieldMap()[3] = FieldMapEntry{2, "", true};
+    p.GetFieldMap()[7] = FieldMapEntry{2, "", true};
+    EXPECT_EQ(p.FieldMapIndexOf(2), 5);
+    EXPECT_EQ(p.FieldMapIndexOf(9), -1);
+    // A separator left empty in step 2 (character 0) is never written.
+    p.SetDateSep(QChar());
+    XmlElement out("TextImport");
+    p.Save(out);
+    EXPECT_EQ(out.attribute("Delimiter"), "\\t");
+    EXPECT_EQ(out.attribute("DateSep"), "");
+    ASSERT_NE(out.firstChild("FieldMap7"), nullptr);
+    EXPECT_EQ(out.firstChild("FieldMap7")->attribute("mapcode"), "2");
+
+    MxTextImportWizardProvider q;
+    q.SetTable(&f.Data());
+    q.Open(out);
+    EXPECT_EQ(q.GetDelimiter(), QChar('\t'));
+    EXPECT_EQ(q.GetDateSep(), QChar('/'));  // empty keeps the current one
+    EXPECT_TRUE(q.GetFieldMap().at(3).Included);
+    // A missing child leaves its entry; the list follows the columns at its end.
+    out.removeChild(out.firstChild("FieldMap3"));
+    q.GetFieldMap()[3].DefaultValue = "kept";
+    q.Open(out);
+    EXPECT_EQ(q.GetFieldMap().at(3).DefaultValue, "kept");
+    AddStoredColumn(f.Data(), "Extra", ftInteger);
+    q.SetTable(&f.Data());
+    EXPECT_EQ(q.GetFieldMap().size(), 16);
+}
