@@ -8,6 +8,8 @@
 #include "charts/Trend.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/nodes/DynamicCollection.h"
 #include "core/text/StrUtils.h"
 
@@ -340,6 +342,75 @@ bool MxChart::CanDelete() const
 bool MxChart::CanCopy() const
 {
     return dynamic_cast<AMxDynamicCollection*>(parent()) != nullptr;
+}
+
+void MxChart::GetActionIds(QList<int>& ids)
+{
+    if (!m_persistent)
+        ids.prepend(CommandId::ChartKeep);
+    if (CountChartOptions(GetAvailableOptions()) > 0)
+        ids.prepend(CommandId::PlotPropertiesList);
+    AVisibleNodeComponentImpl::GetActionIds(ids);
+}
+
+void MxChart::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case CommandId::PlotPropertiesList: {
+        action.DynamicItems().clear();
+        const MxChartOptionSet options = GetAvailableOptions();
+        for (int option = 0; option < ChartOptionCount; ++option)
+            if (options.contains(static_cast<MxChartOption>(option)))
+                action.AddDynamicItem(QStringLiteral("&") + GetOptionCaption(option), -1, GetOption(option), option);
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    }
+    case CommandId::ChartKeep:
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    default:
+        AVisibleNodeComponentImpl::Update(action, Handled, ToChildren);
+    }
+}
+
+void MxChart::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (Handled)
+        return;
+    switch (action.Id()) {
+    case CommandId::PlotPropertiesList: {
+        const int index = action.DynamicIndex();
+        const auto& items = action.DynamicItems();
+        if (index >= 0 && index < static_cast<int>(items.size())) {
+            const TDynamicItem& item = items[static_cast<std::size_t>(index)];
+            SetOption(item.Data.toInt(), item.Checked);
+        }
+        action.SetEnabled(true);
+        Handled = true;
+        Refresh();
+        if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+            view->Refresh();
+        return;
+    }
+    case CommandId::ChartKeep:
+        SetPersistent(true);
+        Handled = true;
+        return;
+    default:
+        AVisibleNodeComponentImpl::Execute(action, Handled, ToChildren);
+    }
+}
+
+void MxChart::PropertiesChanged()
+{
+    UpdateSeries();
+    Refresh();
+    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+        view->Refresh();
 }
 
 void MxChart::Open(const XmlElement& node)

@@ -210,6 +210,12 @@ public:
     int GetLinkImageIndex() const override { return m_persistent ? kKeptLinkImage : kTemporaryLinkImage; }
     bool CanDelete() const override;
     bool CanCopy() const override;
+    // "Plot properties" (one entry per option offered) and "Keep chart".
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void GetActionIds(QList<int>& ids) override;
+    // After the property dialog: the series, the pane, the picture.
+    void PropertiesChanged() override;
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 
