@@ -77,13 +77,7 @@ std::unique_ptr<MxSeries> MxChart::CreateSeries(QObject*, MxChartAxis*, AMxMetaS
 
 MxChartAxis* MxChart::CreateAxis(int index, const XmlElement* node)
 {
-    return CreateNode<MxChartAxis>({.Owner = this,
-                                    .Node = node,
-                                    .XmlTag = QStringLiteral("Axis%1").arg(index),
-                                    .CreationFlag = true,
-                                    .AddToTree = false,
-                                    .HelpContext = MxChartAxis::kHelpContext},
-                                   this, index);
+    return CreateAxisNode<MxChartAxis>(index, node);
 }
 
 std::unique_ptr<MxTrend> MxChart::CreateTrend(AMxMetaSeries* metaSeries)

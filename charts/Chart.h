@@ -120,6 +120,18 @@ public:
     virtual std::unique_ptr<MxSeries> CreateSeries(QObject* owner, MxChartAxis* categoryAxis,
                                                    AMxMetaSeries* metaSeries, int seriesIndex);
     virtual MxChartAxis* CreateAxis(int index, const XmlElement* node);
+    // An axis node of class T (an MxChartAxis) for the chart's CreateAxis.
+    template <class T>
+    T* CreateAxisNode(int index, const XmlElement* node)
+    {
+        return CreateNode<T>({.Owner = this,
+                              .Node = node,
+                              .XmlTag = QStringLiteral("Axis%1").arg(index),
+                              .CreationFlag = true,
+                              .AddToTree = false,
+                              .HelpContext = MxChartAxis::kHelpContext},
+                             this, index);
+    }
     std::unique_ptr<MxTrend> CreateTrend(AMxMetaSeries* metaSeries) override;
     // The analysis the chart belongs to; none for a plain chart.
     virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }

@@ -850,21 +850,19 @@ bool MxChartAxis::ApplyOption(int option, bool value, bool& warned)
         CalcIntervals();
         return false;
     case coShowZScaleLegend:
-        if (chart)
-            chart->SetShowZScaleLegend(value);
-        return false;
     case coShowXCategoriesLegend:
-        if (chart)
-            chart->SetShowCategoriesLegend(value);
-        return false;
     case coCategoryAsObjectText:
+    case coVerticalObjectText: {
+        // Settings of the chart that the axis offers.
+        using Setter = void (MxChart::*)(bool);
+        const Setter setter = option == coShowZScaleLegend        ? &MxChart::SetShowZScaleLegend
+                              : option == coShowXCategoriesLegend ? &MxChart::SetShowCategoriesLegend
+                              : option == coCategoryAsObjectText  ? &MxChart::SetCategoryAsObjectText
+                                                                  : &MxChart::SetVerticalObjectText;
         if (chart)
-            chart->SetCategoryAsObjectText(value);
+            (chart->*setter)(value);
         return false;
-    case coVerticalObjectText:
-        if (chart)
-            chart->SetVerticalObjectText(value);
-        return false;
+    }
     case coZAxisCenteredInXGroup: {
         if (!chart)
             return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QStringList>
+#include <gtest/gtest.h>
 
 #include "charts/AnalysisServices.h"
 #include "charts/Chart.h"
@@ -89,13 +90,7 @@ public:
     }
     MxChartAxis* CreateAxis(int index, const XmlElement* node) override
     {
-        return CreateNode<StubAxis>({.Owner = this,
-                                     .Node = node,
-                                     .XmlTag = QStringLiteral("Axis%1").arg(index),
-                                     .CreationFlag = true,
-                                     .AddToTree = false,
-                                     .HelpContext = MxChartAxis::kHelpContext},
-                                    this, index);
+        return CreateAxisNode<StubAxis>(index, node);
     }
     IMxChartAnalysis* GetChartAnalysis() const override { return analysis; }
 
@@ -181,3 +176,27 @@ inline double StubSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta)
     default: return MxSeries::GetDataValue(index, kind, meta);
     }
 }
+
+// A test that owns one stub chart at a time (freed when replaced or at the end).
+class StubChartTest : public testing::Test
+{
+protected:
+    ~StubChartTest() override { FreeChart(); }
+    // A new chart of the plot type with the category labels.
+    StubChart* NewChart(const QStringList& labels = {}, int plotType = PlotType::CategorySingleY)
+    {
+        FreeChart();
+        chart = StubChart::Create<StubChart>(nullptr, nullptr, QStringLiteral("Chart"));
+        chart->labels = labels;
+        chart->SetPlotType(plotType);
+        return chart;
+    }
+    void FreeChart()
+    {
+        if (chart)
+            chart->Free();
+        chart = nullptr;
+    }
+
+    StubChart* chart = nullptr;
+};

@@ -13,14 +13,6 @@
 
 namespace {
 
-QList<int> Members(const MxChartOptionSet& set)
-{
-    QList<int> list;
-    for (int o = 0; o < ChartOptionCount; ++o)
-        if (set.contains(static_cast<MxChartOption>(o)))
-            list << o;
-    return list;
-}
 
 class ChartAxisTest : public testing::Test
 {
@@ -197,15 +189,15 @@ TEST_F(ChartAxisTest, OptionsOfferedByKindOfAxis)
     chart->AddValues(ChartAxisIndex::Y, "a", {1, 2});
     chart->AddValues(ChartAxisIndex::Y, "b", {1, 2});
     chart->UpdateSeries();
-    EXPECT_EQ(Members(chart->GetAxis(ChartAxisIndex::X)->GetAvailableOptions()),
+    EXPECT_EQ(ChartOptionMembers(chart->GetAxis(ChartAxisIndex::X)->GetAvailableOptions()),
               QList<int>({0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 55}));
     MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
-    EXPECT_EQ(Members(y->GetAvailableOptions()), QList<int>({0, 2, 3, 5, 6, 7, 8, 9, 11, 13, 16}));
+    EXPECT_EQ(ChartOptionMembers(y->GetAvailableOptions()), QList<int>({0, 2, 3, 5, 6, 7, 8, 9, 11, 13, 16}));
     y->SetLogTransform(true);
-    EXPECT_EQ(Members(y->GetAvailableOptions()), QList<int>({0, 2, 3, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16}));
+    EXPECT_EQ(ChartOptionMembers(y->GetAvailableOptions()), QList<int>({0, 2, 3, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16}));
 
     StubChart* multiple = NewChart(PlotType::CategoryMultipleY);
-    EXPECT_EQ(Members(multiple->GetAxis(ChartAxisIndex::SecondY)->GetAvailableOptions()),
+    EXPECT_EQ(ChartOptionMembers(multiple->GetAxis(ChartAxisIndex::SecondY)->GetAvailableOptions()),
               QList<int>({0, 13, 16, 18, 19}));
 }
 

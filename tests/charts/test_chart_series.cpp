@@ -11,25 +11,10 @@
 
 namespace {
 
-class ChartSeriesTest : public testing::Test
+class ChartSeriesTest : public StubChartTest
 {
 protected:
-    ~ChartSeriesTest() override
-    {
-        if (chart)
-            chart->Free();
-    }
-    // A category chart (X East, Y North) with the category labels.
-    StubChart* NewChart(const QStringList& labels, int plotType = PlotType::CategorySingleY)
-    {
-        chart = StubChart::Create<StubChart>(nullptr, nullptr, QStringLiteral("Chart"));
-        chart->labels = labels;
-        chart->SetPlotType(plotType);
-        return chart;
-    }
     MxSeries* Categories() const { return chart->GetXCategorySeries(); }
-
-    StubChart* chart = nullptr;
 };
 
 TEST_F(ChartSeriesTest, SplitSlotsShareTheCategoryWidthAfterTheGaps)
@@ -56,8 +41,7 @@ TEST_F(ChartSeriesTest, SplitSlotsShareTheCategoryWidthAfterTheGaps)
         if (c.series > 1) {
             EXPECT_NEAR(Categories()->GetValue(1, SeriesValue::Base, metas[1], false), 1 + c.start1, 1e-12);
         }
-        chart->Free();
-        chart = nullptr;
+        FreeChart();
     }
 }
 
@@ -81,8 +65,7 @@ TEST_F(ChartSeriesTest, StacksPutTheLastListedSeriesAtTheBottomUnlessReversed)
             EXPECT_EQ(StubChart::SeriesOf(m)->GetValue(0, SeriesValue::Top, m, true), tops[reverse][k]);
             ++k;
         }
-        chart->Free();
-        chart = nullptr;
+        FreeChart();
     }
 }
 
@@ -130,7 +113,7 @@ TEST_F(ChartSeriesTest, PercentageDividesByTheFirstStackedSeriesTotal)
     chart->UpdateSeries();
     EXPECT_DOUBLE_EQ(StubChart::SeriesOf(one)->GetValue(0, SeriesValue::Plotted, one, true), 25);
     EXPECT_DOUBLE_EQ(StubChart::SeriesOf(one)->GetValue(1, SeriesValue::Plotted, one, true), 75);
-    chart->Free();
+    FreeChart();
 
     // First [1, 1] stacked on the last [3, 1]: the first's tops 4 and 2 sum
     // to 6; the last at 3/6 and 1/6, the first at 4/6 and 2/6.
@@ -145,7 +128,7 @@ TEST_F(ChartSeriesTest, PercentageDividesByTheFirstStackedSeriesTotal)
     EXPECT_NEAR(StubChart::SeriesOf(last)->GetValue(1, SeriesValue::Plotted, last, true), 100.0 / 6, 1e-12);
     EXPECT_NEAR(StubChart::SeriesOf(first)->GetValue(0, SeriesValue::Plotted, first, true), 400.0 / 6, 1e-12);
     EXPECT_NEAR(StubChart::SeriesOf(first)->GetValue(1, SeriesValue::Plotted, first, true), 200.0 / 6, 1e-12);
-    chart->Free();
+    FreeChart();
 
     // A total of 0 leaves the values.
     NewChart({"A", "B"});
@@ -193,7 +176,7 @@ TEST_F(ChartSeriesTest, ExtremesAddTheWhiskerReachAndSkipMissingValues)
     EXPECT_DOUBLE_EQ(StubChart::SeriesOf(m)->CalcMinMax(false), 8);
     EXPECT_DOUBLE_EQ(StubChart::SeriesOf(m)->CalcMinMax(true), 23);
     EXPECT_TRUE(std::isnan(StubChart::SeriesOf(missing)->CalcMinMax(true)));
-    chart->Free();
+    FreeChart();
 
     NewChart({});
     MxMetaSeries* empty = chart->Add(ChartAxisIndex::Y, "empty", {});

@@ -12,22 +12,7 @@
 
 namespace {
 
-class IntervalAxisTest : public testing::Test
-{
-protected:
-    ~IntervalAxisTest() override
-    {
-        if (chart)
-            chart->Free();
-    }
-    StubChart* NewChart(int plotType = PlotType::CategorySingleY)
-    {
-        chart = StubChart::Create<StubChart>(nullptr, nullptr, QStringLiteral("Chart"));
-        chart->SetPlotType(plotType);
-        return chart;
-    }
-    StubChart* chart = nullptr;
-};
+using IntervalAxisTest = StubChartTest;
 
 TEST_F(IntervalAxisTest, PositionsFollowTheLimitsAndDegenerateRangesMapToZero)
 {
@@ -94,9 +79,9 @@ TEST_F(IntervalAxisTest, TickLengthsGapsAndOutwardSides)
     y->SetMajorTicks(false);
     EXPECT_EQ(axis.GetMajorTickLength(false), 0);
     EXPECT_EQ(axis.GetMajorTickLength(true), 11);
-    chart->Free();
+    FreeChart();
 
-    NewChart(PlotType::ScatterSingleY);
+    NewChart({}, PlotType::ScatterSingleY);
     chart->GetAxis(ChartAxisIndex::X)->SetMin(0);
     chart->GetAxis(ChartAxisIndex::Y)->SetMin(0);
     MxIntervalAxis onEdge(chart->GetAxis(ChartAxisIndex::Y), 1);
