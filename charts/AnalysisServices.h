@@ -8,6 +8,7 @@
 
 class IMxAxisInfo;
 class IMxCatchAnalysis;
+class IGraphLayout;
 class IStatusDisplay;
 
 // What the summary table asks of the analysis that owns it.  The analyses
@@ -133,4 +134,7 @@ public:
     virtual bool GetLnBins(int chartAxisIndex) const = 0;
     // Where the chart tells its steps; none.
     virtual IStatusDisplay* GetChartStatusDisplay() const = 0;
+    // The project's default chart layout, which the chart's own layout
+    // inherits from; none.
+    virtual IGraphLayout* GetDefaultChartLayout() const = 0;
 };

@@ -108,6 +108,12 @@ int MxChart::GetMeanSeriesCount() const
     return count;
 }
 
+IGraphLayout* MxChart::GetParentLayout() const
+{
+    IMxChartAnalysis* analysis = GetChartAnalysis();
+    return analysis ? analysis->GetDefaultChartLayout() : nullptr;
+}
+
 bool MxChart::HasMirroredYAxes() const
 {
     if (m_plotType != PlotType::CategoryDoubleY && m_plotType != PlotType::ScatterDoubleY)

@@ -167,7 +167,8 @@ public:
     // Shown mean series of axes 0 and 2.
     int GetMeanSeriesCount() const;
     bool HasMirroredYAxes() const;
-    IGraphLayout* GetParentLayout() const override { return nullptr; }
+    // The project's default chart layout for a chart of an analysis.
+    IGraphLayout* GetParentLayout() const override;
     virtual int GetAreaElement() const { return kGeChartArea; }
 
     void SetZCentered(bool v) { m_zCentered = v; }

@@ -45,6 +45,7 @@ public:
     bool IsPagesDimension(int chartAxisIndex) const override { return chartAxisIndex == pagesAxis; }
     bool GetLnBins(int chartAxisIndex) const override { return chartAxisIndex == lnBinsAxis; }
     IStatusDisplay* GetChartStatusDisplay() const override { return nullptr; }
+    IGraphLayout* GetDefaultChartLayout() const override { return nullptr; }
 
     double linf = 0;
     double k = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/SeriesRegion.h"
+#include "core/base/Error.h"
 #include "tests/charts/StubChart.h"
 #include "tests/support/ScriptedMessageService.h"
 
@@ -425,6 +426,21 @@ TEST_F(ChartAxisTest, AbsentAttributesReadAsTheFileDefaults)
     EXPECT_EQ(y->GetDirection(), AxisDirection::North);
     EXPECT_EQ(y->GetMajorCount(), 100);
     EXPECT_EQ(y->GetMajorTickLength(), 0);
+}
+
+TEST_F(ChartAxisTest, DamagedChartValuesReadAsNewOrEndTheReading)
+{
+    // A plot type outside 0..5 reads as a new chart's; an integer that is
+    // no number raises the conversion error that ends the project's Open.
+    XmlElement outside(QStringLiteral("Chart"));
+    outside.setAttribute(QStringLiteral("plot"), "9");
+    StubChart* chart = StubChart::Create<StubChart>(nullptr, &outside);
+    charts << chart;
+    EXPECT_EQ(chart->GetPlotType(), PlotType::CategorySingleY);
+
+    XmlElement unreadable(QStringLiteral("Chart"));
+    unreadable.setAttribute(QStringLiteral("plot"), "x");
+    EXPECT_THROW(StubChart::Create<StubChart>(nullptr, &unreadable), EConvertError);
 }
 
 }  // namespace
