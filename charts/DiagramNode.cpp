@@ -319,6 +319,11 @@ void MxDiagram::SetPersistent(bool value, Path& path)
     }
 }
 
+std::unique_ptr<IMxMemberPlot> MxDiagram::CreatePlot(QObject*)
+{
+    return std::make_unique<MxDiagramPlot>(this);
+}
+
 IDiagramParent* MxDiagram::GetDiagramParent() const
 {
     return dynamic_cast<IDiagramParent*>(parent());

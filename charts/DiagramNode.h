@@ -10,6 +10,7 @@
 
 #include "charts/ChartInterfaces.h"
 #include "charts/Diagram.h"
+#include "charts/DiagramPlot.h"
 #include "charts/IGraphLayout.h"
 #include "core/files/Xml.h"
 #include "core/nodes/VisibleNode.h"
@@ -34,7 +35,8 @@ class MxDiagram : public AVisibleNodeComponentImpl,
                   public IDiagram,
                   public IDiagramTarget,
                   public IMxChartSelection,
-                  public IGraphLayoutOwner
+                  public IGraphLayoutOwner,
+                  public IMxMemberPlotSource
 {
     Q_OBJECT
 public:
@@ -182,6 +184,9 @@ public:
     // --- IGraphLayoutOwner: the members' layouts ---------------------------------
     int GetLayoutSubObjectCount() const override { return GetLinkCount(); }
     IGraphLayout* GetLayoutSubObject(int index) const override;
+
+    // The plot that draws the diagram once (MxDiagramPlot).
+    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) override;
 
     // --- node ------------------------------------------------------------------
     int GetImageIndex() const override { return m_persistent ? kKeptImage : kTemporaryImage; }
