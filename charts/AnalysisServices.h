@@ -8,6 +8,7 @@
 
 class IMxAxisInfo;
 class IMxCatchAnalysis;
+class IGraphLayout;
 class IStatusDisplay;
 
 // What the summary table asks of the analysis that owns it.  The analyses
@@ -110,4 +111,30 @@ public:
     // Where long calculations show their progress (the main window's
     // status line); nullptr when no window shows the analysis.
     virtual IStatusDisplay* GetStatusDisplay() const = 0;
+};
+
+// What a chart asks of the analysis it belongs to (the analysis charts
+// answer it; a plain chart has none).  Chart axes are named by their index
+// (0 Y, 1 X, 2 second Y); the analysis knows which table dimension each
+// of its charts binds to them.
+class IMxChartAnalysis
+{
+public:
+    virtual ~IMxChartAnalysis() = default;
+    // The von Bertalanffy parameters of the analysis are set.
+    virtual bool HasGrowthParameters() const = 0;
+    virtual double GetLinf() const = 0;
+    virtual double GetK() const = 0;
+    // The analysis axis bound to the chart axis holds a variable of the
+    // kind (13 "# Individuals", 15 "Length").
+    virtual bool AxisHoldsVarKind(int chartAxisIndex, int varKind) const = 0;
+    // The table dimension bound to the chart axis is the pages dimension.
+    virtual bool IsPagesDimension(int chartAxisIndex) const = 0;
+    // The "LnBins" setting of the analysis axis bound to the chart axis.
+    virtual bool GetLnBins(int chartAxisIndex) const = 0;
+    // Where the chart tells its steps; none.
+    virtual IStatusDisplay* GetChartStatusDisplay() const = 0;
+    // The project's default chart layout, which the chart's own layout
+    // inherits from; none.
+    virtual IGraphLayout* GetDefaultChartLayout() const = 0;
 };

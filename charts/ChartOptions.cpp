@@ -57,3 +57,12 @@ int NthChartOption(int n, const MxChartOptionSet& set)
     }
     return 255;
 }
+
+QList<int> ChartOptionMembers(const MxChartOptionSet& set)
+{
+    QList<int> list;
+    for (int o = 0; o < ChartOptionCount; ++o)
+        if (set.contains(static_cast<MxChartOption>(o)))
+            list << o;
+    return list;
+}

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <bitset>
+
+#include <QList>
 #include <initializer_list>
 
 #include <QString>
@@ -134,6 +136,8 @@ private:
 
 // The number of members of the set.
 int CountChartOptions(const MxChartOptionSet& set);
+// The members in ascending order.
+QList<int> ChartOptionMembers(const MxChartOptionSet& set);
 // The member that is the n-th (from 0) in ascending order; 255 when the set
 // has fewer members (or n is negative).
 int NthChartOption(int n, const MxChartOptionSet& set);

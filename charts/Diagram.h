@@ -38,6 +38,9 @@ public:
     virtual int GetLinkCount() const = 0;
     // The member of link Index; none when its id resolves to nothing.
     virtual IDiagramTarget* GetLink(int index) const = 0;
+    // Drops every link to the target; Silent: without telling the tree or
+    // redrawing.
+    virtual void RemoveLink(IDiagramTarget* target, bool silent) = 0;
     virtual bool GetShowLegend() const = 0;
     virtual QPointF GetLegendPos() const = 0;
     virtual void SetLegendPos(const QPointF& pos) = 0;
@@ -54,3 +57,9 @@ public:
 // The picture window of a diagram target, reached from a chart or diagram
 // through its parent; none when there is no such window.
 IMxDiagramTargetView* DiagramTargetViewOf(const IDiagramTarget* target);
+
+class QObject;
+// Removes the links to a target that goes away from every diagram of the
+// node tree Node belongs to (not only those of its own collection), so
+// that a new node taking the freed id never shows up in an old diagram.
+void RemoveFromAllDiagrams(IDiagramTarget* target, QObject* node);

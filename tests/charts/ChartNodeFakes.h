@@ -322,6 +322,11 @@ public:
     {
         return index >= 0 && index < links.size() ? links.at(index) : nullptr;
     }
+    void RemoveLink(IDiagramTarget* target, bool silent) override
+    {
+        links.removeAll(target);
+        ChartCallLog() << QStringLiteral("RemoveLink %1%2").arg(GetCaption(), silent ? " silent" : "");
+    }
     bool GetShowLegend() const override { return showLegend; }
     QPointF GetLegendPos() const override { return legendPos; }
     void SetLegendPos(const QPointF& pos) override { legendPos = pos; }

@@ -18,14 +18,6 @@ MxChartOptionSet Options(std::initializer_list<int> options)
     return set;
 }
 
-QList<int> Members(const MxChartOptionSet& set)
-{
-    QList<int> list;
-    for (int o = 0; o < ChartOptionCount; ++o)
-        if (set.contains(static_cast<MxChartOption>(o)))
-            list << o;
-    return list;
-}
 
 class MetaSeriesTest : public testing::Test
 {
@@ -117,14 +109,14 @@ TEST_F(MetaSeriesTest, AvailableOptions)
     // Always 20, 21, 35, 37, 39, 41; 43 and 47 for a linear trend; 32 on
     // axis 0 of a type-0 chart; 33 and 49 with the bar plot on; 31 with
     // the X axis pointing East.
-    EXPECT_EQ(Members(series->GetAvailableOptions()),
+    EXPECT_EQ(ChartOptionMembers(series->GetAvailableOptions()),
               (QList<int>{20, 21, 31, 32, 33, 35, 37, 39, 41, 43, 47, 49}));
 
     // The trend curve adds 30 and 40, excluding zero y 44 (not 45: no
     // line plot).
     series->SetShowTrend(true);
     series->GetTrend()->SetExcludeZeroY(true);
-    EXPECT_EQ(Members(series->GetAvailableOptions()),
+    EXPECT_EQ(ChartOptionMembers(series->GetAvailableOptions()),
               (QList<int>{20, 21, 30, 31, 32, 33, 35, 37, 39, 40, 41, 43, 44, 47, 49}));
 
     series->SetShowSeries(false);

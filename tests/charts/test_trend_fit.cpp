@@ -331,3 +331,32 @@ TEST(TrendFit, TooFewPointsAndExactFits)
 }
 
 }  // namespace
+
+TEST(TrendFit, BandOfALineThroughAFixedInterceptPassesThroughIt)
+{
+    // x = 1..5, y through the fixed intercept 1: R lm(I(y - 1) ~ 0 + x)
+    // gives b = 2.007273, s2 = 0.02677273 on 4 df; predict(..., se.fit =
+    // TRUE) gives se.fit 0.02206302 at x = 1 and 0.06618906 at x = 3, so
+    // the limits are yhat +/- StudentT95(4) = 2.78 x se.fit (R qt(0.975, 4)
+    // = 2.7764).  The free-intercept band would give +/- 0.403041 and
+    // +/- 0.232696 there.  At x = 0 the band closes on the intercept.
+    TrendFit fit(0);
+    fit.trend->SetHasFixedIntercept(true);
+    fit.trend->SetFixedIntercept(1);
+    MxTrendInstance& line = fit.Fit({1, 2, 3, 4, 5}, {2.9, 5.1, 7.2, 8.8, 11.1});
+    ExpectRel("b", line.GetSlope(), 2.007273, 1e-6);
+    ExpectRel("upper at 1", line.ConfidenceLimit(true, 1), 3.007273 + 2.78 * 0.02206302, 1e-6);
+    ExpectRel("lower at 1", line.ConfidenceLimit(false, 1), 3.007273 - 2.78 * 0.02206302, 1e-6);
+    ExpectRel("upper at 3", line.ConfidenceLimit(true, 3), 7.021818 + 2.78 * 0.06618906, 1e-6);
+    ExpectRel("at 0", line.ConfidenceLimit(true, 0), 1, 1e-12);
+}
+
+TEST(TrendFit, AdjustedR2IsNotAvailableWithoutDegreesOfFreedom)
+{
+    // A logistic fit (3 parameters) on 3 points stopped after one
+    // iteration: n - L - 1 < 0, so the adjusted R2 is NaN, never above 1.
+    TrendFit fit(6, false);
+    fit.trend->SetMaxIterations(1);
+    MxTrendInstance& curve = fit.Fit({1, 2, 3}, {1, 5, 8});
+    EXPECT_TRUE(std::isnan(curve.GetR2())) << curve.GetR2();
+}

@@ -1,0 +1,270 @@
+#include "charts/DiagramPlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QSet>
+
+#include "charts/DiagramNode.h"
+#include "charts/IGraphLayout.h"
+#include "core/numerics/Round.h"
+
+namespace {
+
+constexpr int kGeTitleElement = 0;
+constexpr int kGeSubtitleElement = 1;
+constexpr int kGeLegendElement = 2;
+
+// The diagrams being drawn now: a diagram met again inside itself (a cycle
+// a file forced) draws nothing there.
+QSet<const MxDiagram*>& DiagramsInDrawing()
+{
+    static QSet<const MxDiagram*> drawing;
+    return drawing;
+}
+
+class DrawingMark
+{
+public:
+    explicit DrawingMark(const MxDiagram* diagram) : m_diagram(diagram), m_first(!DiagramsInDrawing().contains(diagram))
+    {
+        if (m_first)
+            DiagramsInDrawing().insert(diagram);
+    }
+    ~DrawingMark()
+    {
+        if (m_first)
+            DiagramsInDrawing().remove(m_diagram);
+    }
+    DrawingMark(const DrawingMark&) = delete;
+    DrawingMark& operator=(const DrawingMark&) = delete;
+    bool First() const { return m_first; }
+
+private:
+    const MxDiagram* m_diagram;
+    bool m_first;
+};
+
+}  // namespace
+
+QList<QRect> DiagramCells(const QRect& area, int count, int columns)
+{
+    QList<QRect> cells;
+    if (count <= 0 || area.width() <= 0 || area.height() <= 0)
+        return cells;
+    columns = std::max(1, columns);
+    const int rows = (count + columns - 1) / columns;
+    // The area's edges are inclusive points: (30, 21)-(969, 664) spans 939 units.
+    const double cellWidth = static_cast<double>(area.right() - area.left()) / columns;
+    const double cellHeight = static_cast<double>(area.bottom() - area.top()) / rows;
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        const double left = area.left() + column * cellWidth;
+        const double right = area.left() + (column + 1) * cellWidth;
+        const double top = area.top() + row * cellHeight;
+        const double bottom = area.top() + (row + 1) * cellHeight;
+        const int l = column == 0 ? area.left() : static_cast<int>(std::ceil(left));
+        const int r = column == columns - 1 ? area.right() : static_cast<int>(std::floor(right));
+        const int t = row == 0 ? area.top() : static_cast<int>(std::ceil(top));
+        const int b = row == rows - 1 ? area.bottom() : static_cast<int>(std::floor(bottom));
+        cells << QRect(QPoint(l, t), QPoint(r, b));
+    }
+    return cells;
+}
+
+MxDiagramPlot::MxDiagramPlot(MxDiagram* diagram)
+    : MxDirectedGraphObject(1.0, 0, false, QPointF(0, 0), diagram ? diagram->GetLayout() : nullptr),
+      m_diagram(diagram)
+{
+}
+
+MxDiagramPlot::~MxDiagramPlot() = default;
+
+void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
+{
+    MxDiagram* d = m_diagram;
+    const DrawingMark mark(d);
+    if (!d || !mark.First())
+        return;
+    // The background keeps the plot's scale from before, so frames do not
+    // grow with the object scale.
+    const QRectF outer = r.adjusted(0, 0, 3, 3);
+    {
+        LocalCanvasState state(canvas);
+        const QColor base = QGuiApplication::palette().color(QPalette::Base);
+        canvas.setPen(base);
+        canvas.setBrush(base);
+        canvas.drawRect(outer.toRect());
+    }
+    DrawBox(canvas, kGeDiagramArea, false, r);
+
+    SetScale(scale);
+    const double m5 = 5 * scale;
+    const double w = r.right() - r.left();
+    const double hh = r.bottom() - r.top();
+    const double lm = d->GetLeftMargin() * w;
+    const double tm = d->GetTopMargin() * hh;
+    const double rm = d->GetRightMargin() * w;
+    const double bm = d->GetBottomMargin() * hh;
+    const QString subtitle1 = d->GetSubtitle1();
+    const QString subtitle2 = d->GetSubtitle2();
+    const double titleH = d->GetShowTitle() ? MeasureText(canvas, kGeTitleElement, "|").height() + m5 : 0;
+    const double s1h = d->GetShowSubtitle1() ? MeasureText(canvas, kGeSubtitleElement, "|").height() + m5 : 0;
+    const double s2h = d->GetShowSubtitle2() ? MeasureText(canvas, kGeSubtitleElement, "|").height() + m5 : 0;
+    const double sw1 = MeasureText(canvas, kGeSubtitleElement, subtitle1).width();
+    const double sw2 = MeasureText(canvas, kGeSubtitleElement, subtitle2).width();
+
+    const double cx = r.left() + 0.5 * w;
+    const double titleY = r.top() + 0.5 * tm;
+    double maLeft = r.left() + lm;
+    double maTop = r.top() + tm + titleH;
+    double maRight = r.right() - rm;
+    double maBottom = r.bottom() - bm;
+    const double topBand = maTop;
+    const int pos1 = d->GetSubtitle1Pos();
+    const int pos2 = d->GetSubtitle2Pos();
+    double downY = r.bottom() - 0.5 * bm;
+    if (pos1 == SubtitlePos::Down)
+        downY -= s1h;
+    if (pos2 == SubtitlePos::Down)
+        downY -= s2h;
+    const bool rotated1 = pos1 > SubtitlePos::Down;
+    const bool rotated2 = pos2 > SubtitlePos::Down;
+    double midY = maTop + 0.5 * (maBottom - maTop);
+    double x1 = cx;
+    double y1 = midY - 0.5 * sw1;
+    double x2 = cx;
+    switch (pos1) {
+    case SubtitlePos::Up: maTop += s1h; y1 = topBand; break;
+    case SubtitlePos::Down: maBottom -= s1h; y1 = downY; break;
+    case SubtitlePos::Left: x1 = 0.5 * s1h + maLeft - m5; maLeft += s1h; break;
+    case SubtitlePos::Right: x1 = m5 + maRight - 0.5 * s1h; maRight -= s1h; break;
+    default: break;
+    }
+    if (!rotated1)
+        midY = maTop + 0.5 * (maBottom - maTop);
+    double y2 = midY - 0.5 * sw2;
+    switch (pos2) {
+    case SubtitlePos::Up: maTop += s2h; y2 = topBand; break;
+    case SubtitlePos::Down: maBottom -= s2h; y2 = downY; break;
+    case SubtitlePos::Left: x2 = 0.5 * s2h + maLeft - m5; maLeft += s2h; break;
+    case SubtitlePos::Right: x2 = m5 + maRight - 0.5 * s2h; maRight -= s2h; break;
+    default: break;
+    }
+    // Read literally: with both at the top or both at the bottom subtitle 2
+    // goes one band under subtitle 1; a turned subtitle 2 pushes subtitle 1
+    // away from it on subtitle 1's side.
+    if (pos1 == pos2 && (pos1 == SubtitlePos::Up || pos1 == SubtitlePos::Down))
+        y2 = y1 + s1h;
+    if (rotated2) {
+        if (pos1 == SubtitlePos::Left)
+            x1 += s2h + m5;
+        else if (pos1 == SubtitlePos::Right)
+            x1 -= s2h + m5;
+    }
+    m_memberArea = QRect(QPoint(static_cast<int>(Round(maLeft)), static_cast<int>(Round(maTop))),
+                         QPoint(static_cast<int>(Round(maRight)), static_cast<int>(Round(maBottom))));
+    m_subtitle1 = QPointF(x1, y1);
+    m_subtitle2 = QPointF(x2, y2);
+
+    ArrangeMembers(canvas, m_memberArea, scale);
+    // The area's fill over everything outside the member area cuts off what
+    // a member drew beyond its cell's edge.
+    DrawBackground(canvas, outer, QRectF(m_memberArea));
+    if (d->GetShowTitle())
+        DrawTitle(canvas, cx, titleY);
+    if (d->GetShowSubtitle1())
+        DrawSubtitle1(canvas, rotated1, x1, y1);
+    if (d->GetShowSubtitle2())
+        DrawSubtitle2(canvas, rotated2, x2, y2);
+    if (d->GetShowLegend())
+        DrawLegend(canvas, QPointF(r.left() + d->GetLegendPos().x() * w, r.top() + d->GetLegendPos().y() * hh),
+                   r.bottom());
+}
+
+void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double scale)
+{
+    // Unresolved links take no cell: the diagram looks as it will once the
+    // next read drops them.
+    const auto members = m_diagram->ResolvedMembers();
+    const int count = static_cast<int>(members.size());
+    if (count == 0 || area.width() <= 1 || area.height() <= 1)
+        return;
+    int columns = 0;
+    if (m_diagram->GetUseDefaultColumns()) {
+        columns = MxDiagram::DefaultColumns(count);
+        m_diagram->SetColumns(columns);
+    } else {
+        columns = std::max(1, m_diagram->GetColumns());
+    }
+    const QList<QRect> cells = DiagramCells(area, count, columns);
+    for (int i = 0; i < count; ++i) {
+        auto* source = dynamic_cast<IMxMemberPlotSource*>(members.at(i).second);
+        if (!source)
+            continue;
+        // The plot is freed also when its drawing raises; the exception
+        // then ends the diagram's drawing.
+        std::unique_ptr<IMxMemberPlot> plot = source->CreatePlot(nullptr);
+        if (plot)
+            plot->Draw(canvas, QRectF(cells.at(i).topLeft(), cells.at(i).bottomRight()), scale);
+    }
+}
+
+void MxDiagramPlot::DrawTitle(QPainter& canvas, double x, double y)
+{
+    PlaceText(canvas, kGeTitleElement, false, m_diagram->GetTitle(), x, y);
+}
+
+void MxDiagramPlot::DrawSubtitle1(QPainter& canvas, bool rotated, double x, double y)
+{
+    PlaceText(canvas, kGeSubtitleElement, rotated, m_diagram->GetSubtitle1(), x, y);
+}
+
+void MxDiagramPlot::DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y)
+{
+    PlaceText(canvas, kGeSubtitleElement, rotated, m_diagram->GetSubtitle2(), x, y);
+}
+
+void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
+{
+    // The 2 is not scaled.
+    const double h = MeasureText(canvas, kGeLegendElement, "|").height() + 2;
+    double x = topLeft.x();
+    double y = topLeft.y();
+    int widest = 0;
+    for (const QString& line : m_diagram->GetLegendLines()) {
+        PlaceLegendLine(canvas, line, x, y);
+        widest = std::max(widest, MeasureText(canvas, kGeLegendElement, line).width());
+        y += h;
+        if (y + h > bottom) {
+            x += widest + 20 * Scale();
+            y = topLeft.y();
+            widest = 0;
+        }
+    }
+}
+
+void MxDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner)
+{
+    DrawFrame(canvas, kGeDiagramArea, outer, inner);
+}
+
+QSize MxDiagramPlot::MeasureText(QPainter& canvas, int element, const QString& text)
+{
+    return TextExtent(canvas, element, text);
+}
+
+void MxDiagramPlot::PlaceText(QPainter& canvas, int element, bool rotated, const QString& text, double x, double y)
+{
+    DrawText(canvas, element, rotated ? -90 : 0, clWindow, false, GraphAlign::Top, GraphAlign::Center, rotated,
+             text, x, y);
+}
+
+void MxDiagramPlot::PlaceLegendLine(QPainter& canvas, const QString& text, double x, double y)
+{
+    DrawText(canvas, kGeLegendElement, 0, clWindow, false, GraphAlign::Top, GraphAlign::Left, false, text, x, y);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include "charts/DirectedGraphObject.h"
+
+class MxDiagram;
+class QPainter;
+
+// A plot drawn into one cell of a diagram (a chart's or a nested
+// diagram's), made for one drawing and freed after it.
+class IMxMemberPlot
+{
+public:
+    virtual ~IMxMemberPlot() = default;
+    virtual void Draw(QPainter& canvas, const QRectF& rect, double scale) = 0;
+};
+
+// A diagram member that makes the plot of its cell.
+class IMxMemberPlotSource
+{
+public:
+    virtual ~IMxMemberPlotSource() = default;
+    virtual std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) = 0;
+};
+
+// The grid of a diagram's members: the cell of each of Count members in
+// Columns columns (rows as needed) over Area.  Inner edges are whole units,
+// rounded up on the left and top except in the first column and row and
+// down on the right and bottom except in the last, so neighbours never
+// overlap; the outer edges are Area's.
+QList<QRect> DiagramCells(const QRect& area, int count, int columns);
+
+// Draws one diagram into a rectangle of a canvas: the area background, the
+// title, the two subtitles on their sides, the resolved members in a grid
+// and the legend text.  The analyses and the selectivity program override
+// single steps.
+//
+//   MxDiagramPlot plot(diagram);
+//   plot.Draw(painter, QRectF(0, 0, 999, 699), 1.0);
+class MxDiagramPlot : public MxDirectedGraphObject, public IMxMemberPlot
+{
+public:
+    explicit MxDiagramPlot(MxDiagram* diagram);
+    ~MxDiagramPlot() override;
+
+    void Draw(QPainter& canvas, const QRectF& rect, double scale) override;
+
+    // The member area and subtitle anchors of the last Draw.
+    QRect MemberArea() const { return m_memberArea; }
+    QPointF Subtitle1Anchor() const { return m_subtitle1; }
+    QPointF Subtitle2Anchor() const { return m_subtitle2; }
+
+protected:
+    // Lays the resolved members out over Area and draws each in its cell;
+    // the diagram's Columns is set to the default count while it is used.
+    virtual void ArrangeMembers(QPainter& canvas, const QRect& area, double scale);
+    virtual void DrawTitle(QPainter& canvas, double x, double y);
+    virtual void DrawSubtitle1(QPainter& canvas, bool rotated, double x, double y);
+    virtual void DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y);
+    virtual void DrawLegend(QPainter& canvas, QPointF topLeft, double bottom);
+    virtual void DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner);
+    // The size of a text in an element's font; the tests fix the metrics.
+    virtual QSize MeasureText(QPainter& canvas, int element, const QString& text);
+    // Draws a text of an element with its top centred on (X, Y) or, turned
+    // a quarter, its middle on X; tests record it.
+    virtual void PlaceText(QPainter& canvas, int element, bool rotated, const QString& text, double x, double y);
+    // Draws a legend line with its top-left corner at (X, Y).
+    virtual void PlaceLegendLine(QPainter& canvas, const QString& text, double x, double y);
+
+    MxDiagram* Diagram() const { return m_diagram; }
+
+private:
+    MxDiagram* m_diagram;
+    QRect m_memberArea;
+    QPointF m_subtitle1;
+    QPointF m_subtitle2;
+};

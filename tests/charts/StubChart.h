@@ -1,0 +1,203 @@
+#pragma once
+
+// A chart with data from small arrays, on the real chart, axis and series
+// classes: its CreateSeries gives series that answer the raw value kinds
+// (value, SD, N) of each meta-series from the arrays stored under the
+// meta-series' caption, and a category series whose categories are the
+// labels (or, with starts, continuous positions with widths).
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include "charts/AnalysisServices.h"
+#include "charts/Chart.h"
+#include "charts/ChartAxis.h"
+#include "charts/MetaSeries.h"
+#include "charts/Series.h"
+#include "core/base/MissingValue.h"
+
+// The raw values of one meta-series' points.
+struct StubPoints
+{
+    std::vector<double> values;
+    std::vector<double> counts;  // kind 14; empty: 0
+    std::vector<double> sds;     // kinds 10 and 11; empty: 0
+    bool hasSampleSize = false;
+};
+
+// The growth parameters and axis answers of an analysis.
+class StubChartAnalysis : public IMxChartAnalysis
+{
+public:
+    bool HasGrowthParameters() const override { return linf > 0 && k > 0; }
+    double GetLinf() const override { return linf; }
+    double GetK() const override { return k; }
+    bool AxisHoldsVarKind(int chartAxisIndex, int varKind) const override
+    {
+        auto it = axisVarKinds.find(chartAxisIndex);
+        return it != axisVarKinds.end() && it->second == varKind;
+    }
+    bool IsPagesDimension(int chartAxisIndex) const override { return chartAxisIndex == pagesAxis; }
+    bool GetLnBins(int chartAxisIndex) const override { return chartAxisIndex == lnBinsAxis; }
+    IStatusDisplay* GetChartStatusDisplay() const override { return nullptr; }
+    IGraphLayout* GetDefaultChartLayout() const override { return nullptr; }
+
+    double linf = 0;
+    double k = 0;
+    std::map<int, int> axisVarKinds;
+    int pagesAxis = -1;
+    int lnBinsAxis = -1;
+};
+
+class StubChart;
+
+class StubAxis : public MxChartAxis
+{
+public:
+    using MxChartAxis::MxChartAxis;
+    int GetCategoryCount() const override;
+    bool IsDateAxis() const override;
+};
+
+class StubSeries : public MxSeries
+{
+public:
+    StubSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* meta, int index, const StubChart* chart)
+        : MxSeries(owner, axis, meta, index), m_stub(chart)
+    {
+    }
+    QString GetCategoryLabel(int index) const override;
+    QString GetPageLabel(int index) const override;
+    double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override;
+
+private:
+    const StubChart* m_stub;
+};
+
+class StubChart : public MxChart
+{
+public:
+    using MxChart::MxChart;
+
+    std::unique_ptr<MxSeries> CreateSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* meta,
+                                           int index) override
+    {
+        return std::make_unique<StubSeries>(owner, axis, meta, index, this);
+    }
+    MxChartAxis* CreateAxis(int index, const XmlElement* node) override
+    {
+        return CreateAxisNode<StubAxis>(index, node);
+    }
+    IMxChartAnalysis* GetChartAnalysis() const override { return analysis; }
+
+    // A meta-series on axis Index with the points.
+    MxMetaSeries* Add(int index, const QString& caption, StubPoints points, bool bars = false)
+    {
+        const bool sampleSize = points.hasSampleSize || !points.counts.empty();
+        data[caption] = std::move(points);
+        MxMetaSeries* meta = MxMetaSeries::Create(GetAxis(index), 0, caption, nullptr);
+        meta->SetBarPlot(bars);
+        meta->SetHasSampleSize(sampleSize);
+        return meta;
+    }
+    MxMetaSeries* AddValues(int index, const QString& caption, std::vector<double> values, bool bars = false)
+    {
+        StubPoints points;
+        points.values = std::move(values);
+        return Add(index, caption, std::move(points), bars);
+    }
+    // The data series of the meta-series (built by UpdateSeries).
+    static MxSeries* SeriesOf(AMxMetaSeries* meta)
+    {
+        return meta->GetSeriesList().isEmpty() ? nullptr : dynamic_cast<MxSeries*>(meta->GetSeriesList().first());
+    }
+
+    QStringList labels;
+    QStringList pages;
+    // Continuous categories: start and width of each (a scatter chart's X
+    // values are starts with width 0).
+    std::vector<double> starts;
+    std::vector<double> widths;
+    std::map<QString, StubPoints> data;
+    bool dateX = false;
+    StubChartAnalysis* analysis = nullptr;
+};
+
+inline int StubAxis::GetCategoryCount() const
+{
+    auto* chart = dynamic_cast<StubChart*>(GetOwnerChart());
+    if (!chart || GetAxisIndex() != ChartAxisIndex::X)
+        return 0;
+    return chart->starts.empty() ? static_cast<int>(chart->labels.size()) : static_cast<int>(chart->starts.size());
+}
+
+inline bool StubAxis::IsDateAxis() const
+{
+    auto* chart = dynamic_cast<StubChart*>(GetOwnerChart());
+    return chart && chart->dateX && GetAxisIndex() == ChartAxisIndex::X;
+}
+
+inline QString StubSeries::GetCategoryLabel(int index) const
+{
+    return index >= 0 && index < m_stub->labels.size() ? m_stub->labels.at(index) : QString();
+}
+
+inline QString StubSeries::GetPageLabel(int index) const
+{
+    return index >= 0 && index < m_stub->pages.size() ? m_stub->pages.at(index) : QString();
+}
+
+inline double StubSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
+{
+    const int i = index + GetFirstIndex();
+    auto at = [&](const std::vector<double>& v, double absent) {
+        return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : absent;
+    };
+    if (IsCategorySeries()) {
+        if (!m_stub->starts.empty() && kind == SeriesValue::Base)
+            return at(m_stub->starts, kNaN);
+        if (!m_stub->starts.empty() && kind == SeriesValue::Raw)
+            return at(m_stub->widths, 0);
+        return MxSeries::GetDataValue(index, kind, meta);
+    }
+    auto it = m_stub->data.find(GetMetaSeries()->GetCaption());
+    if (it == m_stub->data.end())
+        return MxSeries::GetDataValue(index, kind, meta);
+    const StubPoints& p = it->second;
+    switch (kind) {
+    case SeriesValue::Raw: return at(p.values, kNaN);
+    case SeriesValue::SDLow:
+    case SeriesValue::SDHigh: return at(p.sds, 0);
+    case SeriesValue::Count: return p.counts.empty() ? kNaN : at(p.counts, kNaN);
+    default: return MxSeries::GetDataValue(index, kind, meta);
+    }
+}
+
+// A test that owns one stub chart at a time (freed when replaced or at the end).
+class StubChartTest : public testing::Test
+{
+protected:
+    ~StubChartTest() override { FreeChart(); }
+    // A new chart of the plot type with the category labels.
+    StubChart* NewChart(const QStringList& labels = {}, int plotType = PlotType::CategorySingleY)
+    {
+        FreeChart();
+        chart = StubChart::Create<StubChart>(nullptr, nullptr, QStringLiteral("Chart"));
+        chart->labels = labels;
+        chart->SetPlotType(plotType);
+        return chart;
+    }
+    void FreeChart()
+    {
+        if (chart)
+            chart->Free();
+        chart = nullptr;
+    }
+
+    StubChart* chart = nullptr;
+};
