@@ -36,7 +36,7 @@ int Row(MxDBTable& table, const char* caption)
     return table.FindColumnByCaption(QString::fromLatin1(caption))->GetField() - 2;
 }
 
-AMxWhereEntry& EntryOf(IMxQuery& query, MxDBTable& table, const char* caption)
+AMxWhereEntry& WhereEntryOf(IMxQuery& query, MxDBTable& table, const char* caption)
 {
     return *query.GetWhereEntry(Row(table, caption) + 1);
 }
@@ -94,7 +94,7 @@ TEST(QueryPage, TextModeKeepsTheQuerysTextAndAsksBeforeDroppingEdits)
     EXPECT_EQ(page.Memo()->toPlainText(), "(12 <= Field('Length'))");
     // The edited query changes only on Apply.
     EXPECT_FALSE(query->GetTextMode());
-    EXPECT_TRUE(EntryOf(*query, data, "Length").GetMin().isEmpty());
+    EXPECT_TRUE(WhereEntryOf(*query, data, "Length").GetMin().isEmpty());
     page.Apply();
     EXPECT_TRUE(query->GetTextMode());
     EXPECT_EQ(query->GetQueryText(), "(12 <= Field('Length'))");
@@ -119,12 +119,12 @@ TEST(QueryPage, CellsCheckDatesQuoteReplacementsAndClearKeepsThem)
     grid.SetCellText(TDBQueryEntryStringGrid::ReplaceKey, Row(data, "Species"), "Tilapia");
     grid.SetCellText(TDBQueryEntryStringGrid::ReplaceKey, Row(data, "Number"), "3");
     grid.SetCellText(TDBQueryEntryStringGrid::OpKey, Row(data, "Number"), "<>");
-    EXPECT_EQ(EntryOf(page.Copy(), data, "Species").GetExpr(), "\"Tilapia\"");
-    EXPECT_EQ(EntryOf(page.Copy(), data, "Number").GetExpr(), "3");
+    EXPECT_EQ(WhereEntryOf(page.Copy(), data, "Species").GetExpr(), "\"Tilapia\"");
+    EXPECT_EQ(WhereEntryOf(page.Copy(), data, "Number").GetExpr(), "3");
     page.Clear();
-    EXPECT_TRUE(EntryOf(page.Copy(), data, "Date").GetMin().isEmpty());
-    EXPECT_TRUE(EntryOf(page.Copy(), data, "Number").GetEq());
-    EXPECT_EQ(EntryOf(page.Copy(), data, "Species").GetExpr(), "\"Tilapia\"");
+    EXPECT_TRUE(WhereEntryOf(page.Copy(), data, "Date").GetMin().isEmpty());
+    EXPECT_TRUE(WhereEntryOf(page.Copy(), data, "Number").GetEq());
+    EXPECT_EQ(WhereEntryOf(page.Copy(), data, "Species").GetExpr(), "\"Tilapia\"");
     // Replace shows its column and the builder; Included stays hidden.
     EXPECT_EQ(grid.GridColCount(), 5);
     page.resize(page.minimumSizeHint().expandedTo(page.minimumSize()));
@@ -139,7 +139,7 @@ TEST(QueryPage, TheTableListFollowsFlagsModeAndRestoresTheRanges)
     f.NewProject();
     MxDBTable& data = *f.Table("Data");
     MxValidationQuery* query = MakeQuery(f, &data);
-    EntryOf(*query, data, "Length").SetMin("10");
+    WhereEntryOf(*query, data, "Length").SetMin("10");
     {
         TfrmQueryPropPage fixed(nullptr, 2, *query);
         EXPECT_FALSE(fixed.TableList()->isEnabled());
@@ -151,7 +151,7 @@ TEST(QueryPage, TheTableListFollowsFlagsModeAndRestoresTheRanges)
     EXPECT_EQ(page.Copy().GetTable(), f.Table("Species"));
     EXPECT_EQ(page.Grid()->GetRowKeyCount(), f.Table("Species")->GetColumnCount() - 1);
     page.TableList()->setCurrentIndex(page.TableList()->findText("Data"));
-    EXPECT_EQ(EntryOf(page.Copy(), data, "Length").GetMin(), "10");
+    EXPECT_EQ(WhereEntryOf(page.Copy(), data, "Length").GetMin(), "10");
     ClickTextMode(page);
     EXPECT_FALSE(page.TableList()->isEnabled());
 }
