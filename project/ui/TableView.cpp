@@ -20,6 +20,7 @@
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
+#include "project/TableCellStyle.h"
 #include "project/ui/GridPainters.h"
 #include "queries/Query.h"
 
