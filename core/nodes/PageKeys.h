@@ -57,9 +57,9 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 // The pages that nodes already list but that no ui library draws yet.
 // Each page that lands leaves this list; it is empty once the last one has.
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
-    PageKey::TableFileInfo, PageKey::TableDisplay,      PageKey::Column,
-    PageKey::QuerySelect,   PageKey::Validation,        PageKey::TableLayout,
-    PageKey::ExpressionLibrary, PageKey::ProjectDefinitions, PageKey::ProjectSummary,
+    PageKey::QuerySelect,
+    PageKey::Validation,
+    PageKey::ExpressionLibrary,
 };
 
 inline QString PageKeyName(PageKey key)

@@ -11,8 +11,11 @@
 #include "core/nodes/View.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/Project.h"
+#include "project/ui/ColumnFrames.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/EffortFrame.h"
+#include "project/ui/ProjectFrames.h"
+#include "project/ui/TableFrames.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
@@ -85,6 +88,9 @@ void InstallProjectPages()
     InstallDatabasePages();
     InstallQueryConnectionPage();
     InstallEffortPage();
+    InstallColumnPages();
+    InstallTablePages();
+    InstallProjectSettingsPages();
     InstallTableViews();
     InstallChartPages();
     // The project's default chart layout, owned by its settings; the
