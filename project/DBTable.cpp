@@ -430,6 +430,8 @@ void MxDBTable::SetFileName(const QString& name)
     const bool wasActive = m_dataset->Active();
     // Closing forgets the fields; a new file is made with them.
     const QList<TFieldDef> fields = m_dataset->FieldDefs();
+    const QString oldName = m_fileName;
+    const bool oldMissing = m_fileMissing;
     if (wasActive)
         m_dataset->Close();
     m_fileName = name;
@@ -437,16 +439,29 @@ void MxDBTable::SetFileName(const QString& name)
     m_fileMissing = false;
     m_dataset->SetClosedReason(QString());
     ClearLookupCache();
-    if (!QFileInfo::exists(name)) {
-        if (wasActive) {
-            m_dataset->ClearFieldDefs();
-            for (const TFieldDef& field : fields)
-                m_dataset->AddFieldDef(field.Name, field.DataType, field.Size, field.Precision,
-                                       field.InternalCalc);
+    try {
+        if (!QFileInfo::exists(name)) {
+            if (wasActive) {
+                m_dataset->ClearFieldDefs();
+                for (const TFieldDef& field : fields)
+                    m_dataset->AddFieldDef(field.Name, field.DataType, field.Size, field.Precision,
+                                           field.InternalCalc);
+            }
+            m_dataset->CreateTable();
+        } else if (wasActive) {
+            m_dataset->Open();
         }
-        m_dataset->CreateTable();
-    } else if (wasActive) {
-        m_dataset->Open();
+    } catch (...) {
+        // A file that cannot be opened or made leaves the table on its old
+        // file, open as it was.
+        if (m_dataset->Active())
+            m_dataset->Close();
+        m_fileName = oldName;
+        m_dataset->FileName = oldName;
+        m_fileMissing = oldMissing;
+        if (wasActive)
+            m_dataset->Open();
+        throw;
     }
 }
 

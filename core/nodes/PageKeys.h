@@ -57,9 +57,6 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 // The pages that nodes already list but that no ui library draws yet.
 // Each page that lands leaves this list; it is empty once the last one has.
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
-    PageKey::TableFileInfo, PageKey::TableDisplay,      PageKey::Column,
-    PageKey::TableLayout,
-    PageKey::ProjectDefinitions, PageKey::ProjectSummary,
 };
 
 inline QString PageKeyName(PageKey key)

@@ -11,10 +11,13 @@
 #include "core/nodes/View.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/Project.h"
+#include "project/ui/ColumnFrames.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/EffortFrame.h"
 #include "project/ui/EntryDialogs.h"
 #include "project/ui/ImportFrames.h"
+#include "project/ui/ProjectFrames.h"
+#include "project/ui/TableFrames.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
@@ -95,6 +98,9 @@ void InstallProjectPages()
     InstallQueryPage();
     InstallExpressionLibraryPage();
     InstallEffortPage();
+    InstallColumnPages();
+    InstallTablePages();
+    InstallProjectSettingsPages();
     InstallTableViews();
     InstallEntryDialogs();
     InstallImportPages();

@@ -55,6 +55,9 @@ QStringList LibraryNames(MxProject& project)
 
 TEST(ProjectFile, NewProjectWritesTheGoldenFile)
 {
+    // The file of the model alone: tables without views, whatever tests
+    // that ran before installed.
+    MxDBTable::SetViewFactory({});
     ProjectFixture f;
     f.NewProject();
     const QString dir = QDir(f.dir.path()).absolutePath();

@@ -1,21 +1,33 @@
+#include <functional>
+
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QSpinBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
 #include "core/nodes/CommandIds.h"
+#include "core/nodes/NodeWidgets.h"
+#include "core/ui/PropertyDialog.h"
+#include "project/ui/ProjectFrames.h"
 #include "project/ui/DatabaseFrames.h"
 #include "project/ui/MorvexShell.h"
 #include "queries/ui/QueryConnectionFrame.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/project/QueryFakes.h"
+#include "tests/project/QueryTestSupport.h"
 
 namespace {
 
@@ -192,4 +204,109 @@ TEST(ProjectPages, QueryConnectionPage)
     f.owned.removeAll(second);
     first->Free();
     second->Free();
+}
+
+namespace {
+
+// Opens the project's property dialog and hands it to Script, which ends
+// it.
+void WithProjectDialog(MxProject& project, const std::function<void(TKIVPropFrame&)>& script)
+{
+    InstallNodeWidgets();
+    InstallProjectPages();
+    Messages().expectDialog([&](QDialog& d) {
+        script(static_cast<TKIVPropFrame&>(d));
+        return d.result();
+    });
+    bool applied = false;
+    ShowNodeProperties(project, applied);
+}
+
+}  // namespace
+
+TEST(ProjectPages, DefinitionsPage)
+{
+    ProjectFixture f;
+    f.NewProject();
+    AMxProjectProperties& settings = *f.Project()->GetProperties();
+    auto* length = dynamic_cast<MxDBColumn*>(f.Table("Data")->FindColumn("Length"));
+    const QString lengthUnit = length->GetUnitName();
+    const int matureStage = settings.GetDefaultMatureStage();
+    WithProjectDialog(*f.Project(), [&](TKIVPropFrame& dialog) {
+        auto* page = dialog.findChild<TDefinitionsFrame*>();
+        ASSERT_NE(page, nullptr);
+        // "Length in" for cm and mm only.
+        QComboBox* units = page->LengthUnitBox();
+        units->setCurrentText("mm");
+        EXPECT_TRUE(page->IntervalsBox()->isEnabled());
+        EXPECT_EQ(page->IntervalLabel()->text(), "mm intervals");
+        units->setCurrentText("in");
+        if (units->currentText() == "in") {
+            EXPECT_FALSE(page->IntervalsBox()->isEnabled());
+        }
+        units->setCurrentText("mm");
+        // A stage that is no integer stops Apply after the earlier ones.
+        page->StagesEdit()->setText("7");
+        page->MatureStageEdit()->setText("");
+        Messages().expect(MsgAnswer::Ok);
+        dialog.OkButton()->click();
+        EXPECT_EQ(Messages().askedTexts(), QStringList{"'' is not a valid integer value"});
+        dialog.reject();
+    });
+    EXPECT_EQ(settings.GetGonadalStages(), 7);
+    EXPECT_EQ(settings.GetDefaultMatureStage(), matureStage);
+    EXPECT_EQ(length->GetUnitName(), lengthUnit);
+
+    // Without its Length column the group is disabled and the unit stays.
+    settings.SetHasLength(false);
+    WithProjectDialog(*f.Project(), [&](TKIVPropFrame& dialog) {
+        auto* page = dialog.findChild<TDefinitionsFrame*>();
+        EXPECT_FALSE(page->LengthGroup()->isEnabled());
+        EXPECT_EQ(page->LengthUnitBox()->count(), 0);
+        dialog.OkButton()->click();
+    });
+    EXPECT_EQ(length->GetUnitName(), lengthUnit);
+}
+
+TEST(ProjectPages, TableLayoutAndSummaryPages)
+{
+    LocaleSettings pinned;
+    pinned.shortDateFormat = "dd.MM.yyyy";
+    pinned.dateSeparator = QLatin1Char('.');
+    ScopedLocaleSettings pin{pinned};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& data = *f.Table("Data");
+    AppendRecords(data, {"Date", "Species"}, {{"03.05.2021", "5"}, {"04.05.2021", "5"}, {"05.05.2021", "7"}});
+    AMxProjectProperties& settings = *f.Project()->GetProperties();
+    QFont received;
+    QObject::connect(&settings, &AMxProjectProperties::gridFontChanged, [&](const QFont& font) { received = font; });
+
+    WithProjectDialog(*f.Project(), [&](TKIVPropFrame& dialog) {
+        QTabWidget* pages = dialog.Pages();
+        ASSERT_EQ(pages->count(), 5);
+        EXPECT_EQ(pages->tabText(pages->currentIndex()), "Summary");
+        auto* summary = dialog.findChild<TfrmSummary*>();
+        EXPECT_EQ(summary->PeriodLabel()->text(), "First record: 03.05.2021, Last record: 05.05.2021");
+        EXPECT_EQ(summary->TableList()->topLevelItemCount(), f.Db()->GetTableCount());
+        EXPECT_EQ(summary->TableList()->topLevelItem(0)->text(0), f.Db()->TableAt(0)->GetCaption());
+        summary->TitleEdit()->setText("Lake survey");
+
+        auto* layout = dialog.findChild<TfrmDisplayFrame*>();
+        layout->SeparateRowsBox()->setChecked(true);
+        layout->ColourButton()->setChecked(true);
+        EXPECT_TRUE(layout->SeparationColourPanel()->isEnabled());
+        EXPECT_FALSE(layout->ShadowEdit()->isEnabled());
+        layout->ShadowButton()->setChecked(true);
+        EXPECT_FALSE(layout->SeparationColourPanel()->isEnabled());
+        EXPECT_TRUE(layout->ShadowEdit()->isEnabled());
+        layout->ShadowEdit()->setValue(35);
+        layout->WorkingFont().setPointSize(14);
+        dialog.OkButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    });
+    EXPECT_EQ(f.Project()->GetCaption(), "Lake survey");
+    EXPECT_TRUE(settings.GetUseShadow());
+    EXPECT_EQ(settings.GetShadowPercent(), 35.0);
+    EXPECT_EQ(received.pointSize(), 14);
 }

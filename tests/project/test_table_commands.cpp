@@ -73,6 +73,8 @@ TEST(TableCommands, PopupIdsAndEnabling)
     ProjectFixture f;
     f.NewProject();
     ScopedTableDialogs dialogs;
+    // None registered yet, whatever tests ran before installed.
+    *dialogs = {};
     MxDBTable* species = f.Table("Species");
     AppendRecords(*species, {"Species Id"}, {{"5"}});
     MxDBTable* catch2 = static_cast<MxDBTable*>(f.Db()->AddTable("Catch2", false));
