@@ -11,12 +11,20 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#include "charts/GraphCanvas.h"
 #include "charts/IGraphLayout.h"
 #include "core/drawing/Drawing.h"
 #include "core/drawing/KIVFont.h"
 #include "core/numerics/Round.h"
 
 namespace {
+
+// Casting NaN or infinity to a device integer is undefined: such figures
+// are dropped whole.
+bool AllFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 // Layout styles outside the tables (from a hand-edited file) draw with a
 // solid pen and no brush.
@@ -207,6 +215,37 @@ void MxDirectedGraphObject::WithShadow(QPainter& canvas, int element, Figure&& f
 
 // --- Figures ------------------------------------------------------------------------
 
+void MxDirectedGraphObject::Note(QPainter& canvas, const QString& kind, int element,
+                                 const QList<QPoint>& points) const
+{
+    MxGraphCanvas* attached = MxGraphCanvas::Of(canvas);
+    if (!attached || m_inShadow)
+        return;
+    DrawnPrimitive figure;
+    figure.kind = kind;
+    figure.element = element;
+    figure.points = points;
+    figure.penWidth = canvas.pen().style() == Qt::NoPen ? 0 : canvas.pen().width();
+    if (canvas.brush().style() != Qt::NoBrush)
+        figure.fill = canvas.brush().color();
+    attached->Record(figure);
+}
+
+QSize MxDirectedGraphObject::MeasureText(QPainter& canvas, const QFont& font, const QString& text) const
+{
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas))
+        return attached->TextSize(font, text);
+    const QFontMetrics metrics(font, canvas.device());
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+int MxDirectedGraphObject::TextAscent(QPainter& canvas, const QFont& font) const
+{
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas))
+        return attached->Ascent(font);
+    return QFontMetrics(font, canvas.device()).ascent();
+}
+
 void MxDirectedGraphObject::DrawBox(QPainter& canvas, int element, bool inverted, const QRectF& box)
 {
     DrawBoxXY(canvas, element, inverted, box.left(), box.top(), box.right(), box.bottom());
@@ -215,6 +254,8 @@ void MxDirectedGraphObject::DrawBox(QPainter& canvas, int element, bool inverted
 void MxDirectedGraphObject::DrawBoxXY(QPainter& canvas, int element, bool inverted, double x1, double y1,
                                       double x2, double y2)
 {
+    if (!AllFinite({x1, y1, x2, y2}))
+        return;
     LocalCanvasState state(canvas);
     WithShadow(canvas, element, [&] {
         ApplyElementStyle(canvas, element);
@@ -222,12 +263,16 @@ void MxDirectedGraphObject::DrawBoxXY(QPainter& canvas, int element, bool invert
         const QPoint corners[] = {DevicePoint(x1, y1), DevicePoint(x2, y1), DevicePoint(x2, y2),
                                   DevicePoint(x1, y2)};
         canvas.drawPolygon(corners, 4);
+        Note(canvas, QStringLiteral("box"), element, QList<QPoint>(std::begin(corners), std::end(corners)));
     });
 }
 
 void MxDirectedGraphObject::DrawPolygon(QPainter& canvas, int element, bool inverted,
                                         const QList<QPointF>& points)
 {
+    for (const QPointF& p : points)
+        if (!AllFinite({p.x(), p.y()}))
+            return;
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     InvertBrush(canvas, element, inverted);
@@ -236,10 +281,14 @@ void MxDirectedGraphObject::DrawPolygon(QPainter& canvas, int element, bool inve
     for (const QPointF& p : points)
         polygon << DevicePoint(p.x(), p.y());
     canvas.drawPolygon(polygon);
+    Note(canvas, QStringLiteral("polygon"), element, QList<QPoint>(polygon.begin(), polygon.end()));
 }
 
 void MxDirectedGraphObject::DrawFrame(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner)
 {
+    if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
+                    inner.right(), inner.bottom()}))
+        return;
     const auto corners = [this](const QRectF& r) {
         QPolygon polygon;
         polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top())
@@ -258,6 +307,7 @@ void MxDirectedGraphObject::DrawFrame(QPainter& canvas, int element, const QRect
     const QPen pen = canvas.pen();
     canvas.setPen(Qt::NoPen);
     canvas.drawPath(between);
+    Note(canvas, QStringLiteral("frame"), element, QList<QPoint>(innerPolygon.begin(), innerPolygon.end()));
     canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
     canvas.drawPolygon(innerPolygon);
@@ -265,9 +315,14 @@ void MxDirectedGraphObject::DrawFrame(QPainter& canvas, int element, const QRect
 
 void MxDirectedGraphObject::DrawSegment(QPainter& canvas, int element, QPointF p1, QPointF p2)
 {
+    if (!AllFinite({p1.x(), p1.y(), p2.x(), p2.y()}))
+        return;
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
-    canvas.drawLine(DevicePoint(p1.x(), p1.y()), DevicePoint(p2.x(), p2.y()));
+    const QPoint a = DevicePoint(p1.x(), p1.y());
+    const QPoint b = DevicePoint(p2.x(), p2.y());
+    canvas.drawLine(a, b);
+    Note(canvas, QStringLiteral("line"), element, {a, b});
 }
 
 void MxDirectedGraphObject::DrawLine(QPainter& canvas, int element, double x1, double y1, double x2, double y2)
@@ -296,6 +351,8 @@ void MxDirectedGraphObject::DrawStyledLine(QPainter& canvas, int element, double
 void MxDirectedGraphObject::DrawArc(QPainter& canvas, int element, QPointF corner1, QPointF corner2,
                                     QPointF start, QPointF end)
 {
+    if (!AllFinite({corner1.x(), corner1.y(), corner2.x(), corner2.y(), start.x(), start.y(), end.x(), end.y()}))
+        return;
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     const QRect box = QRect(DevicePoint(corner1.x(), corner1.y()), DevicePoint(corner2.x(), corner2.y()))
@@ -312,11 +369,14 @@ void MxDirectedGraphObject::DrawArc(QPainter& canvas, int element, QPointF corne
         span += 360.0;
     const QRectF rect(box.left(), box.top(), box.width(), box.height());
     canvas.drawArc(rect, RoundInt(from * 16), RoundInt(span * 16));
+    Note(canvas, QStringLiteral("arc"), element, {box.topLeft(), box.bottomRight()});
 }
 
 void MxDirectedGraphObject::DrawMarker(QPainter& canvas, int element, bool inverted, bool useSize,
                                        double size, double x, double y)
 {
+    if (!AllFinite({x, y, useSize ? size : 0.0}))
+        return;
     LocalCanvasState state(canvas);
     WithShadow(canvas, element, [&] { DrawMarkerFigure(canvas, element, inverted, useSize, size, x, y); });
 }
@@ -334,6 +394,7 @@ void MxDirectedGraphObject::DrawMarkerFigure(QPainter& canvas, int element, bool
     const int cy = c.y();
     ApplyElementStyle(canvas, element);
     InvertBrush(canvas, element, inverted);
+    Note(canvas, QStringLiteral("marker"), element, {c, QPoint(r, r)});
     const auto polygon = [&](std::initializer_list<QPoint> points) {
         canvas.drawPolygon(QPolygon(QList<QPoint>(points)));
     };
@@ -413,8 +474,7 @@ QSize MxDirectedGraphObject::TextExtent(QPainter& canvas, int element, const QSt
     TColor color = 0;
     if (!ScaledFont(element, font, color))
         return QSize(0, 0);
-    const QFontMetrics metrics(font, canvas.device());
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    return MeasureText(canvas, font, text);
 }
 
 int MxDirectedGraphObject::TextWidth(QPainter& canvas, int element, const QString& text) const
@@ -431,6 +491,8 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
                                      bool background, int vAlign, int hAlign, bool vertical,
                                      const QString& text, double x, double y)
 {
+    if (!AllFinite({x, y}))
+        return;
     const GraphAlignment align = RotateAlignment(hAlign, vAlign);
     const QPoint p = DevicePoint(x, y);
     LocalCanvasState state(canvas);
@@ -443,9 +505,9 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
     canvas.setFont(font);
     // ApplyElementStyle gave the element's pen; text takes its font's colour.
     canvas.setPen(ToQColor(color));
-    const QFontMetrics metrics(font, canvas.device());
-    const int textWidth = metrics.horizontalAdvance(text);
-    const int textHeight = metrics.height();
+    const QSize extent = MeasureText(canvas, font, text);
+    const int textWidth = extent.width();
+    const int textHeight = extent.height();
     const int w = vertical ? textHeight : textWidth;
     const int h = vertical ? textWidth : textHeight;
     int dx = 0;
@@ -459,6 +521,19 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
     else if (align.vertical == GraphAlign::Bottom)
         dy = h;
     const QRect covered(p.x() - dx, p.y() - dy, w, h);
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas)) {
+        DrawnPrimitive figure;
+        figure.kind = QStringLiteral("text");
+        figure.element = element;
+        figure.points = {p, covered.topLeft(), covered.bottomRight()};
+        figure.text = text;
+        figure.hAlign = align.horizontal;
+        figure.vAlign = align.vertical;
+        figure.angle = vertical ? angle : 0;
+        if (background)
+            figure.fill = ToQColor(backColour);
+        attached->Record(figure);
+    }
     if (background)
         canvas.fillRect(covered, ToQColor(backColour));
     if (vertical) {
@@ -467,7 +542,7 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
         const QPoint middle(covered.left() + w / 2, covered.top() + h / 2);
         TextOutRotated(canvas, -textWidth / 2, -textHeight / 2, middle.x(), middle.y(), angle, text);
     } else {
-        canvas.drawText(QPoint(covered.left(), covered.top() + metrics.ascent()), text);
+        canvas.drawText(QPoint(covered.left(), covered.top() + TextAscent(canvas, font)), text);
     }
 }
 
@@ -479,32 +554,46 @@ void MxDirectedGraphObject::DrawTextLines(QPainter& canvas, int element, bool bo
     TColor color = 0;
     if (!ScaledFont(element, font, color))
         return;
+    if (!AllFinite({x, y}))
+        return;
     const QPoint p = DevicePoint(x, y);
     LocalCanvasState state(canvas);
-    const QFontMetrics metrics(font, canvas.device());
+    const int lineHeight0 = MeasureText(canvas, font, QString()).height();
+    const int ascent = TextAscent(canvas, font);
     int width = 0;
     int total = 0;
     for (int i = 0; i < texts.size(); ++i) {
-        width = std::max(width, metrics.horizontalAdvance(texts[i]));
-        total += heights.value(i, metrics.height());
+        width = std::max(width, MeasureText(canvas, font, texts[i]).width());
+        total += heights.value(i, lineHeight0);
     }
     if (boxed) {
         ApplyElementStyle(canvas, element);
         const QPoint corners[] = {p, QPoint(p.x() + width, p.y()), QPoint(p.x() + width, p.y() + total),
                                   QPoint(p.x(), p.y() + total)};
         canvas.drawPolygon(corners, 4);
+        Note(canvas, QStringLiteral("box"), element, QList<QPoint>(std::begin(corners), std::end(corners)));
     }
     canvas.setFont(font);
     canvas.setPen(ToQColor(color));
     int top = p.y();
     for (int i = 0; i < texts.size(); ++i) {
-        const int lineHeight = heights.value(i, metrics.height());
+        const int lineHeight = heights.value(i, lineHeight0);
         int offset = 0;
         if (aligns.value(i) == 1)
-            offset = (lineHeight - metrics.height()) / 2;
+            offset = (lineHeight - lineHeight0) / 2;
         else if (aligns.value(i) == 2)
-            offset = lineHeight - metrics.height();
-        canvas.drawText(QPoint(p.x(), top + offset + metrics.ascent()), texts[i]);
+            offset = lineHeight - lineHeight0;
+        if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas)) {
+            DrawnPrimitive figure;
+            figure.kind = QStringLiteral("text");
+            figure.element = element;
+            figure.points = {QPoint(p.x(), top + offset)};
+            figure.text = texts[i];
+            figure.hAlign = GraphAlign::Left;
+            figure.vAlign = GraphAlign::Top;
+            attached->Record(figure);
+        }
+        canvas.drawText(QPoint(p.x(), top + offset + ascent), texts[i]);
         top += lineHeight;
     }
 }

@@ -148,6 +148,12 @@ private:
     // The transformed point, moved by the shadow offset while a shadow is
     // drawn, rounded.
     QPoint DevicePoint(double x, double y) const;
+    // Reports a figure to the canvas attached to the painter, if any.
+    void Note(QPainter& canvas, const QString& kind, int element, const QList<QPoint>& points) const;
+    // Text extents through the attached canvas (one metrics cache per
+    // drawing), else the painter's device.
+    QSize MeasureText(QPainter& canvas, const QFont& font, const QString& text) const;
+    int TextAscent(QPainter& canvas, const QFont& font) const;
     // The element's font scaled; false when it has none.
     bool ScaledFont(int element, QFont& font, TColor& color) const;
     // Draws Figure as a shadow first when the layout asks for one.
