@@ -206,6 +206,41 @@ TEST_F(AxisDrawingTest, LogAxisWithPowersOfTenHasDecadeMajorsAndMinorsAtTwoToNin
     EXPECT_EQ(ups.size(), 3 * 9 + 1);  // 1..10 of each decade, shared ends
 }
 
+TEST_F(AxisDrawingTest, MarginsKeepRoomForLabelsAndTitles)
+{
+    // Y axis 0..50: widest label "50" 12 px, tick text offset 36; B =
+    // max(chart frame 1, 5) = 5.  West (outward): 5 + 36 + 12 = 53, at
+    // least 10 + 36 + 12 = 58 on a vertical axis; East (inner) 5; either
+    // end without a title 5 + 10/2.  With the title "Catch" at Max the top
+    // takes 5 + 15 + 10 = 30.  X axis title "Net" (18 px) at its East end:
+    // 5 + 10 + 18 + 5 = 38; an Extra of 40 wins once and is reset.
+    NewChart({"A", "B"});
+    chart->AddValues(ChartAxisIndex::Y, "catch", {0, 37}, true);
+    chart->UpdateSeries();
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    MxChartAxis* xAxis = chart->GetAxis(ChartAxisIndex::X);
+    UseSize10Fonts(y);
+    UseSize10Fonts(xAxis);
+    MxIntervalAxis axis(y, 1);
+    double extra = 0;
+    QPainter& p = canvas.Painter();
+    EXPECT_EQ(axis.GetMargin(AxisDirection::West, p, extra), 58);
+    EXPECT_EQ(axis.GetMargin(AxisDirection::East, p, extra), 5);
+    EXPECT_EQ(axis.GetMargin(AxisDirection::North, p, extra), 10);
+    EXPECT_EQ(axis.GetMargin(AxisDirection::South, p, extra), 10);
+    y->SetDefaultLabel(false);
+    y->SetLabelText("Catch");
+    EXPECT_EQ(axis.GetMargin(AxisDirection::North, p, extra), 30);
+
+    xAxis->SetDefaultLabel(false);
+    xAxis->SetLabelText("Net");
+    MxIntervalAxis x(xAxis, 1);
+    EXPECT_EQ(x.GetMargin(AxisDirection::East, p, extra), 38);
+    extra = 40;
+    EXPECT_EQ(x.GetMargin(AxisDirection::East, p, extra), 60);
+    EXPECT_EQ(extra, 0);
+}
+
 TEST_F(AxisDrawingTest, NothingIsDrawnWithoutAValidRangeOrWithNonFiniteCoordinates)
 {
     NewChart({}, PlotType::ScatterSingleY);
