@@ -454,6 +454,100 @@ void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF po
 
 // --- Text ------------------------------------------------------------------------------
 
+void MxDirectedGraphObject::FillBetween(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner)
+{
+    if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
+                    inner.right(), inner.bottom()}))
+        return;
+    const auto corners = [this](const QRectF& r) {
+        QPolygon polygon;
+        polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top())
+                << DevicePoint(r.right(), r.bottom()) << DevicePoint(r.left(), r.bottom());
+        return polygon;
+    };
+    LocalCanvasState state(canvas);
+    ApplyElementStyle(canvas, element);
+    canvas.setPen(Qt::NoPen);
+    QPainterPath between;
+    between.setFillRule(Qt::OddEvenFill);
+    const QPolygon outerPolygon = corners(outer);
+    const QPolygon innerPolygon = corners(inner);
+    between.addPolygon(outerPolygon);
+    between.closeSubpath();
+    between.addPolygon(innerPolygon);
+    between.closeSubpath();
+    canvas.drawPath(between);
+    Note(canvas, QStringLiteral("fill-between"), element,
+         QList<QPoint>(outerPolygon.begin(), outerPolygon.end()) + QList<QPoint>(innerPolygon.begin(), innerPolygon.end()));
+}
+
+void MxDirectedGraphObject::DrawBoxColored(QPainter& canvas, int element, TColor penColor, TColor fillColor,
+                                           const QRectF& box)
+{
+    IGraphLayout* layout = m_layout;
+    const TColor oldPen = layout->GetPenColor(element);
+    const TColor oldFill = layout->GetFillColor(element);
+    LayoutRestore restore([=] {
+        layout->SetPenColor(element, oldPen);
+        layout->SetFillColor(element, oldFill);
+    });
+    layout->SetPenColor(element, penColor);
+    layout->SetFillColor(element, fillColor);
+    DrawBox(canvas, element, false, box);
+}
+
+void MxDirectedGraphObject::DrawTextRotated(QPainter& canvas, int element, int vAlign, int hAlign,
+                                            const QString& text, double x, double y)
+{
+    DrawText(canvas, element, -90, 0, false, vAlign, hAlign, true, text, x, y);
+}
+
+void MxDirectedGraphObject::DrawTextTable(QPainter& canvas, int element, double x, double y,
+                                          const QStringList& texts, const QList<double>& widths,
+                                          const QList<int>& aligns)
+{
+    double left = x;
+    for (int i = 0; i < texts.size(); ++i) {
+        const double width = widths.value(i, 0);
+        const int align = aligns.value(i, 0);
+        const double at = align == 1 ? left + width / 2 : align == 2 ? left + width : left;
+        const int hAlign = align == 1 ? GraphAlign::Center : align == 2 ? GraphAlign::Right : GraphAlign::Left;
+        DrawText(canvas, element, 0, 0, false, GraphAlign::Top, hAlign, false, texts[i], at, y);
+        left += width;
+    }
+}
+
+void MxDirectedGraphObject::DrawTextBox(QPainter& canvas, int element, double x, double y, double extraWidth,
+                                        double extraHeight, const QString& text, bool rotated, int hAlign,
+                                        int vAlign)
+{
+    const QSize extent = TextExtent(canvas, element, text);
+    const double w = rotated ? extent.height() : extent.width();
+    const double h = rotated ? extent.width() : extent.height();
+    const double e = ScaledLineWidth(element);
+    double left = x;
+    double right = x;
+    if (hAlign == GraphAlign::Right) {
+        left = x - w - extraWidth;
+    } else if (hAlign == GraphAlign::Center) {
+        left = x - (w + extraWidth) / 2;
+        right = x + (w + extraWidth) / 2;
+    } else {
+        right = x + w + extraWidth;
+    }
+    double top = y;
+    double bottom = y;
+    if (vAlign == GraphAlign::Bottom) {
+        top = y - h - extraHeight;
+    } else if (vAlign == GraphAlign::Center) {
+        top = y - (h + extraHeight) / 2;
+        bottom = y + (h + extraHeight) / 2;
+    } else {
+        bottom = y + h + extraHeight;
+    }
+    DrawBoxXY(canvas, element, false, left - e - m_scale, top - e, right + e + m_scale, bottom + e);
+}
+
 bool MxDirectedGraphObject::ScaledFont(int element, QFont& font, TColor& color) const
 {
     const KIVFont* own = m_layout->GetFont(element);

@@ -241,6 +241,44 @@ TEST_F(AxisDrawingTest, MarginsKeepRoomForLabelsAndTitles)
     EXPECT_EQ(extra, 0);
 }
 
+TEST_F(AxisDrawingTest, TextBoxesTablesAndFillsBetweenRectangles)
+{
+    // "Gillnet" is 42 x 10; E = 1 x 1: right- and bottom-aligned at
+    // (100, 50) with extras 4 and 2: 100 - 42 - 4 - 1 - 1 = 52,
+    // 50 - 10 - 2 - 1 = 37, 100 + 1 + 1 = 102, 50 + 1 = 51.
+    NewChart();
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    UseSize10Fonts(y);
+    MxDirectedGraphObject drawer(1, 0, false, QPointF(0, 0), y->GetLayout());
+    QPainter& p = canvas.Painter();
+    drawer.DrawTextBox(p, kGeSeriesLegend, 100, 50, 4, 2, "Gillnet", false, GraphAlign::Right, GraphAlign::Bottom);
+    ASSERT_EQ(canvas.Log().size(), 1);
+    const int e = static_cast<int>(drawer.ScaledLineWidth(kGeSeriesLegend));  // this layout's E
+    EXPECT_EQ(canvas.Log()[0].points,
+              (QList<QPoint>{{52 + 1 - e, 37 + 1 - e}, {102 - 1 + e, 37 + 1 - e}, {102 - 1 + e, 51 - 1 + e},
+                             {52 + 1 - e, 51 - 1 + e}}));
+    EXPECT_TRUE(Texts(canvas.Log()).isEmpty());
+
+    // Columns 20, 30, 40 wide from x 10: left at 10, centre at 30 + 15 = 45,
+    // right at 60 + 40 = 100.
+    canvas.Clear();
+    drawer.DrawTextTable(p, kGeMeanLegend, 10, 5, {"1", "=", "Net 001"}, {20, 30, 40}, {0, 1, 2});
+    const QList<DrawnPrimitive> row = canvas.Log();
+    ASSERT_EQ(Texts(row), (QStringList{"1", "=", "Net 001"}));
+    EXPECT_EQ(row[0].points.first(), QPoint(10, 5));
+    EXPECT_EQ(row[1].points.first(), QPoint(45, 5));
+    EXPECT_EQ(row[2].points.first(), QPoint(100, 5));
+    EXPECT_EQ(row[2].hAlign, GraphAlign::Right);
+
+    // The fill between takes the element's fill and no pen.
+    canvas.Clear();
+    drawer.FillBetween(p, kGeChartArea, QRectF(0, 0, 800, 600), QRectF(50, 50, 600, 400));
+    ASSERT_EQ(canvas.Log().size(), 1);
+    EXPECT_EQ(canvas.Log()[0].kind, "fill-between");
+    EXPECT_EQ(canvas.Log()[0].penWidth, 0);
+    EXPECT_TRUE(canvas.Log()[0].fill.isValid());
+}
+
 TEST_F(AxisDrawingTest, NothingIsDrawnWithoutAValidRangeOrWithNonFiniteCoordinates)
 {
     NewChart({}, PlotType::ScatterSingleY);
