@@ -289,28 +289,21 @@ void MxDirectedGraphObject::DrawFrame(QPainter& canvas, int element, const QRect
     if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
                     inner.right(), inner.bottom()}))
         return;
-    const auto corners = [this](const QRectF& r) {
-        QPolygon polygon;
-        polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top())
-                << DevicePoint(r.right(), r.bottom()) << DevicePoint(r.left(), r.bottom());
-        return polygon;
-    };
+    FillBetween(canvas, element, outer, inner);
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
-    const QPolygon innerPolygon = corners(inner);
-    QPainterPath between;
-    between.setFillRule(Qt::OddEvenFill);
-    between.addPolygon(corners(outer));
-    between.closeSubpath();
-    between.addPolygon(innerPolygon);
-    between.closeSubpath();
-    const QPen pen = canvas.pen();
-    canvas.setPen(Qt::NoPen);
-    canvas.drawPath(between);
-    Note(canvas, QStringLiteral("frame"), element, QList<QPoint>(innerPolygon.begin(), innerPolygon.end()));
-    canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
+    const QPolygon innerPolygon = DeviceRect(inner);
     canvas.drawPolygon(innerPolygon);
+    Note(canvas, QStringLiteral("frame"), element, QList<QPoint>(innerPolygon.begin(), innerPolygon.end()));
+}
+
+QPolygon MxDirectedGraphObject::DeviceRect(const QRectF& r) const
+{
+    QPolygon polygon;
+    polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top()) << DevicePoint(r.right(), r.bottom())
+            << DevicePoint(r.left(), r.bottom());
+    return polygon;
 }
 
 void MxDirectedGraphObject::DrawSegment(QPainter& canvas, int element, QPointF p1, QPointF p2)
@@ -459,19 +452,13 @@ void MxDirectedGraphObject::FillBetween(QPainter& canvas, int element, const QRe
     if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
                     inner.right(), inner.bottom()}))
         return;
-    const auto corners = [this](const QRectF& r) {
-        QPolygon polygon;
-        polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top())
-                << DevicePoint(r.right(), r.bottom()) << DevicePoint(r.left(), r.bottom());
-        return polygon;
-    };
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     canvas.setPen(Qt::NoPen);
     QPainterPath between;
     between.setFillRule(Qt::OddEvenFill);
-    const QPolygon outerPolygon = corners(outer);
-    const QPolygon innerPolygon = corners(inner);
+    const QPolygon outerPolygon = DeviceRect(outer);
+    const QPolygon innerPolygon = DeviceRect(inner);
     between.addPolygon(outerPolygon);
     between.closeSubpath();
     between.addPolygon(innerPolygon);

@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPoint>
 #include <QPointF>
+#include <QPolygon>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -168,6 +169,8 @@ private:
     // The transformed point, moved by the shadow offset while a shadow is
     // drawn, rounded.
     QPoint DevicePoint(double x, double y) const;
+    // The four device corners of a logical rectangle.
+    QPolygon DeviceRect(const QRectF& r) const;
     // Reports a figure to the canvas attached to the painter, if any.
     void Note(QPainter& canvas, const QString& kind, int element, const QList<QPoint>& points) const;
     // Text extents through the attached canvas (one metrics cache per
