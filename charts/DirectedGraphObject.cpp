@@ -11,12 +11,20 @@
 #include <QPainterPath>
 #include <QPolygon>
 
+#include "charts/GraphCanvas.h"
 #include "charts/IGraphLayout.h"
 #include "core/drawing/Drawing.h"
 #include "core/drawing/KIVFont.h"
 #include "core/numerics/Round.h"
 
 namespace {
+
+// Casting NaN or infinity to a device integer is undefined: such figures
+// are dropped whole.
+bool AllFinite(std::initializer_list<double> values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 // Layout styles outside the tables (from a hand-edited file) draw with a
 // solid pen and no brush.
@@ -207,6 +215,37 @@ void MxDirectedGraphObject::WithShadow(QPainter& canvas, int element, Figure&& f
 
 // --- Figures ------------------------------------------------------------------------
 
+void MxDirectedGraphObject::Note(QPainter& canvas, const QString& kind, int element,
+                                 const QList<QPoint>& points) const
+{
+    MxGraphCanvas* attached = MxGraphCanvas::Of(canvas);
+    if (!attached || m_inShadow)
+        return;
+    DrawnPrimitive figure;
+    figure.kind = kind;
+    figure.element = element;
+    figure.points = points;
+    figure.penWidth = canvas.pen().style() == Qt::NoPen ? 0 : canvas.pen().width();
+    if (canvas.brush().style() != Qt::NoBrush)
+        figure.fill = canvas.brush().color();
+    attached->Record(figure);
+}
+
+QSize MxDirectedGraphObject::MeasureText(QPainter& canvas, const QFont& font, const QString& text) const
+{
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas))
+        return attached->TextSize(font, text);
+    const QFontMetrics metrics(font, canvas.device());
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+int MxDirectedGraphObject::TextAscent(QPainter& canvas, const QFont& font) const
+{
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas))
+        return attached->Ascent(font);
+    return QFontMetrics(font, canvas.device()).ascent();
+}
+
 void MxDirectedGraphObject::DrawBox(QPainter& canvas, int element, bool inverted, const QRectF& box)
 {
     DrawBoxXY(canvas, element, inverted, box.left(), box.top(), box.right(), box.bottom());
@@ -215,6 +254,8 @@ void MxDirectedGraphObject::DrawBox(QPainter& canvas, int element, bool inverted
 void MxDirectedGraphObject::DrawBoxXY(QPainter& canvas, int element, bool inverted, double x1, double y1,
                                       double x2, double y2)
 {
+    if (!AllFinite({x1, y1, x2, y2}))
+        return;
     LocalCanvasState state(canvas);
     WithShadow(canvas, element, [&] {
         ApplyElementStyle(canvas, element);
@@ -222,12 +263,16 @@ void MxDirectedGraphObject::DrawBoxXY(QPainter& canvas, int element, bool invert
         const QPoint corners[] = {DevicePoint(x1, y1), DevicePoint(x2, y1), DevicePoint(x2, y2),
                                   DevicePoint(x1, y2)};
         canvas.drawPolygon(corners, 4);
+        Note(canvas, QStringLiteral("box"), element, QList<QPoint>(std::begin(corners), std::end(corners)));
     });
 }
 
 void MxDirectedGraphObject::DrawPolygon(QPainter& canvas, int element, bool inverted,
                                         const QList<QPointF>& points)
 {
+    for (const QPointF& p : points)
+        if (!AllFinite({p.x(), p.y()}))
+            return;
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     InvertBrush(canvas, element, inverted);
@@ -236,38 +281,41 @@ void MxDirectedGraphObject::DrawPolygon(QPainter& canvas, int element, bool inve
     for (const QPointF& p : points)
         polygon << DevicePoint(p.x(), p.y());
     canvas.drawPolygon(polygon);
+    Note(canvas, QStringLiteral("polygon"), element, QList<QPoint>(polygon.begin(), polygon.end()));
 }
 
 void MxDirectedGraphObject::DrawFrame(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner)
 {
-    const auto corners = [this](const QRectF& r) {
-        QPolygon polygon;
-        polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top())
-                << DevicePoint(r.right(), r.bottom()) << DevicePoint(r.left(), r.bottom());
-        return polygon;
-    };
+    if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
+                    inner.right(), inner.bottom()}))
+        return;
+    FillBetween(canvas, element, outer, inner);
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
-    const QPolygon innerPolygon = corners(inner);
-    QPainterPath between;
-    between.setFillRule(Qt::OddEvenFill);
-    between.addPolygon(corners(outer));
-    between.closeSubpath();
-    between.addPolygon(innerPolygon);
-    between.closeSubpath();
-    const QPen pen = canvas.pen();
-    canvas.setPen(Qt::NoPen);
-    canvas.drawPath(between);
-    canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
+    const QPolygon innerPolygon = DeviceRect(inner);
     canvas.drawPolygon(innerPolygon);
+    Note(canvas, QStringLiteral("frame"), element, QList<QPoint>(innerPolygon.begin(), innerPolygon.end()));
+}
+
+QPolygon MxDirectedGraphObject::DeviceRect(const QRectF& r) const
+{
+    QPolygon polygon;
+    polygon << DevicePoint(r.left(), r.top()) << DevicePoint(r.right(), r.top()) << DevicePoint(r.right(), r.bottom())
+            << DevicePoint(r.left(), r.bottom());
+    return polygon;
 }
 
 void MxDirectedGraphObject::DrawSegment(QPainter& canvas, int element, QPointF p1, QPointF p2)
 {
+    if (!AllFinite({p1.x(), p1.y(), p2.x(), p2.y()}))
+        return;
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
-    canvas.drawLine(DevicePoint(p1.x(), p1.y()), DevicePoint(p2.x(), p2.y()));
+    const QPoint a = DevicePoint(p1.x(), p1.y());
+    const QPoint b = DevicePoint(p2.x(), p2.y());
+    canvas.drawLine(a, b);
+    Note(canvas, QStringLiteral("line"), element, {a, b});
 }
 
 void MxDirectedGraphObject::DrawLine(QPainter& canvas, int element, double x1, double y1, double x2, double y2)
@@ -296,6 +344,8 @@ void MxDirectedGraphObject::DrawStyledLine(QPainter& canvas, int element, double
 void MxDirectedGraphObject::DrawArc(QPainter& canvas, int element, QPointF corner1, QPointF corner2,
                                     QPointF start, QPointF end)
 {
+    if (!AllFinite({corner1.x(), corner1.y(), corner2.x(), corner2.y(), start.x(), start.y(), end.x(), end.y()}))
+        return;
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     const QRect box = QRect(DevicePoint(corner1.x(), corner1.y()), DevicePoint(corner2.x(), corner2.y()))
@@ -312,11 +362,14 @@ void MxDirectedGraphObject::DrawArc(QPainter& canvas, int element, QPointF corne
         span += 360.0;
     const QRectF rect(box.left(), box.top(), box.width(), box.height());
     canvas.drawArc(rect, RoundInt(from * 16), RoundInt(span * 16));
+    Note(canvas, QStringLiteral("arc"), element, {box.topLeft(), box.bottomRight()});
 }
 
 void MxDirectedGraphObject::DrawMarker(QPainter& canvas, int element, bool inverted, bool useSize,
                                        double size, double x, double y)
 {
+    if (!AllFinite({x, y, useSize ? size : 0.0}))
+        return;
     LocalCanvasState state(canvas);
     WithShadow(canvas, element, [&] { DrawMarkerFigure(canvas, element, inverted, useSize, size, x, y); });
 }
@@ -334,6 +387,7 @@ void MxDirectedGraphObject::DrawMarkerFigure(QPainter& canvas, int element, bool
     const int cy = c.y();
     ApplyElementStyle(canvas, element);
     InvertBrush(canvas, element, inverted);
+    Note(canvas, QStringLiteral("marker"), element, {c, QPoint(r, r)});
     const auto polygon = [&](std::initializer_list<QPoint> points) {
         canvas.drawPolygon(QPolygon(QList<QPoint>(points)));
     };
@@ -393,6 +447,94 @@ void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF po
 
 // --- Text ------------------------------------------------------------------------------
 
+void MxDirectedGraphObject::FillBetween(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner)
+{
+    if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
+                    inner.right(), inner.bottom()}))
+        return;
+    LocalCanvasState state(canvas);
+    ApplyElementStyle(canvas, element);
+    canvas.setPen(Qt::NoPen);
+    QPainterPath between;
+    between.setFillRule(Qt::OddEvenFill);
+    const QPolygon outerPolygon = DeviceRect(outer);
+    const QPolygon innerPolygon = DeviceRect(inner);
+    between.addPolygon(outerPolygon);
+    between.closeSubpath();
+    between.addPolygon(innerPolygon);
+    between.closeSubpath();
+    canvas.drawPath(between);
+    Note(canvas, QStringLiteral("fill-between"), element,
+         QList<QPoint>(outerPolygon.begin(), outerPolygon.end()) + QList<QPoint>(innerPolygon.begin(), innerPolygon.end()));
+}
+
+void MxDirectedGraphObject::DrawBoxColored(QPainter& canvas, int element, TColor penColor, TColor fillColor,
+                                           const QRectF& box)
+{
+    IGraphLayout* layout = m_layout;
+    const TColor oldPen = layout->GetPenColor(element);
+    const TColor oldFill = layout->GetFillColor(element);
+    LayoutRestore restore([=] {
+        layout->SetPenColor(element, oldPen);
+        layout->SetFillColor(element, oldFill);
+    });
+    layout->SetPenColor(element, penColor);
+    layout->SetFillColor(element, fillColor);
+    DrawBox(canvas, element, false, box);
+}
+
+void MxDirectedGraphObject::DrawTextRotated(QPainter& canvas, int element, int vAlign, int hAlign,
+                                            const QString& text, double x, double y)
+{
+    DrawText(canvas, element, -90, 0, false, vAlign, hAlign, true, text, x, y);
+}
+
+void MxDirectedGraphObject::DrawTextTable(QPainter& canvas, int element, double x, double y,
+                                          const QStringList& texts, const QList<double>& widths,
+                                          const QList<int>& aligns)
+{
+    double left = x;
+    for (int i = 0; i < texts.size(); ++i) {
+        const double width = widths.value(i, 0);
+        const int align = aligns.value(i, 0);
+        const double at = align == 1 ? left + width / 2 : align == 2 ? left + width : left;
+        const int hAlign = align == 1 ? GraphAlign::Center : align == 2 ? GraphAlign::Right : GraphAlign::Left;
+        DrawText(canvas, element, 0, 0, false, GraphAlign::Top, hAlign, false, texts[i], at, y);
+        left += width;
+    }
+}
+
+void MxDirectedGraphObject::DrawTextBox(QPainter& canvas, int element, double x, double y, double extraWidth,
+                                        double extraHeight, const QString& text, bool rotated, int hAlign,
+                                        int vAlign)
+{
+    const QSize extent = TextExtent(canvas, element, text);
+    const double w = rotated ? extent.height() : extent.width();
+    const double h = rotated ? extent.width() : extent.height();
+    const double e = ScaledLineWidth(element);
+    double left = x;
+    double right = x;
+    if (hAlign == GraphAlign::Right) {
+        left = x - w - extraWidth;
+    } else if (hAlign == GraphAlign::Center) {
+        left = x - (w + extraWidth) / 2;
+        right = x + (w + extraWidth) / 2;
+    } else {
+        right = x + w + extraWidth;
+    }
+    double top = y;
+    double bottom = y;
+    if (vAlign == GraphAlign::Bottom) {
+        top = y - h - extraHeight;
+    } else if (vAlign == GraphAlign::Center) {
+        top = y - (h + extraHeight) / 2;
+        bottom = y + (h + extraHeight) / 2;
+    } else {
+        bottom = y + h + extraHeight;
+    }
+    DrawBoxXY(canvas, element, false, left - e - m_scale, top - e, right + e + m_scale, bottom + e);
+}
+
 bool MxDirectedGraphObject::ScaledFont(int element, QFont& font, TColor& color) const
 {
     const KIVFont* own = m_layout->GetFont(element);
@@ -413,8 +555,7 @@ QSize MxDirectedGraphObject::TextExtent(QPainter& canvas, int element, const QSt
     TColor color = 0;
     if (!ScaledFont(element, font, color))
         return QSize(0, 0);
-    const QFontMetrics metrics(font, canvas.device());
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
+    return MeasureText(canvas, font, text);
 }
 
 int MxDirectedGraphObject::TextWidth(QPainter& canvas, int element, const QString& text) const
@@ -431,6 +572,8 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
                                      bool background, int vAlign, int hAlign, bool vertical,
                                      const QString& text, double x, double y)
 {
+    if (!AllFinite({x, y}))
+        return;
     const GraphAlignment align = RotateAlignment(hAlign, vAlign);
     const QPoint p = DevicePoint(x, y);
     LocalCanvasState state(canvas);
@@ -443,9 +586,9 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
     canvas.setFont(font);
     // ApplyElementStyle gave the element's pen; text takes its font's colour.
     canvas.setPen(ToQColor(color));
-    const QFontMetrics metrics(font, canvas.device());
-    const int textWidth = metrics.horizontalAdvance(text);
-    const int textHeight = metrics.height();
+    const QSize extent = MeasureText(canvas, font, text);
+    const int textWidth = extent.width();
+    const int textHeight = extent.height();
     const int w = vertical ? textHeight : textWidth;
     const int h = vertical ? textWidth : textHeight;
     int dx = 0;
@@ -459,6 +602,19 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
     else if (align.vertical == GraphAlign::Bottom)
         dy = h;
     const QRect covered(p.x() - dx, p.y() - dy, w, h);
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas)) {
+        DrawnPrimitive figure;
+        figure.kind = QStringLiteral("text");
+        figure.element = element;
+        figure.points = {p, covered.topLeft(), covered.bottomRight()};
+        figure.text = text;
+        figure.hAlign = align.horizontal;
+        figure.vAlign = align.vertical;
+        figure.angle = vertical ? angle : 0;
+        if (background)
+            figure.fill = ToQColor(backColour);
+        attached->Record(figure);
+    }
     if (background)
         canvas.fillRect(covered, ToQColor(backColour));
     if (vertical) {
@@ -467,7 +623,7 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
         const QPoint middle(covered.left() + w / 2, covered.top() + h / 2);
         TextOutRotated(canvas, -textWidth / 2, -textHeight / 2, middle.x(), middle.y(), angle, text);
     } else {
-        canvas.drawText(QPoint(covered.left(), covered.top() + metrics.ascent()), text);
+        canvas.drawText(QPoint(covered.left(), covered.top() + TextAscent(canvas, font)), text);
     }
 }
 
@@ -479,32 +635,46 @@ void MxDirectedGraphObject::DrawTextLines(QPainter& canvas, int element, bool bo
     TColor color = 0;
     if (!ScaledFont(element, font, color))
         return;
+    if (!AllFinite({x, y}))
+        return;
     const QPoint p = DevicePoint(x, y);
     LocalCanvasState state(canvas);
-    const QFontMetrics metrics(font, canvas.device());
+    const int lineHeight0 = MeasureText(canvas, font, QString()).height();
+    const int ascent = TextAscent(canvas, font);
     int width = 0;
     int total = 0;
     for (int i = 0; i < texts.size(); ++i) {
-        width = std::max(width, metrics.horizontalAdvance(texts[i]));
-        total += heights.value(i, metrics.height());
+        width = std::max(width, MeasureText(canvas, font, texts[i]).width());
+        total += heights.value(i, lineHeight0);
     }
     if (boxed) {
         ApplyElementStyle(canvas, element);
         const QPoint corners[] = {p, QPoint(p.x() + width, p.y()), QPoint(p.x() + width, p.y() + total),
                                   QPoint(p.x(), p.y() + total)};
         canvas.drawPolygon(corners, 4);
+        Note(canvas, QStringLiteral("box"), element, QList<QPoint>(std::begin(corners), std::end(corners)));
     }
     canvas.setFont(font);
     canvas.setPen(ToQColor(color));
     int top = p.y();
     for (int i = 0; i < texts.size(); ++i) {
-        const int lineHeight = heights.value(i, metrics.height());
+        const int lineHeight = heights.value(i, lineHeight0);
         int offset = 0;
         if (aligns.value(i) == 1)
-            offset = (lineHeight - metrics.height()) / 2;
+            offset = (lineHeight - lineHeight0) / 2;
         else if (aligns.value(i) == 2)
-            offset = lineHeight - metrics.height();
-        canvas.drawText(QPoint(p.x(), top + offset + metrics.ascent()), texts[i]);
+            offset = lineHeight - lineHeight0;
+        if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas)) {
+            DrawnPrimitive figure;
+            figure.kind = QStringLiteral("text");
+            figure.element = element;
+            figure.points = {QPoint(p.x(), top + offset)};
+            figure.text = texts[i];
+            figure.hAlign = GraphAlign::Left;
+            figure.vAlign = GraphAlign::Top;
+            attached->Record(figure);
+        }
+        canvas.drawText(QPoint(p.x(), top + offset + ascent), texts[i]);
         top += lineHeight;
     }
 }

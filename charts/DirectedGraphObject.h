@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPoint>
 #include <QPointF>
+#include <QPolygon>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -138,6 +139,26 @@ public:
     // 2 bottom; with Boxed a box of the element around them first.
     void DrawTextLines(QPainter& canvas, int element, bool boxed, const QStringList& texts,
                        const QList<int>& heights, const QList<int>& aligns, double x, double y);
+    // Paints the element's fill between the two rectangles, without an
+    // outline (what lies outside a plot box is cut off this way).
+    void FillBetween(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner);
+    // A box with this pen and fill colour in place of the element's.
+    void DrawBoxColored(QPainter& canvas, int element, TColor penColor, TColor fillColor, const QRectF& box);
+    // DrawText turned by a quarter (reading upwards).
+    void DrawTextRotated(QPainter& canvas, int element, int vAlign, int hAlign, const QString& text, double x,
+                         double y);
+    // One row of texts from (X, Y): column i is Widths[i] wide and its text
+    // aligned in it 0 left, 1 centre, 2 right, top-aligned.
+    void DrawTextTable(QPainter& canvas, int element, double x, double y, const QStringList& texts,
+                       const QList<double>& widths, const QList<int>& aligns);
+    // Only the box, in the element's pen and fill, around where the text
+    // would stand aligned at (X, Y), widened by the extra width and height
+    // on the side away from the anchor (split for centred texts) and by the
+    // scaled line width E all round, plus the scale on the ends; with
+    // right and bottom alignment: X - w - ExtraWidth - E - scale,
+    // Y - h - ExtraHeight - E, X + E + scale, Y + E.
+    void DrawTextBox(QPainter& canvas, int element, double x, double y, double extraWidth, double extraHeight,
+                     const QString& text, bool rotated, int hAlign, int vAlign);
     // The size of the text in the element's scaled font; (0, 0) when the
     // element has no font.
     QSize TextExtent(QPainter& canvas, int element, const QString& text) const;
@@ -148,6 +169,14 @@ private:
     // The transformed point, moved by the shadow offset while a shadow is
     // drawn, rounded.
     QPoint DevicePoint(double x, double y) const;
+    // The four device corners of a logical rectangle.
+    QPolygon DeviceRect(const QRectF& r) const;
+    // Reports a figure to the canvas attached to the painter, if any.
+    void Note(QPainter& canvas, const QString& kind, int element, const QList<QPoint>& points) const;
+    // Text extents through the attached canvas (one metrics cache per
+    // drawing), else the painter's device.
+    QSize MeasureText(QPainter& canvas, const QFont& font, const QString& text) const;
+    int TextAscent(QPainter& canvas, const QFont& font) const;
     // The element's font scaled; false when it has none.
     bool ScaledFont(int element, QFont& font, TColor& color) const;
     // Draws Figure as a shadow first when the layout asks for one.

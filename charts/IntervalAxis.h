@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSizeF>
 #include <QString>
+
+class QPainter;
 
 #include "charts/ValueAxis.h"
 
@@ -45,6 +48,64 @@ public:
     // X or its reciprocal is 1 or a whole multiple of 10.
     static bool IsMultipleOfTen(double x);
 
+    // The other drawn axes of the plot (Y, X and second Y; any may be
+    // null), for the depth of the plot across this axis.
+    void SetPlotAxes(MxIntervalAxis* y, MxIntervalAxis* x, MxIntervalAxis* y2);
+    // The plot's extent across this axis: the X axis spans the Y lengths,
+    // a Y axis the X length.
+    double GetPlotDepth() const;
+    // What a double-Y chart with perpendicular Y axes leaves unused.
+    double GetUnusedLength() const;
+
+    // Tick labels are category numbers (the chart lists the categories).
+    bool ShowsCategoryNumbers() const;
+    bool HasParallelYAxes() const;
+    double GetChartFrameWidth() const;
+    bool HasPlotFrame() const;
+    double GetPlotFrameWidth() const;
+    // Tick labels read across the axis.
+    bool IsTickTextAcross() const;
+    bool AreIntervalValuesAcross() const;
+    bool HasSecondLine() const;
+
+    // Sizes are (along the axis, across it) in pixels.
+    double GetMaxTickTextWidth(QPainter& canvas);
+    QSizeF GetTickTextSize(QPainter& canvas);
+    QSizeF GetSecondLineSize(QPainter& canvas);
+    QSizeF GetIntervalValueSize(QPainter& canvas);
+    double GetMaxIntervalValue() const;
+    // Distances from the plot box edge outwards.
+    double GetAxisOffset(QPainter& canvas);
+    double GetTickTextOffset(QPainter& canvas);
+    double GetSecondLineOffset(QPainter& canvas);
+    double GetSecondLineExtent(QPainter& canvas);
+    double GetIntervalValuesOffset(QPainter& canvas);
+    double GetOuterExtent(QPainter& canvas);
+    double GetIntervalCaptionWidth(QPainter& canvas);
+    // Text when it fits strictly inside Space - 3 x scale, else a middle dot.
+    QString FitText(QPainter& canvas, int element, const QString& text, double space, bool across);
+    // Where a 10^x exponent goes relative to its "10".
+    double Pow10BaseShift(double expWidth, double textHeight) const;
+    double Pow10ExpShift(int exponent, double expWidth, double textHeight) const;
+
+    // The room the plot keeps free on Side (0..3) for this axis; Extra is a
+    // width asked for by the plot, used once and reset.
+    double GetMargin(int side, QPainter& canvas, double& extra);
+    // Line, ticks, labels, second line, interval values and title.
+    void DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft);
+    void DrawGrid(QPainter& canvas);
+
 private:
+    QString TitleText() const;
+    QString MajorLabel(int index, const QString& firstLine) const;
+    void DrawMinorTicks(QPainter& canvas, double lw);
+    void DrawTitle(QPainter& canvas, double lastLabelWidth);
+
     int m_outwardSide = 0;
+    bool m_secondLineSeen = false;
+    MxIntervalAxis* m_plotAxes[3] = {nullptr, nullptr, nullptr};
 };
+
+// The widest category label of the axis' category series over the points
+// inside the axes, in the element's font of Drawer; 0 without categories.
+double MaxCategoryLabelWidth(MxChartAxis* axis, MxDirectedGraphObject& drawer, QPainter& canvas, int element);
