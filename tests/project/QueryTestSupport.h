@@ -8,7 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include <QWidget>
+
 #include "core/base/MissingValue.h"
+#include "core/nodes/NodeWidgets.h"
 #include "queries/DataSpooler.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/Query.h"
@@ -181,4 +184,13 @@ inline double EvaluateText(MxDBTable& table, const QString& text, ProjectFixture
     if (!error.isEmpty() || !tree)
         throw MxException(error.isEmpty() ? QStringLiteral("no tree") : error);
     return tree->Evaluate(AllColumnsMask);
+}
+
+// A query page that shows nothing and changes nothing, for tests of the
+// operations that open the page (the dialog's answer is scripted): the real
+// page asks its own questions when it closes.
+inline void InstallBlankQueryPage()
+{
+    RegisterNodeFrame(PageKey::QuerySelect,
+                      [](QWidget* parent, AVisibleNodeComponentImpl&) -> QWidget* { return new QWidget(parent); });
 }

@@ -43,6 +43,7 @@ void AcceptQueryPage()
 {
     InstallNodeWidgets();
     InstallRecordHandlerDialogs();
+    InstallBlankQueryPage();
     Messages().expectDialog(QDialog::Accepted);
 }
 
@@ -180,6 +181,7 @@ TEST(QueryHandlers, TheQueryPageGetsTheCaptionAndTheOperationsFlags)
     MxDBTable* notes = HandlerNotes(f, Range(1, 3));
     InstallNodeWidgets();
     InstallRecordHandlerDialogs();
+    InstallBlankQueryPage();
     MxQueryManager& manager = QueryManagerOf(f);
     manager.SetPageFlags(16);
     QList<int> flagsSeen;

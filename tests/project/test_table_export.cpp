@@ -65,6 +65,7 @@ void Export(ProjectFixture& f, IMxQuery* query, ExportDestination destination, c
 {
     InstallNodeWidgets();
     InstallRecordHandlerDialogs();
+    InstallBlankQueryPage();
     MxQueryManager& manager = QueryManagerOf(f);
     manager.ExportFormat().Destination = static_cast<int>(destination);
     Messages().expectDialog([](QDialog& d) {
@@ -182,6 +183,7 @@ TEST(TableExport, AnUnfitTargetIsRefusedAndKeptAsItWas)
     MxQueryManager& manager = QueryManagerOf(f);
     InstallNodeWidgets();
     InstallRecordHandlerDialogs();
+    InstallBlankQueryPage();
 
     // A table file with other fields.
     const QString other = f.path("species.bds");
