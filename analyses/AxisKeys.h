@@ -47,6 +47,13 @@ struct MxAxisGrouping
     bool UseLog10 = false;
     bool NameByLowInt = true;
     bool MakeRestGroup = false;
+    int GroupId = -1;  // node id of the grouping column; GroupField stands in when not positive
+    bool ShowEmptyIntervals = false;
+    bool Condensed = false;
+    bool ExcludeUnknown = false;
+
+    // GroupId when positive, else GroupField.
+    int GroupKeyId() const { return GroupId > 0 ? GroupId : GroupField; }
 };
 
 // The kind of a Data field as the key and label rules tell fields apart.
