@@ -103,7 +103,12 @@ QString AxisClassKey(const MxAxisGrouping& g, const IMxAxisRecord& record, MxAxi
     DateTimeValue day = 0;
     if (kind == MxAxisFieldKind::Date) {
         walk.BinOrigin = 1;
-        day = static_cast<DateTimeValue>(Round(record.DateTime(field)));
+        // A blank date has no class (and must not reach the rounding, which
+        // raises for NaN).
+        const DateTimeValue value = record.DateTime(field);
+        if (!DateOfValue(value).isValid())
+            return QString();
+        day = static_cast<DateTimeValue>(Round(value));
         if (!DateOfValue(day).isValid())
             return QString();
         if (g.TimeInterval == tiWeekAndYear || g.TimeInterval == tiMonthAndYear) {

@@ -2,6 +2,7 @@
 
 #include "core/store/StdSchema.h"
 #include "core/text/StrUtils.h"
+#include "core/text/Vocabulary.h"
 
 namespace {
 
@@ -115,4 +116,22 @@ bool IsUnknownGroupValue(const MxAxisGrouping& g, const IMxAxisRecord& record)
     if (record.FieldKind(field) == MxAxisFieldKind::Float)
         return StrToFloatOrZero(unknown) == StrToFloatOrZero(value);
     return unknown == value;
+}
+
+QString AxisGroupCaption(const MxAxisGrouping& g, int fieldCount, MxAxisFieldKind kind,
+                         int columnIdAtField, const QString& columnCaption)
+{
+    if (g.GroupField < 0)
+        return QStringLiteral("NA");
+    if (g.GroupField == 0)
+        return QStringLiteral("Sample");
+    if (g.GroupField > fieldCount)
+        return QString();
+    if (kind == MxAxisFieldKind::Date)
+        return DatePartName(g.TimeInterval);
+    if (kind == MxAxisFieldKind::Time)
+        return TimePartName(g.TimeType);
+    if (columnIdAtField == g.GroupKeyId())
+        return columnCaption;
+    return DataFieldName(g.GroupKeyId());
 }

@@ -34,3 +34,11 @@ bool IsOrderedGrouping(const MxAxisGrouping& grouping, bool hasColumn, MxAxisFie
 // only asked with ExcludeUnknown on a field: float fields compare as
 // numbers, others as texts.
 bool IsUnknownGroupValue(const MxAxisGrouping& grouping, const IMxAxisRecord& record);
+
+// The caption of the grouping (the axis' detail text): "NA" when not
+// grouped, "Sample" by sample, the date or time part name of a date or time
+// field, else the caption of the column at the field's position while that
+// column still has the grouping's id, else the standard name of the id.
+// Empty for a field beyond the Data table's fieldCount.
+QString AxisGroupCaption(const MxAxisGrouping& grouping, int fieldCount, MxAxisFieldKind kind,
+                         int columnIdAtField, const QString& columnCaption);

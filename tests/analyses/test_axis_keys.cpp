@@ -1,3 +1,4 @@
+#include <limits>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,11 @@ TEST(AxisKeys, DatesBySerialPartAndSteppedBlocks)
     EXPECT_EQ(KeyOf(g, record), QStringLiteral("1"));
     g.TimeInterval = tiMonth;
     EXPECT_EQ(KeyOf(g, record), QStringLiteral("3"));
+    // A blank date (NaN) or one outside the calendar has no class.
+    record.date = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(KeyOf(g, record), QString());
+    record.date = 1e300;
+    EXPECT_EQ(KeyOf(g, record), QString());
 }
 
 TEST(AxisKeys, SamplesUserIntervalsAndNoGrouping)

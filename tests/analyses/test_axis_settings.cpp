@@ -163,3 +163,29 @@ TEST(AxisSettings, UnknownValuesCompareFloatsAsNumbers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AxisSettings, GroupCaptions)
+{
+    MxAxisGrouping g;
+    EXPECT_EQ(AxisGroupCaption(g, 16, MxAxisFieldKind::Text, 0, QString()), QStringLiteral("NA"));
+    g.GroupField = 0;
+    EXPECT_EQ(AxisGroupCaption(g, 16, MxAxisFieldKind::Text, 0, QString()),
+              QStringLiteral("Sample"));
+    g.GroupField = dfDate;
+    g.TimeInterval = tiMonthAndYear;
+    EXPECT_EQ(AxisGroupCaption(g, 16, MxAxisFieldKind::Date, 2, QString()),
+              QStringLiteral("Month and year"));
+    g.GroupField = dfSex;
+    g.GroupId = 113;
+    EXPECT_EQ(AxisGroupCaption(g, 16, MxAxisFieldKind::Text, 113, QStringLiteral("Gender")),
+              QStringLiteral("Gender"));
+    // The column at that position is another one now: the standard name.
+    g.GroupId = -1;
+    EXPECT_EQ(AxisGroupCaption(g, 16, MxAxisFieldKind::Text, 113, QStringLiteral("Gender")),
+              QStringLiteral("Sex"));
+    EXPECT_EQ(AxisGroupCaption(g, 12, MxAxisFieldKind::Text, 0, QString()), QString());
+}
+
+}  // namespace
