@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/analyses/VarIdSupport.h"
+
 #include "analyses/VariableCaption.h"
 #include "core/store/StdSchema.h"
 
@@ -37,37 +39,29 @@ public:
     bool lengthGone = false;
 };
 
-MxVarId Key(MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy = cbNone, int unit = 0,
-            bool cumulative = false)
-{
-    MxVarId id;
-    MakeVarId(kind, statistic, calcBy, 0, 0, 0, vkNone, cumulative, false, pbTable, unit,
-              nullptr, id);
-    return id;
-}
 
 TEST(VariableCaption, NamesPrefixesUnitsAndBases)
 {
     FakeCaptions source;
     struct Case { MxVarId key; const char* caption; };
     const Case cases[] = {
-        {Key(vkSamples, msSum), "# N"},
-        {Key(vkBasicSamples, msSum), "# N(b)"},
+        {TestVarId(vkSamples, msSum), "# N"},
+        {TestVarId(vkBasicSamples, msSum), "# N(b)"},
         // "#" goes only before the counts of samples, records and effort.
-        {Key(vkIndividuals, msSum), "No"},
-        {Key(vkIndividuals, msPercent), "% No"},
-        {Key(vkIndividuals, msPercent, cbNone, 0, true), "CUM% No"},
-        {Key(vkLength, msMean, cbSamples, 1), "Length (cm)/N"},
-        {Key(vkWeight, msStdDev, cbIndividuals, 0), "SD Weight (g)/NO"},
-        {Key(vkIndividuals, msMean, cbEffort), "No/set"},
-        {Key(vkAbsoluteEffort, msSum), "# set"},
+        {TestVarId(vkIndividuals, msSum), "No"},
+        {TestVarId(vkIndividuals, msPercent), "% No"},
+        {TestVarId(vkIndividuals, msPercent, cbNone, 0, true), "CUM% No"},
+        {TestVarId(vkLength, msMean, cbSamples, 1), "Length (cm)/N"},
+        {TestVarId(vkWeight, msStdDev, cbIndividuals, 0), "SD Weight (g)/NO"},
+        {TestVarId(vkIndividuals, msMean, cbEffort), "No/set"},
+        {TestVarId(vkAbsoluteEffort, msSum), "# set"},
         // No unit for percentages and coefficients of variation.
-        {Key(vkWeight, msPercent), "% Weight"},
-        {Key(vkWeight, msVariationCoef, cbRecords), "CV Weight/REC"},
-        {Key(vkWeight, msUpper95, cbRecords), "+95%CI Weight (g)/REC"},
-        {Key(vkSampleRaising2, msSum, cbNone, 5), "Duration"},
-        {Key(vkStation, msSum), "Stn"},
-        {Key(vkShannon, msSum), "H`"},
+        {TestVarId(vkWeight, msPercent), "% Weight"},
+        {TestVarId(vkWeight, msVariationCoef, cbRecords), "CV Weight/REC"},
+        {TestVarId(vkWeight, msUpper95, cbRecords), "+95%CI Weight (g)/REC"},
+        {TestVarId(vkSampleRaising2, msSum, cbNone, 5), "Duration"},
+        {TestVarId(vkStation, msSum), "Stn"},
+        {TestVarId(vkShannon, msSum), "H`"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VariableCaption(c.key, source), QString::fromLatin1(c.caption))
@@ -78,7 +72,7 @@ TEST(VariableCaption, GoneFieldsLoseTheirUnitAndTakeTheStandardName)
 {
     FakeCaptions source;
     source.lengthGone = true;
-    EXPECT_EQ(VariableCaption(Key(vkLength, msMean, cbSamples, 1), source),
+    EXPECT_EQ(VariableCaption(TestVarId(vkLength, msMean, cbSamples, 1), source),
               QStringLiteral("Length/N"));
 }
 
