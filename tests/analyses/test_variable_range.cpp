@@ -1,0 +1,87 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "analyses/VariableRange.h"
+#include "core/base/LocaleSettings.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(VariableRange, NewRangeHoldsEveryFiniteValueAndNaNOnlyOutside)
+{
+    MxVariableRange range(nullptr);
+    for (double x : {-1.7e308, -1.0, 0.0, 1e-300, 1.7e308})
+        EXPECT_TRUE(range.Contains(x)) << x;
+    EXPECT_FALSE(range.Contains(kNaN));
+}
+
+TEST(VariableRange, OutsideRangeExcludesItsLimits)
+{
+    MxVariableRange range(nullptr);
+    range.SetSelectInside(false);
+    range.SetMinValue(10);
+    range.SetMaxValue(20);
+    struct Case { double x; bool meets; };
+    for (const Case& c : {Case{9.99, true}, Case{20.01, true}, Case{kNaN, true},
+                          Case{10, false}, Case{20, false}, Case{15, false}})
+        EXPECT_EQ(range.Contains(c.x), c.meets) << c.x;
+}
+
+TEST(VariableRange, CopyTakesConditionAndLimitsButKeepsItsVariable)
+{
+    MxVariableRange source(nullptr);
+    source.SetSelectInside(false);
+    source.SetMinValue(-2.5);
+    source.SetMaxValue(7);
+    auto* variable = reinterpret_cast<IMxReportVariable*>(&source);  // only compared
+    MxVariableRange copy = MxVariableRange::CreateCopy(source, variable);
+    EXPECT_FALSE(copy.GetSelectInside());
+    EXPECT_EQ(copy.GetMinValue(), -2.5);
+    EXPECT_EQ(copy.GetMaxValue(), 7.0);
+    EXPECT_EQ(copy.GetVariable(), variable);
+}
+
+// The default limits are written as full fixed-point texts (309 digits for
+// -1.7e308) and must read back exactly, whatever the user's separator.
+TEST(VariableRange, DefaultLimitsRoundTripInEveryLocale)
+{
+    for (const char* name : {"en_US", "de_DE"}) {
+        ScopedLocaleSettings pin(QString::fromLatin1(name));
+        MxVariableRange range(nullptr);
+        XmlElement node(QStringLiteral("SelRan"));
+        range.Save(node);
+        EXPECT_EQ(node.attribute(QStringLiteral("sein")), QStringLiteral("True"));
+        const QString minText = node.attribute(QStringLiteral("mixva"));
+        EXPECT_TRUE(minText.startsWith(QStringLiteral("-1699999"))) << name;
+        EXPECT_TRUE(minText.endsWith(QStringLiteral(".0000"))) << name;
+        EXPECT_EQ(minText.size(), 1 + 309 + 5) << name;
+        MxVariableRange back(nullptr, &node);
+        EXPECT_TRUE(back.GetSelectInside());
+        EXPECT_EQ(back.GetMinValue(), -1.7e308) << name;
+        EXPECT_EQ(back.GetMaxValue(), 1.7e308) << name;
+
+        range.SetMinValue(-0.125);
+        range.SetMaxValue(12.5);
+        range.Save(node);
+        EXPECT_EQ(node.attribute(QStringLiteral("mixva")), QStringLiteral("-0.1250"));
+        EXPECT_EQ(node.attribute(QStringLiteral("maxva")), QStringLiteral("12.5000"));
+    }
+}
+
+TEST(VariableRange, AbsentAttributesTakeTheReadDefaults)
+{
+    XmlElement node(QStringLiteral("SelRan"));
+    MxVariableRange range(nullptr, &node);
+    EXPECT_FALSE(range.GetSelectInside());
+    EXPECT_EQ(range.GetMinValue(), 5e-324);
+    EXPECT_EQ(range.GetMaxValue(), 1.7e308);
+    // A limit that is no number reads 0.
+    node.setAttribute(QStringLiteral("mixva"), QStringLiteral("1,5"));
+    range.Open(node);
+    EXPECT_EQ(range.GetMinValue(), 0.0);
+}
+
+}  // namespace
