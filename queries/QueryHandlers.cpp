@@ -209,7 +209,7 @@ void DeleteHandler::ProcessRecord()
 void DeleteHandler::EndPass()
 {
     if (!m_hits.isEmpty())
-        MarkRecordsDeleted(*Dataset(), m_hits);
+        DeleteRecordsAt(*Dataset(), m_hits);
     m_hits.clear();
 }
 

@@ -11,12 +11,9 @@ void WriteBackRecord(KIVBinaryDataSet& dataset)
     dataset.DirectPost();
 }
 
-void MarkRecordsDeleted(KIVBinaryDataSet& dataset, const QList<qint64>& positions)
+void DeleteRecordsAt(KIVBinaryDataSet& dataset, const QList<qint64>& positions)
 {
-    for (qint64 position : positions) {
-        dataset.DirectGoto(position);
-        dataset.DirectMarkDeleted();
-    }
+    dataset.DirectDeleteRecordsAt(positions);
 }
 
 void AppendRecordTexts(TBinaryDataSet& target, const QStringList& texts)

@@ -9,11 +9,11 @@ class KIVBinaryDataSet;
 class TBinaryDataSet;
 
 // The record writes of the record operations, in one place: a walk in
-// direct mode writes its record back, or marks records deleted (the data
-// set removes them in one pack when direct mode ends).
+// direct mode writes its record back, or removes the records it hit in one
+// rewrite of the file once the walk is over.
 void WriteBackRecord(KIVBinaryDataSet& dataset);
-// Marks the records at the positions (0-based, in the order given).
-void MarkRecordsDeleted(KIVBinaryDataSet& dataset, const QList<qint64>& positions);
+// Removes the records at the positions (0-based) in one rewrite.
+void DeleteRecordsAt(KIVBinaryDataSet& dataset, const QList<qint64>& positions);
 
 // Appends a record to Target with Texts in fields 1..n (as edit texts);
 // fields without a slot of their own are skipped.

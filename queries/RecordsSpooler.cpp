@@ -217,9 +217,9 @@ void FindAndDeleteSpooler::EndSpool(bool keepPosition)
 {
     KIVBinaryDataSet* dataset = Dataset();
     if (!m_failed && !m_hits.isEmpty() && dataset && dataset->DirectMode()) {
-        const qint64 cursor = dataset->DirectCursor();
-        MarkRecordsDeleted(*dataset, m_hits);
-        dataset->DirectGoto(cursor);
+        // The cursor moves with its record over the removed ones.
+        DeleteRecordsAt(*dataset, m_hits);
+        dataset->DirectGoto(dataset->DirectCursor());
     }
     m_hits.clear();
     MxTableWithQuerySpooler::EndSpool(keepPosition);

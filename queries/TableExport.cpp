@@ -49,13 +49,23 @@ QList<int> IncludedExportFields(IMxQuery& query, int fieldCount)
     return fields;
 }
 
+void AppendExportValue(QString& out, const QString& text, bool quoted, bool lastField, QChar separator)
+{
+    if (quoted)
+        out += QLatin1Char('"');
+    out += text;
+    if (quoted)
+        out += QLatin1Char('"');
+    if (lastField)
+        out += QLatin1String("\r\n");
+    else
+        out += separator;
+}
+
 QString ExportValueText(const QString& text, bool quoted, bool lastField, QChar separator)
 {
-    QString value = quoted ? QLatin1Char('"') + text + QLatin1Char('"') : text;
-    if (lastField)
-        value += QStringLiteral("\r\n");
-    else
-        value += separator;
+    QString value;
+    AppendExportValue(value, text, quoted, lastField, separator);
     return value;
 }
 
@@ -137,12 +147,14 @@ void ExportToAsciiHandler::ProcessRecord()
     if (LastHit()) {
         IMxDBTable& table = *Table();
         KIVBinaryDataSet& dataset = *Dataset();
+        m_line.clear();
         for (int i = 0; i < m_fields.size(); ++i) {
             const int fieldNo = m_fields.at(i);
-            Write(ExportValueText(FieldEditText(table, fieldNo),
-                                  dataset.FieldDef(fieldNo).DataType == ftString,
-                                  i == m_fields.size() - 1, m_properties->Separator));
+            AppendExportValue(m_line, FieldEditText(table, fieldNo),
+                              dataset.FieldDef(fieldNo).DataType == ftString, i == m_fields.size() - 1,
+                              m_properties->Separator);
         }
+        Write(m_line);
     }
     ExportHandler::ProcessRecord();
 }

@@ -19,6 +19,8 @@ QList<int> IncludedExportFields(IMxQuery& query, int fieldCount);
 // One value of a text export: quoted or not (nothing inside is escaped),
 // then the separator, or CR LF after the last field.
 QString ExportValueText(const QString& text, bool quoted, bool lastField, QChar separator);
+// The same value appended to Out (a record's line is built in one string).
+void AppendExportValue(QString& out, const QString& text, bool quoted, bool lastField, QChar separator);
 
 // Base of the exports: one pass, the report, then Finish puts the output
 // in place (only after a pass that ended without error; otherwise the old
@@ -73,6 +75,7 @@ private:
     QList<int> m_fields;
     QString m_clipboardText;
     QByteArray m_pending;
+    QString m_line;  // the record being written, kept for its capacity
     std::unique_ptr<QSaveFile> m_file;
 };
 

@@ -1,5 +1,6 @@
 #include "core/store/BinaryDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -831,6 +832,50 @@ void TBinaryDataSet::DirectDeleteRecords(qint64 n)
         CopyRange(in, 0, m_file.recordOffset(c), out);
         CopyRange(in, m_file.recordOffset(c + n), (count - c - n) * RecordSize(), out);
     });
+    DataChanged();
+}
+
+void TBinaryDataSet::DirectDeleteRecordsAt(QList<qint64> positions)
+{
+    if (!DirectMode())
+        throw EBinaryDataSetError(QStringLiteral("Direct mode is off"));
+    if (positions.isEmpty())
+        return;
+    requireWritable();
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    const qint64 count = RecordCount();
+    if (positions.front() < 0 || positions.back() >= count)
+        throw EBinaryDataSetError("DirectDeleteRecords: Invalid record count");
+    const qint64 cursor = m_directCursor;
+    m_structureChanged = true;
+    rewriteFile([&](TBlockWriter& out, QFile& in) {
+        CopyRange(in, 0, m_file.recordOffset(0), out);
+        // The records are read in order a block at a time, so a hit on
+        // every tenth record costs no seek of its own.
+        const qint64 size = RecordSize();
+        const qint64 perBlock = std::max<qint64>(1, kBulkBlock / std::max<qint64>(1, size));
+        QByteArray block;
+        auto next = positions.cbegin();
+        for (qint64 first = 0; first < count; first += perBlock) {
+            const qint64 n = std::min(perBlock, count - first);
+            block.resize(static_cast<qsizetype>(n * size));
+            ReadExactly(in, block.data(), block.size());
+            qint64 run = 0;  // first record of the pending run of kept ones
+            for (qint64 i = 0; i < n; ++i) {
+                if (next != positions.cend() && *next == first + i) {
+                    out.append(block.constData() + run * size, (i - run) * size);
+                    run = i + 1;
+                    ++next;
+                }
+            }
+            out.append(block.constData() + run * size, (n - run) * size);
+        }
+    });
+    const qint64 removedBefore =
+        std::lower_bound(positions.begin(), positions.end(), cursor) - positions.begin();
+    SetDirectCursor(cursor - removedBefore);
+    clampCurrentIndex();
     DataChanged();
 }
 

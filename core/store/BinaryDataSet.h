@@ -235,6 +235,12 @@ public:
     // Removes n records from the cursor on; n > count - cursor raises
     // "DirectDeleteRecords: Invalid record count", n <= 0 does nothing.
     void DirectDeleteRecords(qint64 n);
+    // Removes the records at the positions (0-based, any order, repeats
+    // ignored) in one rewrite of the file; the cursor stays on its record
+    // (or the one after it when that record went).  A position out of
+    // range raises "DirectDeleteRecords: Invalid record count" and leaves
+    // the file as it was.
+    void DirectDeleteRecordsAt(QList<qint64> positions);
     // Inserts n zero-filled live records before the cursor.
     void DirectInsertRecords(qint64 n);
     bool HasMarks() const { return m_hasMarks; }

@@ -1,5 +1,6 @@
 #include "core/text/FloatText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,45 +27,59 @@ QString GeneralFloatText(double value, QChar separator)
     if (value == 0.0)
         return QStringLiteral("0");
 
-    // 15 significant digits: d.dddddddddddddde±x
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    std::string s(buf);
-    const bool negative = s[0] == '-';
-    if (negative)
-        s.erase(0, 1);
-    const auto ePos = s.find('e');
-    const int exponent = std::stoi(s.substr(ePos + 1));
-    std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    // 15 significant digits, d.dddddddddddddde±x; to_chars gives the same
+    // digits as printf's %.14e without the locale and format parsing, which
+    // matters when exports and grids format millions of values.
+    char sci[40];
+    const auto [sciEnd, ec] = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
+                                            std::chars_format::scientific, 14);
+    (void)ec;
+    const char* ePos = std::find(sci, sciEnd, 'e');
+    int exponent = 0;
+    std::from_chars(ePos + 1 + (ePos[1] == '+' ? 1 : 0), sciEnd, exponent);
+    char digits[16];
+    int digitCount = 0;
+    digits[digitCount++] = sci[0];
+    for (const char* p = sci + 2; p < ePos; ++p)
+        digits[digitCount++] = *p;
+    while (digitCount > 1 && digits[digitCount - 1] == '0')
+        --digitCount;
 
-    std::string out;
+    const char decimal = separator.unicode() < 0x80 ? static_cast<char>(separator.unicode()) : '.';
+    char out[48];
+    int n = 0;
+    if (value < 0)
+        out[n++] = '-';
     if (exponent < -5 || exponent >= 15) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) {
-            out += '.';
-            out += digits.substr(1);
+        out[n++] = digits[0];
+        if (digitCount > 1) {
+            out[n++] = decimal;
+            for (int i = 1; i < digitCount; ++i)
+                out[n++] = digits[i];
         }
-        out += 'E';
-        out += std::to_string(exponent);
+        out[n++] = 'E';
+        n = static_cast<int>(std::to_chars(out + n, out + sizeof out, exponent).ptr - out);
     } else if (exponent < 0) {
-        out = "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
+        out[n++] = '0';
+        out[n++] = decimal;
+        for (int i = 0; i < -exponent - 1; ++i)
+            out[n++] = '0';
+        for (int i = 0; i < digitCount; ++i)
+            out[n++] = digits[i];
     } else {
-        const size_t intDigits = static_cast<size_t>(exponent) + 1;
-        if (digits.size() <= intDigits) {
-            out = digits;
-            out.append(intDigits - digits.size(), '0');
-        } else {
-            out = digits.substr(0, intDigits) + '.' + digits.substr(intDigits);
+        const int intDigits = exponent + 1;
+        for (int i = 0; i < intDigits; ++i)
+            out[n++] = i < digitCount ? digits[i] : '0';
+        if (digitCount > intDigits) {
+            out[n++] = decimal;
+            for (int i = intDigits; i < digitCount; ++i)
+                out[n++] = digits[i];
         }
     }
-    QString result = QString::fromLatin1(out.c_str());
-    if (separator != QLatin1Char('.'))
+    QString result = QString::fromLatin1(out, n);
+    if (separator.unicode() >= 0x80)
         result.replace(QLatin1Char('.'), separator);
-    return negative ? QLatin1Char('-') + result : result;
+    return result;
 }
 
 QString FormatFloatWidthSep(QChar separator, int width, int decimals, double value)

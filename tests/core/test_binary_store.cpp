@@ -390,6 +390,36 @@ TEST_F(TableFileTest, DirectModeMarksInsertsAndDeletes)
     EXPECT_EQ(Files(), QStringList{"t.bds"});
 }
 
+// The record operations remove what their walk hit in one rewrite: any
+// order and repeats are taken, the cursor follows its record, and a bad
+// position leaves the file byte for byte.
+TEST_F(TableFileTest, DirectDeleteAtPositions)
+{
+    auto ds = Create({{"N", ftInteger, 0}});
+    for (int v = 0; v < 10; ++v)
+        AppendRecord(*ds, {v});
+    ds->SetDirectMode(true);
+    const QByteArray before = ReadBytes(path());
+    ds->DirectGoto(4);
+    EXPECT_THROW(ds->DirectDeleteRecordsAt({2, 10}), EBinaryDataSetError);
+    EXPECT_THROW(ds->DirectDeleteRecordsAt({-1}), EBinaryDataSetError);
+    EXPECT_EQ(ReadBytes(path()), before);
+
+    ds->DirectDeleteRecordsAt({9, 0, 2, 2, 6});
+    EXPECT_EQ(ds->RecordCount(), 6);
+    EXPECT_EQ(ds->DirectCursor(), 2);  // record 4 after 0 and 2 went
+    ds->DirectGoto(ds->DirectCursor());
+    EXPECT_EQ(ds->GetValue(1).toInt(), 4);
+    ds->SetDirectMode(false);
+    QList<int> left;
+    for (int recNo = 1; recNo <= ds->RecordCount(); ++recNo) {
+        ds->SetRecNo(recNo);
+        left.append(ds->GetValue(1).toInt());
+    }
+    EXPECT_EQ(left, (QList<int>{1, 3, 4, 5, 7, 8}));
+    EXPECT_EQ(Files(), QStringList{"t.bds"});
+}
+
 TEST_F(TableFileTest, ColumnChanges)
 {
     auto ds = Create({{"A", ftString, 3}, {"N", ftInteger, 0}});

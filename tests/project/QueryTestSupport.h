@@ -167,6 +167,21 @@ inline void AppendRecords(MxDBTable& table, const QStringList& captions,
     }
 }
 
+// A user table "Notes" whose integer N holds 1..count and whose text S
+// (size 10) holds sText(N).
+inline MxDBTable* NotesTable(ProjectFixture& f, int count, const std::function<QString(int)>& sText)
+{
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    AddStoredColumn(*notes, "N", ftInteger);
+    AddStoredColumn(*notes, "S", ftString, 10);
+    QList<QStringList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({QString::number(i), sText(i)});
+    AppendRecords(*notes, {"N", "S"}, rows);
+    return notes;
+}
+
 // The values of a column (by caption) in record order.
 inline QStringList ColumnTexts(MxDBTable& table, const QString& caption)
 {

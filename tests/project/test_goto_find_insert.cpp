@@ -58,22 +58,7 @@ QString StationOf(MxDBTable& table, int recNo)
 // holds "old".
 MxDBTable* FindNotes(ProjectFixture& f, int count)
 {
-    f.NewProject();
-    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
-    AddStoredColumn(*notes, "N", ftInteger);
-    AddStoredColumn(*notes, "S", ftString, 10);
-    QList<QStringList> rows;
-    for (int i = 1; i <= count; ++i)
-        rows.append({QString::number(i), "old"});
-    AppendRecords(*notes, {"N", "S"}, rows);
-    return notes;
-}
-
-QStringList NotesColumn(MxDBTable& table, const QString& caption)
-{
-    QStringList texts;
-    table.FindColumnByCaption(caption)->AddColumnValues(texts);
-    return texts;
+    return NotesTable(f, count, [](int) { return QStringLiteral("old"); });
 }
 
 // Chooses the query in the find page's connection list, as a user would.
@@ -334,7 +319,7 @@ TEST(FindRecords, ReplaceInTheSearchRangeWritesOnlyTheHits)
     QStringList expected(20, "old");
     for (int i : {2, 3, 4})
         expected[i] = "new";
-    EXPECT_EQ(NotesColumn(*notes, "S"), expected);
+    EXPECT_EQ(ColumnTexts(*notes, "S"), expected);
     const QByteArray after = ReadAll(notes->GetFileName());
     for (int record = 1; record <= 20; ++record) {
         if (record >= 3 && record <= 5)
@@ -363,7 +348,7 @@ TEST(FindRecords, DeleteRemovesTheHitsWithinTheChosenRange)
     ASSERT_TRUE(page.OperationButton()->isEnabled());
     page.OperationButton()->click();
     // 5 and 10 are gone, 15 and 20 outside the range stay.
-    const QStringList left = NotesColumn(*notes, "N");
+    const QStringList left = ColumnTexts(*notes, "N");
     EXPECT_EQ(left.size(), 18);
     EXPECT_FALSE(left.contains("5"));
     EXPECT_FALSE(left.contains("10"));
@@ -374,6 +359,6 @@ TEST(FindRecords, DeleteRemovesTheHitsWithinTheChosenRange)
     Messages().expect(MsgAnswer::Ok);
     page.OperationButton()->setEnabled(true);
     page.OperationButton()->click();
-    EXPECT_EQ(NotesColumn(*notes, "N").size(), 18);
+    EXPECT_EQ(ColumnTexts(*notes, "N").size(), 18);
     EXPECT_EQ(Messages().askedTexts(), QStringList({"'From' and 'To' must lie between 1 and 18!"}));
 }

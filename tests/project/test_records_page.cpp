@@ -21,15 +21,7 @@ namespace {
 // A user table "Notes" with an integer N (1..count) and a text S ("s1"...).
 MxDBTable* NotesWithRecords(ProjectFixture& f, int count)
 {
-    f.NewProject();
-    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
-    AddStoredColumn(*notes, "N", ftInteger);
-    AddStoredColumn(*notes, "S", ftString, 10);
-    QList<QStringList> rows;
-    for (int i = 1; i <= count; ++i)
-        rows.append({QString::number(i), QStringLiteral("s%1").arg(i)});
-    AppendRecords(*notes, {"N", "S"}, rows);
-    return notes;
+    return NotesTable(f, count, [](int i) { return QStringLiteral("s%1").arg(i); });
 }
 
 // The records (1-based) whose bytes differ between two versions of a table
