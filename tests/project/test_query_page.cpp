@@ -57,6 +57,17 @@ QString Message(const std::function<void()>& f)
     return QString();
 }
 
+
+// A new project, the locale pinned, and a Selection query on its Data table.
+struct DataTableQuery
+{
+    DataTableQuery() : data(*(f.NewProject(), f.Table("Data"))), query(MakeQuery(f, &data)) {}
+
+    ScopedLocaleSettings pin{PinnedLocale()};
+    ProjectFixture f;
+    MxDBTable& data;
+    MxValidationQuery* query;
+};
 }  // namespace
 
 TEST(QueryPage, TextModeKeepsTheQuerysTextAndAsksBeforeDroppingEdits)
@@ -220,15 +231,13 @@ TEST(QueryPage, TheWorkingCopyLeavesConnectionsAlone)
 // field's display width.
 TEST(QueryPage, DropListsAndLengthsOfTheCells)
 {
-    ScopedLocaleSettings pin{PinnedLocale()};
-    ProjectFixture f;
-    f.NewProject();
-    MxDBTable& data = *f.Table("Data");
+    DataTableQuery t;
+    ProjectFixture& f = t.f;
+    MxDBTable& data = t.data;
     MxDBTable& speciesTable = *f.Table("Species");
     AppendRecords(speciesTable, {"Species Id", "Latin name"}, {{"5", "Perca fluviatilis"}, {"7", "Rutilus rutilus"}});
     speciesTable.FindColumnByCaption("Species Id")->SetAlias("Latin name");
-    MxValidationQuery* query = MakeQuery(f, &data);
-    TfrmQueryPropPage page(nullptr, 1, *query);
+    TfrmQueryPropPage page(nullptr, 1, *t.query);
     TDBQueryEntryStringGrid& grid = *page.Grid();
     const int species = Row(data, "Species");
     bool freeText = false;
@@ -267,13 +276,9 @@ TEST(QueryPage, DropListsAndLengthsOfTheCells)
 // and wrap to the neighbouring row; the last cell stays.
 TEST(QueryPage, NextAndPriorWrapBetweenRows)
 {
-    ScopedLocaleSettings pin{PinnedLocale()};
-    ProjectFixture f;
-    f.NewProject();
-    MxDBTable& data = *f.Table("Data");
-    MxValidationQuery* query = MakeQuery(f, &data);
+    DataTableQuery t;
     for (const int flags : {0, 1}) {
-        TfrmQueryPropPage page(nullptr, flags, *query);
+        TfrmQueryPropPage page(nullptr, flags, *t.query);
         TDBQueryEntryStringGrid& grid = *page.Grid();
         const int last = flags == 1 ? TDBQueryEntryStringGrid::ReplaceKey : TDBQueryEntryStringGrid::ToKey;
         const auto at = [&grid] { return std::pair(grid.CurrentRowKey(), grid.CurrentColKey()); };
@@ -300,24 +305,20 @@ TEST(QueryPage, NextAndPriorWrapBetweenRows)
 // rows at most); text mode needs no such height.
 TEST(QueryPage, TheGridShowsTheProjectsNumberOfRows)
 {
-    ScopedLocaleSettings pin{PinnedLocale()};
-    ProjectFixture f;
-    f.NewProject();
-    MxDBTable& data = *f.Table("Data");
-    MxValidationQuery* query = MakeQuery(f, &data);
-    AMxProjectProperties& properties = *f.Project()->GetProperties();
+    DataTableQuery t;
+    AMxProjectProperties& properties = *t.f.Project()->GetProperties();
     const auto gridHeight = [&](int rows) {
         properties.SetMGRows(rows);
-        TfrmQueryPropPage page(nullptr, 0, *query);
+        TfrmQueryPropPage page(nullptr, 0, *t.query);
         return std::pair(page.Grid()->minimumHeight(), page.Grid()->DefaultRowHeight() + 1);
     };
     const auto [five, row] = gridHeight(5);
     EXPECT_EQ(gridHeight(8).first - five, 3 * row);
-    const int rows = data.GetColumnCount() - 1;
+    const int rows = t.data.GetColumnCount() - 1;
     ASSERT_LT(rows, 100);
     EXPECT_EQ(gridHeight(100).first - five, (rows - 5) * row);
     properties.SetMGRows(5);
-    TfrmQueryPropPage page(nullptr, 0, *query);
+    TfrmQueryPropPage page(nullptr, 0, *t.query);
     EXPECT_GE(page.minimumSizeHint().height(), five);
     ClickTextMode(page);
     EXPECT_EQ(page.Grid()->minimumHeight(), 0);

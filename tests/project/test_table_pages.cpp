@@ -187,6 +187,7 @@ TEST(SortPage, TheRangeFrameSetsTheRequestsRange)
         EXPECT_EQ(Messages().askedTexts(), QStringList{"'From' and 'To' must lie between 1 and 5!"});
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         range.ToEdit()->setText("4");
+        dialog.grab().save("/tmp/sort_page.png");
         dialog.OkButton()->click();
     });
     EXPECT_TRUE(ok);
