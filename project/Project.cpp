@@ -174,6 +174,7 @@ void MxProject::Open(const XmlElement& node)
         entry->Open(*element);
         m_expressions.push_back(std::move(entry));
     }
+    UpgradeBuiltInExpressions(m_expressions);
 }
 
 void MxProject::Save(XmlElement& node)

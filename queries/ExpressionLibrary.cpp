@@ -43,6 +43,42 @@ void TExpression::Save(XmlElement& node) const
     node.setBoolAttribute(QStringLiteral("reo"), m_readOnly);
 }
 
+namespace {
+
+// The number of fish is the record's Number field.  Projects of earlier
+// versions passed the literal 'Number', a text that is no number and
+// evaluates to -1, so every estimated weight came out negative.
+const char* const kDataEstWeightBody =
+    "InColUnit('Weight', if(0 < Length_Interval, Beyer(Field('Number'), ColInUnit('Length', 'cm'), "
+    "Lookup('Species', 'a'), Lookup('Species', 'b'), Length_Interval), "
+    "Weight_from_Length(Field('Number'), ColInUnit('Length', 'cm'), Lookup('Species', 'a'), "
+    "Lookup('Species', 'b'))), 'g')";
+const char* const kOldDataEstWeightBody =
+    "InColUnit('Weight', if(0 < Length_Interval, Beyer('Number', ColInUnit('Length', 'cm'), "
+    "Lookup('Species', 'a'), Lookup('Species', 'b'), Length_Interval), "
+    "Weight_from_Length('Number', ColInUnit('Length', 'cm'), Lookup('Species', 'a'), "
+    "Lookup('Species', 'b'))), 'g')";
+
+}  // namespace
+
+void UpgradeBuiltInExpressions(TExpressionList& library)
+{
+    for (const auto& entry : library) {
+        if (!entry->ReadOnly() || entry->Name() != QLatin1String("Data_Est_Weight"))
+            continue;
+        // A body read from a file ends with the line break of its last
+        // line, which the entry keeps.
+        QString body = entry->Body();
+        QString lineEnd;
+        while (body.endsWith(QLatin1Char('\n')) || body.endsWith(QLatin1Char('\r'))) {
+            lineEnd.prepend(body.back());
+            body.chop(1);
+        }
+        if (body == QLatin1String(kOldDataEstWeightBody))
+            entry->SetBody(QString::fromLatin1(kDataEstWeightBody) + lineEnd);
+    }
+}
+
 void AddBuiltInExpressions(TExpressionList& library)
 {
     struct BuiltIn
@@ -71,11 +107,7 @@ void AddBuiltInExpressions(TExpressionList& library)
          "InColUnit('Length', Est_Length(ColInUnit('Weight', 'g'), Lookup('Species', 'a'), "
          "Lookup('Species', 'b')), 'cm')",
          "Length estimation from weight using length-weight relationship."},
-        {"Data_Est_Weight",
-         "InColUnit('Weight', if(0 < Length_Interval, Beyer('Number', ColInUnit('Length', 'cm'), "
-         "Lookup('Species', 'a'), Lookup('Species', 'b'), Length_Interval), "
-         "Weight_from_Length('Number', ColInUnit('Length', 'cm'), Lookup('Species', 'a'), "
-         "Lookup('Species', 'b'))), 'g')",
+        {"Data_Est_Weight", kDataEstWeightBody,
          "Return estimated Weight using Beyer equation if length interval <> 0, else uses point "
          "estimation."},
     };

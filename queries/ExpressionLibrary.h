@@ -56,3 +56,9 @@ using TExpressionList = std::vector<std::unique_ptr<TExpression>>;
 // Empties the library and appends the ten read-only built-in entries (unit
 // conversion, condition factor, length-weight estimation) in their order.
 void AddBuiltInExpressions(TExpressionList& library);
+
+// A project read from a file keeps the built-in entries it was saved with;
+// the read-only Data_Est_Weight whose body is exactly that of earlier
+// versions (which estimated negative weights) gets the current body.
+// Nothing else changes.
+void UpgradeBuiltInExpressions(TExpressionList& library);

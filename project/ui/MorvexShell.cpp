@@ -22,6 +22,8 @@
 #include "project/ui/RecordOperations.h"
 #include "project/ui/SaveAsFrame.h"
 #include "project/ui/TableView.h"
+#include "project/DBTable.h"
+#include "queries/ui/ExpressionBuilderFrame.h"
 #include "queries/ui/ExpressionPages.h"
 #include "queries/ui/QueryConnectionFrame.h"
 #include "queries/ui/QueryPropPage.h"
@@ -97,6 +99,10 @@ void InstallProjectPages()
     InstallValidationPage();
     InstallQueryPage();
     InstallExpressionLibraryPage();
+    // The query page's builder button and the table pages' (columns,
+    // effort) open the one expression builder.
+    InstallExpressionBuilder();
+    MxDBTable::Dialogs().ExpressionBuilder = ShowExpressionBuilder;
     InstallEffortPage();
     InstallColumnPages();
     InstallTablePages();

@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/base/Error.h"
@@ -38,6 +37,7 @@
 #include "project/TableDialogs.h"
 #include "project/TablePageRules.h"
 #include "project/ui/PageControls.h"
+#include "queries/ui/RecordsFrame.h"
 
 namespace {
 
@@ -99,26 +99,20 @@ TfrmSort::TfrmSort(QWidget* parent, TSortInfo& request)
     m_index->setToolTip(QStringLiteral("Check to preserve order of records that are not included in the sort "
                                        "criteria. This options slightly slows the process."));
     layout->addWidget(m_index, 5, 0, 1, 2);
-    // The range of records.
-    auto* range = new QGroupBox(QStringLiteral("Records"), this);
+    // The range of records, in the bottom panel.
+    auto* range = new QWidget(this);
     range->setObjectName(QStringLiteral("peRecordsFrame"));
-    auto* rangeLayout = new QHBoxLayout(range);
-    m_from = new QSpinBox(range);
-    m_from->setObjectName(QStringLiteral("seFrom"));
-    m_to = new QSpinBox(range);
-    m_to->setObjectName(QStringLiteral("seTo"));
-    const int count = m_table.GetDataset() ? static_cast<int>(m_table.GetDataset()->RecordCount()) : 0;
-    for (QSpinBox* spin : {m_from, m_to})
-        spin->setRange(count > 0 ? 1 : 0, std::max(count, 1));
-    rangeLayout->addWidget(BuddyLabel(QStringLiteral("&From:"), m_from, range));
-    rangeLayout->addWidget(m_from);
-    rangeLayout->addWidget(BuddyLabel(QStringLiteral("&To:"), m_to, range));
-    rangeLayout->addWidget(m_to);
-    rangeLayout->addStretch();
+    auto* rangeLayout = new QVBoxLayout(range);
+    rangeLayout->setContentsMargins(0, 0, 0, 0);
+    if (!m_request.Range)
+        m_request.Range = std::make_unique<MxRecordsSpooler>(nullptr, &m_table, 1);
+    m_range = new TfrmRecords(range, *m_request.Range, m_table, false, false);
+    rangeLayout->addWidget(m_range);
     layout->addWidget(range, 6, 0, 1, 2);
     layout->setRowStretch(3, 1);
     layout->setColumnStretch(0, 1);
-    setMinimumSize(360, 393 + range->sizeHint().height());
+    const QSize rangeSize = m_range->minimumSizeHint().expandedTo(m_range->minimumSize());
+    setMinimumSize(std::max(360, rangeSize.width()), 393 + rangeSize.height());
 
     m_group->setVisible(!m_table.HasKey());
     m_group->setEnabled(!m_table.HasKey());
@@ -130,10 +124,6 @@ TfrmSort::TfrmSort(QWidget* parent, TSortInfo& request)
     Fill(columns);
     (m_request.Ascending ? m_ascending : m_descending)->setChecked(true);
     m_index->setChecked(m_request.WithIndex);
-    const int from = m_request.Range ? m_request.Range->From() : 1;
-    const int to = m_request.Range ? m_request.Range->To() : count;
-    m_from->setValue(from > 0 ? from : 1);
-    m_to->setValue(to > 0 ? to : count);
     ClickRule();
 
     connect(m_list, &KIVCheckListBox::CheckToggled, this, [this] { Guarded([this] { ClickRule(); }); });
@@ -270,14 +260,8 @@ void TfrmSort::Apply()
     m_request.Ascending = m_ascending->isChecked();
     m_request.WithIndex = m_index->isChecked();
     m_table.GetSortHierarchy() = KIVStringList(hierarchy);
-    if (m_to->value() < m_from->value()) {
-        m_to->setFocus();
-        throw EControlError(QStringLiteral("'To' must be larger than or equal to 'from'!"));
-    }
-    if (m_request.Range) {
-        m_request.Range->SetFrom(m_from->value());
-        m_request.Range->SetTo(m_to->value());
-    }
+    // The range frame checks the range and sets the request's From and To.
+    m_range->Apply();
 }
 
 // --- Display ---------------------------------------------------------------------------

@@ -12,7 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
+class TfrmRecords;
 struct TSortInfo;
 
 // The sort page: the table's sort hierarchy as a check list (checked
@@ -37,8 +37,7 @@ public:
     QRadioButton* AscendingButton() const { return m_ascending; }
     QRadioButton* DescendingButton() const { return m_descending; }
     QCheckBox* IndexBox() const { return m_index; }
-    QSpinBox* FromEdit() const { return m_from; }
-    QSpinBox* ToEdit() const { return m_to; }
+    TfrmRecords* RangeFrame() const { return m_range; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,8 +59,7 @@ private:
     QRadioButton* m_ascending;
     QRadioButton* m_descending;
     QCheckBox* m_index;
-    QSpinBox* m_from;
-    QSpinBox* m_to;
+    TfrmRecords* m_range;
 };
 
 // The table's "Display" page: the visible columns and, for a table

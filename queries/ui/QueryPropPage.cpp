@@ -547,9 +547,11 @@ void TfrmQueryPropPage::OpenExpressionBuilder()
 {
     if (!Builder())
         return;
+    IMxQueryManager* manager = m_copy->GetQueryManager();
+    AMxDBManager* database = manager ? manager->GetDBManager() : nullptr;
     if (InTextMode()) {
         QString text = m_memo->toPlainText();
-        if (Builder()(this, text, m_copy->GetTable()))
+        if (Builder()(this, text, database, m_copy->GetTable()))
             m_memo->setPlainText(text);
         return;
     }
@@ -558,7 +560,7 @@ void TfrmQueryPropPage::OpenExpressionBuilder()
     if (row < 0)
         return;
     QString text = m_grid->GetValue(TDBQueryEntryStringGrid::ReplaceKey, row);
-    if (Builder()(this, text, m_copy->GetTable())) {
+    if (Builder()(this, text, database, m_copy->GetTable())) {
         m_grid->SetCellText(TDBQueryEntryStringGrid::ReplaceKey, row, text);
         m_grid->BuildRows();
     }

@@ -121,9 +121,11 @@ private:
     int m_fixedHeight = 0;
 };
 
-// The builder the page's button opens (the expression builder, when its
-// library installs it): answers true and changes Text on OK.
-using QueryExpressionBuilder = std::function<bool(QWidget* owner, QString& text, IMxDBTable* table)>;
+// The builder the page's button opens (the expression builder, once
+// installed) over the database's tables and the copy's table: answers true
+// and changes Text on OK.
+using QueryExpressionBuilder =
+    std::function<bool(QWidget* owner, QString& text, AMxDBManager* database, IMxDBTable* table)>;
 void SetQueryExpressionBuilder(QueryExpressionBuilder builder);
 
 // Registers the page "QuerySelect" (with the query's page flags).

@@ -133,8 +133,8 @@ TEST(EffortPage, ANewTableShowsItsDefinitions)
         EXPECT_EQ(EditColour(page.StandardValueEdit(1)), ToQColor(clWindow));
         EXPECT_EQ(page.findChild<QPushButton*>("btnDefAbs")->text(), "Defa&ult ");
         EXPECT_EQ(page.findChild<QPushButton*>("btnNoDur")->text(), "&None");
-        // The expression builder comes later: its buttons wait for it.
-        EXPECT_FALSE(page.BuildButton(1)->isEnabled());
+        // The expression builder comes with the pages.
+        EXPECT_TRUE(page.BuildButton(1)->isEnabled());
     });
 }
 
@@ -263,9 +263,7 @@ TEST(EffortPage, TheBuilderButtonsOpenTheExpressionBuilder)
     f.NewProject();
     MxDataSourceTable& data = EffortTable(f);
     QStringList asked;
-    const auto saved = MxDBTable::Dialogs().ExpressionBuilder;
-    MxDBTable::Dialogs().ExpressionBuilder = [&](QWidget*, QString& text, AMxDBManager* database,
-                                                 IMxDBTable* table) {
+    const auto fake = [&](QWidget*, QString& text, AMxDBManager* database, IMxDBTable* table) {
         asked << text;
         EXPECT_EQ(database, f.Db());
         EXPECT_EQ(table, &data);
@@ -274,7 +272,10 @@ TEST(EffortPage, TheBuilderButtonsOpenTheExpressionBuilder)
         text = QStringLiteral("Field('Gear size')");
         return true;
     };
-    WithEffortPage(data, [](TKIVPropFrame&, TfrmEffortFrame& page) {
+    const auto saved = MxDBTable::Dialogs().ExpressionBuilder;
+    // Set once the pages (and with them the real builder) are installed.
+    WithEffortPage(data, [&](TKIVPropFrame&, TfrmEffortFrame& page) {
+        MxDBTable::Dialogs().ExpressionBuilder = fake;
         ASSERT_TRUE(page.BuildButton(3)->isEnabled());
         page.BuildButton(3)->click();  // "None" goes to the builder as "1"
         EXPECT_EQ(page.ExpressionEdit(3)->text(), "Field('Gear size')");

@@ -57,6 +57,17 @@ QString Message(const std::function<void()>& f)
     return QString();
 }
 
+
+// A new project, the locale pinned, and a Selection query on its Data table.
+struct DataTableQuery
+{
+    DataTableQuery() : data(*(f.NewProject(), f.Table("Data"))), query(MakeQuery(f, &data)) {}
+
+    ScopedLocaleSettings pin{PinnedLocale()};
+    ProjectFixture f;
+    MxDBTable& data;
+    MxValidationQuery* query;
+};
 }  // namespace
 
 TEST(QueryPage, TextModeKeepsTheQuerysTextAndAsksBeforeDroppingEdits)
@@ -212,4 +223,103 @@ TEST(QueryPage, TheWorkingCopyLeavesConnectionsAlone)
         page.Apply();
     }
     EXPECT_EQ(species.QueryName(), "Lost");
+}
+
+// Drop lists only for the Data table's related fields (codes of the
+// related column, the alias column as descriptions), "=" / "<>" for the
+// operator; the Replace cell takes long expressions, From and To the
+// field's display width.
+TEST(QueryPage, DropListsAndLengthsOfTheCells)
+{
+    DataTableQuery t;
+    ProjectFixture& f = t.f;
+    MxDBTable& data = t.data;
+    MxDBTable& speciesTable = *f.Table("Species");
+    AppendRecords(speciesTable, {"Species Id", "Latin name"}, {{"5", "Perca fluviatilis"}, {"7", "Rutilus rutilus"}});
+    speciesTable.FindColumnByCaption("Species Id")->SetAlias("Latin name");
+    TfrmQueryPropPage page(nullptr, 1, *t.query);
+    TDBQueryEntryStringGrid& grid = *page.Grid();
+    const int species = Row(data, "Species");
+    bool freeText = false;
+    EXPECT_TRUE(grid.HasDropList(TDBQueryEntryStringGrid::OpKey, species, freeText));
+    EXPECT_FALSE(freeText);
+    for (int key : {TDBQueryEntryStringGrid::FromKey, TDBQueryEntryStringGrid::ToKey,
+                    TDBQueryEntryStringGrid::ReplaceKey}) {
+        EXPECT_TRUE(grid.HasDropList(key, species, freeText)) << key;
+        EXPECT_TRUE(freeText) << key;
+        EXPECT_FALSE(grid.HasDropList(key, Row(data, "Number"), freeText)) << key;
+    }
+    grid.SetCurrentRowKey(species);
+    grid.SetCurrentColKey(TDBQueryEntryStringGrid::FromKey);
+    QStringList codes, texts;
+    grid.GetDropList(codes, texts);
+    EXPECT_EQ(codes, QStringList({"5", "7"}));
+    EXPECT_EQ(texts, QStringList({"Perca fluviatilis", "Rutilus rutilus"}));
+    // Species is a text of 7 characters.
+    EXPECT_EQ(grid.GetMaxLength(species), 7);
+    grid.SetCurrentColKey(TDBQueryEntryStringGrid::ReplaceKey);
+    EXPECT_EQ(grid.GetMaxLength(species), 10000000);
+    grid.SetCurrentColKey(TDBQueryEntryStringGrid::OpKey);
+    grid.GetDropList(codes, texts);
+    EXPECT_EQ(codes, QStringList({"=", "<>"}));
+
+    // Another table's related fields offer no list.
+    auto& fish = static_cast<MxDBTable&>(*f.Db()->AddTable("Fish", false));
+    AddStoredColumn(fish, "Species", ftString, 7)->SetRelation("Species.Species Id");
+    ASSERT_NE(fish.GetRelationColumn(2), nullptr);
+    MxValidationQuery* onFish = MakeQuery(f, &fish);
+    TfrmQueryPropPage fishPage(nullptr, 1, *onFish);
+    EXPECT_FALSE(fishPage.Grid()->HasDropList(TDBQueryEntryStringGrid::FromKey, 0, freeText));
+}
+
+// Next and Prior walk the keys from the operator to the last visible one
+// and wrap to the neighbouring row; the last cell stays.
+TEST(QueryPage, NextAndPriorWrapBetweenRows)
+{
+    DataTableQuery t;
+    for (const int flags : {0, 1}) {
+        TfrmQueryPropPage page(nullptr, flags, *t.query);
+        TDBQueryEntryStringGrid& grid = *page.Grid();
+        const int last = flags == 1 ? TDBQueryEntryStringGrid::ReplaceKey : TDBQueryEntryStringGrid::ToKey;
+        const auto at = [&grid] { return std::pair(grid.CurrentRowKey(), grid.CurrentColKey()); };
+        grid.First(false);
+        EXPECT_EQ(at(), std::pair(0, int(TDBQueryEntryStringGrid::OpKey)));
+        grid.Prior(false);  // nothing before the first cell
+        EXPECT_EQ(at(), std::pair(0, int(TDBQueryEntryStringGrid::OpKey)));
+        for (int key = TDBQueryEntryStringGrid::OpKey; key < last; ++key)
+            grid.Next(false);
+        EXPECT_EQ(at(), std::pair(0, last)) << flags;
+        grid.Next(false);
+        EXPECT_EQ(at(), std::pair(1, int(TDBQueryEntryStringGrid::OpKey))) << flags;
+        grid.Prior(false);
+        EXPECT_EQ(at(), std::pair(0, last)) << flags;
+        const int lastRow = grid.GetRowKeyCount() - 1;
+        grid.SetCurrentRowKey(lastRow);
+        grid.SetCurrentColKey(last);
+        grid.Next(false);
+        EXPECT_EQ(at(), std::pair(lastRow, last)) << flags;
+    }
+}
+
+// In range mode the grid is as high as the project's MGRows rows (all the
+// rows at most); text mode needs no such height.
+TEST(QueryPage, TheGridShowsTheProjectsNumberOfRows)
+{
+    DataTableQuery t;
+    AMxProjectProperties& properties = *t.f.Project()->GetProperties();
+    const auto gridHeight = [&](int rows) {
+        properties.SetMGRows(rows);
+        TfrmQueryPropPage page(nullptr, 0, *t.query);
+        return std::pair(page.Grid()->minimumHeight(), page.Grid()->DefaultRowHeight() + 1);
+    };
+    const auto [five, row] = gridHeight(5);
+    EXPECT_EQ(gridHeight(8).first - five, 3 * row);
+    const int rows = t.data.GetColumnCount() - 1;
+    ASSERT_LT(rows, 100);
+    EXPECT_EQ(gridHeight(100).first - five, (rows - 5) * row);
+    properties.SetMGRows(5);
+    TfrmQueryPropPage page(nullptr, 0, *t.query);
+    EXPECT_GE(page.minimumSizeHint().height(), five);
+    ClickTextMode(page);
+    EXPECT_EQ(page.Grid()->minimumHeight(), 0);
 }

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +22,7 @@
 #include "project/TablePageRules.h"
 #include "project/ui/MorvexShell.h"
 #include "project/ui/TableFrames.h"
+#include "queries/ui/RecordsFrame.h"
 #include "tests/project/ProjectTestSupport.h"
 
 namespace {
@@ -93,6 +93,9 @@ TEST(SortPage, ChecksFormTheTopOfTheDataHierarchy)
     ProjectFixture f;
     f.NewProject();
     MxDBTable& data = *f.Table("Data");
+    // Records to sort: the range frame refuses an empty table.
+    AppendRecord(data, {});
+    data.GetDataset()->SetRecNo(1);
     TSortInfo request(data);
     WithSortPage(data, request, [](TKIVPropFrame& dialog, TfrmSort& page) {
         KIVCheckListBox* list = page.SortList();
@@ -143,8 +146,8 @@ TEST(SortPage, HierarchyIsRefreshedAndGrouped)
         EXPECT_EQ(SortCaption(list, 9), "Species");
         EXPECT_TRUE(CheckedRows(page.SortList()).isEmpty());
         // To below From keeps the dialog open.
-        page.FromEdit()->setValue(1);
-        page.ToEdit()->setValue(0);
+        page.RangeFrame()->FromEdit()->setText("1");
+        page.RangeFrame()->ToEdit()->setText("0");
         Messages().expect(MsgAnswer::Ok);
         dialog.OkButton()->click();
         EXPECT_EQ(Messages().askedTexts(), QStringList{"'To' must be larger than or equal to 'from'!"});
@@ -160,6 +163,36 @@ TEST(SortPage, HierarchyIsRefreshedAndGrouped)
         EXPECT_TRUE(page.GroupButton()->isHidden());
         dialog.reject();
     });
+}
+
+// The range is the record-range frame's: it starts at the current record,
+// refuses a range outside the table and fills the request on OK.
+TEST(SortPage, TheRangeFrameSetsTheRequestsRange)
+{
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& data = *f.Table("Data");
+    for (int i = 0; i < 5; ++i)
+        AppendRecord(data, {});
+    data.GetDataset()->SetRecNo(3);
+    TSortInfo request(data);
+    const bool ok = WithSortPage(data, request, [](TKIVPropFrame& dialog, TfrmSort& page) {
+        TfrmRecords& range = *page.RangeFrame();
+        EXPECT_EQ(range.FromEdit()->text(), "3");
+        EXPECT_EQ(range.ToEdit()->text(), "3");
+        range.FromEdit()->setText("2");
+        range.ToEdit()->setText("9");
+        Messages().expect(MsgAnswer::Ok);
+        dialog.OkButton()->click();
+        EXPECT_EQ(Messages().askedTexts(), QStringList{"'From' and 'To' must lie between 1 and 5!"});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        range.ToEdit()->setText("4");
+        dialog.grab().save("/tmp/sort_page.png");
+        dialog.OkButton()->click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(request.Range->From(), 2);
+    EXPECT_EQ(request.Range->To(), 4);
 }
 
 TEST(DisplayPage, MaskAndLevels)

@@ -158,3 +158,24 @@ TEST(ValidationQuery, XmlOfTheChecks)
     EXPECT_EQ(saved.attribute("LengthDev"), "7.0000");
     manager.SetActiveQueryEnabled(false);
 }
+
+// A Length that reads as no number is a fault of the query, not a record
+// it passes over: the query's error box, the record test raises (which
+// ends a walk), and MarkRedCode comes back as it was.
+TEST(ValidationQuery, ALengthThatIsNoNumberStopsTheWalk)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    MxDBTable& data = NewProjectForChecks(f);
+    AppendRecords(data, {"Species", "Number", "Length", "Weight"}, {{"5", "1", "30", "12"}});
+    // The Length column computes a text instead of reading its field.
+    data.FindColumnByCaption("Length")->SetExpression("'long'");
+    ASSERT_EQ((data.GetDataset()->SetRecNo(1), data.FindColumnByCaption("Length")->GetEditText()), "long");
+    MxValidationQuery* query = MakeValidation(f, 1);
+    AMxProjectProperties* properties = f.Project()->GetProperties();
+    properties->SetMarkRedCode(true);
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_THROW(Selected(*query, data), MxException);
+    EXPECT_EQ(Messages().askedTexts(), QStringList{"There are errors in the query, please correct!"});
+    EXPECT_TRUE(properties->GetMarkRedCode());
+}
