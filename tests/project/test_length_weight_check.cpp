@@ -54,6 +54,32 @@ MxValidationQuery& ActiveQuery(MxDBTable& data)
     return *dynamic_cast<MxValidationQuery*>(data.GetQueryManager()->GetActiveQuery());
 }
 
+// What the check must find again when it ends: the Data table's own query
+// connected, MarkRedCode on, page flags 4.
+struct TStateBefore
+{
+    TStateBefore(ProjectFixture& f, MxDataSourceTable& table)
+        : data(table), query(MakeQuery(f, &table)), properties(f.Project()->GetProperties()),
+          manager(table.GetQueryManager())
+    {
+        data.SetQuery(query);
+        properties->SetMarkRedCode(true);
+        manager->SetPageFlags(4);
+    }
+    void ExpectPutBack() const
+    {
+        EXPECT_TRUE(properties->GetMarkRedCode());
+        EXPECT_FALSE(manager->GetActiveQueryEnabled());
+        EXPECT_EQ(manager->GetPageFlags(), 4);
+        EXPECT_EQ(data.GetQuery(), query);
+    }
+
+    MxDataSourceTable& data;
+    MxValidationQuery* query;
+    AMxProjectProperties* properties;
+    IMxQueryManager* manager;
+};
+
 }  // namespace
 
 TEST(LengthWeightCheck, ShownValuesAndTheReplacement)
@@ -120,25 +146,17 @@ TEST(LengthWeightCheck, PutsBackWhatItChangedAlsoWhenItRaises)
 {
     ProjectFixture f;
     MxDataSourceTable& data = PerchData(f);
-    MxValidationQuery* query = MakeQuery(f, &data);
-    data.SetQuery(query);
-    AMxProjectProperties* properties = f.Project()->GetProperties();
-    properties->SetMarkRedCode(true);
-    IMxQueryManager* manager = data.GetQueryManager();
-    manager->SetPageFlags(4);
+    const TStateBefore before(f, data);
     try {
         TLengthWeightCheckScope scope(data, false);
-        EXPECT_FALSE(properties->GetMarkRedCode());
-        EXPECT_TRUE(manager->GetActiveQueryEnabled());
-        EXPECT_EQ(manager->GetPageFlags(), 5);
+        EXPECT_FALSE(before.properties->GetMarkRedCode());
+        EXPECT_TRUE(before.manager->GetActiveQueryEnabled());
+        EXPECT_EQ(before.manager->GetPageFlags(), 5);
         data.SetQuery(nullptr);
         throw MxException("the page failed");
     } catch (const MxException&) {
     }
-    EXPECT_TRUE(properties->GetMarkRedCode());
-    EXPECT_FALSE(manager->GetActiveQueryEnabled());
-    EXPECT_EQ(manager->GetPageFlags(), 4);
-    EXPECT_EQ(data.GetQuery(), query);
+    before.ExpectPutBack();
 }
 
 TEST(LengthWeightCheckPage, ShowsTheRecordAndReplacesTheDeviatingLength)
@@ -272,12 +290,7 @@ TEST(LengthWeightCheckPage, CommandsShowThePageAndPutBackWhatItChanged)
     ProjectFixture f;
     MxDataSourceTable& data = PerchData(f);
     AppendRecords(data, {"Species", "Number", "Length", "Weight"}, {{"PERCH", "1", "36", "270"}});
-    MxValidationQuery* query = MakeQuery(f, &data);
-    data.SetQuery(query);
-    AMxProjectProperties* properties = f.Project()->GetProperties();
-    properties->SetMarkRedCode(true);
-    IMxQueryManager* manager = data.GetQueryManager();
-    manager->SetPageFlags(4);
+    const TStateBefore before(f, data);
     struct Case
     {
         int id;
@@ -297,9 +310,9 @@ TEST(LengthWeightCheckPage, CommandsShowThePageAndPutBackWhatItChanged)
             auto* page = d.findChild<TfrmLengthWeightCheck*>();
             EXPECT_NE(page, nullptr);
             EXPECT_EQ(FrameHelpContext(page), c.help);
-            EXPECT_FALSE(properties->GetMarkRedCode());
-            EXPECT_TRUE(manager->GetActiveQueryEnabled());
-            EXPECT_EQ(manager->GetPageFlags() & 1, 1);
+            EXPECT_FALSE(before.properties->GetMarkRedCode());
+            EXPECT_TRUE(before.manager->GetActiveQueryEnabled());
+            EXPECT_EQ(before.manager->GetPageFlags() & 1, 1);
             if (c.raises)
                 throw MxException("the page failed");
             return QDialog::Rejected;
@@ -315,10 +328,7 @@ TEST(LengthWeightCheckPage, CommandsShowThePageAndPutBackWhatItChanged)
             EXPECT_TRUE(c.raises);
         }
         EXPECT_TRUE(handled);
-        EXPECT_TRUE(properties->GetMarkRedCode());
-        EXPECT_FALSE(manager->GetActiveQueryEnabled());
-        EXPECT_EQ(manager->GetPageFlags(), 4);
-        EXPECT_EQ(data.GetQuery(), query);
+        before.ExpectPutBack();
         EXPECT_EQ(ActiveQuery(data).GetValType(), 0);
     }
     MxDBTable::Dialogs() = savedDialogs;

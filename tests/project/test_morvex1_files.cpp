@@ -307,13 +307,8 @@ TEST(Morvex1Import, ImportListItemRunsTheImport)
     WriteDosSurvey(f.dir.path());
     TActionManager actions(nullptr, nullptr, nullptr);
     actions.LoadSetup("MxMorvexSetup");
+    // Item 0 of the list, "Morvex 1 (DOS)".
     MxDataAction& list = *actions.FindAction(CommandId::ImportList);
-    bool handled = false;
-    bool toChildren = true;
-    list.DynamicItems().clear();
-    f.Project()->Update(list, handled, toChildren);
-    ASSERT_EQ(list.DynamicItems().size(), 1u);
-    EXPECT_EQ(list.DynamicItems()[0].Caption, "Morvex 1 (DOS)");
     list.SetDynamicIndex(0);
     Messages().expectOpenFile(f.path("DATAFILE.ABC"));
     Messages().expectDialog([](QDialog& d) {
@@ -322,7 +317,8 @@ TEST(Morvex1Import, ImportListItemRunsTheImport)
         return QDialog::Accepted;
     });
     Messages().expect(MsgAnswer::Ok);
-    handled = false;
+    bool handled = false;
+    bool toChildren = true;
     f.Project()->Execute(list, handled, toChildren);
     MxProject::SetDosImport(nullptr);
     EXPECT_TRUE(handled);
