@@ -8,7 +8,9 @@
 // mesh), drawn from a second generator of the same seed, so that the
 // other values are those of the file without them.
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -18,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/MedianRatios.h"
 #include "core/base/MessageService.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "project/DBManager.h"
@@ -95,21 +98,52 @@ inline std::unique_ptr<TDataBenchProject>& DataBenchProjectSlot()
     return project;
 }
 
-// The main of a benchmark over the Data file: an offscreen application
-// (unless a platform is chosen) whose boxes Messages answers (none shown
-// without it), every registered benchmark, then the file is freed while the
+// What a benchmark program adds to the common main: the boxes' answers
+// (none shown without them), interleaved repetitions whose medians the
+// report reads (0: the plain run), the report printed afterwards (it
+// answers the exit code), and the files of its own to free while the
 // application still runs.
-inline int RunDataBenchmarks(int argc, char** argv, MessageService* messages = nullptr)
+struct TDataBenchRun
+{
+    MessageService* messages = nullptr;
+    int interleavedRepetitions = 0;
+    std::function<int(const MedianReporter&)> report;
+    std::function<void()> freeFiles;
+};
+
+// The main of a benchmark over the Data file: an offscreen application
+// (unless a platform is chosen), every registered benchmark, then the file
+// is freed while the application still runs.
+inline int RunDataBenchmarks(int argc, char** argv, const TDataBenchRun& run)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SilentMessageService silent;
-    MessageService::install(messages ? messages : &silent);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MessageService::install(run.messages ? run.messages : &silent);
+    int rc = 0;
+    if (run.interleavedRepetitions > 0) {
+        InitializeInterleaved(argc, argv, run.interleavedRepetitions);
+        MedianReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        rc = reporter.failed ? 1 : 0;
+        if (run.report)
+            rc = std::max(rc, run.report(reporter));
+    } else {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
+    if (run.freeFiles)
+        run.freeFiles();
     DataBenchProjectSlot().reset();
     MessageService::install(nullptr);
-    return 0;
+    return rc;
+}
+
+inline int RunDataBenchmarks(int argc, char** argv, MessageService* messages = nullptr)
+{
+    TDataBenchRun run;
+    run.messages = messages;
+    return RunDataBenchmarks(argc, argv, run);
 }

@@ -21,7 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/MedianRatios.h"
+#include "bench/DataBenchFile.h"
 #include "core/base/MessageService.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -262,24 +262,18 @@ BENCHMARK(BM_CopyTableFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SilentMessageService messages;
-    MessageService::install(&messages);
-    InitializeInterleaved(argc, argv, 3);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    int rc = reporter.failed ? 1 : 0;
-    const auto& ms = reporter.milliseconds;
-    if (ms.count("BM_ImportAppend") && ms.count("BM_HandAppend"))
-        std::printf("append: import speed / hand loop speed = %.2f (at least 0.33)\n",
-                    ms.at("BM_HandAppend") / ms.at("BM_ImportAppend"));
-    if (ms.count("BM_ImportInsert") && ms.count("BM_CopyTableFile"))
-        std::printf("insert: import time / one table file copy = %.2f (at most 4)\n",
-                    ms.at("BM_ImportInsert") / ms.at("BM_CopyTableFile"));
-    InsertProjectSlot().reset();
-    MessageService::install(nullptr);
-    return rc;
+    TDataBenchRun run;
+    run.interleavedRepetitions = 3;
+    run.report = [](const MedianReporter& reporter) {
+        const auto& ms = reporter.milliseconds;
+        if (ms.count("BM_ImportAppend") && ms.count("BM_HandAppend"))
+            std::printf("append: import speed / hand loop speed = %.2f (at least 0.33)\n",
+                        ms.at("BM_HandAppend") / ms.at("BM_ImportAppend"));
+        if (ms.count("BM_ImportInsert") && ms.count("BM_CopyTableFile"))
+            std::printf("insert: import time / one table file copy = %.2f (at most 4)\n",
+                        ms.at("BM_ImportInsert") / ms.at("BM_CopyTableFile"));
+        return 0;
+    };
+    run.freeFiles = [] { InsertProjectSlot().reset(); };
+    return RunDataBenchmarks(argc, argv, run);
 }

@@ -114,6 +114,28 @@ std::optional<QString> LengthWeightReplacement(MxDataSourceTable& data, bool len
     return ReplacementValueText(lengthChosen ? data.EstimateLength() : data.EstimateWeight());
 }
 
+void SetRecordReplacement(IMxQuery& query, MxDataSourceTable& data, bool lengthChosen, const QString& rank)
+{
+    AMxWhereEntry* chosen = EntryOf(query, data, lengthChosen ? dfLength : dfWeight);
+    AMxWhereEntry* rankEntry = EntryOf(query, data, dfRank);
+    const std::optional<QString> value = LengthWeightReplacement(data, lengthChosen);
+    if (chosen)
+        chosen->SetExpr(value.value_or(QString()));
+    if (rankEntry)
+        rankEntry->SetExpr(value ? rank : QString());
+}
+
+QString TypedValueExpression(const QString& text)
+{
+    double value = 0;
+    if (!TryStrToFloatSep(text.trimmed(), value, LocaleSettings::current().decimalSeparator) ||
+        !std::isfinite(value))
+        return QString();
+    QString expression = text.trimmed();
+    expression.replace(LocaleSettings::current().decimalSeparator, QLatin1Char('.'));
+    return expression;
+}
+
 // --- TLengthWeightCheckScope ---------------------------------------------------------------------
 
 TLengthWeightCheckScope::TLengthWeightCheckScope(MxDBTable& data, bool estimate) : m_data(data)
@@ -126,8 +148,10 @@ TLengthWeightCheckScope::TLengthWeightCheckScope(MxDBTable& data, bool estimate)
         m_pageFlags = m_manager->GetPageFlags();
         m_manager->SetActiveQueryEnabled(true);
         if (!estimate) {
-            if (auto* validation = dynamic_cast<IValidationQuery*>(m_manager->GetActiveQuery()))
+            if (auto* validation = dynamic_cast<IValidationQuery*>(m_manager->GetActiveQuery())) {
+                m_valType = validation->GetValType();
                 validation->SetValType(1);
+            }
         }
         m_manager->SetPageFlags(m_pageFlags | 1);
     }
@@ -142,6 +166,10 @@ TLengthWeightCheckScope::~TLengthWeightCheckScope()
     if (m_manager) {
         m_manager->SetPageFlags(m_pageFlags);
         m_manager->SetActiveQueryEnabled(false);
+        if (m_valType != -1) {
+            if (auto* validation = dynamic_cast<IValidationQuery*>(m_manager->GetActiveQuery()))
+                validation->SetValType(m_valType);
+        }
     }
     if (m_properties)
         m_properties->SetMarkRedCode(m_markRedCode);

@@ -62,6 +62,17 @@ std::optional<QString> ReplacementValueText(double value);
 // its rank is replaced).
 std::optional<QString> LengthWeightReplacement(MxDataSourceTable& data, bool lengthChosen);
 
+// The replace walk's step for the record it visits: the chosen field's
+// where entry takes the record's expected value and the Rank entry the
+// rank; a record without an expected value gets neither, so that it stays
+// as it is.
+void SetRecordReplacement(IMxQuery& query, MxDataSourceTable& data, bool lengthChosen, const QString& rank);
+
+// A value typed in the page's edits, in the form of an expression: the
+// locale's decimal separator becomes '.'; a text that is no number gives
+// an empty text (no replacement).
+QString TypedValueExpression(const QString& text);
+
 // What the check changes for its run and puts back on every exit: the
 // active query enabled (validation type 1 for the check), MarkRedCode off,
 // the table's connected query, the query pages' "Replace" column.
@@ -81,4 +92,7 @@ private:
     IMxQuery* m_query = nullptr;
     int m_pageFlags = 0;
     bool m_activeEnabled = false;
+    // The check sets validation type 1; a later estimate must not select
+    // by a deviation it never asked for.
+    int m_valType = -1;
 };

@@ -460,7 +460,9 @@ void BinaryTableFile::writeThrough(qint64 index, const std::uint8_t* src)
 {
     const qint64 offset = recordOffset(index);
     const qint64 end = offset + m_layout.recordSize;
-    if (!m_file.seek(offset))
+    // Records written one after the other (an import into its block) need
+    // no seek between them.
+    if (m_file.pos() != offset && !m_file.seek(offset))
         RaiseFileError(m_file);
     try {
         WriteAll(m_file, reinterpret_cast<const char*>(src), m_layout.recordSize);

@@ -1,6 +1,5 @@
 #include "core/text/TextSpooler.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -17,18 +16,6 @@ QString DecodeTokenBytes(const QByteArray& bytes)
     return text;
 }
 
-namespace {
-
-std::unique_ptr<QIODevice> MemorySource(const QByteArray& bytes)
-{
-    auto buffer = std::make_unique<QBuffer>();
-    buffer->setData(bytes);
-    buffer->open(QIODevice::ReadOnly);
-    return buffer;
-}
-
-}  // namespace
-
 MxTextSpooler::MxTextSpooler(const QByteArray& delimiters, bool fromClipboard,
                              const QString& fileName, const QString& resourceName)
     : Delimiters(delimiters)
@@ -36,17 +23,16 @@ MxTextSpooler::MxTextSpooler(const QByteArray& delimiters, bool fromClipboard,
     if (!resourceName.isEmpty()) {
         openFile(QStringLiteral(":/named/") + resourceName);
     } else if (fromClipboard) {
-        QByteArray text;
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            text = app->clipboard()->text().toUtf8();
-        m_source = MemorySource(text);
+            m_bytes = app->clipboard()->text().toUtf8();
+        m_hasSource = true;
     } else if (!fileName.isEmpty()) {
         openFile(fileName);
     }
 }
 
 MxTextSpooler::MxTextSpooler(const QByteArray& delimiters, const QByteArray& text)
-    : Delimiters(delimiters), m_source(MemorySource(text))
+    : Delimiters(delimiters), m_bytes(text), m_hasSource(true)
 {
 }
 
@@ -54,11 +40,15 @@ MxTextSpooler::~MxTextSpooler() = default;
 
 void MxTextSpooler::openFile(const QString& path)
 {
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         throw MxException(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
-                          file->errorString());
-    m_source = std::move(file);
+                          file.errorString());
+    m_bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw MxException(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") +
+                          file.errorString());
+    m_hasSource = true;
 }
 
 bool MxTextSpooler::HandleToken()
@@ -87,8 +77,7 @@ bool MxTextSpooler::atTarget(int col, int row) const
 
 void MxTextSpooler::restart()
 {
-    if (m_source)
-        m_source->seek(0);
+    m_pos = 0;
     m_col = 0;
     m_row = 0;
 }
@@ -99,12 +88,17 @@ bool MxTextSpooler::Spool(int col, int row)
     Text.clear();
     if (IsPast(col, row))
         restart();
-    if (!m_source)
+    if (!m_hasSource)
         return true;
-    char ch;
-    while (m_source->getChar(&ch)) {
+    bool delimiter[256] = {};
+    for (const char d : std::as_const(Delimiters))
+        delimiter[static_cast<unsigned char>(d)] = true;
+    const char* bytes = m_bytes.constData();
+    const qsizetype size = m_bytes.size();
+    while (m_pos < size) {
+        const char ch = bytes[m_pos++];
         const bool lineEnd = ch == '\n';
-        if (lineEnd || Delimiters.contains(ch)) {
+        if (lineEnd || delimiter[static_cast<unsigned char>(ch)]) {
             if (atTarget(col, row)) {
                 Text = DecodeTokenBytes(m_token);
                 if (!HandleToken())

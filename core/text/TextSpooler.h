@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QIODevice;
-
 // Reads delimited text one byte at a time and hands each token, with its
 // column and row (both from 0), to HandleToken.  A delimiter ends a token
 // within its row, a line feed ends the row.  Carriage returns, '"' and '\''
@@ -22,7 +20,8 @@ public:
     // the clipboard's text when fromClipboard, else the file fileName when
     // it is not empty; without any of them the spooler reads nothing.
     // A missing file or resource raises MxException with the platform's
-    // error text.
+    // error text.  The source is read whole when the spooler is made, so
+    // that a walk scans bytes in memory.
     MxTextSpooler(const QByteArray& delimiters, bool fromClipboard, const QString& fileName,
                   const QString& resourceName);
     // Reads the given bytes (text that the caller already holds).
@@ -57,7 +56,9 @@ private:
     void restart();
     void openFile(const QString& path);
 
-    std::unique_ptr<QIODevice> m_source;
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
+    bool m_hasSource = false;
     QByteArray m_token;
     int m_col = 0;
     int m_row = 0;

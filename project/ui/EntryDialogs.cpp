@@ -5,6 +5,7 @@
 #include "project/ui/FindFrame.h"
 #include "project/ui/GotoFrame.h"
 #include "project/ui/InsertRecordFrame.h"
+#include "project/ui/LengthWeightCheckFrame.h"
 
 void InstallEntryDialogs()
 {
@@ -13,4 +14,5 @@ void InstallEntryDialogs()
     dialogs.GotoRecord = [](MxDBTable& table) { ShowGotoRecord(table); };
     dialogs.InsertRecord = [](MxDBTable& table) { ShowInsertRecord(table); };
     dialogs.FindRecords = [](MxDBTable& table, TFindOperation operation) { ShowFindRecords(table, operation); };
+    dialogs.LengthWeightCheck = [](MxDBTable& table, bool estimate) { ShowLengthWeightCheck(table, estimate); };
 }

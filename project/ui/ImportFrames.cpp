@@ -136,12 +136,17 @@ TfrmImportTable::TfrmImportTable(QWidget* parent, MxDBTable* table, TTableImport
     }
     for (QRadioButton* button : {rbReplaceAll, rbInsert, rbOverwrite, rbAppendPreserveKey, rbAppendOverwriteKey})
         connect(button, &QRadioButton::toggled, this, [this] { UpdateControls(); });
+    connect(m_interval->FromEdit(), &QLineEdit::textChanged, this, [this] { UpdateControls(); });
     UpdateControls();
 }
 
 void TfrmImportTable::UpdateControls()
 {
-    const bool merge = m_table ? m_table->HasKey() : m_settings.SourceRange.FromIsStart();
+    // Without a table the merge choices follow the source range as it is
+    // edited: a From typed as -1 stands for the start.
+    const bool fromStart = m_settings.SourceRange.FromIsStart() ||
+                           m_interval->FromEdit()->text().trimmed() == QLatin1String("-1");
+    const bool merge = m_table ? m_table->HasKey() : fromStart;
     lblAppend->setEnabled(merge);
     rbAppendPreserveKey->setEnabled(merge);
     rbAppendOverwriteKey->setEnabled(merge);

@@ -386,14 +386,16 @@ TEST(DataTable, CommandsOfTheDataTable)
         EXPECT_EQ(setting(), !before);
     }
 
-    // The length-weight check waits for its page: unhandled until then.
+    // The length-weight check waits for its page: unhandled until then
+    // (none registered, whatever tests ran before installed).
+    const auto saved = MxDBTable::Dialogs().LengthWeightCheck;
+    MxDBTable::Dialogs().LengthWeightCheck = nullptr;
     MxDataAction& check = *manager.FindAction(CommandId::CheckLengthWeight);
     bool handled = false;
     bool toChildren = false;
     data.Update(check, handled, toChildren);
     EXPECT_FALSE(handled);
     QList<bool> estimates;
-    const auto saved = MxDBTable::Dialogs().LengthWeightCheck;
     MxDBTable::Dialogs().LengthWeightCheck = [&](MxDBTable& table, bool estimate) {
         EXPECT_EQ(&table, &data);
         estimates << estimate;

@@ -3,7 +3,10 @@
 // Constant record.  Bytes are worked by hand from the record layouts.
 
 #include <QBuffer>
+#include <QDialog>
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -12,7 +15,10 @@
 #include "project/Morvex1Files.h"
 #include "project/Morvex1Import.h"
 #include "project/ui/ImportFrames.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
 #include "core/ui/IntervalFrame.h"
+#include "core/ui/PropertyDialog.h"
 #include "tests/project/ImportTestSupport.h"
 #include "tests/project/Morvex1FixtureWriter.h"
 
@@ -263,7 +269,64 @@ void WriteDosSurvey(const QString& folder)
     write("SETSLIST.ABC", mx1::Write(mx1::SettingTypeRecord{2, "Bottom", "B"}));
 }
 
+const char* const kDosSurveyFiles[] = {"DATAFILE.ABC", "INFOFILE.ABC", "CONSTANT.ABC", "SPECLIST.ABC",
+                                       "GEARLIST.ABC", "STATLIST.ABC", "SETSLIST.ABC"};
+
 }  // namespace
+
+// The DOS fixture set kept in tests/data/dos1 is the writer's output byte
+// for byte.  MORVEX_WRITE_DOS1=1 writes it there anew (after a change of
+// the survey above).
+TEST(Morvex1Files, FixtureSetIsTheWritersOutput)
+{
+    QTemporaryDir dir;
+    WriteDosSurvey(dir.path());
+    const QString committed = QStringLiteral(MORVEX_TEST_DATA_DIR "/dos1/");
+    if (qEnvironmentVariableIsSet("MORVEX_WRITE_DOS1")) {
+        QDir().mkpath(committed);
+        WriteDosSurvey(committed);
+    }
+    for (const char* name : kDosSurveyFiles) {
+        SCOPED_TRACE(name);
+        const QByteArray written = ReadAll(dir.filePath(name));
+        EXPECT_FALSE(written.isEmpty());
+        EXPECT_EQ(written, ReadAll(committed + name));
+    }
+    EXPECT_EQ(ReadAll(dir.filePath("DATAFILE.ABC")).right(1), QByteArray(1, '\x1a'));
+    EXPECT_EQ(QDir(committed).entryList(QDir::Files).size(), 7);
+}
+
+// Import > Morvex 1 (DOS) of the project's popup: the DataFile prompt, the
+// settings page, and the import on OK, without the box that stood in for it.
+TEST(Morvex1Import, ImportListItemRunsTheImport)
+{
+    ScopedLocaleSettings pin{"en_GB"};
+    InstallImportPages();
+    ProjectFixture f;
+    f.NewProject();
+    WriteDosSurvey(f.dir.path());
+    TActionManager actions(nullptr, nullptr, nullptr);
+    actions.LoadSetup("MxMorvexSetup");
+    // Item 0 of the list, "Morvex 1 (DOS)".
+    MxDataAction& list = *actions.FindAction(CommandId::ImportList);
+    list.SetDynamicIndex(0);
+    Messages().expectOpenFile(f.path("DATAFILE.ABC"));
+    Messages().expectDialog([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Import project from Morvex 1 (DOS)");
+        static_cast<TKIVPropFrame&>(d).OkButton()->click();
+        return QDialog::Accepted;
+    });
+    Messages().expect(MsgAnswer::Ok);
+    bool handled = false;
+    bool toChildren = true;
+    f.Project()->Execute(list, handled, toChildren);
+    MxProject::SetDosImport(nullptr);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"1 records with errors were not imported.\nPlease check the log file."});
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
+    EXPECT_EQ(f.Project()->GetProperties()->GetSubject(), "Lake Test 1999");
+}
 
 TEST(Morvex1Import, WholeSurveyIntoANewProject)
 {
@@ -369,6 +432,11 @@ TEST(Morvex1Import, SettingsPageShowsAndAppliesBothTables)
         EXPECT_FALSE(data.rbAppendPreserveKey->isEnabled());
         EXPECT_TRUE(lists.rbAppendPreserveKey->isChecked());
         EXPECT_TRUE(lists.rbAppendPreserveKey->isEnabled());
+        // The Data records from the start: the merge choices open.
+        data.Interval()->FromEdit()->setText("-1");
+        EXPECT_TRUE(data.rbAppendPreserveKey->isEnabled());
+        data.Interval()->FromEdit()->setText("1");
+        EXPECT_FALSE(data.rbAppendPreserveKey->isEnabled());
         page.grab().save("/tmp/import_project_frame.png");
         page.Apply();
         return true;

@@ -521,6 +521,8 @@ TEST(ProjectFile, ActiveWindowLibraryBodiesAndFontObserver)
 
 TEST(ProjectFile, ImportListOffersTheDosVersion)
 {
+    // No importer, whatever tests that ran before installed.
+    MxProject::SetDosImport(nullptr);
     ProjectFixture f;
     f.NewProject();
     TActionManager actions(nullptr, nullptr, nullptr);
