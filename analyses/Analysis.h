@@ -217,6 +217,8 @@ public:
 
     // True from the checks of a run to its end.
     bool IsRunning() const { return m_running; }
+    // The default charts and diagrams a run ends with.
+    virtual void CreateRunCharts();
 
     // --- charts and exports ----------------------------------------------
     // Not owned; nullptr leaves the chart steps out.
@@ -252,9 +254,17 @@ public:
     int ChildCount() override;
     TActionTarget* Child(int index) override;
 
+signals:
+    // A variable of an axis is being removed: views that show it drop it.
+    void variableRemoving(IMxReportVariable* variable);
+
 protected:
     void Create(const TNodeParams& params) override;
     void Teardown() override;
+    // True while a run is under way and the call does not come from the
+    // run itself: a recalculation, a reset or a new run then does nothing.
+    bool IsBlockedByRun() const { return m_running && !m_runOwnCall; }
+    bool IsChildSaved(const AVisibleNodeComponentImpl* child) const override;
 
 private:
     friend class MxDataSampleSpoolerForCatch;
@@ -282,6 +292,7 @@ private:
     std::unique_ptr<XmlElement> m_keptCharts;
     std::unique_ptr<XmlElement> m_keptDiagrams;
     bool m_running = false;
+    bool m_runOwnCall = false;
     bool m_maskCached = false;
     quint64 m_cachedMask = 0;
 };
