@@ -7,7 +7,7 @@
 // table (F5), recalculates the table and lists its summary lines.
 //
 // Making one in a test (the analysis collection makes them in the program):
-//   TAnalysisOwner owner(project);           // a QObject answering IMxAnalysisManager
+//   TStandaloneAnalysisOwner owner(project);  // or the analysis collection
 //   auto* a = CreateNode<MxCatchAnalysis>({.Owner = &owner, .Node = nullptr}, &owner);
 //   a->Axis(0)->SetGroupField(speciesField);
 //   a->Axis(1)->SetGroupField(meshField);

@@ -230,6 +230,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
     if (newBasicSample)
         m_raisingFactor = source->EffortFactor(m_std);
     m_emptyCatch = source->IsEmptyCatch();
+    m_numberKnown = m_weightKnown = false;
     m_record->SetSampleCounter(SampleCount());
 
     int keys[3];
@@ -446,9 +447,17 @@ double MxDataSampleSpoolerForCatch::rawValue(int kind, const MxVarId* key)
     case vkMonth: return DateOfValue(date).isValid() ? DateOfValue(date).month() : 0;
     case vkYear: return DateOfValue(date).isValid() ? DateOfValue(date).year() : 0;
     case vkIndividuals:
-        return m_emptyCatch ? 0 : source->GetRaisedValue(dfNumber, m_std) * m_raisingFactor;
+        if (!m_numberKnown) {
+            m_recordNumber = m_emptyCatch ? 0 : source->GetRaisedValue(dfNumber, m_std) * m_raisingFactor;
+            m_numberKnown = true;
+        }
+        return m_recordNumber;
     case vkWeight:
-        return m_emptyCatch ? 0 : source->GetRaisedValue(dfWeight, m_std) * m_raisingFactor;
+        if (!m_weightKnown) {
+            m_recordWeight = m_emptyCatch ? 0 : source->GetRaisedValue(dfWeight, m_std) * m_raisingFactor;
+            m_weightKnown = true;
+        }
+        return m_recordWeight;
     case vkLength:
         return m_emptyCatch ? 0 : fieldNumber(m_lengthField);
     case vkStratum:

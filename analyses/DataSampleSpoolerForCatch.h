@@ -113,6 +113,10 @@ private:
     bool m_stageQuestionAsked = false;
     bool m_hasLength = false;
     bool m_emptyCatch = false;
+    // The record's raised number and weight, asked by many keys of one
+    // record: taken once per record.
+    bool m_numberKnown = false, m_weightKnown = false;
+    double m_recordNumber = 0, m_recordWeight = 0;
     QString m_lastKey;
     int m_std = 0;
     int m_firstStage = 0;

@@ -13,6 +13,7 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
+#include "analyses/StandaloneAnalysisOwner.h"
 #include "bench/DataBenchFile.h"
 #include "bench/MedianRatios.h"
 #include "charts/GroupTable.h"
@@ -30,19 +31,6 @@ public:
     void ShowStatus(const QString&) override {}
     void ProcessEvents() override {}
     void EndWalk() override {}
-};
-
-class TBenchAnalysisOwner : public QObject, public IMxAnalysisManager
-{
-public:
-    explicit TBenchAnalysisOwner(AMxProject* project) : m_project(project) {}
-    AMxProject* GetProject() const override { return m_project; }
-    void QueryDeleted(IMxQuery*) override {}
-    void QueryTableChanged(IMxQuery*) override {}
-    void QueryRenamed(IMxQuery*) override {}
-
-private:
-    AMxProject* m_project;
 };
 
 MxVarId BenchKey(MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy = cbNone)
@@ -73,7 +61,7 @@ struct SurveyBench : TDataBenchProject
             analysis->Free();
     }
 
-    TBenchAnalysisOwner analysisOwner;
+    TStandaloneAnalysisOwner analysisOwner;
     MxCatchAnalysis* analysis = nullptr;
 };
 

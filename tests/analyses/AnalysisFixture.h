@@ -10,6 +10,7 @@
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
+#include "analyses/StandaloneAnalysisOwner.h"
 #include "charts/GroupTable.h"
 #include "core/base/LocaleSettings.h"
 #include "core/store/StdSchema.h"
@@ -17,20 +18,6 @@
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
 #include "tests/project/ProjectTestSupport.h"
-
-// The collection an analysis belongs to, as far as the analysis asks.
-class TAnalysisOwner : public QObject, public IMxAnalysisManager
-{
-public:
-    explicit TAnalysisOwner(AMxProject* project) : m_project(project) {}
-    AMxProject* GetProject() const override { return m_project; }
-    void QueryDeleted(IMxQuery*) override {}
-    void QueryTableChanged(IMxQuery*) override {}
-    void QueryRenamed(IMxQuery*) override {}
-
-private:
-    AMxProject* m_project;
-};
 
 inline MxVarId Key(int kind, int statistic, int calcBy = cbNone)
 {
@@ -102,7 +89,7 @@ public:
         smallFish->GetWhereEntry(Field("Length") - 1)->SetMax(QStringLiteral("300"));
         // Range mode: the text is made from the entries.
         smallFish->SetQueryText(QString());
-        owner = std::make_unique<TAnalysisOwner>(Project());
+        owner = std::make_unique<TStandaloneAnalysisOwner>(Project());
     }
     ~SurveyFixture()
     {
@@ -154,7 +141,7 @@ public:
     ScopedLocaleSettings locale;
     MxDBTable* data = nullptr;
     MxValidationQuery* smallFish = nullptr;
-    std::unique_ptr<TAnalysisOwner> owner;
+    std::unique_ptr<TStandaloneAnalysisOwner> owner;
     MxCatchAnalysis* analysis = nullptr;
 
 private:
