@@ -18,6 +18,7 @@
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "tests/project/QueryTestSupport.h"
 
 inline MxVarId Key(int kind, int statistic, int calcBy = cbNone)
 {
@@ -59,9 +60,9 @@ public:
     {
         NewProject();
         data = Table(QStringLiteral("Data"));
-        Fill(*Table(QStringLiteral("Species")), {"Species Id", "Latin name"},
+        AppendRecords(*Table(QStringLiteral("Species")), {"Species Id", "Latin name"},
              {{"12", "Alpha alpha"}, {"45", "Beta beta"}});
-        Fill(*Table(QStringLiteral("Gear")), {"Gear Id", "Mesh Id", "Gear name", "Mesh label"},
+        AppendRecords(*Table(QStringLiteral("Gear")), {"Gear Id", "Mesh Id", "Gear name", "Mesh label"},
              {{"GN", "50", "Gillnet", "50 mm"}, {"GN", "60", "Gillnet", "60 mm"}});
         KIVBinaryDataSet& ds = *data->GetDataset();
         for (const SurveyRecord& r : kSurvey) {
@@ -148,15 +149,5 @@ private:
     void Set(const char* caption, const QString& text)
     {
         data->GetDataset()->SetFieldText(Field(caption), text);
-    }
-    static void Fill(MxDBTable& table, const QStringList& captions, const QList<QStringList>& rows)
-    {
-        KIVBinaryDataSet& ds = *table.GetDataset();
-        for (const QStringList& row : rows) {
-            ds.Append();
-            for (int i = 0; i < captions.size(); ++i)
-                ds.SetFieldText(table.FindColumnByCaption(captions.at(i))->GetField(), row.at(i));
-            ds.Post();
-        }
     }
 };
