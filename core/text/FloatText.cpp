@@ -27,6 +27,11 @@ QString GeneralFloatText(double value, QChar separator)
     if (value == 0.0)
         return QStringLiteral("0");
 
+    // A whole number within 15 digits is its integer text (the general rule
+    // below gives the same): the common case of codes, counts and meshes
+    // needs no decimal conversion.
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
     // 15 significant digits, d.dddddddddddddde±x; to_chars gives the same
     // digits as printf's %.14e without the locale and format parsing, which
     // matters when exports and grids format millions of values.
