@@ -9,6 +9,7 @@
 // other values are those of the file without them.
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/MedianRatios.h"
 #include "core/base/MessageService.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "project/DBManager.h"
@@ -112,4 +114,25 @@ inline int RunDataBenchmarks(int argc, char** argv, MessageService* messages = n
     DataBenchProjectSlot().reset();
     MessageService::install(nullptr);
     return 0;
+}
+
+// RunDataBenchmarks with the repetitions of every benchmark interleaved
+// (MedianRatios.h): Report gets the medians while the file still exists.
+// Answers 1 when a benchmark failed.
+inline int RunInterleavedDataBenchmarks(int argc, char** argv, int repetitions,
+                                        const std::function<void(MedianReporter&)>& report)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentMessageService messages;
+    MessageService::install(&messages);
+    InitializeInterleaved(argc, argv, repetitions);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    benchmark::Shutdown();
+    DataBenchProjectSlot().reset();
+    MessageService::install(nullptr);
+    return reporter.failed ? 1 : 0;
 }

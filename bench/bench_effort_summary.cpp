@@ -16,7 +16,6 @@
 // processor times and their ratio are printed at the end.
 #include <cstdio>
 
-#include "bench/MedianRatios.h"
 #include "bench/WalkBenchProject.h"
 #include "core/nodes/LayoutTableProvider.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -95,13 +94,10 @@ public:
 void BM_PlainDataWalk(benchmark::State& state)
 {
     EffortBenchProject& p = BenchProject();
-    int samples = 0;
     for (auto _ : state) {
         PlainWalk walk(p.summary, true);
         walk.Spool(true);
-        samples = walk.SampleCount();
     }
-    state.counters["samples"] = samples;
 }
 BENCHMARK(BM_PlainDataWalk)->Unit(benchmark::kMillisecond);
 
@@ -163,25 +159,16 @@ BENCHMARK(BM_EffortSummaryBlocks)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SilentMessageService messages;
-    MessageService::install(&messages);
-    InitializeInterleaved(argc, argv, 5);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double plain = reporter.milliseconds["BM_PlainDataWalk"];
-    const double run = reporter.milliseconds["BM_EffortSummaryRun"];
-    const double all = reporter.milliseconds["BM_EffortSummaryRunAllSums"];
-    const double blocks = reporter.milliseconds["BM_EffortSummaryBlocks"];
-    if (plain > 0 && run > 0 && all > 0)
-        std::printf("medians: plain walk %.1f ms, summary run %.1f ms (%.2fx), all sums %.1f ms (%.2fx)\n",
-                    plain, run, run / plain, all, all / plain);
-    if (blocks > 0)
-        std::printf("grid blocks: %.1f ms for 24,000 rows\n", blocks);
-    benchmark::Shutdown();
-    DataBenchProjectSlot().reset();
-    MessageService::install(nullptr);
-    return reporter.failed ? 1 : 0;
+    return RunInterleavedDataBenchmarks(argc, argv, 5, [](MedianReporter& reporter) {
+        const double plain = reporter.milliseconds["BM_PlainDataWalk"];
+        const double run = reporter.milliseconds["BM_EffortSummaryRun"];
+        const double all = reporter.milliseconds["BM_EffortSummaryRunAllSums"];
+        const double blocks = reporter.milliseconds["BM_EffortSummaryBlocks"];
+        if (plain > 0 && run > 0 && all > 0)
+            std::printf("medians: plain walk %.1f ms, summary run %.1f ms (%.2fx), all sums %.1f ms "
+                        "(%.2fx); target at most 2x\n",
+                        plain, run, run / plain, all, all / plain);
+        if (blocks > 0)
+            std::printf("grid blocks: %.1f ms for 24,000 rows\n", blocks);
+    });
 }

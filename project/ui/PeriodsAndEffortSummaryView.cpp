@@ -16,6 +16,7 @@
 #include "core/ui/CheckListBox.h"
 #include "core/ui/LayoutGrid.h"
 #include "core/ui/PropertyDialog.h"
+#include "core/ui/WidgetHelpers.h"
 #include "project/LayoutTablePeriodsAndEffortProvider.h"
 #include "project/PeriodsAndEffortSummary.h"
 #include "queries/Query.h"
@@ -52,12 +53,8 @@ MxPeriodsAndEffortSummary* MxPeriodsAndEffortSummaryView::Summary() const
 void MxPeriodsAndEffortSummaryView::SetWindow(QWidget* window)
 {
     if (!window) {
-        if (m_grid) {
-            m_grid->hide();
-            m_grid->setParent(nullptr);
-            m_grid->deleteLater();
-            m_grid = nullptr;
-        }
+        ReleaseWindowControl(m_grid.data());
+        m_grid = nullptr;
         TView::SetWindow(nullptr);
         return;
     }
