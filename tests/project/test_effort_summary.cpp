@@ -283,10 +283,11 @@ TEST(EffortSummary, GearCodesAreThoseTheQueryCanSelect)
         const char* name;
         std::function<void(MxValidationQuery&)> set;
         QStringList codes;
+        std::vector<double> individuals = {};  // per listed code; unchecked when empty
     };
     const Case cases[] = {
         {"no gear range", [&](MxValidationQuery& q) { entry(q, "Species")->SetMin("5"); },
-         {"GN:10", "GN:20", "ZZA:10", "gn:30"}},
+         {"GN:10", "GN:20", "ZZA:10", "gn:30"}, {1, 0, 1, 1}},
         // An empty bound is no limit: "ZZA" and lower case stay (the system's
         // text order puts "gn" apart from "GN", as the query text does).
         {"from A", [&](MxValidationQuery& q) { entry(q, "Gear")->SetMin("A"); },
@@ -316,6 +317,9 @@ TEST(EffortSummary, GearCodesAreThoseTheQueryCanSelect)
         EXPECT_EQ(GearCodesOf(*e.summary), QStringList()) << "listed at the run only";
         e.summary->Run();
         EXPECT_EQ(GearCodesOf(*e.summary), c.codes);
+        if (!c.individuals.empty()) {
+            EXPECT_EQ(e.Sums(3), (Sums{c.individuals}));
+        }
         e.summary->SetQuery(nullptr);
         query->Free();
         e.summary->GearCodes().clear();
@@ -470,4 +474,22 @@ TEST(EffortSummary, ElementReading)
     });
     EXPECT_THROW(e.f.session->LoadFile(e.f.path("Lake.mx2")), EConvertError);
     EXPECT_FALSE(e.f.session->IsOpen());
+}
+
+TEST(EffortSummary, GoldenNewProjectOpensAndSavesUnchanged)
+{
+    // The model's file alone, whatever views earlier tests installed.
+    MxDBTable::SetViewFactory({});
+    ProjectFixture f;
+    f.NewProject();
+    f.session->ReleaseProject();
+    QByteArray golden = ReadAll(QStringLiteral(MORVEX_TEST_DATA_DIR "/project/new_project.mx2"));
+    golden.replace("$DIR", QDir(f.dir.path()).absolutePath().toUtf8());
+    QFile file(f.path("Lake.mx2"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(golden);
+    file.close();
+    f.session->LoadFile(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    EXPECT_EQ(ReadAll(f.path("Lake.mx2")), golden);
 }
