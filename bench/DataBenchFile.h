@@ -188,3 +188,24 @@ inline int RunDataBenchmarks(int argc, char** argv, MessageService* messages = n
     run.messages = messages;
     return RunDataBenchmarks(argc, argv, run);
 }
+
+// RunDataBenchmarks with the repetitions of every benchmark interleaved
+// (MedianRatios.h): Report gets the medians while the file still exists.
+// Answers 1 when a benchmark failed.
+inline int RunInterleavedDataBenchmarks(int argc, char** argv, int repetitions,
+                                        const std::function<void(MedianReporter&)>& report)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentMessageService messages;
+    MessageService::install(&messages);
+    InitializeInterleaved(argc, argv, repetitions);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    report(reporter);
+    benchmark::Shutdown();
+    DataBenchProjectSlot().reset();
+    MessageService::install(nullptr);
+    return reporter.failed ? 1 : 0;
+}

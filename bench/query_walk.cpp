@@ -199,23 +199,13 @@ BENCHMARK(BM_SqliteCount)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SilentMessageService messages;
-    MessageService::install(&messages);
-    InitializeInterleaved(argc, argv, 12);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double walk = reporter.milliseconds["BM_CountHits"];
-    const double sqlite = reporter.milliseconds["BM_SqliteCount"];
-    const double hand = reporter.milliseconds["BM_HandLoop"];
-    if (walk > 0 && sqlite > 0 && hand > 0)
-        std::printf("medians: CountHits %.1f ms, SQLite count(*) %.1f ms, hand loop %.1f ms; "
-                    "CountHits / SQLite %.2f, CountHits / hand loop %.2f; hits %d\n",
-                    walk, sqlite, hand, walk / sqlite, walk / hand, ExpectedHits());
-    benchmark::Shutdown();
-    DataBenchProjectSlot().reset();
-    MessageService::install(nullptr);
-    return reporter.failed ? 1 : 0;
+    return RunInterleavedDataBenchmarks(argc, argv, 12, [](MedianReporter& reporter) {
+        const double walk = reporter.milliseconds["BM_CountHits"];
+        const double sqlite = reporter.milliseconds["BM_SqliteCount"];
+        const double hand = reporter.milliseconds["BM_HandLoop"];
+        if (walk > 0 && sqlite > 0 && hand > 0)
+            std::printf("medians: CountHits %.1f ms, SQLite count(*) %.1f ms, hand loop %.1f ms; "
+                        "CountHits / SQLite %.2f, CountHits / hand loop %.2f; hits %d\n",
+                        walk, sqlite, hand, walk / sqlite, walk / hand, ExpectedHits());
+    });
 }

@@ -12,6 +12,7 @@
 #include "project/DBColumn.h"
 #include "project/DBTable.h"
 #include "project/DataSourceTable.h"
+#include "project/PeriodsAndEffortSummary.h"
 #include "queries/QueryManager.h"
 
 namespace {
@@ -92,12 +93,11 @@ void MxDBManager::CreateSubNodes(const XmlElement* node)
                                                  .HelpContext = NodeHelp::QueryCollection},
                                                 this, queries);
     m_queryManager->SetDefaultTable(m_dataTable);
-    // The effort summary is kept as read until it exists.
-    if (effort)
-        m_keptEffortSummary = effort->clone();
+    m_effortSummary = MxPeriodsAndEffortSummary::Make(this, effort);
     if (IVisibleNodeOwner* owner = GetNodeOwner()) {
         for (int i = 0; i < GetTableCount(); ++i)
             owner->NodeChanged(TableAt(i));
+        owner->NodeChanged(m_effortSummary);
     }
     // Last: only now does every table a relation may name exist.
     m_linksResolvable = true;
@@ -253,6 +253,8 @@ void MxDBManager::QueryDeleted(IMxQuery* query)
         m_project->QueryDeleted(query);
     for (int i = 0; i < GetCount(); ++i)
         TableAt(i)->QueryDeleted(query);
+    if (m_effortSummary)
+        m_effortSummary->QueryDeleted(query);
 }
 
 void MxDBManager::QueryTableChanged(IMxQuery* query)
@@ -261,6 +263,8 @@ void MxDBManager::QueryTableChanged(IMxQuery* query)
         m_project->QueryDeleted(query);
     for (int i = 0; i < GetCount(); ++i)
         TableAt(i)->QueryTableChanged(query);
+    if (m_effortSummary)
+        m_effortSummary->QueryTableChanged(query);
 }
 
 void MxDBManager::QueryRenamed(IMxQuery* query)
@@ -269,6 +273,8 @@ void MxDBManager::QueryRenamed(IMxQuery* query)
         m_project->QueryRenamed(query);
     for (int i = 0; i < GetCount(); ++i)
         TableAt(i)->QueryRenamed(query);
+    if (m_effortSummary)
+        m_effortSummary->QueryRenamed(query);
 }
 
 // --- XML -----------------------------------------------------------------------------
@@ -285,8 +291,8 @@ void MxDBManager::Save(XmlElement& node)
     XmlElement& queries = node.appendChild(QStringLiteral("QryMng"));
     if (m_queryManager)
         m_queryManager->Save(queries);
-    if (m_keptEffortSummary)
-        node.appendChild(m_keptEffortSummary->clone());
+    if (m_effortSummary)
+        m_effortSummary->Save(node.appendChild(QStringLiteral("perEff")));
     node.setAttribute(QStringLiteral("Log"), m_logFileName);
 }
 

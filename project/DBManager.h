@@ -8,14 +8,13 @@
 #include "core/nodes/ModelInterfaces.h"
 
 class MxDBTable;
+class MxPeriodsAndEffortSummary;
 class MxQueryManager;
 struct MxTableInfo;
 
 // The "Database" node: the project's tables in creation order, the query
 // manager ("Queries", the tables' tree parent) and the periods-and-effort
-// summary.  A new project gets the seven predefined tables.  Until the
-// effort summary exists its "perEff" element is kept as read and written
-// back (a new project writes none).
+// summary.  A new project gets the seven predefined tables.
 class MxDBManager : public AMxDBManager
 {
     Q_OBJECT
@@ -57,6 +56,7 @@ public:
     // The table named "Data" (nullptr when the project has none).
     MxDBTable* DataTable() const { return m_dataTable; }
     MxQueryManager* QueryManager() const { return m_queryManager; }
+    MxPeriodsAndEffortSummary* EffortSummary() const { return m_effortSummary; }
     // False while the project is being built: links between columns are
     // resolved only once every table exists.
     bool LinksResolvable() const { return m_linksResolvable; }
@@ -93,7 +93,7 @@ private:
     AMxProject* m_project;
     MxDBTable* m_dataTable = nullptr;
     MxQueryManager* m_queryManager = nullptr;
-    std::unique_ptr<XmlElement> m_keptEffortSummary;
+    MxPeriodsAndEffortSummary* m_effortSummary = nullptr;
     QString m_logFileName;
     bool m_linksResolvable = false;
 };

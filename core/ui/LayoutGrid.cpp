@@ -65,6 +65,23 @@ public:
     }
     void Add(std::unique_ptr<AMxListItemLayout> block)
     {
+        Place(std::move(block));
+        if (m_rows > 0 && m_cols > 0)
+            emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
+    }
+    // Many blocks with one notice.
+    template <class Block>
+    void AddMany(std::vector<std::unique_ptr<Block>>& blocks)
+    {
+        beginResetModel();
+        m_blocks.reserve(m_blocks.size() + blocks.size());
+        for (auto& block : blocks)
+            Place(std::move(block));
+        blocks.clear();
+        endResetModel();
+    }
+    void Place(std::unique_ptr<AMxListItemLayout> block)
+    {
         const int r0 = block->GetRow();
         const int c0 = block->GetCol();
         for (int r = r0; r < r0 + block->GetRowSpan(); ++r)
@@ -72,8 +89,6 @@ public:
                 if (r >= 0 && c >= 0 && r < m_rows && c < m_cols)
                     m_cells[static_cast<size_t>(r) * m_cols + c] = block.get();
         m_blocks.push_back(std::move(block));
-        if (m_rows > 0 && m_cols > 0)
-            emit dataChanged(index(0, 0), index(m_rows - 1, m_cols - 1));
     }
     void Clear()
     {
@@ -217,6 +232,25 @@ void KIVLayoutStringGrid::AddLayout(std::unique_ptr<AMxListItemLayout> block)
     if ((rowSpan > 1 || colSpan > 1) && row >= 0 && col >= 0 && row < RowCount() &&
         col < ColCount())
         setSpan(row, col, std::min(rowSpan, RowCount() - row), std::min(colSpan, ColCount() - col));
+}
+
+void KIVLayoutStringGrid::AddLayouts(std::vector<std::unique_ptr<MxStaticListItemLayout>> blocks)
+{
+    struct Span
+    {
+        int row, col, rows, cols;
+    };
+    std::vector<Span> spans;
+    for (const auto& block : blocks) {
+        if (block->GetRowSpan() > 1 || block->GetColSpan() > 1)
+            spans.push_back({block->GetRow(), block->GetCol(), block->GetRowSpan(), block->GetColSpan()});
+    }
+    m_model->AddMany(blocks);
+    for (const Span& span : spans) {
+        if (span.row >= 0 && span.col >= 0 && span.row < RowCount() && span.col < ColCount())
+            setSpan(span.row, span.col, std::min(span.rows, RowCount() - span.row),
+                    std::min(span.cols, ColCount() - span.col));
+    }
 }
 
 void KIVLayoutStringGrid::ClearLayouts()

@@ -36,6 +36,8 @@ public:
     // Takes the block and puts it in every cell it covers.
     void AddLayout(AMxListItemLayout* block);
     void AddLayout(std::unique_ptr<AMxListItemLayout> block);
+    // Many blocks at once (one redraw).
+    void AddLayouts(std::vector<std::unique_ptr<MxStaticListItemLayout>> blocks);
     // Frees every block (the counts stay).
     void ClearLayouts();
     AMxListItemLayout* BlockAt(int row, int col) const;

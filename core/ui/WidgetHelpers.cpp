@@ -118,3 +118,12 @@ void FilterFloatKey(QWidget* edit)
     if (edit)
         edit->installEventFilter(new NumericKeyFilter(edit, true));
 }
+
+void ReleaseWindowControl(QWidget* control)
+{
+    if (!control)
+        return;
+    control->hide();
+    control->setParent(nullptr);
+    control->deleteLater();
+}

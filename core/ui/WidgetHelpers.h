@@ -25,3 +25,7 @@ void FilterFloatKey(QChar& key);
 // other printable key; navigation and control keys pass.
 void FilterIntegerKey(QWidget* edit);
 void FilterFloatKey(QWidget* edit);
+
+// A view's control whose window goes: hidden, taken off the window and
+// deleted after the event that closes it.
+void ReleaseWindowControl(QWidget* control);

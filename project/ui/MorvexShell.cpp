@@ -16,6 +16,7 @@
 #include "project/ui/EffortFrame.h"
 #include "project/ui/EntryDialogs.h"
 #include "project/ui/ImportFrames.h"
+#include "project/ui/PeriodsAndEffortSummaryView.h"
 #include "project/ui/ProjectFrames.h"
 #include "project/ui/TableFrames.h"
 #include "project/ui/MorvexForm.h"
@@ -108,6 +109,7 @@ void InstallProjectPages()
     InstallTablePages();
     InstallProjectSettingsPages();
     InstallTableViews();
+    InstallEffortSummaryViews();
     InstallEntryDialogs();
     InstallImportPages();
     InstallChartPages();

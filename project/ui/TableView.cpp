@@ -17,6 +17,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/store/KIVDataSetModel.h"
+#include "core/ui/WidgetHelpers.h"
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
@@ -258,9 +259,7 @@ void MxTableView::SetWindow(QWidget* window)
             // The window goes: the grid goes with it, after the event that
             // closes it.
             m_grid->setItemDelegate(nullptr);
-            m_grid->hide();
-            m_grid->setParent(nullptr);
-            m_grid->deleteLater();
+            ReleaseWindowControl(m_grid);
             m_grid = nullptr;
         }
         TView::SetWindow(nullptr);

@@ -89,7 +89,7 @@ TEST(ProjectFile, NewProjectWritesTheGoldenFile)
                                  "Analysis"}));
     const XmlElement& db = *project.firstChild("DBManager");
     EXPECT_EQ(ChildTags(db), QStringList({"Cms", "Data", "Table", "Table", "Table", "Table", "Table",
-                                          "Table", "QryMng"}));
+                                          "Table", "QryMng", "perEff"}));
     EXPECT_EQ(db.attribute("Log"), QDir(dir).filePath("Log.txt"));
     for (int i = 1; i <= 7; ++i) {
         EXPECT_EQ(db.child(i)->attribute("VisibleColumnsMask"), "4294967295");
@@ -287,8 +287,6 @@ TEST(ProjectFile, KeptXmlRoundTrips)
         XmlElement& analysis = project.firstChild("Analysis")->appendChild("CatchAnalysis");
         analysis.setAttribute("Caption", "Catch");
         analysis.appendChild("Axis").setAttribute("n", "1");
-        XmlElement& db = *project.firstChild("DBManager");
-        db.appendChild("perEff").setAttribute("Caption", "Periods and effort");
         // The Data element with some of its effort definitions, in another
         // order, and one expression.
         XmlElement& data = *TableElement(r, "Data");

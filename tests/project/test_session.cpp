@@ -201,7 +201,7 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
     for (int i = 0; i < database->childCount(); ++i)
         items << database->child(i)->text(0);
     EXPECT_EQ(items, QStringList({"Data", "Species", "Gear", "Station", "Setting Type", "Stratum",
-                                  "Rank", "Nets", "Queries"}));
+                                  "Rank", "Nets", "Queries", "Effort summary"}));
 
     // Close with No: nothing is written.  A change since the save (the new
     // table) would show in the file's bytes.
