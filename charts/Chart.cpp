@@ -1,6 +1,7 @@
 #include "charts/Chart.h"
 
 #include "charts/AnalysisServices.h"
+#include "charts/CoordSystem.h"
 #include "charts/DiagramTargetView.h"
 #include "charts/GraphLayout.h"
 #include "charts/MetaSeries.h"
@@ -83,6 +84,12 @@ MxChartAxis* MxChart::CreateAxis(int index, const XmlElement* node)
 std::unique_ptr<MxTrend> MxChart::CreateTrend(AMxMetaSeries* metaSeries)
 {
     return MxTrend::Create(metaSeries);
+}
+
+std::unique_ptr<MxCoordSystem> MxChart::CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex, int yAxisIndex,
+                                                          MxSeries* series, double extraValue)
+{
+    return std::make_unique<MxCoordSystem>(plot, xAxisIndex, yAxisIndex, series, extraValue);
 }
 
 MxChartAxis* MxChart::GetAxis(int index) const

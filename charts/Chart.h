@@ -69,6 +69,8 @@ public:
 #include "core/nodes/VisibleNode.h"
 
 class IMxChartAnalysis;
+class IMxCoordSystemPlot;
+class MxCoordSystem;
 class MxGraphLayout;
 class MxSeries;
 
@@ -133,6 +135,12 @@ public:
                              this, index);
     }
     std::unique_ptr<MxTrend> CreateTrend(AMxMetaSeries* metaSeries) override;
+    // The coordinate system that draws Series against the plot's drawn
+    // axes XAxisIndex and YAxisIndex (Extra: NaN, or the category position
+    // of a multiple-Y sub-chart).
+    virtual std::unique_ptr<MxCoordSystem> CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex,
+                                                             int yAxisIndex, MxSeries* series,
+                                                             double extraValue);
     // The analysis the chart belongs to; none for a plain chart.
     virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }
 
