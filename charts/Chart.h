@@ -66,11 +66,14 @@ public:
 };
 
 #include "charts/Diagram.h"
+#include "charts/DiagramPlot.h"
 #include "core/nodes/VisibleNode.h"
 
 class IMxChartAnalysis;
 class IMxCoordSystemPlot;
+class MxChartPlot;
 class MxCoordSystem;
+class MxIntervalAxis;
 class MxGraphLayout;
 class MxSeries;
 
@@ -88,7 +91,8 @@ class MxChart : public AVisibleNodeComponentImpl,
                 public IChart,
                 public IDiagramTarget,
                 public IMxChartSelection,
-                public IGraphLayoutOwner
+                public IGraphLayoutOwner,
+                public IMxMemberPlotSource
 {
     Q_OBJECT
 public:
@@ -141,8 +145,21 @@ public:
     virtual std::unique_ptr<MxCoordSystem> CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex,
                                                              int yAxisIndex, MxSeries* series,
                                                              double extraValue);
+    // The drawn form of a chart axis for one drawing of Plot.
+    virtual std::unique_ptr<MxIntervalAxis> CreateIntervalAxis(MxChartPlot* plot, MxChartAxis* chartAxis);
+    // The plot that draws the chart (an MxChartPlot), for one drawing.
+    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) override;
     // The analysis the chart belongs to; none for a plain chart.
     virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }
+    // Renames the meta-series from the analysis table before a drawing
+    // (UpdateCategoryNames on); the analysis charts do it, a plain chart
+    // has no table.
+    virtual void UpdateCategoryNames() {}
+    // The notices of a drawing the user has not been shown yet for the
+    // chart as it stands: a notice is shown once, and again only after the
+    // meta-series' "Plot VBGF" options or the analysis' growth parameters
+    // changed.  Not saved.
+    QStringList UnshownNotices(const QStringList& notices);
 
     // --- IChart -----------------------------------------------------------
     MxSeries* GetXCategorySeries() const { return m_xCategorySeries.get(); }
@@ -248,6 +265,8 @@ protected:
 
 private:
     void FreeSeries();
+    // What the growth notices depend on.
+    QString GrowthNoticeState() const;
 
     MxChartAxis* m_axes[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<MxGraphLayout> m_layout;
@@ -255,6 +274,8 @@ private:
     std::unique_ptr<MxSeries> m_yCategorySeries;
     QList<IChart*> m_linked;
     IChart* m_plotObject = nullptr;
+    QStringList m_shownNotices;
+    QString m_shownNoticeState;
 
     bool m_isNew;
     bool m_persistent;
