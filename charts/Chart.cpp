@@ -104,45 +104,6 @@ std::unique_ptr<IMxMemberPlot> MxChart::CreatePlot(QObject*)
     return std::make_unique<MxChartPlot>(this);
 }
 
-QString MxChart::GrowthNoticeState() const
-{
-    QString state;
-    if (IMxChartAnalysis* analysis = GetChartAnalysis()) {
-        const MxGrowthParameters g = analysis->GetGrowthParameters();
-        state = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 ")
-                    .arg(analysis->HasGrowthParameters())
-                    .arg(g.Linf, 0, 'g', 17)
-                    .arg(g.K, 0, 'g', 17)
-                    .arg(g.StartLength, 0, 'g', 17)
-                    .arg(g.StartSample, 0, 'g', 17)
-                    .arg(g.C, 0, 'g', 17)
-                    .arg(g.WP, 0, 'g', 17)
-                    .arg(g.T0, 0, 'g', 17)
-                    .arg(QStringLiteral("%1%2").arg(g.Seasonal).arg(g.UseT0));
-    }
-    for (int a = 0; a < 3; ++a)
-        if (MxChartAxis* axis = GetAxis(a))
-            for (AMxMetaSeries* meta : axis->GetSeriesList())
-                state += meta->GetPlotVBGF() ? QLatin1Char('1') : QLatin1Char('0');
-    return state;
-}
-
-QStringList MxChart::UnshownNotices(const QStringList& notices)
-{
-    const QString state = GrowthNoticeState();
-    if (state != m_shownNoticeState) {
-        m_shownNoticeState = state;
-        m_shownNotices.clear();
-    }
-    QStringList fresh;
-    for (const QString& notice : notices)
-        if (!m_shownNotices.contains(notice)) {
-            m_shownNotices << notice;
-            fresh << notice;
-        }
-    return fresh;
-}
-
 MxChartAxis* MxChart::GetAxis(int index) const
 {
     return index >= 0 && index < 3 ? m_axes[index] : nullptr;

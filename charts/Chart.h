@@ -155,11 +155,6 @@ public:
     // (UpdateCategoryNames on); the analysis charts do it, a plain chart
     // has no table.
     virtual void UpdateCategoryNames() {}
-    // The notices of a drawing the user has not been shown yet for the
-    // chart as it stands: a notice is shown once, and again only after the
-    // meta-series' "Plot VBGF" options or the analysis' growth parameters
-    // changed.  Not saved.
-    QStringList UnshownNotices(const QStringList& notices);
 
     // --- IChart -----------------------------------------------------------
     MxSeries* GetXCategorySeries() const { return m_xCategorySeries.get(); }
@@ -265,8 +260,6 @@ protected:
 
 private:
     void FreeSeries();
-    // What the growth notices depend on.
-    QString GrowthNoticeState() const;
 
     MxChartAxis* m_axes[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<MxGraphLayout> m_layout;
@@ -274,8 +267,6 @@ private:
     std::unique_ptr<MxSeries> m_yCategorySeries;
     QList<IChart*> m_linked;
     IChart* m_plotObject = nullptr;
-    QStringList m_shownNotices;
-    QString m_shownNoticeState;
 
     bool m_isNew;
     bool m_persistent;

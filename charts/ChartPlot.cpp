@@ -187,11 +187,6 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     DrawTrendLegends(canvas, r, columnX, columnY, freeWidth, 0.6 * gap);
     if (m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText())
         DrawCategoriesLegend(canvas, columnX, categoriesY, cw);
-
-    // A notice is shown once for the chart as it stands, not at every
-    // redraw.
-    for (const QString& notice : m_chart->UnshownNotices(TakeNotices()))
-        AddDrawingNotice(notice);
 }
 
 void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom)
