@@ -92,6 +92,14 @@ std::unique_ptr<MxCoordSystem> MxChart::CreateCoordSystem(IMxCoordSystemPlot* pl
     return std::make_unique<MxCoordSystem>(plot, xAxisIndex, yAxisIndex, series, extraValue);
 }
 
+bool MxChart::ClaimNotice(const QString& state)
+{
+    if (state == m_noticeState)
+        return false;
+    m_noticeState = state;
+    return true;
+}
+
 MxChartAxis* MxChart::GetAxis(int index) const
 {
     return index >= 0 && index < 3 ? m_axes[index] : nullptr;
