@@ -104,6 +104,14 @@ std::unique_ptr<IMxMemberPlot> MxChart::CreatePlot(QObject*)
     return std::make_unique<MxChartPlot>(this);
 }
 
+bool MxChart::ClaimNotice(const QString& state)
+{
+    if (state == m_noticeState)
+        return false;
+    m_noticeState = state;
+    return true;
+}
+
 MxChartAxis* MxChart::GetAxis(int index) const
 {
     return index >= 0 && index < 3 ? m_axes[index] : nullptr;

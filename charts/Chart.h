@@ -220,6 +220,11 @@ public:
     void BeginCache();
     void EndCache();
     void AddLinkedDiagram(IChart* target);
+    // The drawing gives a notice about the chart's state (growth curves
+    // without growth parameters) once: true when State differs from the
+    // state of the last drawing that asked, which it then becomes.  Not
+    // saved.
+    bool ClaimNotice(const QString& state);
 
     // --- IDiagramTarget ---------------------------------------------------
     bool GetPersistent() const override { return m_persistent; }
@@ -271,6 +276,7 @@ private:
     bool m_isNew;
     bool m_persistent;
     bool m_askedToKeep = false;
+    QString m_noticeState;
     bool m_zCentered = false;
     int m_plotType = PlotType::CategorySingleY;
     bool m_showTitle = false;

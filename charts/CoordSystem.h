@@ -144,6 +144,26 @@ public:
     double CohortBirthTime() const;
     // The growth curves are drawn: "Plot VBGF" with growth parameters.
     bool DrawsGrowth() const;
+    // The birth times of the cohorts drawn on a date axis whose last year
+    // is YearMax: from the year before YearMax + 1 down to the cohort
+    // born at F0, which reaches 95 % of Linf within the axis (N + 1 births;
+    // a fraction of F0 repeats the first birth).
+    static QList<double> CohortBirths(double f0, double k, double yearMax);
+
+private:
+    // Pass 2: a bar, a smoothed area bar or a bubble of point I.
+    struct AreaEdge;
+    void DrawBar(QPainter& canvas, int i, double x, double y, int element, bool missing, AreaEdge& last);
+    // Pass 6: the text of point I.
+    void DrawPointText(QPainter& canvas, int i, double x, double y, double n, int index, int& running);
+    // Pass 6: the series' total in the corner of the plot.
+    void DrawTotals(QPainter& canvas);
+    // Pass 1 and after pass 5: the curves of one trend instance.
+    void DrawTrendInstance(QPainter& canvas, int m, bool bandsOnly, bool growth);
+    void DrawWeightPowerLabels(QPainter& canvas);
+    // Records the growth notice once per state of the chart's "Plot VBGF"
+    // options and growth parameters.
+    void NoteMissingGrowth();
 
 private:
     IMxCoordSystemPlot* m_plot;
