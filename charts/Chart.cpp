@@ -265,6 +265,9 @@ void MxChart::Refresh()
         if (AskQuestion(MsgKind::Confirmation, kKeepQuestion, MsgButtons::YesNo) == MsgAnswer::Yes)
             SetPersistent(true);
     }
+    // The pane's options follow what the chart offers now.
+    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+        view->UpdatePaneOptions();
 }
 
 // --- IDiagramTarget -------------------------------------------------------------
@@ -435,8 +438,11 @@ void MxChart::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 void MxChart::PropertiesChanged()
 {
     UpdateSeries();
+    IMxDiagramTargetView* view = DiagramTargetViewOf(this);
+    if (view)
+        view->RefreshPaneTree();
     Refresh();
-    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+    if (view)
         view->Refresh();
 }
 

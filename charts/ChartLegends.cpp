@@ -322,6 +322,19 @@ int MxChartPlot::TrendLegendLineCount(AMxTrend* trend, bool withTitle) const
     return static_cast<int>(trend->GetLegendCaptions().size()) + titled;
 }
 
+std::pair<double, double> MxChartPlot::TrendLegendColumns(QPainter& canvas, const QStringList& captions,
+                                                         const QList<MxTrendValue>& values)
+{
+    double captionWidth = 0;
+    double valueWidth = 0;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i < captions.size())
+            captionWidth = std::max<double>(captionWidth, TextWidth(canvas, kGeTrendLegend, captions.at(i)));
+        valueWidth = std::max<double>(valueWidth, TextWidth(canvas, kGeTrendLegend, values.at(i).Text));
+    }
+    return {captionWidth, valueWidth};
+}
+
 QSizeF MxChartPlot::MeasureTrendLegend(QPainter& canvas, AMxMetaSeries* meta, MxTrendInstance* instance)
 {
     MxTrend* trend = meta ? meta->GetTrend() : nullptr;
@@ -330,13 +343,7 @@ QSizeF MxChartPlot::MeasureTrendLegend(QPainter& canvas, AMxMetaSeries* meta, Mx
     LayoutSwitch own(*this, meta);
     const QStringList& captions = trend->GetLegendCaptions();
     const QList<MxTrendValue>& values = instance->GetLegendValues();
-    double captionWidth = 0;
-    double valueWidth = 0;
-    for (int i = 0; i < values.size(); ++i) {
-        if (i < captions.size())
-            captionWidth = std::max<double>(captionWidth, TextWidth(canvas, kGeTrendLegend, captions.at(i)));
-        valueWidth = std::max<double>(valueWidth, TextWidth(canvas, kGeTrendLegend, values.at(i).Text));
-    }
+    const auto [captionWidth, valueWidth] = TrendLegendColumns(canvas, captions, values);
     double width = captionWidth + TextWidth(canvas, kGeTrendLegend, QStringLiteral("=")) + 5 * Scale() + valueWidth;
     const QString title = TrendLegendTitle(meta, instance);
     if (trend->GetShowFunctionType() || trend->GetShowCaption())
@@ -460,13 +467,7 @@ void MxChartPlot::DrawTrendLegend(QPainter& canvas, AMxMetaSeries* meta, MxTrend
     }
     const QStringList& captions = trend->GetLegendCaptions();
     const QList<MxTrendValue>& values = instance->GetLegendValues();
-    double captionWidth = 0;
-    double valueWidth = 0;
-    for (int i = 0; i < values.size(); ++i) {
-        if (i < captions.size())
-            captionWidth = std::max<double>(captionWidth, TextWidth(canvas, kGeTrendLegend, captions.at(i)));
-        valueWidth = std::max<double>(valueWidth, TextWidth(canvas, kGeTrendLegend, values.at(i).Text));
-    }
+    const auto [captionWidth, valueWidth] = TrendLegendColumns(canvas, captions, values);
     const QList<double> widths{captionWidth, TextWidth(canvas, kGeTrendLegend, QStringLiteral("=")) + 5 * s,
                                valueWidth};
     const int lines = TrendLegendLineCount(trend, false);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QRectF>
 #include <QSizeF>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "charts/CoordSystem.h"
 #include "charts/DiagramTargetPlot.h"
@@ -16,6 +19,7 @@ class MxChart;
 class MxIntervalAxis;
 class MxSeries;
 class MxTrendInstance;
+class MxTrendValue;
 class MxValueAxis;
 
 // Draws one chart into a rectangle: the chart area, the title, the plot
@@ -125,6 +129,10 @@ private:
     void RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r);
     void PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom);
     void ShowStatus(int index) const;
+    // The widths of the caption and value columns of a trend legend, over
+    // the instance's values.
+    std::pair<double, double> TrendLegendColumns(QPainter& canvas, const QStringList& captions,
+                                                 const QList<MxTrendValue>& values);
     // One layout and draw run of the mean legend; answers the right end.
     double MeanLegendRun(QPainter& canvas, double x, double y, bool draw);
 

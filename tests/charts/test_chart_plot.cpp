@@ -229,26 +229,32 @@ TEST_F(ChartPlotTest, ZoomedXAxisLeavesTheLastTenthToTheLegends)
 
 TEST_F(ChartPlotTest, DoubleYChartWithOppositeYAxesDrawsEachHalfFromTheMiddle)
 {
-    // Y axes East and West over a vertical X axis (North): each gets half
+    // Y axes West and East over a vertical X axis (North): each gets half
     // the plot width, both starting from the middle, moved by the X axis'
-    // unused length O.
-    NewChart({"A", "B"}, PlotType::CategoryDoubleY);
-    chart->GetAxis(ChartAxisIndex::X)->SetDirection(AxisDirection::North);
-    chart->GetAxis(ChartAxisIndex::Y)->SetDirection(AxisDirection::East);
-    chart->GetAxis(ChartAxisIndex::SecondY)->SetDirection(AxisDirection::West);
-    chart->AddValues(ChartAxisIndex::Y, "left", {1, 2}, true);
-    chart->AddValues(ChartAxisIndex::SecondY, "right", {3, 4}, true);
-    DrawPlot();
-    MxIntervalAxis* y = plot->GetIntervalAxis(ChartAxisIndex::Y);
-    MxIntervalAxis* y2 = plot->GetIntervalAxis(ChartAxisIndex::SecondY);
-    ASSERT_TRUE(y && y2);
-    const QRectF area = plot->GetPlotArea();
-    const double half = 0.5 * area.width();
-    EXPECT_DOUBLE_EQ(y->GetSetLength(), half);
-    EXPECT_DOUBLE_EQ(y2->GetSetLength(), half);
-    const double unused = plot->GetIntervalAxis(ChartAxisIndex::X)->GetUnusedLength();
-    EXPECT_DOUBLE_EQ(y->Origin().x(), area.left() + half - unused);
-    EXPECT_DOUBLE_EQ(y2->Origin().x(), area.right() - half - unused);
+    // unused length O: what the zoom of the West axis leaves of its half.
+    for (double zoom : {1.0, 0.8}) {
+        NewChart({"A", "B"}, PlotType::CategoryDoubleY);
+        chart->GetAxis(ChartAxisIndex::X)->SetDirection(AxisDirection::North);
+        chart->GetAxis(ChartAxisIndex::Y)->SetDirection(AxisDirection::West);
+        chart->GetAxis(ChartAxisIndex::Y)->SetZoom(zoom);
+        chart->GetAxis(ChartAxisIndex::SecondY)->SetDirection(AxisDirection::East);
+        chart->AddValues(ChartAxisIndex::Y, "left", {1, 2}, true);
+        chart->AddValues(ChartAxisIndex::SecondY, "right", {3, 4}, true);
+        DrawPlot();
+        MxIntervalAxis* y = plot->GetIntervalAxis(ChartAxisIndex::Y);
+        MxIntervalAxis* y2 = plot->GetIntervalAxis(ChartAxisIndex::SecondY);
+        ASSERT_TRUE(y && y2);
+        const QRectF area = plot->GetPlotArea();
+        const double half = 0.5 * area.width();
+        EXPECT_DOUBLE_EQ(y->GetSetLength(), half);
+        EXPECT_DOUBLE_EQ(y2->GetSetLength(), half);
+        const double unused = (1 - zoom) * half;
+        EXPECT_NEAR(plot->GetIntervalAxis(ChartAxisIndex::X)->GetUnusedLength(), unused, 1e-9);
+        // West from the middle less O to the left edge; East from there.
+        EXPECT_NEAR(y->Origin().x(), area.right() - half - unused, 1e-9);
+        EXPECT_NEAR(y->Origin().x() - y->GetLength(), area.left(), 1e-9);
+        EXPECT_NEAR(y2->Origin().x(), area.left() + half - unused, 1e-9);
+    }
 }
 
 TEST_F(ChartPlotTest, MultipleYChartWithZeroExtentsHasZLengthZero)
