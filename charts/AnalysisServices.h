@@ -114,6 +114,23 @@ public:
     virtual IStatusDisplay* GetStatusDisplay() const = 0;
 };
 
+// The von Bertalanffy growth parameters of an analysis: asymptotic length
+// and growth rate, the start length at the start sample (a sample number
+// of the X categories), the seasonal amplitude C and winter point WP, and
+// the birth time t0 used instead of the start sample with UseT0.
+struct MxGrowthParameters
+{
+    double Linf = 0;
+    double K = 0;
+    double StartLength = 0;
+    double StartSample = 0;
+    double C = 0;
+    double WP = 0;
+    double T0 = 0;
+    bool Seasonal = false;
+    bool UseT0 = false;
+};
+
 // What a chart asks of the analysis it belongs to (the analysis charts
 // answer it; a plain chart has none).  Chart axes are named by their index
 // (0 Y, 1 X, 2 second Y); the analysis knows which table dimension each
@@ -126,6 +143,15 @@ public:
     virtual bool HasGrowthParameters() const = 0;
     virtual double GetLinf() const = 0;
     virtual double GetK() const = 0;
+    // All growth parameters; an analysis that keeps only Linf and K
+    // answers them with the rest 0.
+    virtual MxGrowthParameters GetGrowthParameters() const
+    {
+        MxGrowthParameters p;
+        p.Linf = GetLinf();
+        p.K = GetK();
+        return p;
+    }
     // The analysis axis bound to the chart axis holds a variable of the
     // kind (13 "# Individuals", 15 "Length").
     virtual bool AxisHoldsVarKind(int chartAxisIndex, int varKind) const = 0;

@@ -1,6 +1,9 @@
 #include "charts/Chart.h"
 
 #include "charts/AnalysisServices.h"
+#include "charts/ChartPlot.h"
+#include "charts/CoordSystem.h"
+#include "charts/IntervalAxis.h"
 #include "charts/DiagramTargetView.h"
 #include "charts/GraphLayout.h"
 #include "charts/MetaSeries.h"
@@ -83,6 +86,30 @@ MxChartAxis* MxChart::CreateAxis(int index, const XmlElement* node)
 std::unique_ptr<MxTrend> MxChart::CreateTrend(AMxMetaSeries* metaSeries)
 {
     return MxTrend::Create(metaSeries);
+}
+
+std::unique_ptr<MxCoordSystem> MxChart::CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex, int yAxisIndex,
+                                                          MxSeries* series, double extraValue)
+{
+    return std::make_unique<MxCoordSystem>(plot, xAxisIndex, yAxisIndex, series, extraValue);
+}
+
+std::unique_ptr<MxIntervalAxis> MxChart::CreateIntervalAxis(MxChartPlot* plot, MxChartAxis* chartAxis)
+{
+    return std::make_unique<MxIntervalAxis>(chartAxis, plot ? plot->Scale() : 1.0);
+}
+
+std::unique_ptr<IMxMemberPlot> MxChart::CreatePlot(QObject*)
+{
+    return std::make_unique<MxChartPlot>(this);
+}
+
+bool MxChart::ClaimNotice(const QString& state)
+{
+    if (state == m_noticeState)
+        return false;
+    m_noticeState = state;
+    return true;
 }
 
 MxChartAxis* MxChart::GetAxis(int index) const
@@ -238,6 +265,9 @@ void MxChart::Refresh()
         if (AskQuestion(MsgKind::Confirmation, kKeepQuestion, MsgButtons::YesNo) == MsgAnswer::Yes)
             SetPersistent(true);
     }
+    // The pane's options follow what the chart offers now.
+    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+        view->UpdatePaneOptions();
 }
 
 // --- IDiagramTarget -------------------------------------------------------------
@@ -408,8 +438,11 @@ void MxChart::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 void MxChart::PropertiesChanged()
 {
     UpdateSeries();
+    IMxDiagramTargetView* view = DiagramTargetViewOf(this);
+    if (view)
+        view->RefreshPaneTree();
     Refresh();
-    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+    if (view)
         view->Refresh();
 }
 

@@ -66,9 +66,14 @@ public:
 };
 
 #include "charts/Diagram.h"
+#include "charts/DiagramPlot.h"
 #include "core/nodes/VisibleNode.h"
 
 class IMxChartAnalysis;
+class IMxCoordSystemPlot;
+class MxChartPlot;
+class MxCoordSystem;
+class MxIntervalAxis;
 class MxGraphLayout;
 class MxSeries;
 
@@ -86,7 +91,8 @@ class MxChart : public AVisibleNodeComponentImpl,
                 public IChart,
                 public IDiagramTarget,
                 public IMxChartSelection,
-                public IGraphLayoutOwner
+                public IGraphLayoutOwner,
+                public IMxMemberPlotSource
 {
     Q_OBJECT
 public:
@@ -133,8 +139,22 @@ public:
                              this, index);
     }
     std::unique_ptr<MxTrend> CreateTrend(AMxMetaSeries* metaSeries) override;
+    // The coordinate system that draws Series against the plot's drawn
+    // axes XAxisIndex and YAxisIndex (Extra: NaN, or the category position
+    // of a multiple-Y sub-chart).
+    virtual std::unique_ptr<MxCoordSystem> CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex,
+                                                             int yAxisIndex, MxSeries* series,
+                                                             double extraValue);
+    // The drawn form of a chart axis for one drawing of Plot.
+    virtual std::unique_ptr<MxIntervalAxis> CreateIntervalAxis(MxChartPlot* plot, MxChartAxis* chartAxis);
+    // The plot that draws the chart (an MxChartPlot), for one drawing.
+    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) override;
     // The analysis the chart belongs to; none for a plain chart.
     virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }
+    // Renames the meta-series from the analysis table before a drawing
+    // (UpdateCategoryNames on); the analysis charts do it, a plain chart
+    // has no table.
+    virtual void UpdateCategoryNames() {}
 
     // --- IChart -----------------------------------------------------------
     MxSeries* GetXCategorySeries() const { return m_xCategorySeries.get(); }
@@ -200,6 +220,11 @@ public:
     void BeginCache();
     void EndCache();
     void AddLinkedDiagram(IChart* target);
+    // The drawing gives a notice about the chart's state (growth curves
+    // without growth parameters) once: true when State differs from the
+    // state of the last drawing that asked, which it then becomes.  Not
+    // saved.
+    bool ClaimNotice(const QString& state);
 
     // --- IDiagramTarget ---------------------------------------------------
     bool GetPersistent() const override { return m_persistent; }
@@ -251,6 +276,7 @@ private:
     bool m_isNew;
     bool m_persistent;
     bool m_askedToKeep = false;
+    QString m_noticeState;
     bool m_zCentered = false;
     int m_plotType = PlotType::CategorySingleY;
     bool m_showTitle = false;

@@ -20,6 +20,10 @@ public:
     virtual void HideControlPane() = 0;
     // Redraws the picture.
     virtual void Refresh() = 0;
+    // The pane's tree anew from the target, and its option list; nothing
+    // while there is no pane.
+    virtual void RefreshPaneTree() {}
+    virtual void UpdatePaneOptions() {}
     // Set while the view rebuilds or extends the pane's tree: the pane then
     // ignores the tree's selection changes.
     virtual bool IsRebuildingPane() const = 0;

@@ -85,7 +85,11 @@ double MxIntervalAxis::GetUnusedLength() const
         return 0;
     AMxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
     const int index = y && y->GetDirection() >= AxisDirection::West ? ChartAxisIndex::Y : ChartAxisIndex::SecondY;
-    return m_plotAxes[index] ? GetSetLength() - m_plotAxes[index]->GetLength() : 0;
+    // What the zoom of that Y axis leaves of its half: its set length less
+    // its drawing length.  (The X axis' own set length would move a split
+    // chart's origins by the difference of height and width.)
+    MxIntervalAxis* half = m_plotAxes[index];
+    return half ? half->GetSetLength() - half->GetLength() : 0;
 }
 
 double MxIntervalAxis::GetChartFrameWidth() const

@@ -1,0 +1,42 @@
+#include "charts/DiagramTargetPlot.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include "charts/Diagram.h"
+#include "charts/GraphCanvas.h"
+
+MxDiagramTargetPlot::MxDiagramTargetPlot(IGraphLayout* layout)
+    : MxDirectedGraphObject(1.0, 0, false, QPointF(0, 0), layout)
+{
+}
+
+void MxDiagramTargetPlot::AddDrawingNotice(const QString& text)
+{
+    if (!m_notices.contains(text))
+        m_notices << text;
+}
+
+QStringList MxDiagramTargetPlot::TakeNotices()
+{
+    QStringList notices;
+    notices.swap(m_notices);
+    return notices;
+}
+
+QStringList RenderDiagramTarget(IDiagramTarget* target, QImage& image, const QRectF& rect, double scale)
+{
+    auto* source = dynamic_cast<IMxMemberPlotSource*>(target);
+    if (!source || image.isNull())
+        return {};
+    std::unique_ptr<IMxMemberPlot> plot = source->CreatePlot(nullptr);
+    if (!plot)
+        return {};
+    {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        plot->Draw(painter, rect, scale);
+    }
+    auto* targetPlot = dynamic_cast<MxDiagramTargetPlot*>(plot.get());
+    return targetPlot ? targetPlot->TakeNotices() : QStringList();
+}

@@ -1,0 +1,151 @@
+// A chart drawn the way its view draws it: RenderDiagramTarget into an
+// image, with distinct fills (chart area grey, plot box white, bars red),
+// and the growth notice handed back to the caller instead of a box while
+// painting.
+#include <cmath>
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include "charts/ChartPlot.h"
+#include "charts/DiagramTargetPlot.h"
+#include "charts/IGraphLayout.h"
+#include "core/base/LocaleSettings.h"
+#include "core/base/MessageService.h"
+#include "core/drawing/Colors.h"
+#include "tests/charts/ChartNodeFakes.h"
+#include "tests/charts/StubChart.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+const QColor kGrey(160, 160, 160);
+
+class ChartRenderTest : public StubChartTest
+{
+protected:
+    // Three bars, the second above the fixed Y maximum of 10.
+    void BarChart()
+    {
+        NewChart({"A", "B", "C"});
+        MxMetaSeries* bars = chart->AddValues(ChartAxisIndex::Y, "Catch", {4, 25, 7}, true);
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        y->SetDefaultMax(false);
+        y->SetMax(10);
+        IGraphLayout* layout = chart->GetLayout();
+        layout->SetFillColor(kGeChartArea, MakeRGB(160, 160, 160));
+        layout->SetFillStyle(kGeChartArea, 0);
+        layout->SetFillColor(kGePlotArea, MakeRGB(255, 255, 255));
+        layout->SetFillStyle(kGePlotArea, 0);
+        for (int e = 0; e <= kGeSumOfCurves; ++e)
+            layout->SetShadow(e, false);
+        // Every element a bar may be drawn with (plain, interpolated,
+        // selected, excluded from the trend) looks the same here.
+        IGraphLayout* own = bars->GetLayout();
+        for (int e : {kGeBar, kGeBarInterpolated, kGeSelectedData, kGeDataExcludedFromTrend}) {
+            own->SetFillColor(e, MakeRGB(255, 0, 0));
+            own->SetFillStyle(e, 0);
+            own->SetPenColor(e, MakeRGB(0, 0, 255));
+            own->SetPenStyle(e, 0);
+            own->SetLineWidth(e, 1);
+            own->SetShadow(e, false);
+        }
+    }
+    QImage Render(QStringList* notices = nullptr)
+    {
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        const QStringList got = RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0);
+        if (notices)
+            *notices = got;
+        return image;
+    }
+
+    ScopedLocaleSettings locale{QStringLiteral("en_US")};
+};
+
+TEST_F(ChartRenderTest, RenderingDrawsWhatThePlotDrawsAndCutsAtThePlotBox)
+{
+    BarChart();
+    // The plot's layout of the same drawing, for the plot box.
+    const QImage image = Render();
+    MxChartPlot plot(chart);
+    QImage again(800, 600, QImage::Format_RGB32);
+    again.fill(Qt::black);
+    {
+        QPainter painter(&again);
+        plot.Draw(painter, QRectF(0, 0, 799, 599), 1.0);
+    }
+    EXPECT_TRUE(again == image);
+    const QRectF box = plot.GetPlotBox();
+    const int third = static_cast<int>(box.width() / 3);
+    const int secondX = static_cast<int>(box.left()) + third + third / 2;
+    // Above the plot box the chart area's grey: what was drawn beyond the
+    // box is painted over.
+    EXPECT_EQ(image.pixelColor(secondX, static_cast<int>(box.top()) - 3), kGrey);
+    // The series legend stands in the strip right of the plot box, on the
+    // chart area's grey.
+    bool legend = false;
+    for (int x = static_cast<int>(box.right()) + 2; x < 799 && !legend; ++x)
+        for (int y = 0; y < 100 && !legend; ++y)
+            legend = image.pixelColor(x, y) != kGrey;
+    EXPECT_TRUE(legend);
+}
+
+TEST_F(ChartRenderTest, GrowthNoticeComesBackOnceAfterPaintingNotAsABox)
+{
+    // "Plot VBGF" on two series without growth parameters: the drawing
+    // asks nothing (a box nobody scripted fails the test) and hands the
+    // notice back once; an unchanged second drawing has none; new growth
+    // parameters (still unusable) bring it back.
+    ScriptedMessageService& messages = ScriptedMessageService::current();
+    StubChartAnalysis analysis;
+    NewChart({}, PlotType::ScatterSingleY);
+    chart->analysis = &analysis;
+    chart->starts = {2000, 2001, 2002};
+    chart->widths = {0, 0, 0};
+    chart->AddValues(ChartAxisIndex::Y, "one", {10, 20, 30})->SetPlotVBGF(true);
+    chart->AddValues(ChartAxisIndex::Y, "two", {12, 22, 32})->SetPlotVBGF(true);
+    QStringList notices;
+    Render(&notices);
+    EXPECT_EQ(notices, QStringList{"von Bertalanffy growth parameters are missing or inncorrect in the analysis properties"});
+    Render(&notices);
+    EXPECT_TRUE(notices.isEmpty());
+    analysis.linf = 50;  // K still 0: still missing
+    Render(&notices);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_TRUE(messages.asked().isEmpty());
+}
+
+// The owner of a chart whose picture a view shows, with the pane's
+// refreshes logged.
+class PaneLoggingView : public FakeDiagramView
+{
+public:
+    void RefreshPaneTree() override { log << QStringLiteral("tree"); }
+    void UpdatePaneOptions() override { log << QStringLiteral("options"); }
+    void Refresh() override { log << QStringLiteral("picture"); }
+    QStringList log;
+};
+
+class ViewOwner : public QObject, public IDiagramParent
+{
+public:
+    IMxDiagramTargetView* GetDiagramTargetView() const override { return const_cast<PaneLoggingView*>(&view); }
+    PaneLoggingView view;
+};
+
+TEST(ChartPaneRefresh, RefreshUpdatesThePaneOptionsAndPropertiesRebuildTheTreeFirst)
+{
+    ViewOwner owner;
+    auto* chart = MxChart::Create(&owner, nullptr, QStringLiteral("Chart"));
+    chart->Refresh();
+    EXPECT_EQ(owner.view.log, QStringList{"options"});
+    owner.view.log.clear();
+    chart->PropertiesChanged();
+    EXPECT_EQ(owner.view.log, (QStringList{"tree", "options", "picture"}));
+    chart->Free();
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Writes the reference pictures of the chart drawing as PNG files into
+// the build folder (chart_gallery/), for a person to judge: category bars
+// with standard errors, stacked bars, a scatter chart with a linear trend
+// and its band, a log axis with 10^x labels, date axes of 9 months and
+// 10 years, a split double-Y chart, a multiple-Y chart with its Z scale
+// legend and growth curves.  Each picture is drawn the way a view draws
+// it: RenderDiagramTarget into an 800 x 600 image.
+#include <cstdio>
+#include <functional>
+
+#include <QDate>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+
+#include "charts/DiagramTargetPlot.h"
+#include "charts/IGraphLayout.h"
+#include "charts/Trend.h"
+#include "core/drawing/Colors.h"
+#include "core/base/LocaleSettings.h"
+#include "tests/charts/StubChart.h"
+
+namespace {
+
+StubChart* NewChart(const QStringList& labels, int plotType, const QString& title)
+{
+    StubChart* chart = StubChart::Create<StubChart>(nullptr, nullptr, QStringLiteral("Chart"));
+    chart->labels = labels;
+    chart->SetPlotType(plotType);
+    chart->SetTitle(title);
+    chart->SetShowTitle(true);
+    return chart;
+}
+
+QStringList Nets(int count)
+{
+    QStringList labels;
+    for (int i = 1; i <= count; ++i)
+        labels << QStringLiteral("Net %1").arg(i, 3, 10, QChar('0'));
+    return labels;
+}
+
+void Scatter(StubChart* chart, const std::vector<double>& xs)
+{
+    chart->starts = xs;
+    chart->widths.assign(xs.size(), 0);
+}
+
+void Fill(MxMetaSeries* meta, int r, int g, int b)
+{
+    meta->GetLayout()->SetFillColor(kGeBar, MakeRGB(r, g, b));
+}
+
+// Growth parameters with a start length at the first sample.
+class GrowthAnalysis : public StubChartAnalysis
+{
+public:
+    MxGrowthParameters GetGrowthParameters() const override
+    {
+        MxGrowthParameters p = StubChartAnalysis::GetGrowthParameters();
+        p.StartLength = 12;
+        p.StartSample = 0;
+        return p;
+    }
+};
+
+struct Picture
+{
+    const char* name;
+    std::function<StubChart*()> make;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ScopedLocaleSettings locale(QStringLiteral("en_US"));
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MORVEX_GALLERY_DIR);
+    QDir().mkpath(folder);
+    GrowthAnalysis growth;
+    growth.linf = 50;
+    growth.k = 0.5;
+
+    const std::vector<Picture> pictures = {
+        {"category_bars_se",
+         [] {
+             StubChart* chart = NewChart(Nets(6), PlotType::CategorySingleY, "Catch per net");
+             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, "Gillnet",
+                                             StubPoints{{12, 37, 25, 8, 30, 19}, {5, 8, 4, 6, 9, 3},
+                                                        {3, 6, 5, 2, 7, 4}},
+                                             true);
+             meta->SetShowSEInterval(true);
+             return chart;
+         }},
+        {"stacked_bars",
+         [] {
+             StubChart* chart = NewChart({"2018", "2019", "2020", "2021"}, PlotType::CategorySingleY, "Stacked catch");
+             chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
+             chart->GetAxis(ChartAxisIndex::Y)->SetSplitSeries(false);
+             chart->GetAxis(ChartAxisIndex::X)->SetSplitSeries(false);
+             Fill(chart->AddValues(ChartAxisIndex::Y, "Perch", {5, 8, 6, 9}, true), 255, 128, 0);
+             Fill(chart->AddValues(ChartAxisIndex::Y, "Roach", {3, 4, 7, 2}, true), 0, 128, 255);
+             Fill(chart->AddValues(ChartAxisIndex::Y, "Pike", {1, 2, 1, 3}, true), 0, 160, 0);
+             return chart;
+         }},
+        {"scatter_trend_band",
+         [] {
+             StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Length and weight");
+             Scatter(chart, {2, 5, 9, 14, 18, 23, 27, 31, 36});
+             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, "Sample",
+                                             StubPoints{{3, 7, 12, 15, 21, 24, 30, 33, 38},
+                                                        {6, 6, 6, 6, 6, 6, 6, 6, 6},
+                                                        {2, 2, 2, 2, 2, 2, 2, 2, 2}});
+             meta->SetScatterPlot(true);
+             meta->SetShowTrend(true);
+             meta->SetShowCIBand(true);
+             meta->SetShowTrendLegend(true);
+             MxTrend* trend = meta->GetTrend();
+             trend->SetFunctionType(kTrendLinear);
+             trend->SetShowFunctionType(true);
+             trend->SetShowCoefficients(true);
+             trend->SetShowR2(true);
+             trend->SetDefaultLegendPos(true);
+             return chart;
+         }},
+        {"log_axis_pow10",
+         [] {
+             StubChart* chart = NewChart({"A", "B", "C", "D", "E"}, PlotType::CategorySingleY, "Densities");
+             chart->SetLog10(true);
+             MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+             y->SetLogTransform(true);
+             y->SetLogScale(true);
+             y->SetPow10Ticks(true);
+             MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Density", {0.05, 3, 40, 500, 12});
+             meta->SetScatterPlot(true);
+             meta->SetLinePlot(true);
+             return chart;
+         }},
+        {"date_axis_9_months",
+         [] {
+             StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Water temperature 2021");
+             chart->dateX = true;
+             std::vector<double> days;
+             std::vector<double> values;
+             for (QDate d(2021, 3, 1); d <= QDate(2021, 11, 20); d = d.addDays(14)) {
+                 days.push_back(DayNumberOf(d));
+                 values.push_back(4 + 14 * std::sin((d.dayOfYear() - 60) / 365.0 * 3.14159 * 1.6));
+             }
+             Scatter(chart, days);
+             MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Temperature", values);
+             meta->SetScatterPlot(true);
+             meta->SetLinePlot(true);
+             return chart;
+         }},
+        {"date_axis_10_years",
+         [] {
+             StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Catch 2011-2020");
+             chart->dateX = true;
+             std::vector<double> days;
+             std::vector<double> values;
+             int i = 0;
+             for (QDate d(2011, 6, 15); d <= QDate(2020, 3, 20); d = d.addMonths(3), ++i) {
+                 days.push_back(DayNumberOf(d));
+                 values.push_back(20 + 10 * std::sin(i * 0.7) + i * 0.5);
+             }
+             Scatter(chart, days);
+             MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Catch", values);
+             meta->SetLinePlot(true);
+             return chart;
+         }},
+        {"split_double_y",
+         [] {
+             StubChart* chart = NewChart(Nets(5), PlotType::CategoryDoubleY, "Catch and effort");
+             chart->GetAxis(ChartAxisIndex::X)->SetDirection(AxisDirection::North);
+             chart->GetAxis(ChartAxisIndex::Y)->SetDirection(AxisDirection::West);
+             chart->GetAxis(ChartAxisIndex::SecondY)->SetDirection(AxisDirection::East);
+             for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
+                 chart->GetAxis(a)->SetDefaultMin(false);
+                 chart->GetAxis(a)->SetMin(0);
+             }
+             chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22, 8, 17}, true);
+             Fill(chart->AddValues(ChartAxisIndex::SecondY, "Effort", {4, 6, 5, 3, 7}, true), 0, 128, 255);
+             return chart;
+         }},
+        {"multiple_y_z_legend",
+         [] {
+             StubChart* chart = NewChart({"Jan", "Apr", "Jul", "Oct"}, PlotType::CategoryMultipleY, "Length by month");
+             chart->SetShowZScaleLegend(true);
+             chart->AddValues(ChartAxisIndex::SecondY, "Frequency", {5, 30, 37, 12}, true);
+             return chart;
+         }},
+        {"growth_curves",
+         [&growth] {
+             StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Growth");
+             chart->analysis = &growth;
+             Scatter(chart, {2000.3, 2001.2, 2002.1, 2003.4, 2004.2, 2005});
+             MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Length", {12, 21, 28, 34, 38, 41});
+             meta->SetScatterPlot(true);
+             meta->SetPlotVBGF(true);
+             return chart;
+         }},
+    };
+
+    int failures = 0;
+    for (const Picture& picture : pictures) {
+        StubChart* chart = picture.make();
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        if (qEnvironmentVariableIsSet("GALLERY_DEBUG")) {
+            chart->UpdateSeries();
+            for (int a = 0; a < 3; ++a) {
+                MxChartAxis* axis = chart->GetAxis(a);
+                std::printf("  before %d: %g..%g majors %d minors %d\n", a, axis->GetMin(), axis->GetMax(),
+                            axis->GetMajorCount(), axis->GetMinorPerMajor());
+            }
+        }
+        const QStringList notices = RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0);
+        if (qEnvironmentVariableIsSet("GALLERY_DEBUG"))
+            for (int a = 0; a < 3; ++a) {
+                MxChartAxis* axis = chart->GetAxis(a);
+                std::printf("  axis %d: %g..%g majors %d minors %d\n", a, axis->GetMin(), axis->GetMax(),
+                            axis->GetMajorCount(), axis->GetMinorPerMajor());
+            }
+        const QString path = folder + QLatin1Char('/') + QLatin1String(picture.name) + QStringLiteral(".png");
+        if (!image.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(path));
+        }
+        for (const QString& notice : notices)
+            std::printf("  notice: %s\n", qPrintable(notice));
+        chart->Free();
+    }
+    return failures == 0 ? 0 : 1;
+}
