@@ -1,5 +1,6 @@
 #include "core/text/FloatText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -105,6 +106,40 @@ QString FormatFloatSep(QChar separator, int width, int decimals, double value, b
             rounded = static_cast<double>(Round(scaled)) / scale;
     }
     return GeneralFloatText(rounded, separator);
+}
+
+QString FixedFloatText(double value, int decimals, bool grouping)
+{
+    const LocaleSettings& locale = LocaleSettings::current();
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return GeneralFloatText(value, locale.decimalSeparator);
+    decimals = std::clamp(decimals, 0, 18);
+    // Digits beyond the 15th are noise of the binary value: drop them
+    // before rounding to the decimals shown.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const double cut = std::strtod(buf, nullptr);
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, cut);
+    std::string text(buf);
+    const bool negative = text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    const size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    QString result;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (grouping && i > 0 && (whole.size() - i) % 3 == 0)
+            result += locale.thousandSeparator;
+        result += QLatin1Char(whole[i]);
+    }
+    if (point != std::string::npos) {
+        result += locale.decimalSeparator;
+        result += QString::fromLatin1(text.c_str() + point + 1);
+    }
+    // "-0.0" of a tiny negative value reads as 0.
+    if (negative && text.find_first_of("123456789") != std::string::npos)
+        result.prepend(QLatin1Char('-'));
+    return result;
 }
 
 bool TryStrToFloatSep(const QString& text, double& value, QChar separator)
