@@ -1,0 +1,298 @@
+#pragma once
+
+// An analysis: one summary of the Data table.  It is a query connection
+// (the records it counts are those the connected query selects), arranges
+// its results along three report axes (0 rows, 1 columns, 2 pages) that
+// carry report variables, fills its summary table by a walk over the Data
+// table (F5), recalculates the table and lists its summary lines.
+//
+// Making one in a test (the analysis collection makes them in the program):
+//   TAnalysisOwner owner(project);           // a QObject answering IMxAnalysisManager
+//   auto* a = CreateNode<MxCatchAnalysis>({.Owner = &owner, .Node = nullptr}, &owner);
+//   a->Axis(0)->SetGroupField(speciesField);
+//   a->Axis(1)->SetGroupField(meshField);
+//   a->Axis(2)->AddVariable(key, QString(), false);
+//   a->RunAnalysis();                         // fills a->GetGroupTable()
+//   a->Free();
+//
+// The kinds of analysis derive from MxCatchAnalysis and override the hooks
+// (presets, default charts, extra charts, catch-rate flag, charts allowed).
+
+#include <functional>
+#include <memory>
+
+#include <QStringList>
+
+#include "charts/AnalysisServices.h"
+#include "charts/Diagram.h"
+#include "queries/QueryConnection.h"
+
+class IDiagramTarget;
+class IMxDBTable;
+class KIVFont;
+class MxAxisInfo;
+class MxCatchAnalysis;
+class MxDataSampleSpoolerForCatch;
+class MxGroupTable;
+class MxReportVariable;
+class TDataSourceTable;
+class AMxFieldRanges;
+
+// The chart and diagram collections of an analysis as its run sees them.
+// The collections put their charts and diagrams behind it; tests record the
+// calls.  Charts and diagrams are handed over as diagram targets.
+class IMxAnalysisChartCollections
+{
+public:
+    enum Collection { Charts = 0, Diagrams = 1 };
+    virtual ~IMxAnalysisChartCollections() = default;
+    virtual int Count(Collection which) const = 0;
+    virtual IDiagramTarget* Item(Collection which, int index) const = 0;
+    // Frees the member at index (a chart or diagram the run made before).
+    virtual void Free(Collection which, int index) = 0;
+    // A default chart of the analysis: page (-1 the total), the table
+    // dimension charted along the X axis, the variable; none when the
+    // chart cannot be made.
+    virtual IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension,
+                                                       const MxVarId& variable, bool fixMinZero,
+                                                       const QString& name) = 0;
+    // A new diagram with the caption.
+    virtual IDiagramTarget* CreateDiagram(const QString& caption) = 0;
+    // Links the chart into the diagram without asking anything.
+    virtual void LinkIntoDiagram(IDiagramTarget* diagram, IDiagramTarget* chart) = 0;
+    // The chart shows its title.
+    virtual void ShowChartTitle(IDiagramTarget* chart) = 0;
+    // The chart reads its series from the summary table again.
+    virtual void UpdateSeries(IDiagramTarget* chart) = 0;
+    // Reads "chm" (Charts) or "dgm" (Diagrams) of a saved analysis.
+    virtual void Open(Collection which, const XmlElement& element) = 0;
+    // Writes the collection into its element.
+    virtual void Save(Collection which, XmlElement& element) = 0;
+};
+
+// Where the export commands of an analysis go: the confidence-limits sample
+// table (then Pavrel starts), the gear-selectivity work file and the
+// length-frequency export.  Page -1 is the total.
+class IMxAnalysisExports
+{
+public:
+    virtual ~IMxAnalysisExports() = default;
+    // True when the sample table is ready for Pavrel.
+    virtual bool ExportConfidenceSample(MxCatchAnalysis& analysis, int page, int variable) = 0;
+    virtual void ExportSelectivity(MxCatchAnalysis& analysis, int page) = 0;
+    virtual void ExportLengthFrequency(MxCatchAnalysis& analysis, int page) = 0;
+};
+
+// One entry of the page list of an export command: its caption and data.
+struct MxPageListEntry
+{
+    QString Caption;
+    int Data = 0;
+};
+
+// The page and pages-variable index packed in an entry of the Pavrel list.
+inline int PackPageEntry(int page, int variable)
+{
+    return static_cast<int>((static_cast<unsigned>(page) << 16) | (static_cast<unsigned>(variable) & 0xFFFFu));
+}
+inline int PageOfEntry(int data) { return data >> 16; }
+inline int VariableOfEntry(int data) { return data & 0xFFFF; }
+
+class MxCatchAnalysis : public MxQueryConnection,
+                        public IMxCatchAnalysis,
+                        public IDiagramParent
+{
+    Q_OBJECT
+public:
+    // The standardisation bits of Std.
+    enum StdFlags : int { StdRelativeEffort = 2, StdDuration = 4, StdCatchFraction = 8 };
+
+    explicit MxCatchAnalysis(IMxAnalysisManager* manager);
+    ~MxCatchAnalysis() override;
+
+    // --- settings ---------------------------------------------------------
+    int GetStd() const { return m_std; }
+    bool GetAbsEff() const { return m_absEff; }
+    int GetSortPar() const override { return m_sortPar; }
+    MxRowSort GetSortLoc() const override { return m_sortLoc; }
+    bool GetSortAsc() const override { return m_sortAsc; }
+    bool GetUao() const { return m_uao; }
+    bool GetMakeDefaultCharts() const { return m_mdc; }
+    bool GetBuildRangeInfo() const { return m_bri; }
+    int GetLowestMatureStage() const { return m_mas; }
+    void SetStd(int value) { m_std = value; }
+    void SetAbsEff(bool value) { m_absEff = value; }
+    // Also sorts by the variable (SortLoc 2).
+    void SetSortPar(int value);
+    void SetSortLoc(MxRowSort value) { m_sortLoc = value; }
+    void SetSortAsc(bool value) { m_sortAsc = value; }
+    void SetUao(bool value) { m_uao = value; }
+    void SetMakeDefaultCharts(bool value) { m_mdc = value; }
+    void SetBuildRangeInfo(bool value) { m_bri = value; }
+    void SetLowestMatureStage(int value) { m_mas = value; }
+
+    // --- parts ------------------------------------------------------------
+    IMxAxisInfo* GetAxis(int index) const override;
+    MxAxisInfo* Axis(int index) const;
+    IMxAnalysisManager* GetAnalysisManager() const { return m_manager; }
+    AMxProject* GetProject() const;
+    AMxProjectProperties* GetProjectProperties() const;
+    // The Data table; nullptr when the project has none.
+    IMxDBTable* GetDataTable() const;
+    TDataSourceTable* GetDataSource() const;
+    MxGroupTable* GetGroupTable() const { return m_table.get(); }
+    MxDataSampleSpoolerForCatch* GetSpooler() const { return m_spooler.get(); }
+    // The spooler's observed field ranges; nullptr without them.
+    AMxFieldRanges* GetFieldRanges() const;
+    // The summary lines.
+    const QStringList& GetRangeTexts() const { return m_rangeTexts; }
+    QStringList& RangeTexts() { return m_rangeTexts; }
+    int GetSampleCount() const;
+    double GetTotalEffort() const;
+    double GetEmptyEffortTotal() const;
+    // "Primary".
+    QString GetPrimaryCaption() const { return QStringLiteral("Primary"); }
+    int PredefinedFieldNo(int code) const;
+    IStatusDisplay* GetStatusDisplay() const override;
+    // Through the project parent's status line.
+    void SetStatusText(const QString& text) const;
+
+    // --- variables and levels --------------------------------------------
+    MxWalkLevel VariableAverageLevel(const MxVarId& varId) const override;
+    bool IsSampleVariable(const MxVarId& varId) const override;
+    bool IsSampleVariableOrCount(const MxVarId& varId) const;
+    void CollectRequiredVariables(int axisIndex, MxVarIdList& list) override;
+    void AddVariableWithDependencies(int axisIndex, const MxVarId& varId,
+                                     MxVarIdList& list) override;
+    // True when the Data field the key needs is gone (Length for 15 and 26,
+    // Gonadal stage for 20, 33, 34, Duration for 24); unless quiet a warning
+    // says so.
+    bool CheckVariableField(int axisIndex, const MxVarId& key, bool quiet) const;
+    // Value from the column's unit into the key's unit (Weight, Length,
+    // Duration kinds); nothing for percents and CVs.
+    void ConvertToVariableUnit(double& value, const MxVarId& key) const;
+    // The Data table's sample unit mask, without Mesh when AbsEff; the
+    // mask cached at the start of a run while it runs.
+    quint64 GetSampleUnitMask() const;
+    // Every axis and variable takes the font; then the view.
+    void SetTableFont(const KIVFont& font);
+    // A variable is being removed: the report window and charts drop it,
+    // and a row sort on it ends.
+    void VariableRemoved(IMxReportVariable* variable);
+
+    // --- growth parameters: none for the general analysis -----------------
+    virtual double GetLinf() const { return 0; }
+    virtual double GetGrowthK() const { return 0; }
+    virtual double GetGrowthSS() const { return 0; }
+    virtual double GetGrowthSL() const { return 0; }
+    virtual double GetGrowthC() const { return 0; }
+    virtual double GetGrowthWP() const { return 0; }
+    virtual double GetGrowthT0() const { return 0; }
+    virtual bool GetGrowthUseT0() const { return false; }
+    virtual bool GetGrowthSeasonal() const { return false; }
+    bool HasGrowthParameters() const;
+
+    // --- the hooks of the kinds -------------------------------------------
+    // Checks the axes, walks the Data table and recalculates (F5).
+    virtual void RunAnalysis();
+    // Derives, sorts and summarises the table after a walk.
+    virtual void RecalculateAnalysis();
+    // Resets the table, then recalculates.
+    virtual void ClearAndRecalculate();
+    virtual bool IsCatchRateKind() const { return false; }
+    virtual bool IsMacroAnalysis() const { return false; }
+    virtual void CreateDefaultChart(int index, int offset, int page);
+    virtual int GetDefaultChartCount() const;
+    virtual QString GetDefaultChartName(int index, int offset) const;
+    // "Total" for page -1, else the pages axis' label of the page's key.
+    virtual QString GetPageCaption(int page) const;
+    virtual void CreateExtraCharts() {}
+    // The walk ended: recalculates (kinds may do more first).
+    virtual void AfterSpool();
+    virtual void ApplyPreset() {}
+    virtual int GetAnalysisKind() const { return 0; }
+    virtual int GetDefaultStd() const { return 0; }
+    virtual bool GetChartsAllowed() const { return true; }
+    QString GetSpeciesText() const;
+
+    // True from the checks of a run to its end.
+    bool IsRunning() const { return m_running; }
+    // The default charts and diagrams a run ends with.
+    virtual void CreateRunCharts();
+
+    // --- charts and exports ----------------------------------------------
+    // Not owned; nullptr leaves the chart steps out.
+    void SetChartCollections(IMxAnalysisChartCollections* collections) { m_collections = collections; }
+    IMxAnalysisChartCollections* ChartCollections() const { return m_collections; }
+    static void SetExports(IMxAnalysisExports* exports);
+    // The page list of an export command (9060, 9080 or 9100); empty while
+    // the rows axis has no class or the table holds no run.
+    QList<MxPageListEntry> PageList(int command) const;
+
+    // The view an analysis shows: a paged view with the report window on
+    // its first tab, made by the ui library.
+    using ViewFactory = std::function<TView*(MxCatchAnalysis&)>;
+    static void SetViewFactory(ViewFactory factory);
+
+    // IDiagramParent
+    IMxDiagramTargetView* GetDiagramTargetView() const override;
+
+    // --- node -------------------------------------------------------------
+    IMxQueryManager* GetQueryManager() const override;
+    void SetQuery(IMxQuery* query) override;
+    void QueryDeleted(IMxQuery* query) override;
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void GetActionIds(QList<int>& ids) override;
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+    void Initialize(const XmlElement* node) override;
+    TView* CreateView() override;
+    void PropertiesChanged() override;
+    int GetImageIndex() const override;
+    bool CanCopy() const override { return true; }
+    int ChildCount() override;
+    TActionTarget* Child(int index) override;
+
+signals:
+    // A variable of an axis is being removed: views that show it drop it.
+    void variableRemoving(IMxReportVariable* variable);
+
+protected:
+    void Create(const TNodeParams& params) override;
+    void Teardown() override;
+    // True while a run is under way and the call does not come from the
+    // run itself: a recalculation, a reset or a new run then does nothing.
+    bool IsBlockedByRun() const { return m_running && !m_runOwnCall; }
+    bool IsChildSaved(const AVisibleNodeComponentImpl* child) const override;
+
+private:
+    friend class MxDataSampleSpoolerForCatch;
+    friend class TAnalysisRunScope;
+    bool checkRun();
+    void freeTemporaryCharts();
+
+    IMxAnalysisManager* m_manager;
+    int m_std = 0;
+    bool m_absEff = false;
+    int m_sortPar = -1;
+    MxRowSort m_sortLoc = MxRowSort::ByKey;
+    bool m_sortAsc = true;
+    bool m_uao = false;
+    bool m_mdc = true;
+    bool m_bri = true;
+    int m_mas = 0;
+    MxAxisInfo* m_axes[3] = {nullptr, nullptr, nullptr};
+    std::unique_ptr<MxGroupTable> m_table;
+    std::unique_ptr<MxDataSampleSpoolerForCatch> m_spooler;
+    QStringList m_rangeTexts;
+    IMxAnalysisChartCollections* m_collections = nullptr;
+    // The "chm" and "dgm" elements as read, written back while no
+    // collections stand behind them.
+    std::unique_ptr<XmlElement> m_keptCharts;
+    std::unique_ptr<XmlElement> m_keptDiagrams;
+    bool m_running = false;
+    bool m_runOwnCall = false;
+    bool m_maskCached = false;
+    quint64 m_cachedMask = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <vector>
+
+#include "analyses/AxisKeys.h"
+
+class IMxDBColumn;
+class IMxDBTable;
+class KIVBinaryDataSet;
+
+// The Data table's fields and its current record as the axis key and label
+// rules read them.  Field kinds, standard codes and unknown-value texts are
+// taken once when it is made, so that a walk asks the table nothing per
+// record but the record's own values.
+class TDataRecordAccess final : public IMxAxisRecord
+{
+public:
+    // Table may be nullptr: no fields then.
+    explicit TDataRecordAccess(IMxDBTable* table);
+
+    MxAxisFieldKind FieldKind(int fieldNo) const override;
+    int StandardCode(int fieldNo) const override;
+    QString UnknownText(int fieldNo) const override;
+    bool LookupAlias(int fieldNo, const QString& key, QString& alias) const override;
+    QString EditText(int fieldNo) const override;
+    DateTimeValue DateTime(int fieldNo) const override;
+    QString GearText() const override;
+    int SampleCounter() const override { return m_sampleCounter; }
+
+    void SetSampleCounter(int counter) { m_sampleCounter = counter; }
+    IMxDBTable* Table() const { return m_table; }
+    int FieldCount() const { return static_cast<int>(m_fields.size()) - 1; }
+    // The number of the field's text (0 when it is none).
+    double Number(int fieldNo) const;
+    // The column at a field number; nullptr outside the table.
+    IMxDBColumn* Column(int fieldNo) const;
+
+private:
+    struct Field
+    {
+        MxAxisFieldKind kind = MxAxisFieldKind::Text;
+        int code = 0;
+        QString unknown;
+        IMxDBColumn* column = nullptr;
+    };
+    const Field* field(int fieldNo) const;
+
+    IMxDBTable* m_table;
+    KIVBinaryDataSet* m_dataset = nullptr;
+    std::vector<Field> m_fields;  // by field number, [0] unused
+    int m_gearField = -1;
+    int m_sampleCounter = 0;
+};

@@ -1,0 +1,569 @@
+#include "analyses/DataSampleSpoolerForCatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "analyses/Analysis.h"
+#include "analyses/AxisInfo.h"
+#include "analyses/DataRecord.h"
+#include "charts/GroupTable.h"
+#include "core/base/MessageService.h"
+#include "core/numerics/Statistics.h"
+#include "core/store/BinaryTableFile.h"
+#include "core/store/StdSchema.h"
+#include "core/store/Units.h"
+#include "core/text/DateTime.h"
+#include "core/text/StrUtils.h"
+#include "queries/FieldRanges.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool IsSubtotalStatistic(int statistic)
+{
+    return statistic == msBasicSubtotal || statistic == msSampleSubtotal;
+}
+
+bool IsAuxiliaryStatistic(int statistic)
+{
+    return statistic == msSumOfSquares || statistic == msSumOfReciprocals ||
+           statistic == msSumTimesEffort;
+}
+
+// Which of the three table dimensions (0 rows, 1 columns, 2 pages) the
+// cells of a variable on an axis run along.
+bool HasDimension(int axis, int dim)
+{
+    return dim == 2 || (axis == 0 && dim == 1) || (axis == 1 && dim == 0) || axis == 2;
+}
+
+MxVarId SumKeyOf(const MxVarId& v, MxVarKind kind)
+{
+    MxVarId r;
+    MakeVarId(kind, msSum, cbNone, v.Restrictions, v.RankTest, v.RankLevel, v.ExcludeKind, false,
+              false, pbPage, v.Unit, v.Link, r);
+    return r;
+}
+
+}  // namespace
+
+MxDataSampleSpoolerForCatch::MxDataSampleSpoolerForCatch(MxCatchAnalysis* analysis)
+    : MxDataSpooler(analysis, false), m_analysis(analysis)
+{
+}
+
+MxDataSampleSpoolerForCatch::~MxDataSampleSpoolerForCatch() = default;
+
+IMxQuery* MxDataSampleSpoolerForCatch::GetQuery()
+{
+    if (DataSource())
+        return MxDataSpooler::GetQuery();
+    return m_analysis->GetQuery();
+}
+
+qint64 MxDataSampleSpoolerForCatch::GetSampleMask()
+{
+    return static_cast<qint64>(m_analysis->GetSampleUnitMask());
+}
+
+bool MxDataSampleSpoolerForCatch::GetZeroEffortAsOne() { return m_analysis->GetUao(); }
+
+bool MxDataSampleSpoolerForCatch::GetReportRanges() { return m_analysis->GetBuildRangeInfo(); }
+
+void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
+{
+    MxDataSpooler::BeginSpool(keepPosition);
+    m_table = m_analysis->GetGroupTable();
+    m_table->Reset();
+    m_zeroEffortWarned = false;
+    m_stageQuestionAsked = false;
+    m_raisingFactor = 1;
+    m_lastKey.clear();
+    m_std = m_analysis->GetStd();
+    AMxProjectProperties* properties = m_analysis->GetProjectProperties();
+    m_hasLength = properties && properties->GetHasLength();
+    m_firstStage = properties ? properties->GetFirstGonadalStage() : 0;
+    m_stageCount = properties ? properties->GetGonadalStages() : 0;
+    m_matureStage = m_analysis->GetLowestMatureStage();
+    IMxDBTable* table = Table();
+    m_record = std::make_unique<TDataRecordAccess>(table);
+    auto fieldOf = [table](int code) {
+        const int field = table ? table->PredefinedFieldNo(code) : -1;
+        return field > 0 ? field : 0;
+    };
+    m_dateField = fieldOf(dfDate);
+    m_lengthField = fieldOf(dfLength);
+    m_stageField = fieldOf(dfGonadalStage);
+    m_rankField = fieldOf(dfRank);
+    m_numberField = fieldOf(dfNumber);
+    auto scaleOf = [table](int code, double (*factor)(const TUnits&)) {
+        IMxDBColumn* column = table ? table->GetPredefinedColumn(code) : nullptr;
+        if (!column || column->GetConversion() == 0)
+            return 1.0;
+        return factor(column->GetUnits()) / column->GetConversion();
+    };
+    m_lengthToCm = scaleOf(dfLength, &CmFactor);
+    m_weightToGram = scaleOf(dfWeight, &GramFactor);
+
+    for (int i = 0; i < 3; ++i) {
+        MxAxisInfo* axis = m_analysis->Axis(i);
+        AxisWalk& a = m_axes[i];
+        a = AxisWalk();
+        a.grouping = axis->Grouping();
+        a.recordLevel = axis->IsRecordLevelAxis();
+        a.groups.clear();
+        a.counters.clear();
+    }
+    for (int x = 0; x < 3; ++x) {
+        std::vector<WalkKey>& keys = m_keys[x];
+        keys.clear();
+        for (const MxVarIdObj& entry : m_table->Axis(x).Variables()) {
+            WalkKey w;
+            w.key = entry.VarId;
+            w.axis = x;
+            w.level = m_analysis->VariableAverageLevel(w.key);
+            w.sample = m_analysis->IsSampleVariable(w.key);
+            w.sampleOrCount = m_analysis->IsSampleVariableOrCount(w.key);
+            w.skipped = !m_hasLength &&
+                        (w.key.Kind == vkLength || w.key.Kind == vkConditionFactor);
+            w.subtotal = IsSubtotalStatistic(w.key.Statistic);
+            if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
+                w.baseCheck = true;
+                w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
+            }
+            if (w.key.ExcludeKind != vkNone) {
+                w.hasExclusion = true;
+                MxVarId exclusion = w.key;
+                exclusion.Kind = w.key.ExcludeKind;
+                w.exclusionUnknown = unknownValueOf(exclusion);
+            }
+            keys.push_back(std::move(w));
+        }
+        // A key summed per basic sample or sample reads its subtotal.
+        for (WalkKey& w : keys) {
+            if (w.level != MxWalkLevel::BasicSample && w.level != MxWalkLevel::Sample)
+                continue;
+            MxVarId subtotal = w.key;
+            subtotal.Statistic = LevelSubtotalStatistic(w.level);
+            for (size_t k = 0; k < keys.size(); ++k) {
+                if (SameVarId(keys[k].key, subtotal)) {
+                    w.subtotalOf = static_cast<int>(k);
+                    w.subtotalKey = keys[k].key;
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void MxDataSampleSpoolerForCatch::EndSpool(bool keepPosition)
+{
+    MxDataSpooler::EndSpool(keepPosition);
+    m_record.reset();
+    m_analysis->AfterSpool();
+}
+
+// --- one record --------------------------------------------------------------
+
+int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool search,
+                                             bool sorted)
+{
+    AxisWalk& a = m_axes[axis];
+    if (search) {
+        const auto it = a.groups.constFind(key);
+        if (it != a.groups.constEnd())
+            return it.value();
+    }
+    const int before = m_table->NumberOfGroups(axis);
+    const int index = m_table->GroupIndex(axis, key, search, true, sorted);
+    if (index < 0)
+        return index;
+    if (m_table->NumberOfGroups(axis) != before && index < before) {
+        // A class put in between moves the classes after it.
+        a.groups.clear();
+        const MxAxis& groups = m_table->Axis(axis);
+        for (int i = 0; i < groups.Count(); ++i)
+            a.groups.insert(groups.Key(i), i);
+    } else {
+        a.groups.insert(key, index);
+    }
+    return index;
+}
+
+int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery)
+{
+    AxisWalk& a = m_axes[axis];
+    const MxAxisGrouping& g = a.grouping;
+    a.unknown = IsUnknownGroupValue(g, *m_record);
+    a.key.clear();
+    if (g.GroupField < 0)
+        return -1;
+    if (a.recordLevel && !inQuery)
+        return -1;
+    if (a.unknown)
+        return -1;
+    if (g.Condensed &&
+        (g.GroupField == 1 || (g.GroupField == 0 && !m_axes[OppositeAxis(axis)].recordLevel)))
+        return -1;
+    QString key = AxisClassKey(g, *m_record, a.state);
+    if (key.isEmpty())
+        return -1;
+    m_lastKey = key;
+    a.key = key;
+    bool lookUp = true;
+    if (g.IntervalKind == MxIntervalKind::None &&
+        ((g.GroupField == 0 && newSample) || g.GroupField == 1))
+        lookUp = false;
+    return lookupGroup(axis, key, lookUp, axis != 0);
+}
+
+void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool newSample,
+                                                    bool inQuery)
+{
+    MxDataSpooler::AddRecordToGroups(newBasicSample, newSample, inQuery);
+    // A sample without effort ends the walk before it adds anything.
+    if (StoppedAtRecord() > 0)
+        return;
+    TDataSourceTable* source = DataSource();
+    if (newBasicSample)
+        m_raisingFactor = source->EffortFactor(m_std);
+    m_emptyCatch = source->IsEmptyCatch();
+    m_record->SetSampleCounter(SampleCount());
+
+    int keys[3];
+    for (int i = 0; i < 3; ++i)
+        keys[i] = classKey(i, newSample, inQuery);
+
+    // Condensed axes number the samples (or records) within the opposite
+    // axis' class.
+    bool recordAxisTook = false;
+    for (int i = 0; i < 3; ++i) {
+        if (m_axes[i].recordLevel && inQuery && !m_axes[i].unknown)
+            recordAxisTook = true;
+    }
+    for (int i = 0; i < 2; ++i) {
+        AxisWalk& a = m_axes[i];
+        const int opposite = OppositeAxis(i);
+        if (!a.grouping.Condensed || a.grouping.GroupField > 1 || m_axes[opposite].recordLevel ||
+            keys[opposite] < 0)
+            continue;
+        int& counter = a.counters[m_axes[opposite].key];
+        if (newSample || a.grouping.GroupField == 1)
+            ++counter;
+        keys[i] = lookupGroup(i, QString::number(counter), true, i != 0);
+    }
+    if (recordAxisTook && m_analysis->GetBuildRangeInfo() && Ranges())
+        Ranges()->AddRecord(static_cast<std::int32_t>(Table()->GetRecordLevelMask()));
+
+    accumulate(keys[1], keys[0], keys[2], inQuery);
+}
+
+// --- accumulation ------------------------------------------------------------
+
+void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool inQuery)
+{
+    for (int x = 0; x < 3; ++x) {
+        bool eligible = inQuery;
+        if (eligible && m_axes[2].recordLevel)
+            eligible = !m_axes[2].unknown;
+        if (eligible)
+            eligible = x == 2 ? !(m_axes[0].unknown || m_axes[1].unknown)
+                              : !m_axes[OppositeAxis(x)].unknown;
+        const int c = x == 1 ? -1 : col;
+        const int r = x == 0 ? -1 : row;
+        for (WalkKey& w : m_keys[x]) {
+            if (w.skipped || w.level != MxWalkLevel::Record)
+                continue;
+            if (w.subtotal && w.sampleOrCount) {
+                // Each sample adds once to the cell of a sample count.
+                if (!inQuery && w.key.Kind == vkFrequency)
+                    continue;
+                if (m_table->CellValue(x, c, r, page, w.key) > 0)
+                    continue;
+            } else if (!eligible) {
+                continue;
+            }
+            if (!w.sample && !recordPasses(w.key))
+                continue;
+            double value = recordValueOfType(w.key);
+            if (w.baseCheck && value != 0 && recordValueOfType(w.baseKey) == 0)
+                value = 0;
+            m_table->AddValue(x, c, r, page, w.key, value, 7);
+            if (w.subtotal) {
+                const Address address{c, r, page};
+                if (w.touched.empty() || !(w.touched.back() == address))
+                    w.touched.push_back(address);
+            }
+            if (!Running())
+                return;
+        }
+    }
+}
+
+void MxDataSampleSpoolerForCatch::GroupBreak(int level)
+{
+    MxDataSpooler::GroupBreak(level);
+    if (level != 2 && level != 3)
+        return;
+    const auto walkLevel = static_cast<MxWalkLevel>(level);
+    for (int x = 0; x < 3; ++x) {
+        for (WalkKey& w : m_keys[x]) {
+            if (!w.skipped && w.level == walkLevel && w.subtotalOf >= 0)
+                addSubtotals(w);
+        }
+    }
+    // The next basic sample or sample starts from empty subtotals.
+    const MxStatistic subtotal = LevelSubtotalStatistic(walkLevel);
+    for (int x = 0; x < 3; ++x) {
+        for (WalkKey& w : m_keys[x]) {
+            if (w.key.Statistic != subtotal)
+                continue;
+            for (const Address& a : w.touched) {
+                for (int k = 0; k < 8; ++k) {
+                    m_table->SetCellValue(x, (k & 1) ? -1 : a.col, (k & 2) ? -1 : a.row,
+                                          (k & 4) ? -1 : a.page, w.key, kNaN);
+                }
+            }
+            w.touched.clear();
+        }
+    }
+}
+
+void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
+{
+    // Only the cells whose subtotal took a value in this basic sample or
+    // sample can add anything: the others hold no value.
+    const WalkKey& sub = m_keys[w.axis][static_cast<size_t>(w.subtotalOf)];
+    if (sub.touched.empty())
+        return;
+    const bool auxiliary = IsAuxiliaryStatistic(w.key.Statistic);
+    int groups[3];
+    for (int d = 0; d < 3; ++d)
+        groups[d] = m_table->NumberOfGroups(d);
+    // The index a walked cell index stands for along a dimension; false when
+    // the visit of the cells leaves it out.  A record without a class adds
+    // to the total directly, which only the sums of squares, reciprocals
+    // and effort products visit as a cell of their own.
+    auto canonical = [&](int dim, int index, int& out) {
+        if (!HasDimension(w.axis, dim)) {
+            out = -1;
+            return true;
+        }
+        if (w.sample && m_axes[dim].recordLevel) {
+            out = 0;
+            return true;
+        }
+        if (index >= 0) {
+            out = index;
+            return true;
+        }
+        if (dim == 2 && groups[2] == 0) {
+            out = 0;
+            return true;
+        }
+        out = groups[dim];
+        return auxiliary;
+    };
+    std::vector<Address> cells;
+    cells.reserve(sub.touched.size() * (auxiliary ? 8 : 1));
+    for (const Address& a : sub.touched) {
+        int c = 0, r = 0, p = 0;
+        if (!canonical(1, a.col, c) || !canonical(0, a.row, r) || !canonical(2, a.page, p))
+            continue;
+        if (!auxiliary) {
+            cells.push_back({c, r, p});
+            continue;
+        }
+        // Sums of squares take each total as a cell of its own, so that a
+        // total's square is the square of the total's subtotal.
+        const int cs[2] = {c, HasDimension(w.axis, 1) && c >= 0 && !(w.sample && m_axes[1].recordLevel) ? groups[1] : c};
+        const int rs[2] = {r, HasDimension(w.axis, 0) && r >= 0 && !(w.sample && m_axes[0].recordLevel) ? groups[0] : r};
+        const int ps[2] = {p, !(w.sample && m_axes[2].recordLevel) && groups[2] > 0 ? groups[2] : p};
+        for (int k = 0; k < 8; ++k)
+            cells.push_back({cs[k & 1], rs[(k >> 1) & 1], ps[(k >> 2) & 1]});
+    }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    const int flags = auxiliary ? 0 : 7;
+    for (const Address& a : cells) {
+        double value = applyStatistic(w.key.Statistic, 1,
+                                      m_table->Value(w.axis, a.col, a.row, a.page, w.subtotalKey));
+        if (value == 0 && (w.key.Statistic == msMin || w.key.Statistic == msMax) &&
+            !m_table->IsAvailable(w.axis, a.col, a.row, a.page, w.subtotalKey))
+            value = kNaN;
+        if (w.hasExclusion && value == w.exclusionUnknown)
+            value = kNaN;
+        m_table->AddValue(w.axis, a.col, a.row, a.page, w.key, value, flags);
+    }
+}
+
+// --- record values -----------------------------------------------------------
+
+double MxDataSampleSpoolerForCatch::fieldNumber(int fieldNo) const
+{
+    return fieldNo > 0 ? m_record->Number(fieldNo) : 0;
+}
+
+double MxDataSampleSpoolerForCatch::applyStatistic(int statistic, double c, double value)
+{
+    if (value == 0)
+        return 0;
+    switch (statistic) {
+    case msSumOfSquares: return c * value * value;
+    case msSumOfReciprocals: return 1 / value;
+    case msSumTimesEffort: return value * Effort();
+    case msSumTimesIndividuals: return value * rawValue(vkIndividuals);
+    default: return value * c;
+    }
+}
+
+double MxDataSampleSpoolerForCatch::recordValueOfType(const MxVarId& key)
+{
+    const double value = rawValue(key.Kind, &key);
+    double c = 1;
+    if (key.CalcBy == cbIndividuals && key.Kind != vkIndividuals && key.Kind != vkWeight)
+        c = rawValue(vkIndividuals);
+    return applyStatistic(key.Statistic, c, value);
+}
+
+double MxDataSampleSpoolerForCatch::rawValue(int kind, const MxVarId* key)
+{
+    TDataSourceTable* source = DataSource();
+    const DateTimeValue date = m_dateField > 0 ? m_record->DateTime(m_dateField) : 0;
+    switch (kind) {
+    case vkBasicSamples:
+    case vkSamples:
+    case vkBioRecords:
+    case vkFrequency:
+        return 1;
+    case vkDate: return DateOfValue(date).isValid() ? DateToDayNumber(date) : 0;
+    case vkDayOfYear: return DateOfValue(date).isValid() ? DateOfValue(date).dayOfYear() : 0;
+    case vkDayOfMonth: return DateOfValue(date).isValid() ? DateOfValue(date).day() : 0;
+    case vkDayOfWeek: return DateOfValue(date).isValid() ? DateOfValue(date).dayOfWeek() : 0;
+    case vkWeek: return DateOfValue(date).isValid() ? CalendarWeekOf(date) : 0;
+    case vkMonth: return DateOfValue(date).isValid() ? DateOfValue(date).month() : 0;
+    case vkYear: return DateOfValue(date).isValid() ? DateOfValue(date).year() : 0;
+    case vkIndividuals:
+        return m_emptyCatch ? 0 : source->GetRaisedValue(dfNumber, m_std) * m_raisingFactor;
+    case vkWeight:
+        return m_emptyCatch ? 0 : source->GetRaisedValue(dfWeight, m_std) * m_raisingFactor;
+    case vkLength:
+        return m_emptyCatch ? 0 : fieldNumber(m_lengthField);
+    case vkStratum:
+    case vkStation:
+    case vkSettingType:
+    case vkMesh:
+    case vkGonadalStage:
+    case vkRank: {
+        const int field = Table()->PredefinedFieldNo(VarKindToDataField(kind));
+        return field > 0 ? fieldNumber(field) : 0;
+    }
+    case vkAbsoluteEffort: {
+        const double effort = Effort();
+        if (effort == 0 && !m_zeroEffortWarned) {
+            m_zeroEffortWarned = true;
+            ShowWarning(QStringLiteral("Value of absolute effort found is zero at record # ") +
+                        QString::number(Position() + 1) +
+                        QStringLiteral(". Calculations may be corrupted. You should correct this "
+                                       "or optionally force zero-values to 1 in properties of the "
+                                       "analysis."));
+        }
+        return effort;
+    }
+    case vkSampleRaising1: return source->GetEffortValue(1);
+    case vkSampleRaising2: return source->GetEffortValue(2);
+    case vkConversionFactor: {
+        const bool recordLevel =
+            key && m_analysis->VariableAverageLevel(*key) == MxWalkLevel::Record;
+        return recordLevel ? m_raisingFactor * source->CatchFractionFactor(m_std) : m_raisingFactor;
+    }
+    case vkConditionFactor: {
+        if (m_emptyCatch)
+            return 0;
+        const double lengthCm = fieldNumber(m_lengthField) * m_lengthToCm;
+        if (!(lengthCm > 0))
+            return 0;
+        const double n = std::max(rawValue(vkIndividuals), 1.0);
+        const double weight = rawValue(vkWeight) / n * m_weightToGram;
+        return ConditionFactor(lengthCm, weight, 3);
+    }
+    case vkTableColumn: {
+        auto* column = key ? dynamic_cast<IMxDBColumn*>(key->Link) : nullptr;
+        if (!column)
+            return 0;
+        const TFieldDef* def = column->GetFieldDef();
+        const int field = column->GetField();
+        double value = 0;
+        if (def && (def->DataType == ftDate || def->DataType == ftTime) && field > 0)
+            value = m_record->DateTime(field);
+        else
+            value = StrToFloatOrZero(column->GetEditText());
+        if (column->GetSampleLevel() == 1)
+            value *= source->CatchFractionFactor(m_std) * m_raisingFactor;
+        return value;
+    }
+    default:
+        return 0;
+    }
+}
+
+bool MxDataSampleSpoolerForCatch::stageInRange(bool mature)
+{
+    if (m_stageCount == 0 && !m_stageQuestionAsked) {
+        m_stageQuestionAsked = true;
+        const MsgAnswer answer = AskQuestion(
+            MsgKind::Warning,
+            QStringLiteral("Number of defined Gonadal stages = 0!\r\nCheck maturity definitions "
+                           "in Project properties.\r\nDo you want to continue?"),
+            MsgButtons::YesNo);
+        if (answer != MsgAnswer::Yes)
+            CancelSpool();
+    }
+    const int stage = static_cast<int>(fieldNumber(m_stageField));
+    const bool inRange = stage >= m_firstStage && stage <= m_firstStage + m_stageCount;
+    return inRange && (!mature || stage >= m_matureStage);
+}
+
+bool MxDataSampleSpoolerForCatch::recordPasses(const MxVarId& key)
+{
+    if (m_emptyCatch)
+        return false;
+    if (key.Restrictions & vrRankTest) {
+        const int rank = static_cast<int>(fieldNumber(m_rankField));
+        switch (key.RankTest) {
+        case 0: if (rank != key.RankLevel) return false; break;
+        case 1: if (!(rank < key.RankLevel)) return false; break;
+        case 2: if (!(rank > key.RankLevel)) return false; break;
+        case 3: if (rank == key.RankLevel) return false; break;
+        default: break;
+        }
+    }
+    if ((key.Restrictions & vrSingleIndividual) && rawValue(vkIndividuals) != 1)
+        return false;
+    if ((key.Restrictions & vrStaged) && !stageInRange(false))
+        return false;
+    if ((key.Restrictions & vrMature) && !stageInRange(true))
+        return false;
+    if (key.ExcludeKind != vkNone) {
+        MxVarId exclusion = key;
+        exclusion.Kind = key.ExcludeKind;
+        exclusion.Statistic = msSum;
+        exclusion.CalcBy = cbNone;
+        if (rawValue(exclusion.Kind, &exclusion) == unknownValueOf(exclusion))
+            return false;
+    }
+    return true;
+}
+
+double MxDataSampleSpoolerForCatch::unknownValueOf(const MxVarId& key) const
+{
+    IMxDBTable* table = Table();
+    if (!table)
+        return 0;
+    IMxDBColumn* column = table->GetPredefinedColumn(VarKindToDataField(key.Kind));
+    if (!column && key.Kind == vkTableColumn)
+        column = table->GetColumnById(key.Unit);
+    return column ? StrToFloatOrZero(column->GetDefaultValue()) : 0;
+}
