@@ -1,5 +1,6 @@
 #include "analyses/ui/ReportWindow.h"
 
+#include <QFontMetricsF>
 #include <QLayout>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -124,10 +125,13 @@ void MxReportWindow::SetWindow(QWidget* window)
     m_grid->setObjectName(QStringLiteral("sgReport"));
     right->addWidget(m_memo);
     right->addWidget(m_grid);
+    // The memo keeps its height; the grid takes what the window gains.
+    right->setStretchFactor(0, 0);
     right->setStretchFactor(1, 1);
     right->setSizes({m_memoHeight, std::max(1, window->height() - m_memoHeight)});
     splitter->addWidget(m_tree);
     splitter->addWidget(right);
+    splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({m_treeWidth, std::max(1, window->width() - m_treeWidth)});
     if (window->layout())
@@ -206,6 +210,9 @@ void MxReportWindow::FitMemoFont()
     const qint64 height = Round(FontPixelHeight(font) * m_grid->Zoom());
     font.setPixelSize(static_cast<int>(std::max<qint64>(1, height)));
     m_memo->setFont(font);
+    // The summary lines line their values up with tabs eight characters
+    // apart.
+    m_memo->setTabStopDistance(QFontMetricsF(font).averageCharWidth() * 8);
 }
 
 void MxReportWindow::Refresh()
