@@ -6,6 +6,7 @@
 #include "analyses/DataSampleSpoolerForCatch.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/RequiredVariables.h"
+#include "analyses/XmlAttributes.h"
 #include "charts/GroupTable.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
@@ -667,17 +668,26 @@ int MxCatchAnalysis::ChildCount() { return MxQueryConnection::ChildCount(); }
 
 TActionTarget* MxCatchAnalysis::Child(int index) { return MxQueryConnection::Child(index); }
 
+std::vector<MxXmlAttribute> MxCatchAnalysis::storedAttributes()
+{
+    return {IntAttribute("Std", m_std),
+            BoolAttribute("AbsEff", m_absEff),
+            {QStringLiteral("SortPar"), MxXmlAttribute::Int, -1, [this] { return m_sortPar; },
+             [this](int v) { SetSortPar(v); }},
+            // Read after SortPar, so that an absent SortLoc leaves no sort.
+            {QStringLiteral("SortLoc"), MxXmlAttribute::Int, 0,
+             [this] { return static_cast<int>(m_sortLoc); },
+             [this](int v) { m_sortLoc = static_cast<MxRowSort>(v); }},
+            BoolAttribute("SortAsc", m_sortAsc),
+            BoolAttribute("uao", m_uao),
+            BoolAttribute("mdc", m_mdc, true),
+            BoolAttribute("bri", m_bri, true),
+            IntAttribute("mas", m_mas, m_mas)};
+}
+
 void MxCatchAnalysis::Open(const XmlElement& node)
 {
-    m_std = XmlReadInt32Def(node, QStringLiteral("Std"), 0);
-    m_absEff = XmlReadBoolDef(node, QStringLiteral("AbsEff"), false);
-    SetSortPar(XmlReadInt32Def(node, QStringLiteral("SortPar"), -1));
-    m_sortLoc = static_cast<MxRowSort>(XmlReadInt32Def(node, QStringLiteral("SortLoc"), 0));
-    m_sortAsc = XmlReadBoolDef(node, QStringLiteral("SortAsc"), false);
-    m_uao = XmlReadBoolDef(node, QStringLiteral("uao"), false);
-    m_mdc = XmlReadBoolDef(node, QStringLiteral("mdc"), true);
-    m_bri = XmlReadBoolDef(node, QStringLiteral("bri"), true);
-    m_mas = XmlReadInt32Def(node, QStringLiteral("mas"), m_mas);
+    ReadXmlAttributes(node, storedAttributes());
     for (int i = 0; i < 3; ++i) {
         if (const XmlElement* element = node.firstChild(AxisAttrName(i)))
             m_axes[i]->Open(*element);
@@ -698,15 +708,7 @@ void MxCatchAnalysis::Open(const XmlElement& node)
 
 void MxCatchAnalysis::Save(XmlElement& node)
 {
-    node.setIntAttribute(QStringLiteral("Std"), m_std);
-    node.setBoolAttribute(QStringLiteral("AbsEff"), m_absEff);
-    node.setIntAttribute(QStringLiteral("SortPar"), m_sortPar);
-    node.setIntAttribute(QStringLiteral("SortLoc"), static_cast<int>(m_sortLoc));
-    node.setBoolAttribute(QStringLiteral("SortAsc"), m_sortAsc);
-    node.setBoolAttribute(QStringLiteral("uao"), m_uao);
-    node.setBoolAttribute(QStringLiteral("mdc"), m_mdc);
-    node.setBoolAttribute(QStringLiteral("bri"), m_bri);
-    node.setIntAttribute(QStringLiteral("mas"), m_mas);
+    WriteXmlAttributes(node, storedAttributes());
     for (int i = 0; i < 3; ++i) {
         if (XmlElement* old = node.firstChild(AxisAttrName(i)))
             node.removeChild(old);

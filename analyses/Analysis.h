@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QStringList>
 
@@ -37,6 +38,7 @@ class MxGroupTable;
 class MxReportVariable;
 class TDataSourceTable;
 class AMxFieldRanges;
+struct MxXmlAttribute;
 
 // The chart and diagram collections of an analysis as its run sees them.
 // The collections put their charts and diagrams behind it; tests record the
@@ -278,6 +280,8 @@ private:
     friend class MxDataSampleSpoolerForCatch;
     friend class TAnalysisRunScope;
     bool checkRun();
+    // The analysis' own attributes in their stored order.
+    std::vector<MxXmlAttribute> storedAttributes();
     void freeTemporaryCharts();
 
     IMxAnalysisManager* m_manager;

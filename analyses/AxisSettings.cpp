@@ -1,5 +1,7 @@
 #include "analyses/AxisSettings.h"
 
+#include "analyses/XmlAttributes.h"
+
 #include "core/store/StdSchema.h"
 #include "core/text/StrUtils.h"
 #include "core/text/Vocabulary.h"
@@ -11,24 +13,37 @@ const QString kUserInterval = QStringLiteral("UserInt");
 
 }  // namespace
 
+namespace {
+
+// The grouping's attributes in their stored order, with their read
+// defaults (GrpId -1, every other 0 or false).
+std::vector<MxXmlAttribute> GroupingAttributes(MxAxisGrouping& g)
+{
+    return {IntAttribute("GrpFld", g.GroupField),
+            IntAttribute("GrpId", g.GroupId, -1),
+            IntAttribute("TInt", g.TimeInterval),
+            IntAttribute("TimeType", g.TimeType),
+            {QStringLiteral("Int"), MxXmlAttribute::Int, 0,
+             [&g] { return static_cast<int>(g.IntervalKind); },
+             [&g](int v) { g.IntervalKind = static_cast<MxIntervalKind>(v); }},
+            IntAttribute("FixInt", g.FixedInterval),
+            IntAttribute("St10", g.IntervalPower),
+            BoolAttribute("shocod", g.ShowCode),
+            BoolAttribute("ShowEmptInt", g.ShowEmptyIntervals),
+            BoolAttribute("LnBins", g.LnBins),
+            BoolAttribute("Ulog10", g.UseLog10),
+            BoolAttribute("NameByLowInt", g.NameByLowInt),
+            BoolAttribute("Con", g.Condensed),
+            BoolAttribute("MRG", g.MakeRestGroup),
+            BoolAttribute("EUB", g.ExcludeUnknown)};
+}
+
+}  // namespace
+
 void OpenAxisGrouping(const XmlElement& node, MxAxisGrouping& grouping)
 {
     MxAxisGrouping g;
-    g.IntervalKind = static_cast<MxIntervalKind>(XmlReadInt32Def(node, QStringLiteral("Int"), 0));
-    g.TimeInterval = XmlReadInt32Def(node, QStringLiteral("TInt"), 0);
-    g.TimeType = XmlReadInt32Def(node, QStringLiteral("TimeType"), 0);
-    g.GroupField = XmlReadInt32Def(node, QStringLiteral("GrpFld"), 0);
-    g.GroupId = XmlReadInt32Def(node, QStringLiteral("GrpId"), -1);
-    g.FixedInterval = XmlReadInt32Def(node, QStringLiteral("FixInt"), 0);
-    g.IntervalPower = XmlReadInt32Def(node, QStringLiteral("St10"), 0);
-    g.ShowCode = XmlReadBoolDef(node, QStringLiteral("shocod"), false);
-    g.ShowEmptyIntervals = XmlReadBoolDef(node, QStringLiteral("ShowEmptInt"), false);
-    g.LnBins = XmlReadBoolDef(node, QStringLiteral("LnBins"), false);
-    g.UseLog10 = XmlReadBoolDef(node, QStringLiteral("Ulog10"), false);
-    g.NameByLowInt = XmlReadBoolDef(node, QStringLiteral("NameByLowInt"), false);
-    g.Condensed = XmlReadBoolDef(node, QStringLiteral("Con"), false);
-    g.MakeRestGroup = XmlReadBoolDef(node, QStringLiteral("MRG"), false);
-    g.ExcludeUnknown = XmlReadBoolDef(node, QStringLiteral("EUB"), false);
+    ReadXmlAttributes(node, GroupingAttributes(g));
     if (const XmlElement* list = node.firstChild(kUserIntervals)) {
         for (const auto& child : list->children())
             g.UserIntervals.emplace_back(child.get());
@@ -36,23 +51,10 @@ void OpenAxisGrouping(const XmlElement& node, MxAxisGrouping& grouping)
     grouping = std::move(g);
 }
 
-void SaveAxisGrouping(const MxAxisGrouping& g, XmlElement& node)
+void SaveAxisGrouping(const MxAxisGrouping& grouping, XmlElement& node)
 {
-    node.setIntAttribute(QStringLiteral("GrpFld"), g.GroupField);
-    node.setIntAttribute(QStringLiteral("GrpId"), g.GroupId);
-    node.setIntAttribute(QStringLiteral("TInt"), g.TimeInterval);
-    node.setIntAttribute(QStringLiteral("TimeType"), g.TimeType);
-    node.setIntAttribute(QStringLiteral("Int"), static_cast<int>(g.IntervalKind));
-    node.setIntAttribute(QStringLiteral("FixInt"), g.FixedInterval);
-    node.setIntAttribute(QStringLiteral("St10"), g.IntervalPower);
-    node.setBoolAttribute(QStringLiteral("shocod"), g.ShowCode);
-    node.setBoolAttribute(QStringLiteral("ShowEmptInt"), g.ShowEmptyIntervals);
-    node.setBoolAttribute(QStringLiteral("LnBins"), g.LnBins);
-    node.setBoolAttribute(QStringLiteral("Ulog10"), g.UseLog10);
-    node.setBoolAttribute(QStringLiteral("NameByLowInt"), g.NameByLowInt);
-    node.setBoolAttribute(QStringLiteral("Con"), g.Condensed);
-    node.setBoolAttribute(QStringLiteral("MRG"), g.MakeRestGroup);
-    node.setBoolAttribute(QStringLiteral("EUB"), g.ExcludeUnknown);
+    MxAxisGrouping& g = const_cast<MxAxisGrouping&>(grouping);
+    WriteXmlAttributes(node, GroupingAttributes(g));
     if (XmlElement* old = node.firstChild(kUserIntervals))
         node.removeChild(old);
     XmlElement& list = node.appendChild(kUserIntervals);

@@ -1,16 +1,28 @@
 #include "analyses/VariableLayout.h"
 
-#include "core/drawing/Colors.h"
+#include "analyses/XmlAttributes.h"
 
 namespace {
 
 const QString kRangeTag = QStringLiteral("SelRan");
 
-int ReadColor(const XmlElement& node, const QString& name, int def)
+// The layout's attributes in their stored order, with their read defaults
+// (ConF and MarkNew false, CONCOL the button colour -2, every other 0 or
+// false); "LIN" and the range come apart.
+std::vector<MxXmlAttribute> LayoutAttributes(MxVariableLayout& l)
 {
-    if (!node.hasAttribute(name))
-        return def;
-    return static_cast<int>(ConvertSystemColor(XmlTextToInt(node.attribute(name))));
+    return {IntAttribute("ND", l.Decimals),
+            BoolAttribute("SZ", l.ShowZeros),
+            ColorAttribute("COL", l.Color, 0),
+            BoolAttribute("ConF", l.ConditionalFormat),
+            BoolAttribute("MarkNew", l.MarkNew),
+            ColorAttribute("CONCOL", l.ConditionalColor, -2),
+            IntAttribute("ALG", l.Alignment),
+            BoolAttribute("BOR", l.Border),
+            BoolAttribute("UD", l.UseDefaultLabel),
+            BoolAttribute("TSE", l.ThousandSeparator),
+            BoolAttribute("ZIR", l.ZerosInRed),
+            BoolAttribute("PLT", l.AdHocChart)};
 }
 
 }  // namespace
@@ -31,21 +43,10 @@ void OpenVariableLayout(const XmlElement& node, MxVariableLayout& layout)
 {
     MxVariableLayout read;
     read.SelectRange.Assign(layout.SelectRange);
-    read.UseDefaultLabel = XmlReadBoolDef(node, QStringLiteral("UD"), false);
+    ReadXmlAttributes(node, LayoutAttributes(read));
     read.Label = XmlReadAttrDef(node, QStringLiteral("LIN"), QString());
-    read.Decimals = XmlReadInt32Def(node, QStringLiteral("ND"), 0);
-    read.ShowZeros = XmlReadBoolDef(node, QStringLiteral("SZ"), false);
-    read.Color = ReadColor(node, QStringLiteral("COL"), 0);
-    read.ConditionalFormat = XmlReadBoolDef(node, QStringLiteral("ConF"), false);
-    read.MarkNew = XmlReadBoolDef(node, QStringLiteral("MarkNew"), false);
-    read.ConditionalColor = ReadColor(node, QStringLiteral("CONCOL"), -2);
     if (const XmlElement* range = node.firstChild(kRangeTag))
         read.SelectRange.Open(*range);
-    read.Alignment = XmlReadInt32Def(node, QStringLiteral("ALG"), 0);
-    read.Border = XmlReadBoolDef(node, QStringLiteral("BOR"), false);
-    read.ThousandSeparator = XmlReadBoolDef(node, QStringLiteral("TSE"), false);
-    read.ZerosInRed = XmlReadBoolDef(node, QStringLiteral("ZIR"), false);
-    read.AdHocChart = XmlReadBoolDef(node, QStringLiteral("PLT"), false);
     IMxReportVariable* owner = layout.SelectRange.GetVariable();
     layout = read;
     layout.SelectRange = MxVariableRange::CreateCopy(read.SelectRange, owner);
@@ -53,20 +54,9 @@ void OpenVariableLayout(const XmlElement& node, MxVariableLayout& layout)
 
 void SaveVariableLayout(MxVariableLayout& layout, XmlElement& node)
 {
-    node.setIntAttribute(QStringLiteral("ND"), layout.Decimals);
-    node.setBoolAttribute(QStringLiteral("SZ"), layout.ShowZeros);
-    node.setIntAttribute(QStringLiteral("COL"), layout.Color);
-    node.setBoolAttribute(QStringLiteral("ConF"), layout.ConditionalFormat);
-    node.setBoolAttribute(QStringLiteral("MarkNew"), layout.MarkNew);
-    node.setIntAttribute(QStringLiteral("CONCOL"), layout.ConditionalColor);
+    WriteXmlAttributes(node, LayoutAttributes(layout));
+    node.setAttribute(QStringLiteral("LIN"), layout.Label);
     if (XmlElement* old = node.firstChild(kRangeTag))
         node.removeChild(old);
     layout.SelectRange.Save(node.appendChild(kRangeTag));
-    node.setIntAttribute(QStringLiteral("ALG"), layout.Alignment);
-    node.setBoolAttribute(QStringLiteral("BOR"), layout.Border);
-    node.setBoolAttribute(QStringLiteral("UD"), layout.UseDefaultLabel);
-    node.setBoolAttribute(QStringLiteral("TSE"), layout.ThousandSeparator);
-    node.setBoolAttribute(QStringLiteral("ZIR"), layout.ZerosInRed);
-    node.setBoolAttribute(QStringLiteral("PLT"), layout.AdHocChart);
-    node.setAttribute(QStringLiteral("LIN"), layout.Label);
 }

@@ -39,6 +39,6 @@ int NewVariableDecimals(const MxVarId& key);
 // ConvertSystemColor.  A value that is no number raises and leaves layout
 // as it was.
 void OpenVariableLayout(const XmlElement& node, MxVariableLayout& layout);
-// Writes "ND", "SZ", "COL", "ConF", "MarkNew", "CONCOL", "SelRan", "ALG",
-// "BOR", "UD", "TSE", "ZIR", "PLT", "LIN" in that order.
+// Writes "ND", "SZ", "COL", "ConF", "MarkNew", "CONCOL", "ALG", "BOR", "UD",
+// "TSE", "ZIR", "PLT", "LIN" in that order, and the "SelRan" child.
 void SaveVariableLayout(MxVariableLayout& layout, XmlElement& node);

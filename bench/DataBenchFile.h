@@ -6,7 +6,10 @@
 // decimal, Mesh 10-80, Number 1-5.  With the red-code marks, 10 % of the
 // records get Species "0" (an empty catch) and 2 % Mesh "-99" (an unknown
 // mesh), drawn from a second generator of the same seed, so that the
-// other values are those of the file without them.
+// other values are those of the file without them.  The survey file holds
+// 50,000 samples of 20 records in Date order over one year (Station 1-50,
+// Gear G1-G5, Mesh 10-80), 40 species codes, Number 1-5, Length 50.0-500.0
+// and Weight 1.0-2000.0.
 
 #include <cmath>
 #include <memory>
@@ -26,7 +29,10 @@
 
 inline constexpr qint64 kDataBenchRecords = 1000000;
 
-enum class TDataBenchMarks { None, RedCodes };
+enum class TDataBenchMarks { None, RedCodes, Survey };
+
+inline constexpr int kSurveySamples = 50000;
+inline constexpr int kSurveySampleRecords = 20;
 
 struct TDataBenchProject
 {
@@ -50,6 +56,11 @@ struct TDataBenchProject
         std::uniform_int_distribution<int> percent(0, 99);
         ds.SetDirectMode(true);
         ds.DirectInsertRecords(kDataBenchRecords);
+        if (marks == TDataBenchMarks::Survey) {
+            WriteSurvey(ds, random);
+            ds.SetDirectMode(false);
+            return;
+        }
         for (qint64 i = 0; i < kDataBenchRecords; ++i) {
             ds.DirectGoto(i);
             ds.SetAsFloat(length, std::round(lengths(random) * 10) / 10);
@@ -65,6 +76,36 @@ struct TDataBenchProject
             ds.DirectPost();
         }
         ds.SetDirectMode(false);
+    }
+
+    // The survey layout over the records inserted (see the file's head).
+    void WriteSurvey(KIVBinaryDataSet& ds, std::mt19937& random)
+    {
+        const int date = data->FindColumnByCaption("Date")->GetField();
+        const int station = data->FindColumnByCaption("Station")->GetField();
+        const int gear = data->FindColumnByCaption("Gear")->GetField();
+        std::uniform_real_distribution<double> lengths(50.0, 500.0);
+        std::uniform_real_distribution<double> weights(1.0, 2000.0);
+        std::uniform_int_distribution<int> numbers(1, 5);
+        std::uniform_int_distribution<int> speciesCodes(1, 40);
+        const QString gears[] = {QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"),
+                                 QStringLiteral("G4"), QStringLiteral("G5")};
+        constexpr double kFirstDay = 44927;  // 1 January 2023
+        qint64 i = 0;
+        for (int s = 0; s < kSurveySamples; ++s) {
+            for (int r = 0; r < kSurveySampleRecords; ++r, ++i) {
+                ds.DirectGoto(i);
+                ds.SetAsFloat(date, kFirstDay + std::floor(s * 365.0 / kSurveySamples));
+                ds.SetAsFloat(station, 1 + s % 50);
+                ds.SetEditText(gear, gears[(s / 50) % 5]);
+                ds.SetAsFloat(mesh, 10 + (s * 7) % 71);
+                ds.SetEditText(species, QString::number(100 + speciesCodes(random)));
+                ds.SetAsFloat(number, numbers(random));
+                ds.SetAsFloat(length, std::round(lengths(random) * 10) / 10);
+                ds.SetAsFloat(weight, std::round(weights(random) * 10) / 10);
+                ds.DirectPost();
+            }
+        }
     }
 
     virtual ~TDataBenchProject()

@@ -50,7 +50,8 @@ class IMxAxisInfo
 public:
     virtual ~IMxAxisInfo() = default;
     virtual int GetAxisIndex() const = 0;
-    // The Data field number the axis groups by (0 none, -1 not applicable).
+    // The Data field number the axis groups by (0 one class per sample, -1
+    // not grouped).
     virtual int GetGroupField() const = 0;
     // The Data field number of standard field n (2 Date, 4 Species).
     virtual int PredefinedFieldNo(int n) const = 0;
