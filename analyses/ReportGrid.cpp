@@ -96,17 +96,24 @@ public:
     }
 
 private:
-    MxReportBlock& Header(int col, int row, const QString& text, const KIVFont& font,
-                          int alignment = 0, int colSpan = 1, int rowSpan = 1)
+    MxReportBlock& Block(int col, int row, const KIVFont& font, int alignment, int colSpan,
+                         int rowSpan)
     {
         MxReportBlock& b = m_grid.Blocks.emplace_back();
         b.Col = col;
         b.Row = row;
         b.ColSpan = colSpan;
         b.RowSpan = rowSpan;
-        b.Text = text;
         b.Font = font;
         b.Alignment = alignment;
+        return b;
+    }
+
+    MxReportBlock& Header(int col, int row, const QString& text, const KIVFont& font,
+                          int alignment = 0, int colSpan = 1, int rowSpan = 1)
+    {
+        MxReportBlock& b = Block(col, row, font, alignment, colSpan, rowSpan);
+        b.Text = text;
         b.TextColor = font.Color();
         return b;
     }
@@ -141,14 +148,9 @@ private:
                int rowSpan)
     {
         IMxGridVariable* v = m_source.Variable(axis, index);
-        MxReportBlock& b = m_grid.Blocks.emplace_back();
-        b.Col = col;
-        b.Row = row;
-        b.RowSpan = rowSpan;
+        MxReportBlock& b = Block(col, row, v->GetFont(), v->GetLayout().Alignment, 1, rowSpan);
         b.Borders = borders;
         b.Variable = v;
-        b.Font = v->GetFont();
-        b.Alignment = v->GetLayout().Alignment;
         // A variable of an axis has no place along it: that index stays -1
         // and is no total of the axis.
         bool recordLevel = false;

@@ -9,81 +9,9 @@
 #include "analyses/AnalysisSummary.h"
 #include "charts/Diagram.h"
 #include "tests/analyses/AnalysisFixture.h"
+#include "tests/analyses/RecordingChartCollections.h"
 
 namespace {
-
-class RecordedChart : public IDiagramTarget
-{
-public:
-    RecordedChart(QString caption, bool kept) : caption(std::move(caption)), kept(kept) {}
-    bool GetPersistent() const override { return kept; }
-    void SetPersistent(bool value) override { kept = value; }
-    IDiagramParent* GetDiagramParent() const override { return nullptr; }
-    QString caption;
-    bool kept;
-};
-
-// Every call of the run, in order, as one line each.
-class ChartLog : public IMxAnalysisChartCollections
-{
-public:
-    int Count(Collection which) const override { return static_cast<int>(items[which].size()); }
-    IDiagramTarget* Item(Collection which, int index) const override
-    {
-        return items[which][static_cast<size_t>(index)].get();
-    }
-    void Free(Collection which, int index) override
-    {
-        auto& list = items[which];
-        log << QStringLiteral("free ") + list[static_cast<size_t>(index)]->caption;
-        list.erase(list.begin() + index);
-    }
-    IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension, const MxVarId& variable,
-                                               bool fixMinZero, const QString& name) override
-    {
-        log << QStringLiteral("chart %1 %2 %3 %4 %5")
-                   .arg(page)
-                   .arg(dimension)
-                   .arg(variable.Kind)
-                   .arg(fixMinZero)
-                   .arg(name);
-        return Add(Charts, name);
-    }
-    IDiagramTarget* CreateDiagram(const QString& caption) override
-    {
-        log << QStringLiteral("diagram ") + caption;
-        return Add(Diagrams, caption);
-    }
-    void LinkIntoDiagram(IDiagramTarget* diagram, IDiagramTarget* chart) override
-    {
-        log << QStringLiteral("link ") + Caption(chart) + QStringLiteral(" into ") + Caption(diagram);
-    }
-    void ShowChartTitle(IDiagramTarget* chart) override { log << QStringLiteral("title ") + Caption(chart); }
-    void UpdateSeries(IDiagramTarget* chart) override { log << QStringLiteral("update ") + Caption(chart); }
-    void SetChartCaption(IDiagramTarget* chart, const QString& caption) override
-    {
-        static_cast<RecordedChart*>(chart)->caption = caption;
-    }
-    void Open(Collection, const XmlElement&) override {}
-    void Save(Collection, XmlElement&) override {}
-
-    IDiagramTarget* Add(Collection which, const QString& caption, bool kept = false)
-    {
-        items[which].push_back(std::make_unique<RecordedChart>(caption, kept));
-        return items[which].back().get();
-    }
-    static QString Caption(IDiagramTarget* target) { return static_cast<RecordedChart*>(target)->caption; }
-    QStringList Captions(Collection which) const
-    {
-        QStringList out;
-        for (const auto& item : items[which])
-            out << item->caption;
-        return out;
-    }
-
-    std::vector<std::unique_ptr<RecordedChart>> items[2];
-    QStringList log;
-};
 
 TEST(AnalysisRecalculation, SummaryLinesOfLayoutA)
 {
@@ -129,6 +57,26 @@ TEST(AnalysisRecalculation, SummaryLinesOfLayoutA)
     EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("Query connected\t: Small fish"));
     EXPECT_EQ(lines.last(), rule);
     EXPECT_EQ(a->GetSpeciesText(), QString());
+}
+
+TEST(AnalysisRecalculation, StepsShowOnTheStatusLine)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = f.LayoutA();
+    QStringList& texts = f.shell->owner.statusTexts;
+    a->RunAnalysis();
+    const QStringList steps = {"Calculating variables...", "Sorting data...",
+                               "Processing data...", "Preparing table..."};
+    // Inside the walk's own texts, one after the other; the run clears the
+    // line at its end.
+    const qsizetype first = texts.indexOf(steps.first());
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(texts.mid(first, 4), steps);
+    EXPECT_EQ(texts.last(), QString());
+    // A recalculation alone leaves its last step on the line.
+    texts.clear();
+    a->ClearAndRecalculate();
+    EXPECT_EQ(texts, steps);
 }
 
 TEST(AnalysisRecalculation, EmptyClassesOfFixedIntervals)
@@ -180,7 +128,7 @@ MxCatchAnalysis* ChartedByMonth(SurveyFixture& f)
 TEST(AnalysisRecalculation, DefaultChartsWithADiagramEach)
 {
     SurveyFixture f;
-    ChartLog charts;
+    RecordingCollections charts;
     MxCatchAnalysis* a = ChartedByMonth(f);
     a->SetChartCollections(&charts);
     EXPECT_EQ(a->GetDefaultChartCount(), 1);
@@ -214,7 +162,7 @@ TEST(AnalysisRecalculation, DefaultChartsWithADiagramEach)
                                "free Mesh, No: Total diagram", "free Mesh, No: April diagram",
                                "free Mesh, No: March diagram"};
     EXPECT_EQ(charts.log.mid(0, 5), freed);
-    EXPECT_EQ(charts.Captions(IMxAnalysisChartCollections::Charts),
+    EXPECT_EQ(charts.Names(IMxAnalysisChartCollections::Charts),
               (QStringList{"Mesh, No: April", "Mesh, No: March", "Mesh, No: April",
                            "Mesh, No: Total"}));
     EXPECT_EQ(charts.Count(IMxAnalysisChartCollections::Diagrams), 3);
@@ -223,13 +171,13 @@ TEST(AnalysisRecalculation, DefaultChartsWithADiagramEach)
 TEST(AnalysisRecalculation, OnePageClassChartsTheTotalWithoutSuffix)
 {
     SurveyFixture f;
-    ChartLog charts;
+    RecordingCollections charts;
     MxCatchAnalysis* a = ChartedByMonth(f);
     a->Axis(2)->SetTimeInterval(tiYear);
     a->SetChartCollections(&charts);
     a->RunAnalysis();
-    EXPECT_EQ(charts.Captions(IMxAnalysisChartCollections::Charts), QStringList{"Mesh, No"});
-    EXPECT_EQ(charts.Captions(IMxAnalysisChartCollections::Diagrams),
+    EXPECT_EQ(charts.Names(IMxAnalysisChartCollections::Charts), QStringList{"Mesh, No"});
+    EXPECT_EQ(charts.Names(IMxAnalysisChartCollections::Diagrams),
               QStringList{"Mesh, No diagram"});
     EXPECT_EQ(a->GetPageCaption(-1), QStringLiteral("Total"));
     EXPECT_EQ(a->GetDefaultChartName(0, 0), QStringLiteral("Mesh, No"));
