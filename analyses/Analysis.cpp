@@ -50,6 +50,7 @@ public:
     ~TAnalysisRunScope()
     {
         m_analysis.m_maskCached = false;
+        m_analysis.m_runClosure.reset();
         m_analysis.m_runOwnCall = false;
         for (int i = 0; i < 3; ++i) {
             if (MxAxisInfo* axis = m_analysis.Axis(i))
@@ -235,18 +236,26 @@ MxClosureSettings ClosureSettings(const MxCatchAnalysis& analysis, int axisIndex
 
 }  // namespace
 
+// The walk asks these for every value it adds: during a run the settings
+// are taken once.
 MxWalkLevel MxCatchAnalysis::VariableAverageLevel(const MxVarId& varId) const
 {
+    if (m_runClosure)
+        return ClosureAverageLevel(varId, *m_runClosure);
     return ClosureAverageLevel(varId, ClosureSettings(*this, 0));
 }
 
 bool MxCatchAnalysis::IsSampleVariable(const MxVarId& varId) const
 {
+    if (m_runClosure)
+        return ClosureIsSampleVariable(varId, *m_runClosure);
     return ClosureIsSampleVariable(varId, ClosureSettings(*this, 0));
 }
 
 bool MxCatchAnalysis::IsSampleVariableOrCount(const MxVarId& varId) const
 {
+    if (m_runClosure)
+        return ClosureIsSampleVariableOrCount(varId, *m_runClosure);
     return ClosureIsSampleVariableOrCount(varId, ClosureSettings(*this, 0));
 }
 
@@ -460,6 +469,7 @@ void MxCatchAnalysis::RunAnalysis()
         m_maskCached = false;
         m_cachedMask = GetSampleUnitMask();
         m_maskCached = true;
+        m_runClosure = std::make_shared<const MxClosureSettings>(ClosureSettings(*this, 0));
         freeTemporaryCharts();
         m_runOwnCall = true;
         m_spooler->Spool(true);

@@ -39,6 +39,7 @@ class MxReportVariable;
 class TDataSourceTable;
 class AMxFieldRanges;
 struct MxXmlAttribute;
+struct MxClosureSettings;
 
 // The chart and diagram collections of an analysis as its run sees them.
 // The collections put their charts and diagrams behind it; tests record the
@@ -307,4 +308,6 @@ private:
     bool m_runOwnCall = false;
     bool m_maskCached = false;
     quint64 m_cachedMask = 0;
+    // The rules' settings, taken once for a run's walk.
+    std::shared_ptr<const MxClosureSettings> m_runClosure;
 };

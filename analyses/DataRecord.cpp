@@ -1,5 +1,7 @@
 #include "analyses/DataRecord.h"
 
+#include <cmath>
+
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -43,8 +45,12 @@ TDataRecordAccess::TDataRecordAccess(IMxDBTable* table) : m_table(table)
         f.column = table->GetColumnByFieldNo(fieldNo);
         if (!f.column)
             continue;
-        if (const TFieldDef* def = f.column->GetFieldDef())
+        if (const TFieldDef* def = f.column->GetFieldDef()) {
             f.kind = KindOfType(def->DataType);
+            f.storedNumber = (f.kind == MxAxisFieldKind::Integer || f.kind == MxAxisFieldKind::Float) &&
+                             def->DataType != ftBoolean && !def->InternalCalc && def->DataSize > 0 &&
+                             !f.column->IsCalculated();
+        }
         f.unknown = f.column->GetDefaultValue();
     }
     for (int code = dfDate; code <= dfRank; ++code) {
@@ -125,5 +131,12 @@ QString TDataRecordAccess::GearText() const
 
 double TDataRecordAccess::Number(int fieldNo) const
 {
+    const Field* f = field(fieldNo);
+    // The number a stored field's text shows is the stored number; a blank
+    // field shows no number.
+    if (f && f->storedNumber && m_dataset) {
+        const double value = m_dataset->GetAsFloat(fieldNo);
+        return std::isfinite(value) ? value : 0;
+    }
     return StrToFloatOrZero(EditText(fieldNo));
 }

@@ -42,6 +42,7 @@ private:
         int code = 0;
         QString unknown;
         IMxDBColumn* column = nullptr;
+        bool storedNumber = false;  // a stored numeric field: read without its text
     };
     const Field* field(int fieldNo) const;
 

@@ -105,10 +105,12 @@ AMxFieldRangeEntry* MxFieldRanges::GetEntry(int index) const
 void MxFieldRanges::Reset()
 {
     m_entries.clear();
+    m_lastTexts.clear();
     KIVBinaryDataSet* dataset = m_table ? m_table->GetDataset() : nullptr;
     const int count = dataset && dataset->Active() ? dataset->FieldCount() : 0;
     for (int i = 0; i < count; ++i)
         m_entries.push_back(std::make_unique<MxFieldRangeEntry>(*this, m_table, i));
+    m_lastTexts.resize(m_entries.size());
 }
 
 void MxFieldRanges::AddRecord(std::int32_t mask)
@@ -121,6 +123,11 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
         const QString text = FieldEditText(*m_table, i + 1);
         if (text.isEmpty())
             continue;
+        if (static_cast<size_t>(i) < m_lastTexts.size()) {
+            if (text == m_lastTexts[static_cast<size_t>(i)])
+                continue;
+            m_lastTexts[static_cast<size_t>(i)] = text;
+        }
         IMxDBColumn* column = m_table->GetColumnByFieldNo(i + 1);
         if (column && text == column->GetDefaultValue())
             continue;

@@ -98,6 +98,9 @@ private:
     IMxDBTable* m_table;
     IMxQuery* m_query = nullptr;
     std::vector<std::unique_ptr<MxFieldRangeEntry>> m_entries;
+    // The text each field had in the record added last: a walk meets the
+    // same sample values record after record, and they widen nothing new.
+    std::vector<QString> m_lastTexts;
 };
 
 // The ranges a data spooler keeps over Table.

@@ -27,9 +27,17 @@ QString GeneralFloatText(double value, QChar separator)
     if (value == 0.0)
         return QStringLiteral("0");
 
-    // 15 significant digits: d.dddddddddddddde±x
+    // A whole number within 15 digits is its integer text (the general rule
+    // below gives the same): the common case of codes, counts and meshes
+    // needs no decimal conversion.
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(static_cast<qint64>(value));
+    // 15 significant digits: d.dddddddddddddde±x (what printf's "%.14e"
+    // writes, without its slow path).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
+    const auto written = std::to_chars(buf, buf + sizeof buf - 1, value,
+                                       std::chars_format::scientific, 14);
+    *written.ptr = '\0';
     std::string s(buf);
     const bool negative = s[0] == '-';
     if (negative)

@@ -8,7 +8,16 @@
 
 namespace {
 
-const QString kTotal;
+// The walk finds a key it met before without comparing it with every
+// class: each class must sit where the plain search of the table finds it.
+void ExpectClassesWhereThePlainSearchFindsThem(MxCatchAnalysis& a)
+{
+    const MxGroupTable& t = *a.GetGroupTable();
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int i = 0; i < t.NumberOfGroups(axis); ++i)
+            EXPECT_EQ(t.FindGroup(axis, t.Axis(axis).Key(i), 0, false), i) << axis << " " << i;
+    }
+}
 
 }  // namespace
 
@@ -39,6 +48,7 @@ TEST(AnalysisRun, LayoutACountsIndividualsSamplesAndOccurrences)
     ASSERT_EQ(rows.Count(), 3);
     EXPECT_EQ(rows.Key(2), "0");
     EXPECT_FALSE(a->IsRunning());
+    ExpectClassesWhereThePlainSearchFindsThem(*a);
 }
 
 TEST(AnalysisRun, StandardEffortRaisesEachBasicSample)
@@ -79,6 +89,7 @@ TEST(AnalysisRun, MonthColumnsCountSamplesAndFleets)
     EXPECT_DOUBLE_EQ(f.Cell(nb, "", "3"), 3);
     EXPECT_DOUBLE_EQ(f.Cell(nb, "", "4"), 2);
     EXPECT_EQ(a->GetSampleCount(), 5);
+    ExpectClassesWhereThePlainSearchFindsThem(*a);
 
     // By fleet the two meshes of S1 and S2 form one sample.
     a->SetAbsEff(true);
@@ -189,4 +200,22 @@ TEST(AnalysisRun, CondensedRowsNumberTheSamplesOfEachMesh)
     MxGroupTable& t = *a->GetGroupTable();
     EXPECT_TRUE(t.IsAvailable(2, f.IndexOf(1, "GN,50"), f.IndexOf(0, "2"), -1, no));
     EXPECT_FALSE(t.IsAvailable(2, f.IndexOf(1, "GN,50"), f.IndexOf(0, "3"), -1, no));
+}
+
+TEST(AnalysisRun, AClassPutInBetweenMovesTheClassesAfterIt)
+{
+    // Ranks come as 1, 2, 3, then 0 (the empty catch) goes first; later
+    // ranks must still reach their own classes.
+    SurveyFixture f;
+    MxCatchAnalysis* a = f.NewAnalysis();
+    a->Axis(0)->SetGroupField(f.Field("Species"));
+    a->Axis(1)->SetGroupField(f.Field("Rank"));
+    const MxVarId no = Key(vkIndividuals, msSum);
+    a->Axis(2)->AddVariable(no, QString(), false);
+    a->RunAnalysis();
+    ASSERT_EQ(f.IndexOf(1, "0"), 0);
+    EXPECT_DOUBLE_EQ(f.Cell(no, "", "1"), 8);
+    EXPECT_DOUBLE_EQ(f.Cell(no, "", "2"), 5);
+    EXPECT_DOUBLE_EQ(f.Cell(no, "", "3"), 7);
+    ExpectClassesWhereThePlainSearchFindsThem(*a);
 }
