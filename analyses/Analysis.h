@@ -67,6 +67,8 @@ public:
     virtual void ShowChartTitle(IDiagramTarget* chart) = 0;
     // The chart reads its series from the summary table again.
     virtual void UpdateSeries(IDiagramTarget* chart) = 0;
+    // The chart's caption (a chart that is a node takes it as its own).
+    virtual void SetChartCaption(IDiagramTarget* chart, const QString& caption);
     // Reads "chm" (Charts) or "dgm" (Diagrams) of a saved analysis.
     virtual void Open(Collection which, const XmlElement& element) = 0;
     // Writes the collection into its element.
@@ -204,7 +206,9 @@ public:
     virtual void ClearAndRecalculate();
     virtual bool IsCatchRateKind() const { return false; }
     virtual bool IsMacroAnalysis() const { return false; }
-    virtual void CreateDefaultChart(int index, int offset, int page);
+    // The default chart number index - offset for the page; none when it
+    // cannot be made.
+    virtual IDiagramTarget* CreateDefaultChart(int index, int offset, int page);
     virtual int GetDefaultChartCount() const;
     virtual QString GetDefaultChartName(int index, int offset) const;
     // "Total" for page -1, else the pages axis' label of the page's key.
@@ -217,6 +221,10 @@ public:
     virtual int GetDefaultStd() const { return 0; }
     virtual bool GetChartsAllowed() const { return true; }
     QString GetSpeciesText() const;
+    // Adds the classes fixed intervals leave empty on axes that show them.
+    void FillMissingAxisClasses();
+    // The summary lines of the last walk.
+    void BuildAnalysisSummary();
 
     // True from the checks of a run to its end.
     bool IsRunning() const { return m_running; }

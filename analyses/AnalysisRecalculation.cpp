@@ -1,11 +1,25 @@
 #include "analyses/Analysis.h"
 
+#include "analyses/AnalysisSummary.h"
 #include "analyses/AxisInfo.h"
+#include "analyses/ReportSource.h"
+#include "analyses/ReportVariable.h"
 #include "charts/GroupTable.h"
 #include "core/base/BusyCursor.h"
+#include "core/nodes/ModelInterfaces.h"
+#include "core/store/StdSchema.h"
+#include "queries/FieldRanges.h"
 
 // What follows a walk: the summary table derives its statistics and sorts
-// its rows.  The summary lines and the default charts grow here.
+// its rows, fixed intervals get their empty classes, the summary lines are
+// written and the report window lays the table out again; after a run, the
+// default charts with a diagram each.
+
+void IMxAnalysisChartCollections::SetChartCaption(IDiagramTarget* chart, const QString& caption)
+{
+    if (auto* node = dynamic_cast<IVisibleNodeComponent*>(chart))
+        node->SetCaption(caption);
+}
 
 void MxCatchAnalysis::RecalculateAnalysis()
 {
@@ -13,27 +27,162 @@ void MxCatchAnalysis::RecalculateAnalysis()
         return;
     BusyCursor busy;
     SetStatusText(QStringLiteral("Calculating variables..."));
+    m_table->CalculateVariables(true);
+    SetStatusText(QStringLiteral("Sorting data..."));
     m_table->SortGroups();
-    if (TView* view = GetView())
-        view->Refresh();
+    SetStatusText(QStringLiteral("Processing data..."));
+    FillMissingAxisClasses();
+    // Left on the status line until the run or the property change that
+    // asked for the recalculation clears it.
+    SetStatusText(QStringLiteral("Preparing table..."));
+    BuildAnalysisSummary();
+    if (IMxReportView* report = ReportViewOf(*this))
+        report->BuildTable();
 }
 
-void MxCatchAnalysis::CreateRunCharts() {}
-
-void MxCatchAnalysis::CreateDefaultChart(int index, int offset, int page)
+void MxCatchAnalysis::FillMissingAxisClasses()
 {
-    Q_UNUSED(index);
-    Q_UNUSED(offset);
-    Q_UNUSED(page);
+    bool rowsGained = false;
+    IMxDBTable* data = GetDataTable();
+    for (int i = 0; i < 3; ++i) {
+        const MxAxisInfo* axis = Axis(i);
+        const int count = m_table->GroupCount(i);
+        if (!axis || axis->GetIntervalKind() != MxIntervalKind::Fixed ||
+            !axis->GetShowEmptyIntervals() || count < 1)
+            continue;
+        const int field = axis->GetGroupField();
+        const bool dateField = data && field > 0 && field == data->PredefinedFieldNo(dfDate);
+        const MxAxis& groups = m_table->Axis(i);
+        for (const QString& key : MissingIntervalKeys(axis->Grouping(), dateField, groups.Key(0),
+                                                      groups.Key(count - 1))) {
+            if (m_table->FindGroup(i, key, 0, false) >= 0)
+                continue;
+            // Rows keep the order they were met in until they are sorted.
+            m_table->GroupIndex(i, key, false, false, i != 0);
+            rowsGained = rowsGained || i == 0;
+        }
+    }
+    if (rowsGained)
+        m_table->SortGroups();
 }
 
-int MxCatchAnalysis::GetDefaultChartCount() const { return 0; }
+namespace {
+
+bool IsMaturityPercent(const MxVarId& key)
+{
+    MxVarId percent;
+    MakeVarId(vkMaturity, msSum, cbNone, 0, 0, 0, vkNone, false, false, pbPage, 0, nullptr,
+              percent);
+    return SameVarId(key, percent) && key.RankLevel == 0 && !key.SumTotals;
+}
+
+}  // namespace
+
+void MxCatchAnalysis::BuildAnalysisSummary()
+{
+    MxSummaryInput in;
+    in.PrimaryCaption = GetPrimaryCaption();
+    in.Samples = GetSampleCount();
+    in.AbsEffort = GetTotalEffort();
+    in.EmptyCatchEffort = GetEmptyEffortTotal();
+    TDataSourceTable* source = GetDataSource();
+    if (source) {
+        in.EffortUnit = source->GetAbsEffortUnit();
+        if (m_std != 0)
+            in.StandardEffortUnit =
+                source->EffortUnitText((m_std & StdRelativeEffort) != 0, (m_std & StdDuration) != 0);
+    }
+    bool recordLevel = false;
+    for (const MxAxisInfo* axis : m_axes) {
+        recordLevel = recordLevel || axis->IsRecordLevelAxis();
+        for (int v = 0; v < axis->GetVariableCount(); ++v)
+            in.MaturityPercent = in.MaturityPercent || IsMaturityPercent(axis->Variable(v)->VarId());
+    }
+    in.LowestMatureStage = m_mas;
+    in.QueryCaption = GetQuery() ? NodeCaptionOf(GetQuery()) : QString();
+    in.BuildRanges = m_bri;
+
+    IMxDBTable* data = GetDataTable();
+    AMxFieldRanges* ranges = GetFieldRanges();
+    if (m_bri && data && source && ranges) {
+        const int fields = data->GetColumnCount();
+        if (ranges->GetEntryCount() != fields)
+            ranges->Reset();
+        const quint64 sampleMask = GetSampleUnitMask();
+        const int species = data->PredefinedFieldNo(dfSpecies);
+        for (int f = 1; f <= fields; ++f) {
+            AMxFieldRangeEntry* entry = ranges->GetEntry(f - 1);
+            if (!entry)
+                continue;
+            bool shown = entry->IsRestricted() || f == 1 || (recordLevel && f == species) ||
+                         (f < 64 && (sampleMask >> f) & 1u);
+            for (const MxAxisInfo* axis : m_axes)
+                shown = shown || axis->GetGroupField() == f;
+            if (shown)
+                in.Fields.push_back({source->SampleLabel(f, false), entry->GetDisplayText(true)});
+        }
+    }
+    m_rangeTexts = AnalysisSummaryLines(in);
+}
+
+QString MxCatchAnalysis::GetSpeciesText() const
+{
+    AMxFieldRanges* ranges = GetFieldRanges();
+    IMxDBTable* data = GetDataTable();
+    if (!m_bri || !ranges || !data)
+        return QString();
+    const QString all = QStringLiteral("All species");
+    AMxFieldRangeEntry* entry = ranges->GetEntry(data->PredefinedFieldNo(dfSpecies) - 1);
+    if (!entry)
+        return all;
+    if (entry->IsRestricted() || (entry->GetMin() == entry->GetMax() && !entry->GetMin().isEmpty()))
+        return entry->GetDisplayText(true);
+    return all;
+}
+
+// --- default charts ------------------------------------------------------------
+
+namespace {
+
+std::vector<MxDefaultChart> DefaultChartsOf(const MxCatchAnalysis& analysis)
+{
+    std::vector<bool> flagged[3];
+    for (int i = 0; i < 3; ++i) {
+        const MxAxisInfo* axis = analysis.Axis(i);
+        for (int v = 0; axis && v < axis->GetVariableCount(); ++v)
+            flagged[i].push_back(axis->Variable(v)->GetAdHocChart());
+    }
+    return DefaultCharts(flagged);
+}
+
+}  // namespace
+
+int MxCatchAnalysis::GetDefaultChartCount() const
+{
+    return static_cast<int>(DefaultChartsOf(*this).size());
+}
+
+IDiagramTarget* MxCatchAnalysis::CreateDefaultChart(int index, int offset, int page)
+{
+    const std::vector<MxDefaultChart> charts = DefaultChartsOf(*this);
+    const int n = index - offset;
+    if (!m_collections || n < 0 || n >= static_cast<int>(charts.size()))
+        return nullptr;
+    const MxDefaultChart& chart = charts[static_cast<size_t>(n)];
+    return m_collections->CreateDefaultAnalysisChart(
+        page, chart.Dimension, Axis(chart.Axis)->Variable(chart.Variable)->VarId(),
+        IsCatchRateKind(), GetPageCaption(page));
+}
 
 QString MxCatchAnalysis::GetDefaultChartName(int index, int offset) const
 {
-    Q_UNUSED(index);
-    Q_UNUSED(offset);
-    return QString();
+    const std::vector<MxDefaultChart> charts = DefaultChartsOf(*this);
+    const int n = index - offset;
+    if (n < 0 || n >= static_cast<int>(charts.size()))
+        return QString();
+    const MxDefaultChart& chart = charts[static_cast<size_t>(n)];
+    return Axis(chart.Dimension)->GetGroupCaption() + QStringLiteral(", ") +
+           Axis(chart.Axis)->Variable(chart.Variable)->GetCaption();
 }
 
 QString MxCatchAnalysis::GetPageCaption(int page) const
@@ -45,4 +194,36 @@ QString MxCatchAnalysis::GetPageCaption(int page) const
     return Axis(2)->GroupLabel(m_table->Axis(2).Key(page));
 }
 
-QString MxCatchAnalysis::GetSpeciesText() const { return QString(); }
+void MxCatchAnalysis::CreateRunCharts()
+{
+    if (!m_collections || !m_table)
+        return;
+    const int pageClasses = m_table->GroupCount(2);
+    const std::vector<int> pages = ChartedPages(pageClasses);
+    const int count = GetDefaultChartCount();
+    for (int c = 0; c < count; ++c) {
+        for (int page : pages) {
+            IDiagramTarget* chart = CreateDefaultChart(c, 0, page);
+            if (!chart)
+                continue;
+            m_collections->ShowChartTitle(chart);
+            QString caption = GetDefaultChartName(c, 0);
+            if (pageClasses >= 2)
+                caption += QStringLiteral(": ") + GetPageCaption(page);
+            m_collections->SetChartCaption(chart, caption);
+            IDiagramTarget* diagram = m_collections->CreateDiagram(caption + QStringLiteral(" diagram"));
+            if (!diagram)
+                continue;
+            m_collections->LinkIntoDiagram(diagram, chart);
+            auto* chartNode = dynamic_cast<IVisibleNodeComponent*>(chart);
+            auto* diagramNode = dynamic_cast<IVisibleNodeComponent*>(diagram);
+            if (IVisibleNodeOwner* owner = GetNodeOwner(); owner && chartNode && diagramNode)
+                owner->NodeAdded(chartNode, diagramNode, false);
+        }
+    }
+    for (int i = m_collections->Count(IMxAnalysisChartCollections::Charts) - 1; i >= 0; --i)
+        if (IDiagramTarget* chart = m_collections->Item(IMxAnalysisChartCollections::Charts, i))
+            m_collections->UpdateSeries(chart);
+    if (m_mdc)
+        CreateExtraCharts();
+}

@@ -30,6 +30,8 @@ public:
     MxAxisInfo* Axis() const { return m_axis; }
     MxVarId GetVarId() const override { return m_key; }
     const MxVarId& VarId() const { return m_key; }
+    // How the report table shows the variable's cells.
+    const MxVariableLayout& Layout() const { return m_layout; }
     int GetDecimals() const { return m_layout.Decimals; }
     bool GetShowZeros() const { return m_layout.ShowZeros; }
     int GetColor() const { return m_layout.Color; }

@@ -127,6 +127,68 @@ QString FormatFloatSep(QChar separator, int width, int decimals, double value, b
     return GeneralFloatText(rounded, separator);
 }
 
+namespace {
+
+// The value to 15 significant digits, rounded in decimal (halves to even)
+// to Decimals decimals: the digits of value * 10^decimals, without sign.
+std::string FixedDigits(double value, int decimals)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const std::string s(buf);
+    const auto ePos = s.find('e');
+    const int exponent = std::stoi(s.substr(ePos + 1));
+    const std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);  // 15 digits
+    const int keep = exponent + 1 + decimals;
+    if (keep >= static_cast<int>(digits.size()))
+        return digits + std::string(static_cast<size_t>(keep) - digits.size(), '0');
+    if (keep < 0)
+        return "0";
+    std::string kept = digits.substr(0, static_cast<size_t>(keep));
+    const char first = digits[static_cast<size_t>(keep)];
+    const bool restZero = digits.find_first_not_of('0', static_cast<size_t>(keep) + 1) == std::string::npos;
+    const bool lastOdd = !kept.empty() && (kept.back() - '0') % 2 == 1;
+    const bool up = first > '5' || (first == '5' && (!restZero || lastOdd));
+    if (up) {
+        int i = static_cast<int>(kept.size()) - 1;
+        for (; i >= 0 && kept[static_cast<size_t>(i)] == '9'; --i)
+            kept[static_cast<size_t>(i)] = '0';
+        if (i < 0)
+            kept.insert(kept.begin(), '1');
+        else
+            ++kept[static_cast<size_t>(i)];
+    }
+    return kept.empty() ? "0" : kept;
+}
+
+}  // namespace
+
+QString FixedFloatText(double value, int decimals, bool grouping)
+{
+    const LocaleSettings& locale = LocaleSettings::current();
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return GeneralFloatText(value, locale.decimalSeparator);
+    decimals = std::clamp(decimals, 0, 18);
+    std::string digits = FixedDigits(value, decimals);
+    if (digits.size() < static_cast<size_t>(decimals) + 1)
+        digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+    const std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
+    QString result;
+    // "-0.00" of a tiny negative value reads as 0.
+    if (value < 0 && digits.find_first_not_of('0') != std::string::npos)
+        result += QLatin1Char('-');
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (grouping && i > 0 && (whole.size() - i) % 3 == 0)
+            result += locale.thousandSeparator;
+        result += QLatin1Char(whole[i]);
+    }
+    if (decimals > 0) {
+        result += locale.decimalSeparator;
+        result += QString::fromLatin1(digits.c_str() + whole.size());
+    }
+    return result;
+}
+
 bool TryStrToFloatSep(const QString& text, double& value, QChar separator)
 {
     std::string ascii;

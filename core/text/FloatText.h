@@ -24,6 +24,13 @@ QString FormatFloatWidthSep(QChar separator, int width, int decimals, double val
 QString FormatFloatSep(QChar separator, int width, int decimals, double value,
                        bool emptyForZero = false);
 
+// A number as tables show it, with the locale's separators: Decimals
+// decimals (0..18) after the value is cut to 15 significant digits, digit
+// groups when Grouping is on; the general text from 1e15 on (and for NaN
+// and infinities).  1234.5 with 1 decimal and grouping is "1,234.5" in
+// en_US, "1.234,5" in de_DE.
+QString FixedFloatText(double value, int decimals, bool grouping);
+
 // Strict, locale-free conversion of text (not trimmed): optional sign,
 // digits with at most one separator, optional exponent.  "nan", "inf", hex
 // and group separators are no numbers.

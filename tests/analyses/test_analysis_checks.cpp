@@ -9,61 +9,8 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "tests/analyses/AnalysisFixture.h"
+#include "tests/analyses/RecordingChartCollections.h"
 #include "tests/project/QueryTestSupport.h"
-
-namespace {
-
-// A chart or diagram of the recording collections.
-class RecordedTarget : public IDiagramTarget
-{
-public:
-    RecordedTarget(QString name, bool kept) : name(std::move(name)), kept(kept) {}
-    bool GetPersistent() const override { return kept; }
-    void SetPersistent(bool value) override { kept = value; }
-    IDiagramParent* GetDiagramParent() const override { return nullptr; }
-    QString name;
-    bool kept;
-};
-
-// The chart and diagram collections as the run sees them, recording every
-// call.
-class RecordingCollections : public IMxAnalysisChartCollections
-{
-public:
-    int Count(Collection which) const override { return static_cast<int>(items[which].size()); }
-    IDiagramTarget* Item(Collection which, int index) const override
-    {
-        return items[which][static_cast<size_t>(index)].get();
-    }
-    void Free(Collection which, int index) override
-    {
-        auto& list = items[which];
-        log << QStringLiteral("free ") + list[static_cast<size_t>(index)]->name;
-        list.erase(list.begin() + index);
-    }
-    IDiagramTarget* CreateDefaultAnalysisChart(int, int, const MxVarId&, bool,
-                                               const QString& name) override
-    {
-        return add(Charts, name);
-    }
-    IDiagramTarget* CreateDiagram(const QString& caption) override { return add(Diagrams, caption); }
-    void LinkIntoDiagram(IDiagramTarget*, IDiagramTarget*) override {}
-    void ShowChartTitle(IDiagramTarget*) override {}
-    void UpdateSeries(IDiagramTarget*) override {}
-    void Open(Collection, const XmlElement&) override {}
-    void Save(Collection, XmlElement&) override {}
-
-    IDiagramTarget* add(Collection which, const QString& name, bool kept = false)
-    {
-        items[which].push_back(std::make_unique<RecordedTarget>(name, kept));
-        return items[which].back().get();
-    }
-
-    std::vector<std::unique_ptr<RecordedTarget>> items[2];
-    QStringList log;
-};
-
-}  // namespace
 
 TEST(AnalysisChecks, BrokenRulesRefuseTheRunAndLeaveEverything)
 {
@@ -156,7 +103,8 @@ TEST(AnalysisChecks, ARunFreesTheTemporaryChartsThenDiagramsLastToFirst)
     a->SetChartCollections(&charts);
     a->RunAnalysis();
     EXPECT_EQ(charts.log,
-              QStringList({"free chart 3", "free chart 1", "free diagram 2", "free diagram 1"}));
+              QStringList({"free chart 3", "free chart 1", "free diagram 2", "free diagram 1",
+                           "update kept chart"}));
     EXPECT_EQ(charts.Count(IMxAnalysisChartCollections::Charts), 1);
     a->SetChartCollections(nullptr);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include "analyses/RequiredVariables.h"
 #include "tests/analyses/VarIdSupport.h"
 

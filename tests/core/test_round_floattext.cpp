@@ -67,6 +67,24 @@ TEST(FloatText, FormatFloatWidthUsesLocaleSeparator)
     EXPECT_EQ(FormatFloatWidth(6, 2, 3.14159), QStringLiteral("  3,14"));
 }
 
+TEST(FloatText, FixedTextWithGroupsInTheLocale)
+{
+    ScopedLocaleSettings english(QStringLiteral("en_US"));
+    const struct { double in; int decimals; bool grouping; const char* out; } cases[] = {
+        {1234.5, 1, true, "1,234.5"}, {1234.5, 1, false, "1234.5"},
+        {1234567.0, 0, true, "1,234,567"}, {123.0, 0, true, "123"},
+        {-1234.56, 2, true, "-1,234.56"}, {0.125, 2, false, "0.12"},  // a tie goes to the even digit
+        {2.675, 2, false, "2.68"},  // 2.67499999999999982236431605997495353221893310546875 cut to 15 digits
+        {-0.0004, 2, false, "0.00"}, {5.0, 3, false, "5.000"}, {1e15, 2, true, "1E15"},
+        {999.96, 1, true, "1,000.0"}, {0.05, 0, false, "0"}, {0.0051, 2, false, "0.01"},
+        {0.1 + 0.2, 16, false, "0.3000000000000000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedFloatText(c.in, c.decimals, c.grouping).toStdString(), c.out) << c.in;
+    ScopedLocaleSettings german(QStringLiteral("de_DE"));
+    EXPECT_EQ(FixedFloatText(1234.5, 1, true), QStringLiteral("1.234,5"));
+}
+
 TEST(FloatText, StrictParsing)
 {
     const struct { const char* text; char sep; bool ok; double value; } cases[] = {
