@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "charts/VarId.h"
 
@@ -111,6 +112,14 @@ public:
     // Where long calculations show their progress (the main window's
     // status line); nullptr when no window shows the analysis.
     virtual IStatusDisplay* GetStatusDisplay() const = 0;
+
+    // What charts and diagrams ask of the analysis they belong to.  The
+    // defaults are the answers of an analysis that collects no field
+    // ranges.
+    // The run collects the range of every field it walks.
+    virtual bool GetBuildRangeInfo() const { return false; }
+    // The display text of every observed field range, in field order.
+    virtual QStringList GetFieldRangeTexts() const { return {}; }
 };
 
 // What a chart asks of the analysis it belongs to (the analysis charts
@@ -137,4 +146,14 @@ public:
     // The project's default chart layout, which the chart's own layout
     // inherits from; none.
     virtual IGraphLayout* GetDefaultChartLayout() const = 0;
+};
+
+// A chart or diagram that belongs to an analysis (the analysis charts and
+// diagrams).
+class IAnalysisMember
+{
+public:
+    virtual ~IAnalysisMember() = default;
+    // The analysis; none once it is gone.
+    virtual IMxCatchAnalysis* GetMemberAnalysis() const = 0;
 };

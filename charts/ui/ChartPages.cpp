@@ -1,6 +1,8 @@
 #include "charts/ui/ChartPages.h"
 
+#include "charts/DiagramNode.h"
 #include "charts/MetaSeries.h"
+#include "charts/ui/DiagramFrame.h"
 #include "charts/ui/GraphLayoutFrame.h"
 #include "charts/ui/SeriesFrame.h"
 #include "charts/ui/TrendFrame.h"
@@ -18,5 +20,8 @@ void InstallChartPages()
     });
     RegisterNodeFrame(PageKey::Series, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
         return new TfrmSeries(parent, static_cast<AMxMetaSeries&>(node));
+    });
+    RegisterNodeFrame(PageKey::Diagram, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        return new TfrmDiagram(parent, static_cast<MxDiagram&>(node));
     });
 }

@@ -38,6 +38,7 @@ enum class PageKey : int {
     ChartObjectLayout,
     Trend,
     Series,
+    Diagram,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -47,9 +48,9 @@ inline constexpr std::array kPageKeyNames{
     "TableDisplay",  "Column",          "QuerySelect",       "Validation",
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
-    "Series",
+    "Series",       "Diagram",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::Series) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::Diagram) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
