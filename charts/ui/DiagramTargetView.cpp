@@ -189,6 +189,9 @@ void MxDiagramTargetView::SetPaneShown(bool shown)
 {
     if (m_pane)
         m_pane->setVisible(shown);
+    // The splitter lays its widgets out again now, not on a later event.
+    if (m_splitter)
+        m_splitter->refresh();
     DropPicture();
     Refresh();
 }
@@ -243,12 +246,17 @@ void MxDiagramTargetView::BuildControls()
         const int total = std::max(window->width(), kPaneWidth * 2);
         m_splitter->setSizes({total - kPaneWidth - m_splitter->handleWidth(), kPaneWidth});
         m_lastClient = window->rect();
+        m_pane->show();
     }
     if (!m_picture) {
         m_picture = new TViewImage(m_scrollBox, this);
         m_picture->OnMouseWheelUp = [this](Qt::KeyboardModifiers m, bool& handled) { WheelUp(m, handled); };
         m_picture->OnMouseWheelDown = [this](Qt::KeyboardModifiers m, bool& handled) { WheelDown(m, handled); };
+        m_picture->show();
     }
+    // Controls made inside a window that shows already are shown by hand.
+    m_scrollBox->show();
+    m_splitter->show();
     if (window->layout())
         window->layout()->activate();
 }

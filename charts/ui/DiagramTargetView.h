@@ -9,13 +9,13 @@
 #include <QSplitter>
 
 #include "charts/DiagramTargetView.h"
+#include "charts/ui/ChartPane.h"
 #include "core/files/Xml.h"
 #include "core/nodes/View.h"
 #include "core/ui/ViewImage.h"
 
 class AVisibleNodeComponentImpl;
 class IDiagramTarget;
-class TfrmChartPane;
 
 // The window content of a chart or diagram: its picture in a scroll area
 // with the control pane at the right, split by a splitter.  The picture is
