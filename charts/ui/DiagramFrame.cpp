@@ -18,6 +18,7 @@
 #include "core/base/LocaleSettings.h"
 #include "core/text/FloatText.h"
 #include "core/ui/KIVMemo.h"
+#include "charts/ui/PageControls.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"
 
@@ -48,13 +49,6 @@ QLineEdit* PercentEdit(QWidget* parent, const char* name)
     return edit;
 }
 
-QCheckBox* Check(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
 }  // namespace
 
 TfrmDiagram::TfrmDiagram(QWidget* parent, MxDiagram& diagram) : QWidget(parent), m_diagram(diagram)
@@ -65,8 +59,8 @@ TfrmDiagram::TfrmDiagram(QWidget* parent, MxDiagram& diagram) : QWidget(parent),
 
     auto* titleGroup = new QGroupBox(QStringLiteral("&Title:"), this);
     auto* titleLayout = new QGridLayout(titleGroup);
-    m_showTitle = Check(titleGroup, QStringLiteral("&Visible"), "chkShowTitle");
-    m_useDefTitle = Check(titleGroup, QStringLiteral("&Use default"), "chkUseDefTitle");
+    m_showTitle = NamedCheckBox(titleGroup, QStringLiteral("&Visible"), "chkShowTitle");
+    m_useDefTitle = NamedCheckBox(titleGroup, QStringLiteral("&Use default"), "chkUseDefTitle");
     m_title = new QComboBox(titleGroup);
     m_title->setObjectName(QStringLiteral("cbTitle"));
     m_title->setEditable(true);
@@ -80,8 +74,8 @@ TfrmDiagram::TfrmDiagram(QWidget* parent, MxDiagram& diagram) : QWidget(parent),
         const QString n = QString::number(i + 1);
         auto* group = new QGroupBox(QStringLiteral("&Subtitle ") + n, this);
         auto* grid = new QGridLayout(group);
-        m_visible[i] = Check(group, QStringLiteral("&Visible"), i == 0 ? "chkVisible1" : "chkVisible2");
-        m_useDefault[i] = Check(group, QStringLiteral("&Use default"), i == 0 ? "chkUseDefault1" : "chkUseDefault2");
+        m_visible[i] = NamedCheckBox(group, QStringLiteral("&Visible"), i == 0 ? "chkVisible1" : "chkVisible2");
+        m_useDefault[i] = NamedCheckBox(group, QStringLiteral("&Use default"), i == 0 ? "chkUseDefault1" : "chkUseDefault2");
         m_subtitle[i] = new QLineEdit(group);
         m_subtitle[i]->setObjectName(QStringLiteral("ebSubtitle") + n);
         auto* positions = new QGroupBox(QStringLiteral("&Postion:"), group);
@@ -121,8 +115,8 @@ TfrmDiagram::TfrmDiagram(QWidget* parent, MxDiagram& diagram) : QWidget(parent),
 
     auto* legendGroup = new QGroupBox(QStringLiteral("&Diagram legend:"), this);
     auto* legendGrid = new QGridLayout(legendGroup);
-    m_showLegend = Check(legendGroup, QStringLiteral("&Visible"), "chkShowDiagramLegend");
-    m_useDefLegend = Check(legendGroup, QStringLiteral("&Use default"), "chkUseDefDiagramLegend");
+    m_showLegend = NamedCheckBox(legendGroup, QStringLiteral("&Visible"), "chkShowDiagramLegend");
+    m_useDefLegend = NamedCheckBox(legendGroup, QStringLiteral("&Use default"), "chkUseDefDiagramLegend");
     m_legend = new KIVMemo(legendGroup);
     m_legend->setObjectName(QStringLiteral("meDiagramLegend"));
     m_legendLeft = PercentEdit(legendGroup, "ebDiagramLegendLeft");
@@ -142,7 +136,7 @@ TfrmDiagram::TfrmDiagram(QWidget* parent, MxDiagram& diagram) : QWidget(parent),
     layout->addLayout(lower);
 
     auto* columnsRow = new QHBoxLayout;
-    m_useDefColumns = Check(this, QStringLiteral("Default diagram columns   #:"), "chkUseDefDiagramColumns");
+    m_useDefColumns = NamedCheckBox(this, QStringLiteral("Default diagram columns   #:"), "chkUseDefDiagramColumns");
     m_columns = new QSpinBox(this);
     m_columns->setObjectName(QStringLiteral("seNumDiagramColumns"));
     m_columns->setRange(1, kMaxColumns);

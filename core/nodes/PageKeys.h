@@ -39,6 +39,7 @@ enum class PageKey : int {
     Trend,
     Series,
     Diagram,
+    ChartAxis,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -48,9 +49,9 @@ inline constexpr std::array kPageKeyNames{
     "TableDisplay",  "Column",          "QuerySelect",       "Validation",
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
-    "Series",       "Diagram",
+    "Series",       "Diagram",         "ChartAxis",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::Diagram) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ChartAxis) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
