@@ -9,6 +9,7 @@
 
 class IMxAxisInfo;
 class IMxCatchAnalysis;
+class MxGroupTable;
 class IGraphLayout;
 class IStatusDisplay;
 
@@ -43,6 +44,13 @@ public:
     virtual QString GetLabel() const = 0;
     // The analysis axis that shows the variable.
     virtual IMxAxisInfo* GetAxis() const = 0;
+
+    // What the analysis series and the series dialog ask; the defaults are
+    // those of a variable without a node.
+    virtual QString GetCaption() const { return GetLabel(); }
+    virtual int GetNodeId() const { return 0; }
+    // Zero values are plotted.
+    virtual bool GetShowZeros() const { return true; }
 };
 
 // An axis of the analysis (0 rows, 1 columns, 2 pages).
@@ -77,6 +85,22 @@ public:
     // The calculate-by base of date sums on this axis: records when the
     // axis groups by a record-level field, else samples.
     virtual MxCalcBy DateSumCalcBy() const = 0;
+
+    // What the analysis series and the series dialog ask.
+    // The caption of the axis node ("Species", "Gear").
+    virtual QString GetCaption() const { return QString(); }
+    // The group key's field id (a Data field code) and the counting base
+    // of the axis' means.
+    virtual int GetGroupKeyId() const { return GetGroupField(); }
+    virtual MxCalcBy GetCountingBase() const { return DateSumCalcBy(); }
+    // The report variable with that node id; none.
+    IMxReportVariable* VariableOfNode(int nodeId) const
+    {
+        for (int i = 0; i < GetVariableCount(); ++i)
+            if (IMxReportVariable* variable = GetVariable(i); variable && variable->GetNodeId() == nodeId)
+                return variable;
+        return nullptr;
+    }
 };
 
 // How a summary table sorts its rows.
@@ -120,6 +144,14 @@ public:
     virtual bool GetBuildRangeInfo() const { return false; }
     // The display text of every observed field range, in field order.
     virtual QStringList GetFieldRangeTexts() const { return {}; }
+    // The summary table; none before the first run.
+    virtual MxGroupTable* GetGroupTable() const { return nullptr; }
+    // A table value of variable Key in the unit its report variable shows.
+    virtual double ConvertToVariableUnit(double value, const MxVarId& key) const
+    {
+        (void)key;
+        return value;
+    }
 };
 
 // What a chart asks of the analysis it belongs to (the analysis charts
