@@ -3,11 +3,13 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "charts/VarId.h"
 
 class IMxAxisInfo;
 class IMxCatchAnalysis;
+class MxGroupTable;
 class IGraphLayout;
 class IStatusDisplay;
 
@@ -42,6 +44,13 @@ public:
     virtual QString GetLabel() const = 0;
     // The analysis axis that shows the variable.
     virtual IMxAxisInfo* GetAxis() const = 0;
+
+    // What the analysis series and the series dialog ask; the defaults are
+    // those of a variable without a node.
+    virtual QString GetCaption() const { return GetLabel(); }
+    virtual int GetNodeId() const { return 0; }
+    // Zero values are plotted.
+    virtual bool GetShowZeros() const { return true; }
 };
 
 // An axis of the analysis (0 rows, 1 columns, 2 pages).
@@ -77,6 +86,22 @@ public:
     // The calculate-by base of date sums on this axis: records when the
     // axis groups by a record-level field, else samples.
     virtual MxCalcBy DateSumCalcBy() const = 0;
+
+    // What the analysis series and the series dialog ask.
+    // The caption of the axis node ("Species", "Gear").
+    virtual QString GetCaption() const { return QString(); }
+    // The group key's field id (a Data field code) and the counting base
+    // of the axis' means.
+    virtual int GetGroupKeyId() const { return GetGroupField(); }
+    virtual MxCalcBy GetCountingBase() const { return DateSumCalcBy(); }
+    // The report variable with that node id; none.
+    IMxReportVariable* VariableOfNode(int nodeId) const
+    {
+        for (int i = 0; i < GetVariableCount(); ++i)
+            if (IMxReportVariable* variable = GetVariable(i); variable && variable->GetNodeId() == nodeId)
+                return variable;
+        return nullptr;
+    }
 };
 
 // How a summary table sorts its rows.
@@ -112,6 +137,22 @@ public:
     // Where long calculations show their progress (the main window's
     // status line); nullptr when no window shows the analysis.
     virtual IStatusDisplay* GetStatusDisplay() const = 0;
+
+    // What charts and diagrams ask of the analysis they belong to.  The
+    // defaults are the answers of an analysis that collects no field
+    // ranges.
+    // The run collects the range of every field it walks.
+    virtual bool GetBuildRangeInfo() const { return false; }
+    // The display text of every observed field range, in field order.
+    virtual QStringList GetFieldRangeTexts() const { return {}; }
+    // The summary table; none before the first run.
+    virtual MxGroupTable* GetGroupTable() const { return nullptr; }
+    // A table value of variable Key in the unit its report variable shows.
+    virtual double ConvertToVariableUnit(double value, const MxVarId& key) const
+    {
+        (void)key;
+        return value;
+    }
 };
 
 // The von Bertalanffy growth parameters of an analysis: asymptotic length
@@ -164,4 +205,14 @@ public:
     // The project's default chart layout, which the chart's own layout
     // inherits from; none.
     virtual IGraphLayout* GetDefaultChartLayout() const = 0;
+};
+
+// A chart or diagram that belongs to an analysis (the analysis charts and
+// diagrams).
+class IAnalysisMember
+{
+public:
+    virtual ~IAnalysisMember() = default;
+    // The analysis; none once it is gone.
+    virtual IMxCatchAnalysis* GetMemberAnalysis() const = 0;
 };

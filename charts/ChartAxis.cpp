@@ -144,7 +144,7 @@ double NiceInterval(double range)
 
 MxChartAxis::MxChartAxis(IChart* chart, int axisIndex) : AMxChartAxis(chart, axisIndex)
 {
-    AddPages({{QStringLiteral("Axis layout"), PageKey::GraphLayout}});
+    AddPages({{QStringLiteral("Axis layout"), PageKey::ChartObjectLayout}, {QStringLiteral("Axis"), PageKey::ChartAxis}});
 }
 
 MxChartAxis::~MxChartAxis() = default;

@@ -8,6 +8,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/DynamicCollection.h"
+#include "core/nodes/View.h"
 #include "core/numerics/Round.h"
 #include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
@@ -29,7 +30,23 @@ int MemberId(const IDiagramTarget* target)
     return node ? node->GetId() : 0;
 }
 
+MxDiagram::ViewFactory& DiagramViewFactory()
+{
+    static MxDiagram::ViewFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void MxDiagram::SetViewFactory(ViewFactory factory)
+{
+    DiagramViewFactory() = std::move(factory);
+}
+
+TView* MxDiagram::CreateView()
+{
+    return DiagramViewFactory() ? DiagramViewFactory()(*this) : nullptr;
+}
 
 QString MxDiagram::NewDiagramCaption(QObject* owner, const QString& caption)
 {
@@ -52,7 +69,7 @@ int MxDiagram::DefaultColumns(int members)
 
 MxDiagram::MxDiagram(bool isNew, bool persistent) : m_isNew(isNew), m_persistent(isNew ? persistent : true)
 {
-    AddPages({{QStringLiteral("Diagram layout"), PageKey::GraphLayout}});
+    AddPages({{QStringLiteral("Diagram layout"), PageKey::ChartObjectLayout}, {QStringLiteral("Diagram"), PageKey::Diagram}});
 }
 
 MxDiagram::~MxDiagram() = default;
@@ -291,6 +308,8 @@ void MxDiagram::Refresh()
         if (AskQuestion(MsgKind::Confirmation, kDiagramKeepQuestion, MsgButtons::YesNo) == MsgAnswer::Yes)
             SetPersistent(true);
     }
+    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+        view->UpdatePaneOptions();
 }
 
 // --- IDiagramTarget -------------------------------------------------------------
@@ -467,7 +486,11 @@ void MxDiagram::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 void MxDiagram::PropertiesChanged()
 {
     Refresh();
-    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this))
+    // The diagram's own window and the window of its parent's page.
+    auto* own = dynamic_cast<IMxDiagramTargetView*>(GetView());
+    if (own)
+        own->Refresh();
+    if (IMxDiagramTargetView* view = DiagramTargetViewOf(this); view && view != own)
         view->Refresh();
 }
 

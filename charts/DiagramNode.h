@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -70,6 +71,10 @@ public:
     ~MxDiagram() override;
 
     static QString NewDiagramCaption(QObject* owner, const QString& caption);
+    // The view a diagram shows in its window (the ui library installs the
+    // chart and diagram view); without one a diagram has no view.
+    using ViewFactory = std::function<TView*(MxDiagram&)>;
+    static void SetViewFactory(ViewFactory factory);
     // The default column count of N members: the square root rounded up for
     // up to 2 members, else rounded to the nearest (halves to even).  The
     // drawing and the property page use it both.
@@ -195,6 +200,7 @@ public:
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     void PropertiesChanged() override;
+    TView* CreateView() override;
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 

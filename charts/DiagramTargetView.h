@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+class IVisibleNodeComponent;
+
 // The window that shows a chart or diagram as one picture, with the
 // control pane at its right.  The pane and the meta-series reach it
 // through this interface; the view itself is a widget of the ui layer.
@@ -24,6 +28,21 @@ public:
     // while there is no pane.
     virtual void RefreshPaneTree() {}
     virtual void UpdatePaneOptions() {}
+    // Saves the picture as a bitmap file; nothing without a picture.
+    virtual void SavePicture(const QString& fileName) { (void)fileName; }
+    // Notices of the target's tree, passed on to the pane's tree.
+    virtual void NodeChanged(IVisibleNodeComponent* node) { (void)node; }
+    virtual void NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent)
+    {
+        (void)node;
+        (void)parent;
+    }
+    virtual void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select)
+    {
+        (void)node;
+        (void)parent;
+        (void)select;
+    }
     // Set while the view rebuilds or extends the pane's tree: the pane then
     // ignores the tree's selection changes.
     virtual bool IsRebuildingPane() const = 0;

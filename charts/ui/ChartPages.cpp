@@ -1,6 +1,10 @@
 #include "charts/ui/ChartPages.h"
 
+#include "charts/ChartAxis.h"
+#include "charts/DiagramNode.h"
 #include "charts/MetaSeries.h"
+#include "charts/ui/ChartAxisFrame.h"
+#include "charts/ui/DiagramFrame.h"
 #include "charts/ui/GraphLayoutFrame.h"
 #include "charts/ui/SeriesFrame.h"
 #include "charts/ui/TrendFrame.h"
@@ -18,5 +22,11 @@ void InstallChartPages()
     });
     RegisterNodeFrame(PageKey::Series, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
         return new TfrmSeries(parent, static_cast<AMxMetaSeries&>(node));
+    });
+    RegisterNodeFrame(PageKey::Diagram, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        return new TfrmDiagram(parent, static_cast<MxDiagram&>(node));
+    });
+    RegisterNodeFrame(PageKey::ChartAxis, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        return new TfrmChartAxis(parent, static_cast<MxChartAxis&>(node));
     });
 }

@@ -39,6 +39,8 @@ enum class PageKey : int {
     Trend,
     Series,
     EffortSummaryDisplay,
+    Diagram,
+    ChartAxis,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -48,9 +50,9 @@ inline constexpr std::array kPageKeyNames{
     "TableDisplay",  "Column",          "QuerySelect",       "Validation",
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
-    "Series",        "EffortSummaryDisplay",
+    "Series",        "EffortSummaryDisplay", "Diagram", "ChartAxis",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::EffortSummaryDisplay) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ChartAxis) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "charts/ui/ChartPages.h"
+#include "charts/ui/DiagramTargetView.h"
 #include "charts/ui/GraphLayoutFrame.h"
 #include "core/files/RecentFiles.h"
 #include "core/nodes/NodeWidgets.h"
@@ -113,6 +114,7 @@ void InstallProjectPages()
     InstallEntryDialogs();
     InstallImportPages();
     InstallChartPages();
+    InstallDiagramTargetView();
     // The project's default chart layout, owned by its settings; the
     // project's help tells about it under its own topic.
     RegisterNodeFrame(PageKey::GraphLayout, [](QWidget* parent, AVisibleNodeComponentImpl& node) {

@@ -34,8 +34,12 @@ public:
     MxVarId GetVarId() const override { return m_id; }
     QString GetLabel() const override { return m_label; }
     IMxAxisInfo* GetAxis() const override { return m_axis; }
+    int GetNodeId() const override { return nodeId; }
+    bool GetShowZeros() const override { return showZeros; }
 
     void setVarId(const MxVarId& id) { m_id = id; }
+    int nodeId = 0;
+    bool showZeros = true;
 
 private:
     MxVarId m_id;
@@ -56,6 +60,16 @@ public:
     std::vector<FakeReportVariable> shown;   // the report variables
     std::map<int, MxVarId> nodeIds;          // node id -> report variable
     std::function<QString(const QString&)> label;
+    QString caption;
+
+    // A report variable with a caption and node id (also known by VarIdOfVariable).
+    void addVariable(const QString& variableCaption, int nodeId, const MxVarId& id)
+    {
+        shown.emplace_back(id, this, variableCaption);
+        shown.back().nodeId = nodeId;
+        nodeIds[nodeId] = id;
+    }
+    QString GetCaption() const override { return caption; }
 
     int GetAxisIndex() const override { return index; }
     int GetGroupField() const override { return groupField; }
@@ -104,6 +118,7 @@ public:
     int sortPar = -1;
     bool sortAsc = true;
     IStatusDisplay* status = nullptr;
+    MxGroupTable* table = nullptr;
 
     // Lists the variables of an axis, in order (dependencies first).
     void list(int axis, std::initializer_list<MxVarId> ids)
@@ -142,6 +157,7 @@ public:
     int GetSortPar() const override { return sortPar; }
     bool GetSortAsc() const override { return sortAsc; }
     IStatusDisplay* GetStatusDisplay() const override { return status; }
+    MxGroupTable* GetGroupTable() const override { return table; }
 
 private:
     static bool contains(const std::vector<MxVarId>& list, const MxVarId& v)

@@ -1,0 +1,312 @@
+// The chart and diagram view: picture sizes in window and paper mode, the
+// view state, Ctrl+wheel, when the picture is drawn again, the commands
+// and saving, copying and printing the picture.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "charts/DiagramNode.h"
+#include "charts/DiagramPlot.h"
+#include "charts/ui/ChartPane.h"
+#include "charts/ui/DiagramTargetView.h"
+#include "core/base/Error.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
+#include "core/ui/AppPrinter.h"
+#include "tests/core/NodeTestSupport.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+// A target whose plot records its rectangle and scale and fills the
+// rectangle red.
+class RecordingTarget : public AVisibleNodeComponentImpl, public IDiagramTarget, public IMxMemberPlotSource
+{
+public:
+    class Plot : public IMxMemberPlot
+    {
+    public:
+        explicit Plot(RecordingTarget* target) : target(target) {}
+        void Draw(QPainter& canvas, const QRectF& rect, double scale) override
+        {
+            target->rects << rect;
+            target->scales << scale;
+            canvas.fillRect(rect, Qt::red);
+        }
+        RecordingTarget* target;
+    };
+
+    bool GetPersistent() const override { return true; }
+    void SetPersistent(bool) override {}
+    IDiagramParent* GetDiagramParent() const override { return nullptr; }
+    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject*) override { return std::make_unique<Plot>(this); }
+
+    QList<QRectF> rects;
+    QList<double> scales;
+};
+
+class DiagramTargetViewTest : public testing::Test
+{
+protected:
+    DiagramTargetViewTest()
+    {
+        MxDiagramTargetView::SetPixelsPerInchSource([] { return 96.0; });
+        items = CreateNode<TestCollection>({.Owner = &owner, .Caption = "Items"});
+        target = CreateNode<RecordingTarget>({.Owner = items, .Caption = "Target", .XmlTag = "Item"});
+        view = new MxDiagramTargetView(target);
+        host.resize(900, 600);
+        auto* layout = new QVBoxLayout(&host);
+        layout->setContentsMargins(0, 0, 0, 0);
+        host.show();
+        view->SetWindow(&host);
+        view->Refresh();
+    }
+    ~DiagramTargetViewTest() override
+    {
+        view->SetWindow(nullptr);
+        items->Free();
+        MxDiagramTargetView::SetPixelsPerInchSource({});
+    }
+
+    QSize Viewport() const { return view->ScrollBox()->viewport()->size(); }
+    // Sends a wheel step over the picture; answers whether it was consumed.
+    bool Wheel(int delta, Qt::KeyboardModifiers modifiers)
+    {
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        event.setAccepted(false);
+        QApplication::sendEvent(view->PictureControl(), &event);
+        return event.isAccepted();
+    }
+    MxDataAction& Updated(int id)
+    {
+        MxDataAction& action = *owner.manager.FindAction(id);
+        bool handled = false;
+        bool toChildren = false;
+        view->Update(action, handled, toChildren);
+        return action;
+    }
+    void Run(int id)
+    {
+        bool handled = false;
+        bool toChildren = false;
+        view->Execute(*owner.manager.FindAction(id), handled, toChildren);
+        EXPECT_TRUE(handled);
+    }
+
+    FakeNodeOwner owner;
+    TestCollection* items = nullptr;
+    RecordingTarget* target = nullptr;
+    MxDiagramTargetView* view = nullptr;
+    QWidget host;
+};
+
+TEST_F(DiagramTargetViewTest, ANewViewFillsTheWindowBesideThePane)
+{
+    ASSERT_NE(view->Pane(), nullptr);
+    EXPECT_EQ(view->Pane()->width(), TfrmChartPane::kMinimumWidth);
+    const QSize size = Viewport();
+    EXPECT_GT(size.width(), 700);
+    EXPECT_EQ(view->Picture().size(), size);
+    ASSERT_EQ(target->rects.size(), 1);
+    EXPECT_EQ(target->rects.last(), QRectF(0, 0, size.width() - 3, size.height() - 3));
+    EXPECT_EQ(target->scales.last(), 1.0);
+    // Red up to the plot's edge, the background beyond it.
+    EXPECT_EQ(view->Picture().pixelColor(size.width() - 4, 5), QColor(Qt::red));
+    EXPECT_NE(view->Picture().pixelColor(size.width() - 1, 5), QColor(Qt::red));
+}
+
+TEST_F(DiagramTargetViewTest, APaperPictureIsElevenByEightInchesTimesTheZoom)
+{
+    EXPECT_EQ(MxDiagramTargetView::FixedPictureSize(1, 96), QSize(1120, 792));   // 1120.32 x 792
+    EXPECT_EQ(MxDiagramTargetView::FixedPictureSize(2, 96), QSize(2241, 1584));  // 2240.64 x 1584
+    EXPECT_EQ(MxDiagramTargetView::FixedPictureSize(0, 96), QSize(0, 0));
+    view->SetFixedSize(true);
+    view->Refresh();
+    EXPECT_EQ(view->Picture().size(), QSize(1120, 792));
+    EXPECT_EQ(target->rects.last(), QRectF(0, 0, 1119, 791));
+    view->SetZoom(2);
+    EXPECT_EQ(view->Picture().size(), QSize(2241, 1584));
+    EXPECT_GT(view->ScrollBox()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(view->ScrollBox()->verticalScrollBar()->maximum(), 0);
+
+    // Zoom 0 leaves nothing to draw into; the pane's bar brings it back.
+    const int draws = view->DrawCount();
+    view->SetZoom(0);
+    EXPECT_TRUE(view->Picture().isNull());
+    EXPECT_EQ(view->DrawCount(), draws);
+    view->SetZoom(1);
+    EXPECT_EQ(view->Picture().size(), QSize(1120, 792));
+}
+
+TEST_F(DiagramTargetViewTest, TheViewStateRoundTripsAndDamagedNumbersReadZero)
+{
+    XmlDocument document = XmlDocument::parse(R"(<View tzo="0.5000" czo="2.0000" hass="True"/>)");
+    view->Open(*document.root());
+    view->Refresh();
+    EXPECT_EQ(target->scales.last(), 0.5);
+    EXPECT_EQ(view->Picture().size(), QSize(2241, 1584));
+    XmlElement saved("View");
+    view->Save(saved);
+    EXPECT_EQ(CompactXml(saved), R"(<View tzo="0.5000" czo="2.0000" hass="True"/>)");
+
+    // Absent attributes keep the current values.
+    document = XmlDocument::parse(R"(<View tzo="abc"/>)");
+    view->Open(*document.root());
+    view->Refresh();
+    EXPECT_EQ(view->GetObjectScale(), 0);
+    EXPECT_EQ(view->GetZoom(), 2);
+    EXPECT_TRUE(view->GetFixedSize());
+    EXPECT_EQ(target->scales.last(), 0);
+}
+
+TEST_F(DiagramTargetViewTest, CtrlWheelScalesThroughThePane)
+{
+    EXPECT_TRUE(Wheel(120, Qt::ControlModifier));
+    EXPECT_DOUBLE_EQ(view->GetObjectScale(), 0.98);
+    EXPECT_TRUE(Wheel(120, Qt::ControlModifier));
+    EXPECT_DOUBLE_EQ(view->GetObjectScale(), 0.96);  // Round(0.98 x 98) = 96
+    EXPECT_FALSE(Wheel(-120, Qt::ControlModifier)) << "a step down also scrolls";
+    EXPECT_DOUBLE_EQ(view->GetObjectScale(), 0.98);  // Round(0.96 x 102) = 98
+    EXPECT_FALSE(Wheel(120, Qt::NoModifier));
+    EXPECT_DOUBLE_EQ(view->GetObjectScale(), 0.98);
+}
+
+TEST_F(DiagramTargetViewTest, ThePictureIsDrawnAgainOnlyWhenSomethingChanged)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        int draws;
+    };
+    const Case cases[] = {
+        {"same-size resize", [&] { view->Resize(); }, 0},
+        {"new size",
+         [&] {
+             host.resize(800, 500);
+             view->Resize();
+         },
+         1},
+        {"splitter move", [&] { emit view->Splitter()->splitterMoved(300, 1); }, 1},
+        {"focus", [&] { view->SetFocus(); }, 1},
+    };
+    for (const Case& c : cases) {
+        const int before = view->DrawCount();
+        c.act();
+        EXPECT_EQ(view->DrawCount() - before, c.draws) << c.what;
+    }
+    EXPECT_EQ(view->Picture().size(), Viewport());
+}
+
+TEST_F(DiagramTargetViewTest, ZoomingKeepsTheRelativeScrollPosition)
+{
+    view->SetFixedSize(true);
+    view->Refresh();
+    QScrollBar* bar = view->ScrollBox()->horizontalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    view->SetZoom(2);
+    EXPECT_NEAR(static_cast<double>(bar->value()) / bar->maximum(), 0.5, 0.002);
+}
+
+TEST_F(DiagramTargetViewTest, HidingThePaneWidensThePictureAndDisablesProperties)
+{
+    const int width = view->Picture().width();
+    QList<int> ids;
+    view->GetActionIds(ids);
+    EXPECT_EQ(ids.mid(0, 5), (QList<int>{13010, 13000, 100, 13025, 102}));
+    Run(CommandId::DiagramHideControlPane);
+    EXPECT_GT(view->Picture().width(), width);
+    EXPECT_FALSE(Updated(CommandId::Properties).Enabled());
+    ids.clear();
+    view->GetActionIds(ids);
+    EXPECT_EQ(ids.mid(0, 5), (QList<int>{13010, 13000, 100, 13020, 102}));
+    Run(CommandId::DiagramShowControlPane);
+    EXPECT_EQ(view->Picture().width(), width);
+    EXPECT_TRUE(Updated(CommandId::Print).Enabled());
+}
+
+TEST_F(DiagramTargetViewTest, SaveCopyAndPrintThePicture)
+{
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath("picture.bmp");
+    Messages().expectSaveFile(bmp);
+    Run(CommandId::DiagramSavePicture);
+    EXPECT_EQ(Messages().prompts().front().title, "Save picture as");
+    QFile file(bmp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    EXPECT_TRUE(written.startsWith("BM"));
+    QImage read(bmp);
+    EXPECT_EQ(read.size(), view->Picture().size());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), view->Picture());
+
+    // A cancelled prompt does nothing; a folder that is a plain file fails
+    // with the reason and leaves that file as it was.
+    Messages().expectSaveFile(std::nullopt);
+    Run(CommandId::DiagramSavePicture);
+    Messages().expectSaveFile(bmp + "/x.bmp");
+    EXPECT_THROW(Run(CommandId::DiagramSavePicture), MxException);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written);
+    file.close();
+
+    Run(CommandId::DiagramCopyPicture);
+    EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), view->Picture());
+
+    const QString pdf = dir.filePath("picture.pdf");
+    ApplicationPrinter().setOutputFileName(pdf);
+    Messages().expectDialog(QDialog::Rejected);
+    Run(CommandId::Print);
+    EXPECT_FALSE(QFileInfo::exists(pdf)) << "a refused print dialog prints nothing";
+    Messages().expectDialog(QDialog::Accepted);
+    Run(CommandId::Print);
+    ApplicationPrinter().setOutputFileName(QString());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+TEST_F(DiagramTargetViewTest, AViewWithoutAPictureSavesNothing)
+{
+    MxDiagramTargetView detached(target);
+    QTemporaryDir dir;
+    detached.SavePicture(dir.filePath("none.bmp"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.bmp")));
+}
+
+TEST_F(DiagramTargetViewTest, ADiagramShowsItsMembersInItsOwnView)
+{
+    InstallDiagramTargetView();
+    auto* member = CreateNode<RecordingTarget>({.Owner = items, .Caption = "Member", .XmlTag = "Item"});
+    MxDiagram* diagram = MxDiagram::Create(items, nullptr, QString(), true);
+    diagram->AddLink(member, true);
+    auto* own = dynamic_cast<MxDiagramTargetView*>(diagram->GetView());
+    ASSERT_NE(own, nullptr);
+    QWidget window;
+    window.resize(600, 400);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    own->SetWindow(&window);
+    diagram->PropertiesChanged();
+    ASSERT_EQ(member->rects.size(), 1);
+    const QRectF cell = member->rects.last();
+    EXPECT_EQ(own->Picture().pixelColor(cell.center().toPoint()), QColor(Qt::red));
+    // Object scale 0 draws without a crash.
+    own->SetObjectScale(0);
+    EXPECT_EQ(member->scales.last(), 0);
+    own->SetWindow(nullptr);
+    MxDiagram::SetViewFactory({});
+}
+
+}  // namespace
