@@ -180,6 +180,19 @@ AMxFieldRanges* MxCatchAnalysis::GetFieldRanges() const
     return m_spooler ? m_spooler->Ranges() : nullptr;
 }
 
+QStringList MxCatchAnalysis::GetFieldRangeTexts() const
+{
+    QStringList texts;
+    if (AMxFieldRanges* ranges = GetFieldRanges()) {
+        for (int i = 0; i < ranges->GetEntryCount(); ++i) {
+            AMxFieldRangeEntry* entry = ranges->GetEntry(i);
+            if (entry && (!entry->GetMin().isEmpty() || !entry->GetMax().isEmpty()))
+                texts << entry->GetDisplayText(true);
+        }
+    }
+    return texts;
+}
+
 int MxCatchAnalysis::GetSampleCount() const { return m_spooler ? m_spooler->SampleCount() : 0; }
 
 double MxCatchAnalysis::GetTotalEffort() const { return m_spooler ? m_spooler->EffortTotal() : 0; }
@@ -328,7 +341,7 @@ bool MxCatchAnalysis::CheckVariableField(int axisIndex, const MxVarId& key, bool
     return gone;
 }
 
-void MxCatchAnalysis::ConvertToVariableUnit(double& value, const MxVarId& key) const
+void MxCatchAnalysis::ConvertValueToVariableUnit(double& value, const MxVarId& key) const
 {
     if (key.Statistic == msPercent || key.Statistic == msVariationCoef)
         return;

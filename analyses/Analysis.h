@@ -123,7 +123,7 @@ public:
     bool GetSortAsc() const override { return m_sortAsc; }
     bool GetUao() const { return m_uao; }
     bool GetMakeDefaultCharts() const { return m_mdc; }
-    bool GetBuildRangeInfo() const { return m_bri; }
+    bool GetBuildRangeInfo() const override { return m_bri; }
     int GetLowestMatureStage() const { return m_mas; }
     void SetStd(int value) { m_std = value; }
     void SetAbsEff(bool value) { m_absEff = value; }
@@ -145,7 +145,7 @@ public:
     // The Data table; nullptr when the project has none.
     IMxDBTable* GetDataTable() const;
     TDataSourceTable* GetDataSource() const;
-    MxGroupTable* GetGroupTable() const { return m_table.get(); }
+    MxGroupTable* GetGroupTable() const override { return m_table.get(); }
     MxDataSampleSpoolerForCatch* GetSpooler() const { return m_spooler.get(); }
     // The spooler's observed field ranges; nullptr without them.
     AMxFieldRanges* GetFieldRanges() const;
@@ -175,7 +175,14 @@ public:
     bool CheckVariableField(int axisIndex, const MxVarId& key, bool quiet) const;
     // Value from the column's unit into the key's unit (Weight, Length,
     // Duration kinds); nothing for percents and CVs.
-    void ConvertToVariableUnit(double& value, const MxVarId& key) const;
+    void ConvertValueToVariableUnit(double& value, const MxVarId& key) const;
+    double ConvertToVariableUnit(double value, const MxVarId& key) const override
+    {
+        ConvertValueToVariableUnit(value, key);
+        return value;
+    }
+    // The display text of every field range the last run observed.
+    QStringList GetFieldRangeTexts() const override;
     // The Data table's sample unit mask, without Mesh when AbsEff; the
     // mask cached at the start of a run while it runs.
     quint64 GetSampleUnitMask() const;

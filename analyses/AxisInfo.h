@@ -31,10 +31,12 @@ public:
 
     // --- IMxAxisInfo and the rest of the axis' answers --------------------
     int GetAxisIndex() const override { return m_axisIndex; }
+    // The node's caption answers for the axis as well.
+    QString GetCaption() const override { return MxDynamicCollectionImpl::GetCaption(); }
     int GetGroupField() const override { return m_grouping.GroupField; }
     // GroupId when positive, else GroupField.
     int GetGroupId() const { return m_grouping.GroupKeyId(); }
-    int GetGroupKeyId() const { return m_grouping.GroupKeyId(); }
+    int GetGroupKeyId() const override { return m_grouping.GroupKeyId(); }
     int GetTimeInterval() const override { return m_grouping.TimeInterval; }
     int GetTimeType() const { return m_grouping.TimeType; }
     MxIntervalKind GetIntervalKind() const { return m_grouping.IntervalKind; }

@@ -93,7 +93,7 @@ bool TAnalysisReportSource::IsAvailable(int axis, int col, int row, int page,
 double TAnalysisReportSource::ConvertToVariableUnit(const IMxGridVariable& variable,
                                                     double value) const
 {
-    m_analysis.ConvertToVariableUnit(value, variable.GetVarId());
+    m_analysis.ConvertValueToVariableUnit(value, variable.GetVarId());
     return value;
 }
 

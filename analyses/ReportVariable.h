@@ -29,11 +29,14 @@ public:
     IMxAxisInfo* GetAxis() const override;
     MxAxisInfo* Axis() const { return m_axis; }
     MxVarId GetVarId() const override { return m_key; }
+    // The node's caption answers for the variable as well.
+    QString GetCaption() const override { return AVisibleNodeComponentImpl::GetCaption(); }
+    int GetNodeId() const override { return GetId(); }
     const MxVarId& VarId() const { return m_key; }
     // How the report table shows the variable's cells.
     const MxVariableLayout& Layout() const { return m_layout; }
     int GetDecimals() const { return m_layout.Decimals; }
-    bool GetShowZeros() const { return m_layout.ShowZeros; }
+    bool GetShowZeros() const override { return m_layout.ShowZeros; }
     int GetColor() const { return m_layout.Color; }
     bool GetConditionalFormat() const { return m_layout.ConditionalFormat; }
     bool GetMarkNew() const { return m_layout.MarkNew; }
