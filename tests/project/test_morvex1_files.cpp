@@ -373,6 +373,24 @@ TEST(Morvex1Import, WholeSurveyIntoANewProject)
     EXPECT_EQ(f.Table("Gear")->GetDataset()->RecordCount(), 1);
 }
 
+// A Data range that starts at record 2 skips the first whole record.
+TEST(Morvex1Import, DataFromSkipsWholeRecords)
+{
+    ScopedLocaleSettings pin{"en_GB"};
+    ProjectFixture f;
+    f.NewProject();
+    WriteDosSurvey(f.dir.path());
+    Messages().expectOpenFile(f.path("DATAFILE.ABC"));
+    Messages().expect(MsgAnswer::Ok);
+    ImportMorvex1Project(*f.Project(), [](Morvex1ProjectImportHelper& helper) {
+        helper.DataSettings().SourceRange.From = 2;
+        return true;
+    });
+    MxDBTable& data = *f.Table("Data");
+    ASSERT_EQ(data.GetDataset()->RecordCount(), 1);  // record 2; record 3 fails as before
+    EXPECT_EQ(RecordFieldText(data, 1, "Number"), "4");
+}
+
 TEST(Morvex1Import, MissingFilesAndOtherTables)
 {
     ScopedLocaleSettings pin{"en_GB"};
