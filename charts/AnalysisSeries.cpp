@@ -354,7 +354,7 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
             return kNaN;
         const int varKind = axis->IsDateAxis() ? vkDayOfYear : DataFieldToVarKind(report->GetGroupKeyId());
         MakeVarId(static_cast<MxVarKind>(varKind), msMean, report->GetCountingBase(), 0, 0, 0, vkNone, false,
-                  false, pbTable, 0, nullptr, key);
+                  false, pbPage, 0, nullptr, key);
         break;
     }
     case SeriesValue::IntervalStart:
@@ -362,7 +362,7 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
         if (!report)
             return kNaN;
         MakeVarId(vkYear, kind == SeriesValue::IntervalStart ? msMin : msMax, report->GetCountingBase(), 0, 0, 0,
-                  vkNone, false, false, pbTable, 0, nullptr, key);
+                  vkNone, false, false, pbPage, 0, nullptr, key);
         break;
     case SeriesValue::SDLow:
     case SeriesValue::SDHigh:
@@ -391,9 +391,13 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
 
     if (axis->IsDateAxis() && kind == SeriesValue::Plotted) {
         // The mean day of year becomes a date in the class' first year.
-        const double year = GetSpansIntervals() ? GetFirstStart()
-                                                : static_cast<double>(Round(GetDataValue(index, SeriesValue::IntervalStart, meta)));
-        if (std::isnan(year) || std::isnan(result) || result == 0)
+        double year = GetFirstStart();
+        if (!GetSpansIntervals()) {
+            year = GetDataValue(index, SeriesValue::IntervalStart, meta);
+            year = std::isfinite(year) ? static_cast<double>(Round(year)) : kNaN;
+        }
+        if (!std::isfinite(year) || !std::isfinite(result) || result == 0 || std::abs(result) > 1e6
+            || std::abs(year) > 1e4)
             return kNaN;
         // Counting days from 1 January keeps day 366 of a year without a 29
         // February valid: it is 1 January of the next year.
