@@ -475,10 +475,13 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
         value = cumulated(axis, col, row, page, v, axis == 0 ? 1 : axis == 1 ? 0 : 2, value);
     }
 
-    if (sum) {
+    if (sum && !std::isnan(value)) {
         SetCellValue(axis, col, row, page, v, 0);
         AddValue(axis, col, row, page, v, value, flags);
     } else {
+        // A derived value that is not available (a mean over no count, the
+        // SD of one sample) stays not available: AddValue adds no NaN, so
+        // the summing path would store an available 0.
         SetCellValue(axis, col, row, page, v, value);
     }
 

@@ -158,6 +158,12 @@ public:
     bool GetSortAsc() const override { return sortAsc; }
     IStatusDisplay* GetStatusDisplay() const override { return status; }
     MxGroupTable* GetGroupTable() const override { return table; }
+    // What ConvertToVariableUnit does; without it the value is kept.
+    std::function<double(double, const MxVarId&)> convert;
+    double ConvertToVariableUnit(double value, const MxVarId& key) const override
+    {
+        return convert ? convert(value, key) : value;
+    }
 
 private:
     static bool contains(const std::vector<MxVarId>& list, const MxVarId& v)

@@ -387,6 +387,33 @@ TEST(GroupTableCalc, StatisticsOfEmptyAndSmallCells)
     EXPECT_NEAR(at(hw2), 12.71, 1e-12);
 }
 
+// A mean over a class whose count is 0 is not available also when the
+// totals are summed: the summing store used to leave an available 0 there,
+// which the charts then drew as a 0 bar.  A class with samples keeps its
+// mean (10 / 2 by hand).
+TEST(GroupTableCalc, AMeanOverNoCountStaysMissingUnderSummedTotals)
+{
+    FakeAnalysis analysis;
+    MxVarId mean = VarOf(13, 9, 5);
+    mean.SumTotals = true;
+    const MxVarId sum = VarOf(13, 7, 5);
+    const MxVarId samples = VarOf(2, 7);
+    analysis.list(1, {sum, samples, mean});
+    analysis.seeded({sum, samples});
+    MxGroupTable table(&analysis);
+    table.Reset();
+    const int empty = table.GroupIndex(0, QStringLiteral("A"), true, true, false);
+    const int full = table.GroupIndex(0, QStringLiteral("B"), true, true, false);
+    table.SetCellValue(1, -1, empty, -1, sum, 0);
+    table.SetCellValue(1, -1, empty, -1, samples, 0);
+    table.SetCellValue(1, -1, full, -1, sum, 10);
+    table.SetCellValue(1, -1, full, -1, samples, 2);
+    table.CalculateVariables(false);
+
+    EXPECT_TRUE(std::isnan(table.CellValue(1, -1, empty, -1, mean)));
+    EXPECT_EQ(table.CellValue(1, -1, full, -1, mean), 5);
+}
+
 TEST(GroupTableCalc, CumulativeSumAlongTheColumns)
 {
     FakeAnalysis analysis;
