@@ -68,34 +68,34 @@ void SetStandardFieldFlag(AMxProjectProperties* properties, const QString& field
         properties->SetHasDuration(present);
 }
 
-MxDBColumn::MxDBColumn(const TColumnSpec& spec)
-    : m_fieldName(spec.FieldName),
-      m_isKey(spec.IsKey),
-      m_alias(spec.Alias),
-      m_expression(spec.Expression),
-      m_relation(spec.Relation),
-      m_sampleLevel(spec.SampleLevel),
-      m_sampleSeparator(spec.SampleSeparator),
-      m_decimals(std::clamp(spec.Decimals, 0, kMaxColumnDecimals)),
-      m_deletable(spec.Deletable),
-      m_levelChangeable(spec.LevelChangeable)
+MxDBColumn::MxDBColumn(const TColumnDefinition& definition)
+    : m_fieldName(definition.FieldName),
+      m_isKey(definition.IsKey),
+      m_alias(definition.Alias),
+      m_expression(definition.Expression),
+      m_relation(definition.Relation),
+      m_sampleLevel(definition.SampleLevel),
+      m_sampleSeparator(definition.SampleSeparator),
+      m_decimals(std::clamp(definition.Decimals, 0, kMaxColumnDecimals)),
+      m_deletable(definition.Deletable),
+      m_levelChangeable(definition.LevelChangeable)
 {
     AddPages({{QStringLiteral("Column"), PageKey::Column}});
 }
 
 MxDBColumn::~MxDBColumn() = default;
 
-MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+MxDBColumn* MxDBColumn::Make(MxDBTable* table, const XmlElement* node, const TColumnDefinition& definition,
                              bool addToTree)
 {
     return CreateNode<MxDBColumn>({.Owner = table,
                                    .Node = node,
-                                   .Caption = spec.Caption,
+                                   .Caption = definition.Caption,
                                    .IconResName = QStringLiteral("ColumnIcon"),
                                    .XmlTag = QStringLiteral("DBColumn"),
                                    .AddToTree = addToTree,
                                    .HelpContext = NodeHelp::Column},
-                                  spec);
+                                  definition);
 }
 
 void MxDBColumn::Create(const TNodeParams& params)

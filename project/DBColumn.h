@@ -20,7 +20,7 @@ class TMathExpression;
 constexpr int kMaxColumnDecimals = kMaxShownDecimals;
 
 // What a new column is (the arguments of its creation).
-struct TColumnSpec
+struct TColumnDefinition
 {
     QString FieldName;
     QString Caption;
@@ -59,12 +59,12 @@ class MxDBColumn : public AVisibleNodeComponentImpl,
     Q_OBJECT
 public:
     // Pages: the node's, then "Column".
-    explicit MxDBColumn(const TColumnSpec& spec);
+    explicit MxDBColumn(const TColumnDefinition& definition);
     ~MxDBColumn() override;
 
     // Makes a column of Table (read from Node when given); AddToTree false
     // keeps a column that lives for one operation out of the tree.
-    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnSpec& spec,
+    static MxDBColumn* Make(MxDBTable* table, const XmlElement* node, const TColumnDefinition& definition,
                             bool addToTree = true);
 
     // --- IMxDBColumn -----------------------------------------------------

@@ -157,38 +157,38 @@ void MxDBTable::AddSchemaColumns()
         QString fieldName = field.Name;
         if (m_dataset->FieldCount() >= i + 2 && m_dataset->FieldDef(i + 2).DataType == field.FieldType)
             fieldName = m_dataset->FieldDef(i + 2).Name;
-        TColumnSpec spec;
-        spec.FieldName = fieldName;
-        spec.Caption = field.Name;
-        spec.Deletable = field.CanDelete;
-        spec.Relation = field.Relation;
-        spec.IsKey = field.IsKey;
-        spec.Alias = field.Alias;
-        spec.SampleLevel = field.SampleLevel;
-        spec.SampleSeparator = field.SampleSeparator;
-        spec.LevelChangeable = field.LevelChangeable;
-        spec.Expression = field.Expression;
-        spec.Decimals = field.Decimals;
-        NewColumn(spec);
+        TColumnDefinition definition;
+        definition.FieldName = fieldName;
+        definition.Caption = field.Name;
+        definition.Deletable = field.CanDelete;
+        definition.Relation = field.Relation;
+        definition.IsKey = field.IsKey;
+        definition.Alias = field.Alias;
+        definition.SampleLevel = field.SampleLevel;
+        definition.SampleSeparator = field.SampleSeparator;
+        definition.LevelChangeable = field.LevelChangeable;
+        definition.Expression = field.Expression;
+        definition.Decimals = field.Decimals;
+        NewColumn(definition);
     }
 }
 
 void MxDBTable::CreateRecNoColumn(bool asNew)
 {
     Q_UNUSED(asNew);
-    TColumnSpec spec;
-    spec.FieldName = kRecNoName;
-    spec.Caption = kRecNoName;
-    spec.Deletable = false;
-    spec.SampleLevel = 1;
-    spec.Expression = QStringLiteral("AutoNumber");
+    TColumnDefinition definition;
+    definition.FieldName = kRecNoName;
+    definition.Caption = kRecNoName;
+    definition.Deletable = false;
+    definition.SampleLevel = 1;
+    definition.Expression = QStringLiteral("AutoNumber");
     // Inserted first, so that the column list and the field numbers agree.
-    NewColumn(spec, 0);
+    NewColumn(definition, 0);
 }
 
-MxDBColumn* MxDBTable::NewColumn(const TColumnSpec& spec, int index)
+MxDBColumn* MxDBTable::NewColumn(const TColumnDefinition& definition, int index)
 {
-    MxDBColumn* column = MxDBColumn::Make(this, nullptr, spec);
+    MxDBColumn* column = MxDBColumn::Make(this, nullptr, definition);
     if (index < 0 || index >= GetCount() - 1)
         return column;
     MoveItem(column, index);
@@ -217,12 +217,12 @@ void MxDBTable::AddOrphanFieldColumns()
         const QString name = m_dataset->FieldDef(fieldNo).Name;
         if (FindColumn(name))
             continue;
-        TColumnSpec spec;
-        spec.FieldName = name;
-        spec.Caption = IsCaptionUnique(name) ? name : MakeUniqueCaption(name);
-        spec.Deletable = true;
-        spec.SampleLevel = 1;
-        NewColumn(spec, fieldNo - 1);
+        TColumnDefinition definition;
+        definition.FieldName = name;
+        definition.Caption = IsCaptionUnique(name) ? name : MakeUniqueCaption(name);
+        definition.Deletable = true;
+        definition.SampleLevel = 1;
+        NewColumn(definition, fieldNo - 1);
         added.append(name);
     }
     if (!added.isEmpty())
@@ -822,7 +822,7 @@ AVisibleNodeComponentImpl* MxDBTable::CreateChild(const XmlElement& element)
 {
     if (element.tag() != QLatin1String("DBColumn"))
         return nullptr;
-    return MxDBColumn::Make(this, &element, TColumnSpec{});
+    return MxDBColumn::Make(this, &element, TColumnDefinition{});
 }
 
 // --- XML -------------------------------------------------------------------------

@@ -18,7 +18,7 @@ class MxDBManager;
 class MxTextImportWizardProvider;
 class ITableView;
 class MxTableWithQuerySpooler;
-struct TColumnSpec;
+struct TColumnDefinition;
 struct TSortInfo;
 
 // One table of the database: a node under the database that binds one
@@ -227,7 +227,7 @@ public:
     // The missing-file message of this table.
     QString MissingFileText() const;
     // A column for the table (appended; Index moves it there).
-    MxDBColumn* NewColumn(const TColumnSpec& spec, int index = -1);
+    MxDBColumn* NewColumn(const TColumnDefinition& definition, int index = -1);
     // The table's text import settings (its "TextImport" element).
     MxTextImportWizardProvider& TextImport() const { return *m_textImport; }
     // Forgets the one-entry look-up cache.

@@ -298,10 +298,10 @@ void MxDBTable::SortRecords(const TSortInfo& request)
             // The records' positions as the last key, as asked: equal keys
             // keep their order (the store's sort keeps it as well).
             status.Show(QStringLiteral("Creating index..."));
-            TColumnSpec spec;
-            spec.FieldName = kSortIndexName;
-            spec.Caption = kSortIndexName;
-            indexColumn = MxDBColumn::Make(this, nullptr, spec, false);
+            TColumnDefinition definition;
+            definition.FieldName = kSortIndexName;
+            definition.Caption = kSortIndexName;
+            indexColumn = MxDBColumn::Make(this, nullptr, definition, false);
             ds->AddColumn(ds->FieldCount(), kSortIndexName, ftInteger, 0, true, false);
             ds->Resync();
             ds->SetRecNo(1);
@@ -350,12 +350,12 @@ void MxDBTable::InsertColumn()
     ITableView* view = TableView();
     if (view)
         view->SaveColumnLayout();
-    TColumnSpec spec;
-    spec.Deletable = true;
-    spec.SampleLevel = 1;
-    spec.LevelChangeable = true;
-    spec.Decimals = 0;
-    MxDBColumn* column = MxDBColumn::Make(this, nullptr, spec);
+    TColumnDefinition definition;
+    definition.Deletable = true;
+    definition.SampleLevel = 1;
+    definition.LevelChangeable = true;
+    definition.Decimals = 0;
+    MxDBColumn* column = MxDBColumn::Make(this, nullptr, definition);
     bool ok = false;
     try {
         ok = Dialogs().AddColumnPage(*this, *column, QStringLiteral("Add column to ") + GetCaption());

@@ -146,10 +146,10 @@ inline MxDBColumn* AddStoredColumn(MxDBTable& table, const QString& caption, int
 {
     KIVBinaryDataSet& ds = *table.GetDataset();
     ds.AddColumn(ds.FieldCount(), caption, type, size, false, false);
-    TColumnSpec spec;
-    spec.FieldName = caption;
-    spec.Caption = caption;
-    MxDBColumn* column = table.NewColumn(spec);
+    TColumnDefinition definition;
+    definition.FieldName = caption;
+    definition.Caption = caption;
+    MxDBColumn* column = table.NewColumn(definition);
     table.RefreshColumns();
     return column;
 }

@@ -21,11 +21,11 @@ MxDBColumn* AddCalculatedColumn(MxDBTable& table, const QString& caption, const 
 {
     KIVBinaryDataSet& ds = *table.GetDataset();
     ds.AddColumn(ds.FieldCount(), caption, ftFloat, 0, false, true);
-    TColumnSpec spec;
-    spec.FieldName = caption;
-    spec.Caption = caption;
-    spec.Expression = expression;
-    MxDBColumn* column = table.NewColumn(spec);
+    TColumnDefinition definition;
+    definition.FieldName = caption;
+    definition.Caption = caption;
+    definition.Expression = expression;
+    MxDBColumn* column = table.NewColumn(definition);
     table.RefreshColumns();
     return column;
 }
