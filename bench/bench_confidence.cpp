@@ -104,7 +104,7 @@ void BM_SortObservations(benchmark::State& state)
     const std::vector<double> input = SortInput();
     pavrel::PavrelEngine engine;
     engine.SetTraceSink(nullptr);
-    pavrel::FloatGrowArray values(0), rows(0), depths(0);
+    FloatGrowArray values(0), rows(0), depths(0);
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kSortValues; ++i) {

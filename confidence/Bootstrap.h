@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "confidence/Containers.h"
+#include "core/base/GrowContainers.h"
 #include "confidence/PavrelEngine.h"
 
 namespace pavrel {

@@ -37,7 +37,7 @@
 
 #include <QString>
 
-#include "confidence/Containers.h"
+#include "core/base/GrowContainers.h"
 
 namespace pavrel {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "confidence/Containers.h"
+#include "core/base/GrowContainers.h"
 #include "core/text/TextSpooler.h"
 
 namespace pavrel {

@@ -465,3 +465,27 @@ void XmlCopyContent(const XmlElement& source, XmlElement& target)
     if (!source.text().isEmpty())
         target.setText(source.text());
 }
+
+void SaveChildToXml(XmlElement& parent, IDataExchange& object, const QString& name)
+{
+    object.Save(parent.appendChild(name));
+}
+
+void LoadChildFromXml(const XmlElement& parent, IDataExchange& object, const QString& name)
+{
+    if (const XmlElement* child = parent.firstChild(name))
+        object.Open(*child);
+}
+
+void SaveDocumentRoot(XmlDocument& document, IDataExchange& object, const QString& name)
+{
+    auto root = std::make_unique<XmlElement>(name);
+    object.Save(*root);
+    document.setRoot(std::move(root));
+}
+
+void LoadDocumentRoot(const XmlDocument& document, IDataExchange& object, const QString& name)
+{
+    if (const XmlElement* root = document.root(); root && root->tag() == name)
+        object.Open(*root);
+}

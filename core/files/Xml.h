@@ -113,6 +113,15 @@ public:
     virtual void Save(XmlElement& node) = 0;
 };
 
+// One persistent object as a named element: a child appended at the end
+// of parent, or the document's root.  Loading looks for the first child
+// (or a root) of that name and leaves the object as it is when there is
+// none.
+void SaveChildToXml(XmlElement& parent, IDataExchange& object, const QString& name);
+void LoadChildFromXml(const XmlElement& parent, IDataExchange& object, const QString& name);
+void SaveDocumentRoot(XmlDocument& document, IDataExchange& object, const QString& name);
+void LoadDocumentRoot(const XmlDocument& document, IDataExchange& object, const QString& name);
+
 // A list of text lines stored as "Item" children with a "Name" attribute.
 class KIVStringList : public QStringList
 {

@@ -1,6 +1,7 @@
 #include "core/text/StrUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -127,6 +128,51 @@ int StrToInt(const QString& text)
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+double TextToFloat(const QString& text, int& errorPosition)
+{
+    const int length = static_cast<int>(text.size());
+    int i = 0;
+    while (i < length && text.at(i) == QLatin1Char(' '))
+        ++i;
+    const int start = i;
+    auto digitAt = [&](int k) { return k < length && text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9'); };
+    auto fail = [&](int k) {
+        errorPosition = k + 1;
+        return 0.0;
+    };
+    if (i < length && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+        ++i;
+    int digits = 0;
+    for (; digitAt(i); ++i)
+        ++digits;
+    if (i < length && text.at(i) == QLatin1Char('.'))
+        for (++i; digitAt(i); ++i)
+            ++digits;
+    if (digits == 0)
+        return fail(i);
+    if (i < length && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+        ++i;
+        if (i < length && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
+            ++i;
+        if (!digitAt(i))
+            return fail(i);
+        while (digitAt(i))
+            ++i;
+    }
+    if (i < length)
+        return fail(i);
+    // The text is plain ASCII from here on; from_chars reads no leading '+'.
+    QByteArray number = text.mid(start).toLatin1();
+    if (number.startsWith('+'))
+        number.remove(0, 1);
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    if (error != std::errc() || end != number.constData() + number.size())
+        return fail(length - 1);
+    errorPosition = 0;
     return value;
 }
 

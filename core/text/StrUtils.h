@@ -25,6 +25,12 @@ double StrToFloatOrZero(const QString& text);
 // show when an edit holds no number.
 double StrToFloat(const QString& text);
 int StrToInt(const QString& text);
+// The value of the whole text with '.' as decimal point, whatever the
+// locale (leading blanks are skipped).  errorPosition is 0 when the text is
+// a number, else the 1-based position of the first character that is not
+// (one past the end when the text stops short, the last character when the
+// value is beyond the range of a double); the value is then 0.
+double TextToFloat(const QString& text, int& errorPosition);
 // Fixed notation with decimals decimals and '.', without padding.
 QString FloatToFixedStr(int decimals, double value);
 // FloatToFixedStr when that text reads back as the same value, else the

@@ -58,6 +58,16 @@ QString FiSATFileFilter()
     return MakeFileFilter(QStringLiteral("FiSAT length frequency file"), QStringLiteral("lfq"));
 }
 
+QString TbeFileFilter()
+{
+    return MakeFileFilter(QStringLiteral("Gear selectivity file"), QStringLiteral("tbe"));
+}
+
+QString ConfigurationFileFilter()
+{
+    return MakeFileFilter(QStringLiteral("Configuration file"), QStringLiteral("cfg"));
+}
+
 QString ToQtFileFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));

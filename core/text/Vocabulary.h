@@ -14,6 +14,8 @@ QString TextFileFilter();                // "Text document", txt
 QString LengthProbabilityFileFilter();   // "Length probability file", sel
 QString BitmapFileFilter();              // "Color bitmap", bmp
 QString FiSATFileFilter();               // "FiSAT length frequency file", lfq
+QString TbeFileFilter();                 // "Gear selectivity file", tbe
+QString ConfigurationFileFilter();       // "Configuration file", cfg
 
 // A filter of "Description|pattern" pairs joined by '|' as Qt's file
 // dialogs take it: the descriptions joined by ";;", "*.*" becoming "*".

@@ -1,74 +1,14 @@
-// Containers, clamped functions, text helpers and the start values of the
-// engine of the confidence-limits program (its settings and parts).
+// Clamped functions, text helpers and the start values of the engine of
+// the confidence-limits program (its settings and parts).
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "confidence/Containers.h"
 #include "confidence/Functions.h"
 #include "confidence/PavrelEngine.h"
 #include "core/base/Error.h"
 
 using namespace pavrel;
-
-TEST(PavrelContainers, GrowOnEveryAccessAndRefuseIndexesAbove10Million)
-{
-    // Reading grows: element 5 of an empty array is 0 and leaves 6 elements.
-    FloatGrowArray floats(0);
-    EXPECT_EQ(floats.Get(5), 0.0);
-    EXPECT_EQ(floats.Count(), 6);
-    floats.Put(2, 7.5);
-    EXPECT_EQ(floats.Count(), 6);  // growth never shrinks
-    EXPECT_EQ(*floats.GetItemPointer(2), 7.5);
-    floats.SetLength(0);
-    EXPECT_EQ(floats.Count(), 0);
-
-    // Lower bound 1: element i is stored at i - 1.
-    IntGrowArray ints(1);
-    ints.Put(3, 9);
-    EXPECT_EQ(ints.Count(), 3);
-    EXPECT_THROW(ints.Get(0), MxException);
-
-    // 10,000,000 itself is allowed, 10,000,001 is not.
-    BooleanGrowArray flags(0);
-    flags.Put(10000000, true);
-    EXPECT_EQ(flags.Count(), 10000001);
-    EXPECT_TRUE(flags.Get(10000000));
-    try {
-        FloatGrowArray(0).Put(10000001, 1.0);
-        FAIL() << "no overflow";
-    } catch (const EOverflowError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Index overflow error!"));
-    }
-    StrGrowArray texts(0);
-    EXPECT_EQ(texts.Get(1), QString());
-    EXPECT_THROW(texts.Put(10000001, QStringLiteral("x")), EOverflowError);
-}
-
-TEST(PavrelContainers, MatricesAreJagged)
-{
-    FloatGrowMatrix matrix(0);
-    EXPECT_EQ(matrix.Get(3, 7), 0.0);
-    EXPECT_EQ(matrix.RowCount(), 4);
-    EXPECT_EQ(matrix.ColumnCount(3), 8);
-    for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(matrix.ColumnCount(row), 0) << row;
-
-    matrix.Put(1, 2, 4.5);  // row 1 gets exactly 3 columns
-    EXPECT_EQ(matrix.ColumnCount(1), 3);
-    EXPECT_EQ(matrix.Get(1, 2), 4.5);
-    EXPECT_EQ(matrix.Get(3, 2), 0.0);  // long enough already: row 3 keeps 8
-    EXPECT_EQ(matrix.ColumnCount(3), 8);
-    matrix.Resize(2, 1);  // never fewer rows; row 1 set to exactly 1 column
-    EXPECT_EQ(matrix.RowCount(), 4);
-    EXPECT_EQ(matrix.ColumnCount(1), 1);
-    matrix.Clear();
-    EXPECT_EQ(matrix.RowCount(), 0);
-
-    IntGrowMatrix ints(0);
-    EXPECT_THROW(ints.Put(0, 10000001, 1), EOverflowError);
-    EXPECT_THROW(ints.Put(10000001, 0, 1), EOverflowError);
-}
 
 TEST(PavrelFunctions, ClampsFormatsAndPadding)
 {

@@ -7,7 +7,7 @@
 
 #include "core/base/Error.h"
 
-// The growable containers of the confidence-limits program.  Each has one
+// The growable containers of the two analysis programs.  Each has one
 // lower bound L for all its dimensions (element i is stored at i - L).  Any
 // access first makes sure the index exists: an index past the end grows the
 // container to exactly i - L + 1 elements (new elements zero, false or
@@ -16,11 +16,9 @@
 // running maximum.  They are named <element>GrowArray and <element>GrowMatrix
 // so that they are never taken for core's 1-based FloatArray and IntArray
 // (core/base/Arrays.h), which count with GetCount and keep a maximum.
-namespace pavrel {
-
 inline constexpr int kMaxContainerIndex = 10000000;
 
-namespace detail {
+namespace growdetail {
 
 [[noreturn]] void RaiseIndexOverflow();
 [[noreturn]] void RaiseBelowLowerBound(int index, int lowerBound);
@@ -34,7 +32,7 @@ inline std::size_t Offset(int index, int lowerBound)
     return static_cast<std::size_t>(static_cast<std::int64_t>(index) - lowerBound);
 }
 
-}  // namespace detail
+}  // namespace growdetail
 
 // One-dimensional array.  Storage is the element type except for Booleans,
 // which are kept as bytes so that an element has an address.
@@ -60,7 +58,7 @@ public:
 
     void EnsureIndex(int index)
     {
-        const std::size_t offset = detail::Offset(index, m_lowerBound);
+        const std::size_t offset = growdetail::Offset(index, m_lowerBound);
         if (offset >= m_items.size())
             m_items.resize(offset + 1, Stored());
     }
@@ -127,8 +125,8 @@ public:
     // Resize(i - L + 1, j - L + 1).
     void EnsureIndex(int row, int column)
     {
-        const std::size_t r = detail::Offset(row, m_lowerBound);
-        const std::size_t c = detail::Offset(column, m_lowerBound);
+        const std::size_t r = growdetail::Offset(row, m_lowerBound);
+        const std::size_t c = growdetail::Offset(column, m_lowerBound);
         if (r < m_rows.size() && c < m_rows[r].size())
             return;
         Resize(static_cast<int>(r + 1), static_cast<int>(c + 1));
@@ -176,4 +174,25 @@ using BooleanGrowArray = GrowArray<bool, std::uint8_t>;
 using IntGrowMatrix = GrowMatrix<std::int32_t>;
 using FloatGrowMatrix = GrowMatrix<double>;
 
-}  // namespace pavrel
+// The text array and integer matrix of the gear-selectivity program: the
+// same containers under the members its code calls them by.
+class StrArray : public StrGrowArray
+{
+public:
+    explicit StrArray(int lowerBound = 0) : StrGrowArray(lowerBound) {}
+    // The number of texts (new ones empty); 0 frees the storage.
+    void SetCount(int count) { SetLength(count); }
+    QString GetValue(int index) { return Get(index); }
+    void SetValue(int index, const QString& text) { Put(index, text); }
+};
+
+class IntMatrix : public IntGrowMatrix
+{
+public:
+    explicit IntMatrix(int lowerBound = 0) : IntGrowMatrix(lowerBound) {}
+    // rows <= 0 removes every row; otherwise there are at least rows rows
+    // and row number rows (counted from 1) gets exactly columns cells.
+    void SetSize(int rows, int columns) { Resize(rows, columns); }
+    std::int32_t GetValue(int row, int column) { return Get(row, column); }
+    void SetValue(int row, int column, std::int32_t value) { Put(row, column, value); }
+};

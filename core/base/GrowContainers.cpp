@@ -1,6 +1,6 @@
-#include "confidence/Containers.h"
+#include "core/base/GrowContainers.h"
 
-namespace pavrel::detail {
+namespace growdetail {
 
 void RaiseIndexOverflow()
 {
@@ -13,4 +13,4 @@ void RaiseBelowLowerBound(int index, int lowerBound)
         QStringLiteral("Index %1 is below the lower bound %2").arg(index).arg(lowerBound));
 }
 
-}  // namespace pavrel::detail
+}  // namespace growdetail

@@ -1,0 +1,496 @@
+#include "selectivity/SelPlotApp.h"
+
+#include <cmath>
+#include <limits>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "core/base/Error.h"
+#include "core/base/Guard.h"
+#include "core/base/MessageService.h"
+#include "core/files/AtomicWrite.h"
+#include "core/numerics/Round.h"
+#include "core/text/FloatText.h"
+#include "core/text/StrUtils.h"
+#include "core/text/Vocabulary.h"
+#include "selectivity/Minimizer.h"
+
+namespace {
+
+// Lines 3, 4, 7 and 10 and the gear labels are short fields: only their
+// first 20 characters count.
+constexpr int kShortLine = 20;
+constexpr int kTokenLength = 10;
+
+// The lines of a work file, CR LF, LF or CR ended; a last line break does
+// not start another line.
+QStringList WorkFileLines(const QByteArray& data)
+{
+    QString text = QString::fromUtf8(data);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Reads the lines one after the other; past the end every line is empty.
+class WorkFileReader
+{
+public:
+    explicit WorkFileReader(QStringList lines) : m_lines(std::move(lines)) {}
+    bool AtEnd() const { return m_next >= m_lines.size(); }
+    QString Line() { return AtEnd() ? QString() : m_lines.at(m_next++); }
+    QString ShortLine() { return Line().left(kShortLine); }
+    int LineNumber() const { return static_cast<int>(m_next); }
+
+private:
+    QStringList m_lines;
+    qsizetype m_next = 0;
+};
+
+// One token of a catch row, read from position in line: ';', blank and
+// TAB end a token that has a character and are skipped before its first;
+// '"' and ':' are dropped wherever they stand; the end of the line ends the
+// token, which may then be empty.  A longer token keeps its first 10
+// characters and the rest of it is passed over.
+QString ReadSelToken(const QString& line, qsizetype& position)
+{
+    QString token;
+    while (position < line.size()) {
+        const QChar ch = line.at(position++);
+        if (ch == QLatin1Char(';') || ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) {
+            if (!token.isEmpty())
+                break;
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char(':'))
+            continue;
+        if (token.size() < kTokenLength)
+            token.append(ch);
+    }
+    return token;
+}
+
+// The round value of a work-file number, 0 for a non-number.
+int RoundedWorkFileNumber(const QString& text)
+{
+    bool ok = false;
+    const double value = WorkFileNumber(text, ok);
+    if (!ok)
+        return 0;
+    const double rounded = Round(value);
+    if (!(std::fabs(rounded) <= std::numeric_limits<std::int32_t>::max()))
+        return 0;
+    return static_cast<int>(rounded);
+}
+
+double WorkFileNumberOrZero(const QString& text)
+{
+    bool ok = false;
+    const double value = WorkFileNumber(text, ok);
+    return ok ? value : 0.0;
+}
+
+}  // namespace
+
+double WorkFileNumber(const QString& text, bool& ok)
+{
+    const QString trimmed = text.trimmed();
+    int position = 0;
+    double value = TextToFloat(trimmed, position);
+    if (position != 0 && trimmed.count(QLatin1Char(',')) == 1 && !trimmed.contains(QLatin1Char('.'))) {
+        QString withPoint = trimmed;
+        withPoint.replace(QLatin1Char(','), QLatin1Char('.'));
+        value = TextToFloat(withPoint, position);
+    }
+    ok = position == 0 && std::isfinite(value);
+    return ok ? value : 0.0;
+}
+
+MxSelPlotApp::MxSelPlotApp()
+{
+    Clear();
+}
+
+void MxSelPlotApp::Clear()
+{
+    Catches.SetSize(0, 0);
+    LengthClasses.Clear();
+    ClassTotals.Clear();
+    GearTotals.Clear();
+    MeanLengths.Clear();
+    LengthSDs.Clear();
+    IntensityFactors1.Clear();
+    IntensityFactors2.Clear();
+    GearSizes.Clear();
+}
+
+void MxSelPlotApp::ClearResults()
+{
+    SelectedClassTotals.Clear();
+    CombinedSelectivity.Clear();
+    CombinedMaximum = 0;
+    MaximumClass = kNoClass;
+    RSquared = 0;
+}
+
+void MxSelPlotApp::ResetAll()
+{
+    Clear();
+    ClearResults();
+    HeaderText.clear();
+    LengthUnit.clear();
+    GearWord.clear();
+    GearValueCaption.clear();
+    Species.clear();
+    GearCount = 0;
+    ClassWidth = 1;
+    TotalCatch = 0;
+    ConversionError = 0;
+    GearLabels.Clear();
+    ClassCount = 0;
+    RunStatus = kNoRun;
+    FirstGear = 1;
+    LastGear = 1;
+    CountUsedGears();
+}
+
+int MxSelPlotApp::LoadFromFile(const QString& fileName)
+{
+    int skippedRows = 0;
+    try {
+        ReadFile(fileName, skippedRows);
+    } catch (...) {
+        // A half-read file must not pass for a data set.
+        ResetAll();
+        throw;
+    }
+    return skippedRows;
+}
+
+void MxSelPlotApp::ReadFile(const QString& fileName, int& skippedRows)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw MxException(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
+    WorkFileReader reader(WorkFileLines(data));
+
+    ResetAll();
+    HeaderText = reader.Line();
+    LengthUnit = reader.Line();
+    if (reader.ShortLine() != QLatin1String("SEL")) {
+        // Not a work file: nothing of it (nor of the file before) is kept.
+        ResetAll();
+        return;
+    }
+    reader.ShortLine();  // line 4 is not used
+    GearWord = reader.Line();
+    GearValueCaption = reader.Line();
+
+    bool ok = false;
+    GearCount = reader.ShortLine().trimmed().toInt(&ok);
+    if (!ok || GearCount < 0) {
+        GearCount = 0;
+        ConversionError = 1;
+    }
+
+    // The class width is the integer the line starts with.
+    const QString widthLine = reader.Line();
+    const QString widthText = widthLine.trimmed().section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0);
+    ClassWidth = widthText.toInt(&ok);
+    if (!ok)
+        throw MxException(QStringLiteral("Line %1 of \"%2\" does not start with the length class width: \"%3\"")
+                              .arg(reader.LineNumber())
+                              .arg(fileName, widthLine));
+
+    Species = reader.Line();
+    TotalCatch = RoundedWorkFileNumber(reader.ShortLine());
+
+    for (int gear = 1; gear <= GearCount; ++gear) {
+        const QString label = reader.ShortLine().trimmed();
+        GearLabels.SetValue(gear, label);
+        int position = 0;
+        TextToFloat(label, position);
+        ConversionError = position;
+        GearSizes.SetValue(gear, WorkFileNumberOrZero(label));
+    }
+
+    // Five values per gear, TAB separated; when no TAB is left the rest of
+    // the line serves every later value.
+    for (int gear = 1; gear <= GearCount; ++gear) {
+        QString rest = reader.Line();
+        double values[5];
+        for (double& value : values) {
+            const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
+            value = WorkFileNumberOrZero(tab < 0 ? rest : rest.left(tab));
+            if (tab >= 0)
+                rest = rest.mid(tab + 1);
+        }
+        GearTotals.SetValue(gear, values[0]);
+        const bool empty = values[0] == 0;
+        MeanLengths.SetValue(gear, empty ? std::nan("") : values[1]);
+        LengthSDs.SetValue(gear, empty ? std::nan("") : values[2]);
+        IntensityFactors1.SetValue(gear, values[3]);
+        IntensityFactors2.SetValue(gear, values[4]);
+    }
+
+    // Catch rows: class, N catches, the class total.  A row without a
+    // class (a blank line, a text) is passed over: its catches would
+    // otherwise land in the row before it.
+    while (!reader.AtEnd()) {
+        const QString line = reader.Line();
+        qsizetype position = 0;
+        const QString classToken = ReadSelToken(line, position);
+        bool isNumber = false;
+        const double classValue = WorkFileNumber(classToken, isNumber);
+        if (classToken.isEmpty() || !isNumber) {
+            if (!line.trimmed().isEmpty())
+                ++skippedRows;
+            continue;
+        }
+        const int row = LengthClasses.GetCount() + 1;
+        LengthClasses.SetValue(row, static_cast<std::int32_t>(Round(classValue)));
+        std::int64_t sum = 0;
+        for (int gear = 1; gear <= GearCount; ++gear) {
+            const int value = RoundedWorkFileNumber(ReadSelToken(line, position));
+            Catches.SetValue(row, gear, value);
+            sum += value;
+        }
+        const QString totalToken = ReadSelToken(line, position);
+        ClassTotals.SetValue(row, totalToken.isEmpty() ? static_cast<std::int32_t>(sum)
+                                                       : RoundedWorkFileNumber(totalToken));
+    }
+
+    ClassCount = LengthClasses.GetCount();
+    SelectedClassTotals.SetCount(ClassCount);
+    CombinedSelectivity.SetCount(ClassCount);
+    CutLevel = 0.1;
+
+    // The default range runs from the first to the last gear that caught
+    // anything; with no such gear it is every gear.
+    int first = kNoClass;
+    int last = 0;
+    for (int gear = 1; gear <= GearCount; ++gear) {
+        if (GearTotals.At(gear) > 0) {
+            first = std::min(first, gear);
+            last = std::max(last, gear);
+        }
+    }
+    if (last == 0) {
+        first = 1;
+        last = std::max(GearCount, 1);
+    }
+    FirstGear = first;
+    LastGear = last;
+    CountUsedGears();
+}
+
+void MxSelPlotApp::CountUsedGears()
+{
+    UsedGearCount = LastGear >= FirstGear ? LastGear - FirstGear + 1 : 0;
+}
+
+void MxSelPlotApp::SetFirstGear(int index)
+{
+    FirstGear = index;
+    CountUsedGears();
+}
+
+void MxSelPlotApp::SetLastGear(int index)
+{
+    LastGear = index;
+    CountUsedGears();
+}
+
+void MxSelPlotApp::LoadEngine()
+{
+    const int classes = GetLengthClassCount();
+    if (UsedGearCount <= 1 || classes == 0)
+        return;
+    if (!Engine.AllocateEstimation(UsedGearCount, classes))
+        throw MxException(QStringLiteral("Out of memory"));
+    for (int c = 1; c <= classes; ++c)
+        Engine.SetLengthMidpoint(c, LengthClasses.At(c) + ClassWidth * 0.5);
+    for (int gear = FirstGear; gear <= LastGear; ++gear) {
+        const int j = EngineGear(gear);
+        Engine.SetGearSize(j, GearSizes.At(gear));
+        // A factor 1 of 0 counts as 1, in the first run as in every later
+        // one (the combined curve stores that 1 too).
+        const double factor1 = IntensityFactors1.At(gear) == 0 ? 1.0 : IntensityFactors1.At(gear);
+        Engine.SetFishingIntensity(j, factor1 * IntensityFactors2.At(gear));
+        for (int c = 1; c <= classes; ++c)
+            Engine.SetCatch(j, c, Catches.GetValue(c, gear));
+    }
+    Engine.SetTolerance(1e-10);
+}
+
+void MxSelPlotApp::RunEstimation()
+{
+    RunStatus = kNoRun;
+    LoadEngine();
+    if (UsedGearCount <= 1 || GetLengthClassCount() == 0) {
+        // Nothing was run: no earlier run's results may pass for this one.
+        ClearResults();
+        return;
+    }
+    const bool ran = Guarded([this] {
+        Engine.RunSelectivityEstimation(RunStatus);
+        ShowRunError(RunStatus);
+    });
+    auto results = [this] {
+        RSquared = GetRSquared(Engine, GetLengthClassCount(), FirstGear, LastGear,
+                               [this](int c, int gear) { return double(Catches.GetValue(c, gear)); });
+        CalcCombinedCurve(FirstGear, LastGear);
+    };
+    if (ran) {
+        results();
+        return;
+    }
+    // The run's own box has said what went wrong; what it left is shown
+    // as far as it can be computed, without a second box.
+    try {
+        results();
+    } catch (...) {
+        ClearResults();
+    }
+}
+
+void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
+{
+    const int classes = GetLengthClassCount();
+    SelectedClassTotals.SetCount(0);
+    SelectedClassTotals.SetCount(classes);
+    CombinedSelectivity.SetCount(0);
+    CombinedSelectivity.SetCount(classes);
+    if (UsedGearCount < 2)
+        return;
+    for (int gear = firstGear; gear <= lastGear; ++gear) {
+        if (IntensityFactors1.GetValue(gear) == 0)
+            IntensityFactors1.SetValue(gear, 1);
+        const int j = gear - firstGear + 1;
+        for (int c = 1; c <= classes; ++c) {
+            CombinedSelectivity.SetValue(c, CombinedSelectivity.At(c) + double(Engine.SelectivityAt(j, c)));
+            SelectedClassTotals.SetValue(c, SelectedClassTotals.At(c) + Catches.GetValue(c, gear));
+        }
+    }
+    const Maximum maximum = FindMaximum(CombinedSelectivity, classes);
+    CombinedMaximum = maximum.Value;
+    MaximumClass = maximum.Index;
+}
+
+MxSelPlotApp::Maximum MxSelPlotApp::FindMaximum(const FloatArray& values, int count)
+{
+    Maximum maximum;
+    for (int i = 1; i <= count && i <= values.GetCount(); ++i) {
+        if (values.At(i) > maximum.Value) {
+            maximum.Value = values.At(i);
+            maximum.Index = i;
+        }
+    }
+    return maximum;
+}
+
+double MxSelPlotApp::GetRelativeSelectivity(int lengthClass, bool includeDescendingLeg, bool applyCutLevel) const
+{
+    // Without a positive maximum there is nothing to scale by.
+    if (CombinedMaximum <= 0)
+        return 1;
+    if (lengthClass > MaximumClass && !includeDescendingLeg)
+        return 1;
+    const double combined = lengthClass >= 1 && lengthClass <= CombinedSelectivity.GetCount()
+                                ? CombinedSelectivity.At(lengthClass)
+                                : 0.0;
+    const double v = combined / CombinedMaximum;
+    if (applyCutLevel && v <= CutLevel)
+        return 1;
+    return v;
+}
+
+QString MxSelPlotApp::ProposedProbabilityFileName() const
+{
+    QString species = Species;
+    species.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("S_%1_%2_%3.sel").arg(species).arg(ClassWidth).arg(LengthUnit);
+}
+
+void MxSelPlotApp::WriteProbabilities(const QString& path) const
+{
+    const QString eol = QStringLiteral("\r\n");
+    QString text;
+    text += QStringLiteral("Gear selectivity probabilities by length groups") + eol;
+    text += Species + eol;
+    text += HeaderText + eol;
+    text += QString::number(ClassWidth) + QLatin1Char('\t') + LengthUnit + eol;
+    text += QString::asprintf("%.5f", CutLevel) + eol;
+    for (int c = 1; c <= GetLengthClassCount(); ++c) {
+        text += QString::number(LengthClasses.At(c)) + QLatin1Char('\t');
+        if (IncludeDescendingLeg || c <= MaximumClass)
+            text += QString::asprintf("%6.5f", CombinedSelectivity.At(c) / CombinedMaximum);
+        else
+            text += QLatin1Char('1');
+        text += eol;
+    }
+    if (const auto error = WriteFileAtomically(path, text.toUtf8()))
+        throw MxException(QStringLiteral("Cannot write \"%1\". %2").arg(path, *error));
+}
+
+bool MxSelPlotApp::SaveProbabilities()
+{
+    if (!(CombinedMaximum > 0)) {
+        ShowError(QStringLiteral("No length class has a positive selectivity. Nothing to save."));
+        return false;
+    }
+    FilePrompt prompt;
+    prompt.title = QStringLiteral("Save length probabilities as");
+    prompt.filter = LengthProbabilityFileFilter();
+    prompt.defaultExt = QStringLiteral("sel");
+    prompt.name = ProposedProbabilityFileName();
+    const std::optional<QString> path = MessageService::instance().saveFile(prompt);
+    if (!path)
+        return false;
+    WriteProbabilities(*path);
+    return true;
+}
+
+void MxSelPlotApp::ShowRunError(std::uint8_t status)
+{
+    if (status == kRunNotConverged)
+        ShowWarning(QStringLiteral("# Iterations has exceeded %1.").arg(Minimizer::kIterationCap) +
+                    QStringLiteral("\r\nModel fit has not converged"));
+    else if (status == kRunOutOfRange)
+        ShowWarning(QStringLiteral("Parameter estimates out of range"));
+}
+
+QString MxSelPlotApp::GetModelName(int modelIndex)
+{
+    if (modelIndex < 0 || modelIndex >= kSelectionModelCount)
+        return QString();
+    return QString::fromLatin1(kSelectionModels[std::size_t(modelIndex)].name);
+}
+
+QString MxSelPlotApp::GetParameterName(int modelIndex, int parameterIndex)
+{
+    if (modelIndex < 0 || modelIndex >= kSelectionModelCount)
+        return QString();
+    const SelectionModelInfo& model = kSelectionModels[std::size_t(modelIndex)];
+    if (parameterIndex < 0 || parameterIndex >= model.parameterCount)
+        return QString();
+    return QString::fromLatin1(model.parameterNames[std::size_t(parameterIndex)]);
+}
+
+QString MxSelPlotApp::GetParameterText(int parameterIndex) const
+{
+    const auto& estimates = Engine.Estimates();
+    if (parameterIndex < 0 || parameterIndex >= int(estimates.size()))
+        return QString();
+    if (parameterIndex >= 2 && Engine.ModelIndex() != kBimodalModel)
+        return QString();
+    return FixedFloatText(double(estimates[std::size_t(parameterIndex)]), 3, false);
+}

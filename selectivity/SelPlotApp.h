@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+#include "core/base/Arrays.h"
+#include "core/base/GrowContainers.h"
+#include "selectivity/SelectivityEngine.h"
+
+// The data set of the gear-selectivity program: what was read from a work
+// file (catches by length class and gear, the gear labels and sizes, five
+// values per gear, the header texts), the selected gear range, the cut
+// level and the descending-leg option, and the results of the last run.
+// The charts, diagrams and dialogs read its fields; the main window owns it.
+class MxSelPlotApp
+{
+public:
+    // The status of a run that did not run (too few gears or no classes):
+    // none of the engine's 0, 2 and 4.
+    static constexpr std::uint8_t kNoRun = 255;
+    static constexpr int kNoClass = 2147483647;
+
+    MxSelPlotApp();
+    MxSelPlotApp(const MxSelPlotApp&) = delete;
+    MxSelPlotApp& operator=(const MxSelPlotApp&) = delete;
+
+    // Empties the catches, classes, class totals and the six per-gear
+    // arrays.
+    void Clear();
+    // Reads a work file.  A line 3 other than "SEL" leaves an empty data
+    // set; an unreadable file or a bad class-width line raises MxException
+    // and leaves an empty data set too.  Answers the number of catch rows
+    // skipped because they had no length class.
+    int LoadFromFile(const QString& fileName);
+
+    void SetFirstGear(int index);
+    void SetLastGear(int index);
+    int GetLengthClassCount() const { return LengthClasses.GetCount(); }
+    // Gear a of the data set as the engine numbers the selected gears.
+    int EngineGear(int gear) const { return gear - FirstGear + 1; }
+
+    // Fills the engine for the selected gears; nothing with at most one
+    // used gear or no classes.
+    void LoadEngine();
+    // The "estimate" command: loads the engine, runs it, reports the
+    // status, then r squared and the combined curve.
+    void RunEstimation();
+    void CalcCombinedCurve(int firstGear, int lastGear);
+    double GetRelativeSelectivity(int lengthClass, bool includeDescendingLeg, bool applyCutLevel) const;
+    // The length-probability file (".sel"), after the user confirmed its
+    // name.  False when nothing was written.
+    bool SaveProbabilities();
+    // Writes the length-probability file to path (no questions).
+    void WriteProbabilities(const QString& path) const;
+    QString ProposedProbabilityFileName() const;
+    static void ShowRunError(std::uint8_t status);
+
+    static QString GetModelName(int modelIndex);
+    static QString GetParameterName(int modelIndex, int parameterIndex);
+    QString GetParameterText(int parameterIndex) const;
+    static QString GetStatisticName(int index) { return SelectivityEngine::GetStatisticName(index); }
+    QString GetStatisticText(int index) const { return Engine.GetStatisticText(index); }
+
+    struct Maximum
+    {
+        double Value = 0;
+        int Index = kNoClass;
+    };
+    // The largest of the first count elements of a 1-based array: starts
+    // at 0 and index 2147483647; only a strictly larger element replaces.
+    static Maximum FindMaximum(const FloatArray& values, int count);
+
+    // --- what the work file holds ------------------------------------------
+    QString HeaderText;
+    QString LengthUnit;
+    QString GearWord;
+    QString GearValueCaption;
+    int GearCount = 0;
+    int ClassWidth = 1;
+    QString Species;
+    int TotalCatch = 0;
+    int FirstGearIndex = 1;
+    int ConversionError = 0;
+    StrArray GearLabels{1};
+    FloatArray GearSizes;
+    FloatArray GearTotals;
+    FloatArray MeanLengths;
+    FloatArray LengthSDs;
+    FloatArray IntensityFactors1;
+    FloatArray IntensityFactors2;
+    IntArray LengthClasses;
+    IntMatrix Catches{1};
+    IntArray ClassTotals;
+
+    // --- selection and results ---------------------------------------------
+    IntArray SelectedClassTotals;
+    FloatArray CombinedSelectivity;
+    double CombinedMaximum = 0;
+    int MaximumClass = kNoClass;
+    int FirstGear = 1;
+    int LastGear = 1;
+    int UsedGearCount = 1;
+    int ClassCount = 0;
+    std::uint8_t RunStatus = kNoRun;
+    double RSquared = 0;
+    double CutLevel = 0.1;
+    bool IncludeDescendingLeg = false;
+    // 0 deviance residuals, 1 Pearson residuals.
+    std::uint8_t ResidualMode = 0;
+
+    SelectivityEngine Engine;
+
+private:
+    void ReadFile(const QString& fileName, int& skippedRows);
+    void ResetAll();
+    void CountUsedGears();
+    void ClearResults();
+};
+
+// One number of a work file: what TextToFloat reads, or reads once a single
+// ',' is taken for '.' (so files written under either decimal separator
+// read alike, and a digit grouping is never taken for a decimal point);
+// ok false for any other text.
+double WorkFileNumber(const QString& text, bool& ok);

@@ -1,0 +1,352 @@
+// The data set of the gear-selectivity program: reading work files, the
+// gear range, the run, the combined curve and the length-probability file.
+#include <cmath>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
+#include "selectivity/SelPlotApp.h"
+#include "tests/selectivity/SelectivityData.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+QString WriteText(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+// Three gears; the third caught nothing.  Rows: a semicolon row with a
+// quoted catch and no total, a TAB row with a total, a row whose total
+// token is only blanks after a separator, a blank line and a row whose
+// class is no number (both passed over).
+const QByteArray kWorkFile =
+    "Lake Vansjo 2004\r\n"
+    "cm\r\n"
+    "SEL\r\n"
+    "unused\r\n"
+    "Mesh\r\n"
+    "Effort\r\n"
+    "3\r\n"
+    "2 cm\r\n"
+    "Perca fluviatilis\r\n"
+    "18.000\r\n"
+    "22\r\n"
+    "  45,5 \r\n"
+    "A label of more than twenty characters\r\n"
+    "10\t42.5\t3.1\r\n"
+    "8\t30,25\t2.5\t1\t2\r\n"
+    "0\t0\t0\t1\t1\r\n"
+    "12;3;0;\"5\"\r\n"
+    "14\t4\t1\t0\t6\r\n"
+    "16;2;3;0;   \r\n"
+    "\r\n"
+    "x;1;1;1\r\n";
+
+TEST(SelPlotApp, ReadsAWorkFile)
+{
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    const int skipped = app.LoadFromFile(WriteText(dir, QStringLiteral("d.tbe"), kWorkFile));
+
+    EXPECT_EQ(skipped, 1);  // the "x" row; a blank line is no row
+    EXPECT_EQ(app.HeaderText, QStringLiteral("Lake Vansjo 2004"));
+    EXPECT_EQ(app.LengthUnit, QStringLiteral("cm"));
+    EXPECT_EQ(app.GearWord, QStringLiteral("Mesh"));
+    EXPECT_EQ(app.GearValueCaption, QStringLiteral("Effort"));
+    EXPECT_EQ(app.GearCount, 3);
+    EXPECT_EQ(app.ClassWidth, 2);
+    EXPECT_EQ(app.Species, QStringLiteral("Perca fluviatilis"));
+    EXPECT_EQ(app.TotalCatch, 18);  // written with decimals, read as a number
+
+    EXPECT_EQ(app.GearLabels.GetValue(2), QStringLiteral("45,5"));
+    EXPECT_EQ(app.GearLabels.GetValue(3), QStringLiteral("A label of more than"));
+    EXPECT_EQ(app.GearSizes.At(1), 22);
+    EXPECT_EQ(app.GearSizes.At(2), 45.5);  // a decimal comma reads too
+    EXPECT_EQ(app.GearSizes.At(3), 0);     // not a number
+
+    // "10 TAB 42.5 TAB 3.1": the last text serves both intensity factors.
+    EXPECT_EQ(app.GearTotals.At(1), 10);
+    EXPECT_EQ(app.MeanLengths.At(1), 42.5);
+    EXPECT_EQ(app.LengthSDs.At(1), 3.1);
+    EXPECT_EQ(app.IntensityFactors1.At(1), 3.1);
+    EXPECT_EQ(app.IntensityFactors2.At(1), 3.1);
+    EXPECT_EQ(app.MeanLengths.At(2), 30.25);
+    EXPECT_TRUE(std::isnan(app.MeanLengths.At(3)));  // total 0
+    EXPECT_TRUE(std::isnan(app.LengthSDs.At(3)));
+
+    ASSERT_EQ(app.GetLengthClassCount(), 3);
+    EXPECT_EQ(app.ClassCount, 3);
+    const int classes[] = {12, 14, 16};
+    const int catches[3][3] = {{3, 0, 5}, {4, 1, 0}, {2, 3, 0}};
+    const int totals[] = {8, 6, 5};  // row sums where the total token is empty
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(app.LengthClasses.At(c), classes[c - 1]) << c;
+        EXPECT_EQ(app.ClassTotals.At(c), totals[c - 1]) << c;
+        for (int g = 1; g <= 3; ++g)
+            EXPECT_EQ(app.Catches.GetValue(c, g), catches[c - 1][g - 1]) << c << " " << g;
+    }
+
+    // Gear 3 caught nothing and lies at the end: the range is 1..2.
+    EXPECT_EQ(app.FirstGear, 1);
+    EXPECT_EQ(app.LastGear, 2);
+    EXPECT_EQ(app.UsedGearCount, 2);
+    EXPECT_EQ(app.CutLevel, 0.1);
+    app.SetLastGear(0);
+    EXPECT_EQ(app.UsedGearCount, 0);
+}
+
+TEST(SelPlotApp, AFileThatIsNoWorkFileOrCannotBeReadLeavesAnEmptyDataSet)
+{
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    app.LoadFromFile(WriteText(dir, QStringLiteral("d.tbe"), kWorkFile));
+    ASSERT_EQ(app.GearCount, 3);
+
+    QByteArray other = kWorkFile;
+    other.replace("SEL", "XYZ");
+    app.LoadFromFile(WriteText(dir, QStringLiteral("other.tbe"), other));
+    EXPECT_EQ(app.GearCount, 0);
+    EXPECT_EQ(app.GearLabels.Count(), 0);
+    EXPECT_EQ(app.Species, QString());
+    EXPECT_EQ(app.GetLengthClassCount(), 0);
+    EXPECT_EQ(app.FirstGear, 1);
+    EXPECT_EQ(app.LastGear, 1);
+
+    app.LoadFromFile(WriteText(dir, QStringLiteral("d.tbe"), kWorkFile));
+    QByteArray badWidth = kWorkFile;
+    badWidth.replace("2 cm\r\n", "two\r\n");
+    EXPECT_THROW(app.LoadFromFile(WriteText(dir, QStringLiteral("bad.tbe"), badWidth)), MxException);
+    EXPECT_EQ(app.GearCount, 0);
+    EXPECT_EQ(app.GetLengthClassCount(), 0);
+    EXPECT_THROW(app.LoadFromFile(dir.filePath(QStringLiteral("missing.tbe"))), MxException);
+}
+
+TEST(SelPlotApp, NoGearWithACatchSelectsEveryGear)
+{
+    QTemporaryDir dir;
+    QByteArray text = kWorkFile;
+    text.replace("10\t42.5\t3.1\r\n8\t30,25", "0\t42.5\t3.1\r\n0\t30,25");
+    MxSelPlotApp app;
+    app.LoadFromFile(WriteText(dir, QStringLiteral("d.tbe"), text));
+    EXPECT_EQ(app.FirstGear, 1);
+    EXPECT_EQ(app.LastGear, 3);
+}
+
+// Combined curve 0.1, 0.3, 0.5, 0.4, 0.2 over classes 10..18 (width 2,
+// cm), maximum 0.5 at class index 3, cut level 0.1.
+void SetExampleCurve(MxSelPlotApp& app)
+{
+    app.Species = QStringLiteral("0123_0123");
+    app.HeaderText = QStringLiteral("0123 to 0123");
+    app.ClassWidth = 2;
+    app.LengthUnit = QStringLiteral("cm");
+    const double curve[] = {0.1, 0.3, 0.5, 0.4, 0.2};
+    for (int c = 1; c <= 5; ++c) {
+        app.LengthClasses.SetValue(c, 8 + 2 * c);
+        app.CombinedSelectivity.SetValue(c, curve[c - 1]);
+    }
+    const MxSelPlotApp::Maximum maximum = MxSelPlotApp::FindMaximum(app.CombinedSelectivity, 5);
+    app.CombinedMaximum = maximum.Value;
+    app.MaximumClass = maximum.Index;
+}
+
+TEST(SelPlotApp, WritesTheLengthProbabilityFileByteForByte)
+{
+    ScopedLocaleSettings comma(QStringLiteral("de_DE"));
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    SetExampleCurve(app);
+    EXPECT_EQ(app.MaximumClass, 3);
+    EXPECT_EQ(app.ProposedProbabilityFileName(), QStringLiteral("S_0123_0123_2_cm.sel"));
+
+    const QString path = dir.filePath(QStringLiteral("S_0123_0123_2_cm.sel"));
+    ScriptedMessageService::current().expectSaveFile(path);
+    ASSERT_TRUE(app.SaveProbabilities());
+    const FilePrompt prompt = ScriptedMessageService::current().prompts().constLast();
+    EXPECT_EQ(prompt.title, QStringLiteral("Save length probabilities as"));
+    EXPECT_EQ(prompt.name, QStringLiteral("S_0123_0123_2_cm.sel"));
+    EXPECT_EQ(prompt.defaultExt, QStringLiteral("sel"));
+    const QByteArray head =
+        "Gear selectivity probabilities by length groups\r\n"
+        "0123_0123\r\n"
+        "0123 to 0123\r\n"
+        "2\tcm\r\n"
+        "0.10000\r\n"
+        "10\t0.20000\r\n"
+        "12\t0.60000\r\n"
+        "14\t1.00000\r\n";
+    EXPECT_EQ(ReadBytes(path), head + "16\t1\r\n18\t1\r\n");
+
+    app.IncludeDescendingLeg = true;
+    app.WriteProbabilities(path);
+    EXPECT_EQ(ReadBytes(path), head + "16\t0.80000\r\n18\t0.40000\r\n");
+
+    // A '/' in the species would make a folder of the proposed name.
+    app.Species = QStringLiteral("Cod/Haddock");
+    EXPECT_EQ(app.ProposedProbabilityFileName(), QStringLiteral("S_Cod_Haddock_2_cm.sel"));
+}
+
+TEST(SelPlotApp, WithoutAPositiveMaximumNothingIsSavedOrScaled)
+{
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    app.LengthClasses.SetValue(1, 10);
+    app.CombinedSelectivity.SetValue(1, 0);
+    app.IncludeDescendingLeg = true;
+    ScriptedMessageService::current().expect(MsgAnswer::Ok);
+    EXPECT_FALSE(app.SaveProbabilities());
+    EXPECT_EQ(ScriptedMessageService::current().askedTexts(),
+              QStringList{QStringLiteral("No length class has a positive selectivity. Nothing to save.")});
+    EXPECT_EQ(app.GetRelativeSelectivity(1, true, false), 1);
+}
+
+TEST(SelPlotApp, RelativeSelectivity)
+{
+    MxSelPlotApp app;
+    SetExampleCurve(app);
+    struct Case {
+        int lengthClass;
+        bool leg;
+        bool cut;
+        double expected;
+    } cases[] = {
+        {1, false, false, 0.2},  // 0.1 / 0.5
+        {2, false, false, 0.6},
+        {3, false, false, 1.0},
+        {4, false, false, 1.0},  // beyond the maximum class, leg excluded
+        {4, true, false, 0.8},
+        {5, true, false, 0.4},
+        {1, false, true, 0.2},   // above the cut level 0.1
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(app.GetRelativeSelectivity(c.lengthClass, c.leg, c.cut), c.expected) << c.lengthClass;
+    app.CutLevel = 0.2;
+    EXPECT_EQ(app.GetRelativeSelectivity(1, false, true), 1);  // at the cut level
+}
+
+TEST(SelPlotApp, FindMaximumKeepsTheFirstOfEqualValues)
+{
+    FloatArray values;
+    for (double v : {0.0, 0.4, 0.4, 0.1})
+        values.SetValue(values.GetCount() + 1, v);
+    const auto found = MxSelPlotApp::FindMaximum(values, 4);
+    EXPECT_EQ(found.Value, 0.4);
+    EXPECT_EQ(found.Index, 2);
+    FloatArray zeros;
+    zeros.SetCount(3);
+    const auto none = MxSelPlotApp::FindMaximum(zeros, 3);
+    EXPECT_EQ(none.Value, 0);
+    EXPECT_EQ(none.Index, 2147483647);
+}
+
+// The two-mesh data of the engine tests as a data set of three gears, the
+// middle one with intensity factor 1 of 0.
+void LoadTwoMeshes(MxSelPlotApp& app)
+{
+    const CatchData data = TwoMeshData();
+    app.GearCount = 2;
+    app.ClassWidth = 2;
+    for (int g = 1; g <= 2; ++g) {
+        app.GearSizes.SetValue(g, data.sizes[g - 1]);
+        app.GearTotals.SetValue(g, 1);
+        app.IntensityFactors1.SetValue(g, g == 2 ? 0.0 : 1.0);
+        app.IntensityFactors2.SetValue(g, 1);
+    }
+    for (int c = 1; c <= int(data.midpoints.size()); ++c) {
+        app.LengthClasses.SetValue(c, int(data.midpoints[c - 1]) - 1);  // midpoint = class + 1
+        for (int g = 1; g <= 2; ++g)
+            app.Catches.SetValue(c, g, int(data.catches[g - 1][c - 1]));
+    }
+    app.ClassCount = app.GetLengthClassCount();
+    app.SetFirstGear(1);
+    app.SetLastGear(2);
+}
+
+TEST(SelPlotApp, ARunFitsTheSameWhetherItIsTheFirstOrTheSecond)
+{
+    MxSelPlotApp app;
+    LoadTwoMeshes(app);
+    app.RunEstimation();
+    ASSERT_EQ(app.RunStatus, 0);
+    const auto first = app.Engine.Estimates();
+    // The zero factor counts as 1 from the first run on.
+    EXPECT_EQ(app.Engine.FishingIntensity(2), 1);
+    EXPECT_GT(app.RSquared, 0);
+    EXPECT_GT(app.CombinedMaximum, 0);
+    app.RunEstimation();
+    EXPECT_EQ(app.Engine.Estimates(), first);
+
+    // The combined curve is the sum of the two gears' selection curves.
+    for (int c = 1; c <= app.ClassCount; ++c)
+        EXPECT_NEAR(app.CombinedSelectivity.At(c),
+                    double(app.Engine.SelectivityAt(1, c) + app.Engine.SelectivityAt(2, c)), 1e-12);
+}
+
+TEST(SelPlotApp, ARunOfOneGearShowsNoEarlierRun)
+{
+    MxSelPlotApp app;
+    LoadTwoMeshes(app);
+    app.RunEstimation();
+    ASSERT_EQ(app.RunStatus, 0);
+    app.SetLastGear(1);
+    app.RunEstimation();
+    EXPECT_EQ(app.RunStatus, MxSelPlotApp::kNoRun);
+    EXPECT_EQ(app.RSquared, 0);
+    EXPECT_EQ(app.CombinedMaximum, 0);
+    EXPECT_EQ(app.CombinedSelectivity.GetCount(), 0);
+    EXPECT_TRUE(ScriptedMessageService::current().asked().isEmpty());
+    MxSelPlotApp::ShowRunError(MxSelPlotApp::kNoRun);  // silent too
+}
+
+TEST(SelPlotApp, RunMessagesAndNames)
+{
+    ScriptedMessageService::current().expect(MsgAnswer::Ok);
+    ScriptedMessageService::current().expect(MsgAnswer::Ok);
+    MxSelPlotApp::ShowRunError(2);
+    MxSelPlotApp::ShowRunError(4);
+    MxSelPlotApp::ShowRunError(0);
+    EXPECT_EQ(ScriptedMessageService::current().askedTexts(),
+              (QStringList{QStringLiteral("# Iterations has exceeded 200.\r\nModel fit has not converged"),
+                           QStringLiteral("Parameter estimates out of range")}));
+    EXPECT_EQ(MxSelPlotApp::GetModelName(4), QStringLiteral("Bi-modal"));
+    EXPECT_EQ(MxSelPlotApp::GetModelName(5), QString());
+    EXPECT_EQ(MxSelPlotApp::GetParameterName(2, 1), QStringLiteral("Sigma"));
+    EXPECT_EQ(MxSelPlotApp::GetParameterName(2, 2), QString());
+    EXPECT_EQ(MxSelPlotApp::GetParameterName(4, 4), QStringLiteral("w"));
+}
+
+TEST(SelPlotApp, WorkFileNumbers)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"45.5", true, 45.5}, {"45,5", true, 45.5}, {" 18.000 ", true, 18},
+        {"1,234.5", false, 0},  // a digit grouping is not a decimal comma
+        {"1,2,3", false, 0},    {"G1", false, 0},   {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(WorkFileNumber(QString::fromLatin1(c.text), ok), c.value) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+}
+
+}  // namespace
