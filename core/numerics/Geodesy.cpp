@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kA = 6378137.0;                    // semi-major axis
+constexpr double kSemiMajorAxis = 6378137.0;
 constexpr double kAxisRatio = 0.996647189296811906; // semi-minor / semi-major
 constexpr double kE2 = 1 - kAxisRatio * kAxisRatio; // first eccentricity squared
 constexpr double kEp2 = kE2 / (1 - kE2);            // second eccentricity squared
@@ -25,7 +25,7 @@ constexpr double kArc0 = 1 - kE2 / 4 - 3 * kE4 / 64 - 5 * kE6 / 256 - 175 * kE8 
 // Meridian arc from the equator to latitude phi (radians), terms to sin 8phi.
 double MeridianArc(double phi)
 {
-    return kA
+    return kSemiMajorAxis
            * (kArc0 * phi
               - (3 * kE2 / 8 + 3 * kE4 / 32 + 45 * kE6 / 1024 + 105 * kE8 / 4096) * std::sin(2 * phi)
               + (15 * kE4 / 256 + 45 * kE6 / 1024 + 525 * kE8 / 16384) * std::sin(4 * phi)
@@ -58,7 +58,7 @@ void LatLonToUTM(double latitude, double longitude, double& easting, double& nor
     const double sinPhi = std::sin(phi);
     const double cosPhi = std::cos(phi);
     const double tanPhi = std::tan(phi);
-    const double nu = kA / std::sqrt(1 - kE2 * sinPhi * sinPhi);
+    const double nu = kSemiMajorAxis / std::sqrt(1 - kE2 * sinPhi * sinPhi);
     const double t = tanPhi * tanPhi;
     const double c = kEp2 * cosPhi * cosPhi;
     const double a = (longitude * kDegree - lambda0) * cosPhi;
@@ -108,7 +108,7 @@ void UTMToLatLon(int zone, bool northern, double easting, double northing, doubl
     const double lambda0 = (zone * 6.0 - 183) * kDegree;
 
     // Footpoint latitude.
-    const double mu = y / kK0 / (kA * kArc0);
+    const double mu = y / kK0 / (kSemiMajorAxis * kArc0);
     const double r = std::sqrt(1 - kE2);
     const double e1 = (1 - r) / (1 + r);
     const double e1_2 = e1 * e1;
@@ -125,8 +125,8 @@ void UTMToLatLon(int zone, bool northern, double easting, double northing, doubl
     const double w = 1 - kE2 * sin1 * sin1;
     const double c1 = kEp2 * cos1 * cos1;
     const double t1 = tan1 * tan1;
-    const double n1 = kA / std::sqrt(w);
-    const double r1 = kA * (1 - kE2) / (w * std::sqrt(w));
+    const double n1 = kSemiMajorAxis / std::sqrt(w);
+    const double r1 = kSemiMajorAxis * (1 - kE2) / (w * std::sqrt(w));
     const double d = x / (n1 * kK0);
     const double d2 = d * d;
     const double d3 = d2 * d;
