@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
@@ -26,8 +28,11 @@
 #include "charts/GroupTable.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/StartProcess.h"
+#include "core/nodes/ActionTarget.h"
+#include "core/nodes/CommandIds.h"
 #include "core/store/StdSchema.h"
 #include "core/text/DateTime.h"
+#include "tests/analyses/AnalysisFixture.h"
 #include "tests/project/ProjectTestSupport.h"
 
 // A key with percentage base 1 (the page) and the kind whose field must be
@@ -82,6 +87,26 @@ public:
     QList<QStringList> argumentLists;
     QList<QByteArray> fileAtStart;
 };
+
+// Runs an export command of the analysis (9060, 9080 or 9100) for the
+// entry of its page list with that caption, as the menu does.
+inline void RunPageListEntry(MxCatchAnalysis& analysis, int command, const QString& caption)
+{
+    MxDataAction action(nullptr, nullptr);
+    action.SetId(command);
+    bool handled = false, toChildren = true;
+    analysis.Update(action, handled, toChildren);
+    int index = -1;
+    for (size_t i = 0; i < action.DynamicItems().size(); ++i) {
+        if (action.DynamicItems()[i].Caption == caption)
+            index = static_cast<int>(i);
+    }
+    ASSERT_GE(index, 0) << caption.toStdString();
+    action.SetDynamicIndex(index);
+    handled = false;
+    analysis.Execute(action, handled, toChildren);
+    EXPECT_TRUE(handled);
+}
 
 struct ExportRecord
 {
@@ -204,15 +229,7 @@ public:
     }
 
     MxGroupTable& GroupTable() const { return *analysis->GetGroupTable(); }
-    int IndexOf(int axis, const QString& key) const
-    {
-        const MxAxis& a = GroupTable().Axis(axis);
-        for (int i = 0; i < a.Count(); ++i) {
-            if (a.Key(i) == key)
-                return i;
-        }
-        return -2;
-    }
+    int IndexOf(int axis, const QString& key) const { return ClassIndex(GroupTable(), axis, key); }
 
     ScopedLocaleSettings locale;
     MxDBTable* data = nullptr;

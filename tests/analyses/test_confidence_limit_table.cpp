@@ -111,20 +111,6 @@ void AddMeshLabels(ExportSurveyFixture& f)
     AppendRecord(*f.Table(QStringLiteral("Gear")), {"GN", "60", "Gillnet", "60 mm"});
 }
 
-// Runs "Morvex confidence intervals" for the first entry of the page list.
-void RunPavrelEntry(MxCatchAnalysis& analysis)
-{
-    MxDataAction action(nullptr, nullptr);
-    action.SetId(CommandId::PavrelExportList);
-    bool handled = false, toChildren = true;
-    analysis.Update(action, handled, toChildren);
-    ASSERT_FALSE(action.DynamicItems().empty());
-    action.SetDynamicIndex(0);
-    handled = false;
-    analysis.Execute(action, handled, toChildren);
-    EXPECT_TRUE(handled);
-}
-
 }  // namespace
 
 TEST(ConfidenceLimitTable, TheExampleInBothLocales)
@@ -154,7 +140,7 @@ TEST(ConfidenceLimitTable, TheCommandPutsTheTableOnTheClipboardThenStartsPavrel)
     ExampleCells(table, cpue);
     TFakePlainTextClipboard clipboard;
     RecordedStarts starts;
-    RunPavrelEntry(*f.analysis);
+    RunPageListEntry(*f.analysis, CommandId::PavrelExportList, QStringLiteral("Total (CPUE)"));
     EXPECT_EQ(clipboard.GetText().toStdString(), GoldenExport("confidence_table.txt").toStdString());
     ASSERT_EQ(starts.programs.size(), 1);
     EXPECT_EQ(starts.programs[0], QCoreApplication::applicationDirPath() + QStringLiteral("/pavrel"));

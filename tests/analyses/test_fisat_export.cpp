@@ -119,22 +119,6 @@ void FillLengths(FisatRun& run, int from, int to, int step,
     }
 }
 
-// Runs "Export to FiSAT" for the page list entry "Total".
-void RunFisatTotalEntry(MxCatchAnalysis& analysis)
-{
-    MxDataAction action(nullptr, nullptr);
-    action.SetId(CommandId::FisatExportList);
-    bool handled = false, toChildren = true;
-    analysis.Update(action, handled, toChildren);
-    ASSERT_FALSE(action.DynamicItems().empty());
-    const int last = static_cast<int>(action.DynamicItems().size()) - 1;
-    ASSERT_EQ(action.DynamicItems()[static_cast<size_t>(last)].Caption, QStringLiteral("Total"));
-    action.SetDynamicIndex(last);
-    handled = false;
-    analysis.Execute(action, handled, toChildren);
-    EXPECT_TRUE(handled);
-}
-
 }  // namespace
 
 TEST(FisatExport, TheSurveyGivesTheGoldenFileAfterThePageAndTheSaveDialog)
@@ -155,7 +139,7 @@ TEST(FisatExport, TheSurveyGivesTheGoldenFileAfterThePageAndTheSaveDialog)
             return dialog.result();
         });
         Messages().expectSaveFile(run.Path());
-        RunFisatTotalEntry(run.Analysis());
+        RunPageListEntry(run.Analysis(), CommandId::FisatExportList, QStringLiteral("Total"));
         EXPECT_EQ(ReadAll(run.Path()).toStdString(), GoldenExport(c.golden).toStdString());
         // Columns by month: no question; no box at all.
         EXPECT_TRUE(Messages().asked().isEmpty());
@@ -338,17 +322,20 @@ TEST(FisatExport, TitleAndUnitWord)
     for (const auto& w : words)
         EXPECT_EQ(FiSATUnitWord(QString::fromLatin1(w.unit)).toStdString(), w.word) << w.unit;
 
-    // A species shown by a 60-character name: its first 50 characters; the
-    // unit "in" an empty quoted word.
-    const QString name = QStringLiteral("Abcdefghij klmnopqrst uvwxyzabcd efghijklmn opqrstuvwx yzabcdefg");
-    ASSERT_EQ(name.size(), 64);
+    // A species shown by a 60-character name: its first 50 characters, one
+    // byte each ('?' for a character outside Latin-1); the unit "in" an
+    // empty quoted word.
+    const QString name =
+        QStringLiteral("Abcd\u00e9fghij klmnopqrst uvwxyzabcd efghijklmn opq\u03a9stuvwx yzabcdefghij");
     FisatRun run;
     AppendRecord(*run.f.Table(QStringLiteral("Species")), {"0123", name.left(60)});
     run.f.data->FindColumnByCaption(QStringLiteral("Length"))->SetUnitName(QStringLiteral("in"));
     run.Analysis().RunAnalysis();
     ScriptedFisatOptions options;
-    EXPECT_EQ(run.Lines().value(0), QLatin1Char('"') + name.left(50) +
-                                        QStringLiteral("\" \"Imported from Morvex 2\" \"\" 2"));
+    const QByteArray title = QByteArray("Abcd\xe9" "fghij klmnopqrst uvwxyzabcd efghijklmn opq?st");
+    ASSERT_EQ(title.size(), 50);
+    EXPECT_EQ(run.Export().split('\r').value(0).toStdString(),
+              ('"' + title + "\" \"Imported from Morvex 2\" \"\" 2").toStdString());
 }
 
 TEST(FisatExport, AFailedWriteKeepsTheOldFile)

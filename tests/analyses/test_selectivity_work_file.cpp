@@ -32,29 +32,26 @@ private:
     QString m_file;
 };
 
-// Runs the analysis command "Estimate gear selectivity" for the entry of
-// the page list whose caption is given.
-void RunSelectivityEntry(MxCatchAnalysis& analysis, const QString& caption)
-{
-    MxDataAction action(nullptr, nullptr);
-    action.SetId(CommandId::TrabexExportList);
-    bool handled = false, toChildren = true;
-    analysis.Update(action, handled, toChildren);
-    int index = -1;
-    for (size_t i = 0; i < action.DynamicItems().size(); ++i) {
-        if (action.DynamicItems()[i].Caption == caption)
-            index = static_cast<int>(i);
-    }
-    ASSERT_GE(index, 0) << caption.toStdString();
-    action.SetDynamicIndex(index);
-    handled = false;
-    analysis.Execute(action, handled, toChildren);
-    EXPECT_TRUE(handled);
-}
-
 QString WorkFilePath(const QTemporaryDir& dir)
 {
     return QDir(dir.path()).filePath(QStringLiteral("workfile.tbe"));
+}
+
+// The command refused with the one error box Message: no work file in the
+// current folder, nothing started.
+void ExpectRefused(const MxCatchAnalysis& analysis, const QString& message)
+{
+    QTemporaryDir folder;
+    ScopedCurrentFolder current(folder.path());
+    RecordedStarts starts;
+    Messages().clearAsked();
+    Messages().expect(MsgAnswer::Ok);
+    ExportSelectivityWorkFile(analysis, -1);
+    EXPECT_EQ(Messages().askedTexts().join('|').toStdString(), message.toStdString());
+    EXPECT_EQ(Messages().asked().value(0).kind, MsgKind::Error);
+    EXPECT_EQ(Messages().asked().value(0).buttons, MsgButtons::Ok);
+    EXPECT_FALSE(QFile::exists(WorkFilePath(folder)));
+    EXPECT_TRUE(starts.programs.isEmpty());
 }
 
 }  // namespace
@@ -75,7 +72,7 @@ TEST(SelectivityWorkFile, TheSurveyGivesTheGoldenFileAndStartsTrabexOnIt)
         ScopedCurrentFolder current(folder.path());
         RecordedStarts starts;
 
-        RunSelectivityEntry(*f.analysis, QStringLiteral("Total"));
+        RunPageListEntry(*f.analysis, CommandId::TrabexExportList, QStringLiteral("Total"));
 
         EXPECT_EQ(ReadAll(WorkFilePath(folder)), GoldenExport(c.golden));
         ASSERT_EQ(starts.programs.size(), 1);
@@ -153,17 +150,7 @@ TEST(SelectivityWorkFile, TheFirstFailingCheckAloneIsShownAndNothingIsWrittenOrS
         a->Axis(1)->SetGroupField(f.Field("Mesh"));
         a->RunAnalysis();
         c.spoil(*a, f);
-        QTemporaryDir folder;
-        ScopedCurrentFolder current(folder.path());
-        RecordedStarts starts;
-        Messages().clearAsked();
-        Messages().expect(MsgAnswer::Ok);
-        ExportSelectivityWorkFile(*a, -1);
-        EXPECT_EQ(Messages().askedTexts().join('|').toStdString(), c.message.toStdString());
-        EXPECT_EQ(Messages().asked().value(0).kind, MsgKind::Error);
-        EXPECT_EQ(Messages().asked().value(0).buttons, MsgButtons::Ok);
-        EXPECT_FALSE(QFile::exists(WorkFilePath(folder)));
-        EXPECT_TRUE(starts.programs.isEmpty());
+        ExpectRefused(*a, c.message);
     }
 
     // ">=": columns by a field numbered after Mesh pass the check.
@@ -201,15 +188,7 @@ TEST(SelectivityWorkFile, RowsMustBeFixedLengthIntervals)
             continue;
         }
         EXPECT_EQ(CheckSelectivityWorkFile(*a), refused);
-        QTemporaryDir folder;
-        ScopedCurrentFolder current(folder.path());
-        RecordedStarts starts;
-        Messages().clearAsked();
-        Messages().expect(MsgAnswer::Ok);
-        ExportSelectivityWorkFile(*a, -1);
-        EXPECT_EQ(Messages().askedTexts().join('|').toStdString(), refused.toStdString());
-        EXPECT_FALSE(QFile::exists(WorkFilePath(folder)));
-        EXPECT_TRUE(starts.programs.isEmpty());
+        ExpectRefused(*a, refused);
     }
 }
 
