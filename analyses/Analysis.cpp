@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analyses/AnalysisExports.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/DataSampleSpoolerForCatch.h"
 #include "analyses/ReportVariable.h"
@@ -20,10 +21,16 @@
 
 namespace {
 
-IMxAnalysisExports*& Exports()
+IMxAnalysisExports*& InstalledExports()
 {
     static IMxAnalysisExports* exports = nullptr;
     return exports;
+}
+
+IMxAnalysisExports* Exports()
+{
+    IMxAnalysisExports* installed = InstalledExports();
+    return installed ? installed : &TAnalysisExports::Instance();
 }
 
 MxCatchAnalysis::ViewFactory& Views()
@@ -69,7 +76,7 @@ MxCatchAnalysis::MxCatchAnalysis(IMxAnalysisManager* manager) : m_manager(manage
 
 MxCatchAnalysis::~MxCatchAnalysis() = default;
 
-void MxCatchAnalysis::SetExports(IMxAnalysisExports* exports) { Exports() = exports; }
+void MxCatchAnalysis::SetExports(IMxAnalysisExports* exports) { InstalledExports() = exports; }
 
 void MxCatchAnalysis::SetViewFactory(ViewFactory factory) { Views() = std::move(factory); }
 
@@ -571,12 +578,12 @@ void MxCatchAnalysis::Execute(MxDataAction& action, bool& Handled, bool& ToChild
         Handled = true;
         const int index = action.DynamicIndex();
         const auto& items = action.DynamicItems();
-        if (index < 0 || index >= static_cast<int>(items.size()) || !Exports())
+        if (index < 0 || index >= static_cast<int>(items.size()))
             return;
         const int data = items[static_cast<size_t>(index)].Data.toInt();
         if (action.Id() == CommandId::PavrelExportList) {
             if (Exports()->ExportConfidenceSample(*this, PageOfEntry(data), VariableOfEntry(data)))
-                StartProcess(QStringLiteral("Pavrel.exe -useclipboard"));
+                StartProcess(QStringLiteral("Pavrel.exe"), {QStringLiteral("-useclipboard")});
         } else if (action.Id() == CommandId::TrabexExportList) {
             Exports()->ExportSelectivity(*this, data);
         } else {

@@ -242,6 +242,8 @@ public:
     // Not owned; nullptr leaves the chart steps out.
     void SetChartCollections(IMxAnalysisChartCollections* collections) { m_collections = collections; }
     IMxAnalysisChartCollections* ChartCollections() const { return m_collections; }
+    // Puts another implementation (not owned) in place of the program's
+    // own export commands; nullptr restores them.
     static void SetExports(IMxAnalysisExports* exports);
     // The page list of an export command (9060, 9080 or 9100); empty while
     // the rows axis has no class or the table holds no run.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "selectivity/NumberPattern.h"
+#include "core/text/NumberPattern.h"
 #include "selectivity/SelectivityEngine.h"
 
 namespace {

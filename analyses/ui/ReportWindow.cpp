@@ -9,6 +9,7 @@
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
+#include "analyses/ui/FisatFrame.h"
 #include "charts/GroupTable.h"
 #include "charts/ui/PagedView.h"
 #include "core/nodes/ActionManager.h"
@@ -256,6 +257,8 @@ void MxReportWindow::Save(XmlElement& node)
 
 void InstallAnalysisViews()
 {
+    // The option page the FiSAT export of an analysis' page list opens.
+    InstallFisatOptionPage();
     MxCatchAnalysis::SetViewFactory([](MxCatchAnalysis& analysis) -> TView* {
         auto* paged = new PagedView(&analysis);
         paged->AddView(new MxReportWindow(analysis));

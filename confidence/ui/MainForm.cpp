@@ -21,7 +21,7 @@
 #include "confidence/ui/EditForm.h"
 #include "confidence/ui/PavrelDialogs.h"
 #include "confidence/ui/PlotForm.h"
-#include "core/base/ClipboardStreams.h"
+#include "core/base/PlainTextClipboard.h"
 #include "core/base/Guard.h"
 #include "core/base/HelpLauncher.h"
 #include "core/base/MessageService.h"

@@ -96,17 +96,3 @@ unsigned int FindClipboardFormat(const QString& formatName)
         return 0;
     return formatId(formatName);
 }
-
-QString GetClipboardText()
-{
-    QClipboard* board = clipboard();
-    return board ? board->text() : QString();
-}
-
-void SetClipboardText(const QString& text)
-{
-    QClipboard* board = clipboard();
-    if (!board)
-        throw MxException(QStringLiteral("There is no clipboard."));
-    board->setText(text);
-}

@@ -4,6 +4,10 @@
 #include <QBuffer>
 #include <QString>
 
+// Plain text has its own seam; it is included here for the callers that
+// read both.
+#include "core/base/PlainTextClipboard.h"
+
 // Bytes on the system clipboard under a private format named by the
 // program ("MxAnlItem", ...).  Each name has its own MIME type derived from
 // the name alone, so every program of the suite reads what another put
@@ -28,10 +32,3 @@ bool ClipboardHasFormat(const QString& formatName);
 // A non-zero id of the format (the same for the same name during a run)
 // when the clipboard holds it under exactly this name; 0 when not.
 unsigned int FindClipboardFormat(const QString& formatName);
-
-// The plain text on the clipboard (empty when there is none or no
-// clipboard): what a program reads when it is handed a table by copy.
-QString GetClipboardText();
-// Replaces the clipboard content by plain text; raises MxException when
-// there is no clipboard.
-void SetClipboardText(const QString& text);

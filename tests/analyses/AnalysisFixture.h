@@ -28,6 +28,20 @@ inline MxVarId Key(int kind, int statistic, int calcBy = cbNone)
     return v;
 }
 
+// The index of the class with that key on the axis; -1 for "" (the
+// total), -2 when there is none.
+inline int ClassIndex(const MxGroupTable& table, int axis, const QString& key)
+{
+    if (key.isEmpty())
+        return -1;
+    const MxAxis& a = table.Axis(axis);
+    for (int i = 0; i < a.Count(); ++i) {
+        if (a.Key(i) == key)
+            return i;
+    }
+    return -2;
+}
+
 struct SurveyRecord
 {
     int day, month, year, station, mesh;
@@ -129,14 +143,7 @@ public:
     }
     int IndexOf(int axis, const QString& key) const
     {
-        if (key.isEmpty())
-            return -1;
-        const MxAxis& a = analysis->GetGroupTable()->Axis(axis);
-        for (int i = 0; i < a.Count(); ++i) {
-            if (a.Key(i) == key)
-                return i;
-        }
-        return -2;
+        return ClassIndex(*analysis->GetGroupTable(), axis, key);
     }
 
     ScopedLocaleSettings locale;

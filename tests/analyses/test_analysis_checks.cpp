@@ -259,7 +259,9 @@ TEST(AnalysisChecks, CommandsAndPageLists)
         EXPECT_TRUE(handled);
     }
     EXPECT_EQ(spy.calls, (QList<QPair<int, int>>{{-1, 1}, {-1, 1}}));
-    EXPECT_EQ(started.size(), 1);
+    // The sibling program, its one argument apart from its name.
+    EXPECT_EQ(started, QStringList{QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/pavrel -useclipboard")});
     MxCatchAnalysis::SetExports(nullptr);
     SetStartProcessHook({});
 }

@@ -11,6 +11,7 @@
 #include "core/base/ClipboardStreams.h"
 #include "core/base/DebugOutput.h"
 #include "core/base/Error.h"
+#include "tests/support/FakePlainTextClipboard.h"
 
 TEST(GrowableArrays, GrowOnAccessUpToTheLimit)
 {
@@ -122,6 +123,19 @@ TEST(ClipboardStreams, PlainTextReplacesPrivateBytes)
     SetClipboardText(QStringLiteral("Survey\tä\r\n"));
     EXPECT_EQ(GetClipboardText(), QStringLiteral("Survey\tä\r\n"));
     EXPECT_FALSE(ClipboardHasFormat(QStringLiteral("MxAnlItem")));
+}
+
+TEST(PlainTextClipboard, AReplacementTakesTheTextUntilItIsRemoved)
+{
+    SetClipboardText(QStringLiteral("on the system clipboard"));
+    {
+        TFakePlainTextClipboard fake(QStringLiteral("before"));
+        EXPECT_EQ(GetClipboardText(), QStringLiteral("before"));
+        SetClipboardText(QStringLiteral("\r\nSpecies\tCPUE\r\n"));
+        EXPECT_EQ(fake.GetText(), QStringLiteral("\r\nSpecies\tCPUE\r\n"));
+        EXPECT_EQ(fake.Writes(), 1);
+    }
+    EXPECT_EQ(GetClipboardText(), QStringLiteral("on the system clipboard"));
 }
 
 TEST(ClipboardStreams, BytesComeBackWholeUnderTheirName)

@@ -5,6 +5,7 @@
 
 #include "core/base/Error.h"
 #include "core/text/FloatText.h"
+#include "core/text/NumberPattern.h"
 #include "core/base/LocaleSettings.h"
 #include "core/numerics/Round.h"
 
@@ -106,4 +107,36 @@ TEST(FloatText, StrictParsing)
     }
     EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("  7.25 "), QLatin1Char('.'), 0), 7.25);
     EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("x"), QLatin1Char('.'), -9), -9);
+}
+
+TEST(FloatText, NumberPatterns)
+{
+    // Each text worked by hand from the pattern: required digits "0",
+    // optional "#", trailing optional zeros and a bare separator dropped.
+    const struct
+    {
+        const char* pattern;
+        double value;
+        const char* text;
+    } patterns[] = {
+        {"0.000", 0.0005, "0.001"}, {"0.000", -2.5, "-2.500"}, {"0.000", -0.0001, "0.000"},
+        {"#", 0, ""},               {"#", 12, "12"},           {"#", -3, "-3"},
+        {"0.000000", 1e-7, "0.000000"}, {"#.##", 0.5, ".5"},   {"0.0#", 2, "2.0"},
+        // The masks of the sample table handed to the confidence-limits
+        // program: no digit grouping, no exponent, one integer digit.
+        {"0.##########", 2.5, "2.5"},                {"0.##########", 3, "3"},
+        {"0.###########", 0.12345678901, "0.12345678901"},
+        {"0.##########", 1234567.25, "1234567.25"},  {"0.##########", 1e-11, "0"},
+        {"0.##########", 1e15, "1000000000000000"},
+    };
+    for (const auto& c : patterns) {
+        EXPECT_EQ(FormatFloatPattern(QString::fromLatin1(c.pattern), c.value, QLatin1Char('.'))
+                      .toStdString(),
+                  c.text)
+            << c.pattern << " " << c.value;
+    }
+    EXPECT_EQ(FormatFloatPattern(QStringLiteral("0.##########"), 2.5, QLatin1Char(',')),
+              QStringLiteral("2,5"));
+    EXPECT_EQ(FormatFloatPattern(QStringLiteral("0.###"), std::nan(""), QLatin1Char('.')),
+              QStringLiteral("NAN"));
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "core/base/LocaleSettings.h"
-#include "selectivity/NumberPattern.h"
 #include "selectivity/SelectivityEngine.h"
 #include "tests/selectivity/SelectivityData.h"
 
@@ -229,22 +228,5 @@ TEST(GoodnessOfFit, StatisticTexts)
         ScopedLocaleSettings pin(QStringLiteral("de_DE"));
         EXPECT_EQ(engine.GetStatisticText(0), QStringLiteral("1,092"));
         EXPECT_EQ(engine.GetStatisticText(2), QStringLiteral("0,954805"));
-    }
-
-    const struct
-    {
-        const char* pattern;
-        double value;
-        const char* text;
-    } patterns[] = {
-        {"0.000", 0.0005, "0.001"}, {"0.000", -2.5, "-2.500"}, {"0.000", -0.0001, "0.000"},
-        {"#", 0, ""},               {"#", 12, "12"},           {"#", -3, "-3"},
-        {"0.000000", 1e-7, "0.000000"}, {"#.##", 0.5, ".5"},   {"0.0#", 2, "2.0"},
-    };
-    for (const auto& c : patterns) {
-        EXPECT_EQ(FormatFloatPattern(QString::fromLatin1(c.pattern), c.value, QLatin1Char('.'))
-                      .toStdString(),
-                  c.text)
-            << c.pattern << " " << c.value;
     }
 }

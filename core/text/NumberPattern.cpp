@@ -1,4 +1,4 @@
-#include "selectivity/NumberPattern.h"
+#include "core/text/NumberPattern.h"
 
 #include <cmath>
 
