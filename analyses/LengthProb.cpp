@@ -142,18 +142,25 @@ QString ExpectedSelectivityFileName(const MxCatchAnalysis& analysis)
     if (analysis.GetBuildRangeInfo()) {
         if (AMxFieldRanges* ranges = analysis.GetFieldRanges()) {
             // The species are the fourth Data field.
-            if (AMxFieldRangeEntry* entry = ranges->GetEntry(3))
+            // Without a value met (no run yet) there is no species range.
+            AMxFieldRangeEntry* entry = ranges->GetEntry(3);
+            if (entry && !(entry->GetMin().isEmpty() && entry->GetMax().isEmpty()))
                 species = entry->GetRangeText();
         }
     }
     if (species.isEmpty())
         return QStringLiteral("*.sel");
-    QString unit;
-    if (IMxDBTable* data = analysis.GetDataTable()) {
-        if (IMxDBColumn* length = data->GetColumnByFieldNo(analysis.PredefinedFieldNo(dfLength)))
-            unit = length->GetUnitName();
-    }
+    const QString unit = AnalysisLengthUnitName(analysis);
     const int interval = analysis.Axis(0) ? analysis.Axis(0)->GetFixedInterval() : 0;
     return QStringLiteral("S_") + species + QLatin1Char('_') + QString::number(interval) + QLatin1Char('_') +
            unit + QStringLiteral(".sel");
+}
+
+QString AnalysisLengthUnitName(const MxCatchAnalysis& analysis)
+{
+    if (IMxDBTable* data = analysis.GetDataTable()) {
+        if (IMxDBColumn* length = data->GetColumnByFieldNo(analysis.PredefinedFieldNo(dfLength)))
+            return length->GetUnitName();
+    }
+    return QString();
 }

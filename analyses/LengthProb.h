@@ -80,3 +80,6 @@ class MxCatchAnalysis;
 // fixed interval + "_" + the Length column's unit + ".sel"; "*.sel" when
 // the run kept no species range (no range information, or no run yet).
 QString ExpectedSelectivityFileName(const MxCatchAnalysis& analysis);
+// The unit name of the Length column of the analysis' Data table (empty
+// without one).
+QString AnalysisLengthUnitName(const MxCatchAnalysis& analysis);

@@ -3,28 +3,14 @@
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisManager.h"
 #include "analyses/ISelProbFile.h"
+#include "analyses/LengthProb.h"
 #include "analyses/VBGFPar.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
 #include "analyses/ui/ReportWindow.h"
 #include "analyses/ui/VBGFParametersFrame.h"
 #include "core/base/Error.h"
 #include "core/nodes/NodeWidgets.h"
-#include "core/store/StdSchema.h"
 #include "core/ui/PropertyDialog.h"
-
-namespace {
-
-// The unit of the Data table's Length column of the analysis' project.
-QString AnalysisLengthUnitName(const MxCatchAnalysis& analysis)
-{
-    if (IMxDBTable* data = analysis.GetDataTable()) {
-        if (IMxDBColumn* length = data->GetColumnByFieldNo(analysis.PredefinedFieldNo(dfLength)))
-            return length->GetUnitName();
-    }
-    return QString();
-}
-
-}  // namespace
 
 void InstallLengthAnalysisPages()
 {

@@ -210,6 +210,7 @@ TEST(AnalysisManager, AProjectWithAnalysesSavesAndOpensByteEqual)
 {
     ManagerFixture f;
     QStringList log;
+    const int speciesField = f.Field("Species");
     {
         ScopedTestKinds kinds(&log, {3});
         MxCatchAnalysis* general = f.Manager().CreateAnalysisOfKind(0, nullptr);
@@ -240,7 +241,7 @@ TEST(AnalysisManager, AProjectWithAnalysesSavesAndOpensByteEqual)
     EXPECT_EQ(bySample->GetAnalysisKind(), 3);
     EXPECT_EQ(bySample->presets, 0);
     auto* general = qobject_cast<MxCatchAnalysis*>(f.Manager().GetItem(0));
-    EXPECT_EQ(general->Axis(0)->GetGroupField(), f.Field("Species"));
+    EXPECT_EQ(general->Axis(0)->GetGroupField(), speciesField);
     f.session->SaveProjectFile();
     EXPECT_EQ(ReadAll(file), first);
 }

@@ -58,7 +58,14 @@ MxVarId NumberKey()
 TEST_F(AnalysisWindowTest, AnAnalysisInsertedFromTheAnalysisNodeRunsAndComesBackWithTheProject)
 {
     MxDBTable* data = Table(QStringLiteral("Data"));
-    AppendSampleRecords(*data);
+    // Two samples of one gear.
+    AppendRecords(*data, {"Date", "Station", "Gear", "Mesh", "Relative effort", "Species", "Number"},
+                  {{"01/06/2007", "1", "N", "50", "1", "5", "1"},
+                   {"01/06/2007", "1", "N", "50", "1", "9", "4"},
+                   {"01/06/2007", "1", "N", "50", "1", "7", "3"},
+                   {"02/06/2007", "2", "N", "50", "1", "5", "2"},
+                   {"02/06/2007", "2", "N", "50", "1", "9", "1"},
+                   {"02/06/2007", "2", "N", "50", "1", "9", "1"}});
     ASSERT_NE(Manager(), nullptr);
     EXPECT_TRUE(TreeCaptions().contains(QStringLiteral("Analysis")));
 
@@ -80,8 +87,10 @@ TEST_F(AnalysisWindowTest, AnAnalysisInsertedFromTheAnalysisNodeRunsAndComesBack
     EXPECT_EQ(form.MdiArea()->subWindowList().size(), 1);
     EXPECT_TRUE(TreeCaptions().contains(QStringLiteral("General analysis 1")));
 
-    // Rows by species, the number of individuals on the pages; F5.
+    // Rows by species, columns by station, the number of individuals on
+    // the pages; F5.
     analysis->Axis(0)->SetGroupField(data->FindColumnByCaption(QStringLiteral("Species"))->GetField());
+    analysis->Axis(1)->SetGroupField(data->FindColumnByCaption(QStringLiteral("Station"))->GetField());
     analysis->Axis(2)->AddVariable(NumberKey(), QString(), false);
     if (QMdiSubWindow* window = form.MdiArea()->subWindowList().value(0)) {
         form.MdiArea()->setActiveSubWindow(window);
@@ -92,9 +101,9 @@ TEST_F(AnalysisWindowTest, AnAnalysisInsertedFromTheAnalysisNodeRunsAndComesBack
     QApplication::processEvents();
     const MxGroupTable& table = *analysis->GetGroupTable();
     ASSERT_EQ(table.Axis(0).Count(), 3);
-    // Species 5, 7 and 9 of the sample records: 4, 5 and 2 fish.
+    // The numbers summed by hand: species 5 1 + 2, 7 3, 9 4 + 1 + 1.
     const QStringList species = {"5", "7", "9"};
-    const double fish[] = {4, 5, 2};
+    const double fish[] = {3, 3, 6};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(table.Axis(0).Key(i), species[i]);
         EXPECT_EQ(table.CellValue(2, -1, i, -1, NumberKey()), fish[i]) << i;

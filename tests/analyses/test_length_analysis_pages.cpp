@@ -55,6 +55,7 @@ public:
         species12->SetQueryText(QString());
         length->Axis(0)->SetGroupField(Field("Length"));
         length->Axis(0)->SetFixedInterval(fixedInterval);
+        length->Axis(1)->SetGroupField(Field("Mesh"));
         length->Axis(2)->AddVariable(Key(vkIndividuals, msSum), QString(), false);
         length->SetQuery(species12);
         length->RunAnalysis();
@@ -162,7 +163,7 @@ TEST(GrowthPage, ShowsAndStoresTheValuesInTheLocale)
     page.SSEdit()->clear();
     QTest::keyClicks(page.SSEdit(), QStringLiteral("-3.5,"));
     EXPECT_EQ(page.SSEdit()->text(), "-35");
-    QTest::mouseClick(page.SeasonalBox(), Qt::LeftButton);
+    page.SeasonalBox()->click();
     EXPECT_TRUE(page.CEdit()->isEnabled());
     EXPECT_TRUE(page.WPEdit()->isEnabled());
     page.FixStartBox()->setChecked(false);
