@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "analyses/ISelProbFile.h"
+#include "analyses/ui/PageHelpPanel.h"
 #include "core/base/Guard.h"
 #include "core/base/MessageService.h"
 #include "core/files/FileDialog.h"
@@ -50,17 +51,11 @@ TfrmGearByLengthMisc::TfrmGearByLengthMisc(QWidget* parent, MxCatchAnalysis& ana
     grid->addWidget(m_content, 3, 0, 1, 3);
     layout->addLayout(grid);
 
-    auto* help = new QLabel(QStringLiteral(
+    AddPageHelpPanel(this, layout, QStringLiteral(
         "NB: Correction for gear selectivity probabilities requires a saved selectivity file created "
         "by the gear selectvity tool. Make sure that the species, length intervals and lenght ranges "
         "are matching. Correction will only take place on the first variable (should be numbers or "
-        "frequencies) found on the Z-dimension (pages) of the analysis table."), this);
-    help->setObjectName(QStringLiteral("lblHelp"));
-    help->setWordWrap(true);
-    help->setFrameShape(QFrame::StyledPanel);
-    help->setMargin(6);
-    layout->addWidget(help);
-    layout->addStretch();
+        "frequencies) found on the Z-dimension (pages) of the analysis table."));
 
     connect(m_open, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFile(); }); });
     connect(m_disconnect, &QPushButton::clicked, this, [this] { Guarded([this] { Disconnect(); }); });

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "analyses/VBGFPar.h"
+#include "analyses/ui/PageHelpPanel.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
@@ -55,15 +56,9 @@ TrfmVBGFParameters::TrfmVBGFParameters(QWidget* parent, const QString& unitName,
     m_t0 = addRow(QStringLiteral("t-anchor or t-zero"), "edT0", parameters.t0, QStringLiteral("Year"));
     layout->addLayout(grid);
 
-    auto* help = new QLabel(QStringLiteral(
+    AddPageHelpPanel(this, layout, QStringLiteral(
         "Enter estimates of von Bertalanffy groth parameters from FiSAT or elsewhere, in order to "
-        "superimpose growth curves on the length frequencies or convert plots from length to age"), this);
-    help->setObjectName(QStringLiteral("lblHelp"));
-    help->setWordWrap(true);
-    help->setFrameShape(QFrame::StyledPanel);
-    help->setMargin(6);
-    layout->addWidget(help);
-    layout->addStretch();
+        "superimpose growth curves on the length frequencies or convert plots from length to age"));
 
     // The starting sample is a whole number.
     FilterIntegerKey(m_ss);

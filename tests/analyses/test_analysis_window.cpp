@@ -115,6 +115,15 @@ TEST_F(AnalysisWindowTest, AnAnalysisInsertedFromTheAnalysisNodeRunsAndComesBack
     form.ActionManager().UpdateActionItem(views, &form.DefaultTarget());
     ASSERT_EQ(views.DynamicItems().size(), 1u);
     EXPECT_EQ(views.DynamicItems()[0].Caption, "General analysis 1");
+    analysis->ShowWindow(false);
+    QApplication::processEvents();
+    ASSERT_FALSE(analysis->HasWindow());
+    // The menu entry of the first analysis.
+    const TActionControlInfo entry{TargetRef(&form.DefaultTarget()), &views, 0};
+    form.ActionManager().ExecuteEntry(entry, false);
+    QApplication::processEvents();
+    EXPECT_TRUE(analysis->HasWindow());
+    EXPECT_EQ(views.Id(), CommandId::ViewAnalysisList);
 
     session->SaveProjectFile();
     const QString file = path(QStringLiteral("Lake.mx2"));

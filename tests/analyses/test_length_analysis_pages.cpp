@@ -142,8 +142,10 @@ TEST(GrowthPage, ShowsAndStoresTheValuesInTheLocale)
     LengthPageFixture f;
     ScopedLocaleSettings german(QStringLiteral("de_DE"));
     MxVBGFPar& growth = f.length->GrowthParameters();
-    growth.Loo = 50;
-    growth.K = 0.35;
+    XmlElement element(QStringLiteral("VBGF"));
+    element.setAttribute(QStringLiteral("Loo"), QStringLiteral("50.0000"));
+    element.setAttribute(QStringLiteral("K"), QStringLiteral("0.3500"));
+    ReadGrowthParameters(growth, element);
     TrfmVBGFParameters page(nullptr, QStringLiteral("cm"), growth);
     EXPECT_EQ(page.LooEdit()->text(), "50");
     EXPECT_EQ(page.KEdit()->text(), "0,35");
