@@ -47,6 +47,12 @@ MxProject::DosImport& ProjectDosImportHook()
     return import;
 }
 
+MxProject::AnalysisManagerFactory& ProjectAnalysisManagerFactory()
+{
+    static MxProject::AnalysisManagerFactory factory;
+    return factory;
+}
+
 // The caption of a form owner (the main window); other owners have none.
 void SetOwnerCaption(QObject* owner, const QString& caption)
 {
@@ -113,9 +119,18 @@ void MxProject::Create(const TNodeParams& params)
         AddBuiltInExpressions();
     m_entryOptions = new DataSourceEntryOptions(this, entryOptions);
     m_db = MxDBManager::Make(this, database);
-    // Kept until the analyses exist.
-    if (analysis)
+    if (ProjectAnalysisManagerFactory()) {
+        QObject* manager = ProjectAnalysisManagerFactory()(*this, analysis);
+        m_analysisNode = manager;
+        m_analysisManager = dynamic_cast<IMxAnalysisManager*>(manager);
+    } else if (analysis) {
         m_keptAnalysis = analysis->clone();
+    }
+}
+
+IMxAnalysisManager* MxProject::GetAnalysisManager() const
+{
+    return m_analysisNode ? m_analysisManager : nullptr;
 }
 
 AMxDBManager* MxProject::GetDBManager() const
@@ -186,7 +201,9 @@ void MxProject::Save(XmlElement& node)
     m_entryOptions->Save(node.appendChild(QStringLiteral("EntryOptions")));
     m_db->Save(node.appendChild(QStringLiteral("DBManager")));
     XmlElement& analysis = node.appendChild(QStringLiteral("Analysis"));
-    if (m_keptAnalysis)
+    if (auto* manager = qobject_cast<AVisibleNodeComponentImpl*>(m_analysisNode.data()))
+        manager->Save(analysis);
+    else if (m_keptAnalysis)
         XmlCopyContent(*m_keptAnalysis, analysis);
 }
 
@@ -195,6 +212,11 @@ void MxProject::Save(XmlElement& node)
 void MxProject::SetDosImport(DosImport import)
 {
     ProjectDosImportHook() = std::move(import);
+}
+
+void MxProject::SetAnalysisManagerFactory(AnalysisManagerFactory factory)
+{
+    ProjectAnalysisManagerFactory() = std::move(factory);
 }
 
 void MxProject::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)

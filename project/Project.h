@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include <QPointer>
+
 #include "core/nodes/ModelInterfaces.h"
 #include "queries/ExpressionLibrary.h"
 
@@ -28,8 +30,9 @@ void SetLoaded(const QString& ever, int lver);
 
 // One survey: the root node of the project tree, owning the settings, the
 // library of named expressions, the data-entry options, the database and
-// (when they exist) the analyses.  The analyses, not built yet, keep their
-// XML ("Analysis") as read and write it back.
+// the analyses.  The analyses are made by the factory the analyses library
+// installs (SetAnalysisManagerFactory); without one the project keeps its
+// "Analysis" element as read and writes it back.
 class MxProject : public AMxProject
 {
     Q_OBJECT
@@ -48,7 +51,8 @@ public:
                              bool keepCaption = false);
 
     AMxDBManager* GetDBManager() const override;
-    IMxAnalysisManager* GetAnalysisManager() const override { return nullptr; }
+    // nullptr while no analysis factory was installed when it was made.
+    IMxAnalysisManager* GetAnalysisManager() const override;
     DataSourceEntryOptions* GetEntryOptions() const override { return m_entryOptions; }
     QString GetProjectFileName() const override { return m_fileName; }
     IStatusDisplay* GetStatusDisplay() const override;
@@ -76,6 +80,12 @@ public:
     using DosImport = std::function<void(MxProject&)>;
     static void SetDosImport(DosImport import);
 
+    // Who makes the analysis collection (a node under the project that
+    // implements IMxAnalysisManager) from the "Analysis" element (nullptr
+    // for a new project); the analyses library installs it.
+    using AnalysisManagerFactory = std::function<QObject*(MxProject& project, const XmlElement* element)>;
+    static void SetAnalysisManagerFactory(AnalysisManagerFactory factory);
+
     // ImportList ("Morvex 1 (DOS)") and ProjectProperties; ImportPopup in
     // front of the node's ids.
     void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
@@ -97,4 +107,6 @@ private:
     TExpressionList m_expressions;
     DataSourceEntryOptions* m_entryOptions = nullptr;
     std::unique_ptr<XmlElement> m_keptAnalysis;
+    QPointer<QObject> m_analysisNode;
+    IMxAnalysisManager* m_analysisManager = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include "analyses/ui/AnalysisInstall.h"
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
 #include "core/ui/QtMessageService.h"
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     InstallProjectSession(*form);
+    // Before the command line opens a project: its analyses need them.
+    InstallAnalyses();
     form->show();
     form->ProcessCommandLine(QApplication::arguments().mid(1));
     splash->StartFadeOut();

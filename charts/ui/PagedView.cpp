@@ -1,5 +1,7 @@
 #include "charts/ui/PagedView.h"
 
+#include <utility>
+
 #include <QLayout>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -123,15 +125,18 @@ void PagedView::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 
 void PagedView::SetWindow(QWidget* window)
 {
+    // The page control is forgotten before it is deleted: its destruction
+    // moves the focus, and the command update that follows asks this view
+    // for its active page.
     if (!window) {
         DetachChildren();
-        delete m_pages.data();
+        delete std::exchange(m_pages, nullptr).data();
         TView::SetWindow(nullptr);
         return;
     }
     if (m_pages) {
         DetachChildren();
-        delete m_pages.data();
+        delete std::exchange(m_pages, nullptr).data();
     }
     TView::SetWindow(window);
     m_pages = new MxPageControl(window);

@@ -1,10 +1,11 @@
 // The property pages of Morvex2's nodes.  This program links project_ui,
 // which links every other ui library that draws pages of Morvex2's nodes
-// (queries_ui, charts_ui, core_ui); the libraries of Trabex and Pavrel have
-// no nodes.
+// (queries_ui, charts_ui, core_ui), and analyses_ui, whose pages Morvex2
+// installs at start-up; the libraries of Trabex and Pavrel have no nodes.
 
 #include <gtest/gtest.h>
 
+#include "analyses/ui/AnalysisInstall.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/MorvexShell.h"
@@ -17,6 +18,7 @@ TEST(PageRegistration, EveryPageIsRegisteredExceptThePagesToCome)
 {
     InstallNodeWidgets();
     InstallProjectPages();
+    InstallLengthAnalysisPages();
     for (int i = 0; i < PageKeyCount; ++i) {
         const auto key = static_cast<PageKey>(i);
         const std::string name = PageKeyName(key).toStdString();

@@ -1,0 +1,40 @@
+#include "analyses/ui/AnalysisInstall.h"
+
+#include "analyses/Analysis.h"
+#include "analyses/AnalysisManager.h"
+#include "analyses/ISelProbFile.h"
+#include "analyses/LengthProb.h"
+#include "analyses/VBGFPar.h"
+#include "analyses/ui/GearByLengthMiscFrame.h"
+#include "analyses/ui/ReportWindow.h"
+#include "analyses/ui/VBGFParametersFrame.h"
+#include "core/base/Error.h"
+#include "core/nodes/NodeWidgets.h"
+#include "core/ui/PropertyDialog.h"
+
+void InstallLengthAnalysisPages()
+{
+    RegisterNodeFrame(PageKey::Selectivity, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        auto* analysis = qobject_cast<MxCatchAnalysis*>(&node);
+        auto* file = dynamic_cast<ISelProbFile*>(&node);
+        if (!analysis || !file)
+            throw MxException(QStringLiteral("This analysis has no selectivity file."));
+        return new TfrmGearByLengthMisc(parent, *analysis, *file);
+    });
+    RegisterNodeFrame(PageKey::GrowthParameters,
+                      [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+                          auto* analysis = qobject_cast<MxCatchAnalysis*>(&node);
+                          auto* owner = dynamic_cast<IGrowthParametersOwner*>(&node);
+                          if (!analysis || !owner)
+                              throw MxException(QStringLiteral("This analysis has no growth parameters."));
+                          return new TrfmVBGFParameters(parent, AnalysisLengthUnitName(*analysis),
+                                                        owner->GrowthParameters());
+                      });
+}
+
+void InstallAnalyses()
+{
+    InstallAnalysisManager();
+    InstallLengthAnalysisPages();
+    InstallAnalysisViews();
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+// Registers the pages of the length analyses: "Selectivity" (the connected
+// length-probability file) and "von Bertalanffy" (growth parameters).
+void InstallLengthAnalysisPages();
+
+// Everything Morvex2 needs of the analyses before a project opens: the
+// analysis collection of projects, the analysis pages and views.
+void InstallAnalyses();
