@@ -41,6 +41,9 @@ enum class PageKey : int {
     EffortSummaryDisplay,
     Diagram,
     ChartAxis,
+    CatchAnalysis,
+    AnalysisAxis,
+    ReportVariable,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -51,8 +54,9 @@ inline constexpr std::array kPageKeyNames{
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
     "Series",        "EffortSummaryDisplay", "Diagram", "ChartAxis",
+    "CatchAnalysis", "AnalysisAxis",    "ReportVariable",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ChartAxis) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ReportVariable) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
