@@ -462,6 +462,8 @@ void TfrmVariable::FillKinds()
             row = i;
     }
     m_kinds->setCurrentRow(m_kinds->count() > 0 ? row : -1);
+    if (QListWidgetItem* item = m_kinds->currentItem())
+        m_kinds->scrollToItem(item);
     m_loading = false;
     Refresh();
 }

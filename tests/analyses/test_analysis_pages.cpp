@@ -29,6 +29,8 @@
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
+#include "project/ui/MorvexShell.h"
+#include <QTabWidget>
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
 
@@ -70,6 +72,19 @@ class TPresetAnalysis : public MxCatchAnalysis
 public:
     using MxCatchAnalysis::MxCatchAnalysis;
     bool IsMacroAnalysis() const override { return true; }
+};
+
+// Counts the recalculations a page asks for.
+class TCountingAnalysis : public MxCatchAnalysis
+{
+public:
+    using MxCatchAnalysis::MxCatchAnalysis;
+    void ClearAndRecalculate() override
+    {
+        ++Recalculations;
+        MxCatchAnalysis::ClearAndRecalculate();
+    }
+    int Recalculations = 0;
 };
 
 struct PageFixture : SurveyFixture
@@ -262,6 +277,19 @@ TEST(AnalysisPageTest, TheAnalysisListsThePageOnlyWhenChartsAreAllowed)
         EXPECT_TRUE(IsNodeFrameRegistered(key)) << PageKeyName(key).toStdString();
         EXPECT_FALSE(IsPageToCome(key));
     }
+    // The property dialogs show the pages; the variable's is titled
+    // "variable".
+    InstallProjectPages();
+    TKIVPropFrame dialog(f.analysis, nullptr, false);
+    EXPECT_EQ(dialog.Pages()->tabText(0), "Analysis");
+    EXPECT_NE(dynamic_cast<TfrmCatchAnalysis*>(dialog.Frames().first()), nullptr);
+    dialog.grab().save(QStringLiteral("/tmp/analysis_dialog.png"));
+    TKIVPropFrame variableDialog(f.number, nullptr, false);
+    EXPECT_EQ(variableDialog.windowTitle(), "Properties for variable");
+    EXPECT_NE(dynamic_cast<TfrmVariable*>(variableDialog.Frames().first()), nullptr);
+    variableDialog.grab().save(QStringLiteral("/tmp/variable_dialog.png"));
+    TKIVPropFrame axisDialog(f.analysis->Axis(1), nullptr, false);
+    EXPECT_EQ(axisDialog.Pages()->tabText(0), "Group and interval");
 }
 
 // --- the axis page --------------------------------------------------------------------
@@ -463,8 +491,10 @@ TEST(AxisPageTest, UserIntervalsOnADateFieldAreEditedAsDatesAndStoredAsDaySerial
 
 TEST(AxisPageTest, AFixedStepBelowOneIsRefusedAndLeavesTheAxisAsItWas)
 {
-    PageFixture f;
-    MxAxisInfo& axis = *f.analysis->Axis(1);
+    SurveyFixture f;
+    auto* counting = CreateNode<TCountingAnalysis>({.Owner = f.owner.get()}, f.owner.get());
+    f.analysis = counting;
+    MxAxisInfo& axis = *counting->Axis(1);
     axis.SetGroupField(f.Field("Length"));
     axis.SetIntervalKind(MxIntervalKind::Fixed);
     axis.SetFixedInterval(10);
@@ -484,9 +514,11 @@ TEST(AxisPageTest, AFixedStepBelowOneIsRefusedAndLeavesTheAxisAsItWas)
         Messages().clearAsked();
     }
     TfrmAxis page(nullptr, axis);
+    EXPECT_EQ(counting->Recalculations, 0);
     Control<QLineEdit>(page, "ebFixedInterval")->setText(QStringLiteral("5"));
     page.Apply();
     EXPECT_EQ(axis.GetFixedInterval(), 5);
+    EXPECT_EQ(counting->Recalculations, 1);
 }
 
 // --- the variable page ---------------------------------------------------------------
