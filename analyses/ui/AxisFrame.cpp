@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,19 +26,12 @@
 #include "core/text/StrUtils.h"
 #include "core/text/Vocabulary.h"
 #include "core/ui/ModalDialogs.h"
+#include "analyses/ui/AnalysisPageControls.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"
 #include "queries/FieldRanges.h"
 
 namespace {
-
-template <class T>
-T* AxisControl(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* control = new T(caption, parent);
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
 
 QLineEdit* AxisEdit(QWidget* parent, const char* name)
 {
@@ -152,11 +144,11 @@ TfrmAxis::TfrmAxis(QWidget* parent, MxAxisInfo& axis) : QWidget(parent), m_axis(
     m_dateLabel = new QLabel(QStringLiteral("Date format"), this);
     m_dateLabel->setObjectName(QStringLiteral("lblDateFormat"));
     m_dateLabel->setBuddy(m_dateFormat);
-    m_excludeUnknown = AxisControl<QCheckBox>(this, QStringLiteral("&Exclude unknown values"), "chkExcludeUnknown");
+    m_excludeUnknown = NamedControl<QCheckBox>(this, QStringLiteral("&Exclude unknown values"), "chkExcludeUnknown");
     m_excludeUnknown->setToolTip(QStringLiteral(
         "Excludes records with unknown values(field values = 'empty') as defined in data table/column/properties. "
         "Not enabled if the field is sample separator"));
-    m_condensed = AxisControl<QCheckBox>(this, QStringLiteral("&Condensed"), "chkCondensed");
+    m_condensed = NamedControl<QCheckBox>(this, QStringLiteral("&Condensed"), "chkCondensed");
     layout->addWidget(fieldLabel, 0, 0);
     layout->addWidget(m_fieldGroup, 0, 1);
     layout->addWidget(m_condensed, 0, 2);
@@ -166,32 +158,32 @@ TfrmAxis::TfrmAxis(QWidget* parent, MxAxisInfo& axis) : QWidget(parent), m_axis(
     layout->addWidget(m_excludeUnknown, 2, 1, 1, 2);
 
     // --- intervals ---------------------------------------------------------------
-    m_interval = AxisControl<QGroupBox>(this, QStringLiteral("Group &Interval:"), "gbInterval");
+    m_interval = NamedControl<QGroupBox>(this, QStringLiteral("Group &Interval:"), "gbInterval");
     auto* grid = new QGridLayout(m_interval);
-    m_none = AxisControl<QRadioButton>(m_interval, QStringLiteral("&None"), "rbNone");
-    m_fixed = AxisControl<QRadioButton>(m_interval, QStringLiteral("&Fixed:"), "rbFixed");
+    m_none = NamedControl<QRadioButton>(m_interval, QStringLiteral("&None"), "rbNone");
+    m_fixed = NamedControl<QRadioButton>(m_interval, QStringLiteral("&Fixed:"), "rbFixed");
     m_fixedInterval = AxisEdit(m_interval, "ebFixedInterval");
     m_resolution = new QLabel(QStringLiteral(" divided by 10 ^ power of"), m_interval);
     m_resolution->setObjectName(QStringLiteral("Lblresolution"));
     m_step10 = AxisEdit(m_interval, "EbStep10");
     FilterIntegerKey(m_fixedInterval);
     FilterIntegerKey(m_step10);
-    m_emptyIntervals = AxisControl<QCheckBox>(m_interval, QStringLiteral("&Show empty intervals in range"),
+    m_emptyIntervals = NamedControl<QCheckBox>(m_interval, QStringLiteral("&Show empty intervals in range"),
                                               "chkEmptyIntervals");
-    m_logBins = AxisControl<QCheckBox>(m_interval, QStringLiteral("L&ogarithmic intervals"), "ChkLogbins");
-    m_logTransform = AxisControl<QGroupBox>(m_interval, QString(), "rgLogTransform");
+    m_logBins = NamedControl<QCheckBox>(m_interval, QStringLiteral("L&ogarithmic intervals"), "ChkLogbins");
+    m_logTransform = NamedControl<QGroupBox>(m_interval, QString(), "rgLogTransform");
     auto* logLayout = new QHBoxLayout(m_logTransform);
-    m_logE = AxisControl<QRadioButton>(m_logTransform, QStringLiteral("&Log e (ln)"), "rbLogE");
-    m_log10 = AxisControl<QRadioButton>(m_logTransform, QStringLiteral("Base &10"), "rbLog10");
+    m_logE = NamedControl<QRadioButton>(m_logTransform, QStringLiteral("&Log e (ln)"), "rbLogE");
+    m_log10 = NamedControl<QRadioButton>(m_logTransform, QStringLiteral("Base &10"), "rbLog10");
     logLayout->addWidget(m_logE);
     logLayout->addWidget(m_log10);
-    m_listBy = AxisControl<QGroupBox>(m_interval, QStringLiteral("&List by:"), "rgListByInterval");
+    m_listBy = NamedControl<QGroupBox>(m_interval, QStringLiteral("&List by:"), "rgListByInterval");
     auto* listByLayout = new QHBoxLayout(m_listBy);
-    m_lowerLimit = AxisControl<QRadioButton>(m_listBy, QStringLiteral("&Lower interval limit"), "rbLowerLimit");
-    m_range = AxisControl<QRadioButton>(m_listBy, QStringLiteral("I&nterval range"), "rbIntervalRange");
+    m_lowerLimit = NamedControl<QRadioButton>(m_listBy, QStringLiteral("&Lower interval limit"), "rbLowerLimit");
+    m_range = NamedControl<QRadioButton>(m_listBy, QStringLiteral("I&nterval range"), "rbIntervalRange");
     listByLayout->addWidget(m_lowerLimit);
     listByLayout->addWidget(m_range);
-    m_user = AxisControl<QRadioButton>(m_interval, QStringLiteral("&User defined:"), "rbUserdefined");
+    m_user = NamedControl<QRadioButton>(m_interval, QStringLiteral("&User defined:"), "rbUserdefined");
     m_list = new QTreeWidget(m_interval);
     m_list->setObjectName(QStringLiteral("lvUserdefined"));
     m_list->setRootIsDecorated(false);
@@ -204,7 +196,7 @@ TfrmAxis::TfrmAxis(QWidget* parent, MxAxisInfo& axis) : QWidget(parent), m_axis(
     m_list->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setMinimumHeight(90);
-    m_makeRestGroup = AxisControl<QCheckBox>(m_interval, QStringLiteral("&Make rest group"), "chkMakeRestgroup");
+    m_makeRestGroup = NamedControl<QCheckBox>(m_interval, QStringLiteral("&Make rest group"), "chkMakeRestgroup");
     auto* fixedRow = new QHBoxLayout;
     fixedRow->addWidget(m_fixedInterval);
     fixedRow->addWidget(m_resolution);
@@ -222,10 +214,10 @@ TfrmAxis::TfrmAxis(QWidget* parent, MxAxisInfo& axis) : QWidget(parent), m_axis(
     layout->addWidget(m_interval, 3, 0, 1, 3);
 
     // --- display ---------------------------------------------------------------------
-    auto* display = AxisControl<QGroupBox>(this, QStringLiteral("Display:"), "gbDisplay");
+    auto* display = NamedControl<QGroupBox>(this, QStringLiteral("Display:"), "gbDisplay");
     auto* displayLayout = new QHBoxLayout(display);
-    m_showCode = AxisControl<QCheckBox>(display, QStringLiteral("&Show code"), "chkShowCode");
-    auto* fontButton = AxisControl<QPushButton>(display, QStringLiteral("Font..."), "btnFont");
+    m_showCode = NamedControl<QCheckBox>(display, QStringLiteral("&Show code"), "chkShowCode");
+    auto* fontButton = NamedControl<QPushButton>(display, QStringLiteral("Font..."), "btnFont");
     fontButton->setAutoDefault(false);
     displayLayout->addWidget(m_showCode);
     displayLayout->addStretch();
@@ -442,10 +434,7 @@ void TfrmAxis::ShowPopup(const QPoint& globalPoint)
 
 void TfrmAxis::ChooseFont()
 {
-    QFontDialog dialog(m_font, this);
-    dialog.setObjectName(QStringLiteral("FontDialog"));
-    if (ExecModal(dialog) == QDialog::Accepted)
-        m_font = KIVFont(dialog.selectedFont(), m_font.Color());
+    ChooseFontCopy(this, m_font);
 }
 
 void TfrmAxis::Apply()

@@ -12,19 +12,10 @@
 
 #include "analyses/Analysis.h"
 #include "core/store/StdSchema.h"
+#include "analyses/ui/AnalysisPageControls.h"
 #include "core/ui/PropertyDialog.h"
 
 namespace {
-
-template <class T>
-T* NamedControl(QWidget* parent, const QString& caption, const char* name, const QString& hint = QString())
-{
-    auto* control = new T(caption, parent);
-    control->setObjectName(QLatin1String(name));
-    if (!hint.isEmpty())
-        control->setToolTip(hint);
-    return control;
-}
 
 QString DataColumnCaption(const MxCatchAnalysis& analysis, int code)
 {

@@ -5,7 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,6 +27,7 @@
 #include "core/text/DateTime.h"
 #include "core/text/StrUtils.h"
 #include "core/ui/ModalDialogs.h"
+#include "analyses/ui/AnalysisPageControls.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"
 #include "project/ui/PageControls.h"
@@ -35,14 +35,6 @@
 namespace {
 
 constexpr double kOpenDateEnd = 2147483647.0;
-
-template <class T>
-T* VariableControl(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* control = new T(caption, parent);
-    control->setObjectName(QLatin1String(name));
-    return control;
-}
 
 // A colour panel that shows a colour and lets the user choose another.
 QPushButton* VariableColourPanel(QWidget* parent, const char* name, TColor colour, TColor* target)
@@ -121,15 +113,15 @@ TfrmVariablerange::TfrmVariablerange(QWidget* parent, MxReportVariable& variable
     m_dateKind = variable.VarId().Kind == vkDate;
     m_colour = variable.GetConditionalColor();
     auto* layout = new QGridLayout(this);
-    m_apply = VariableControl<QCheckBox>(this, QStringLiteral("&Apply conditional formatting:"), "chkApplyConditions");
-    m_markNew = VariableControl<QCheckBox>(this, QStringLiteral("&Mark when value change"), "ChkNewValue");
+    m_apply = NamedControl<QCheckBox>(this, QStringLiteral("&Apply conditional formatting:"), "chkApplyConditions");
+    m_markNew = NamedControl<QCheckBox>(this, QStringLiteral("&Mark when value change"), "ChkNewValue");
     m_colourPanel = VariableColourPanel(this, "btnSelectColor", m_colour, &m_colour);
-    m_condition = VariableControl<QGroupBox>(this, QString(), "gbCondition");
+    m_condition = NamedControl<QGroupBox>(this, QString(), "gbCondition");
     auto* condition = new QGridLayout(m_condition);
-    auto* rgExclude = VariableControl<QGroupBox>(m_condition, QString(), "rgExclude");
+    auto* rgExclude = NamedControl<QGroupBox>(m_condition, QString(), "rgExclude");
     auto* excludeLayout = new QVBoxLayout(rgExclude);
-    m_inside = VariableControl<QRadioButton>(rgExclude, QStringLiteral("&Select inside defined range [--]"), "rbInside");
-    m_outside = VariableControl<QRadioButton>(
+    m_inside = NamedControl<QRadioButton>(rgExclude, QStringLiteral("&Select inside defined range [--]"), "rbInside");
+    m_outside = NamedControl<QRadioButton>(
         rgExclude, QStringLiteral("&Select outside defined range  --> <--"), "rbOutside");
     excludeLayout->addWidget(m_inside);
     excludeLayout->addWidget(m_outside);
@@ -204,7 +196,7 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     auto* layout = new QGridLayout(this);
 
     // --- the kind ----------------------------------------------------------------------
-    auto* gbVariable = VariableControl<QGroupBox>(this, QStringLiteral("Define variable:"), "gbVariable");
+    auto* gbVariable = NamedControl<QGroupBox>(this, QStringLiteral("Define variable:"), "gbVariable");
     auto* variableLayout = new QGridLayout(gbVariable);
     m_category = new QComboBox(gbVariable);
     m_category->setObjectName(QStringLiteral("cbCategory"));
@@ -234,22 +226,22 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     variableLayout->addWidget(m_link, 3, 1);
     variableLayout->addWidget(m_linkButton, 3, 2);
 
-    m_restriction = VariableControl<QGroupBox>(gbVariable, QStringLiteral("Restriction:"), "gbRestriction");
+    m_restriction = NamedControl<QGroupBox>(gbVariable, QStringLiteral("Restriction:"), "gbRestriction");
     auto* restriction = new QGridLayout(m_restriction);
-    m_excludeZero = VariableControl<QCheckBox>(m_restriction, QStringLiteral("E&xclude unknown/zero values"),
+    m_excludeZero = NamedControl<QCheckBox>(m_restriction, QStringLiteral("E&xclude unknown/zero values"),
                                                "chkExcludeZeroValues");
     m_excludeZero->setToolTip(QStringLiteral("Exclude unknown field values (as defined in column properties) or "
                                              "field values <> 0 (if not defined)"));
-    m_rank = VariableControl<QCheckBox>(m_restriction, QStringLiteral("&Rank"), "chkRank");
+    m_rank = NamedControl<QCheckBox>(m_restriction, QStringLiteral("&Rank"), "chkRank");
     m_rankTest = new QComboBox(m_restriction);
     m_rankTest->setObjectName(QStringLiteral("cbRankTest"));
     m_rankTest->addItems({QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<>")});
     m_rankLevel = new QSpinBox(m_restriction);
     m_rankLevel->setObjectName(QStringLiteral("ebRankLevel"));
     m_rankLevel->setRange(-30000, 30000);
-    m_numberIsOne = VariableControl<QCheckBox>(m_restriction, QStringLiteral("N&umber = 1"), "chkNumberIsOne");
-    m_gonadal = VariableControl<QCheckBox>(m_restriction, QStringLiteral("Within &gonadal range"), "chkGonadal");
-    m_mature = VariableControl<QCheckBox>(m_restriction, QStringLiteral("&Within mature range"), "chkMature");
+    m_numberIsOne = NamedControl<QCheckBox>(m_restriction, QStringLiteral("N&umber = 1"), "chkNumberIsOne");
+    m_gonadal = NamedControl<QCheckBox>(m_restriction, QStringLiteral("Within &gonadal range"), "chkGonadal");
+    m_mature = NamedControl<QCheckBox>(m_restriction, QStringLiteral("&Within mature range"), "chkMature");
     restriction->addWidget(m_excludeZero, 0, 0, 1, 3);
     restriction->addWidget(m_rank, 1, 0);
     restriction->addWidget(m_rankTest, 1, 1);
@@ -261,15 +253,15 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     layout->addWidget(gbVariable, 0, 0, 3, 1);
 
     // --- the statistic -----------------------------------------------------------------
-    m_statistics = VariableControl<QGroupBox>(this, QStringLiteral("Statistics"), "gbStatistics");
+    m_statistics = NamedControl<QGroupBox>(this, QStringLiteral("Statistics"), "gbStatistics");
     auto* statistics = new QGridLayout(m_statistics);
     m_statisticGroup = new QButtonGroup(this);
     m_statisticGroup->setExclusive(true);
-    m_staNone = VariableControl<QRadioButton>(m_statistics, QStringLiteral("&Sum"), "rbStaNone");
-    m_percent = VariableControl<QRadioButton>(m_statistics, QStringLiteral("&Percent based on:"), "rbPercent");
+    m_staNone = NamedControl<QRadioButton>(m_statistics, QStringLiteral("&Sum"), "rbStaNone");
+    m_percent = NamedControl<QRadioButton>(m_statistics, QStringLiteral("&Percent based on:"), "rbPercent");
     m_percentBase = new QComboBox(m_statistics);
     m_percentBase->setObjectName(QStringLiteral("cbPercentageBase"));
-    m_cumulative = VariableControl<QCheckBox>(m_statistics, QStringLiteral("&Cumulative"), "chkCumulative");
+    m_cumulative = NamedControl<QCheckBox>(m_statistics, QStringLiteral("&Cumulative"), "chkCumulative");
     m_statisticGroup->addButton(m_staNone, msSum);
     m_statisticGroup->addButton(m_percent, msPercent);
     statistics->addWidget(m_staNone, 0, 0);
@@ -292,7 +284,7 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     };
     int row = 0;
     for (const auto& r : meanRadios) {
-        auto* radio = VariableControl<QRadioButton>(m_meanPanel, QLatin1String(r.caption), r.name);
+        auto* radio = NamedControl<QRadioButton>(m_meanPanel, QLatin1String(r.caption), r.name);
         m_statisticGroup->addButton(radio, r.code);
         mean->addWidget(radio, row / 2, row % 2);
         ++row;
@@ -300,7 +292,7 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     m_calcBy = new QComboBox(m_meanPanel);
     m_calcBy->setObjectName(QStringLiteral("cbCalcBy"));
     m_calcByLabel = BuddyLabel(QStringLiteral("Calculate &by:"), m_calcBy, m_meanPanel);
-    m_sumTotals = VariableControl<QCheckBox>(m_meanPanel, QStringLiteral("&Sum calculated values"), "ChkSumTotals");
+    m_sumTotals = NamedControl<QCheckBox>(m_meanPanel, QStringLiteral("&Sum calculated values"), "ChkSumTotals");
     mean->addWidget(m_calcByLabel, 4, 0);
     mean->addWidget(m_calcBy, 4, 1);
     mean->addWidget(m_sumTotals, 5, 0, 1, 2);
@@ -311,15 +303,15 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     auto* labelRow = new QHBoxLayout;
     m_label = new QLineEdit(this);
     m_label->setObjectName(QStringLiteral("ebVarLabel"));
-    m_useDefault = VariableControl<QCheckBox>(this, QStringLiteral("Use def&ault"), "chkUseDefault");
+    m_useDefault = NamedControl<QCheckBox>(this, QStringLiteral("Use def&ault"), "chkUseDefault");
     labelRow->addWidget(BuddyLabel(QStringLiteral("&Label:"), m_label, this));
     labelRow->addWidget(m_label, 1);
     labelRow->addWidget(m_useDefault);
     layout->addLayout(labelRow, 3, 0, 1, 2);
 
-    auto* gbReport = VariableControl<QGroupBox>(this, QStringLiteral("&Report layout:"), "gbReportLayout");
+    auto* gbReport = NamedControl<QGroupBox>(this, QStringLiteral("&Report layout:"), "gbReportLayout");
     auto* report = new QGridLayout(gbReport);
-    auto* rgAlignment = VariableControl<QGroupBox>(gbReport, QStringLiteral("Alignment:"), "rgAlignment");
+    auto* rgAlignment = NamedControl<QGroupBox>(gbReport, QStringLiteral("Alignment:"), "rgAlignment");
     auto* alignmentLayout = new QHBoxLayout(rgAlignment);
     m_alignment = new QButtonGroup(this);
     const QStringList alignments{QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")};
@@ -331,9 +323,9 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     m_decimals = new QSpinBox(gbReport);
     m_decimals->setObjectName(QStringLiteral("ebDecimals"));
     m_decimals->setRange(0, 100);
-    m_showZeros = VariableControl<QCheckBox>(gbReport, QStringLiteral("Show &zeros"), "chkShowZeros");
-    m_zeroInRed = VariableControl<QCheckBox>(gbReport, QStringLiteral("Zeros in r&ed"), "chkZeroInRed");
-    m_thousandSep = VariableControl<QCheckBox>(gbReport, QStringLiteral("&Thousand separator"), "chkThousandSep");
+    m_showZeros = NamedControl<QCheckBox>(gbReport, QStringLiteral("Show &zeros"), "chkShowZeros");
+    m_zeroInRed = NamedControl<QCheckBox>(gbReport, QStringLiteral("Zeros in r&ed"), "chkZeroInRed");
+    m_thousandSep = NamedControl<QCheckBox>(gbReport, QStringLiteral("&Thousand separator"), "chkThousandSep");
     m_cellColour = variable.GetColor();
     m_cellColourPanel = VariableColourPanel(gbReport, "btnBgColor", m_cellColour, &m_cellColour);
     auto* cellFont = PageButton(QStringLiteral("&Font..."), QStringLiteral("btnCellFont"), gbReport);
@@ -349,7 +341,7 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     report->addWidget(cellFont, 3, 0, 1, 2);
     report->addWidget(m_condColour, 3, 2, 1, 2);
     layout->addWidget(gbReport, 1, 1);
-    m_plot = VariableControl<QCheckBox>(this, QStringLiteral("Make &'Ad-Hoc' chart"), "chkPlot");
+    m_plot = NamedControl<QCheckBox>(this, QStringLiteral("Make &'Ad-Hoc' chart"), "chkPlot");
     layout->addWidget(m_plot, 2, 1);
     layout->setRowStretch(2, 1);
 
@@ -627,10 +619,7 @@ void TfrmVariable::ChooseLink()
 
 void TfrmVariable::ChooseCellFont()
 {
-    QFontDialog dialog(m_font, this);
-    dialog.setObjectName(QStringLiteral("FontDialog"));
-    if (ExecModal(dialog) == QDialog::Accepted)
-        m_font = KIVFont(dialog.selectedFont(), m_font.Color());
+    ChooseFontCopy(this, m_font);
 }
 
 void TfrmVariable::Apply()

@@ -825,3 +825,37 @@ TEST(VariablePageTest, EmptiedDateLimitsAreTheOpenEndsAndShowEmptyAgain)
 }
 
 }  // namespace
+
+namespace {
+
+// "Add variable..." on an axis opens the new variable's page: Cancel drops
+// the variable, OK keeps it as the page made it.
+TEST(VariablePageTest, AddVariableOpensThePageOnTheNewVariable)
+{
+    PageFixture f;
+    InstallNodeWidgets();
+    InstallAnalysisPages();
+    MxAxisInfo& pages = *f.analysis->Axis(2);
+    MxDataAction add(nullptr, nullptr);
+    add.SetId(CommandId::AddVariable);
+    bool handled = false, toChildren = false;
+    Messages().expectDialog(int(QDialog::Rejected));
+    pages.Execute(add, handled, toChildren);
+    EXPECT_EQ(pages.GetVariableCount(), 0);
+    Messages().expectDialog([](QDialog& dialog) {
+        auto* page = dialog.findChild<TfrmVariable*>();
+        auto* kinds = page->findChild<QListWidget*>(QStringLiteral("lbVariable"));
+        kinds->setCurrentItem(kinds->findItems(QStringLiteral("Weight"), Qt::MatchExactly).first());
+        page->findChild<QRadioButton*>(QStringLiteral("rbPercent"))->click();
+        static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
+        return dialog.result();
+    });
+    handled = false;
+    pages.Execute(add, handled, toChildren);
+    ASSERT_EQ(pages.GetVariableCount(), 1);
+    EXPECT_EQ(pages.Variable(0)->VarId().Kind, vkWeight);
+    EXPECT_EQ(pages.Variable(0)->VarId().Statistic, msPercent);
+    EXPECT_EQ(pages.Variable(0)->GetCaption(), pages.VariableCaption(pages.Variable(0)->VarId()));
+}
+
+}  // namespace
