@@ -309,7 +309,9 @@ TfrmAxis::TfrmAxis(QWidget* parent, MxAxisInfo& axis) : QWidget(parent), m_axis(
         connect(button, &QAbstractButton::toggled, this, [this] { Refresh(); });
     connect(fontButton, &QPushButton::clicked, this, [this] { Guarded([this] { ChooseFont(); }); });
     connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& point) { ShowPopup(m_list->viewport()->mapToGlobal(point)); });
+            [this](const QPoint& point) {
+                Guarded([this, point] { ShowPopup(m_list->viewport()->mapToGlobal(point)); });
+            });
 }
 
 TfrmAxis::~TfrmAxis() = default;

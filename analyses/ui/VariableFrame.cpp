@@ -393,15 +393,18 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     m_rankLevel->setEnabled(m_rank->isChecked());
 
     // --- reactions -------------------------------------------------------------------
-    connect(m_kinds, &QListWidget::currentRowChanged, this, [this] { Refresh(); });
-    connect(m_category, &QComboBox::activated, this, [this] { FillKinds(); });
-    connect(m_statisticGroup, &QButtonGroup::idClicked, this, [this] { Refresh(); });
-    connect(m_calcBy, &QComboBox::activated, this, [this] { Refresh(); });
-    connect(m_unit, &QComboBox::activated, this, [this] { ShowDefaultLabel(); });
-    connect(m_cumulative, &QCheckBox::toggled, this, [this] { Refresh(); });
+    // The reactions ask the analysis (captions, sample variables): under
+    // Guarded, so that no failure leaves the event loop.
+    const auto refresh = [this] { Guarded([this] { Refresh(); }); };
+    connect(m_kinds, &QListWidget::currentRowChanged, this, refresh);
+    connect(m_category, &QComboBox::activated, this, [this] { Guarded([this] { FillKinds(); }); });
+    connect(m_statisticGroup, &QButtonGroup::idClicked, this, refresh);
+    connect(m_calcBy, &QComboBox::activated, this, refresh);
+    connect(m_unit, &QComboBox::activated, this, [this] { Guarded([this] { ShowDefaultLabel(); }); });
+    connect(m_cumulative, &QCheckBox::toggled, this, refresh);
     connect(m_useDefault, &QCheckBox::toggled, this, [this](bool on) {
         m_label->setReadOnly(on);
-        ShowDefaultLabel();
+        Guarded([this] { ShowDefaultLabel(); });
     });
     connect(m_showZeros, &QCheckBox::toggled, m_zeroInRed, &QWidget::setEnabled);
     connect(m_rank, &QCheckBox::toggled, this, [this](bool on) {
