@@ -72,7 +72,18 @@ private:
     MxCatchAnalysis& m_analysis;
 };
 
-MxCatchAnalysis::MxCatchAnalysis(IMxAnalysisManager* manager) : m_manager(manager) {}
+MxCatchAnalysis::MxCatchAnalysis(IMxAnalysisManager* manager) : m_manager(manager)
+{
+    // Offered only by kinds that allow charts (GetFrameCount).
+    AddPages({{QStringLiteral("Analysis"), PageKey::CatchAnalysis}});
+}
+
+int MxCatchAnalysis::GetFrameCount() const
+{
+    // The "Analysis" page is the last one listed.
+    const int count = MxQueryConnection::GetFrameCount();
+    return GetChartsAllowed() ? count : count - 1;
+}
 
 MxCatchAnalysis::~MxCatchAnalysis() = default;
 

@@ -268,6 +268,7 @@ public:
     void Save(XmlElement& node) override;
     void Initialize(const XmlElement* node) override;
     TView* CreateView() override;
+    int GetFrameCount() const override;
     void PropertiesChanged() override;
     int GetImageIndex() const override;
     bool CanCopy() const override { return true; }

@@ -83,6 +83,7 @@ MxAxisInfo::MxAxisInfo(MxCatchAnalysis* analysis, int axisIndex)
 {
     if (AMxProjectProperties* properties = analysis ? analysis->GetProjectProperties() : nullptr)
         m_font = properties->GetGridFont();
+    AddPages({{QStringLiteral("Group and interval"), PageKey::AnalysisAxis}});
 }
 
 MxAxisInfo::~MxAxisInfo() = default;

@@ -17,6 +17,7 @@ MxReportVariable::MxReportVariable(MxAxisInfo* axis, const MxVarId& key, bool ad
     m_layout.Decimals = NewVariableDecimals(key);
     m_layout.AdHocChart = adHocChart;
     m_layout.SelectRange = MxVariableRange(this);
+    SetPages({{QStringLiteral("Definition and layout"), PageKey::ReportVariable}});
 }
 
 MxReportVariable::~MxReportVariable() = default;

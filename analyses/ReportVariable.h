@@ -85,6 +85,7 @@ public:
 
     // --- node -------------------------------------------------------------
     bool CanCopy() const override { return true; }
+    QString GetFrameTitle() const override { return QStringLiteral("variable"); }
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QLocale>
+
 #include "core/text/FloatText.h"
 
 namespace {
@@ -60,10 +62,22 @@ void MxVariableRange::Open(const XmlElement& node)
                      : kDefaultMax;
 }
 
+QString MxVariableRange::LimitText(double value)
+{
+    // Four decimals as files always had them, unless they lose the value
+    // (0.00005, or the smallest positive double that an absent lower limit
+    // stands for): then the shortest text that reads back exactly.
+    const QChar dot = QLatin1Char('.');
+    const QString fixed = FormatFloatSep(dot, 0, 4, value);
+    double back = 0;
+    if (TryStrToFloatSep(fixed, back, dot) && back == value)
+        return fixed;
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 void MxVariableRange::Save(XmlElement& node)
 {
-    const QChar dot = QLatin1Char('.');
     node.setBoolAttribute(kSelectInsideAttr, m_selectInside);
-    node.setAttribute(kMinAttr, FormatFloatSep(dot, 0, 4, m_minValue));
-    node.setAttribute(kMaxAttr, FormatFloatSep(dot, 0, 4, m_maxValue));
+    node.setAttribute(kMinAttr, LimitText(m_minValue));
+    node.setAttribute(kMaxAttr, LimitText(m_maxValue));
 }

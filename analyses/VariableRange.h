@@ -34,6 +34,8 @@ public:
 
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
+    // The stored text of a limit ('.' as the separator).
+    static QString LimitText(double value);
 
 private:
     bool m_selectInside = true;

@@ -43,6 +43,9 @@ enum class PageKey : int {
     ChartAxis,
     Selectivity,
     GrowthParameters,
+    CatchAnalysis,
+    AnalysisAxis,
+    ReportVariable,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -53,9 +56,10 @@ inline constexpr std::array kPageKeyNames{
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
     "Series",        "EffortSummaryDisplay", "Diagram", "ChartAxis",
-    "Selectivity",   "GrowthParameters",
+    "Selectivity",   "GrowthParameters", "CatchAnalysis", "AnalysisAxis",
+    "ReportVariable",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::GrowthParameters) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ReportVariable) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());

@@ -85,3 +85,44 @@ TEST(VariableRange, AbsentAttributesTakeTheReadDefaults)
 }
 
 }  // namespace
+
+namespace {
+
+// Limits that four decimals would lose are written so that they read back
+// exactly; the others keep the four-decimal text files always had.  R:
+// sprintf("%.4f", 5e-05) gives "0.0001", so the old form turned 0.00005
+// into 0.0001 and the absent-limit value 5e-324 into 0 (0 then inside).
+TEST(VariableRange, LimitsThatFourDecimalsLoseReadBackExactly)
+{
+    for (const char* name : {"en_US", "de_DE"}) {
+        ScopedLocaleSettings pin(QString::fromLatin1(name));
+        struct Case { double value; const char* text; };
+        for (const Case& c : {Case{0.00005, "5e-05"}, Case{5e-324, "5e-324"}, Case{12.5, "12.5000"},
+                              Case{-3, "-3.0000"}, Case{0.000001, "1e-06"}}) {
+            MxVariableRange range(nullptr);
+            range.SetMinValue(c.value);
+            range.SetMaxValue(c.value);
+            XmlElement node(QStringLiteral("SelRan"));
+            range.Save(node);
+            EXPECT_EQ(node.attribute(QStringLiteral("mixva")), QString::fromLatin1(c.text)) << name;
+            MxVariableRange back(nullptr, &node);
+            EXPECT_EQ(back.GetMinValue(), c.value) << c.text;
+            EXPECT_EQ(back.GetMaxValue(), c.value) << c.text;
+        }
+    }
+}
+
+TEST(VariableRange, AbsentLowerLimitSurvivesASaveAndStillLeavesZeroOutside)
+{
+    XmlElement read(QStringLiteral("SelRan"));
+    read.setAttribute(QStringLiteral("sein"), QStringLiteral("True"));
+    MxVariableRange range(nullptr, &read);
+    XmlElement saved(QStringLiteral("SelRan"));
+    range.Save(saved);
+    MxVariableRange back(nullptr, &saved);
+    EXPECT_EQ(back.GetMinValue(), 5e-324);
+    EXPECT_FALSE(back.Contains(0.0));
+    EXPECT_TRUE(back.Contains(1e-300));
+}
+
+}  // namespace
