@@ -14,11 +14,6 @@ namespace {
 constexpr double kBellFloor = 1e-6;
 constexpr double kSqrtTwoPi = 2.5066;
 
-double FiniteOrNaN(double v)
-{
-    return std::isinf(v) ? kNaN : v;
-}
-
 // Point k (from 1) of an array is its k-th stored value; reading past the
 // stored values gives 0, as growing the array would.
 template <typename Array>

@@ -15,12 +15,6 @@ namespace {
 // 2/pi as the t series takes it.
 constexpr double kTwoOverPi = 1 - 0.36338023;
 
-// A result that overflowed or divided by zero is not available.
-double FiniteOrNaN(double v)
-{
-    return std::isinf(v) ? kNaN : v;
-}
-
 // 100 * part / whole of two counts; NaN when both are 0.
 double CountPercentage(int part, int whole, const char* messageForNoWhole)
 {
