@@ -1,5 +1,6 @@
 #include "queries/FieldRanges.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/nodes/ModelInterfaces.h"
@@ -139,21 +140,70 @@ void MxFieldRanges::ForgetValues(int index)
     m_slots.Reset(m_table);
 }
 
+void MxFieldRanges::SeenValues::Clear()
+{
+    small.clear();
+    used.clear();
+    smallCount = 0;
+    wide.clear();
+}
+
+namespace {
+
+size_t SeenSlotHash(quint64 value)
+{
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    return static_cast<size_t>(value);
+}
+
+}  // namespace
+
 bool MxFieldRanges::SeenValues::SeenOrTake(std::string_view bytes, qsizetype limit)
 {
-    if (bytes.size() <= sizeof(quint64)) {
-        quint64 value = 0;
-        std::memcpy(&value, bytes.data(), bytes.size());
-        if (small.contains(value))
+    if (bytes.size() > sizeof(quint64)) {
+        if (wide.contains(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))))
             return true;
         if (Size() < limit)
-            small.insert(value);
+            wide.insert(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         return false;
     }
-    if (wide.contains(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))))
-        return true;
-    if (Size() < limit)
-        wide.insert(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    quint64 value = 0;
+    std::memcpy(&value, bytes.data(), bytes.size());
+    if (!small.empty()) {
+        const size_t mask = small.size() - 1;
+        for (size_t i = SeenSlotHash(value) & mask; used[i]; i = (i + 1) & mask) {
+            if (small[i] == value)
+                return true;
+        }
+    }
+    if (Size() >= limit)
+        return false;
+    // At most half full, so that a search ends soon at an empty place.
+    if (static_cast<size_t>(smallCount + 1) * 2 > small.size()) {
+        std::vector<quint64> keys = std::move(small);
+        std::vector<unsigned char> wasUsed = std::move(used);
+        small.assign(std::max<size_t>(64, keys.size() * 2), 0);
+        used.assign(small.size(), 0);
+        const size_t mask = small.size() - 1;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (!wasUsed[k])
+                continue;
+            size_t i = SeenSlotHash(keys[k]) & mask;
+            while (used[i])
+                i = (i + 1) & mask;
+            small[i] = keys[k];
+            used[i] = 1;
+        }
+    }
+    const size_t mask = small.size() - 1;
+    size_t i = SeenSlotHash(value) & mask;
+    while (used[i])
+        i = (i + 1) & mask;
+    small[i] = value;
+    used[i] = 1;
+    ++smallCount;
     return false;
 }
 

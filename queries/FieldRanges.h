@@ -116,14 +116,14 @@ private:
     TFieldSlotMemo m_slots;
     struct SeenValues
     {
-        QSet<quint64> small;  // slots of up to 8 bytes, as a number
+        // Slots of up to 8 bytes as numbers, in an open-addressed table
+        // (a slot of the field's width has one bit pattern per value).
+        std::vector<quint64> small;
+        std::vector<unsigned char> used;
+        qsizetype smallCount = 0;
         QSet<QByteArray> wide;
-        qsizetype Size() const { return small.size() + wide.size(); }
-        void Clear()
-        {
-            small.clear();
-            wide.clear();
-        }
+        qsizetype Size() const { return smallCount + wide.size(); }
+        void Clear();
         // True when the bytes were seen; else takes them (up to Limit).
         bool SeenOrTake(std::string_view bytes, qsizetype limit);
     };

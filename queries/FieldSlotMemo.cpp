@@ -52,7 +52,17 @@ bool TFieldSlotMemo::Unchanged(int fieldNo)
     }
     char* remembered = m_bytes.data() + slot.offset;
     const auto size = static_cast<size_t>(slot.size);
-    const bool same = slot.known && std::memcmp(remembered, m_scratch.data(), size) == 0;
+    bool same = false;
+    if (slot.known) {
+        if (size <= sizeof(quint64)) {
+            quint64 before = 0, now = 0;
+            std::memcpy(&before, remembered, size);
+            std::memcpy(&now, m_scratch.data(), size);
+            same = before == now;
+        } else {
+            same = std::memcmp(remembered, m_scratch.data(), size) == 0;
+        }
+    }
     if (!same) {
         std::memcpy(remembered, m_scratch.data(), size);
         slot.known = true;

@@ -183,3 +183,19 @@ TEST(FieldRanges, ARangeSetFromOutsideTakesKnownValuesAgain)
     EXPECT_EQ(n->GetRangeText(), "4_9");
     ds.SetDirectMode(false);
 }
+
+// Values met again and again among many others (the remembered values
+// outgrow their first table) still leave the true bounds.
+TEST(FieldRanges, ManyRepeatedValuesKeepTheirBounds)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    AddStoredColumn(*notes, "N", ftInteger);
+    QList<QStringList> rows;
+    for (int i = 1; i <= 600; ++i)
+        rows << QStringList{QString::number((i * 37) % 203 + 5)};
+    AppendRecords(*notes, {"N"}, rows);
+    std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
+    EXPECT_EQ(EntryOfField(*ranges, *notes, "N")->GetRangeText(), "5_207");
+}
