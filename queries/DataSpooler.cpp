@@ -477,6 +477,7 @@ void MxDataSpooler::BeginSpool(bool keepPosition)
     m_keyFields = BitNumbers(static_cast<quint32>(table->GetSampleUnitMask() & 0xFFFFFFFF), 1, fieldCount);
     m_sampleFields = BitNumbers(static_cast<quint32>(GetSampleMask() & 0xFFFFFFFF), 1, fieldCount);
     m_lastKeys = QStringList(m_keyFields.size(), QString());
+    m_keySlots.Reset(table);
 }
 
 void MxDataSpooler::EndSpool(bool keepPosition)
@@ -527,6 +528,8 @@ bool MxDataSpooler::SpoolRecord()
     KIVBinaryDataSet* dataset = Dataset();
     for (int i = 0; i < m_keyFields.size(); ++i) {
         const int fieldNo = m_keyFields.at(i);
+        if (m_keySlots.Unchanged(fieldNo))
+            continue;
         const QString text = dataset->GetFieldText(fieldNo);
         if (text != m_lastKeys.at(i)) {
             groupBreak = true;

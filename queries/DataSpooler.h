@@ -11,6 +11,7 @@
 
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/KIVBinaryDataSet.h"
+#include "queries/FieldSlotMemo.h"
 
 class AMxFieldRanges;
 class IWalkUi;
@@ -290,6 +291,8 @@ private:
     QList<int> m_keyFields;
     QList<int> m_sampleFields;
     QStringList m_lastKeys;
+    // A key field whose bytes are the previous record's has its text.
+    TFieldSlotMemo m_keySlots;
 };
 
 // The status line of the window that shows the table's project; nullptr

@@ -1,5 +1,8 @@
 #include "queries/FieldRanges.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/StrUtils.h"
@@ -20,6 +23,18 @@ void MxFieldRangeEntry::Widen(const QString& text)
         m_min = text;
     if (m_max.isEmpty() || NaturalCompare(m_max, text, list) < 0)
         m_max = text;
+}
+
+void MxFieldRangeEntry::SetMin(const QString& text)
+{
+    m_min = text;
+    m_owner.ForgetValues(m_index);
+}
+
+void MxFieldRangeEntry::SetMax(const QString& text)
+{
+    m_max = text;
+    m_owner.ForgetValues(m_index);
 }
 
 AMxWhereEntry* MxFieldRangeEntry::QueryEntry() const
@@ -111,6 +126,85 @@ void MxFieldRanges::Reset()
     for (int i = 0; i < count; ++i)
         m_entries.push_back(std::make_unique<MxFieldRangeEntry>(*this, m_table, i));
     m_lastTexts.resize(m_entries.size());
+    m_slots.Reset(m_table);
+    m_seen.assign(m_entries.size(), {});
+}
+
+void MxFieldRanges::ForgetValues(int index)
+{
+    if (index < 0 || index >= GetEntryCount())
+        return;
+    m_lastTexts[static_cast<size_t>(index)].clear();
+    m_seen[static_cast<size_t>(index)].Clear();
+    // The next record's bytes of the field count as new.
+    m_slots.Reset(m_table);
+}
+
+void MxFieldRanges::SeenValues::Clear()
+{
+    small.clear();
+    used.clear();
+    smallCount = 0;
+    wide.clear();
+}
+
+namespace {
+
+size_t SeenSlotHash(quint64 value)
+{
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    return static_cast<size_t>(value);
+}
+
+}  // namespace
+
+bool MxFieldRanges::SeenValues::SeenOrTake(std::string_view bytes, qsizetype limit)
+{
+    if (bytes.size() > sizeof(quint64)) {
+        if (wide.contains(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))))
+            return true;
+        if (Size() < limit)
+            wide.insert(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return false;
+    }
+    quint64 value = 0;
+    std::memcpy(&value, bytes.data(), bytes.size());
+    if (!small.empty()) {
+        const size_t mask = small.size() - 1;
+        for (size_t i = SeenSlotHash(value) & mask; used[i]; i = (i + 1) & mask) {
+            if (small[i] == value)
+                return true;
+        }
+    }
+    if (Size() >= limit)
+        return false;
+    // At most half full, so that a search ends soon at an empty place.
+    if (static_cast<size_t>(smallCount + 1) * 2 > small.size()) {
+        std::vector<quint64> keys = std::move(small);
+        std::vector<unsigned char> wasUsed = std::move(used);
+        small.assign(std::max<size_t>(64, keys.size() * 2), 0);
+        used.assign(small.size(), 0);
+        const size_t mask = small.size() - 1;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (!wasUsed[k])
+                continue;
+            size_t i = SeenSlotHash(keys[k]) & mask;
+            while (used[i])
+                i = (i + 1) & mask;
+            small[i] = keys[k];
+            used[i] = 1;
+        }
+    }
+    const size_t mask = small.size() - 1;
+    size_t i = SeenSlotHash(value) & mask;
+    while (used[i])
+        i = (i + 1) & mask;
+    small[i] = value;
+    used[i] = 1;
+    ++smallCount;
+    return false;
 }
 
 void MxFieldRanges::AddRecord(std::int32_t mask)
@@ -120,7 +214,12 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
     for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
         if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) == 0)
             continue;
-        const QString text = FieldEditText(*m_table, i + 1);
+        const int fieldNo = i + 1;
+        if (m_slots.Comparable(fieldNo) &&
+            (m_slots.Unchanged(fieldNo) ||
+             m_seen[static_cast<size_t>(i)].SeenOrTake(m_slots.Bytes(fieldNo), kSeenLimit)))
+            continue;
+        const QString text = FieldEditText(*m_table, fieldNo);
         if (text.isEmpty())
             continue;
         if (static_cast<size_t>(i) < m_lastTexts.size()) {
@@ -128,7 +227,7 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
                 continue;
             m_lastTexts[static_cast<size_t>(i)] = text;
         }
-        IMxDBColumn* column = m_table->GetColumnByFieldNo(i + 1);
+        IMxDBColumn* column = m_table->GetColumnByFieldNo(fieldNo);
         if (column && text == column->GetDefaultValue())
             continue;
         m_entries[static_cast<size_t>(i)]->Widen(text);

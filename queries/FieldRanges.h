@@ -4,7 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
+
+#include "queries/FieldSlotMemo.h"
 
 class IMxDBTable;
 class IMxQuery;
@@ -61,8 +65,10 @@ public:
     // asked for and the query restricts the field.  Other tables: the
     // range text.
     QString GetDisplayText(bool withRestriction) override;
-    void SetMin(const QString& text) override { m_min = text; }
-    void SetMax(const QString& text) override { m_max = text; }
+    // A bound set from outside may leave out values the walk took before:
+    // the ranges take them again when they come.
+    void SetMin(const QString& text) override;
+    void SetMax(const QString& text) override;
     bool IsRestricted() override;
 
     // Takes Text into the range.
@@ -93,6 +99,8 @@ public:
     // Skips empty texts and the column's unknown-value mark.
     void AddRecord(std::int32_t mask) override;
     void Reset() override;
+    // Forgets the values entry Index took, so that they widen it again.
+    void ForgetValues(int index);
 
 private:
     IMxDBTable* m_table;
@@ -101,6 +109,25 @@ private:
     // The text each field had in the record added last: a walk meets the
     // same sample values record after record, and they widen nothing new.
     std::vector<QString> m_lastTexts;
+    // The same by stored bytes, without making the text; and per field the
+    // bytes of values already taken (a range that took a value holds it
+    // until a bound is set from outside), up to kSeenLimit of them.
+    static constexpr int kSeenLimit = 1 << 16;
+    TFieldSlotMemo m_slots;
+    struct SeenValues
+    {
+        // Slots of up to 8 bytes as numbers, in an open-addressed table
+        // (a slot of the field's width has one bit pattern per value).
+        std::vector<quint64> small;
+        std::vector<unsigned char> used;
+        qsizetype smallCount = 0;
+        QSet<QByteArray> wide;
+        qsizetype Size() const { return smallCount + wide.size(); }
+        void Clear();
+        // True when the bytes were seen; else takes them (up to Limit).
+        bool SeenOrTake(std::string_view bytes, qsizetype limit);
+    };
+    std::vector<SeenValues> m_seen;
 };
 
 // The ranges a data spooler keeps over Table.

@@ -138,3 +138,64 @@ TEST(FieldRanges, ADataWalkFillsTheSpoolersRanges)
     // The record of unknown mesh is skipped.
     EXPECT_EQ(EntryOfField(*spooler.Ranges(), *data, "Station")->GetRangeText(), "3_12");
 }
+
+// A walk skips a value whose stored bytes it has met before; a column that
+// computes its text from other fields must not be judged by its bytes.
+TEST(FieldRanges, AComputedColumnWidensByItsTextNotItsStoredBytes)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    AddStoredColumn(*notes, "N", ftInteger);
+    MxDBColumn* twice = AddStoredColumn(*notes, "Twice", ftFloat);
+    twice->SetExpression("Field('N') * 2");
+    // Twice's own bytes stay 0 in every record.
+    AppendRecords(*notes, {"N"}, {{"3"}, {"1"}, {"2"}, {"1"}});
+    std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
+    EXPECT_EQ(EntryOfField(*ranges, *notes, "Twice")->GetRangeText(), "2_6");
+    EXPECT_EQ(EntryOfField(*ranges, *notes, "N")->GetRangeText(), "1_3");
+}
+
+TEST(FieldRanges, ARangeSetFromOutsideTakesKnownValuesAgain)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    AddStoredColumn(*notes, "N", ftInteger);
+    AppendRecords(*notes, {"N"}, {{"4"}, {"9"}, {"4"}});
+    std::unique_ptr<AMxFieldRanges> ranges = CreateFieldRanges(notes);
+    AMxFieldRangeEntry* n = EntryOfField(*ranges, *notes, "N");
+    KIVBinaryDataSet& ds = *notes->GetDataset();
+    ds.SetDirectMode(true);
+    auto add = [&](qint64 position) {
+        ds.DirectGoto(position);
+        ranges->AddRecord(static_cast<std::int32_t>(0xFFFFFFFE));
+    };
+    add(0);
+    add(1);
+    ASSERT_EQ(n->GetRangeText(), "4_9");
+    // Bounds narrowed from outside: the values met before widen them again,
+    // the one of the record added last as well as an earlier one.
+    n->SetMin("5");
+    n->SetMax("5");
+    add(1);
+    add(2);
+    EXPECT_EQ(n->GetRangeText(), "4_9");
+    ds.SetDirectMode(false);
+}
+
+// Values met again and again among many others (the remembered values
+// outgrow their first table) still leave the true bounds.
+TEST(FieldRanges, ManyRepeatedValuesKeepTheirBounds)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    AddStoredColumn(*notes, "N", ftInteger);
+    QList<QStringList> rows;
+    for (int i = 1; i <= 600; ++i)
+        rows << QStringList{QString::number((i * 37) % 203 + 5)};
+    AppendRecords(*notes, {"N"}, rows);
+    std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
+    EXPECT_EQ(EntryOfField(*ranges, *notes, "N")->GetRangeText(), "5_207");
+}
