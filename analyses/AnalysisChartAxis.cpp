@@ -28,6 +28,20 @@ void ReplaceSeriesId(std::unique_ptr<MxSeriesId>& held, std::unique_ptr<MxSeries
     held = std::move(id);
 }
 
+// The answer kept while the axis caches (one drawing), else computed anew.
+template <class T, class Compute>
+T CachedAxisAnswer(bool caching, bool& known, T& kept, Compute compute)
+{
+    if (caching && known)
+        return kept;
+    const T value = compute();
+    if (caching) {
+        known = true;
+        kept = value;
+    }
+    return value;
+}
+
 }  // namespace
 
 MxAnalysisChartAxis::MxAnalysisChartAxis(IChart* chart, int axisIndex)
@@ -105,38 +119,27 @@ MxAnalysisMetaSeries* MxAnalysisChartAxis::AddSeries(int varAxis, int varNodeId,
 
 bool MxAnalysisChartAxis::IsDateAxis() const
 {
-    if (IsCaching() && m_dateKnown)
-        return m_isDate;
-    bool value = false;
-    if (IsContinuous()) {
+    return CachedAxisAnswer(IsCaching(), m_dateKnown, m_isDate, [this] {
+        if (!IsContinuous())
+            return false;
         if (IsCategoryAxis()) {
             MxAxisInfo* reportAxis = GetReportAxis();
             const int field = reportAxis ? reportAxis->GetGroupField() : -1;
-            value = field > 0 && field == reportAxis->PredefinedFieldNo(dfDate);
-        } else if (const QList<AMxMetaSeries*> list = GetSeriesList(); !list.isEmpty()) {
-            auto* meta = dynamic_cast<IMxAnalysisMetaSeries*>(list.first());
-            MxSeriesId* id = meta ? meta->GetSeriesId() : nullptr;
-            value = id && id->GetVarDef().Kind == vkDate;
+            return field > 0 && field == reportAxis->PredefinedFieldNo(dfDate);
         }
-    }
-    if (IsCaching()) {
-        m_dateKnown = true;
-        m_isDate = value;
-    }
-    return value;
+        const QList<AMxMetaSeries*> list = GetSeriesList();
+        auto* meta = list.isEmpty() ? nullptr : dynamic_cast<IMxAnalysisMetaSeries*>(list.first());
+        MxSeriesId* id = meta ? meta->GetSeriesId() : nullptr;
+        return id && id->GetVarDef().Kind == vkDate;
+    });
 }
 
 bool MxAnalysisChartAxis::IsTimeOfDayAxis() const
 {
-    if (IsCaching() && m_timeOfDayKnown)
-        return m_isTimeOfDay;
-    MxAxisInfo* reportAxis = IsCategoryAxis() ? GetReportAxis() : nullptr;
-    const bool value = reportAxis && reportAxis->IsTimeAxis();
-    if (IsCaching()) {
-        m_timeOfDayKnown = true;
-        m_isTimeOfDay = value;
-    }
-    return value;
+    return CachedAxisAnswer(IsCaching(), m_timeOfDayKnown, m_isTimeOfDay, [this] {
+        MxAxisInfo* reportAxis = IsCategoryAxis() ? GetReportAxis() : nullptr;
+        return reportAxis && reportAxis->IsTimeAxis();
+    });
 }
 
 int MxAnalysisChartAxis::GetTimeType() const
@@ -175,28 +178,18 @@ MxAxisInfo* FixedIntervalAxisOf(const MxAnalysisChartAxis& axis)
 
 int MxAnalysisChartAxis::GetIntervalStep() const
 {
-    if (IsCaching() && m_stepKnown)
-        return m_step;
-    MxAxisInfo* reportAxis = FixedIntervalAxisOf(*this);
-    const int value = reportAxis ? reportAxis->GetFixedInterval() : MxChartAxis::GetIntervalStep();
-    if (IsCaching()) {
-        m_stepKnown = true;
-        m_step = value;
-    }
-    return value;
+    return CachedAxisAnswer(IsCaching(), m_stepKnown, m_step, [this] {
+        MxAxisInfo* reportAxis = FixedIntervalAxisOf(*this);
+        return reportAxis ? reportAxis->GetFixedInterval() : MxChartAxis::GetIntervalStep();
+    });
 }
 
 int MxAnalysisChartAxis::GetIntervalPower() const
 {
-    if (IsCaching() && m_powerKnown)
-        return m_power;
-    MxAxisInfo* reportAxis = FixedIntervalAxisOf(*this);
-    const int value = reportAxis ? reportAxis->GetIntervalPower() : MxChartAxis::GetIntervalPower();
-    if (IsCaching()) {
-        m_powerKnown = true;
-        m_power = value;
-    }
-    return value;
+    return CachedAxisAnswer(IsCaching(), m_powerKnown, m_power, [this] {
+        MxAxisInfo* reportAxis = FixedIntervalAxisOf(*this);
+        return reportAxis ? reportAxis->GetIntervalPower() : MxChartAxis::GetIntervalPower();
+    });
 }
 
 bool MxAnalysisChartAxis::GetScaleCategories() const

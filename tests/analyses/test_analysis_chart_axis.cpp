@@ -14,13 +14,19 @@
 
 namespace {
 
+// The X axis of a new chart along the columns, grouped by Date.
+MxAnalysisChartAxis* DateColumnsAxis(ChartFixture& f)
+{
+    f.analysis->Axis(1)->SetGroupField(f.Field("Date"));
+    MxAnalysisChartAxis* x = f.NewChart(QStringLiteral("Dates"), true)->AnalysisAxis(ChartAxisIndex::X);
+    x->SetDimension(1);
+    return x;
+}
+
 TEST(AnalysisChartAxisTest, DateAxisOnlyWhenContinuous)
 {
     ChartFixture f;
-    f.analysis->Axis(1)->SetGroupField(f.Field("Date"));
-    CountingChart* chart = f.NewChart(QStringLiteral("Dates"), true);
-    MxAnalysisChartAxis* x = chart->AnalysisAxis(ChartAxisIndex::X);
-    x->SetDimension(1);
+    MxAnalysisChartAxis* x = DateColumnsAxis(f);
     const struct { bool continuous; bool date; } cases[] = {{true, true}, {false, false}};
     for (const auto& c : cases) {
         x->SetContinuous(c.continuous);
@@ -35,10 +41,7 @@ TEST(AnalysisChartAxisTest, DateAxisOnlyWhenContinuous)
 TEST(AnalysisChartAxisTest, CachedAnswersLastUntilTheNextCache)
 {
     ChartFixture f;
-    f.analysis->Axis(1)->SetGroupField(f.Field("Date"));
-    CountingChart* chart = f.NewChart(QStringLiteral("Dates"), true);
-    MxAnalysisChartAxis* x = chart->AnalysisAxis(ChartAxisIndex::X);
-    x->SetDimension(1);
+    MxAnalysisChartAxis* x = DateColumnsAxis(f);
     x->SetContinuous(true);
     x->BeginCache();
     EXPECT_TRUE(x->IsDateAxis());
