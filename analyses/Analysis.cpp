@@ -8,6 +8,7 @@
 #include "analyses/ReportVariable.h"
 #include "analyses/RequiredVariables.h"
 #include "analyses/XmlAttributes.h"
+#include "charts/AnalysisChart.h"
 #include "charts/GroupTable.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
@@ -313,6 +314,11 @@ void MxCatchAnalysis::CollectRequiredVariables(int axisIndex, MxVarIdList& list)
         if (HasDenominator(key))
             AddKeyWithDependencies(DenominatorVarId(key), settings, list);
     }
+    // The means a chart's continuous category axis places its classes by.
+    if (m_collections)
+        for (int i = 0; i < m_collections->Count(IMxAnalysisChartCollections::Charts); ++i)
+            if (auto* chart = dynamic_cast<IAnalysisChart*>(m_collections->Item(IMxAnalysisChartCollections::Charts, i)))
+                chart->AddMeanVariables(axisIndex, list);
     // Dates along the opposite axis: the day of year, first and last year
     // its classes span.
     const MxAxisInfo* opposite = Axis(OppositeAxis(axisIndex));

@@ -71,6 +71,6 @@ private:
 };
 
 // The analyses' views: a paged view with the report window on its first
-// page, and the option page of the FiSAT export.  The program installs
-// them with its pages.
+// page, the picture of an analysis chart and the option page of the
+// FiSAT export.  The program installs them with its pages.
 void InstallAnalysisViews();

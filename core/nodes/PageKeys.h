@@ -46,6 +46,8 @@ enum class PageKey : int {
     CatchAnalysis,
     AnalysisAxis,
     ReportVariable,
+    AnalysisChartType,
+    AnalysisChartAxis,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -57,9 +59,9 @@ inline constexpr std::array kPageKeyNames{
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
     "Series",        "EffortSummaryDisplay", "Diagram", "ChartAxis",
     "Selectivity",   "GrowthParameters", "CatchAnalysis", "AnalysisAxis",
-    "ReportVariable",
+    "ReportVariable", "AnalysisChartType", "AnalysisChartAxis",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ReportVariable) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::AnalysisChartAxis) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
@@ -67,6 +69,8 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 // The pages that nodes already list but that no ui library draws yet.
 // Each page that lands leaves this list; it is empty once the last one has.
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
+    PageKey::AnalysisChartType,
+    PageKey::AnalysisChartAxis,
 };
 
 inline QString PageKeyName(PageKey key)
