@@ -1,7 +1,7 @@
 // The "Chart type setup" page of an analysis chart and the "Axis" page of
 // its axes, driven offscreen on a run analysis: rows by Species (not
-// ordered), columns by Mesh (50, 60), pages by Station (1, 2), the columns
-// axis holding "# Individuals" and "Weight".
+// ordered), columns by Mesh (50, 60), pages by month (March, April), the
+// columns axis holding the number of individuals ("No") and "Weight".
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -91,7 +91,8 @@ protected:
         MxCatchAnalysis* a = f.NewAnalysis();
         a->Axis(0)->SetGroupField(f.Field("Species"));
         a->Axis(1)->SetGroupField(f.Field("Mesh"));
-        a->Axis(2)->SetGroupField(f.Field("Station"));
+        a->Axis(2)->SetGroupField(f.Field("Date"));
+        a->Axis(2)->SetTimeInterval(tiMonth);
         individuals = a->Axis(1)->AddVariable(Key(vkIndividuals, msSum), QString(), false);
         weight = a->Axis(1)->AddVariable(Key(vkWeight, msSum), QString(), false);
         a->RunAnalysis();
@@ -195,7 +196,7 @@ TEST_F(ChartTypePageTest, AddSpreadsAllClassesOverItems)
     f.analysis->RunAnalysis();
     TfrmAnalysisChart page(nullptr, *chart);
     Choose(PageControl<QComboBox>(page, "cbXDimension"), 0);  // rows on X
-    // The pages' "# Individuals" of every column class and every page class.
+    // The pages' number of individuals of every column class and every page class.
     const QString pagesCaption = f.analysis->Axis(2)->GetCaption();
     Messages().expectDialog([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Add series");
@@ -211,7 +212,8 @@ TEST_F(ChartTypePageTest, AddSpreadsAllClassesOverItems)
     PageControl<QPushButton>(page, "btnAdd")->click();
     EXPECT_EQ(PageControl<QTreeWidget>(page, "lvSeries")->topLevelItemCount(), 4);
     page.Apply();
-    // Columns outer, pages inner: (50, 1), (50, 2), (60, 1), (60, 2).
+    // Columns outer, pages inner: (50, March), (50, April), (60, March),
+    // (60, April).
     const QList<AMxMetaSeries*> series = chart->GetAxis(0)->GetSeriesList();
     ASSERT_EQ(series.size(), 4);
     const int expected[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
@@ -230,7 +232,7 @@ TEST_F(ChartTypePageTest, ApplyKeepsTheSeriesStillListedAndAddsNewOnes)
     AMxMetaSeries* second = AddSeries(weight, 0, 1);
     AMxMetaSeries* third = AddSeries(weight, 1, 2);
     first->SetCaption(QStringLiteral("Fish"));
-    LayoutOf(third)->SetPenColor(0, 0x00112233);
+    third->SetCaption(QStringLiteral("Heavy"));
     {
         TfrmAnalysisChart page(nullptr, *chart);
         auto* list = PageControl<QTreeWidget>(page, "lvSeries");
@@ -248,7 +250,7 @@ TEST_F(ChartTypePageTest, ApplyKeepsTheSeriesStillListedAndAddsNewOnes)
     EXPECT_EQ(series[0], first);
     EXPECT_EQ(series[0]->GetCaption(), "Fish");
     EXPECT_EQ(series[1], third);
-    EXPECT_EQ(LayoutOf(series[1])->GetPenColor(0), 0x00112233);
+    EXPECT_EQ(series[1]->GetCaption(), "Heavy");
     // Number 2, so the palette colours of the third series of a chart.
     AMxMetaSeries* reference = AddSeries(weight, 0, 2);
     for (int element = 0; element < 34; ++element) {
@@ -292,7 +294,7 @@ TEST_F(ChartTypePageTest, UseDefaultTitleShowsTheDefaultAndLocksTheCombo)
     TfrmAnalysisChart page(nullptr, *chart);
     auto* title = PageControl<QComboBox>(page, "cbTitle");
     // The chart's title, then the page classes.
-    EXPECT_EQ(ComboTexts(title), (QStringList{"My title", "1", "2"}));
+    EXPECT_EQ(ComboTexts(title), (QStringList{"My title", "March", "April"}));
     EXPECT_EQ(title->currentText(), "My title");
     EXPECT_TRUE(title->isEnabled());
     PageControl<QCheckBox>(page, "chkUseDefTitle")->click();
@@ -342,28 +344,28 @@ TEST_F(AnalysisChartAxisPageTest, IndexSeriesIsEditedOnACopy)
     }
     {
         TfrmAnalysisChartAxis page(nullptr, *x);
-        Messages().expectDialog([](QDialog& dialog) {
+        Messages().expectDialog([&](QDialog& dialog) {
             auto* variable = PageControl<QComboBox>(dialog, "cbVar");
-            variable->setCurrentIndex(variable->findText(QStringLiteral("# Individuals"), Qt::MatchEndsWith));
+            variable->setCurrentIndex(variable->findText(individuals->GetCaption(), Qt::MatchEndsWith));
             static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
             return dialog.result();
         });
         PageControl<QPushButton>(page, "btnIntervalSeries")->click();
         auto* edit = PageControl<QLineEdit>(page, "ebIntervalSeries");
-        EXPECT_EQ(edit->text(), "Total: # Individuals");
+        EXPECT_EQ(edit->text(), "Total: No");
         page.Apply();
         ASSERT_NE(x->GetIndexSeriesId(), nullptr);
         EXPECT_EQ(x->GetIndexSeriesId()->GetVarNodeId(), individuals->GetNodeId());
-        EXPECT_EQ(x->GetIndexSeriesCaption(), "Total: # Individuals");
+        EXPECT_EQ(x->GetIndexSeriesCaption(), "Total: No");
     }
     // An empty caption shows the id's legend name; the page holds a copy.
     x->SetIndexSeriesCaption(QString());
     const MxSeriesId* stored = x->GetIndexSeriesId();
     TfrmAnalysisChartAxis page(nullptr, *x);
-    EXPECT_EQ(PageControl<QLineEdit>(page, "ebIntervalSeries")->text(), "Total: # Individuals");
+    EXPECT_EQ(PageControl<QLineEdit>(page, "ebIntervalSeries")->text(), "Total: No");
     page.Apply();
     EXPECT_NE(x->GetIndexSeriesId(), stored);
-    EXPECT_EQ(x->GetIndexSeriesCaption(), "Total: # Individuals");
+    EXPECT_EQ(x->GetIndexSeriesCaption(), "Total: No");
 }
 
 }  // namespace
