@@ -73,9 +73,11 @@ TfrmAnalysisChart::TfrmAnalysisChart(QWidget* parent, MxAnalysisChart& chart)
     resize(kWidth, kHeight);
     setMinimumSize(kMinWidth, kMinHeight);
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
 
     // --- chart type with its picture ---------------------------------------
     auto* typeRow = new QHBoxLayout;
+    typeRow->setContentsMargins(0, 0, 0, 0);
     auto* typeColumn = new QVBoxLayout;
     auto* typeLabel = new QLabel(QStringLiteral("Chart type:"), this);
     m_type = new QComboBox(this);
@@ -122,6 +124,8 @@ TfrmAnalysisChart::TfrmAnalysisChart(QWidget* parent, MxAnalysisChart& chart)
     axesLayout->addWidget(m_scatter, 2, 1);
     axesLayout->addWidget(m_scatterButton, 2, 2);
     axesLayout->setColumnStretch(1, 1);
+    axesLayout->setContentsMargins(6, 2, 6, 4);
+    axesLayout->setVerticalSpacing(2);
     layout->addWidget(axes);
 
     // --- series -----------------------------------------------------------
@@ -143,17 +147,21 @@ TfrmAnalysisChart::TfrmAnalysisChart(QWidget* parent, MxAnalysisChart& chart)
     plotAxisLabel->setBuddy(m_plotAxis);
     m_updateCaptions = NamedCheckBox(m_seriesGroup, QStringLiteral("U&pdate category captions automatically"),
                                      "chkUpdateCaptions");
-    auto* buttons = new QVBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(add), static_cast<QWidget*>(edit), static_cast<QWidget*>(remove),
-                       static_cast<QWidget*>(clear)})
-        buttons->addWidget(w);
-    buttons->addWidget(plotAxisLabel);
-    buttons->addWidget(m_plotAxis);
-    buttons->addStretch(1);
+    // Buttons two by two beside the list, the plot axis under them.
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(add, 0, 0);
+    buttons->addWidget(edit, 0, 1);
+    buttons->addWidget(remove, 1, 0);
+    buttons->addWidget(clear, 1, 1);
+    buttons->addWidget(plotAxisLabel, 2, 0);
+    buttons->addWidget(m_plotAxis, 2, 1);
+    buttons->setRowStretch(3, 1);
+    m_series->setMinimumHeight(60);
     seriesLayout->addWidget(m_series, 0, 0);
     seriesLayout->addLayout(buttons, 0, 1);
     seriesLayout->addWidget(m_updateCaptions, 1, 0, 1, 2);
     seriesLayout->setColumnStretch(0, 1);
+    seriesLayout->setContentsMargins(6, 2, 6, 4);
     layout->addWidget(m_seriesGroup, 1);
 
     // --- legend, title and logarithm ----------------------------------------
@@ -175,7 +183,6 @@ TfrmAnalysisChart::TfrmAnalysisChart(QWidget* parent, MxAnalysisChart& chart)
     legendLayout->addWidget(m_legendTop, 2, 1);
     bottom->addWidget(legend);
 
-    auto* right = new QVBoxLayout;
     auto* title = new QGroupBox(QStringLiteral("&Title:"), this);
     title->setObjectName(QStringLiteral("gbTitle"));
     auto* titleLayout = new QGridLayout(title);
@@ -185,20 +192,20 @@ TfrmAnalysisChart::TfrmAnalysisChart(QWidget* parent, MxAnalysisChart& chart)
     m_title->setObjectName(QStringLiteral("cbTitle"));
     m_title->setEditable(true);
     titleLayout->addWidget(m_showTitle, 0, 0);
-    titleLayout->addWidget(m_useDefaultTitle, 0, 1);
-    titleLayout->addWidget(m_title, 1, 0, 1, 2);
-    right->addWidget(title);
+    titleLayout->addWidget(m_useDefaultTitle, 1, 0);
+    titleLayout->addWidget(m_title, 2, 0);
+    bottom->addWidget(title, 1);
     auto* logGroup = new QGroupBox(QStringLiteral("&If Log transformation use"), this);
     logGroup->setObjectName(QStringLiteral("rgLogBase"));
-    auto* logLayout = new QHBoxLayout(logGroup);
+    auto* logLayout = new QVBoxLayout(logGroup);
     m_logE = new QRadioButton(QStringLiteral("&Log e (ln)"), logGroup);
     m_logE->setObjectName(QStringLiteral("rbLogE"));
     m_log10 = new QRadioButton(QStringLiteral("Base &10"), logGroup);
     m_log10->setObjectName(QStringLiteral("rbLog10"));
     logLayout->addWidget(m_logE);
     logLayout->addWidget(m_log10);
-    right->addWidget(logGroup);
-    bottom->addLayout(right, 1);
+    logLayout->addStretch(1);
+    bottom->addWidget(logGroup);
     layout->addLayout(bottom);
 
     // --- fill -------------------------------------------------------------
