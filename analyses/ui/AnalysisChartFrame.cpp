@@ -499,7 +499,14 @@ void TfrmAnalysisChart::EditScatterSeries()
     const bool isNew = !m_scatterId;
     if (isNew)
         m_scatterId = std::make_unique<MxSeriesId>(m_analysis);
-    if (EditSeriesIdDialog(this, m_analysis, *m_scatterId, DialogChoices(scatterAxis, false), QStringLiteral("Scatter")))
+    // The scatter values are defined against their own axis as the chart
+    // type has it, without the single-Y folding of the series list.
+    const TfrmSeriesDlg::Choices choices{.PlotType = ChosenPlotType(),
+                                         .XDim = ChosenXDimension(),
+                                         .YDim = ChosenYDimension(),
+                                         .PlotAxis = scatterAxis,
+                                         .AllowAllExceptTotal = false};
+    if (EditSeriesIdDialog(this, m_analysis, *m_scatterId, choices, QStringLiteral("Scatter")))
         m_scatter->setText(SeriesLegendName(m_scatterId.get(), true));
     else if (isNew)
         m_scatterId.reset();

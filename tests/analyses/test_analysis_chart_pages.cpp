@@ -259,6 +259,32 @@ TEST_F(ChartTypePageTest, ApplyKeepsTheSeriesStillListedAndAddsNewOnes)
     }
 }
 
+TEST_F(ChartTypePageTest, ScatterSeriesGoesToTheXAxisOfAScatterChart)
+{
+    TfrmAnalysisChart page(nullptr, *chart);
+    Choose(PageControl<QComboBox>(page, "cbChartType"), 3);
+    Choose(PageControl<QComboBox>(page, "cbXDimension"), 0);
+    // A cancelled new scatter series leaves none.
+    Messages().expectDialog(QDialog::Rejected);
+    PageControl<QPushButton>(page, "btnScatter")->click();
+    EXPECT_EQ(PageControl<QLineEdit>(page, "ebScatter")->text(), "");
+    Messages().expectDialog([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Scatter series");
+        auto* variable = PageControl<QComboBox>(dialog, "cbVar");
+        variable->setCurrentIndex(variable->findText(weight->GetCaption(), Qt::MatchEndsWith));
+        static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
+        return dialog.result();
+    });
+    PageControl<QPushButton>(page, "btnScatter")->click();
+    EXPECT_EQ(PageControl<QLineEdit>(page, "ebScatter")->text(), "Total: Weight (g)");
+    page.Apply();
+    EXPECT_EQ(chart->GetPlotType(), 3);
+    EXPECT_EQ(chart->AnalysisAxis(1)->GetDimension(), 0);
+    ASSERT_NE(chart->AnalysisAxis(1)->GetSeriesId(), nullptr);
+    EXPECT_EQ(chart->AnalysisAxis(1)->GetSeriesId()->GetVarNodeId(), weight->GetNodeId());
+    EXPECT_EQ(chart->AnalysisAxis(0)->GetSeriesId(), nullptr);
+}
+
 TEST_F(ChartTypePageTest, LegendIsCheckedBeforeAnythingIsWritten)
 {
     AddSeries(individuals, 0, 0);
