@@ -38,6 +38,8 @@ protected:
     // The "···" button of the additional category series; nothing here.
     virtual void EditIntervalSeries() {}
     MxChartAxis& Axis() const { return m_axis; }
+    // The read-only edit that names the additional category series.
+    QLineEdit* IntervalSeriesEdit() const { return m_intervalSeries; }
 
 private:
     void UpdateEnabled();

@@ -69,8 +69,6 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 // The pages that nodes already list but that no ui library draws yet.
 // Each page that lands leaves this list; it is empty once the last one has.
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
-    PageKey::AnalysisChartType,
-    PageKey::AnalysisChartAxis,
 };
 
 inline QString PageKeyName(PageKey key)
