@@ -1,0 +1,405 @@
+// The "Charts" and "Diagrams" collections of an analysis over the survey of
+// AnalysisFixture.h (rows Species, columns Mesh, pages by month: March,
+// April, and the total): what a run leaves in them, what the project file
+// keeps, the two add commands, copy and paste, node ids, and the tabs and
+// tree of the analysis window.
+
+#include <QSet>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "analyses/ChartCollections.h"
+#include "analyses/ui/ReportWindow.h"
+#include "charts/Chart.h"
+#include "charts/IPagedView.h"
+#include "charts/ui/DiagramTargetView.h"
+#include "core/base/ClipboardStreams.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
+#include "core/nodes/NodeWidgets.h"
+#include "tests/analyses/AnalysisFixture.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+// Rows Species, columns Mesh, pages by month, No on the rows flagged for a
+// default chart: a run makes three charts with a diagram each.
+MxCatchAnalysis* CollectionsByMonth(SurveyFixture& f)
+{
+    MxCatchAnalysis* a = f.NewAnalysis();
+    a->Axis(0)->SetGroupField(f.Field("Species"));
+    a->Axis(1)->SetGroupField(f.Field("Mesh"));
+    a->Axis(2)->SetGroupField(f.Field("Date"));
+    a->Axis(2)->SetTimeInterval(tiMonth);
+    a->Axis(0)->AddVariable(Key(vkIndividuals, msSum), QString(), true);
+    return a;
+}
+
+QByteArray SavedCollections(MxCatchAnalysis& a)
+{
+    XmlDocument doc(a.GetXmlTag());
+    a.Save(*doc.root());
+    return doc.toByteArray();
+}
+
+MxCatchAnalysis* ReopenedCollections(SurveyFixture& f, const QByteArray& xml)
+{
+    XmlDocument doc = XmlDocument::parse(xml);
+    return CreateNode<MxCatchAnalysis>({.Owner = f.owner.get(), .Node = doc.root()}, f.owner.get());
+}
+
+QStringList CaptionsOf(const AMxDynamicCollection& collection)
+{
+    QStringList captions;
+    for (int i = 0; i < collection.GetCount(); ++i)
+        captions << collection.GetItem(i)->GetCaption();
+    return captions;
+}
+
+// The "Caption" of every child element of Tag in a saved analysis.
+QStringList SavedCaptions(const QByteArray& xml, const char* tag)
+{
+    XmlDocument doc = XmlDocument::parse(xml);
+    QStringList captions;
+    if (const XmlElement* element = doc.root()->firstChild(QString::fromLatin1(tag)))
+        for (const auto& child : element->children())
+            if (child->tag() != QLatin1String("Cms"))
+                captions << child->tag() + QLatin1Char(' ') + child->attribute(QStringLiteral("Caption"));
+    return captions;
+}
+
+// The property dialog of a new chart or diagram ends with Ok or Cancel; it
+// records the captions it was shown with.
+struct ScriptedMemberDialog
+{
+    explicit ScriptedMemberDialog(bool ok)
+    {
+        SetNodePropertiesDialog([this, ok](AVisibleNodeComponentImpl& node, bool&) {
+            shown << node.GetCaption();
+            return ok;
+        });
+    }
+    ~ScriptedMemberDialog() { SetNodePropertiesDialog({}); }
+    QStringList shown;
+};
+
+QSet<int> MemberIds(const MxCatchAnalysis& a)
+{
+    QSet<int> ids;
+    for (const AMxDynamicCollection* c :
+         {static_cast<AMxDynamicCollection*>(a.GetChartManager()),
+          static_cast<AMxDynamicCollection*>(a.GetDiagramManager())})
+        for (int i = 0; i < c->GetCount(); ++i)
+            ids.insert(c->GetItem(i)->GetId());
+    return ids;
+}
+
+int MemberCount(const MxCatchAnalysis& a)
+{
+    return a.GetChartManager()->GetCount() + a.GetDiagramManager()->GetCount();
+}
+
+}  // namespace
+
+TEST(AnalysisCollections, OnlyKeptMembersAreSavedAndComeBackByteEqual)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = CollectionsByMonth(f);
+    a->RunAnalysis();
+    MxChartManager* charts = a->GetChartManager();
+    MxDiagramManager* diagrams = a->GetDiagramManager();
+    ASSERT_EQ(charts->GetCount(), 3);
+    ASSERT_EQ(diagrams->GetCount(), 3);
+    MxChart* kept = a->CreateAnalysisChart(charts, QStringLiteral("Kept chart"), true);
+    auto* temporary = dynamic_cast<MxChart*>(charts->GetItem(0));
+    ASSERT_TRUE(temporary && !temporary->GetPersistent());
+    MxAnalysisDiagram* keptDiagram = MxAnalysisDiagram::Make(diagrams, QStringLiteral("Kept diagram"), true);
+    keptDiagram->AddLink(kept, true);
+    keptDiagram->AddLink(temporary, true);
+
+    const QByteArray first = SavedCollections(*a);
+    EXPECT_EQ(SavedCaptions(first, "chm"), QStringList{"Chart Kept chart"});
+    EXPECT_EQ(SavedCaptions(first, "dgm"), QStringList{"Diagram Kept diagram"});
+
+    // Reopened: the kept chart and diagram, the link to the temporary chart
+    // dropped.
+    MxCatchAnalysis* b = ReopenedCollections(f, first);
+    EXPECT_EQ(CaptionsOf(*b->GetChartManager()), QStringList{"Kept chart"});
+    EXPECT_EQ(CaptionsOf(*b->GetDiagramManager()), QStringList{"Kept diagram"});
+    auto* reread = dynamic_cast<MxDiagram*>(b->GetDiagramManager()->GetItem(0));
+    ASSERT_EQ(reread->GetLinkCount(), 1);
+    EXPECT_EQ(reread->GetLink(0), dynamic_cast<IDiagramTarget*>(b->GetChartManager()->GetItem(0)));
+    EXPECT_EQ(b->GetChartManager()->GetCaption(), QStringLiteral("Charts"));
+    EXPECT_EQ(b->GetDiagramManager()->GetCaption(), QStringLiteral("Diagrams"));
+
+    // That file opened and saved again is the same to the byte.
+    const QByteArray second = SavedCollections(*b);
+    MxCatchAnalysis* c = ReopenedCollections(f, second);
+    EXPECT_EQ(SavedCollections(*c).toStdString(), second.toStdString());
+    c->Free();
+    b->Free();
+}
+
+TEST(AnalysisCollections, NodeIdsAreUniqueAcrossChartsAndDiagrams)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = CollectionsByMonth(f);
+    a->RunAnalysis();
+    EXPECT_EQ(MemberIds(*a).size(), 6);
+
+    // The next run frees the temporary chart with the smallest id; the new
+    // chart that takes the id is not shown by the kept diagram that linked
+    // the freed one.
+    auto* first = dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(0));
+    const int freedId = first->GetId();
+    MxAnalysisDiagram* kept = MxAnalysisDiagram::Make(a->GetDiagramManager(), QStringLiteral("Kept"), true);
+    kept->AddLink(first, true);
+    a->RunAnalysis();
+    EXPECT_EQ(MemberCount(*a), 7);
+    EXPECT_EQ(MemberIds(*a).size(), 7);
+    EXPECT_TRUE(a->GetChartManager()->FindById(freedId));
+    EXPECT_EQ(kept->GetLinkCount(), 0);
+}
+
+TEST(AnalysisCollections, CopyAndPasteAndWhatTheCollectionsAllow)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = CollectionsByMonth(f);
+    a->RunAnalysis();
+    MxChartManager* charts = a->GetChartManager();
+    MxDiagramManager* diagrams = a->GetDiagramManager();
+    EXPECT_FALSE(charts->CanDelete());
+    EXPECT_FALSE(diagrams->CanDelete());
+
+    SetClipboardText(QStringLiteral("nothing of ours"));
+    EXPECT_FALSE(charts->CanPaste());
+    EXPECT_FALSE(diagrams->CanPaste());
+
+    MxChart* kept = a->CreateAnalysisChart(charts, QStringLiteral("Kept chart"), true);
+    kept->CopyToClipboard();
+    EXPECT_TRUE(charts->CanPaste());
+    EXPECT_FALSE(diagrams->CanPaste());
+    const QSet<int> before = MemberIds(*a);
+    charts->PasteFromClipboard();
+    ASSERT_EQ(charts->GetCount(), 5);
+    auto* pasted = dynamic_cast<MxChart*>(charts->GetItem(4));
+    ASSERT_TRUE(pasted);
+    EXPECT_TRUE(pasted->GetPersistent());
+    EXPECT_FALSE(before.contains(pasted->GetId()));
+    EXPECT_NE(pasted->GetCaption(), kept->GetCaption());
+
+    diagrams->GetItem(0)->CopyToClipboard();
+    EXPECT_FALSE(charts->CanPaste());
+    EXPECT_TRUE(diagrams->CanPaste());
+    diagrams->PasteFromClipboard();
+    ASSERT_EQ(diagrams->GetCount(), 4);
+    EXPECT_EQ(MemberIds(*a).size(), MemberCount(*a));
+}
+
+TEST(AnalysisCollections, AddChartAsksForADiagramOnlyAfterOk)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxChartManager* charts = a->GetChartManager();
+    MxDiagramManager* diagrams = a->GetDiagramManager();
+    {
+        ScriptedMemberDialog dialog(false);
+        charts->AddChart();
+        EXPECT_EQ(dialog.shown.size(), 1);
+    }
+    EXPECT_EQ(charts->GetCount(), 0);
+    EXPECT_TRUE(Messages().asked().isEmpty());
+
+    ScriptedMemberDialog dialog(true);
+    Messages().expect(MsgAnswer::No);
+    charts->AddChart();
+    ASSERT_EQ(charts->GetCount(), 1);
+    auto* chart = dynamic_cast<MxChart*>(charts->GetItem(0));
+    EXPECT_TRUE(chart->GetPersistent());
+    EXPECT_EQ(diagrams->GetCount(), 0);
+    ASSERT_EQ(Messages().asked().size(), 1);
+    const AskedQuestion& asked = Messages().asked().first();
+    EXPECT_EQ(asked.text, QStringLiteral("Do you want to add a new diagram with a link to '") +
+                              chart->GetCaption() + QStringLiteral("'?"));
+    EXPECT_EQ(asked.kind, MsgKind::Confirmation);
+    EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
+
+    // Yes: a kept diagram that links the new chart.
+    Messages().expect(MsgAnswer::Yes);
+    charts->AddChart();
+    ASSERT_EQ(charts->GetCount(), 2);
+    ASSERT_EQ(diagrams->GetCount(), 1);
+    auto* diagram = dynamic_cast<MxAnalysisDiagram*>(diagrams->GetItem(0));
+    ASSERT_TRUE(diagram);
+    EXPECT_TRUE(diagram->GetPersistent());
+    ASSERT_EQ(diagram->GetLinkCount(), 1);
+    EXPECT_EQ(diagram->GetLink(0), dynamic_cast<IDiagramTarget*>(charts->GetItem(1)));
+    EXPECT_EQ(MemberIds(*a).size(), 3);
+}
+
+TEST(AnalysisCollections, AddDiagramIsTitledByTheSpeciesText)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = CollectionsByMonth(f);
+    a->RunAnalysis();
+    ASSERT_EQ(a->GetSpeciesText(), QStringLiteral("All species"));
+    MxDiagramManager* diagrams = a->GetDiagramManager();
+    {
+        ScriptedMemberDialog dialog(false);
+        diagrams->AddDiagram();
+    }
+    EXPECT_EQ(diagrams->GetCount(), 3);
+
+    ScriptedMemberDialog dialog(true);
+    diagrams->AddDiagram();
+    ASSERT_EQ(diagrams->GetCount(), 4);
+    auto* diagram = dynamic_cast<MxAnalysisDiagram*>(diagrams->GetItem(3));
+    ASSERT_TRUE(diagram);
+    EXPECT_EQ(dialog.shown, QStringList{diagram->GetCaption()});
+    EXPECT_FALSE(diagram->GetCaption().isEmpty());
+    EXPECT_TRUE(diagram->GetPersistent());
+    EXPECT_TRUE(diagram->GetUseDefaultTitle());
+    EXPECT_EQ(diagram->GetTitle(), QStringLiteral("All species"));
+    EXPECT_EQ(diagram->GetDiagramParent(), static_cast<IDiagramParent*>(a));
+    EXPECT_EQ(diagram->GetMemberAnalysis(), static_cast<IMxCatchAnalysis*>(a));
+}
+
+TEST(AnalysisCollections, TheAnalysisCommandsAddThroughTheCollections)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = CollectionsByMonth(f);
+    ScriptedMemberDialog dialog(true);
+    auto run = [a](int id) {
+        MxDataAction action(nullptr, nullptr);
+        action.SetId(id);
+        bool handled = false, toChildren = false;
+        a->Execute(action, handled, toChildren);
+        return handled;
+    };
+    EXPECT_TRUE(run(CommandId::AddDiagram));
+    EXPECT_EQ(a->GetDiagramManager()->GetCount(), 1);
+    Messages().expect(MsgAnswer::No);
+    EXPECT_TRUE(run(CommandId::AddChart));
+    EXPECT_EQ(a->GetChartManager()->GetCount(), 1);
+}
+
+namespace {
+
+// The analysis window offscreen, with its paged view's tabs.
+struct AnalysisWindowCollections : ::testing::Test
+{
+    AnalysisWindowCollections()
+    {
+        InstallAnalysisViews();
+        InstallDiagramTargetView();
+        a = CollectionsByMonth(f);
+        host.setLayout(new QVBoxLayout);
+        host.resize(720, 420);
+        a->GetView()->SetWindow(&host);
+        host.show();
+        paged = dynamic_cast<IPagedView*>(a->GetView());
+    }
+    ~AnalysisWindowCollections() override
+    {
+        if (a->GetView())
+            a->GetView()->SetWindow(nullptr);
+        MxCatchAnalysis::SetViewFactory(nullptr);
+        MxDiagram::SetViewFactory(nullptr);
+    }
+    QStringList Tabs() const
+    {
+        QStringList tabs;
+        QTabWidget* pages = paged->GetPageControl();
+        for (int i = 0; pages && i < pages->count(); ++i)
+            tabs << pages->tabText(i);
+        return tabs;
+    }
+    KIVTreeView* ReportTree() const
+    {
+        auto* report = dynamic_cast<MxReportWindow*>(ReportViewOf(*a));
+        return report ? report->Tree() : nullptr;
+    }
+
+    SurveyFixture f;
+    MxCatchAnalysis* a = nullptr;
+    QWidget host;
+    IPagedView* paged = nullptr;
+};
+
+QStringList ChildTexts(const QTreeWidgetItem* item)
+{
+    QStringList texts;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        texts << item->child(i)->text(0);
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(AnalysisWindowCollections, DiagramsAreTabsAfterTheReport)
+{
+    ASSERT_TRUE(paged);
+    EXPECT_EQ(Tabs(), QStringList{"Table"});
+    ScriptedMemberDialog dialog(true);
+    Messages().expect(MsgAnswer::Yes);
+    a->GetChartManager()->AddChart();
+    ASSERT_EQ(a->GetDiagramManager()->GetCount(), 1);
+    auto* diagram = dynamic_cast<MxAnalysisDiagram*>(a->GetDiagramManager()->GetItem(0));
+    EXPECT_EQ(Tabs(), (QStringList{"Table", diagram->GetCaption()}));
+
+    // A rename renames the tab; View shows it, and then it cannot be
+    // viewed again.
+    diagram->SetCaption(QStringLiteral("Cod 2019 diagram"));
+    EXPECT_EQ(Tabs(), (QStringList{"Table", "Cod 2019 diagram"}));
+    EXPECT_TRUE(diagram->CanView());
+    MxDataAction view(nullptr, nullptr);
+    view.SetId(CommandId::View);
+    bool handled = false, toChildren = false;
+    diagram->Execute(view, handled, toChildren);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(paged->GetPageControl()->currentIndex(), 1);
+    EXPECT_FALSE(diagram->CanView());
+    EXPECT_EQ(a->GetDiagramTargetView(), dynamic_cast<IMxDiagramTargetView*>(diagram->GetView()));
+    host.grab().save(QStringLiteral("/tmp/analysis_collections_tabs.png"));
+
+    // The run's diagrams come after it; freed, a diagram takes its tab along.
+    a->RunAnalysis();
+    EXPECT_EQ(Tabs().size(), 5);
+    EXPECT_EQ(Tabs().mid(0, 2), (QStringList{"Table", "Cod 2019 diagram"}));
+    diagram->Free();
+    EXPECT_EQ(Tabs(), (QStringList{"Table", "Mesh, No: March diagram", "Mesh, No: April diagram",
+                                   "Mesh, No: Total diagram"}));
+}
+
+TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
+{
+    a->RunAnalysis();
+    KIVTreeView* tree = ReportTree();
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    QTreeWidgetItem* charts = tree->topLevelItem(3);
+    QTreeWidgetItem* diagrams = tree->topLevelItem(4);
+    EXPECT_EQ(charts->text(0), QStringLiteral("Charts"));
+    EXPECT_EQ(ChildTexts(charts),
+              (QStringList{"Mesh, No: March", "Mesh, No: April", "Mesh, No: Total"}));
+    EXPECT_EQ(diagrams->text(0), QStringLiteral("Diagrams"));
+    EXPECT_EQ(ChildTexts(diagrams), (QStringList{"Mesh, No: March diagram", "Mesh, No: April diagram",
+                                                 "Mesh, No: Total diagram"}));
+    EXPECT_EQ(ChildTexts(diagrams->child(1)), QStringList{"Mesh, No: April"});
+
+    // A diagram linking a diagram nests the other's links under it; the
+    // tree follows a new link at once.
+    auto* outer = dynamic_cast<MxDiagram*>(a->GetDiagramManager()->GetItem(0));
+    auto* inner = dynamic_cast<MxDiagram*>(a->GetDiagramManager()->GetItem(2));
+    outer->AddLink(inner, false);
+    QTreeWidgetItem* outerItem = diagrams->child(0);
+    EXPECT_EQ(ChildTexts(outerItem), (QStringList{"Mesh, No: March", "Mesh, No: Total diagram"}));
+    EXPECT_EQ(ChildTexts(outerItem->child(1)), QStringList{"Mesh, No: Total"});
+    // A refill gives the same.
+    a->GetView()->Refresh();
+    EXPECT_EQ(ChildTexts(tree->topLevelItem(4)->child(0)),
+              (QStringList{"Mesh, No: March", "Mesh, No: Total diagram"}));
+    EXPECT_EQ(ChildTexts(tree->topLevelItem(4)->child(0)->child(1)), QStringList{"Mesh, No: Total"});
+}
