@@ -21,7 +21,7 @@ namespace {
 IMxCatchAnalysis* AnalysisOfAxis(const AMxChartAxis* axis)
 {
     auto* member = axis ? dynamic_cast<IAnalysisMember*>(axis->GetOwnerChart()) : nullptr;
-    return member ? member->GetMemberAnalysis() : nullptr;
+    return member ? member->GetAnalysis() : nullptr;
 }
 
 ImxAnalysisChartAxis* AnalysisAxisOf(const AMxChartAxis* axis)
@@ -150,7 +150,7 @@ int MxAnalysisSeries::LayoutDimension() const
 bool MxAnalysisSeries::ShowsAllPages() const
 {
     auto* chart = dynamic_cast<IAnalysisChart*>(GetChart());
-    return chart && chart->GetShowAllPages();
+    return chart && chart->GetAllPages();
 }
 
 int MxAnalysisSeries::SplitIndex(int& index) const

@@ -206,13 +206,3 @@ public:
     // inherits from; none.
     virtual IGraphLayout* GetDefaultChartLayout() const = 0;
 };
-
-// A chart or diagram that belongs to an analysis (the analysis charts and
-// diagrams).
-class IAnalysisMember
-{
-public:
-    virtual ~IAnalysisMember() = default;
-    // The analysis; none once it is gone.
-    virtual IMxCatchAnalysis* GetMemberAnalysis() const = 0;
-};

@@ -133,8 +133,8 @@ public:
 
     // --- settings -------------------------------------------------------
     bool GetShowAxis() const { return m_showAxis; }
-    bool GetScaleCategories() const { return !IsContinuous() && m_scaleCategories; }
-    bool GetShowIntervalValues() const { return !IsContinuous() && m_showIntervalValues; }
+    virtual bool GetScaleCategories() const { return !IsContinuous() && m_scaleCategories; }
+    virtual bool GetShowIntervalValues() const { return !IsContinuous() && m_showIntervalValues; }
     bool GetShowZeroIntervalValues() const { return !IsContinuous() && m_showZeroIntervalValues; }
     int GetIntervalValuesPos() const { return m_intervalValuesPos; }
     bool GetShowAxisLine() const { return m_showAxisLine; }
@@ -170,7 +170,7 @@ public:
     // number of weeks.
     int GetTickCount() const;
     int GetMinorPerMajor() const { return m_minorPerMajor; }
-    QString GetLabelText() const { return m_defaultLabel ? QString() : m_labelText; }
+    virtual QString GetLabelText() const { return m_defaultLabel ? QString() : m_labelText; }
     bool GetDefaultLabel() const { return m_defaultLabel; }
     int GetLabelPos() const { return m_labelPos; }
     bool GetTimeIntervals() const { return IsDateAxis() && m_timeIntervals; }
@@ -261,8 +261,8 @@ public:
     void DateIntervals();
     // A fixed limit to or from the chart's logarithm.
     void ConvertLimits(bool toLog);
-    void BeginCache() { m_cache = true; }
-    void EndCache() { m_cache = false; }
+    virtual void BeginCache() { m_cache = true; }
+    virtual void EndCache() { m_cache = false; }
     bool IsCaching() const { return m_cache; }
 
     // --- options --------------------------------------------------------

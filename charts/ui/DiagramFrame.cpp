@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "charts/AnalysisServices.h"
+#include "charts/AnalysisChart.h"
 #include "charts/DiagramNode.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
@@ -238,7 +238,7 @@ void TfrmDiagram::FillTitleSuggestions()
             m_title->addItem(head);
     }
     auto* member = dynamic_cast<IAnalysisMember*>(first);
-    IMxCatchAnalysis* analysis = member ? member->GetMemberAnalysis() : nullptr;
+    IMxCatchAnalysis* analysis = member ? member->GetAnalysis() : nullptr;
     if (analysis && analysis->GetBuildRangeInfo())
         m_title->addItems(analysis->GetFieldRangeTexts());
     m_title->setEditText(text);

@@ -14,7 +14,7 @@
 #include <QSplitter>
 #include <QTreeWidgetItem>
 
-#include "charts/AnalysisServices.h"
+#include "charts/AnalysisChart.h"
 #include "charts/Chart.h"
 #include "charts/DiagramNode.h"
 #include "charts/DiagramPlot.h"
@@ -57,7 +57,7 @@ MxDiagramTargetView::PixelsPerInchSource& PixelsPerInchHook()
 IStatusDisplay* AnalysisStatus(QObject* target)
 {
     auto* member = dynamic_cast<IAnalysisMember*>(target);
-    IMxCatchAnalysis* analysis = member ? member->GetMemberAnalysis() : nullptr;
+    IMxCatchAnalysis* analysis = member ? member->GetAnalysis() : nullptr;
     return analysis ? analysis->GetStatusDisplay() : nullptr;
 }
 

@@ -41,6 +41,8 @@ enum class PageKey : int {
     EffortSummaryDisplay,
     Diagram,
     ChartAxis,
+    AnalysisChartType,
+    AnalysisChartAxis,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -51,8 +53,9 @@ inline constexpr std::array kPageKeyNames{
     "GraphLayout",   "TableLayout",     "ExpressionLibrary", "ProjectDefinitions",
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
     "Series",        "EffortSummaryDisplay", "Diagram", "ChartAxis",
+    "AnalysisChartType", "AnalysisChartAxis",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::ChartAxis) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::AnalysisChartAxis) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
@@ -60,6 +63,8 @@ inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 // The pages that nodes already list but that no ui library draws yet.
 // Each page that lands leaves this list; it is empty once the last one has.
 inline constexpr std::initializer_list<PageKey> kPagesToCome{
+    PageKey::AnalysisChartType,
+    PageKey::AnalysisChartAxis,
 };
 
 inline QString PageKeyName(PageKey key)

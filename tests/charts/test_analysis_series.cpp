@@ -139,6 +139,16 @@ public:
     MxSeriesId* GetIndexSeriesId() const override { return iseid; }
     bool IsDateAxis() const override { return date; }
     int GetIntervalStep() const override { return step ? step : MxChartAxis::GetIntervalStep(); }
+    // The rest of the axis interface is not used by the series.
+    IAnalysisChart* GetAnalysisChart() const override { return nullptr; }
+    QString GetIndexSeriesCaption() const override { return QString(); }
+    void SetDimension(int d) override { dimension = d; }
+    void SetSeriesId(std::unique_ptr<MxSeriesId>) override {}
+    void SetIndexSeriesId(std::unique_ptr<MxSeriesId>) override {}
+    void SetIndexSeriesCaption(const QString&) override {}
+    int GetGroupCount(int) const override { return 0; }
+    void Setup(int, int, int, int, int, const QString&, int) override {}
+    MxAnalysisMetaSeries* AddSeries(int, int, int, const QString&, int) override { return nullptr; }
 
     int dimension = -1;
     MxSeriesId* seid = nullptr;
@@ -158,8 +168,17 @@ public:
     {
         return CreateAxisNode<TestAnalysisAxis>(index, node);
     }
-    bool GetShowAllPages() const override { return allPages; }
-    IMxCatchAnalysis* GetMemberAnalysis() const override { return m_analysis; }
+    bool GetAllPages() const override { return allPages; }
+    void SetAllPages(bool value) override { allPages = value; }
+    void UpdateSeries() override { MxChart::UpdateSeries(); }
+    void AddMeanVariables(int, MxVarIdList&) override {}
+    void RemoveVariableSeries(const IMxReportVariable*) override {}
+    MxAnalysisMetaSeries* CreateMetaSeries(AMxChartAxis*, const XmlElement*, int, std::unique_ptr<MxSeriesId>,
+                                           const QString&) override
+    {
+        return nullptr;
+    }
+    IMxCatchAnalysis* GetAnalysis() const override { return m_analysis; }
     TestAnalysisAxis* Axis(int index) const { return static_cast<TestAnalysisAxis*>(GetAxis(index)); }
 
     bool allPages = false;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/AnalysisServices.h"
+#include "charts/AnalysisChart.h"
 #include "charts/DiagramNode.h"
 #include "charts/ui/ChartPages.h"
 #include "charts/ui/DiagramFrame.h"
@@ -53,7 +53,7 @@ public:
     bool GetPersistent() const override { return true; }
     void SetPersistent(bool) override {}
     IDiagramParent* GetDiagramParent() const override { return nullptr; }
-    IMxCatchAnalysis* GetMemberAnalysis() const override { return analysis; }
+    IMxCatchAnalysis* GetAnalysis() const override { return analysis; }
     IMxCatchAnalysis* analysis = nullptr;
 };
 
