@@ -420,6 +420,9 @@ void MxCatchAnalysis::SetTableFont(const KIVFont& font)
 void MxCatchAnalysis::VariableRemoved(IMxReportVariable* variable)
 {
     emit variableRemoving(variable);
+    for (int i = 0; m_chartManager && i < m_chartManager->GetCount(); ++i)
+        if (auto* chart = dynamic_cast<IAnalysisChart*>(m_chartManager->GetItem(i)))
+            chart->RemoveVariableSeries(variable);
     auto* node = dynamic_cast<MxReportVariable*>(variable);
     if (node && m_sortLoc == MxRowSort::ByColumnVariable && m_sortPar == node->GetId()) {
         m_sortPar = -1;
@@ -743,22 +746,21 @@ MxDiagramManager* MxCatchAnalysis::GetDiagramManager() const { return m_diagramM
 
 MxChart* MxCatchAnalysis::CreateAnalysisChart(MxChartManager* owner, const QString& caption, bool persistent)
 {
-    return MxChart::Create(owner, nullptr, caption, persistent);  // TEMP
+    return MxAnalysisChart::Create(owner, nullptr, caption, persistent);
 }
 
 MxChart* MxCatchAnalysis::MakeDefaultAnalysisChart(MxChartManager* owner, int page, int dimension,
                                                    const MxReportVariable& variable, bool fixMinZero,
                                                    const QString& name)
 {
-    (void)page; (void)dimension; (void)variable; (void)fixMinZero;
-    return MxChart::Create(owner, nullptr, name, false);  // TEMP
+    return CreateDefaultAnalysisChart(owner, page, dimension, variable, fixMinZero, name);
 }
 
 AVisibleNodeComponentImpl* MxCatchAnalysis::CreateChartFromXml(MxDiagramTargetManager* owner,
                                                                const XmlElement& element)
 {
     if (element.tag() == QLatin1String("Chart"))
-        return MxChart::Create(owner, &element);  // TEMP until the analysis chart lands
+        return MxAnalysisChart::Create(owner, &element);
     if (element.tag() == QLatin1String("Diagram"))
         return MxAnalysisDiagram::Read(owner, element);
     return nullptr;

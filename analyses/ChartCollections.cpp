@@ -74,6 +74,34 @@ void MxDiagramTargetManager::Open(const XmlElement& node)
     SetCaption(caption);
 }
 
+AMxDynamicCollection* MxDiagramTargetManager::GetChartCollection() const
+{
+    return m_analysis ? m_analysis->GetChartManager() : nullptr;
+}
+
+AMxDynamicCollection* MxDiagramTargetManager::GetDiagramCollection() const
+{
+    return m_analysis ? m_analysis->GetDiagramManager() : nullptr;
+}
+
+QList<IDiagram*> MxDiagramTargetManager::GetLinkingDiagrams(const IDiagramTarget* target) const
+{
+    QList<IDiagram*> linking;
+    const AMxDynamicCollection* diagrams = GetDiagramCollection();
+    for (int i = 0; target && diagrams && i < diagrams->GetCount(); ++i) {
+        auto* diagram = dynamic_cast<MxDiagram*>(diagrams->GetItem(i));
+        if (!diagram)
+            continue;
+        for (const auto& [index, member] : diagram->ResolvedMembers()) {
+            if (member == target) {
+                linking << diagram;
+                break;
+            }
+        }
+    }
+    return linking;
+}
+
 MxChartManager* MxChartManager::Make(MxCatchAnalysis* analysis)
 {
     return MakeManager<MxChartManager>(analysis, kChartsCaption, kChartsImage, QStringLiteral("chm"));
@@ -202,7 +230,7 @@ MxCatchAnalysis* MxAnalysisDiagram::Analysis() const
     return collection ? collection->GetAnalysis() : nullptr;
 }
 
-IMxCatchAnalysis* MxAnalysisDiagram::GetMemberAnalysis() const { return Analysis(); }
+IMxCatchAnalysis* MxAnalysisDiagram::GetAnalysis() const { return Analysis(); }
 
 QString MxAnalysisDiagram::GetDefaultTitle() const
 {

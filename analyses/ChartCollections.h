@@ -9,6 +9,7 @@
 //   analysis->GetDiagramManager()->AddDiagram();  // 13040
 
 #include "analyses/Analysis.h"
+#include "analyses/AnalysisChart.h"
 #include "charts/DiagramNode.h"
 #include "core/nodes/DynamicCollection.h"
 
@@ -16,7 +17,7 @@ class IPagedView;
 
 // What the two collections share: the analysis, which cannot go without
 // them (no Delete), and the members made from XML by the analysis.
-class MxDiagramTargetManager : public MxDynamicCollectionImpl
+class MxDiagramTargetManager : public MxDynamicCollectionImpl, public IMxAnalysisChartCollection
 {
     Q_OBJECT
 public:
@@ -32,6 +33,13 @@ public:
     // The collection keeps its own caption whatever the element says.
     void Open(const XmlElement& node) override;
     bool CanPaste() const override { return ClipboardHoldsChild(); }
+
+    // IMxAnalysisChartCollection: what the analysis charts ask.
+    MxCatchAnalysis* GetCollectionAnalysis() const override { return m_analysis; }
+    QString GetCollectionCaption() const override { return GetCaption(); }
+    AMxDynamicCollection* GetChartCollection() const override;
+    AMxDynamicCollection* GetDiagramCollection() const override;
+    QList<IDiagram*> GetLinkingDiagrams(const IDiagramTarget* target) const override;
 
 protected:
     // Made by Make in the subclasses: caption, image, tag and help.
@@ -101,7 +109,7 @@ public:
     virtual bool IsAnalysisDiagram() const { return true; }
     MxCatchAnalysis* Analysis() const;
     // IAnalysisMember
-    IMxCatchAnalysis* GetMemberAnalysis() const override;
+    IMxCatchAnalysis* GetAnalysis() const override;
 
     QString GetDefaultTitle() const override;
     IGraphLayout* GetParentLayout() const override;

@@ -4,6 +4,8 @@
 // keeps, the two add commands, copy and paste, node ids, and the tabs and
 // tree of the analysis window.
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -147,6 +149,7 @@ TEST(AnalysisCollections, NodeIdsAreUniqueAcrossChartsAndDiagrams)
     SurveyFixture f;
     MxCatchAnalysis* a = CollectionsByMonth(f);
     a->RunAnalysis();
+    ASSERT_EQ(MemberCount(*a), 6);
     EXPECT_EQ(MemberIds(*a).size(), 6);
 
     // The next run frees the temporary chart with the smallest id; the new
@@ -170,6 +173,7 @@ TEST(AnalysisCollections, CopyAndPasteAndWhatTheCollectionsAllow)
     a->RunAnalysis();
     MxChartManager* charts = a->GetChartManager();
     MxDiagramManager* diagrams = a->GetDiagramManager();
+    ASSERT_EQ(MemberCount(*a), 6);
     EXPECT_FALSE(charts->CanDelete());
     EXPECT_FALSE(diagrams->CanDelete());
 
@@ -263,7 +267,7 @@ TEST(AnalysisCollections, AddDiagramIsTitledByTheSpeciesText)
     EXPECT_TRUE(diagram->GetUseDefaultTitle());
     EXPECT_EQ(diagram->GetTitle(), QStringLiteral("All species"));
     EXPECT_EQ(diagram->GetDiagramParent(), static_cast<IDiagramParent*>(a));
-    EXPECT_EQ(diagram->GetMemberAnalysis(), static_cast<IMxCatchAnalysis*>(a));
+    EXPECT_EQ(diagram->GetAnalysis(), static_cast<IMxCatchAnalysis*>(a));
 }
 
 TEST(AnalysisCollections, TheAnalysisCommandsAddThroughTheCollections)
@@ -366,7 +370,7 @@ TEST_F(AnalysisWindowCollections, DiagramsAreTabsAfterTheReport)
 
     // The run's diagrams come after it; freed, a diagram takes its tab along.
     a->RunAnalysis();
-    EXPECT_EQ(Tabs().size(), 5);
+    ASSERT_EQ(Tabs().size(), 5);
     EXPECT_EQ(Tabs().mid(0, 2), (QStringList{"Table", "Cod 2019 diagram"}));
     diagram->Free();
     EXPECT_EQ(Tabs(), (QStringList{"Table", "Mesh, No: March diagram", "Mesh, No: April diagram",
@@ -376,6 +380,7 @@ TEST_F(AnalysisWindowCollections, DiagramsAreTabsAfterTheReport)
 TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
 {
     a->RunAnalysis();
+    ASSERT_EQ(MemberCount(*a), 6);
     KIVTreeView* tree = ReportTree();
     ASSERT_TRUE(tree);
     ASSERT_EQ(tree->topLevelItemCount(), 5);
@@ -402,4 +407,130 @@ TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
     EXPECT_EQ(ChildTexts(tree->topLevelItem(4)->child(0)),
               (QStringList{"Mesh, No: March", "Mesh, No: Total diagram"}));
     EXPECT_EQ(ChildTexts(tree->topLevelItem(4)->child(0)->child(1)), QStringList{"Mesh, No: Total"});
+}
+
+// The default charts of a run, as the recording collections see them in
+// test_analysis_recalculation.cpp, here made for real.
+TEST(AnalysisCollections, DefaultChartsOfARunWithADiagramEach)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = CollectionsByMonth(f);
+    a->RunAnalysis();
+    MxChartManager* charts = a->GetChartManager();
+    MxDiagramManager* diagrams = a->GetDiagramManager();
+    const QStringList names = {"Mesh, No: March", "Mesh, No: April", "Mesh, No: Total"};
+    ASSERT_EQ(CaptionsOf(*charts), names);
+    ASSERT_EQ(CaptionsOf(*diagrams), (QStringList{"Mesh, No: March diagram", "Mesh, No: April diagram",
+                                                 "Mesh, No: Total diagram"}));
+    for (int i = 0; i < 3; ++i) {
+        auto* chart = dynamic_cast<MxChart*>(charts->GetItem(i));
+        auto* diagram = dynamic_cast<MxAnalysisDiagram*>(diagrams->GetItem(i));
+        ASSERT_TRUE(chart && diagram);
+        EXPECT_FALSE(chart->GetPersistent());
+        EXPECT_FALSE(diagram->GetPersistent());
+        EXPECT_TRUE(chart->GetShowTitle());
+        ASSERT_EQ(diagram->GetLinkCount(), 1);
+        EXPECT_EQ(diagram->GetLink(0), static_cast<IDiagramTarget*>(chart));
+    }
+
+    // A rerun gives again three and three; a kept chart stays beside three
+    // new ones.
+    a->RunAnalysis();
+    EXPECT_EQ(CaptionsOf(*charts), names);
+    EXPECT_EQ(diagrams->GetCount(), 3);
+    dynamic_cast<MxChart*>(charts->GetItem(1))->SetPersistent(true);
+    a->RunAnalysis();
+    EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No: March", "Mesh, No: April",
+                                                "Mesh, No: Total"}));
+    EXPECT_EQ(diagrams->GetCount(), 3);
+    EXPECT_EQ(MemberIds(*a).size(), 7);
+
+    // One page class: the total only, without a suffix.
+    a->Axis(2)->SetTimeInterval(tiYear);
+    a->RunAnalysis();
+    EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No"}));
+    EXPECT_EQ(CaptionsOf(*diagrams), QStringList{"Mesh, No diagram"});
+}
+
+namespace {
+
+bool RunChartCommand(TActionTarget& target, int id)
+{
+    MxDataAction action(nullptr, nullptr);
+    action.SetId(id);
+    bool handled = false, toChildren = false;
+    target.Execute(action, handled, toChildren);
+    return handled;
+}
+
+// A kept chart "Cod 2019" linked by two diagrams, and a third diagram
+// that does not link it.
+struct LinkedChartCase
+{
+    explicit LinkedChartCase(SurveyFixture& f, bool kept)
+    {
+        a = CollectionsByMonth(f);
+        chart = a->CreateAnalysisChart(a->GetChartManager(), QStringLiteral("Cod 2019"), kept);
+        for (const char* caption : {"First", "Second", "Other"})
+            diagrams << MxAnalysisDiagram::Make(a->GetDiagramManager(), QString::fromLatin1(caption), false);
+        diagrams[0]->AddLink(chart, true);
+        diagrams[1]->AddLink(chart, true);
+    }
+    MxCatchAnalysis* a = nullptr;
+    QPointer<MxChart> chart;
+    QList<MxAnalysisDiagram*> diagrams;
+};
+
+}  // namespace
+
+TEST(AnalysisChartInCollection, DeleteAsksOnceAndUnlinksEveryDiagramFirst)
+{
+    SurveyFixture f;
+    LinkedChartCase c(f, true);
+    const QString question =
+        QStringLiteral("Cod 2019 will be deleted from Charts.\r\nDo you want to continue?");
+
+    // No: nothing changes.
+    Messages().expect(MsgAnswer::No);
+    EXPECT_TRUE(RunChartCommand(*c.chart, CommandId::Delete));
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked().first().text, question);
+    EXPECT_EQ(Messages().asked().first().kind, MsgKind::Warning);
+    EXPECT_EQ(Messages().asked().first().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(c.a->GetChartManager()->GetCount(), 1);
+    EXPECT_EQ(c.diagrams[0]->GetLinkCount(), 1);
+
+    // Yes: both links go, then the chart (after the event loop turns).
+    Messages().clearAsked();
+    Messages().expect(MsgAnswer::Yes);
+    EXPECT_TRUE(RunChartCommand(*c.chart, CommandId::Delete));
+    EXPECT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(c.diagrams[0]->GetLinkCount(), 0);
+    EXPECT_EQ(c.diagrams[1]->GetLinkCount(), 0);
+    EXPECT_EQ(c.a->GetChartManager()->GetCount(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(c.chart.isNull());
+}
+
+TEST(AnalysisChartInCollection, ATemporaryChartIsNotDeleted)
+{
+    SurveyFixture f;
+    LinkedChartCase c(f, false);
+    EXPECT_TRUE(RunChartCommand(*c.chart, CommandId::Delete));
+    EXPECT_TRUE(Messages().asked().isEmpty());
+    EXPECT_EQ(c.a->GetChartManager()->GetCount(), 1);
+    EXPECT_EQ(c.diagrams[0]->GetLinkCount(), 1);
+}
+
+TEST(AnalysisChartInCollection, KeepingAChartKeepsTheDiagramsThatLinkIt)
+{
+    SurveyFixture f;
+    LinkedChartCase c(f, false);
+    c.chart->SetPersistent(true);
+    EXPECT_TRUE(c.diagrams[0]->GetPersistent());
+    EXPECT_TRUE(c.diagrams[1]->GetPersistent());
+    EXPECT_FALSE(c.diagrams[2]->GetPersistent());
+    // Back to temporary keeps nothing else and lets nothing go.
+    c.chart->SetPersistent(false);
+    EXPECT_TRUE(c.diagrams[0]->GetPersistent());
 }
