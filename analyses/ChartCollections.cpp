@@ -74,6 +74,32 @@ void MxDiagramTargetManager::Open(const XmlElement& node)
     SetCaption(caption);
 }
 
+void MxDiagramTargetManager::GetActionIds(QList<int>& ids)
+{
+    ids.prepend(AddCommandId());
+    MxDynamicCollectionImpl::GetActionIds(ids);
+}
+
+void MxDiagramTargetManager::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (!Handled && action.Id() == AddCommandId()) {
+        action.SetEnabled(true);
+        Handled = true;
+        return;
+    }
+    MxDynamicCollectionImpl::Update(action, Handled, ToChildren);
+}
+
+void MxDiagramTargetManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
+{
+    if (!Handled && action.Id() == AddCommandId()) {
+        Handled = true;
+        AddMember();
+        return;
+    }
+    MxDynamicCollectionImpl::Execute(action, Handled, ToChildren);
+}
+
 AMxDynamicCollection* MxDiagramTargetManager::GetChartCollection() const
 {
     return m_analysis ? m_analysis->GetChartManager() : nullptr;
@@ -107,31 +133,7 @@ MxChartManager* MxChartManager::Make(MxCatchAnalysis* analysis)
     return MakeManager<MxChartManager>(analysis, kChartsCaption, kChartsImage, QStringLiteral("chm"));
 }
 
-void MxChartManager::GetActionIds(QList<int>& ids)
-{
-    ids.prepend(CommandId::AddChart);
-    MxDiagramTargetManager::GetActionIds(ids);
-}
-
-void MxChartManager::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
-{
-    if (!Handled && action.Id() == CommandId::AddChart) {
-        action.SetEnabled(true);
-        Handled = true;
-        return;
-    }
-    MxDiagramTargetManager::Update(action, Handled, ToChildren);
-}
-
-void MxChartManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
-{
-    if (!Handled && action.Id() == CommandId::AddChart) {
-        Handled = true;
-        AddChart();
-        return;
-    }
-    MxDiagramTargetManager::Execute(action, Handled, ToChildren);
-}
+int MxChartManager::AddCommandId() const { return CommandId::AddChart; }
 
 void MxChartManager::AddChart()
 {
@@ -154,31 +156,7 @@ MxDiagramManager* MxDiagramManager::Make(MxCatchAnalysis* analysis)
     return MakeManager<MxDiagramManager>(analysis, kDiagramsCaption, kDiagramsImage, QStringLiteral("dgm"));
 }
 
-void MxDiagramManager::GetActionIds(QList<int>& ids)
-{
-    ids.prepend(CommandId::AddDiagram);
-    MxDiagramTargetManager::GetActionIds(ids);
-}
-
-void MxDiagramManager::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
-{
-    if (!Handled && action.Id() == CommandId::AddDiagram) {
-        action.SetEnabled(true);
-        Handled = true;
-        return;
-    }
-    MxDiagramTargetManager::Update(action, Handled, ToChildren);
-}
-
-void MxDiagramManager::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
-{
-    if (!Handled && action.Id() == CommandId::AddDiagram) {
-        Handled = true;
-        AddDiagram();
-        return;
-    }
-    MxDiagramTargetManager::Execute(action, Handled, ToChildren);
-}
+int MxDiagramManager::AddCommandId() const { return CommandId::AddDiagram; }
 
 void MxDiagramManager::Open(const XmlElement& node)
 {

@@ -33,6 +33,10 @@ public:
     // The collection keeps its own caption whatever the element says.
     void Open(const XmlElement& node) override;
     bool CanPaste() const override { return ClipboardHoldsChild(); }
+    // The add command of the collection first.
+    void GetActionIds(QList<int>& ids) override;
+    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
+    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
 
     // IMxAnalysisChartCollection: what the analysis charts ask.
     MxCatchAnalysis* GetCollectionAnalysis() const override { return m_analysis; }
@@ -42,6 +46,9 @@ public:
     QList<IDiagram*> GetLinkingDiagrams(const IDiagramTarget* target) const override;
 
 protected:
+    // The collection's add command and what it does.
+    virtual int AddCommandId() const = 0;
+    virtual void AddMember() = 0;
     // Made by Make in the subclasses: caption, image, tag and help.
     template <class T>
     static T* MakeManager(MxCatchAnalysis* analysis, const QString& caption, int image, const QString& tag)
@@ -66,12 +73,13 @@ public:
     static MxChartManager* Make(MxCatchAnalysis* analysis);
 
     QString GetClipboardFormatName() const override { return ClipboardFormat::ChartItem; }
-    void GetActionIds(QList<int>& ids) override;
-    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
-    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     // A new kept chart in the property dialog; confirmed, a diagram that
     // links it on request.
     void AddChart();
+
+protected:
+    int AddCommandId() const override;
+    void AddMember() override { AddChart(); }
 };
 
 class MxDiagramManager : public MxDiagramTargetManager
@@ -82,14 +90,15 @@ public:
     static MxDiagramManager* Make(MxCatchAnalysis* analysis);
 
     QString GetClipboardFormatName() const override { return ClipboardFormat::DiagramItem; }
-    void GetActionIds(QList<int>& ids) override;
-    void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
-    void Execute(MxDataAction& action, bool& Handled, bool& ToChildren) override;
     // The diagrams drop the links that name nothing (a chart that was not
     // kept); the charts are read before.
     void Open(const XmlElement& node) override;
     // A new kept diagram in the property dialog.
     void AddDiagram();
+
+protected:
+    int AddCommandId() const override;
+    void AddMember() override { AddDiagram(); }
 };
 
 // A diagram of an analysis: titled by the species text, laid out on the

@@ -26,32 +26,6 @@
 
 namespace {
 
-// Rows Species, columns Mesh, pages by month, No on the rows flagged for a
-// default chart: a run makes three charts with a diagram each.
-MxCatchAnalysis* CollectionsByMonth(SurveyFixture& f)
-{
-    MxCatchAnalysis* a = f.NewAnalysis();
-    a->Axis(0)->SetGroupField(f.Field("Species"));
-    a->Axis(1)->SetGroupField(f.Field("Mesh"));
-    a->Axis(2)->SetGroupField(f.Field("Date"));
-    a->Axis(2)->SetTimeInterval(tiMonth);
-    a->Axis(0)->AddVariable(Key(vkIndividuals, msSum), QString(), true);
-    return a;
-}
-
-QByteArray SavedCollections(MxCatchAnalysis& a)
-{
-    XmlDocument doc(a.GetXmlTag());
-    a.Save(*doc.root());
-    return doc.toByteArray();
-}
-
-MxCatchAnalysis* ReopenedCollections(SurveyFixture& f, const QByteArray& xml)
-{
-    XmlDocument doc = XmlDocument::parse(xml);
-    return CreateNode<MxCatchAnalysis>({.Owner = f.owner.get(), .Node = doc.root()}, f.owner.get());
-}
-
 QStringList CaptionsOf(const AMxDynamicCollection& collection)
 {
     QStringList captions;
@@ -108,7 +82,7 @@ int MemberCount(const MxCatchAnalysis& a)
 TEST(AnalysisCollections, OnlyKeptMembersAreSavedAndComeBackByteEqual)
 {
     SurveyFixture f;
-    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     a->RunAnalysis();
     MxChartManager* charts = a->GetChartManager();
     MxDiagramManager* diagrams = a->GetDiagramManager();
@@ -121,13 +95,13 @@ TEST(AnalysisCollections, OnlyKeptMembersAreSavedAndComeBackByteEqual)
     keptDiagram->AddLink(kept, true);
     keptDiagram->AddLink(temporary, true);
 
-    const QByteArray first = SavedCollections(*a);
+    const QByteArray first = SurveyFixture::Saved(*a);
     EXPECT_EQ(SavedCaptions(first, "chm"), QStringList{"Chart Kept chart"});
     EXPECT_EQ(SavedCaptions(first, "dgm"), QStringList{"Diagram Kept diagram"});
 
     // Reopened: the kept chart and diagram, the link to the temporary chart
     // dropped.
-    MxCatchAnalysis* b = ReopenedCollections(f, first);
+    MxCatchAnalysis* b = f.Reread(first);
     EXPECT_EQ(CaptionsOf(*b->GetChartManager()), QStringList{"Kept chart"});
     EXPECT_EQ(CaptionsOf(*b->GetDiagramManager()), QStringList{"Kept diagram"});
     auto* reread = dynamic_cast<MxDiagram*>(b->GetDiagramManager()->GetItem(0));
@@ -137,9 +111,9 @@ TEST(AnalysisCollections, OnlyKeptMembersAreSavedAndComeBackByteEqual)
     EXPECT_EQ(b->GetDiagramManager()->GetCaption(), QStringLiteral("Diagrams"));
 
     // That file opened and saved again is the same to the byte.
-    const QByteArray second = SavedCollections(*b);
-    MxCatchAnalysis* c = ReopenedCollections(f, second);
-    EXPECT_EQ(SavedCollections(*c).toStdString(), second.toStdString());
+    const QByteArray second = SurveyFixture::Saved(*b);
+    MxCatchAnalysis* c = f.Reread(second);
+    EXPECT_EQ(SurveyFixture::Saved(*c).toStdString(), second.toStdString());
     c->Free();
     b->Free();
 }
@@ -147,7 +121,7 @@ TEST(AnalysisCollections, OnlyKeptMembersAreSavedAndComeBackByteEqual)
 TEST(AnalysisCollections, NodeIdsAreUniqueAcrossChartsAndDiagrams)
 {
     SurveyFixture f;
-    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     a->RunAnalysis();
     ASSERT_EQ(MemberCount(*a), 6);
     EXPECT_EQ(MemberIds(*a).size(), 6);
@@ -169,7 +143,7 @@ TEST(AnalysisCollections, NodeIdsAreUniqueAcrossChartsAndDiagrams)
 TEST(AnalysisCollections, CopyAndPasteAndWhatTheCollectionsAllow)
 {
     SurveyFixture f;
-    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     a->RunAnalysis();
     MxChartManager* charts = a->GetChartManager();
     MxDiagramManager* diagrams = a->GetDiagramManager();
@@ -205,7 +179,7 @@ TEST(AnalysisCollections, CopyAndPasteAndWhatTheCollectionsAllow)
 TEST(AnalysisCollections, AddChartAsksForADiagramOnlyAfterOk)
 {
     SurveyFixture f;
-    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     MxChartManager* charts = a->GetChartManager();
     MxDiagramManager* diagrams = a->GetDiagramManager();
     {
@@ -246,7 +220,7 @@ TEST(AnalysisCollections, AddChartAsksForADiagramOnlyAfterOk)
 TEST(AnalysisCollections, AddDiagramIsTitledByTheSpeciesText)
 {
     SurveyFixture f;
-    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     a->RunAnalysis();
     ASSERT_EQ(a->GetSpeciesText(), QStringLiteral("All species"));
     MxDiagramManager* diagrams = a->GetDiagramManager();
@@ -273,20 +247,36 @@ TEST(AnalysisCollections, AddDiagramIsTitledByTheSpeciesText)
 TEST(AnalysisCollections, TheAnalysisCommandsAddThroughTheCollections)
 {
     SurveyFixture f;
-    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     ScriptedMemberDialog dialog(true);
-    auto run = [a](int id) {
+    auto run = [](TActionTarget& target, int id) {
         MxDataAction action(nullptr, nullptr);
         action.SetId(id);
         bool handled = false, toChildren = false;
-        a->Execute(action, handled, toChildren);
+        target.Execute(action, handled, toChildren);
         return handled;
     };
-    EXPECT_TRUE(run(CommandId::AddDiagram));
+    EXPECT_TRUE(run(*a, CommandId::AddDiagram));
     EXPECT_EQ(a->GetDiagramManager()->GetCount(), 1);
     Messages().expect(MsgAnswer::No);
-    EXPECT_TRUE(run(CommandId::AddChart));
+    EXPECT_TRUE(run(*a, CommandId::AddChart));
     EXPECT_EQ(a->GetChartManager()->GetCount(), 1);
+
+    // Each collection offers its own add command first and runs it.
+    for (AMxDynamicCollection* collection :
+         {static_cast<AMxDynamicCollection*>(a->GetChartManager()),
+          static_cast<AMxDynamicCollection*>(a->GetDiagramManager())}) {
+        const int id = collection == a->GetChartManager() ? CommandId::AddChart : CommandId::AddDiagram;
+        QList<int> ids;
+        collection->GetActionIds(ids);
+        ASSERT_FALSE(ids.isEmpty());
+        EXPECT_EQ(ids.first(), id);
+        EXPECT_FALSE(ids.contains(CommandId::Delete));
+        if (id == CommandId::AddChart)
+            Messages().expect(MsgAnswer::No);
+        EXPECT_TRUE(run(*collection, id));
+        EXPECT_EQ(collection->GetCount(), 2);
+    }
 }
 
 namespace {
@@ -298,7 +288,7 @@ struct AnalysisWindowCollections : ::testing::Test
     {
         InstallAnalysisViews();
         InstallDiagramTargetView();
-        a = CollectionsByMonth(f);
+        a = f.ChartedByMonth();
         host.setLayout(new QVBoxLayout);
         host.resize(720, 420);
         a->GetView()->SetWindow(&host);
@@ -393,6 +383,7 @@ TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
     EXPECT_EQ(ChildTexts(diagrams), (QStringList{"Mesh, No: March diagram", "Mesh, No: April diagram",
                                                  "Mesh, No: Total diagram"}));
     EXPECT_EQ(ChildTexts(diagrams->child(1)), QStringList{"Mesh, No: April"});
+    host.grab().save(QStringLiteral("/tmp/analysis_collections_tree.png"));
 
     // A diagram linking a diagram nests the other's links under it; the
     // tree follows a new link at once.
@@ -414,7 +405,7 @@ TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
 TEST(AnalysisCollections, DefaultChartsOfARunWithADiagramEach)
 {
     SurveyFixture f;
-    MxCatchAnalysis* a = CollectionsByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     a->RunAnalysis();
     MxChartManager* charts = a->GetChartManager();
     MxDiagramManager* diagrams = a->GetDiagramManager();
@@ -469,7 +460,7 @@ struct LinkedChartCase
 {
     explicit LinkedChartCase(SurveyFixture& f, bool kept)
     {
-        a = CollectionsByMonth(f);
+        a = f.ChartedByMonth();
         chart = a->CreateAnalysisChart(a->GetChartManager(), QStringLiteral("Cod 2019"), kept);
         for (const char* caption : {"First", "Second", "Other"})
             diagrams << MxAnalysisDiagram::Make(a->GetDiagramManager(), QString::fromLatin1(caption), false);

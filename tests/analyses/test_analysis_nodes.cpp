@@ -9,18 +9,9 @@
 
 namespace {
 
-QByteArray Saved(MxCatchAnalysis& a)
-{
-    XmlDocument doc(a.GetXmlTag());
-    a.Save(*doc.root());
-    return doc.toByteArray();
-}
+QByteArray Saved(MxCatchAnalysis& a) { return SurveyFixture::Saved(a); }
 
-MxCatchAnalysis* Reread(SurveyFixture& f, const QByteArray& xml)
-{
-    XmlDocument doc = XmlDocument::parse(xml);
-    return CreateNode<MxCatchAnalysis>({.Owner = f.owner.get(), .Node = doc.root()}, f.owner.get());
-}
+MxCatchAnalysis* Reread(SurveyFixture& f, const QByteArray& xml) { return f.Reread(xml); }
 
 }  // namespace
 
