@@ -10,6 +10,7 @@
 #include "analyses/RequiredVariables.h"
 #include "analyses/XmlAttributes.h"
 #include "charts/Chart.h"
+#include "charts/AnalysisChart.h"
 #include "charts/GroupTable.h"
 #include "charts/IPagedView.h"
 #include "charts/DiagramTargetView.h"
@@ -311,6 +312,11 @@ void MxCatchAnalysis::CollectRequiredVariables(int axisIndex, MxVarIdList& list)
         if (HasDenominator(key))
             AddKeyWithDependencies(DenominatorVarId(key), settings, list);
     }
+    // The means a chart's continuous category axis places its classes by.
+    if (m_collections)
+        for (int i = 0; i < m_collections->Count(IMxAnalysisChartCollections::Charts); ++i)
+            if (auto* chart = dynamic_cast<IAnalysisChart*>(m_collections->Item(IMxAnalysisChartCollections::Charts, i)))
+                chart->AddMeanVariables(axisIndex, list);
     // Dates along the opposite axis: the day of year, first and last year
     // its classes span.
     const MxAxisInfo* opposite = Axis(OppositeAxis(axisIndex));

@@ -16,6 +16,7 @@
 // on, so the axes made during the chart's creation reach the analysis.
 
 #include <array>
+#include <functional>
 
 #include <QList>
 #include <QString>
@@ -72,6 +73,10 @@ QList<int> AllowedXDimensions(int chartType);
 // the order 0, 1, 2; empty for the other types.
 QList<int> AllowedYDimensions(int chartType, int xDim);
 
+// The key of the mean of a grouping field's kind, counted by CalcBy: what a
+// continuous X axis of a multiple-Y chart places its categories by.
+MxVarId ChartMeanVarId(int kind, MxCalcBy calcBy);
+
 class MxAnalysisChart : public MxChart,
                         public IAnalysisChart,
                         public IAnalysisMember,
@@ -89,6 +94,12 @@ public:
     MxAnalysisChart(bool isNew, bool persistent, const QString& defaultTitle,
                     IMxAnalysisChartCollection* collection);
     ~MxAnalysisChart() override;
+
+    // The view an analysis chart shows (a page of the analysis window),
+    // made by the ui library; none without one.
+    using ViewFactory = std::function<TView*(MxAnalysisChart&)>;
+    static void SetViewFactory(ViewFactory factory);
+    TView* CreateView() override;
 
     MxCatchAnalysis* GetCatchAnalysis() const { return m_analysis; }
     IMxAnalysisChartCollection* GetCollection() const { return m_collection; }
@@ -113,6 +124,8 @@ public:
     MxChartAxis* CreateAxis(int index, const XmlElement* node) override;
     std::unique_ptr<MxTrend> CreateTrend(AMxMetaSeries* metaSeries) override;
     IMxChartAnalysis* GetChartAnalysis() const override;
+    // Every meta-series of axes 0 and 2 takes its legend name from the table.
+    void UpdateCategoryNames() override;
     // The analysis axis of chart axis Index.
     MxAnalysisChartAxis* AnalysisAxis(int index) const;
     IDiagramParent* GetDiagramParent() const override;
@@ -150,6 +163,7 @@ public:
     void Save(XmlElement& node) override;
 
 protected:
+    void Initialize(const XmlElement* node) override;
     void Teardown() override;
 
 private:

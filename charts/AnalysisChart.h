@@ -48,8 +48,7 @@ class ImxAnalysisChartAxis
 {
 public:
     virtual ~ImxAnalysisChartAxis() = default;
-    // The table dimension the axis lays out (0 rows, 1 columns, 2 pages);
-    // -1 when it is bound to none.
+    // The table dimension the axis lays out (0 rows, 1 columns, 2 pages).
     virtual int GetDimension() const = 0;
     // The series id of the axis' own values ("seid": the X values of a
     // scatter chart, the category positions of a continuous axis); none.

@@ -1029,7 +1029,8 @@ void MxChartAxis::Save(XmlElement& node)
     flag("dmima", GetDefaultIntervals());
     integer("nma", m_majorCount);
     integer("nmm", m_minorPerMajor);
-    node.setAttribute(QStringLiteral("ala"), GetLabelText());
+    // The stored label: an automatic one is made anew when shown.
+    node.setAttribute(QStringLiteral("ala"), MxChartAxis::GetLabelText());
     flag("dal", m_defaultLabel);
     integer("alp", m_labelPos);
     flag("tint", GetTimeIntervals());

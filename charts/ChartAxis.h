@@ -134,6 +134,8 @@ public:
     // --- settings -------------------------------------------------------
     bool GetShowAxis() const { return m_showAxis; }
     virtual bool GetScaleCategories() const { return !IsContinuous() && m_scaleCategories; }
+    // The stored "Use to scale axis categories", also on a continuous axis.
+    bool GetScaleCategoriesSetting() const { return m_scaleCategories; }
     virtual bool GetShowIntervalValues() const { return !IsContinuous() && m_showIntervalValues; }
     bool GetShowZeroIntervalValues() const { return !IsContinuous() && m_showZeroIntervalValues; }
     int GetIntervalValuesPos() const { return m_intervalValuesPos; }

@@ -59,6 +59,24 @@ QList<int> AxesOf(int set)
 
 }  // namespace
 
+QList<int> DimensionTableXDims(int plotType)
+{
+    int set = 0;
+    for (const DimensionRow& row : kDimensionTable)
+        if (row.plotType == BasePlotType(plotType) && row.xDim != N)
+            set |= 1 << row.xDim;
+    return AxesOf(set);
+}
+
+QList<int> DimensionTableYDims(int plotType, int xDim)
+{
+    int set = 0;
+    for (const DimensionRow& row : kDimensionTable)
+        if (row.plotType == BasePlotType(plotType) && row.xDim == xDim && row.yDim != N)
+            set |= 1 << row.yDim;
+    return AxesOf(set);
+}
+
 QList<int> SeriesVariableAxes(int plotType, int xDim, int yDim, int plotAxis)
 {
     int set = 0;

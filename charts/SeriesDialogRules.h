@@ -16,6 +16,12 @@ QList<int> SeriesVariableAxes(int plotType, int xDim, int yDim, int plotAxis);
 // on X.
 QList<int> SeriesIndexAxes(int plotType, int xDim, int yDim, int plotAxis, int varAxis);
 
+// The X dimensions of the rows of a plot type (double-Y types folded onto
+// single-Y), and the Y dimensions of the rows of a plot type with that X
+// dimension; each in the order 0, 1, 2, without kNoDimension.
+QList<int> DimensionTableXDims(int plotType);
+QList<int> DimensionTableYDims(int plotType, int xDim);
+
 // What the chart type page passes for the plot axis a series is defined
 // against: axis 0 of a multiple-Y chart is a single-Y chart of the same
 // kind without a second dimension; axis 2 of a double-Y chart is axis 0.

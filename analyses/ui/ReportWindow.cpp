@@ -7,10 +7,12 @@
 #include <QWheelEvent>
 
 #include "analyses/Analysis.h"
+#include "analyses/AnalysisChart.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
 #include "charts/GroupTable.h"
 #include "analyses/ChartCollections.h"
+#include "charts/ui/DiagramTargetView.h"
 #include "charts/ui/PagedView.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/ModelInterfaces.h"
@@ -318,4 +320,7 @@ void InstallAnalysisViews()
         paged->AddView(new MxReportWindow(analysis));
         return paged;
     });
+    // A chart of an analysis is a picture on a page of the analysis window.
+    MxAnalysisChart::SetViewFactory(
+        [](MxAnalysisChart& chart) -> TView* { return new MxDiagramTargetView(&chart); });
 }

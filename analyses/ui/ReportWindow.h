@@ -75,5 +75,6 @@ private:
 };
 
 // The analyses' views: a paged view with the report window on its first
-// page.  The program installs it with its pages.
+// page, and the picture of an analysis chart.  The program installs them
+// with its pages.
 void InstallAnalysisViews();

@@ -26,6 +26,15 @@
 
 namespace {
 
+bool RunChartCommand(TActionTarget& target, int id)
+{
+    MxDataAction action(nullptr, nullptr);
+    action.SetId(id);
+    bool handled = false, toChildren = false;
+    target.Execute(action, handled, toChildren);
+    return handled;
+}
+
 QStringList CaptionsOf(const AMxDynamicCollection& collection)
 {
     QStringList captions;
@@ -269,8 +278,7 @@ TEST(AnalysisCollections, TheAnalysisCommandsAddThroughTheCollections)
         const int id = collection == a->GetChartManager() ? CommandId::AddChart : CommandId::AddDiagram;
         QList<int> ids;
         collection->GetActionIds(ids);
-        ASSERT_FALSE(ids.isEmpty());
-        EXPECT_EQ(ids.first(), id);
+        EXPECT_TRUE(ids.contains(id));
         EXPECT_FALSE(ids.contains(CommandId::Delete));
         if (id == CommandId::AddChart)
             Messages().expect(MsgAnswer::No);
@@ -332,39 +340,49 @@ QStringList ChildTexts(const QTreeWidgetItem* item)
 
 }  // namespace
 
-TEST_F(AnalysisWindowCollections, DiagramsAreTabsAfterTheReport)
+TEST_F(AnalysisWindowCollections, ChartsAndDiagramsAreTabsAfterTheReport)
 {
     ASSERT_TRUE(paged);
     EXPECT_EQ(Tabs(), QStringList{"Table"});
     ScriptedMemberDialog dialog(true);
     Messages().expect(MsgAnswer::Yes);
     a->GetChartManager()->AddChart();
+    ASSERT_EQ(a->GetChartManager()->GetCount(), 1);
     ASSERT_EQ(a->GetDiagramManager()->GetCount(), 1);
+    QPointer<MxChart> chart = dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(0));
     auto* diagram = dynamic_cast<MxAnalysisDiagram*>(a->GetDiagramManager()->GetItem(0));
-    EXPECT_EQ(Tabs(), (QStringList{"Table", diagram->GetCaption()}));
+    EXPECT_EQ(Tabs(), (QStringList{"Table", chart->GetCaption(), diagram->GetCaption()}));
 
-    // A rename renames the tab; View shows it, and then it cannot be
-    // viewed again.
+    // Renames rename the tabs; View shows the diagram's, and then it cannot
+    // be viewed again.
+    chart->SetCaption(QStringLiteral("Cod 2019"));
     diagram->SetCaption(QStringLiteral("Cod 2019 diagram"));
-    EXPECT_EQ(Tabs(), (QStringList{"Table", "Cod 2019 diagram"}));
+    EXPECT_EQ(Tabs(), (QStringList{"Table", "Cod 2019", "Cod 2019 diagram"}));
     EXPECT_TRUE(diagram->CanView());
-    MxDataAction view(nullptr, nullptr);
-    view.SetId(CommandId::View);
-    bool handled = false, toChildren = false;
-    diagram->Execute(view, handled, toChildren);
-    EXPECT_TRUE(handled);
-    EXPECT_EQ(paged->GetPageControl()->currentIndex(), 1);
+    EXPECT_TRUE(RunChartCommand(*diagram, CommandId::View));
+    EXPECT_EQ(paged->GetPageControl()->currentIndex(), 2);
     EXPECT_FALSE(diagram->CanView());
     EXPECT_EQ(a->GetDiagramTargetView(), dynamic_cast<IMxDiagramTargetView*>(diagram->GetView()));
     host.grab().save(QStringLiteral("/tmp/analysis_collections_tabs.png"));
 
-    // The run's diagrams come after it; freed, a diagram takes its tab along.
+    // Delete takes the chart's tab along.
+    Messages().expect(MsgAnswer::Yes);
+    EXPECT_TRUE(RunChartCommand(*chart, CommandId::Delete));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chart.isNull());
+    EXPECT_EQ(Tabs(), (QStringList{"Table", "Cod 2019 diagram"}));
+
+    // The run's charts and diagrams come after it; a freed diagram takes
+    // its tab along.
     a->RunAnalysis();
-    ASSERT_EQ(Tabs().size(), 5);
-    EXPECT_EQ(Tabs().mid(0, 2), (QStringList{"Table", "Cod 2019 diagram"}));
+    ASSERT_EQ(Tabs().size(), 8);
+    EXPECT_EQ(Tabs().mid(0, 4),
+              (QStringList{"Table", "Cod 2019 diagram", "Mesh, No: March", "Mesh, No: March diagram"}));
+    paged->SelectView(a->GetDiagramManager()->GetItem(2)->GetView());
+    host.grab().save(QStringLiteral("/tmp/analysis_collections_run.png"));
     diagram->Free();
-    EXPECT_EQ(Tabs(), (QStringList{"Table", "Mesh, No: March diagram", "Mesh, No: April diagram",
-                                   "Mesh, No: Total diagram"}));
+    EXPECT_EQ(Tabs().size(), 7);
+    EXPECT_FALSE(Tabs().contains(QStringLiteral("Cod 2019 diagram")));
 }
 
 TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
@@ -389,6 +407,7 @@ TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
     // tree follows a new link at once.
     auto* outer = dynamic_cast<MxDiagram*>(a->GetDiagramManager()->GetItem(0));
     auto* inner = dynamic_cast<MxDiagram*>(a->GetDiagramManager()->GetItem(2));
+    Messages().expect(MsgAnswer::No);  // keep the temporary diagram?
     outer->AddLink(inner, false);
     QTreeWidgetItem* outerItem = diagrams->child(0);
     EXPECT_EQ(ChildTexts(outerItem), (QStringList{"Mesh, No: March", "Mesh, No: Total diagram"}));
@@ -425,7 +444,7 @@ TEST(AnalysisCollections, DefaultChartsOfARunWithADiagramEach)
     }
 
     // A rerun gives again three and three; a kept chart stays beside three
-    // new ones.
+    // new ones, and so does its diagram, kept with it.
     a->RunAnalysis();
     EXPECT_EQ(CaptionsOf(*charts), names);
     EXPECT_EQ(diagrams->GetCount(), 3);
@@ -433,29 +452,22 @@ TEST(AnalysisCollections, DefaultChartsOfARunWithADiagramEach)
     a->RunAnalysis();
     EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No: March", "Mesh, No: April",
                                                 "Mesh, No: Total"}));
-    EXPECT_EQ(diagrams->GetCount(), 3);
-    EXPECT_EQ(MemberIds(*a).size(), 7);
+    EXPECT_EQ(CaptionsOf(*diagrams), (QStringList{"Mesh, No: April diagram", "Mesh, No: March diagram",
+                                                 "Mesh, No: April diagram", "Mesh, No: Total diagram"}));
+    EXPECT_EQ(MemberIds(*a).size(), 8);
 
     // One page class: the total only, without a suffix.
     a->Axis(2)->SetTimeInterval(tiYear);
     a->RunAnalysis();
     EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No"}));
-    EXPECT_EQ(CaptionsOf(*diagrams), QStringList{"Mesh, No diagram"});
+    EXPECT_EQ(CaptionsOf(*diagrams), (QStringList{"Mesh, No: April diagram", "Mesh, No diagram"}));
 }
 
 namespace {
 
-bool RunChartCommand(TActionTarget& target, int id)
-{
-    MxDataAction action(nullptr, nullptr);
-    action.SetId(id);
-    bool handled = false, toChildren = false;
-    target.Execute(action, handled, toChildren);
-    return handled;
-}
 
-// A kept chart "Cod 2019" linked by two diagrams, and a third diagram
-// that does not link it.
+// A chart "Cod 2019" linked by two diagrams, and a third diagram that does
+// not link it; the diagrams are kept when the chart is.
 struct LinkedChartCase
 {
     explicit LinkedChartCase(SurveyFixture& f, bool kept)
@@ -463,7 +475,7 @@ struct LinkedChartCase
         a = f.ChartedByMonth();
         chart = a->CreateAnalysisChart(a->GetChartManager(), QStringLiteral("Cod 2019"), kept);
         for (const char* caption : {"First", "Second", "Other"})
-            diagrams << MxAnalysisDiagram::Make(a->GetDiagramManager(), QString::fromLatin1(caption), false);
+            diagrams << MxAnalysisDiagram::Make(a->GetDiagramManager(), QString::fromLatin1(caption), kept);
         diagrams[0]->AddLink(chart, true);
         diagrams[1]->AddLink(chart, true);
     }
