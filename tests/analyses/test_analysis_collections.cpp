@@ -251,6 +251,32 @@ TEST(AnalysisCollections, AddDiagramIsTitledByTheSpeciesText)
     EXPECT_EQ(diagram->GetTitle(), QStringLiteral("All species"));
     EXPECT_EQ(diagram->GetDiagramParent(), static_cast<IDiagramParent*>(a));
     EXPECT_EQ(diagram->GetAnalysis(), static_cast<IMxCatchAnalysis*>(a));
+    QList<int> ids;
+    diagram->GetActionIds(ids);
+    EXPECT_TRUE(ids.contains(CommandId::DiagramAddLinkPopup));
+    EXPECT_TRUE(ids.contains(CommandId::DiagramRemoveLinkPopup));
+}
+
+TEST(AnalysisCollections, WhatAFileMayHoldInChmAndDgm)
+{
+    SurveyFixture f;
+    // Elements other than charts and diagrams are passed over; a diagram
+    // naming ids nobody has keeps none of them.
+    MxCatchAnalysis* a = f.Reread(
+        "<GenAnl><chm Caption=\"Charts\" Id=\"4\"><Chart Caption=\"C\" Id=\"3\"/><Note/></chm>"
+        "<dgm Caption=\"Diagrams\" Id=\"5\"><Diagram Caption=\"D\" Id=\"6\">"
+        "<DgrRef Id=\"3\"/><DgrRef Id=\"9\"/></Diagram></dgm></GenAnl>");
+    EXPECT_EQ(CaptionsOf(*a->GetChartManager()), QStringList{"C"});
+    auto* diagram = dynamic_cast<MxAnalysisDiagram*>(a->GetDiagramManager()->GetItem(0));
+    ASSERT_TRUE(diagram);
+    ASSERT_EQ(diagram->GetLinkCount(), 1);
+    EXPECT_EQ(diagram->GetLinkId(0), 3);
+    a->Free();
+
+    // An id that is no number ends the reading, and nothing is left.
+    const int before = static_cast<int>(f.owner->children().size());
+    EXPECT_ANY_THROW(f.Reread("<GenAnl><chm><Chart Caption=\"C\" Id=\"x\"/></chm></GenAnl>"));
+    EXPECT_EQ(static_cast<int>(f.owner->children().size()), before);
 }
 
 TEST(AnalysisCollections, TheAnalysisCommandsAddThroughTheCollections)
