@@ -4,12 +4,17 @@
 
 #include "analyses/AnalysisExports.h"
 #include "analyses/AxisInfo.h"
+#include "analyses/ChartCollections.h"
 #include "analyses/DataSampleSpoolerForCatch.h"
+#include "analyses/ReportSource.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/RequiredVariables.h"
 #include "analyses/XmlAttributes.h"
+#include "charts/Chart.h"
 #include "charts/AnalysisChart.h"
 #include "charts/GroupTable.h"
+#include "charts/IPagedView.h"
+#include "charts/DiagramTargetView.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"
@@ -120,6 +125,12 @@ void MxCatchAnalysis::Initialize(const XmlElement* node)
 {
     for (int i = 0; i < 3; ++i)
         m_axes[i] = MxAxisInfo::Make(this, i);
+    if (GetChartsAllowed()) {
+        m_diagramManager = MxDiagramManager::Make(this);
+        m_chartManager = MxChartManager::Make(this);
+        m_ownCollections = std::make_unique<TAnalysisChartCollections>(*this);
+        m_collections = m_ownCollections.get();
+    }
     if (AMxProjectProperties* properties = GetProjectProperties())
         m_mas = properties->GetDefaultMatureStage();
     if (node)
@@ -142,6 +153,8 @@ void MxCatchAnalysis::Teardown()
     MxQueryConnection::Teardown();
     for (MxAxisInfo*& axis : m_axes)
         axis = nullptr;
+    m_collections = nullptr;
+    m_ownCollections.reset();
     m_spooler.reset();
     m_table.reset();
 }
@@ -153,6 +166,9 @@ bool MxCatchAnalysis::IsChildSaved(const AVisibleNodeComponentImpl* child) const
         if (axis == child)
             return false;
     }
+    // So are the collections, as "chm" and "dgm".
+    if (child == m_chartManager || child == m_diagramManager)
+        return false;
     return MxQueryConnection::IsChildSaved(child);
 }
 
@@ -428,6 +444,9 @@ void MxCatchAnalysis::SetTableFont(const KIVFont& font)
 void MxCatchAnalysis::VariableRemoved(IMxReportVariable* variable)
 {
     emit variableRemoving(variable);
+    for (int i = 0; m_chartManager && i < m_chartManager->GetCount(); ++i)
+        if (auto* chart = dynamic_cast<IAnalysisChart*>(m_chartManager->GetItem(i)))
+            chart->RemoveVariableSeries(variable);
     auto* node = dynamic_cast<MxReportVariable*>(variable);
     if (node && m_sortLoc == MxRowSort::ByColumnVariable && m_sortPar == node->GetId()) {
         m_sortPar = -1;
@@ -609,10 +628,18 @@ void MxCatchAnalysis::Execute(MxDataAction& action, bool& Handled, bool& ToChild
         return;
     }
     case CommandId::AddChart:
+        if (!charts)
+            break;
+        Handled = true;
+        if (m_chartManager)
+            m_chartManager->AddChart();
+        return;
     case CommandId::AddDiagram:
         if (!charts)
             break;
         Handled = true;
+        if (m_diagramManager)
+            m_diagramManager->AddDiagram();
         return;
     default:
         break;
@@ -698,7 +725,70 @@ TView* MxCatchAnalysis::CreateView()
     return Views() ? Views()(*this) : nullptr;
 }
 
-IMxDiagramTargetView* MxCatchAnalysis::GetDiagramTargetView() const { return nullptr; }
+IMxDiagramTargetView* MxCatchAnalysis::GetDiagramTargetView() const
+{
+    IPagedView* paged = AnalysisPagedView(this);
+    return paged ? dynamic_cast<IMxDiagramTargetView*>(paged->GetActiveView()) : nullptr;
+}
+
+void MxCatchAnalysis::NodeChanged(IVisibleNodeComponent* node)
+{
+    TNodeOwnerForwarding::NodeChanged(node);
+    if (!GetView())
+        return;
+    if (IMxReportView* report = GetChartsAllowed() ? ReportViewOf(*this) : nullptr)
+        report->NodeChanged(node);
+    if (IMxDiagramTargetView* view = GetDiagramTargetView())
+        view->NodeChanged(node);
+}
+
+void MxCatchAnalysis::NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent)
+{
+    TNodeOwnerForwarding::NodeRemoved(node, parent);
+    if (!GetView())
+        return;
+    if (IMxReportView* report = GetChartsAllowed() ? ReportViewOf(*this) : nullptr)
+        report->NodeRemoved(node, parent);
+    if (IMxDiagramTargetView* view = GetDiagramTargetView())
+        view->NodeRemoved(node, parent);
+}
+
+void MxCatchAnalysis::NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select)
+{
+    TNodeOwnerForwarding::NodeAdded(node, parent, select);
+    if (!GetView())
+        return;
+    if (IMxReportView* report = GetChartsAllowed() ? ReportViewOf(*this) : nullptr)
+        report->NodeAdded(node, parent);
+    if (IMxDiagramTargetView* view = GetDiagramTargetView())
+        view->NodeAdded(node, parent, false);
+}
+
+MxChartManager* MxCatchAnalysis::GetChartManager() const { return m_chartManager.data(); }
+
+MxDiagramManager* MxCatchAnalysis::GetDiagramManager() const { return m_diagramManager.data(); }
+
+MxChart* MxCatchAnalysis::CreateAnalysisChart(MxChartManager* owner, const QString& caption, bool persistent)
+{
+    return MxAnalysisChart::Create(owner, nullptr, caption, persistent);
+}
+
+MxChart* MxCatchAnalysis::MakeDefaultAnalysisChart(MxChartManager* owner, int page, int dimension,
+                                                   const MxReportVariable& variable, bool fixMinZero,
+                                                   const QString& name)
+{
+    return CreateDefaultAnalysisChart(owner, page, dimension, variable, fixMinZero, name);
+}
+
+AVisibleNodeComponentImpl* MxCatchAnalysis::CreateChartFromXml(MxDiagramTargetManager* owner,
+                                                               const XmlElement& element)
+{
+    if (element.tag() == QLatin1String("Chart"))
+        return MxAnalysisChart::Create(owner, &element);
+    if (element.tag() == QLatin1String("Diagram"))
+        return MxAnalysisDiagram::Read(owner, element);
+    return nullptr;
+}
 
 void MxCatchAnalysis::PropertiesChanged()
 {
@@ -739,16 +829,12 @@ void MxCatchAnalysis::Open(const XmlElement& node)
         if (const XmlElement* element = node.firstChild(AxisAttrName(i)))
             m_axes[i]->Open(*element);
     }
-    const XmlElement* charts = node.firstChild(kChartsTag);
-    const XmlElement* diagrams = node.firstChild(kDiagramsTag);
+    // The charts first: the diagrams resolve their links among them.
     if (m_collections) {
-        if (charts)
+        if (const XmlElement* charts = node.firstChild(kChartsTag))
             m_collections->Open(IMxAnalysisChartCollections::Charts, *charts);
-        if (diagrams)
+        if (const XmlElement* diagrams = node.firstChild(kDiagramsTag))
             m_collections->Open(IMxAnalysisChartCollections::Diagrams, *diagrams);
-    } else {
-        m_keptCharts = charts ? charts->clone() : nullptr;
-        m_keptDiagrams = diagrams ? diagrams->clone() : nullptr;
     }
     MxQueryConnection::Open(node);
 }
@@ -768,11 +854,6 @@ void MxCatchAnalysis::Save(XmlElement& node)
     if (m_collections) {
         m_collections->Save(IMxAnalysisChartCollections::Charts, node.appendChild(kChartsTag));
         m_collections->Save(IMxAnalysisChartCollections::Diagrams, node.appendChild(kDiagramsTag));
-    } else {
-        if (m_keptCharts)
-            node.appendChild(m_keptCharts->clone());
-        if (m_keptDiagrams)
-            node.appendChild(m_keptDiagrams->clone());
     }
     MxQueryConnection::Save(node);
 }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
 #include <QStringList>
 
 #include "charts/AnalysisServices.h"
@@ -30,6 +31,11 @@
 
 class IDiagramTarget;
 class IMxDBTable;
+class MxChart;
+class MxChartManager;
+class MxDiagramManager;
+class MxDiagramTargetManager;
+class TAnalysisChartCollections;
 class KIVFont;
 class MxAxisInfo;
 class MxCatchAnalysis;
@@ -57,7 +63,7 @@ public:
     // dimension charted along the X axis, the variable; none when the
     // chart cannot be made.
     virtual IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension,
-                                                       const MxVarId& variable, bool fixMinZero,
+                                                       const MxReportVariable* variable, bool fixMinZero,
                                                        const QString& name) = 0;
     // A new diagram with the caption.
     virtual IDiagramTarget* CreateDiagram(const QString& caption) = 0;
@@ -105,7 +111,8 @@ inline int VariableOfEntry(int data) { return data & 0xFFFF; }
 
 class MxCatchAnalysis : public MxQueryConnection,
                         public IMxCatchAnalysis,
-                        public IDiagramParent
+                        public IDiagramParent,
+                        public TNodeOwnerForwarding
 {
     Q_OBJECT
 public:
@@ -239,7 +246,22 @@ public:
     virtual void CreateRunCharts();
 
     // --- charts and exports ----------------------------------------------
-    // Not owned; nullptr leaves the chart steps out.
+    // The "Charts" and "Diagrams" collections; none for a kind without
+    // charts.
+    MxChartManager* GetChartManager() const;
+    MxDiagramManager* GetDiagramManager() const;
+    // The chart or diagram an element of "chm" or "dgm" (or a paste)
+    // describes, made under Owner; none for other elements.
+    virtual AVisibleNodeComponentImpl* CreateChartFromXml(MxDiagramTargetManager* owner,
+                                                          const XmlElement& element);
+    // A new analysis chart in the collection (caption empty: a unique one).
+    MxChart* CreateAnalysisChart(MxChartManager* owner, const QString& caption, bool persistent);
+    // The default chart of a variable for one page (-1 the total).
+    MxChart* MakeDefaultAnalysisChart(MxChartManager* owner, int page, int dimension,
+                                      const MxReportVariable& variable, bool fixMinZero,
+                                      const QString& name);
+    // The chart steps go to Collections in place of the analysis' own
+    // collections (tests record them); nullptr leaves them out.  Not owned.
     void SetChartCollections(IMxAnalysisChartCollections* collections) { m_collections = collections; }
     IMxAnalysisChartCollections* ChartCollections() const { return m_collections; }
     // Puts another implementation (not owned) in place of the program's
@@ -256,6 +278,13 @@ public:
 
     // IDiagramParent
     IMxDiagramTargetView* GetDiagramTargetView() const override;
+
+    // The tree side of the analysis' own nodes: the program's tree, then,
+    // while the analysis has a view, the report window's tree and the
+    // picture shown.
+    void NodeChanged(IVisibleNodeComponent* node) override;
+    void NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent) override;
+    void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent, bool select) override;
 
     // --- node -------------------------------------------------------------
     IMxQueryManager* GetQueryManager() const override;
@@ -286,6 +315,7 @@ protected:
     // run itself: a recalculation, a reset or a new run then does nothing.
     bool IsBlockedByRun() const { return m_running && !m_runOwnCall; }
     bool IsChildSaved(const AVisibleNodeComponentImpl* child) const override;
+    IVisibleNodeOwner* ForwardTarget() const override { return GetNodeOwner(); }
 
 private:
     friend class MxDataSampleSpoolerForCatch;
@@ -310,10 +340,11 @@ private:
     std::unique_ptr<MxDataSampleSpoolerForCatch> m_spooler;
     QStringList m_rangeTexts;
     IMxAnalysisChartCollections* m_collections = nullptr;
-    // The "chm" and "dgm" elements as read, written back while no
-    // collections stand behind them.
-    std::unique_ptr<XmlElement> m_keptCharts;
-    std::unique_ptr<XmlElement> m_keptDiagrams;
+    // The two collections are children of the analysis; the run reaches
+    // them through m_ownCollections unless a test put its own in.
+    QPointer<MxChartManager> m_chartManager;
+    QPointer<MxDiagramManager> m_diagramManager;
+    std::unique_ptr<TAnalysisChartCollections> m_ownCollections;
     bool m_running = false;
     bool m_runOwnCall = false;
     bool m_maskCached = false;

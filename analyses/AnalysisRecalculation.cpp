@@ -170,7 +170,7 @@ IDiagramTarget* MxCatchAnalysis::CreateDefaultChart(int index, int offset, int p
         return nullptr;
     const MxDefaultChart& chart = charts[static_cast<size_t>(n)];
     return m_collections->CreateDefaultAnalysisChart(
-        page, chart.Dimension, Axis(chart.Axis)->Variable(chart.Variable)->VarId(),
+        page, chart.Dimension, Axis(chart.Axis)->Variable(chart.Variable),
         IsCatchRateKind(), GetPageCaption(page));
 }
 

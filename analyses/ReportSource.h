@@ -5,6 +5,7 @@
 
 #include "analyses/ReportGrid.h"
 
+class IVisibleNodeComponent;
 class MxCatchAnalysis;
 class MxReportVariable;
 
@@ -45,6 +46,18 @@ public:
     virtual void BuildTable() = 0;
     // Drops every block: the table shows nothing until the next build.
     virtual void ClearGrid() = 0;
+    // The tree of the analysis' nodes follows the node changes.
+    virtual void NodeChanged(IVisibleNodeComponent* node) { (void)node; }
+    virtual void NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent)
+    {
+        (void)node;
+        (void)parent;
+    }
+    virtual void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent)
+    {
+        (void)node;
+        (void)parent;
+    }
 };
 
 // The report window of an analysis' view; nullptr when it has none.

@@ -12,6 +12,7 @@
 #include "analyses/ReportVariable.h"
 #include "analyses/ui/FisatFrame.h"
 #include "charts/GroupTable.h"
+#include "analyses/ChartCollections.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "charts/ui/PagedView.h"
 #include "core/nodes/ActionManager.h"
@@ -51,6 +52,29 @@ protected:
 private:
     MxReportWindow& m_window;
 };
+
+namespace {
+
+// A chart or diagram of the analysis under ParentItem; a diagram with its
+// linked charts and diagrams under it in link order, nested diagrams
+// further in (a diagram already on the way down is not entered again).
+void AddReportTreeMember(KIVTreeView& tree, IVisibleNodeComponent* member, QTreeWidgetItem* parentItem,
+                         QSet<const MxDiagram*>& path)
+{
+    const qsizetype before = tree.ItemsOf(member).size();
+    tree.AddNodeItem(member, parentItem, false, false);
+    const QList<QTreeWidgetItem*> items = tree.ItemsOf(member);
+    auto* diagram = dynamic_cast<MxDiagram*>(member);
+    if (items.size() == before || !diagram || path.contains(diagram))
+        return;
+    path.insert(diagram);
+    for (const auto& [index, linked] : diagram->ResolvedMembers())
+        if (auto* node = dynamic_cast<IVisibleNodeComponent*>(linked))
+            AddReportTreeMember(tree, node, items.last(), path);
+    path.remove(diagram);
+}
+
+}  // namespace
 
 MxReportWindow::MxReportWindow(MxCatchAnalysis& analysis) : TView(&analysis)
 {
@@ -159,6 +183,39 @@ void MxReportWindow::FillTree()
         for (int v = 0; v < axis->GetVariableCount(); ++v)
             m_tree->NodeAdded(axis->Variable(v), axis, true, false);
     }
+    for (MxDiagramTargetManager* collection :
+         {static_cast<MxDiagramTargetManager*>(analysis->GetChartManager()),
+          static_cast<MxDiagramTargetManager*>(analysis->GetDiagramManager())}) {
+        if (!collection)
+            continue;
+        m_tree->AddNodeItem(collection, nullptr, false, false);
+        QTreeWidgetItem* item = m_tree->ItemsOf(collection).value(0);
+        for (int i = 0; item && i < collection->GetCount(); ++i) {
+            QSet<const MxDiagram*> path;
+            AddReportTreeMember(*m_tree, collection->GetItem(i), item, path);
+        }
+    }
+}
+
+void MxReportWindow::NodeChanged(IVisibleNodeComponent* node)
+{
+    if (m_tree)
+        m_tree->NodeChanged(node);
+}
+
+void MxReportWindow::NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent)
+{
+    if (m_tree)
+        m_tree->NodeRemoved(node, parent);
+}
+
+void MxReportWindow::NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent)
+{
+    if (!m_tree)
+        return;
+    QObject* object = dynamic_cast<QObject*>(node);
+    const bool expand = qobject_cast<MxAxisInfo*>(object) || qobject_cast<MxReportVariable*>(object);
+    m_tree->NodeAdded(node, parent, expand, false);
 }
 
 void MxReportWindow::BuildTable()

@@ -43,6 +43,10 @@ public:
     // IMxReportView
     void BuildTable() override;
     void ClearGrid() override;
+    void NodeChanged(IVisibleNodeComponent* node) override;
+    void NodeRemoved(IVisibleNodeComponent* node, IVisibleNodeComponent* parent) override;
+    // An axis or a report variable comes in expanded.
+    void NodeAdded(IVisibleNodeComponent* node, IVisibleNodeComponent* parent) override;
 
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;

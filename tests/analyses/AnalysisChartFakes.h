@@ -96,7 +96,7 @@ public:
         return dynamic_cast<IDiagramTarget*>(charts->GetItem(index));
     }
     void Free(Collection, int) override {}
-    IDiagramTarget* CreateDefaultAnalysisChart(int, int, const MxVarId&, bool, const QString&) override
+    IDiagramTarget* CreateDefaultAnalysisChart(int, int, const MxReportVariable*, bool, const QString&) override
     {
         return nullptr;
     }

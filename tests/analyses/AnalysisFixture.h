@@ -134,6 +134,30 @@ public:
         analysis->SetQuery(smallFish);
         return analysis;
     }
+    // Charted by month: rows Species, columns Mesh, pages by month (March,
+    // April), No on the rows flagged for a default chart.
+    MxCatchAnalysis* ChartedByMonth()
+    {
+        NewAnalysis();
+        analysis->Axis(0)->SetGroupField(Field("Species"));
+        analysis->Axis(1)->SetGroupField(Field("Mesh"));
+        analysis->Axis(2)->SetGroupField(Field("Date"));
+        analysis->Axis(2)->SetTimeInterval(tiMonth);
+        analysis->Axis(0)->AddVariable(Key(vkIndividuals, msSum), QString(), true);
+        return analysis;
+    }
+    // The stored form of an analysis, and an analysis read from one.
+    static QByteArray Saved(MxCatchAnalysis& a)
+    {
+        XmlDocument doc(a.GetXmlTag());
+        a.Save(*doc.root());
+        return doc.toByteArray();
+    }
+    MxCatchAnalysis* Reread(const QByteArray& xml)
+    {
+        XmlDocument doc = XmlDocument::parse(xml);
+        return CreateNode<MxCatchAnalysis>({.Owner = owner.get(), .Node = doc.root()}, owner.get());
+    }
     // The pages-axis cell of a key at the classes with those keys ("" the
     // total).
     double Cell(const MxVarId& key, const QString& row, const QString& col, int axis = 2)

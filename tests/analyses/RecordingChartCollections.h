@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include "analyses/Analysis.h"
+#include "analyses/ReportVariable.h"
 #include "charts/Diagram.h"
 
 class RecordedTarget : public IDiagramTarget
@@ -38,13 +39,13 @@ public:
         log << QStringLiteral("free ") + list[static_cast<size_t>(index)]->name;
         list.erase(list.begin() + index);
     }
-    IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension, const MxVarId& variable,
+    IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension, const MxReportVariable* variable,
                                                bool fixMinZero, const QString& name) override
     {
         log << QStringLiteral("chart %1 %2 %3 %4 %5")
                    .arg(page)
                    .arg(dimension)
-                   .arg(variable.Kind)
+                   .arg(variable->VarId().Kind)
                    .arg(fixMinZero)
                    .arg(name);
         return add(Charts, name);

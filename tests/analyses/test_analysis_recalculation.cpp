@@ -113,23 +113,11 @@ TEST(AnalysisRecalculation, EmptyClassesOfFixedIntervals)
     SUCCEED();
 }
 
-// Rows Species, columns Mesh, pages by month, No on the rows flagged.
-MxCatchAnalysis* ChartedByMonth(SurveyFixture& f)
-{
-    MxCatchAnalysis* a = f.NewAnalysis();
-    a->Axis(0)->SetGroupField(f.Field("Species"));
-    a->Axis(1)->SetGroupField(f.Field("Mesh"));
-    a->Axis(2)->SetGroupField(f.Field("Date"));
-    a->Axis(2)->SetTimeInterval(tiMonth);
-    a->Axis(0)->AddVariable(Key(vkIndividuals, msSum), QString(), true);
-    return a;
-}
-
 TEST(AnalysisRecalculation, DefaultChartsWithADiagramEach)
 {
     SurveyFixture f;
     RecordingCollections charts;
-    MxCatchAnalysis* a = ChartedByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     a->SetChartCollections(&charts);
     EXPECT_EQ(a->GetDefaultChartCount(), 1);
     a->RunAnalysis();
@@ -172,7 +160,7 @@ TEST(AnalysisRecalculation, OnePageClassChartsTheTotalWithoutSuffix)
 {
     SurveyFixture f;
     RecordingCollections charts;
-    MxCatchAnalysis* a = ChartedByMonth(f);
+    MxCatchAnalysis* a = f.ChartedByMonth();
     a->Axis(2)->SetTimeInterval(tiYear);
     a->SetChartCollections(&charts);
     a->RunAnalysis();

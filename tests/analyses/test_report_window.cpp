@@ -68,9 +68,12 @@ TEST_F(ReportWindowTest, ShowsTheRunUnderItsSummaryLines)
     ASSERT_TRUE(report->Memo());
     EXPECT_EQ(report->Memo()->toPlainText(),
               QStringLiteral("...NB: Run analysis by the run command (F5)!"));
-    // The axes with their grouping and their variables.
+    // The axes with their grouping and their variables, then the two
+    // collections, empty before a run.
     KIVTreeView* tree = report->Tree();
-    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    ASSERT_EQ(tree->topLevelItemCount(), 5);
+    EXPECT_EQ(tree->topLevelItem(3)->text(0), QStringLiteral("Charts"));
+    EXPECT_EQ(tree->topLevelItem(4)->text(0), QStringLiteral("Diagrams"));
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("Rows (Mesh)"));
     EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("Columns (Species)"));
     EXPECT_EQ(tree->topLevelItem(2)->text(0), QStringLiteral("Pages (NA)"));
