@@ -5,6 +5,7 @@
 #include "analyses/ISelProbFile.h"
 #include "analyses/LengthProb.h"
 #include "analyses/VBGFPar.h"
+#include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
 #include "analyses/ui/ReportWindow.h"
@@ -38,5 +39,6 @@ void InstallAnalyses()
     InstallAnalysisManager();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
+    InstallAnalysisChartPages();
     InstallAnalysisViews();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/ui/AnalysisInstall.h"
+#include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
@@ -21,6 +22,7 @@ TEST(PageRegistration, EveryPageIsRegisteredExceptThePagesToCome)
     InstallProjectPages();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
+    InstallAnalysisChartPages();
     for (int i = 0; i < PageKeyCount; ++i) {
         const auto key = static_cast<PageKey>(i);
         const std::string name = PageKeyName(key).toStdString();
