@@ -535,6 +535,11 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
                 // A gap of an interpolated area has no value to lie outside
                 // the Y axis; it only needs its category on the X axis.
                 visible = !xAxis->IsContinuous() || (x >= xAxis->GetMin() && x <= xAxis->GetMax());
+            else if (pass == CoordPass::Bars)
+                // A bar beyond the Y limits is drawn and cut at the plot box
+                // by the chart area painted over it; only its category must
+                // lie on the X axis.
+                visible = !m_series->IsOutsideXAxis(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
             else
                 visible = !IsOutside(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
         }

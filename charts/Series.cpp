@@ -517,14 +517,19 @@ bool MxSeries::IsOutsideAxes(int index) const
     return IsOutsideAxes(index, m_metaSeries ? GetValue(index, SeriesValue::Plotted, m_metaSeries, true) : kNaN);
 }
 
+bool MxSeries::IsOutsideXAxis(int index) const
+{
+    if (!m_axis || !m_axis->IsContinuous())
+        return false;
+    MxSeries* categories = m_axis->GetCategoryMxSeries();
+    const double x = categories ? categories->GetValue(index, SeriesValue::Plotted, nullptr, true) : kNaN;
+    return std::isnan(x) || x < m_axis->GetMin() || x > m_axis->GetMax();
+}
+
 bool MxSeries::IsOutsideAxes(int index, double plotted) const
 {
-    MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr;
-    if (m_axis && m_axis->IsContinuous()) {
-        const double x = categories ? categories->GetValue(index, SeriesValue::Plotted, nullptr, true) : kNaN;
-        if (std::isnan(x) || x < m_axis->GetMin() || x > m_axis->GetMax())
-            return true;
-    }
+    if (IsOutsideXAxis(index))
+        return true;
     if (MxChartAxis* axis = OwnMetaAxis()) {
         const double y = plotted;
         if (std::isnan(y) || y < axis->GetMin() || y > axis->GetMax())

@@ -125,6 +125,9 @@ public:
     // The same with the point's plotted value (kind 3, transformed, for the
     // meta-series) already at hand.
     bool IsOutsideAxes(int index, double plotted) const;
+    // Only the X half of IsOutsideAxes: on a continuous X axis the
+    // category's centre is missing or outside the axis' range.
+    bool IsOutsideXAxis(int index) const;
     virtual void CalcTotalsAndRange();
     void ResetMinMax();
     void CalculateTrends(bool fit) override;
