@@ -99,7 +99,7 @@ std::unique_ptr<MxIntervalAxis> MxChart::CreateIntervalAxis(MxChartPlot* plot, M
     return std::make_unique<MxIntervalAxis>(chartAxis, plot ? plot->Scale() : 1.0);
 }
 
-std::unique_ptr<IMxMemberPlot> MxChart::CreatePlot(QObject*)
+std::unique_ptr<MxDiagramTargetPlot> MxChart::CreatePlot(QObject*)
 {
     return std::make_unique<MxChartPlot>(this);
 }

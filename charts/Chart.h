@@ -91,8 +91,7 @@ class MxChart : public AVisibleNodeComponentImpl,
                 public IChart,
                 public IDiagramTarget,
                 public IMxChartSelection,
-                public IGraphLayoutOwner,
-                public IMxMemberPlotSource
+                public IGraphLayoutOwner
 {
     Q_OBJECT
 public:
@@ -148,7 +147,7 @@ public:
     // The drawn form of a chart axis for one drawing of Plot.
     virtual std::unique_ptr<MxIntervalAxis> CreateIntervalAxis(MxChartPlot* plot, MxChartAxis* chartAxis);
     // The plot that draws the chart (an MxChartPlot), for one drawing.
-    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) override;
+    std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject* owner) override;
     // The analysis the chart belongs to; none for a plain chart.
     virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }
     // Renames the meta-series from the analysis table before a drawing
