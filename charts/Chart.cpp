@@ -99,7 +99,7 @@ std::unique_ptr<MxIntervalAxis> MxChart::CreateIntervalAxis(MxChartPlot* plot, M
     return std::make_unique<MxIntervalAxis>(chartAxis, plot ? plot->Scale() : 1.0);
 }
 
-std::unique_ptr<IMxMemberPlot> MxChart::CreatePlot(QObject*)
+std::unique_ptr<MxDiagramTargetPlot> MxChart::CreatePlot(QObject*)
 {
     return std::make_unique<MxChartPlot>(this);
 }
@@ -175,6 +175,9 @@ void MxChart::SetPlotType(int type)
 
 void MxChart::BeginCache()
 {
+    if (m_cacheDepth++ > 0)
+        return;
+    ++m_cacheGeneration;
     for (MxChartAxis* axis : m_axes)
         if (axis)
             axis->BeginCache();
@@ -182,6 +185,9 @@ void MxChart::BeginCache()
 
 void MxChart::EndCache()
 {
+    if (m_cacheDepth == 0 || --m_cacheDepth > 0)
+        return;
+    ++m_cacheGeneration;
     for (MxChartAxis* axis : m_axes)
         if (axis)
             axis->EndCache();
@@ -203,6 +209,52 @@ void MxChart::UpdateSeries()
     if (IMxChartAnalysis* analysis = GetChartAnalysis())
         if (IStatusDisplay* status = analysis->GetChartStatusDisplay())
             status->SetStatusText(QStringLiteral("Setting up series..."));
+    BuildSeries();
+    // Scaling and fitting ask every series for its values many times; the
+    // answers hold until the series are built again.
+    struct CacheBracket {
+        MxChart& chart;
+        explicit CacheBracket(MxChart& c) : chart(c) { chart.BeginCache(); }
+        ~CacheBracket() { chart.EndCache(); }
+    } bracket(*this);
+    if (MxChartAxis* x = GetAxis(ChartAxisIndex::X))
+        x->AutoScale();
+    if (MxChartAxis* y = GetAxis(ChartAxisIndex::Y))
+        y->AutoScale();
+    if (!IsSingleY())
+        if (MxChartAxis* y2 = GetAxis(ChartAxisIndex::SecondY))
+            y2->AutoScale();
+    for (int index : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
+        MxChartAxis* axis = GetAxis(index);
+        if (!axis)
+            continue;
+        for (AMxMetaSeries* meta : axis->GetSeriesList()) {
+            if (MxTrend* trend = meta->GetTrend())
+                trend->UpdateDefaultFilter();
+            for (AMxSeries* series : meta->GetSeriesList())
+                series->CalculateTrends(!meta->GetRestructured());
+        }
+    }
+}
+
+void MxChart::BuildSeries()
+{
+    // While the series are built the series keep nothing: their ranges and
+    // first indexes are still moving.  What was kept of the old ones is
+    // void afterwards, on every path.
+    struct Building {
+        MxChart& chart;
+        explicit Building(MxChart& c) : chart(c)
+        {
+            chart.m_buildingSeries = true;
+            ++chart.m_cacheGeneration;
+        }
+        ~Building()
+        {
+            chart.m_buildingSeries = false;
+            ++chart.m_cacheGeneration;
+        }
+    } building(*this);
     FreeSeries();
     MxChartAxis* x = GetAxis(ChartAxisIndex::X);
     MxChartAxis* y = GetAxis(ChartAxisIndex::Y);
@@ -237,24 +289,6 @@ void MxChart::UpdateSeries()
             for (AMxSeries* s : meta->GetSeriesList())
                 if (auto* series = dynamic_cast<MxSeries*>(s))
                     series->CalcTotalsAndRange();
-    }
-    if (x)
-        x->AutoScale();
-    if (y)
-        y->AutoScale();
-    if (!IsSingleY())
-        if (MxChartAxis* y2 = GetAxis(ChartAxisIndex::SecondY))
-            y2->AutoScale();
-    for (int index : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
-        MxChartAxis* axis = GetAxis(index);
-        if (!axis)
-            continue;
-        for (AMxMetaSeries* meta : axis->GetSeriesList()) {
-            if (MxTrend* trend = meta->GetTrend())
-                trend->UpdateDefaultFilter();
-            for (AMxSeries* series : meta->GetSeriesList())
-                series->CalculateTrends(!meta->GetRestructured());
-        }
     }
 }
 

@@ -91,8 +91,7 @@ class MxChart : public AVisibleNodeComponentImpl,
                 public IChart,
                 public IDiagramTarget,
                 public IMxChartSelection,
-                public IGraphLayoutOwner,
-                public IMxMemberPlotSource
+                public IGraphLayoutOwner
 {
     Q_OBJECT
 public:
@@ -148,7 +147,7 @@ public:
     // The drawn form of a chart axis for one drawing of Plot.
     virtual std::unique_ptr<MxIntervalAxis> CreateIntervalAxis(MxChartPlot* plot, MxChartAxis* chartAxis);
     // The plot that draws the chart (an MxChartPlot), for one drawing.
-    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) override;
+    std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject* owner) override;
     // The analysis the chart belongs to; none for a plain chart.
     virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }
     // Renames the meta-series from the analysis table before a drawing
@@ -217,8 +216,15 @@ public:
     void UpdateSeries() override;
     // Asks once whether a temporary chart is kept.
     void Refresh() override;
+    // Brackets work that asks many questions of the axes and series (a
+    // drawing); the brackets nest.
     void BeginCache();
     void EndCache();
+    // While a bracket is open the series keep the answers that cannot change
+    // before it closes (split slots, stack neighbours, stacked tops) under
+    // this number; every bracket and every UpdateSeries starts a new one.
+    // 0 outside the brackets: nothing is kept.
+    quint64 GetCacheGeneration() const { return m_cacheDepth > 0 && !m_buildingSeries ? m_cacheGeneration : 0; }
     void AddLinkedDiagram(IChart* target);
     // The drawing gives a notice about the chart's state (growth curves
     // without growth parameters) once: true when State differs from the
@@ -265,6 +271,9 @@ protected:
 
 private:
     void FreeSeries();
+    // The category series and the data series of every meta-series, each
+    // with its totals and range.
+    void BuildSeries();
 
     MxChartAxis* m_axes[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<MxGraphLayout> m_layout;
@@ -277,6 +286,9 @@ private:
     bool m_persistent;
     bool m_askedToKeep = false;
     QString m_noticeState;
+    int m_cacheDepth = 0;
+    quint64 m_cacheGeneration = 1;
+    bool m_buildingSeries = false;
     bool m_zCentered = false;
     int m_plotType = PlotType::CategorySingleY;
     bool m_showTitle = false;

@@ -151,7 +151,10 @@ MxChartAxis::~MxChartAxis() = default;
 
 MxChart* MxChartAxis::GetMxChart() const
 {
-    return dynamic_cast<MxChart*>(GetOwnerChart());
+    // The owner never changes; the series ask for it at every value.
+    if (!m_mxChart)
+        m_mxChart = dynamic_cast<MxChart*>(GetOwnerChart());
+    return m_mxChart;
 }
 
 void MxChartAxis::Initialize(const XmlElement* node)
@@ -503,6 +506,7 @@ void MxChartAxis::CalcIntervals()
     if (m_defaultMax && !GetSeriesList().isEmpty())
         m_max += 0.1 * (m_max - m_min);
     double i = NiceInterval(m_max - m_min);
+    const double limitsInterval = i;
 
     double eLo = 0;
     double eHi = 0;
@@ -534,6 +538,12 @@ void MxChartAxis::CalcIntervals()
             i *= 2;
     } else {
         i = NiceInterval(range);
+        // Limits rounded to multiples of the first interval keep it when the
+        // new one does not divide their range: data 7..40 give 0..48 in
+        // steps of 8, and 48 / 10 would put the majors at 9.6, 19.2, ...
+        const auto whole = [](double q) { return std::isfinite(q) && Snap(q) == std::nearbyint(q); };
+        if (!m_logScale && (m_defaultMin || m_defaultMax) && !whole(range / i) && whole(range / limitsInterval))
+            i = limitsInterval;
     }
     if (m_logScale || m_pow10Ticks) {
         m_majorCount = static_cast<int>(

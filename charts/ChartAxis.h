@@ -289,6 +289,7 @@ private:
 
     std::unique_ptr<MxGraphLayout> m_layout;
     bool m_cache = false;
+    mutable MxChart* m_mxChart = nullptr;
 
     bool m_showAxis = true;
     bool m_scaleCategories = false;

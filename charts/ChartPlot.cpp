@@ -9,6 +9,7 @@
 #include <limits>
 
 #include <QPainter>
+#include <QRegion>
 
 #include "charts/AnalysisServices.h"
 #include "charts/Chart.h"
@@ -20,6 +21,7 @@
 #include "charts/Trend.h"
 #include "charts/TrendInstance.h"
 #include "core/base/StatusDisplay.h"
+#include "core/numerics/Round.h"
 
 namespace {
 
@@ -37,6 +39,35 @@ public:
 
 private:
     MxChart* m_chart;
+};
+
+// Clips the painter to a rectangle of whole pixels, its right and bottom
+// edges included as every figure includes them, within any clipping it
+// had; puts the old clipping back, also when drawing raises.
+class ChartClip
+{
+public:
+    ChartClip(QPainter& canvas, const QRectF& r)
+        : m_canvas(canvas), m_hadClipping(canvas.hasClipping()), m_old(canvas.clipRegion())
+    {
+        const QRect pixels(QPoint(RoundInt(r.left()), RoundInt(r.top())),
+                           QPoint(RoundInt(r.right()), RoundInt(r.bottom())));
+        m_canvas.setClipRect(pixels, m_hadClipping ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    ~ChartClip()
+    {
+        if (m_hadClipping)
+            m_canvas.setClipRegion(m_old);
+        else
+            m_canvas.setClipping(false);
+    }
+    ChartClip(const ChartClip&) = delete;
+    ChartClip& operator=(const ChartClip&) = delete;
+
+private:
+    QPainter& m_canvas;
+    bool m_hadClipping;
+    QRegion m_old;
 };
 
 bool IsDoubleYType(int type)
@@ -460,17 +491,24 @@ void MxChartPlot::ShowStatus(int index) const
 void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r)
 {
     const int n = static_cast<int>(systems.size());
-    for (int pass : {CoordPass::Regions, CoordPass::Bands})
-        for (int i = 0; i < n; ++i)
-            systems[i].system->DrawPass(canvas, pass, i);
-    for (int i = 0; i < 3; ++i)
-        if (MxIntervalAxis* axis = GetIntervalAxis(i))
-            axis->DrawGrid(canvas);
-    for (int pass : {CoordPass::Bars, CoordPass::Intervals, CoordPass::Lines})
-        for (int i = 0; i < n; ++i) {
-            systems[i].system->DrawPass(canvas, pass, i);
-            ShowStatus(i);
-        }
+    {
+        // The chart area painted over below cuts what these passes draw
+        // beyond the plot box, but only within the chart's rectangle: a bar
+        // rising from far below a raised minimum would reach past it (into
+        // the next cell of a diagram), so the passes are clipped to it.
+        const ChartClip clip(canvas, r);
+        for (int pass : {CoordPass::Regions, CoordPass::Bands})
+            for (int i = 0; i < n; ++i)
+                systems[i].system->DrawPass(canvas, pass, i);
+        for (int i = 0; i < 3; ++i)
+            if (MxIntervalAxis* axis = GetIntervalAxis(i))
+                axis->DrawGrid(canvas);
+        for (int pass : {CoordPass::Bars, CoordPass::Intervals, CoordPass::Lines})
+            for (int i = 0; i < n; ++i) {
+                systems[i].system->DrawPass(canvas, pass, i);
+                ShowStatus(i);
+            }
+    }
     // What the first passes drew beyond the plot box is cut off; markers
     // and texts stand over the box edge.
     FillBetween(canvas, m_chart->GetAreaElement(), r, m_plotBox);

@@ -399,11 +399,10 @@ void MxCoordSystem::DrawWhisker(QPainter& canvas, int element, double at, double
     MxValueAxis* axis = vertical ? m_yAxis : m_xAxis;
     const double from = axis->ValueToPos(value - below);
     const double to = axis->ValueToPos(value + above);
+    QLineF lines[3];
+    int count = 0;
     auto line = [&](double a1, double v1, double a2, double v2) {
-        if (vertical)
-            DrawLine(canvas, element, a1, v1, a2, v2);
-        else
-            DrawLine(canvas, element, v1, a1, v2, a2);
+        lines[count++] = vertical ? QLineF(a1, v1, a2, v2) : QLineF(v1, a1, v2, a2);
     };
     line(at, from, at, to);
     if (cap > 0) {
@@ -412,6 +411,7 @@ void MxCoordSystem::DrawWhisker(QPainter& canvas, int element, double at, double
         if (above > 0)
             line(at - cap, to, at + cap, to);
     }
+    DrawLines(canvas, element, lines, count);
 }
 
 void MxCoordSystem::DrawErrorBox(QPainter& canvas, int element, double x, double y, double xBelow, double xAbove,
@@ -451,9 +451,16 @@ bool MxCoordSystem::TextCollides(double anchorX, double anchorY, double w, doubl
     AMxMetaSeries* meta = GetMetaSeries();
     if (!categories)
         return false;
-    for (int i = 0; i < categories->GetCount(); ++i) {
-        const double px = m_xAxis->ValueToPos(categories->GetValue(i, SeriesValue::Plotted, meta, true));
-        const double py = m_yAxis->ValueToPos(m_series->GetValue(i, SeriesValue::Plotted, meta, true));
+    const int count = categories->GetCount();
+    // Within a drawing the points were read already.
+    const bool read = m_pointsRead && static_cast<int>(m_points.size()) == count;
+    for (int i = 0; i < count; ++i) {
+        const double x = read ? m_points[static_cast<std::size_t>(i)].x
+                              : categories->GetValue(i, SeriesValue::Plotted, meta, true);
+        const double y = read ? m_points[static_cast<std::size_t>(i)].y
+                              : m_series->GetValue(i, SeriesValue::Plotted, meta, true);
+        const double px = m_xAxis->ValueToPos(x);
+        const double py = m_yAxis->ValueToPos(y);
         if (std::isnan(px) || std::isnan(py))
             continue;
         const double dx = vertical ? py - anchorY : px - anchorX;
@@ -499,10 +506,12 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     QPointF previous;
     AreaEdge lastEdge;
     int running = 0;
-    for (int i = 0; i < categories->GetCount(); ++i) {
-        double x = categories->GetValue(i, SeriesValue::Plotted, meta, true);
-        const double y = m_series->GetValue(i, SeriesValue::Plotted, meta, true);
-        const double n = m_series->GetValue(i, SeriesValue::Count, meta, true);
+    ReadPoints(categories);
+    const int count = static_cast<int>(m_points.size());
+    for (int i = 0; i < count; ++i) {
+        double x = m_points[i].x;
+        const double y = m_points[i].y;
+        const double n = m_points[i].n;
         // Lengths beyond 98 % of Linf have no age of their own.
         if (ageLength && x == m_growth.LifeSpan)
             x = kNaN;
@@ -526,8 +535,13 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
                 // A gap of an interpolated area has no value to lie outside
                 // the Y axis; it only needs its category on the X axis.
                 visible = !xAxis->IsContinuous() || (x >= xAxis->GetMin() && x <= xAxis->GetMax());
+            else if (pass == CoordPass::Bars)
+                // A bar beyond the Y limits is drawn and cut at the plot box
+                // by the chart area painted over it; only its category must
+                // lie on the X axis.
+                visible = !m_series->IsOutsideXAxis(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
             else
-                visible = !m_series->IsOutsideAxes(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
+                visible = !IsOutside(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
         }
         switch (pass) {
         case CoordPass::Bars:
@@ -587,6 +601,29 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     }
     if (pass == CoordPass::Texts)
         DrawTotals(canvas);
+}
+
+void MxCoordSystem::ReadPoints(MxSeries* categories)
+{
+    if (m_pointsRead)
+        return;
+    AMxMetaSeries* meta = GetMetaSeries();
+    const int count = std::max(0, categories->GetCount());
+    m_points.clear();
+    m_points.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_points.push_back({categories->GetValue(i, SeriesValue::Plotted, meta, true),
+                            m_series->GetValue(i, SeriesValue::Plotted, meta, true),
+                            m_series->GetValue(i, SeriesValue::Count, meta, true), -1});
+    m_pointsRead = true;
+}
+
+bool MxCoordSystem::IsOutside(int i)
+{
+    PointValues& point = m_points[static_cast<std::size_t>(i)];
+    if (point.outside < 0)
+        point.outside = m_series->IsOutsideAxes(i, point.y) ? 1 : 0;
+    return point.outside == 1;
 }
 
 void MxCoordSystem::DrawBar(QPainter& canvas, int i, double x, double y, int element, bool missing, AreaEdge& last)
@@ -691,21 +728,6 @@ void MxCoordSystem::DrawPointText(QPainter& canvas, int i, double x, double y, d
     if (!layout)
         return;
 
-    // The anchor: the top of the highest whisker shown.
-    double reach = 0;
-    auto reachOf = [&](bool shown, int kind) {
-        const double v = m_series->GetValue(i, kind, meta, true);
-        if (shown && !std::isnan(v))
-            reach = std::max(reach, v);
-    };
-    reachOf(meta->GetShowSEInterval(), SeriesValue::SEHigh);
-    reachOf(meta->GetShowSDInterval(), SeriesValue::SDHigh);
-    reachOf(meta->GetShowCI(), SeriesValue::CIHigh);
-    double anchorY = m_yAxis->ValueToPos(y + reach);
-    double anchorX = m_xAxis->ValueToPos(x);
-    const bool xVertical = m_xAxis->GetChartAxis()->GetDirection() % 2 == 1;
-    bool vertical = chart->GetVerticalObjectText() || meta->GetVerticalText();
-
     QStringList parts;
     if (meta->GetShowSampleSize() && !std::isnan(n))
         parts << QString::number(Round(n));
@@ -741,6 +763,23 @@ void MxCoordSystem::DrawPointText(QPainter& canvas, int i, double x, double y, d
     }
     if (text.isEmpty())
         return;
+
+    // The anchor: the top of the highest whisker shown.
+    double reach = 0;
+    auto reachOf = [&](bool shown, int kind) {
+        if (!shown)
+            return;
+        const double v = m_series->GetValue(i, kind, meta, true);
+        if (!std::isnan(v))
+            reach = std::max(reach, v);
+    };
+    reachOf(meta->GetShowSEInterval(), SeriesValue::SEHigh);
+    reachOf(meta->GetShowSDInterval(), SeriesValue::SDHigh);
+    reachOf(meta->GetShowCI(), SeriesValue::CIHigh);
+    double anchorY = m_yAxis->ValueToPos(y + reach);
+    double anchorX = m_xAxis->ValueToPos(x);
+    const bool xVertical = m_xAxis->GetChartAxis()->GetDirection() % 2 == 1;
+    bool vertical = chart->GetVerticalObjectText() || meta->GetVerticalText();
 
     // Placement.
     const double scale = Scale();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 #include "charts/DirectedGraphObject.h"
 
 class AMxMetaSeries;
@@ -166,10 +168,24 @@ private:
     void NoteMissingGrowth();
 
 private:
+    // The values of point I of the drawn series, read once per drawing (the
+    // system lives for one drawing) and used by every pass.
+    struct PointValues
+    {
+        double x;
+        double y;
+        double n;
+        int outside;  // IsOutsideAxes: -1 not asked yet
+    };
+    void ReadPoints(MxSeries* categories);
+    bool IsOutside(int i);
+
     IMxCoordSystemPlot* m_plot;
     MxValueAxis* m_xAxis = nullptr;
     MxValueAxis* m_yAxis = nullptr;
     MxSeries* m_series;
     double m_extraValue;
     MxCoordGrowth m_growth;
+    std::vector<PointValues> m_points;
+    bool m_pointsRead = false;
 };

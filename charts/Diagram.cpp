@@ -1,5 +1,7 @@
 #include "charts/Diagram.h"
 
+#include "charts/DiagramTargetPlot.h"
+
 IMxDiagramTargetView* DiagramTargetViewOf(const IDiagramTarget* target)
 {
     IDiagramParent* parent = target ? target->GetDiagramParent() : nullptr;
@@ -28,4 +30,9 @@ void RemoveFromAllDiagrams(IDiagramTarget* target, QObject* node)
             }
         }
     }
+}
+
+std::unique_ptr<MxDiagramTargetPlot> IDiagramTarget::CreatePlot(QObject*)
+{
+    return nullptr;
 }

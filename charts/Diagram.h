@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QPointF>
 
 class IDiagramParent;
 class IMxDiagramTargetView;
+class MxDiagramTargetPlot;
+class QObject;
 
 // What a diagram can show: a chart or another diagram.  Charts and
 // diagrams are nodes; a diagram refers to its members without owning them.
@@ -16,6 +20,10 @@ public:
     virtual void SetPersistent(bool value) = 0;
     // The owner that shows the target's picture; none.
     virtual IDiagramParent* GetDiagramParent() const = 0;
+    // The plot that draws the target, made for one drawing (in a view or in
+    // a diagram's cell) and freed after it; none for a target that draws
+    // nothing.
+    virtual std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject* owner);
 };
 
 // The owner of charts and diagrams (an analysis, the selectivity program)

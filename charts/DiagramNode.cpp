@@ -338,7 +338,7 @@ void MxDiagram::SetPersistent(bool value, Path& path)
     }
 }
 
-std::unique_ptr<IMxMemberPlot> MxDiagram::CreatePlot(QObject*)
+std::unique_ptr<MxDiagramTargetPlot> MxDiagram::CreatePlot(QObject*)
 {
     return std::make_unique<MxDiagramPlot>(this);
 }

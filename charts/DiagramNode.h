@@ -36,8 +36,7 @@ class MxDiagram : public AVisibleNodeComponentImpl,
                   public IDiagram,
                   public IDiagramTarget,
                   public IMxChartSelection,
-                  public IGraphLayoutOwner,
-                  public IMxMemberPlotSource
+                  public IGraphLayoutOwner
 {
     Q_OBJECT
 public:
@@ -191,7 +190,7 @@ public:
     IGraphLayout* GetLayoutSubObject(int index) const override;
 
     // The plot that draws the diagram once (MxDiagramPlot).
-    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) override;
+    std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject* owner) override;
 
     // --- node ------------------------------------------------------------------
     int GetImageIndex() const override { return m_persistent ? kKeptImage : kTemporaryImage; }

@@ -77,8 +77,7 @@ QList<QRect> DiagramCells(const QRect& area, int count, int columns)
 }
 
 MxDiagramPlot::MxDiagramPlot(MxDiagram* diagram)
-    : MxDirectedGraphObject(1.0, 0, false, QPointF(0, 0), diagram ? diagram->GetLayout() : nullptr),
-      m_diagram(diagram)
+    : MxDiagramTargetPlot(diagram ? diagram->GetLayout() : nullptr), m_diagram(diagram)
 {
 }
 
@@ -203,14 +202,20 @@ void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double s
     }
     const QList<QRect> cells = DiagramCells(area, count, columns);
     for (int i = 0; i < count; ++i) {
-        auto* source = dynamic_cast<IMxMemberPlotSource*>(members.at(i).second);
-        if (!source)
+        IDiagramTarget* member = members.at(i).second;
+        if (!member)
             continue;
         // The plot is freed also when its drawing raises; the exception
         // then ends the diagram's drawing.
-        std::unique_ptr<IMxMemberPlot> plot = source->CreatePlot(nullptr);
-        if (plot)
-            plot->Draw(canvas, QRectF(cells.at(i).topLeft(), cells.at(i).bottomRight()), scale);
+        std::unique_ptr<MxDiagramTargetPlot> plot = member->CreatePlot(nullptr);
+        if (!plot)
+            continue;
+        plot->Draw(canvas, QRectF(cells.at(i).topLeft(), cells.at(i).bottomRight()), scale);
+        // A member's notice (growth parameters missing, say) reaches the
+        // user through the diagram's drawing, once however many members
+        // give it.
+        for (const QString& notice : plot->TakeNotices())
+            AddDrawingNotice(notice);
     }
 }
 

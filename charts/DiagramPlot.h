@@ -8,27 +8,10 @@
 #include <QSize>
 #include <QString>
 
-#include "charts/DirectedGraphObject.h"
+#include "charts/DiagramTargetPlot.h"
 
 class MxDiagram;
 class QPainter;
-
-// A plot drawn into one cell of a diagram (a chart's or a nested
-// diagram's), made for one drawing and freed after it.
-class IMxMemberPlot
-{
-public:
-    virtual ~IMxMemberPlot() = default;
-    virtual void Draw(QPainter& canvas, const QRectF& rect, double scale) = 0;
-};
-
-// A diagram member that makes the plot of its cell.
-class IMxMemberPlotSource
-{
-public:
-    virtual ~IMxMemberPlotSource() = default;
-    virtual std::unique_ptr<IMxMemberPlot> CreatePlot(QObject* owner) = 0;
-};
 
 // The grid of a diagram's members: the cell of each of Count members in
 // Columns columns (rows as needed) over Area.  Inner edges are whole units,
@@ -39,12 +22,14 @@ QList<QRect> DiagramCells(const QRect& area, int count, int columns);
 
 // Draws one diagram into a rectangle of a canvas: the area background, the
 // title, the two subtitles on their sides, the resolved members in a grid
-// and the legend text.  The analyses and the selectivity program override
-// single steps.
+// and the legend text.  Each member draws through its own plot; what the
+// members' drawings have to tell the user is collected with the diagram's
+// own notices.  The analyses and the selectivity program override single
+// steps.
 //
 //   MxDiagramPlot plot(diagram);
 //   plot.Draw(painter, QRectF(0, 0, 999, 699), 1.0);
-class MxDiagramPlot : public MxDirectedGraphObject, public IMxMemberPlot
+class MxDiagramPlot : public MxDiagramTargetPlot
 {
 public:
     explicit MxDiagramPlot(MxDiagram* diagram);

@@ -26,10 +26,9 @@ QStringList MxDiagramTargetPlot::TakeNotices()
 
 QStringList RenderDiagramTarget(IDiagramTarget* target, QImage& image, const QRectF& rect, double scale)
 {
-    auto* source = dynamic_cast<IMxMemberPlotSource*>(target);
-    if (!source || image.isNull())
+    if (!target || image.isNull())
         return {};
-    std::unique_ptr<IMxMemberPlot> plot = source->CreatePlot(nullptr);
+    std::unique_ptr<MxDiagramTargetPlot> plot = target->CreatePlot(nullptr);
     if (!plot)
         return {};
     {
@@ -37,6 +36,5 @@ QStringList RenderDiagramTarget(IDiagramTarget* target, QImage& image, const QRe
         PainterCanvas canvas(painter);
         plot->Draw(painter, rect, scale);
     }
-    auto* targetPlot = dynamic_cast<MxDiagramTargetPlot*>(plot.get());
-    return targetPlot ? targetPlot->TakeNotices() : QStringList();
+    return plot->TakeNotices();
 }

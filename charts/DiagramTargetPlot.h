@@ -3,7 +3,6 @@
 #include <QRectF>
 #include <QStringList>
 
-#include "charts/DiagramPlot.h"
 #include "charts/DirectedGraphObject.h"
 
 class IDiagramTarget;
@@ -14,15 +13,15 @@ class QImage;
 // growth parameter, say) is collected as notices: nothing opens a box while
 // a picture is painted, the caller shows them once the painter has ended.
 //
-//   std::unique_ptr<IMxMemberPlot> plot = chart->CreatePlot(nullptr);
+//   std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
 //   plot->Draw(painter, QRectF(0, 0, 799, 599), 1.0);
-//   QStringList notices = static_cast<MxDiagramTargetPlot&>(*plot).TakeNotices();
-class MxDiagramTargetPlot : public MxDirectedGraphObject, public IMxMemberPlot
+//   QStringList notices = plot->TakeNotices();
+class MxDiagramTargetPlot : public MxDirectedGraphObject
 {
 public:
     explicit MxDiagramTargetPlot(IGraphLayout* layout);
 
-    void Draw(QPainter& canvas, const QRectF& rect, double scale) override = 0;
+    virtual void Draw(QPainter& canvas, const QRectF& rect, double scale) = 0;
 
     // A notice for the user, kept once per text.
     void AddDrawingNotice(const QString& text);

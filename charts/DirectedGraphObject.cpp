@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 #include <QFontMetrics>
@@ -219,7 +220,7 @@ void MxDirectedGraphObject::Note(QPainter& canvas, const QString& kind, int elem
                                  const QList<QPoint>& points) const
 {
     MxGraphCanvas* attached = MxGraphCanvas::Of(canvas);
-    if (!attached || m_inShadow)
+    if (!attached || !attached->Records() || m_inShadow)
         return;
     DrawnPrimitive figure;
     figure.kind = kind;
@@ -321,6 +322,24 @@ void MxDirectedGraphObject::DrawSegment(QPainter& canvas, int element, QPointF p
 void MxDirectedGraphObject::DrawLine(QPainter& canvas, int element, double x1, double y1, double x2, double y2)
 {
     DrawSegment(canvas, element, QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void MxDirectedGraphObject::DrawLines(QPainter& canvas, int element, const QLineF* lines, int count)
+{
+    std::optional<LocalCanvasState> state;
+    for (int i = 0; i < count; ++i) {
+        const QLineF& line = lines[i];
+        if (!AllFinite({line.x1(), line.y1(), line.x2(), line.y2()}))
+            continue;
+        if (!state) {
+            state.emplace(canvas);
+            ApplyElementStyle(canvas, element);
+        }
+        const QPoint a = DevicePoint(line.x1(), line.y1());
+        const QPoint b = DevicePoint(line.x2(), line.y2());
+        canvas.drawLine(a, b);
+        Note(canvas, QStringLiteral("line"), element, {a, b});
+    }
 }
 
 void MxDirectedGraphObject::DrawStyledLine(QPainter& canvas, int element, double width, int penStyle,
@@ -602,7 +621,7 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
     else if (align.vertical == GraphAlign::Bottom)
         dy = h;
     const QRect covered(p.x() - dx, p.y() - dy, w, h);
-    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas)) {
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas); attached && attached->Records()) {
         DrawnPrimitive figure;
         figure.kind = QStringLiteral("text");
         figure.element = element;
@@ -664,7 +683,7 @@ void MxDirectedGraphObject::DrawTextLines(QPainter& canvas, int element, bool bo
             offset = (lineHeight - lineHeight0) / 2;
         else if (aligns.value(i) == 2)
             offset = lineHeight - lineHeight0;
-        if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas)) {
+        if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas); attached && attached->Records()) {
             DrawnPrimitive figure;
             figure.kind = QStringLiteral("text");
             figure.element = element;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QLineF>
 #include <QList>
 #include <QPen>
 #include <QPoint>
@@ -109,6 +110,9 @@ public:
     void DrawFrame(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner);
     void DrawSegment(QPainter& canvas, int element, QPointF p1, QPointF p2);
     void DrawLine(QPainter& canvas, int element, double x1, double y1, double x2, double y2);
+    // Several lines of one element, each as DrawLine draws it, with the
+    // element's pen set once.
+    void DrawLines(QPainter& canvas, int element, const QLineF* lines, int count);
     // A line with this colour, pen style and width (rounded) in place of
     // the element's; the layout has its own values back afterwards.
     void DrawStyledLine(QPainter& canvas, int element, double width, int penStyle, TColor color,

@@ -35,11 +35,11 @@ MxGraphCanvas* MxGraphCanvas::Of(const QPainter& painter)
 
 const QFontMetrics& MxGraphCanvas::Metrics(const QFont& font)
 {
-    const QString key = font.key();
-    auto found = m_metrics.find(key);
-    if (found == m_metrics.end())
-        found = m_metrics.insert(key, QFontMetrics(font, m_painter.device()));
-    return found.value();
+    for (const auto& known : m_metrics)
+        if (known.first == font)
+            return known.second;
+    m_metrics.append({font, QFontMetrics(font, m_painter.device())});
+    return m_metrics.last().second;
 }
 
 QSize MxGraphCanvas::TextSize(const QFont& font, const QString& text)

@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <utility>
+
 class QPainter;
 
 // One figure as it reached the canvas: the graph element it was drawn
@@ -51,7 +53,10 @@ public:
     // Width and line height of the text in the font.
     virtual QSize TextSize(const QFont& font, const QString& text);
     virtual int Ascent(const QFont& font);
-    // Called with every figure drawn (shadows not included).
+    // Whether the canvas wants Record called: a real drawing does not, so
+    // nothing is assembled for it.
+    virtual bool Records() const { return false; }
+    // Called with every figure drawn (shadows not included) when Records.
     virtual void Record(const DrawnPrimitive& primitive) { (void)primitive; }
 
 private:
@@ -59,7 +64,9 @@ private:
 
     QPainter& m_painter;
     MxGraphCanvas* m_previous;
-    QHash<QString, QFontMetrics> m_metrics;
+    // A drawing uses a handful of fonts: a short list compared by value
+    // beats hashing each font's description at every measurement.
+    QList<std::pair<QFont, QFontMetrics>> m_metrics;
 };
 
 // The canvas of real drawings: a painter on an image or a printer, text

@@ -3,6 +3,7 @@
 #include <QSizeF>
 #include <QString>
 
+class MxSeries;
 class QPainter;
 
 #include "charts/ValueAxis.h"
@@ -104,6 +105,18 @@ private:
     int m_outwardSide = 0;
     bool m_secondLineSeen = false;
     MxIntervalAxis* m_plotAxes[3] = {nullptr, nullptr, nullptr};
+    // The widest category label, measured once for the categories it was
+    // measured over (the layout asks for it many times per drawing).
+    struct LabelWidth
+    {
+        const QPainter* canvas = nullptr;
+        const MxSeries* categories = nullptr;
+        int count = -1;
+        int firstIndex = 0;
+        double scale = 0;
+        double width = 0;
+    };
+    LabelWidth m_labelWidth;
 };
 
 // The widest category label of the axis' category series over the points

@@ -170,8 +170,20 @@ double MxIntervalAxis::GetMaxTickTextWidth(QPainter& canvas)
     if (!axis)
         return 0;
     const auto width = [&](const QString& text) { return double(TextWidth(canvas, kGeTickLabel, text)); };
-    if (!axis->IsContinuous() && !ShowsCategoryNumbers())
-        return MaxCategoryLabelWidth(axis, *this, canvas, kGeTickLabel);
+    if (!axis->IsContinuous() && !ShowsCategoryNumbers()) {
+        // On an axis that is not continuous every category is inside the
+        // axes: the width depends on the labels alone.
+        const MxSeries* categories = axis->GetCategoryMxSeries();
+        LabelWidth& known = m_labelWidth;
+        if (!categories || known.canvas != &canvas || known.categories != categories
+            || known.count != categories->GetCount() || known.firstIndex != categories->GetFirstIndex()
+            || known.scale != Scale()) {
+            known = {&canvas, categories, categories ? categories->GetCount() : -1,
+                     categories ? categories->GetFirstIndex() : 0, Scale(),
+                     MaxCategoryLabelWidth(axis, *this, canvas, kGeTickLabel)};
+        }
+        return known.width;
+    }
     if (axis->IsDateAxis()) {
         if (axis->GetTimeIntervals())
             return width(GetMonthCount() < 3 ? QStringLiteral("MMM") : QStringLiteral("YYYY"));

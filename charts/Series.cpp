@@ -61,9 +61,42 @@ MxChart* MxSeries::GetChart() const
     return m_axis ? m_axis->GetMxChart() : nullptr;
 }
 
-bool MxSeries::IsShown() const
+MxSeries::DrawingMemo* MxSeries::Memo() const
+{
+    MxChart* chart = GetChart();
+    const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
+    if (generation == 0)
+        return nullptr;
+    if (m_memo.generation != generation)
+        m_memo = DrawingMemo{generation};
+    return &m_memo;
+}
+
+MxChartAxis* MxSeries::OwnMetaAxis() const
+{
+    DrawingMemo* memo = Memo();
+    if (!memo)
+        return MetaAxis(m_metaSeries);
+    if (!memo->metaAxisKnown) {
+        memo->metaAxis = MetaAxis(m_metaSeries);
+        memo->metaAxisKnown = true;
+    }
+    return memo->metaAxis;
+}
+
+bool MxSeries::IsShownUncached() const
 {
     return m_metaSeries && m_metaSeries->GetShowSeries() && m_metaSeries->GetCaption() != QLatin1String("NA");
+}
+
+bool MxSeries::IsShown() const
+{
+    DrawingMemo* memo = Memo();
+    if (!memo)
+        return IsShownUncached();
+    if (memo->shown < 0)
+        memo->shown = IsShownUncached() ? 1 : 0;
+    return memo->shown == 1;
 }
 
 void MxSeries::ResetMinMax()
@@ -124,10 +157,23 @@ QList<const AMxMetaSeries*> SplitNeighbours(const MxChart* chart, const AMxMetaS
 
 }  // namespace
 
+const MxSeries::SplitPlace& MxSeries::SplitPlaceOf(DrawingMemo& memo, const AMxMetaSeries* meta) const
+{
+    for (const SplitPlace& place : memo.splits)
+        if (place.meta == meta)
+            return place;
+    const QList<const AMxMetaSeries*> neighbours = SplitNeighbours(GetChart(), meta);
+    memo.splits.push_back({meta, std::max(0, static_cast<int>(neighbours.indexOf(meta))),
+                           static_cast<int>(neighbours.size())});
+    return memo.splits.back();
+}
+
 int MxSeries::GetSplitCount(const AMxMetaSeries* meta) const
 {
     if (!m_axis || !m_axis->GetSplitSeries())
         return 1;
+    if (DrawingMemo* memo = Memo())
+        return SplitPlaceOf(*memo, meta).count;
     return static_cast<int>(SplitNeighbours(GetChart(), meta).size());
 }
 
@@ -135,6 +181,8 @@ int MxSeries::GetSplitSlot(const AMxMetaSeries* meta) const
 {
     if (!m_axis || !m_axis->GetSplitSeries())
         return 0;
+    if (DrawingMemo* memo = Memo())
+        return SplitPlaceOf(*memo, meta).slot;
     return std::max(0, static_cast<int>(SplitNeighbours(GetChart(), meta).indexOf(meta)));
 }
 
@@ -173,7 +221,19 @@ bool MxSeries::ShowsCI() const
 
 MxSeries* MxSeries::StackNeighbour() const
 {
-    MxChartAxis* axis = MetaAxis(m_metaSeries);
+    DrawingMemo* memo = Memo();
+    if (!memo)
+        return FindStackNeighbour();
+    if (!memo->neighbourKnown) {
+        memo->neighbour = FindStackNeighbour();
+        memo->neighbourKnown = true;
+    }
+    return memo->neighbour;
+}
+
+MxSeries* MxSeries::FindStackNeighbour() const
+{
+    MxChartAxis* axis = OwnMetaAxis();
     if (!axis || !axis->GetStackSeries())
         return nullptr;
     const QList<AMxMetaSeries*> list = axis->GetSeriesList();
@@ -207,21 +267,25 @@ double MxSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
             return neighbour->GetValue(index, SeriesValue::Top, neighbour->GetMetaSeries(), false);
         return 0;
     case SeriesValue::Top: {
-        double v = GetValue(index, SeriesValue::Raw, meta, false);
-        if (!IsCategorySeries()) {
-            MxChartAxis* axis = MetaAxis(m_metaSeries);
-            const bool stacks = axis && axis->GetStackSeries();
-            if (!IsShown()) {
-                if (stacks)
-                    v = 0;
-            } else if (std::isnan(v)) {
-                if (m_metaSeries->GetSmoothedAreaBars() && m_metaSeries->GetInterpolateAreaBars())
-                    return InterpolateValue(index, 3);
-                if (stacks)
-                    v = 0;
+        // A stack's top is its neighbour's top plus the value, the
+        // neighbour's the next one's, and so on down the stack: within a
+        // drawing each is worked out once.
+        DrawingMemo* memo = !IsCategorySeries() && meta == m_metaSeries && index >= 0 ? Memo() : nullptr;
+        if (memo) {
+            const auto at = static_cast<std::size_t>(index);
+            if (at < memo->topKnown.size() && memo->topKnown[at])
+                return memo->tops[at];
+            if (at >= memo->tops.size()) {
+                const std::size_t size = std::max<std::size_t>(at + 1, static_cast<std::size_t>(std::max(0, GetCount())));
+                memo->tops.resize(size, 0.0);
+                memo->topKnown.resize(size, false);
             }
+            const double top = TopValue(index, meta);
+            memo->tops[at] = top;
+            memo->topKnown[at] = true;
+            return top;
         }
-        return GetValue(index, SeriesValue::Base, meta, false) + v;
+        return TopValue(index, meta);
     }
     case SeriesValue::Plotted: {
         const double b = GetValue(index, SeriesValue::Base, meta, false);
@@ -288,6 +352,25 @@ double MxSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
     }
 }
 
+double MxSeries::TopValue(int index, AMxMetaSeries* meta) const
+{
+    double v = GetValue(index, SeriesValue::Raw, meta, false);
+    if (!IsCategorySeries()) {
+        MxChartAxis* axis = OwnMetaAxis();
+        const bool stacks = axis && axis->GetStackSeries();
+        if (!IsShown()) {
+            if (stacks)
+                v = 0;
+        } else if (std::isnan(v)) {
+            if (m_metaSeries->GetSmoothedAreaBars() && m_metaSeries->GetInterpolateAreaBars())
+                return InterpolateValue(index, 3);
+            if (stacks)
+                v = 0;
+        }
+    }
+    return GetValue(index, SeriesValue::Base, meta, false) + v;
+}
+
 double MxSeries::GetValue(int index, int kind, AMxMetaSeries* meta, bool transform) const
 {
     double v = GetDataValue(index, kind, meta);
@@ -325,7 +408,7 @@ double MxSeries::AgeOf(int index, double value) const
         return value;
     const double linf = analysis->GetLinf();
     const double k = analysis->GetK();
-    MxChartAxis* metaAxis = MetaAxis(m_metaSeries);
+    MxChartAxis* metaAxis = OwnMetaAxis();
     if (!IsCategorySeries() && !m_metaSeries->HasSampleSize()) {
         if (!metaAxis || !metaAxis->IsScaleAxis()
             || !analysis->AxisHoldsVarKind(metaAxis->GetAxisIndex(), kVarKindIndividuals))
@@ -349,7 +432,7 @@ double MxSeries::TransformValue(int index, int kind, bool transform, double valu
         return value;
     double v = AgeOf(index, value);
 
-    MxChartAxis* metaAxis = MetaAxis(m_metaSeries);
+    MxChartAxis* metaAxis = OwnMetaAxis();
     if (((metaAxis && metaAxis->GetPercentage()) || (m_axis && m_axis->GetPercentage())) && m_stackedTotal > 0)
         v = v / m_stackedTotal * 100;
 
@@ -431,14 +514,24 @@ double MxSeries::InterpolateValue(int index, int side) const
 
 bool MxSeries::IsOutsideAxes(int index) const
 {
-    MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr;
-    if (m_axis && m_axis->IsContinuous()) {
-        const double x = categories ? categories->GetValue(index, SeriesValue::Plotted, nullptr, true) : kNaN;
-        if (std::isnan(x) || x < m_axis->GetMin() || x > m_axis->GetMax())
-            return true;
-    }
-    if (MxChartAxis* axis = MetaAxis(m_metaSeries)) {
-        const double y = GetValue(index, SeriesValue::Plotted, m_metaSeries, true);
+    return IsOutsideAxes(index, m_metaSeries ? GetValue(index, SeriesValue::Plotted, m_metaSeries, true) : kNaN);
+}
+
+bool MxSeries::IsOutsideXAxis(int index) const
+{
+    if (!m_axis || !m_axis->IsContinuous())
+        return false;
+    MxSeries* categories = m_axis->GetCategoryMxSeries();
+    const double x = categories ? categories->GetValue(index, SeriesValue::Plotted, nullptr, true) : kNaN;
+    return std::isnan(x) || x < m_axis->GetMin() || x > m_axis->GetMax();
+}
+
+bool MxSeries::IsOutsideAxes(int index, double plotted) const
+{
+    if (IsOutsideXAxis(index))
+        return true;
+    if (MxChartAxis* axis = OwnMetaAxis()) {
+        const double y = plotted;
         if (std::isnan(y) || y < axis->GetMin() || y > axis->GetMax())
             return true;
     }
@@ -458,7 +551,7 @@ void MxSeries::CalcTotalsAndRange()
     m_total = 0;
 
     if (!IsCategorySeries()) {
-        MxChartAxis* metaAxis = MetaAxis(m_metaSeries);
+        MxChartAxis* metaAxis = OwnMetaAxis();
         MxSeries* first = nullptr;
         if (metaAxis && metaAxis->GetStackSeries()) {
             const QList<AMxMetaSeries*> list = metaAxis->GetSeriesList();

@@ -122,6 +122,12 @@ public:
     double GetValue(int index, int kind) const override { return GetValue(index, kind, nullptr, false); }
     // The point lies outside the axes' ranges (a NaN coordinate counts).
     bool IsOutsideAxes(int index) const;
+    // The same with the point's plotted value (kind 3, transformed, for the
+    // meta-series) already at hand.
+    bool IsOutsideAxes(int index, double plotted) const;
+    // Only the X half of IsOutsideAxes: on a continuous X axis the
+    // category's centre is missing or outside the axis' range.
+    bool IsOutsideXAxis(int index) const;
     virtual void CalcTotalsAndRange();
     void ResetMinMax();
     void CalculateTrends(bool fit) override;
@@ -153,9 +159,41 @@ protected:
     MxChart* GetChart() const;
 
 private:
+    // Answers that hold while the chart's cache bracket is open (one
+    // drawing), so that a drawing does not work them out again for every
+    // point of every pass: whether the series is shown, its stack
+    // neighbour, its stacked tops, and the split slot and count of the
+    // meta-series that ask a category series.
+    struct SplitPlace
+    {
+        const AMxMetaSeries* meta;
+        int slot;
+        int count;
+    };
+    struct DrawingMemo
+    {
+        quint64 generation = 0;
+        int shown = -1;
+        bool metaAxisKnown = false;
+        MxChartAxis* metaAxis = nullptr;
+        bool neighbourKnown = false;
+        MxSeries* neighbour = nullptr;
+        std::vector<double> tops;
+        std::vector<bool> topKnown;
+        std::vector<SplitPlace> splits;
+    };
+    // The memo of the open bracket; none outside one.
+    DrawingMemo* Memo() const;
+    const SplitPlace& SplitPlaceOf(DrawingMemo& memo, const AMxMetaSeries* meta) const;
+    bool IsShownUncached() const;
+    // The axis of the meta-series; none for a category series.
+    MxChartAxis* OwnMetaAxis() const;
     // The series of the stacked neighbour on the meta-series' axis; none at
     // the bottom of the stack or without stacking.
     MxSeries* StackNeighbour() const;
+    MxSeries* FindStackNeighbour() const;
+    // Kind 2: the base plus the value (0 for a gap on a stacked axis).
+    double TopValue(int index, AMxMetaSeries* meta) const;
     double LogOf(double value) const;
     double AgeOf(int index, double value) const;
     double CalcMultipleYMinMax(bool max);
@@ -180,4 +218,5 @@ private:
     bool m_hasUnplottedPoints = false;
     int m_firstIndex = 0;
     int m_lastIndex = -1;
+    mutable DrawingMemo m_memo;
 };

@@ -23,6 +23,7 @@
 #include "core/base/BusyCursor.h"
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
+#include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
 #include "core/files/AtomicWrite.h"
 #include "core/files/FileDialog.h"
@@ -281,18 +282,17 @@ void MxDiagramTargetView::Draw()
     // A window picture keeps a frame of two pixels free at the right and
     // bottom.
     const int inset = m_fixedSize ? 1 : 3;
-    auto* source = dynamic_cast<IMxMemberPlotSource*>(m_target);
-    if (source && w > inset - 1 && h > inset - 1) {
+    QStringList notices;
+    if (m_target && w > inset - 1 && h > inset - 1) {
         const BusyCursor hourglass;
         const PreparingChartText status(AnalysisStatus(m_target));
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        std::unique_ptr<IMxMemberPlot> plot = source->CreatePlot(this);
         ++m_drawCount;
-        if (plot)
-            plot->Draw(painter, QRectF(0, 0, w - inset, h - inset), m_objectScale);
+        notices = RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(m_target), image, QRectF(0, 0, w - inset, h - inset), m_objectScale);
     }
     m_picture->SetPicture(image);
+    // The painter has ended: what the drawing had to tell is shown now.
+    for (const QString& notice : notices)
+        ShowInformation(notice);
 }
 
 void MxDiagramTargetView::Refresh()

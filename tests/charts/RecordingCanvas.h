@@ -42,6 +42,7 @@ private:
             return QSize(static_cast<int>(std::lround(0.6 * size * text.size())), static_cast<int>(size));
         }
         int Ascent(const QFont& font) override { return static_cast<int>(0.8 * Size(font)); }
+        bool Records() const override { return true; }
         void Record(const DrawnPrimitive& primitive) override { m_log << primitive; }
 
     private:

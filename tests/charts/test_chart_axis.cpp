@@ -62,6 +62,9 @@ TEST_F(ChartAxisTest, AutomaticLimitsAndIntervalsOfAValueAxis)
         {{0, 1234}, 0, 1400, 7, 2, 0},     // 1357.4: i 200
         {{0, 0.37}, 0, 0.5, 5, 5, 2},      // 0.407: i 0.1
         {{-3, 7}, -4, 8, 3, 4, 0},         // 8: range 11, i 4
+        // 43.3: range 36.3, i 8, limits 0..48; NiceInterval(48) = 10 does
+        // not divide 48, so the limits' 8 stays: 6 majors, not 4.8 -> 5.
+        {{7, 40}, 0, 48, 6, 5, 0},
     };
     for (const Case& c : cases) {
         MxChartAxis* y = ScaledY(c.values);

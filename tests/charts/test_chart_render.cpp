@@ -26,13 +26,17 @@ class ChartRenderTest : public StubChartTest
 {
 protected:
     // Three bars, the second above the fixed Y maximum of 10.
-    void BarChart()
+    void BarChart(std::vector<double> values = {4, 25, 7}, double min = kNaN, double max = 10)
     {
         NewChart({"A", "B", "C"});
-        MxMetaSeries* bars = chart->AddValues(ChartAxisIndex::Y, "Catch", {4, 25, 7}, true);
+        MxMetaSeries* bars = chart->AddValues(ChartAxisIndex::Y, "Catch", std::move(values), true);
         MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
         y->SetDefaultMax(false);
-        y->SetMax(10);
+        y->SetMax(max);
+        if (!std::isnan(min)) {
+            y->SetDefaultMin(false);
+            y->SetMin(min);
+        }
         IGraphLayout* layout = chart->GetLayout();
         layout->SetFillColor(kGeChartArea, MakeRGB(160, 160, 160));
         layout->SetFillStyle(kGeChartArea, 0);
@@ -52,14 +56,29 @@ protected:
             own->SetShadow(e, false);
         }
     }
-    QImage Render(QStringList* notices = nullptr)
+    QImage Render(QStringList* notices = nullptr, const QRectF& r = QRectF(0, 0, 799, 599))
     {
         QImage image(800, 600, QImage::Format_RGB32);
         image.fill(Qt::black);
-        const QStringList got = RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0);
+        const QStringList got = RenderDiagramTarget(chart, image, r, 1.0);
         if (notices)
             *notices = got;
         return image;
+    }
+    // The plot box of the chart drawn into R.
+    QRectF PlotBox(const QRectF& r = QRectF(0, 0, 799, 599))
+    {
+        MxChartPlot plot(chart);
+        QImage scratch(800, 600, QImage::Format_RGB32);
+        QPainter painter(&scratch);
+        plot.Draw(painter, r, 1.0);
+        return plot.GetPlotBox();
+    }
+    // The middle of bar I (of three) at height Y.
+    static QColor BarPixel(const QImage& image, const QRectF& box, int i, int y)
+    {
+        const int third = static_cast<int>(box.width() / 3);
+        return image.pixelColor(static_cast<int>(box.left()) + i * third + third / 2, y);
     }
 
     ScopedLocaleSettings locale{QStringLiteral("en_US")};
@@ -91,6 +110,35 @@ TEST_F(ChartRenderTest, RenderingDrawsWhatThePlotDrawsAndCutsAtThePlotBox)
         for (int y = 0; y < 100 && !legend; ++y)
             legend = image.pixelColor(x, y) != kGrey;
     EXPECT_TRUE(legend);
+}
+
+TEST_F(ChartRenderTest, BarsBeyondTheYLimitsAreDrawnAndCutAtThePlotBox)
+{
+    // 25 above the fixed maximum 10: the bar reaches the box's top edge
+    // and stops there; 4 and 7 end inside.
+    BarChart();
+    QImage image = Render();
+    QRectF box = PlotBox();
+    const int top = static_cast<int>(box.top());
+    EXPECT_EQ(BarPixel(image, box, 1, top + 3), QColor(Qt::red));
+    EXPECT_EQ(BarPixel(image, box, 1, top - 3), kGrey);
+    EXPECT_EQ(BarPixel(image, box, 0, top + 3), QColor(Qt::white));
+
+    // Fixed 5..30: the bar of 25 rises from 0, far below the box, and is
+    // cut at its bottom edge; the bar of 4 lies wholly below the box.
+    // Drawn into the upper half of the image the chart leaves the lower
+    // half as it was: nothing of a bar reaches below the chart.
+    const QRectF upper(0, 0, 799, 299);
+    BarChart({4, 25, 7}, 5, 30);
+    image = Render(nullptr, upper);
+    box = PlotBox(upper);
+    const int bottom = static_cast<int>(box.bottom());
+    EXPECT_EQ(BarPixel(image, box, 1, bottom - 3), QColor(Qt::red));
+    EXPECT_EQ(BarPixel(image, box, 1, bottom + 3), kGrey);
+    EXPECT_EQ(BarPixel(image, box, 0, bottom - 3), QColor(Qt::white));
+    for (int i = 0; i < 3; ++i)
+        for (int y : {300, 350, 599})
+            EXPECT_EQ(BarPixel(image, box, i, y), QColor(Qt::black)) << i << " " << y;
 }
 
 TEST_F(ChartRenderTest, GrowthNoticeComesBackOnceAfterPaintingNotAsABox)

@@ -8,25 +8,29 @@
 
 #include "charts/DiagramNode.h"
 #include "charts/DiagramPlot.h"
+#include "charts/DiagramTargetPlot.h"
+#include "tests/charts/StubChart.h"
 #include "tests/core/NodeTestSupport.h"
 
 namespace {
 
 // A member that records the cell it was given and fills it, optionally
 // spilling Spill pixels past its right edge, or raises.
-class StubMember : public AVisibleNodeComponentImpl, public IDiagramTarget, public IMxMemberPlotSource
+class StubMember : public AVisibleNodeComponentImpl, public IDiagramTarget
 {
 public:
-    class Plot : public IMxMemberPlot
+    class Plot : public MxDiagramTargetPlot
     {
     public:
-        explicit Plot(StubMember* member) : member(member) { ++member->plotsAlive; }
+        explicit Plot(StubMember* member) : MxDiagramTargetPlot(nullptr), member(member) { ++member->plotsAlive; }
         ~Plot() override { --member->plotsAlive; }
         void Draw(QPainter& canvas, const QRectF& rect, double) override
         {
             member->cells << rect;
             if (member->raises)
                 throw std::runtime_error("member fails");
+            if (!member->notice.isEmpty())
+                AddDrawingNotice(member->notice);
             canvas.fillRect(QRectF(rect.topLeft(), rect.bottomRight() + QPointF(member->spill + 1, 1)),
                             member->colour);
         }
@@ -36,12 +40,13 @@ public:
     bool GetPersistent() const override { return true; }
     void SetPersistent(bool) override {}
     IDiagramParent* GetDiagramParent() const override { return nullptr; }
-    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject*) override { return std::make_unique<Plot>(this); }
+    std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject*) override { return std::make_unique<Plot>(this); }
 
     QList<QRectF> cells;
     QColor colour = Qt::red;
     int spill = 0;
     bool raises = false;
+    QString notice;
     int plotsAlive = 0;
 };
 
@@ -154,6 +159,26 @@ TEST_F(DiagramPlotTest, ThreeMembersFillTheirCellsInsideTheMargins)
     EXPECT_EQ(image.pixelColor(700, 500), area);
     EXPECT_EQ(image.pixelColor(500, 690), area);
     image.save("/tmp/diagram_plot_three.png");
+}
+
+TEST_F(DiagramPlotTest, AMemberChartsGrowthNoticeComesBackOnceFromTheDiagram)
+{
+    // Two charts plotting growth curves without growth parameters: the
+    // diagram's drawing hands the notice back once, after painting.
+    static StubChartAnalysis noGrowth;
+    MxDiagram* diagram = NewDiagram({});
+    for (int c = 0; c < 2; ++c) {
+        auto* chart = StubChart::Create<StubChart>(items, nullptr, QStringLiteral("Chart"));
+        chart->SetPlotType(PlotType::ScatterSingleY);
+        chart->analysis = &noGrowth;
+        chart->starts = {2000, 2001, 2002};
+        chart->widths = {0, 0, 0};
+        chart->AddValues(ChartAxisIndex::Y, "Length", {10, 20, 30})->SetPlotVBGF(true);
+        diagram->AddLink(chart, true);
+    }
+    QImage image(1000, 700, QImage::Format_RGB32);
+    EXPECT_EQ(RenderDiagramTarget(diagram, image, QRectF(0, 0, 999, 699), 1.0),
+              QStringList{"von Bertalanffy growth parameters are missing or inncorrect in the analysis properties"});
 }
 
 TEST_F(DiagramPlotTest, UnresolvedLinksTakeNoCell)

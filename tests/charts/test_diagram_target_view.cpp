@@ -30,13 +30,13 @@ namespace {
 
 // A target whose plot records its rectangle and scale and fills the
 // rectangle red.
-class RecordingTarget : public AVisibleNodeComponentImpl, public IDiagramTarget, public IMxMemberPlotSource
+class RecordingTarget : public AVisibleNodeComponentImpl, public IDiagramTarget
 {
 public:
-    class Plot : public IMxMemberPlot
+    class Plot : public MxDiagramTargetPlot
     {
     public:
-        explicit Plot(RecordingTarget* target) : target(target) {}
+        explicit Plot(RecordingTarget* target) : MxDiagramTargetPlot(nullptr), target(target) {}
         void Draw(QPainter& canvas, const QRectF& rect, double scale) override
         {
             target->rects << rect;
@@ -49,7 +49,7 @@ public:
     bool GetPersistent() const override { return true; }
     void SetPersistent(bool) override {}
     IDiagramParent* GetDiagramParent() const override { return nullptr; }
-    std::unique_ptr<IMxMemberPlot> CreatePlot(QObject*) override { return std::make_unique<Plot>(this); }
+    std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject*) override { return std::make_unique<Plot>(this); }
 
     QList<QRectF> rects;
     QList<double> scales;
