@@ -6,6 +6,7 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
+#include "analyses/AxisSettings.h"
 #include "analyses/DataRecord.h"
 #include "charts/GroupTable.h"
 #include "core/base/MessageService.h"

@@ -28,24 +28,9 @@
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/PageControls.h"
 
 namespace {
-
-template <class T>
-T* PageControl(const QObject& parent, const char* name)
-{
-    T* control = parent.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
-QStringList ComboTexts(const QComboBox* combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
 
 QStringList ListTexts(const QTreeWidget* list)
 {
@@ -132,57 +117,57 @@ TEST_F(ChartTypePageTest, TypeChangesKeepOrEmptyTheSeriesList)
     AddSeries(individuals, 0, 0);
     AddSeries(weight, 0, 1);
     TfrmAnalysisChart page(nullptr, *chart);
-    auto* type = PageControl<QComboBox>(page, "cbChartType");
-    auto* list = PageControl<QTreeWidget>(page, "lvSeries");
-    EXPECT_EQ(ComboTexts(type), (QStringList{"Category (single Y axis)", "Category (double Y axis)",
+    auto* type = Control<QComboBox>(page, "cbChartType");
+    auto* list = Control<QTreeWidget>(page, "lvSeries");
+    EXPECT_EQ(ComboItems(type), (QStringList{"Category (single Y axis)", "Category (double Y axis)",
                                              "Category (multiple Y axis)", "Scatter (single Y axis)",
                                              "Scatter (double Y axis)", "Scatter (multiple Y axis)"}));
     EXPECT_EQ(list->topLevelItemCount(), 2);
 
     Choose(type, 1);
     EXPECT_EQ(list->topLevelItemCount(), 2) << "0 to 1 keeps the series";
-    EXPECT_EQ(ComboTexts(PageControl<QComboBox>(page, "cbPlotAxis")), (QStringList{"Y1", "Y2"}));
+    EXPECT_EQ(ComboItems(Control<QComboBox>(page, "cbPlotAxis")), (QStringList{"Y1", "Y2"}));
 
     Choose(type, 3);
     EXPECT_EQ(list->topLevelItemCount(), 0);
-    EXPECT_EQ(PageControl<QLabel>(page, "lblScatter")->text(), "X values");
-    EXPECT_EQ(PageControl<QGroupBox>(page, "gbSeries")->title(), "Y values");
-    EXPECT_TRUE(PageControl<QLineEdit>(page, "ebScatter")->isEnabled());
-    EXPECT_EQ(ComboTexts(PageControl<QComboBox>(page, "cbXDimension")),
+    EXPECT_EQ(Control<QLabel>(page, "lblScatter")->text(), "X values");
+    EXPECT_EQ(Control<QGroupBox>(page, "gbSeries")->title(), "Y values");
+    EXPECT_TRUE(Control<QLineEdit>(page, "ebScatter")->isEnabled());
+    EXPECT_EQ(ComboItems(Control<QComboBox>(page, "cbXDimension")),
               (QStringList{f.analysis->Axis(0)->GetCaption(), f.analysis->Axis(1)->GetCaption(), f.analysis->Axis(2)->GetCaption()}));
 
     Choose(type, 5);
-    EXPECT_EQ(PageControl<QLabel>(page, "lblScatter")->text(), "Y values");
-    EXPECT_EQ(PageControl<QGroupBox>(page, "gbSeries")->title(), "&Series");
+    EXPECT_EQ(Control<QLabel>(page, "lblScatter")->text(), "Y values");
+    EXPECT_EQ(Control<QGroupBox>(page, "gbSeries")->title(), "&Series");
 }
 
 TEST_F(ChartTypePageTest, DimensionsAndPlotAxesOfMultipleY)
 {
     TfrmAnalysisChart page(nullptr, *chart);
-    auto* type = PageControl<QComboBox>(page, "cbChartType");
-    auto* x = PageControl<QComboBox>(page, "cbXDimension");
-    auto* y = PageControl<QComboBox>(page, "cbYDimension");
-    auto* plotAxis = PageControl<QComboBox>(page, "cbPlotAxis");
+    auto* type = Control<QComboBox>(page, "cbChartType");
+    auto* x = Control<QComboBox>(page, "cbXDimension");
+    auto* y = Control<QComboBox>(page, "cbYDimension");
+    auto* plotAxis = Control<QComboBox>(page, "cbPlotAxis");
     const QString rows = f.analysis->Axis(0)->GetCaption();
     const QString columns = f.analysis->Axis(1)->GetCaption();
     EXPECT_FALSE(y->isEnabled());
-    EXPECT_EQ(ComboTexts(plotAxis), QStringList{"Y"});
+    EXPECT_EQ(ComboItems(plotAxis), QStringList{"Y"});
 
     Choose(type, 2);
     EXPECT_EQ(page.ChosenXDimension(), 0);
-    EXPECT_EQ(ComboTexts(y), QStringList{columns}) << "X rows";
+    EXPECT_EQ(ComboItems(y), QStringList{columns}) << "X rows";
     EXPECT_TRUE(y->isEnabled());
     Choose(x, 2);
-    EXPECT_EQ(ComboTexts(y), (QStringList{rows, columns})) << "X pages";
+    EXPECT_EQ(ComboItems(y), (QStringList{rows, columns})) << "X pages";
     // Y by Species: the rows axis is not ordered.
     Choose(y, 0);
-    EXPECT_EQ(ComboTexts(plotAxis), QStringList{"Z"});
+    EXPECT_EQ(ComboItems(plotAxis), QStringList{"Z"});
     EXPECT_EQ(page.ChosenPlotAxis(), 2);
 
     // Y by Length: ordered, so axis 0 is offered too, "Z" still chosen.
     f.analysis->Axis(0)->SetGroupField(f.Field("Length"));
     Choose(y, 0);
-    EXPECT_EQ(ComboTexts(plotAxis), (QStringList{"Y", "Z"}));
+    EXPECT_EQ(ComboItems(plotAxis), (QStringList{"Y", "Z"}));
     EXPECT_EQ(plotAxis->currentText(), "Z");
 
     Choose(type, 0);
@@ -195,22 +180,22 @@ TEST_F(ChartTypePageTest, AddSpreadsAllClassesOverItems)
     MxReportVariable* perPage = f.analysis->Axis(2)->AddVariable(Key(vkIndividuals, msSum), QString(), false);
     f.analysis->RunAnalysis();
     TfrmAnalysisChart page(nullptr, *chart);
-    Choose(PageControl<QComboBox>(page, "cbXDimension"), 0);  // rows on X
+    Choose(Control<QComboBox>(page, "cbXDimension"), 0);  // rows on X
     // The pages' number of individuals of every column class and every page class.
     const QString pagesCaption = f.analysis->Axis(2)->GetCaption();
     Messages().expectDialog([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Add series");
-        auto* variable = PageControl<QComboBox>(dialog, "cbVar");
+        auto* variable = Control<QComboBox>(dialog, "cbVar");
         variable->setCurrentIndex(variable->findText(pagesCaption, Qt::MatchStartsWith));
         for (const char* name : {"cbIndex1", "cbIndex2"}) {
-            auto* index = PageControl<QComboBox>(dialog, name);
+            auto* index = Control<QComboBox>(dialog, name);
             index->setCurrentIndex(index->findData(SeriesGroup::AllExceptTotal));
         }
         static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
         return dialog.result();
     });
-    PageControl<QPushButton>(page, "btnAdd")->click();
-    EXPECT_EQ(PageControl<QTreeWidget>(page, "lvSeries")->topLevelItemCount(), 4);
+    Control<QPushButton>(page, "btnAdd")->click();
+    EXPECT_EQ(Control<QTreeWidget>(page, "lvSeries")->topLevelItemCount(), 4);
     page.Apply();
     // Columns outer, pages inner: (50, March), (50, April), (60, March),
     // (60, April).
@@ -235,14 +220,14 @@ TEST_F(ChartTypePageTest, ApplyKeepsTheSeriesStillListedAndAddsNewOnes)
     third->SetCaption(QStringLiteral("Heavy"));
     {
         TfrmAnalysisChart page(nullptr, *chart);
-        auto* list = PageControl<QTreeWidget>(page, "lvSeries");
+        auto* list = Control<QTreeWidget>(page, "lvSeries");
         list->setCurrentItem(list->topLevelItem(1));
-        PageControl<QPushButton>(page, "btnRemove")->click();
+        Control<QPushButton>(page, "btnRemove")->click();
         Messages().expectDialog([](QDialog& dialog) {
             static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
             return dialog.result();
         });
-        PageControl<QPushButton>(page, "btnAdd")->click();
+        Control<QPushButton>(page, "btnAdd")->click();
         page.Apply();
     }
     const QList<AMxMetaSeries*> series = chart->GetAxis(0)->GetSeriesList();
@@ -262,21 +247,21 @@ TEST_F(ChartTypePageTest, ApplyKeepsTheSeriesStillListedAndAddsNewOnes)
 TEST_F(ChartTypePageTest, ScatterSeriesGoesToTheXAxisOfAScatterChart)
 {
     TfrmAnalysisChart page(nullptr, *chart);
-    Choose(PageControl<QComboBox>(page, "cbChartType"), 3);
-    Choose(PageControl<QComboBox>(page, "cbXDimension"), 0);
+    Choose(Control<QComboBox>(page, "cbChartType"), 3);
+    Choose(Control<QComboBox>(page, "cbXDimension"), 0);
     // A cancelled new scatter series leaves none.
     Messages().expectDialog(QDialog::Rejected);
-    PageControl<QPushButton>(page, "btnScatter")->click();
-    EXPECT_EQ(PageControl<QLineEdit>(page, "ebScatter")->text(), "");
+    Control<QPushButton>(page, "btnScatter")->click();
+    EXPECT_EQ(Control<QLineEdit>(page, "ebScatter")->text(), "");
     Messages().expectDialog([&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Scatter series");
-        auto* variable = PageControl<QComboBox>(dialog, "cbVar");
+        auto* variable = Control<QComboBox>(dialog, "cbVar");
         variable->setCurrentIndex(variable->findText(weight->GetCaption(), Qt::MatchEndsWith));
         static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
         return dialog.result();
     });
-    PageControl<QPushButton>(page, "btnScatter")->click();
-    EXPECT_EQ(PageControl<QLineEdit>(page, "ebScatter")->text(), "Total: Weight (g)");
+    Control<QPushButton>(page, "btnScatter")->click();
+    EXPECT_EQ(Control<QLineEdit>(page, "ebScatter")->text(), "Total: Weight (g)");
     page.Apply();
     EXPECT_EQ(chart->GetPlotType(), 3);
     EXPECT_EQ(chart->AnalysisAxis(1)->GetDimension(), 0);
@@ -291,17 +276,17 @@ TEST_F(ChartTypePageTest, LegendIsCheckedBeforeAnythingIsWritten)
     {
         ScopedLocaleSettings comma(QStringLiteral("de_DE"));
         TfrmAnalysisChart page(nullptr, *chart);
-        PageControl<QCheckBox>(page, "chkDefaultPos")->setChecked(false);
-        PageControl<QLineEdit>(page, "ebLegendLeft")->setText(QStringLiteral("12,5"));
-        PageControl<QLineEdit>(page, "ebLegendTop")->setText(QStringLiteral("40"));
+        Control<QCheckBox>(page, "chkDefaultPos")->setChecked(false);
+        Control<QLineEdit>(page, "ebLegendLeft")->setText(QStringLiteral("12,5"));
+        Control<QLineEdit>(page, "ebLegendTop")->setText(QStringLiteral("40"));
         page.Apply();
         EXPECT_DOUBLE_EQ(chart->GetSeriesLegendPos().x(), 0.125);
         EXPECT_DOUBLE_EQ(chart->GetSeriesLegendPos().y(), 0.4);
         EXPECT_FALSE(chart->GetDefaultSeriesLegendPos());
     }
     TfrmAnalysisChart page(nullptr, *chart);
-    Choose(PageControl<QComboBox>(page, "cbChartType"), 3);
-    PageControl<QLineEdit>(page, "ebLegendTop")->setText(QStringLiteral("abc"));
+    Choose(Control<QComboBox>(page, "cbChartType"), 3);
+    Control<QLineEdit>(page, "ebLegendTop")->setText(QStringLiteral("abc"));
     try {
         page.Apply();
         ADD_FAILURE() << "a legend text that is no number is refused";
@@ -318,12 +303,12 @@ TEST_F(ChartTypePageTest, UseDefaultTitleShowsTheDefaultAndLocksTheCombo)
     chart->SetDefaultTitle(QStringLiteral("Catch by mesh"));
     chart->SetTitle(QStringLiteral("My title"));
     TfrmAnalysisChart page(nullptr, *chart);
-    auto* title = PageControl<QComboBox>(page, "cbTitle");
+    auto* title = Control<QComboBox>(page, "cbTitle");
     // The chart's title, then the page classes.
-    EXPECT_EQ(ComboTexts(title), (QStringList{"My title", "March", "April"}));
+    EXPECT_EQ(ComboItems(title), (QStringList{"My title", "March", "April"}));
     EXPECT_EQ(title->currentText(), "My title");
     EXPECT_TRUE(title->isEnabled());
-    PageControl<QCheckBox>(page, "chkUseDefTitle")->click();
+    Control<QCheckBox>(page, "chkUseDefTitle")->click();
     EXPECT_FALSE(title->isEnabled());
     EXPECT_EQ(title->currentText(), "Catch by mesh");
     page.Apply();
@@ -333,7 +318,7 @@ TEST_F(ChartTypePageTest, UseDefaultTitleShowsTheDefaultAndLocksTheCombo)
 TEST_F(ChartTypePageTest, PropertiesOfAChartOpenOnTheChartTypePage)
 {
     Messages().expectDialog([](QDialog& dialog) {
-        auto* pages = PageControl<QTabWidget>(dialog, "pcPages");
+        auto* pages = Control<QTabWidget>(dialog, "pcPages");
         EXPECT_EQ(pages->tabText(0), "Chart type setup");
         EXPECT_EQ(pages->currentIndex(), 0);
         EXPECT_EQ(static_cast<TKIVPropFrame&>(dialog).HelpTopic(), 9020);
@@ -359,7 +344,7 @@ TEST_F(AnalysisChartAxisPageTest, IndexSeriesIsEditedOnACopy)
             EXPECT_EQ(dialog.windowTitle(), "Category series");
             return int(QDialog::Rejected);
         });
-        PageControl<QPushButton>(page, "btnIntervalSeries")->click();
+        Control<QPushButton>(page, "btnIntervalSeries")->click();
         page.Apply();
         EXPECT_EQ(x->GetIndexSeriesId(), nullptr);
         const TfrmSeriesDlg::Choices choices = page.IntervalSeriesChoices();
@@ -371,13 +356,13 @@ TEST_F(AnalysisChartAxisPageTest, IndexSeriesIsEditedOnACopy)
     {
         TfrmAnalysisChartAxis page(nullptr, *x);
         Messages().expectDialog([&](QDialog& dialog) {
-            auto* variable = PageControl<QComboBox>(dialog, "cbVar");
+            auto* variable = Control<QComboBox>(dialog, "cbVar");
             variable->setCurrentIndex(variable->findText(individuals->GetCaption(), Qt::MatchEndsWith));
             static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
             return dialog.result();
         });
-        PageControl<QPushButton>(page, "btnIntervalSeries")->click();
-        auto* edit = PageControl<QLineEdit>(page, "ebIntervalSeries");
+        Control<QPushButton>(page, "btnIntervalSeries")->click();
+        auto* edit = Control<QLineEdit>(page, "ebIntervalSeries");
         EXPECT_EQ(edit->text(), "Total: No");
         page.Apply();
         ASSERT_NE(x->GetIndexSeriesId(), nullptr);
@@ -388,7 +373,7 @@ TEST_F(AnalysisChartAxisPageTest, IndexSeriesIsEditedOnACopy)
     x->SetIndexSeriesCaption(QString());
     const MxSeriesId* stored = x->GetIndexSeriesId();
     TfrmAnalysisChartAxis page(nullptr, *x);
-    EXPECT_EQ(PageControl<QLineEdit>(page, "ebIntervalSeries")->text(), "Total: No");
+    EXPECT_EQ(Control<QLineEdit>(page, "ebIntervalSeries")->text(), "Total: No");
     page.Apply();
     EXPECT_NE(x->GetIndexSeriesId(), stored);
     EXPECT_EQ(x->GetIndexSeriesCaption(), "Total: No");

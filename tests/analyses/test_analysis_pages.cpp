@@ -33,24 +33,9 @@
 #include <QTabWidget>
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/PageControls.h"
 
 namespace {
-
-template <class T>
-T* Control(const QWidget& parent, const char* name)
-{
-    T* control = parent.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
-
-QStringList Items(const QComboBox* box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
 
 QStringList Captions(const QList<MxPageChoice>& choices)
 {
@@ -397,7 +382,7 @@ TEST(AxisPageTest, ListsTheFieldsAndDateFormatsAndReactsToADateField)
     EXPECT_EQ(fields->itemText(0), "NA");
     EXPECT_EQ(fields->itemText(1), "Sample");
     EXPECT_EQ(fields->currentText(), "Mesh");
-    EXPECT_EQ(Items(Control<QComboBox>(page, "cbDateFormat")).first(), "Date (dd.MM.yyyy)");
+    EXPECT_EQ(ComboItems(Control<QComboBox>(page, "cbDateFormat")).first(), "Date (dd.MM.yyyy)");
     EXPECT_EQ(Control<QComboBox>(page, "cbDateFormat")->count(), 9);
     auto* step10 = Control<QLineEdit>(page, "EbStep10");
     Control<QRadioButton>(page, "rbFixed")->setChecked(true);

@@ -13,14 +13,7 @@
 #include "charts/ui/ChartPages.h"
 #include "core/ui/PropertyDialog.h"
 #include "tests/charts/ChartNodeFakes.h"
-
-template <class T>
-T* Control(const QObject& parent, const char* name)
-{
-    T* control = parent.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(control, nullptr) << name;
-    return control;
-}
+#include "tests/support/PageControls.h"
 
 // A chart of type 0 whose X axis has the categories "A".."D", with one
 // bar series on axis 0.
