@@ -123,6 +123,9 @@ int main(int argc, char** argv)
              trend->SetShowCoefficients(true);
              trend->SetShowR2(true);
              trend->SetDefaultLegendPos(true);
+             // At zoom 1 the plot reaches the right margin and the legend
+             // column lies over it; a user makes room the same way.
+             chart->GetAxis(ChartAxisIndex::X)->SetZoom(0.85);
              return chart;
          }},
         {"log_axis_pow10",
@@ -195,7 +198,10 @@ int main(int argc, char** argv)
          [&growth] {
              StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Growth");
              chart->analysis = &growth;
-             Scatter(chart, {2000.3, 2001.2, 2002.1, 2003.4, 2004.2, 2005});
+             chart->dateX = true;
+             Scatter(chart, {DayNumberOf(QDate(2000, 4, 20)), DayNumberOf(QDate(2001, 3, 15)),
+                             DayNumberOf(QDate(2002, 2, 5)), DayNumberOf(QDate(2003, 5, 25)),
+                             DayNumberOf(QDate(2004, 3, 15)), DayNumberOf(QDate(2005, 1, 1))});
              MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Length", {12, 21, 28, 34, 38, 41});
              meta->SetScatterPlot(true);
              meta->SetPlotVBGF(true);
