@@ -463,7 +463,7 @@ void MxSelPlotApp::ShowRunError(std::uint8_t status)
 {
     if (status == kRunNotConverged)
         ShowWarning(QStringLiteral("# Iterations has exceeded %1.").arg(Minimizer::kIterationCap) +
-                    QStringLiteral("\r\nModel fit has not converged"));
+                    QStringLiteral("\nModel fit has not converged"));
     else if (status == kRunOutOfRange)
         ShowWarning(QStringLiteral("Parameter estimates out of range"));
 }

@@ -298,6 +298,78 @@ TEST(SelPlotApp, ARunFitsTheSameWhetherItIsTheFirstOrTheSecond)
                     double(app.Engine.SelectivityAt(1, c) + app.Engine.SelectivityAt(2, c)), 1e-12);
 }
 
+// The two meshes 5 and 6 over the classes 15..27 (midpoints 16..28) under
+// the normal-scale model.  Reference values from R:
+//   k1 4.203665, k2 0.675591 (optim of the Poisson likelihood);
+//   probabilities = sum over m = 5, 6 of exp(-(l - k1 m)^2 / (2 (k2 m)^2))
+//   at l = 16..28, over their maximum (class index 4).
+TEST(SelPlotApp, TheTwoMeshRunMatchesTheReferenceFit)
+{
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    LoadTwoMeshes(app);
+    app.RunEstimation();
+    ASSERT_EQ(app.RunStatus, 0);
+    EXPECT_NEAR(double(app.Engine.Estimates()[0]), 4.203665, 1e-5);
+    EXPECT_NEAR(double(app.Engine.Estimates()[1]), 0.675591, 1e-5);
+    EXPECT_NEAR(app.RSquared, 0.9954576, 1e-6);
+    EXPECT_EQ(app.MaximumClass, 4);
+
+    const double excluded[] = {0.24107, 0.51865, 0.82458, 1.0, 1, 1, 1};
+    const double included[] = {0.24107, 0.51865, 0.82458, 1.0, 0.96750, 0.78139, 0.53848};
+    for (int c = 1; c <= 7; ++c) {
+        EXPECT_NEAR(app.GetRelativeSelectivity(c, false, false), excluded[c - 1], 1e-5) << c;
+        EXPECT_NEAR(app.GetRelativeSelectivity(c, true, false), included[c - 1], 1e-5) << c;
+    }
+    const QString path = dir.filePath(QStringLiteral("d1.sel"));
+    app.WriteProbabilities(path);
+    const QList<QByteArray> lines = ReadBytes(path).split('\n');
+    ASSERT_GE(lines.size(), 12);
+    EXPECT_EQ(lines.at(5), "15\t0.24107\r");
+    EXPECT_EQ(lines.at(8), "21\t1.00000\r");
+    EXPECT_EQ(lines.at(9), "23\t1\r");
+}
+
+// The work file the analysis export writes (its golden file, in both
+// decimal separators) reads back to what was written.
+TEST(SelPlotApp, ReadsTheGoldenWorkFileOfTheExport)
+{
+    for (const char* name : {"workfile.tbe", "workfile_comma.tbe"}) {
+        MxSelPlotApp app;
+        app.LoadFromFile(QStringLiteral(MORVEX_TEST_DATA_DIR "/exports/") + QLatin1String(name));
+        SCOPED_TRACE(name);
+        EXPECT_EQ(app.GearCount, 2);
+        EXPECT_EQ(app.ClassWidth, 1);
+        EXPECT_EQ(app.LengthUnit, QStringLiteral("cm"));
+        EXPECT_EQ(app.GearWord, QStringLiteral("Mesh"));
+        EXPECT_EQ(app.GearValueCaption, QStringLiteral("set"));
+        EXPECT_EQ(app.Species, QStringLiteral("0123_0123"));
+        EXPECT_EQ(app.TotalCatch, 18);
+        EXPECT_EQ(app.GearLabels.GetValue(1), QStringLiteral("50"));
+        EXPECT_EQ(app.GearSizes.At(2), 60);
+        EXPECT_EQ(app.GearTotals.At(1), 10);
+        EXPECT_EQ(app.GearTotals.At(2), 8);
+        EXPECT_NEAR(app.MeanLengths.At(1), 20.9, 1e-12);
+        EXPECT_NEAR(app.MeanLengths.At(2), 22.25, 1e-12);
+        EXPECT_NEAR(app.LengthSDs.At(1), 0.738, 1e-12);
+        EXPECT_NEAR(app.LengthSDs.At(2), 0.707, 1e-12);
+        EXPECT_EQ(app.IntensityFactors1.At(1), 2);
+        EXPECT_EQ(app.IntensityFactors2.At(2), 1);
+        ASSERT_EQ(app.GetLengthClassCount(), 4);
+        const int catches[4][2] = {{3, 0}, {5, 1}, {2, 4}, {0, 3}};
+        const int totals[] = {3, 6, 6, 3};
+        for (int c = 1; c <= 4; ++c) {
+            EXPECT_EQ(app.LengthClasses.At(c), 19 + c);
+            EXPECT_EQ(app.ClassTotals.At(c), totals[c - 1]);
+            for (int g = 1; g <= 2; ++g)
+                EXPECT_EQ(app.Catches.GetValue(c, g), catches[c - 1][g - 1]);
+        }
+        EXPECT_EQ(app.FirstGear, 1);
+        EXPECT_EQ(app.LastGear, 2);
+        EXPECT_EQ(app.CutLevel, 0.1);
+    }
+}
+
 TEST(SelPlotApp, ARunOfOneGearShowsNoEarlierRun)
 {
     MxSelPlotApp app;
@@ -322,7 +394,7 @@ TEST(SelPlotApp, RunMessagesAndNames)
     MxSelPlotApp::ShowRunError(4);
     MxSelPlotApp::ShowRunError(0);
     EXPECT_EQ(ScriptedMessageService::current().askedTexts(),
-              (QStringList{QStringLiteral("# Iterations has exceeded 200.\r\nModel fit has not converged"),
+              (QStringList{QStringLiteral("# Iterations has exceeded 200.\nModel fit has not converged"),
                            QStringLiteral("Parameter estimates out of range")}));
     EXPECT_EQ(MxSelPlotApp::GetModelName(4), QStringLiteral("Bi-modal"));
     EXPECT_EQ(MxSelPlotApp::GetModelName(5), QString());
