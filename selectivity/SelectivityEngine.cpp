@@ -8,6 +8,24 @@ namespace {
 
 constexpr int kMaxCount = 65535;
 
+// The weight of the second component in both bi-modal starts.
+constexpr Extended kBimodalStartWeight = 0.2L;
+
+// The second bi-modal fit replaces the first only when its likelihood is
+// larger by more than what two fits of one maximum differ by.
+bool ClearlyLarger(Extended candidate, Extended reference)
+{
+    return candidate - reference > 1e-8L * (1 + std::fabs(reference));
+}
+
+// Estimates as the parameter vector of the likelihood.
+ParamVector EstimatesAsParams(const std::vector<Extended>& estimates)
+{
+    ParamVector p{};
+    std::copy(estimates.begin(), estimates.end(), p.begin());
+    return p;
+}
+
 // The normal-scale log curve -(l - |k1| m)^2 / (2 (k2 m)^2), 0 when the
 // divisor is 0.  The bi-modal curve is built of two of them.
 Extended NormalScaleLog(Extended l, Extended m, Extended k1, Extended k2)
@@ -195,9 +213,7 @@ void SelectivityEngine::SetEstimates(const std::vector<Extended>& estimates)
 
 ParamVector SelectivityEngine::CurrentParams() const
 {
-    ParamVector p{};
-    std::copy(m_estimates.begin(), m_estimates.end(), p.begin());
-    return p;
+    return EstimatesAsParams(m_estimates);
 }
 
 // --- curves -----------------------------------------------------------------
@@ -565,20 +581,9 @@ void SelectivityEngine::FindStartValues()
     const Extended k1Step = (k1High - k1Low) / (kStartGridK1 - 1);
     const Extended k2Step = (k2High - k2Low) / (kStartGridK2 - 1);
 
-    // The grid is searched with the normal-scale curve; the model index is
-    // restored (and its curves installed again) however the search ends.
-    struct RestoreModel
-    {
-        SelectivityEngine& engine;
-        std::uint8_t index;
-        ~RestoreModel()
-        {
-            engine.m_modelIndex = index;
-            engine.SelectModel();
-        }
-    } restore{*this, m_modelIndex};
-    m_modelIndex = kDefaultModel;
-    SelectModel();
+    // The grid is searched with the normal-scale curve.
+    const std::uint8_t model = m_modelIndex;
+    ModelSwitch normalScale(*this, kDefaultModel);
 
     Extended best = -1e80L;
     Extended bestK1 = k1Low, bestK2 = k2Low;
@@ -596,7 +601,6 @@ void SelectivityEngine::FindStartValues()
     }
     m_startSearch = {ref, total, lengthLow, lengthHigh, bestK1, bestK2, best};
 
-    const std::uint8_t model = restore.index;
     m_estimates.resize(model == kBimodalModel ? 5 : 2, 0);
     const Extended k1 = bestK1, k2 = bestK2;
     switch (model) {
@@ -619,7 +623,7 @@ void SelectivityEngine::FindStartValues()
         break;
     }
     case kBimodalModel:
-        m_estimates = {0.95L * k1, 0.4L * k2, 1.1L * k1, 1.5L * k2, 0.2L};
+        m_estimates = {0.95L * k1, 0.4L * k2, 1.1L * k1, 1.5L * k2, kBimodalStartWeight};
         break;
     default:
         break;
@@ -636,6 +640,51 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
 
     FindStartValues();
     FitFromEstimates(status);
+    if (m_modelIndex == kBimodalModel)
+        TrySecondBimodalStart(status);
+}
+
+void SelectivityEngine::TrySecondBimodalStart(std::uint8_t& status)
+{
+    const std::vector<Extended> first = m_estimates;
+    const int firstIterations = m_iterations;
+    const bool firstByNewton = m_fittedByNewton;
+    try {
+        const Extended firstLikelihood = LogLikelihood(CurrentParams(), int(first.size()) - 1);
+        std::vector<Extended> start;
+        if (SecondBimodalStart(start)) {
+            m_estimates = start;
+            std::uint8_t second = kRunNotConverged;
+            FitFromEstimates(second);
+            if (second == kRunConverged
+                && ClearlyLarger(LogLikelihood(CurrentParams(), int(m_estimates.size()) - 1),
+                                 firstLikelihood)) {
+                status = kRunConverged;
+                return;
+            }
+        }
+    } catch (const MxException&) {
+        // A fault on the second way does not undo the first fit.
+    }
+    m_estimates = first;
+    m_iterations = firstIterations;
+    m_fittedByNewton = firstByNewton;
+}
+
+bool SelectivityEngine::SecondBimodalStart(std::vector<Extended>& start)
+{
+    ModelSwitch normalScale(*this, kDefaultModel);
+    // The start search's best grid point is the normal-scale model's own
+    // start (the grid is searched with its curve).
+    ParamVector p{};
+    p[0] = m_startSearch.k1;
+    p[1] = m_startSearch.k2;
+    if (!Fit(p, 1))
+        return false;
+    const Extended k1 = std::fabs(p[0]);
+    const Extended k2 = std::fabs(p[1]);
+    start = {k1, k2, k1 + k2, k2, kBimodalStartWeight};
+    return true;
 }
 
 void SelectivityEngine::FitFromEstimates(std::uint8_t& status)
@@ -664,6 +713,15 @@ void SelectivityEngine::FitFromEstimates(std::uint8_t& status)
 
 bool SelectivityEngine::Fit(ParamVector& p, int high)
 {
+    struct CountIterations
+    {
+        SelectivityEngine& engine;
+        ~CountIterations()
+        {
+            engine.m_iterations = engine.m_fittedByNewton ? engine.m_newton.IterationCount()
+                                                          : engine.m_minimizer.IterationCount();
+        }
+    } count{*this};
     m_fittedByNewton = false;
     if (m_fitMethod == FitMethod::Newton) {
         ParamVector q = p;

@@ -117,11 +117,8 @@ public:
     // Newton until set otherwise.
     void SetFitMethod(FitMethod method) { m_fitMethod = method; }
     FitMethod GetFitMethod() const { return m_fitMethod; }
-    // The iterations of the method that gave the last run's estimates.
-    int IterationCount() const
-    {
-        return m_fittedByNewton ? m_newton.IterationCount() : m_minimizer.IterationCount();
-    }
+    // The iterations of the fit that gave the last run's estimates.
+    int IterationCount() const { return m_iterations; }
     void SetProgressListener(IIterationProgress* listener)
     {
         m_minimizer.SetProgressListener(listener);
@@ -147,6 +144,13 @@ public:
     // when the run ends (0 converged, 2 not converged, 4 out of range).  A
     // floating-point fault throws EFloatingPointError and leaves the status
     // as the caller set it.
+    //
+    // The bi-modal likelihood can have more than one maximum, and the fit
+    // from the grid's start may stop at a lower one.  So the bi-modal model
+    // is fitted a second time, from a start built from the normal-scale fit
+    // (both modes on its curve, the second moved up by one spread), and the
+    // second fit is kept only when it converged to a clearly larger
+    // likelihood; otherwise the run is that of the first start alone.
     void RunSelectivityEstimation(std::uint8_t& status);
     // The part of a run after the start search: fits the current model from
     // the current estimates, with the same status and faults.
@@ -209,6 +213,30 @@ private:
         ParamMatrix d2R{};
     };
 
+    // Installs another model for a while; the model index and its curves
+    // come back however the scope is left.
+    class ModelSwitch
+    {
+    public:
+        ModelSwitch(SelectivityEngine& engine, std::uint8_t model)
+            : m_engine(engine), m_saved(engine.m_modelIndex)
+        {
+            m_engine.m_modelIndex = model;
+            m_engine.SelectModel();
+        }
+        ~ModelSwitch()
+        {
+            m_engine.m_modelIndex = m_saved;
+            m_engine.SelectModel();
+        }
+        ModelSwitch(const ModelSwitch&) = delete;
+        ModelSwitch& operator=(const ModelSwitch&) = delete;
+
+    private:
+        SelectivityEngine& m_engine;
+        std::uint8_t m_saved;
+    };
+
     void CheckGear(int gear) const;
     void CheckClass(int lengthClass) const;
     void CheckStoredData() const;
@@ -241,6 +269,12 @@ private:
                             ObjectiveTerms& terms) const;
     // Maximises the likelihood from p with the chosen method.
     bool Fit(ParamVector& p, int high);
+    // The bi-modal fit from the second start, kept in place of the current
+    // one (status 0) when it reaches a larger likelihood.
+    void TrySecondBimodalStart(std::uint8_t& status);
+    // The start of the second bi-modal fit; false when the normal-scale fit
+    // it is built from does not converge.
+    bool SecondBimodalStart(std::vector<Extended>& start);
     // Fitted catches of every gear in one length class.
     void FitClass(int lengthClass, const ParamVector& p, std::vector<Extended>& fitted) const;
 
@@ -248,6 +282,7 @@ private:
     NewtonMaximizer m_newton;
     FitMethod m_fitMethod = FitMethod::Newton;
     bool m_fittedByNewton = false;
+    int m_iterations = 0;
 
     int m_gearCount = 0;
     int m_classCount = 0;
