@@ -1,6 +1,7 @@
 // The data set of the gear-selectivity program: reading work files, the
 // gear range, the run, the combined curve and the length-probability file.
 #include <cmath>
+#include <functional>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "analyses/LengthProb.h"
 #include "core/base/LocaleSettings.h"
 #include "selectivity/SelPlotApp.h"
 #include "tests/selectivity/SelectivityData.h"
+#include "tests/selectivity/WorkFiles.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -368,6 +371,155 @@ TEST(SelPlotApp, ReadsTheGoldenWorkFileOfTheExport)
         EXPECT_EQ(app.LastGear, 2);
         EXPECT_EQ(app.CutLevel, 0.1);
     }
+}
+
+// Variants of the D1 work file and what each reads to.  D1's catches by
+// class row, gears 5 and 6.
+const int kD1Catches[7][2] = {{2, 1}, {10, 3}, {25, 10}, {30, 22}, {18, 28}, {6, 20}, {2, 8}};
+
+void ExpectD1Catches(MxSelPlotApp& app)
+{
+    ASSERT_EQ(app.GetLengthClassCount(), 7);
+    for (int c = 1; c <= 7; ++c) {
+        EXPECT_EQ(app.LengthClasses.At(c), 13 + 2 * c) << c;
+        EXPECT_EQ(app.ClassTotals.At(c), kD1Catches[c - 1][0] + kD1Catches[c - 1][1]) << c;
+        for (int g = 1; g <= 2; ++g)
+            EXPECT_EQ(app.Catches.GetValue(c, g), kD1Catches[c - 1][g - 1]) << c << " " << g;
+    }
+}
+
+TEST(SelPlotApp, ReaderEdgeCasesOnD1)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray from, to;  // replaced in D1
+        int skipped;
+        std::function<void(MxSelPlotApp&)> check;
+    };
+    const Case cases[] = {
+        {"as written", "", "", 0,
+         [](MxSelPlotApp& app) {
+             ExpectD1Catches(app);
+             EXPECT_EQ(app.TotalCatch, 185);
+             EXPECT_EQ(app.GearSizes.At(1), 5);
+             EXPECT_EQ(app.GearSizes.At(2), 6);
+             EXPECT_EQ(app.FirstGear, 1);
+             EXPECT_EQ(app.LastGear, 2);
+         }},
+        {"value line of three numbers", "93.000\t21.677\t2.472\t1.000\t1.000\t0.000", "10\t42.5\t3.1", 0,
+         [](MxSelPlotApp& app) {
+             EXPECT_EQ(app.GearTotals.At(1), 10);
+             EXPECT_EQ(app.MeanLengths.At(1), 42.5);
+             EXPECT_EQ(app.LengthSDs.At(1), 3.1);
+             EXPECT_EQ(app.IntensityFactors1.At(1), 3.1);
+             EXPECT_EQ(app.IntensityFactors2.At(1), 3.1);
+         }},
+        {"label of 25 characters", "5\r\n6\r\n", "  Mesh five    5 cm wide.\r\n6\r\n", 0,
+         [](MxSelPlotApp& app) {
+             EXPECT_EQ(app.GearLabels.GetValue(1), QStringLiteral("Mesh five    5 cm"));
+             EXPECT_EQ(app.GearSizes.At(1), 0);
+         }},
+        {"semicolons, quotes and no total", "19\t25.000\t10.000", "19;25;\"10\"", 0,
+         [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
+        {"separator and blanks after the last catch", "21\t30.000\t22.000", "21\t30\t22\t   ", 0,
+         [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
+        {"zero total of the first gear", "93.000\t21.677", "0\t21.677", 0,
+         [](MxSelPlotApp& app) {
+             EXPECT_EQ(app.FirstGear, 2);
+             EXPECT_EQ(app.LastGear, 2);
+             EXPECT_EQ(app.UsedGearCount, 1);
+             EXPECT_TRUE(std::isnan(app.MeanLengths.At(1)));
+         }},
+        {"zero total of the last gear", "92.000\t23.587", "0\t23.587", 0,
+         [](MxSelPlotApp& app) {
+             EXPECT_EQ(app.FirstGear, 1);
+             EXPECT_EQ(app.LastGear, 1);
+         }},
+        // Labels that are no numbers do not cost the catches.
+        {"labels G5 and G6", "5\r\n6\r\n", "G5\r\nG6\r\n", 0,
+         [](MxSelPlotApp& app) {
+             ExpectD1Catches(app);
+             EXPECT_EQ(app.GearSizes.At(2), 0);
+         }},
+        {"label 5,5", "5\r\n6\r\n", "5,5\r\n6\r\n", 0,
+         [](MxSelPlotApp& app) { EXPECT_EQ(app.GearSizes.At(1), 5.5); }},
+        // A row without a class must not overwrite the row before it.
+        {"blank line between rows and at the end", "19\t25.000", "\r\n19\t25.000", 0,
+         [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
+        {"row without a class", "19\t25.000", "x\t1\t2\r\n19\t25.000", 1,
+         [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text = kD1WorkFile;
+        if (!c.from.isEmpty()) {
+            ASSERT_TRUE(text.contains(c.from));
+            text.replace(c.from, c.to);
+        }
+        if (QByteArray(c.name).startsWith("blank line"))
+            text += "\r\n";
+        MxSelPlotApp app;
+        EXPECT_EQ(app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("d1.tbe"), text)), c.skipped);
+        c.check(app);
+    }
+}
+
+// D1 read from its work file, fitted under the normal-scale model, written
+// as a length-probability file and read back by the length analyses.
+// R 4.2: glm(cbind(n1, n2) ~ 0 + l + I(l^2), binomial) gives k1 4.203665,
+// k2 0.675591; the probabilities are sum over m = 5, 6 of
+// exp(-(l - k1 m)^2 / (2 (k2 m)^2)) at l = 16..28 over their maximum.
+TEST(SelPlotApp, D1ProbabilitiesReadBackByTheLengthAnalyses)
+{
+    ScopedLocaleSettings pinned(QStringLiteral("en_US"));
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("d1.tbe"), kD1WorkFile));
+    app.RunEstimation();
+    ASSERT_EQ(app.RunStatus, 0);
+    EXPECT_NEAR(double(app.Engine.Estimates()[0]), 4.203665, 1e-6);
+    EXPECT_NEAR(double(app.Engine.Estimates()[1]), 0.675591, 1e-6);
+    EXPECT_EQ(app.MaximumClass, 4);
+    EXPECT_EQ(app.ProposedProbabilityFileName(), QStringLiteral("S_D1_2_cm.sel"));
+
+    const QString path = dir.filePath(app.ProposedProbabilityFileName());
+    app.WriteProbabilities(path);
+    MxLengthProb file;
+    file.ReadSelectivityFile(path);
+    EXPECT_EQ(file.Species(), QStringLiteral("D1"));
+    EXPECT_EQ(file.ClassWidth(), 2);
+    EXPECT_EQ(file.LengthUnit(), QStringLiteral("cm"));
+    EXPECT_EQ(file.Probabilities().CutLevel(), 0.1);
+    ASSERT_EQ(file.Probabilities().Count(), 7);
+    // The classes beyond the maximum are written as "1": nothing to divide.
+    const double expected[] = {0.24107, 0.51865, 0.82458, 1, 1, 1, 1};
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_NEAR(SelectivityProbability(file.Probabilities(), QString::number(15 + 2 * c)),
+                    expected[c], 1e-5)
+            << 15 + 2 * c;
+    }
+}
+
+// Gamma on D1.  With two meshes the gamma curve's likelihood is that of a
+// binomial glm in l (R 4.2: glm(cbind(n1, n2) ~ l, binomial), converted to
+// k = (1/m2 - 1/m1) / b, alpha as in the engine tests): k 0.112485 (the
+// minimizer ends at -0.112485; the curve uses |k|), alpha 37.849481.
+TEST(SelPlotApp, GammaOnD1ReportsTheAbsoluteK)
+{
+    ScopedLocaleSettings pinned(QStringLiteral("en_US"));
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("d1.tbe"), kD1WorkFile));
+    app.Engine.SetModelIndex(kGammaModel);
+    app.RunEstimation();
+    ASSERT_EQ(app.RunStatus, 0);
+    EXPECT_EQ(MxSelPlotApp::GetParameterName(kGammaModel, 0), QStringLiteral("k"));
+    EXPECT_EQ(app.GetParameterText(0), QStringLiteral("0.112"));
+    EXPECT_EQ(MxSelPlotApp::GetParameterName(kGammaModel, 1), QStringLiteral("Alpha"));
+    EXPECT_EQ(app.GetParameterText(1), QStringLiteral("37.849"));
+    EXPECT_EQ(app.GetParameterText(2), QString());
 }
 
 TEST(SelPlotApp, ARunOfOneGearShowsNoEarlierRun)

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,20 @@
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/ui/SelectivityDialogs.h"
 #include "tests/selectivity/SelectivityData.h"
+#include "tests/selectivity/WorkFiles.h"
 
 using namespace trabex;
 
 namespace {
+
+QAbstractButton* ButtonOf(const QWidget& form, const QString& text)
+{
+    for (QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
 
 void LoadTwoGears(MxSelPlotApp& app)
 {
@@ -56,8 +67,17 @@ TEST(SelectivityDialogs, ParameterDialogShowsTheModelsParameters)
             EXPECT_FALSE(dialog.ParameterSignShown(row)) << row;
         }
         EXPECT_TRUE(dialog.ParameterSignShown(1));
-        EXPECT_EQ(dialog.StatisticName(0), MxSelPlotApp::GetStatisticName(0));
-        EXPECT_FALSE(dialog.StatisticValue(0).isEmpty());
+        // R 4.2 on the same catches: glm(cbind(n1, n2) ~ 0 + l + I(l^2),
+        // binomial) has deviance 1.092054 on 5 df;
+        // pchisq(1.092054, 5, lower.tail = FALSE) = 0.9548046.
+        EXPECT_EQ(dialog.ParameterValue(0), QStringLiteral("4.204"));
+        EXPECT_EQ(dialog.ParameterValue(1), QStringLiteral("0.676"));
+        const char* statistics[3][2] = {
+            {"Deviance", "1.092"}, {"Deg. freedom", "5"}, {"p-value", "0.954805"}};
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(dialog.StatisticName(row), QString::fromLatin1(statistics[row][0])) << row;
+            EXPECT_EQ(dialog.StatisticValue(row), QString::fromLatin1(statistics[row][1])) << row;
+        }
     }
 
     app.Engine.SetModelIndex(kBimodalModel);
@@ -72,6 +92,37 @@ TEST(SelectivityDialogs, ParameterDialogShowsTheModelsParameters)
     }
 }
 
+// A bi-modal run on the eight-mesh catches read from a work file (classes
+// 10..49 of width 1, labels "4" to "7.5").  The reference is the curve the
+// catches were generated from, (5, 0.5, 6.5, 0.8, 0.25); R optim (BFGS from
+// the grid start, reltol 1e-10) ends at 4.999916, 0.499829, 6.499292,
+// 0.800428, 0.250025.
+TEST(SelectivityDialogs, ParameterDialogAfterABimodalRunOfAWorkFile)
+{
+    ScopedLocaleSettings pinned(QStringLiteral("en_US"));
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("eight.tbe"), WorkFileOf(EightMeshData(), "Eight")));
+    ASSERT_EQ(app.GearCount, 8);
+    EXPECT_EQ(app.GearLabels.GetValue(8), QStringLiteral("7.5"));
+    ASSERT_EQ(app.GetLengthClassCount(), 40);
+    EXPECT_EQ(app.LengthClasses.At(1), 10);
+    app.Engine.SetModelIndex(kBimodalModel);
+    app.RunEstimation();
+    ASSERT_EQ(app.RunStatus, 0);
+
+    TfrmParamEst dialog(nullptr, app);
+    EXPECT_EQ(dialog.ModelText(), QStringLiteral("Bi-modal"));
+    const char* names[] = {"k1", "k2", "k3", "k4", "w"};
+    const char* values[] = {"5.000", "0.500", "6.499", "0.800", "0.250"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(dialog.ParameterName(row), QString::fromLatin1(names[row])) << row;
+        EXPECT_EQ(dialog.ParameterValue(row), QString::fromLatin1(values[row])) << row;
+        EXPECT_TRUE(dialog.ParameterSignShown(row)) << row;
+    }
+    EXPECT_EQ(dialog.StatisticName(1), QStringLiteral("Deg. freedom"));
+}
+
 TEST(SelectivityDialogs, CutLevelFollowsTheScrollBarInTheLocale)
 {
     ScopedLocaleSettings comma(QStringLiteral("de_DE"));
@@ -83,6 +134,18 @@ TEST(SelectivityDialogs, CutLevelFollowsTheScrollBarInTheLocale)
     EXPECT_EQ(dialog.CutEdit()->text(), QStringLiteral("0,25"));
     // Halves go to the even neighbour.
     EXPECT_EQ(TFrmCutLevel(nullptr, 0.125).CutScrollBar()->value(), 12);
+
+    // Only what makes a number reaches the edit field.
+    QTest::keyClick(dialog.CutEdit(), Qt::Key_A);
+    EXPECT_EQ(dialog.CutEdit()->text(), QStringLiteral("0,25"));
+    for (const auto& [text, result] : {std::pair{"&OK", int(TFrmCutLevel::Ok)},
+                                       std::pair{"&Cancel", int(TFrmCutLevel::Cancel)}}) {
+        TFrmCutLevel box(nullptr, 0.1);
+        QAbstractButton* button = ButtonOf(box, QString::fromLatin1(text));
+        ASSERT_NE(button, nullptr) << text;
+        button->click();
+        EXPECT_EQ(box.result(), result) << text;
+    }
 }
 
 TEST(SelectivityDialogs, OptionsShowAndWriteBackTheExploreModelAndResiduals)
@@ -117,6 +180,7 @@ TEST(SelectivityDialogs, AboutBox)
                                           "probabilities from 5 basic functions."));
     EXPECT_EQ(lines.at(3), QStringLiteral("This programme loads a text-file created by Morvex I "
                                           "(workfile.txt) or Morvex II (*.tbe) "));
+    EXPECT_NE(ButtonOf(about, QStringLiteral("&Close")), nullptr);
 }
 
 }  // namespace

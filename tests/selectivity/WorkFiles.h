@@ -1,0 +1,75 @@
+#pragma once
+
+// Work files of the selectivity tests, as Morvex2 writes them: ten header
+// lines, one label line and one value line per gear, then the catch rows.
+
+#include <cmath>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "tests/selectivity/SelectivityData.h"
+
+// Two meshes 5 and 6, classes 15..27 of width 2 (midpoints 16..28): the
+// catches of TwoMeshData.
+inline const QByteArray kD1WorkFile =
+    "D1 test species\r\n"
+    "cm\r\n"
+    "SEL\r\n"
+    "\r\n"
+    "Mesh\r\n"
+    "set\r\n"
+    "2\r\n"
+    "2\r\n"
+    "D1\r\n"
+    "185.000\r\n"
+    "5\r\n"
+    "6\r\n"
+    "93.000\t21.677\t2.472\t1.000\t1.000\t0.000\r\n"
+    "92.000\t23.587\t2.594\t1.000\t1.000\t0.000\r\n"
+    "15\t2.000\t1.000\r\n"
+    "17\t10.000\t3.000\r\n"
+    "19\t25.000\t10.000\r\n"
+    "21\t30.000\t22.000\r\n"
+    "23\t18.000\t28.000\r\n"
+    "25\t6.000\t20.000\r\n"
+    "27\t2.000\t8.000\r\n";
+
+// The work file of catch data whose midpoints lie half a class width of 1
+// above whole lengths; labels are the gear sizes, both intensity factors 1.
+inline QByteArray WorkFileOf(const CatchData& data, const QByteArray& species)
+{
+    const int gears = int(data.sizes.size());
+    double grand = 0;
+    QByteArray labels, values, rows;
+    for (int j = 0; j < gears; ++j) {
+        double total = 0;
+        for (double n : data.catches[std::size_t(j)])
+            total += n;
+        grand += total;
+        labels += QByteArray::number(data.sizes[std::size_t(j)], 'g', 10) + "\r\n";
+        values += QByteArray::number(total, 'f', 3) + "\t0\t0\t1\t1\r\n";
+    }
+    for (std::size_t i = 0; i < data.midpoints.size(); ++i) {
+        rows += QByteArray::number(int(std::floor(data.midpoints[i])));
+        for (int j = 0; j < gears; ++j)
+            rows += '\t' + QByteArray::number(data.catches[std::size_t(j)][i], 'f', 0);
+        rows += "\r\n";
+    }
+    return species + " test\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n" + QByteArray::number(gears)
+           + "\r\n1\r\n" + species + "\r\n" + QByteArray::number(grand, 'f', 3) + "\r\n" + labels
+           + values + rows;
+}
+
+inline QString WriteWorkFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+}
