@@ -59,6 +59,33 @@ inline CatchData EightMeshData()
     return d;
 }
 
+// Six meshes and 28 1-cm classes from 13.5 whose catches show two clear
+// modes, near 4.1 and 6.0 times the mesh size (a bi-modal curve times a
+// normal length distribution, rounded).
+inline CatchData TwoModeData()
+{
+    CatchData d;
+    for (int i = 0; i < 28; ++i)
+        d.midpoints.push_back(13.5 + i);
+    d.sizes = {3.7, 4.35, 5.15, 5.8, 6.5, 7.5};
+    d.intensities.assign(6, 1);
+    d.catches = {
+        {5, 227, 550, 65, 0, 0, 6, 81, 338, 443, 182, 23, 1, 0,
+         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 1, 57, 539, 582, 72, 1, 0, 2, 24, 147, 398, 466,
+         236, 52, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 1, 57, 485, 874, 335, 27, 0, 0, 1,
+         11, 66, 217, 392, 389, 213, 64, 11, 1, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 0, 1, 26, 276, 852, 763, 198, 15,
+         0, 0, 1, 6, 33, 115, 246, 327, 269, 137, 43, 8, 1, 0},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 64, 392, 896,
+         767, 246, 30, 1, 0, 0, 1, 7, 28, 80, 156, 207, 188, 116},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+         14, 114, 441, 807, 702, 290, 57, 5, 0, 0, 0, 1, 3, 11},
+    };
+    return d;
+}
+
 inline void LoadEngine(SelectivityEngine& engine, const CatchData& d)
 {
     const int gears = int(d.sizes.size());

@@ -305,6 +305,68 @@ TEST(SelectivityEstimation, BothFitMethodsReachTheSameOptimum)
     }
 }
 
+namespace {
+
+Extended LikelihoodAtEstimates(const SelectivityEngine& engine)
+{
+    ParamVector p{};
+    std::copy(engine.Estimates().begin(), engine.Estimates().end(), p.begin());
+    return engine.LogLikelihood(p, int(engine.Estimates().size()) - 1);
+}
+
+}  // namespace
+
+// Reference: R 4.2 optim (Nelder-Mead, then BFGS) of the same likelihood,
+// tests/selectivity/reference/bimodal_second_start.R.  From 100 random
+// starts it reaches two maxima: LL -11016.309838 at (4.127647, 0.156562,
+// 6.013152, 0.254313, 0.502765), 86 times, and LL -25314.952921 with a
+// broad first curve at k1 4.921744, k2 1.043061 and the second one beyond
+// the lengths caught, 14 times; started where the grid's start ends, it
+// stays at the lower one.
+TEST(SelectivityEstimation, BimodalFitKeepsTheBetterOfItsTwoStarts)
+{
+    for (FitMethod method : {FitMethod::Newton, FitMethod::VariableMetric}) {
+        SCOPED_TRACE(int(method));
+        SelectivityEngine engine;
+        engine.SetFitMethod(method);
+        LoadEngine(engine, TwoModeData());
+        engine.SetModelIndex(kBimodalModel);
+
+        // The grid's start alone ends at the lower maximum.
+        std::uint8_t status = 99;
+        engine.FindStartValues();
+        engine.FitFromEstimates(status);
+        ASSERT_EQ(status, kRunConverged);
+        EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -25314.952921, 1e-5);
+        EXPECT_NEAR(double(engine.Estimates()[0]), 4.921744, 1e-4);
+        EXPECT_NEAR(double(engine.Estimates()[1]), 1.043061, 1e-4);
+
+        // The run goes on from the normal-scale fit and keeps that maximum.
+        EXPECT_EQ(RunModel(engine, TwoModeData(), kBimodalModel), kRunConverged);
+        ExpectEstimates(engine, {4.127647, 0.156562, 6.013152, 0.254313, 0.502765}, 2e-6, false,
+                        "second start");
+        EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -11016.309838, 1e-5);
+        EXPECT_GE(engine.IterationCount(), 1);
+    }
+
+    // Where the grid's start reaches the better maximum the run is that fit
+    // itself, iterations included.
+    for (const auto& [name, data] :
+         {std::pair{"eight meshes", EightMeshData()}, std::pair{"two meshes", TwoMeshData()}}) {
+        SCOPED_TRACE(name);
+        SelectivityEngine first;
+        LoadEngine(first, data);
+        first.SetModelIndex(kBimodalModel);
+        std::uint8_t firstStatus = 99;
+        first.FindStartValues();
+        first.FitFromEstimates(firstStatus);
+        SelectivityEngine run;
+        EXPECT_EQ(RunModel(run, data, kBimodalModel), firstStatus);
+        EXPECT_EQ(run.Estimates(), first.Estimates());
+        EXPECT_EQ(run.IterationCount(), first.IterationCount());
+    }
+}
+
 TEST(SelectivityEstimation, AnalyticDerivativesMatchCentralDifferences)
 {
     // Central differences (h = 1e-6 relative) of the likelihood itself for

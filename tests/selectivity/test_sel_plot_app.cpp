@@ -522,6 +522,26 @@ TEST(SelPlotApp, GammaOnD1ReportsTheAbsoluteK)
     EXPECT_EQ(app.GetParameterText(2), QString());
 }
 
+// The six-mesh two-mode catch as a work file: the bi-modal estimate is the
+// maximum likelihood fit, not the lower maximum the grid's start ends at.
+// R 4.2 optim from 100 starts (reference/bimodal_second_start.R): 4.127647,
+// 0.156562, 6.013152, 0.254313, 0.502765.
+TEST(SelPlotApp, BimodalEstimateOfATwoModeWorkFile)
+{
+    ScopedLocaleSettings pinned(QStringLiteral("en_US"));
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("two.tbe"), WorkFileOf(TwoModeData(), "Two modes")));
+    ASSERT_EQ(app.UsedGearCount, 6);
+    app.Engine.SetModelIndex(kBimodalModel);
+    app.RunEstimation();
+    EXPECT_EQ(app.RunStatus, 0);
+    EXPECT_TRUE(ScriptedMessageService::current().asked().isEmpty());
+    const char* texts[] = {"4.128", "0.157", "6.013", "0.254", "0.503"};
+    for (int q = 0; q < 5; ++q)
+        EXPECT_EQ(app.GetParameterText(q), QString::fromLatin1(texts[q])) << q;
+}
+
 TEST(SelPlotApp, ARunOfOneGearShowsNoEarlierRun)
 {
     MxSelPlotApp app;
