@@ -191,7 +191,8 @@ double MillisecondsSince(std::chrono::steady_clock::time_point since)
 // share, then the engine's fit and the reference's from the start values it
 // found.  A run of either side is the start search plus its fit.  The
 // engine's variable-metric minimizer, which a run can still choose, is
-// timed from the same start values for comparison (vm_fit_ms, vm_ratio).
+// timed from the same start values for comparison (vm_fit_ms, vm_ratio),
+// and a whole run of the engine last (run_ms).
 void BM_SelectivityFit(benchmark::State& state)
 {
     const int model = int(state.range(0));
@@ -203,7 +204,7 @@ void BM_SelectivityFit(benchmark::State& state)
     }
     variableMetric.SetFitMethod(FitMethod::VariableMetric);
     std::vector<double> startMs, engineFitMs, referenceFitMs, engineMs, referenceMs;
-    std::vector<double> variableMetricFitMs, variableMetricMs;
+    std::vector<double> variableMetricFitMs, variableMetricMs, runMs;
     std::uint8_t status = 255;
     ReferenceFit reference;
     for (auto _ : state) {
@@ -238,6 +239,13 @@ void BM_SelectivityFit(benchmark::State& state)
         referenceMs.push_back(start + referenceFit);
         variableMetricFitMs.push_back(variableMetricFit);
         variableMetricMs.push_back(start + variableMetricFit);
+
+        // A whole run: for the bi-modal model it also fits from its second
+        // start.
+        since = std::chrono::steady_clock::now();
+        std::uint8_t wholeRunStatus = 255;
+        engine.RunSelectivityEstimation(wholeRunStatus);
+        runMs.push_back(MillisecondsSince(since));
     }
     ParamVector p{};
     std::copy(engine.Estimates().begin(), engine.Estimates().end(), p.begin());
@@ -257,6 +265,7 @@ void BM_SelectivityFit(benchmark::State& state)
     state.counters["bfgs_fit_ms"] = Median(referenceFitMs);
     state.counters["fit_ratio"] = Median(engineFitMs) / Median(referenceFitMs);
     state.counters["engine_its"] = engine.IterationCount();
+    state.counters["run_ms"] = Median(runMs);
     state.counters["bfgs_grads"] = reference.gradients;
     state.counters["ll_diff"] = difference;
     state.counters["vm_fit_ms"] = Median(variableMetricFitMs);
