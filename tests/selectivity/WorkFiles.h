@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "selectivity/SelPlotApp.h"
 #include "tests/selectivity/SelectivityData.h"
 
 // Two meshes 5 and 6, classes 15..27 of width 2 (midpoints 16..28): the
@@ -72,4 +73,14 @@ inline QString WriteWorkFile(const QTemporaryDir& dir, const QString& name, cons
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
     return path;
+}
+
+// Reads a work file into the data set and runs a model on its default gear
+// range.
+inline void ReadAndRun(MxSelPlotApp& app, const QByteArray& text, int model)
+{
+    QTemporaryDir dir;
+    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("work.tbe"), text));
+    app.Engine.SetModelIndex(model);
+    app.RunEstimation();
 }

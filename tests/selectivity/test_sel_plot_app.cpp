@@ -509,11 +509,8 @@ TEST(SelPlotApp, D1ProbabilitiesReadBackByTheLengthAnalyses)
 TEST(SelPlotApp, GammaOnD1ReportsTheAbsoluteK)
 {
     ScopedLocaleSettings pinned(QStringLiteral("en_US"));
-    QTemporaryDir dir;
     MxSelPlotApp app;
-    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("d1.tbe"), kD1WorkFile));
-    app.Engine.SetModelIndex(kGammaModel);
-    app.RunEstimation();
+    ReadAndRun(app, kD1WorkFile, kGammaModel);
     ASSERT_EQ(app.RunStatus, 0);
     EXPECT_EQ(MxSelPlotApp::GetParameterName(kGammaModel, 0), QStringLiteral("k"));
     EXPECT_EQ(app.GetParameterText(0), QStringLiteral("0.112"));
@@ -529,12 +526,9 @@ TEST(SelPlotApp, GammaOnD1ReportsTheAbsoluteK)
 TEST(SelPlotApp, BimodalEstimateOfATwoModeWorkFile)
 {
     ScopedLocaleSettings pinned(QStringLiteral("en_US"));
-    QTemporaryDir dir;
     MxSelPlotApp app;
-    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("two.tbe"), WorkFileOf(TwoModeData(), "Two modes")));
-    ASSERT_EQ(app.UsedGearCount, 6);
-    app.Engine.SetModelIndex(kBimodalModel);
-    app.RunEstimation();
+    ReadAndRun(app, WorkFileOf(TwoModeData(), "Two modes"), kBimodalModel);
+    EXPECT_EQ(app.UsedGearCount, 6);
     EXPECT_EQ(app.RunStatus, 0);
     EXPECT_TRUE(ScriptedMessageService::current().asked().isEmpty());
     const char* texts[] = {"4.128", "0.157", "6.013", "0.254", "0.503"};

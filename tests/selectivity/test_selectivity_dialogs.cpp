@@ -1,4 +1,6 @@
 // The four small forms of the gear-selectivity program.
+#include <array>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QLineEdit>
@@ -25,6 +27,17 @@ QAbstractButton* ButtonOf(const QWidget& form, const QString& text)
             return button;
     }
     return nullptr;
+}
+
+// The five rows of a bi-modal fit, every "=" shown.
+void ExpectBimodalRows(const TfrmParamEst& dialog, const std::array<const char*, 5>& values)
+{
+    const char* names[] = {"k1", "k2", "k3", "k4", "w"};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(dialog.ParameterName(row), QString::fromLatin1(names[row])) << row;
+        EXPECT_EQ(dialog.ParameterValue(row), QString::fromLatin1(values[std::size_t(row)])) << row;
+        EXPECT_TRUE(dialog.ParameterSignShown(row)) << row;
+    }
 }
 
 void LoadTwoGears(MxSelPlotApp& app)
@@ -82,14 +95,7 @@ TEST(SelectivityDialogs, ParameterDialogShowsTheModelsParameters)
 
     app.Engine.SetModelIndex(kBimodalModel);
     app.Engine.SetEstimates({5, 0.5, 6.5, 0.8, 0.25});
-    TfrmParamEst bimodal(nullptr, app);
-    const char* names[] = {"k1", "k2", "k3", "k4", "w"};
-    const char* values[] = {"5.000", "0.500", "6.500", "0.800", "0.250"};
-    for (int row = 0; row < 5; ++row) {
-        EXPECT_EQ(bimodal.ParameterName(row), QString::fromLatin1(names[row])) << row;
-        EXPECT_EQ(bimodal.ParameterValue(row), QString::fromLatin1(values[row])) << row;
-        EXPECT_TRUE(bimodal.ParameterSignShown(row)) << row;
-    }
+    ExpectBimodalRows(TfrmParamEst(nullptr, app), {"5.000", "0.500", "6.500", "0.800", "0.250"});
 }
 
 // A bi-modal run on the eight-mesh catches read from a work file (classes
@@ -100,26 +106,17 @@ TEST(SelectivityDialogs, ParameterDialogShowsTheModelsParameters)
 TEST(SelectivityDialogs, ParameterDialogAfterABimodalRunOfAWorkFile)
 {
     ScopedLocaleSettings pinned(QStringLiteral("en_US"));
-    QTemporaryDir dir;
     MxSelPlotApp app;
-    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("eight.tbe"), WorkFileOf(EightMeshData(), "Eight")));
-    ASSERT_EQ(app.GearCount, 8);
+    ReadAndRun(app, WorkFileOf(EightMeshData(), "Eight"), kBimodalModel);
+    EXPECT_EQ(app.GearCount, 8);
     EXPECT_EQ(app.GearLabels.GetValue(8), QStringLiteral("7.5"));
-    ASSERT_EQ(app.GetLengthClassCount(), 40);
+    EXPECT_EQ(app.GetLengthClassCount(), 40);
     EXPECT_EQ(app.LengthClasses.At(1), 10);
-    app.Engine.SetModelIndex(kBimodalModel);
-    app.RunEstimation();
     ASSERT_EQ(app.RunStatus, 0);
 
     TfrmParamEst dialog(nullptr, app);
     EXPECT_EQ(dialog.ModelText(), QStringLiteral("Bi-modal"));
-    const char* names[] = {"k1", "k2", "k3", "k4", "w"};
-    const char* values[] = {"5.000", "0.500", "6.499", "0.800", "0.250"};
-    for (int row = 0; row < 5; ++row) {
-        EXPECT_EQ(dialog.ParameterName(row), QString::fromLatin1(names[row])) << row;
-        EXPECT_EQ(dialog.ParameterValue(row), QString::fromLatin1(values[row])) << row;
-        EXPECT_TRUE(dialog.ParameterSignShown(row)) << row;
-    }
+    ExpectBimodalRows(dialog, {"5.000", "0.500", "6.499", "0.800", "0.250"});
     EXPECT_EQ(dialog.StatisticName(1), QStringLiteral("Deg. freedom"));
 }
 
