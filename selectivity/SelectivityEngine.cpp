@@ -13,13 +13,13 @@ constexpr Extended kBimodalStartWeight = 0.2L;
 
 // The second bi-modal fit replaces the first only when its likelihood is
 // larger by more than what two fits of one maximum differ by.
-bool ClearlyLarger(Extended candidate, Extended reference)
+bool SecondFitIsClearlyBetter(Extended candidate, Extended reference)
 {
     return candidate - reference > 1e-8L * (1 + std::fabs(reference));
 }
 
 // Estimates as the parameter vector of the likelihood.
-ParamVector EstimatesAsParams(const std::vector<Extended>& estimates)
+ParamVector EstimatesAsParamVector(const std::vector<Extended>& estimates)
 {
     ParamVector p{};
     std::copy(estimates.begin(), estimates.end(), p.begin());
@@ -213,7 +213,7 @@ void SelectivityEngine::SetEstimates(const std::vector<Extended>& estimates)
 
 ParamVector SelectivityEngine::CurrentParams() const
 {
-    return EstimatesAsParams(m_estimates);
+    return EstimatesAsParamVector(m_estimates);
 }
 
 // --- curves -----------------------------------------------------------------
@@ -657,7 +657,7 @@ void SelectivityEngine::TrySecondBimodalStart(std::uint8_t& status)
             std::uint8_t second = kRunNotConverged;
             FitFromEstimates(second);
             if (second == kRunConverged
-                && ClearlyLarger(LogLikelihood(CurrentParams(), int(m_estimates.size()) - 1),
+                && SecondFitIsClearlyBetter(LogLikelihood(CurrentParams(), int(m_estimates.size()) - 1),
                                  firstLikelihood)) {
                 status = kRunConverged;
                 return;
