@@ -656,9 +656,9 @@ void SelectivityEngine::TrySecondBimodalStart(std::uint8_t& status)
             m_estimates = start;
             std::uint8_t second = kRunNotConverged;
             FitFromEstimates(second);
+            const int high = int(m_estimates.size()) - 1;
             if (second == kRunConverged
-                && SecondFitIsClearlyBetter(LogLikelihood(CurrentParams(), int(m_estimates.size()) - 1),
-                                 firstLikelihood)) {
+                && SecondFitIsClearlyBetter(LogLikelihood(CurrentParams(), high), firstLikelihood)) {
                 status = kRunConverged;
                 return;
             }
