@@ -24,19 +24,6 @@ namespace {
 constexpr int kShortLine = 20;
 constexpr int kTokenLength = 10;
 
-// The lines of a work file, CR LF, LF or CR ended; a last line break does
-// not start another line.
-QStringList WorkFileLines(const QByteArray& data)
-{
-    QString text = QString::fromUtf8(data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // Reads the lines one after the other; past the end every line is empty.
 class WorkFileReader
 {
@@ -96,6 +83,17 @@ double WorkFileNumberOrZero(const QString& text)
 }
 
 }  // namespace
+
+QStringList WorkFileLines(const QByteArray& data)
+{
+    QString text = QString::fromUtf8(data);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 double WorkFileNumber(const QString& text, bool& ok)
 {
