@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -569,6 +570,22 @@ void TfrmTBMainForm::Terminate(int code)
         QCoreApplication::exit(code);
 }
 
+void TfrmTBMainForm::ForwardToView(MxDataAction& action, bool& Handled, bool& ToChildren, bool execute)
+{
+    // The paged views hand what they do not take back to this window, their
+    // owner, which must not pass it on again.
+    if (m_updating)
+        return;
+    TView* view = GetCurrentView();
+    if (!view)
+        return;
+    const QScopedValueRollback forwarding(m_updating, true);
+    if (execute)
+        view->Execute(action, Handled, ToChildren);
+    else
+        view->Update(action, Handled, ToChildren);
+}
+
 void TfrmTBMainForm::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (Handled)
@@ -579,20 +596,7 @@ void TfrmTBMainForm::Execute(MxDataAction& action, bool& Handled, bool& ToChildr
     case CommandId::Print:
     case TrabexCommandId::CutLevel:
     case TrabexCommandId::DescendingLeg:
-        // The view's own command; the paged views pass what they do not
-        // take back to this window, which must not hand it on again.
-        if (!m_updating) {
-            if (TView* view = GetCurrentView()) {
-                m_updating = true;
-                try {
-                    view->Execute(action, Handled, ToChildren);
-                } catch (...) {
-                    m_updating = false;
-                    throw;
-                }
-                m_updating = false;
-            }
-        }
+        ForwardToView(action, Handled, ToChildren, true);
         return;
     case CommandId::FileOpen:
         OpenFileCommand();
@@ -647,18 +651,7 @@ void TfrmTBMainForm::Update(MxDataAction& action, bool& Handled, bool& ToChildre
     case CommandId::Print:
     case TrabexCommandId::CutLevel:
     case TrabexCommandId::DescendingLeg:
-        if (!m_updating) {
-            if (TView* view = GetCurrentView()) {
-                m_updating = true;
-                try {
-                    view->Update(action, Handled, ToChildren);
-                } catch (...) {
-                    m_updating = false;
-                    throw;
-                }
-                m_updating = false;
-            }
-        }
+        ForwardToView(action, Handled, ToChildren, false);
         return;
     case CommandId::FileSaveAs:
         action.SetCaption(QStringLiteral("&Save file as..."));

@@ -135,6 +135,9 @@ private:
     bool CanEstimate();
     void ShowExplorePhase();
     void ShowEstimatePhase(bool keepResults);
+    // Properties, Print and the selection curve's commands go to the view
+    // the window shows.
+    void ForwardToView(MxDataAction& action, bool& Handled, bool& ToChildren, bool execute);
     void OpenFileCommand();
     void SaveFileAs();
     void ViewFile();
