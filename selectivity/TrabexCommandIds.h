@@ -15,8 +15,8 @@
     X(SaveConfiguration,         50010, "SaveConfiguration")                         \
     X(LoadConfiguration,         50020, "LoadConfiguration")                         \
     X(ViewFile,                  50030, "ViewFile")                                  \
-    X(CutLevel,                  50040, "CutLevel")                                  \
-    X(DescendingLeg,             50050, "DescendingLeg")                             \
+    X(SetCutLevel,               50040, "SetCutLevel") \
+    X(IncludeDescendingLeg,      50050, "IncludeDescendingLeg")                             \
     X(Options,                   50070, "Options")                                   \
     X(OptionsPopup,              50080, "OptionsPopup")
 // clang-format on

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "charts/DiagramNode.h"
 #include "charts/ui/ChartPages.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "charts/ui/PagedView.h"
@@ -106,6 +107,7 @@ TfrmTBMainForm::TfrmTBMainForm(QWidget* parent)
     InstallNodeWidgets();
     InstallChartPages();
     InstallDiagramTargetView();
+    InstallCutLevelDialog();
     m_explorePages = new PagedView(this);
     m_resultPages = new PagedView(this);
     m_diagrams = CreateNode<TbDiagrams>({.Owner = this, .AddToTree = false}, this);
@@ -594,8 +596,8 @@ void TfrmTBMainForm::Execute(MxDataAction& action, bool& Handled, bool& ToChildr
     switch (id) {
     case CommandId::Properties:
     case CommandId::Print:
-    case TrabexCommandId::CutLevel:
-    case TrabexCommandId::DescendingLeg:
+    case TrabexCommandId::SetCutLevel:
+    case TrabexCommandId::IncludeDescendingLeg:
         ForwardToView(action, Handled, ToChildren, true);
         return;
     case CommandId::FileOpen:
@@ -649,8 +651,8 @@ void TfrmTBMainForm::Update(MxDataAction& action, bool& Handled, bool& ToChildre
     switch (action.Id()) {
     case CommandId::Properties:
     case CommandId::Print:
-    case TrabexCommandId::CutLevel:
-    case TrabexCommandId::DescendingLeg:
+    case TrabexCommandId::SetCutLevel:
+    case TrabexCommandId::IncludeDescendingLeg:
         ForwardToView(action, Handled, ToChildren, false);
         return;
     case CommandId::FileSaveAs:

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "charts/MetaSeries.h"
+
+// A meta-series of a selectivity chart: made by the chart in code, so the
+// user cannot delete it.
+//
+//   auto* n = TBMetaSeries::Create<TBMetaSeries>(chart->GetAxis(2), 0, "N", nullptr);
+class TBMetaSeries : public MxMetaSeries
+{
+    Q_OBJECT
+public:
+    using MxMetaSeries::MxMetaSeries;
+
+    bool CanDelete() const override { return false; }
+};
+
+// The mean length of each gear, with its SD as the interval.
+class ObservedMeanLengthMetaSeries : public TBMetaSeries
+{
+    Q_OBJECT
+public:
+    using TBMetaSeries::TBMetaSeries;
+
+    bool IsMeanSeries() const override { return true; }
+    bool HasSampleSize() const override { return false; }
+};
