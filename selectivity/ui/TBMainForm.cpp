@@ -578,8 +578,10 @@ void TfrmTBMainForm::ForwardToView(MxDataAction& action, bool& Handled, bool& To
     // owner, which must not pass it on again.
     if (m_updating)
         return;
+    // Only a view on the client panel: without a file, or after a refused
+    // estimate, nothing is shown to print.
     TView* view = GetCurrentView();
-    if (!view)
+    if (!view || view->Window() != m_client)
         return;
     const QScopedValueRollback forwarding(m_updating, true);
     if (execute)

@@ -5,7 +5,11 @@
 #include <map>
 #include <memory>
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
+#include <QTabWidget>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -21,11 +25,18 @@
 #include "core/files/Xml.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/View.h"
+#include "core/ui/PropertyDialog.h"
+#include "charts/ChartAxis.h"
+#include "charts/DiagramNode.h"
+#include "charts/Trend.h"
+#include "charts/ui/PagedView.h"
+#include "selectivity/ui/SelectivityDialogs.h"
 #include "core/ui/ActionBinder.h"
 #include "selectivity/TrabexCommandIds.h"
 #include "selectivity/ui/TBMainForm.h"
 #include "tests/selectivity/WorkFiles.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
 
 using namespace trabex;
@@ -167,6 +178,240 @@ TEST_F(TrabexMainWindowTest, CommandLineCases)
               QStringList{"The number of mesh is 1. Running selectivity module is not possible."});
     EXPECT_TRUE(one.FileName().isEmpty());
     EXPECT_FALSE(one.PhasePanel()->isEnabled());
+}
+
+// The three phases on D1: the gear range's diagram, the explore pages and
+// the six result pages after a run.
+TEST_F(TrabexMainWindowTest, ShowsThePhases)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    TbDiagrams& d = w.Diagrams();
+    ASSERT_NE(w.GetCurrentView(), nullptr);
+    EXPECT_EQ(w.GetCurrentView(), d.LFQDiagramNode()->GetView());
+    EXPECT_EQ(w.GetCurrentView()->Window(), w.ClientPanel());
+
+    w.ExploreButton()->click();
+    EXPECT_EQ(w.GetCurrentView(), &w.ExplorePages());
+    EXPECT_EQ(d.LFQDiagramNode()->GetView()->Window(), nullptr);
+    ASSERT_EQ(w.ExplorePages().GetViewCount(), 3);
+    QTabWidget* tabs = w.ExplorePages().GetPageControl();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Mean, SD and skewness for Mesh-size: 5 - 6"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Mesh 5"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Mesh 6"));
+    ASSERT_NE(d.ExploreTrend(), nullptr);
+    EXPECT_EQ(d.ExploreTrend()->GetFunctionType(), 8);
+    EXPECT_EQ(d.ExploreDiagram()->GetLinkCount(), 3);
+    EXPECT_EQ(d.GearObjectCount(), 4);
+
+    // The options page: the normal curve leaves the skewness out.
+    Messages().expectDialog([](QDialog& dialog) {
+        auto& properties = static_cast<TKIVPropFrame&>(dialog);
+        EXPECT_EQ(properties.Pages()->tabText(0), QStringLiteral("Options"));
+        auto* options = dynamic_cast<TfrmOptions*>(properties.Frames().value(0));
+        EXPECT_NE(options, nullptr);
+        if (options)
+            options->FittedCurve()->button(0)->click();  // "&Normal"
+        properties.ApplyAndClose();
+        return properties.result();
+    });
+    Run(TrabexCommandId::Options);
+    EXPECT_EQ(d.ExploreTrend()->GetFunctionType(), 7);
+    EXPECT_EQ(d.ExploreDiagram()->GetLinkCount(), 2);
+    EXPECT_EQ(w.ExplorePages().GetViewCount(), 3);
+    EXPECT_EQ(d.GearObjectCount(), 4);  // the explored gears' made anew, not added
+
+    // The estimate: one run, its parameter dialog, the six pages.
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    EXPECT_EQ(Messages().dialogsRun().last(), QStringLiteral("frmParamEst"));
+    const MxSelPlotApp& data = w.GetSelPlotApp();
+    EXPECT_EQ(data.RunStatus, 0);
+    // R 4.2: glm(cbind(n1, n2) ~ 0 + l + I(l^2), binomial) on D1 gives
+    // k1 4.203665, k2 0.675591.
+    EXPECT_NEAR(double(data.Engine.Estimates()[0]), 4.203665, 1e-5);
+    EXPECT_NEAR(double(data.Engine.Estimates()[1]), 0.675591, 1e-5);
+    EXPECT_EQ(w.StatusBar()->currentMessage(),
+              QStringLiteral(" # Iterations: %1").arg(data.Engine.IterationCount()));
+    EXPECT_EQ(w.GetCurrentView(), &w.ResultPages());
+    EXPECT_EQ(w.ResultPages().GetViewCount(), 6);
+    EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
+    EXPECT_EQ(d.GearObjectCount(), 0);
+}
+
+// 50000 writes the selection probabilities of the run under the name the
+// user confirms.
+TEST_F(TrabexMainWindowTest, SavesTheProbabilitiesOfTheRun)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    EXPECT_FALSE(Enabled(TrabexCommandId::SaveProbabilities));
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    ASSERT_TRUE(Enabled(TrabexCommandId::SaveProbabilities));
+    Messages().expectSaveFile(Path("d1.sel"));
+    Run(TrabexCommandId::SaveProbabilities);
+    ASSERT_EQ(Messages().prompts().size(), 1);
+    EXPECT_EQ(Messages().prompts()[0].name, QStringLiteral("S_D1_2_cm.sel"));
+    // Relative selectivity: R, with k1 4.203665 and k2 0.675591 of the
+    // D1 fit, s <- function(l) sum(exp(-(l - k1*m)^2 / (2*(k2*m)^2))) over
+    // m = 5, 6 at the midpoints l = 16, 18, ..., 28, divided by its
+    // maximum; past the maximum (class 21) the file holds 1.
+    EXPECT_EQ(ReadFileBytes(Path("d1.sel")),
+              QByteArray("Gear selectivity probabilities by length groups\r\n"
+                         "D1\r\n"
+                         "D1 test species\r\n"
+                         "2\tcm\r\n"
+                         "0.10000\r\n"
+                         "15\t0.24107\r\n"
+                         "17\t0.51865\r\n"
+                         "19\t0.82458\r\n"
+                         "21\t1.00000\r\n"
+                         "23\t1\r\n"
+                         "25\t1\r\n"
+                         "27\t1\r\n"));
+}
+
+TEST_F(TrabexMainWindowTest, SavesAndLoadsTheConfiguration)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    TbDiagrams& d = w.Diagrams();
+    w.ExploreButton()->click();
+    MxChartAxis* axis = d.Get<MxChart>(TbDiagrams::CatchProbChartObject)->GetAxis(0);
+    ASSERT_NE(axis, nullptr);
+    axis->SetDefaultMax(false);
+    axis->SetMax(0.8);
+
+    Messages().expectSaveFile(Path("Config.cfg"));
+    Run(TrabexCommandId::SaveConfiguration);
+    EXPECT_EQ(Messages().prompts().last().title, QStringLiteral("Save configuration as"));
+    EXPECT_EQ(Messages().prompts().last().name, QStringLiteral("Config.cfg"));
+    const XmlDocument saved = XmlDocument::parseFile(Path("Config.cfg"));
+    ASSERT_NE(saved.root(), nullptr);
+    EXPECT_EQ(saved.root()->tag(), QStringLiteral("Diagrams"));
+    QStringList names;
+    for (const auto& child : saved.root()->children())
+        names << child->tag();
+    EXPECT_EQ(names, (QStringList{"LFQChart", "LFQDiagram", "ExploreMeanChart", "ExploreSDChart",
+                                  "ExploreSkewnessChart", "ExploreDiagram", "CatchProbChart", "CatchProbDiagram",
+                                  "LFQFittedChart", "LFQFittedDiagram", "LFQResidualChart", "LFQResidualDiagram",
+                                  "ResultMeanChart", "ResultSDChart", "ResultMeanSDDiagram", "CorrectedAllChart",
+                                  "CorrectedAllDIagram", "CorrectedRangeChart", "CorrectedRangeDIagram"}));
+
+    // Changed after the save, restored by the load; the explored gears'
+    // diagrams are made anew.
+    axis->SetMax(3.5);
+    const QPointer<AVisibleNodeComponentImpl> gearDiagram = w.ExplorePages().GetView(1)->GetNode()
+        ? dynamic_cast<AVisibleNodeComponentImpl*>(w.ExplorePages().GetView(1)->parent())
+        : nullptr;
+    Messages().expectOpenFile(Path("Config.cfg"));
+    Run(TrabexCommandId::LoadConfiguration);
+    EXPECT_EQ(Messages().prompts().last().title, QStringLiteral("Open configuration"));
+    EXPECT_EQ(axis->GetMax(), 0.8);
+    EXPECT_TRUE(gearDiagram.isNull());
+    EXPECT_EQ(w.ExplorePages().GetViewCount(), 3);
+
+    // Another root, or no XML at all: nothing changes (the latter says why).
+    axis->SetMax(3.5);
+    WriteFileBytes(Path("other.cfg"), "<Charts><CatchProbChart/></Charts>");
+    Messages().expectOpenFile(Path("other.cfg"));
+    Run(TrabexCommandId::LoadConfiguration);
+    EXPECT_EQ(axis->GetMax(), 3.5);
+    WriteFileBytes(Path("broken.cfg"), "<Diagrams><CatchProbChart>");
+    Messages().expectOpenFile(Path("broken.cfg"));
+    Messages().expect(MsgAnswer::Ok);
+    Messages().clearAsked();
+    Run(TrabexCommandId::LoadConfiguration);
+    EXPECT_EQ(axis->GetMax(), 3.5);
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
+}
+
+void DumpMenu(QMenu* menu, int depth, QStringList& out)
+{
+    emit menu->aboutToShow();
+    const QString indent(depth * 2, QLatin1Char(' '));
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << indent + "---";
+            continue;
+        }
+        const QStringList parts = a->text().split(QLatin1Char('\t'));
+        QString line = indent + parts[0];
+        if (parts.size() > 1)
+            line += " [" + parts[1] + "]";
+        if (!a->isEnabled())
+            line += " (off)";
+        out << line;
+    }
+}
+
+// The menus as the set-ups build them, with and without a file; the tool
+// bar and the hints of Trabex's own commands.
+TEST_F(TrabexMainWindowTest, MenusToolBarAndHints)
+{
+    auto menuTree = [this] {
+        QStringList dump;
+        for (QAction* top : form->menuBar()->actions()) {
+            dump << top->text();
+            DumpMenu(top->menu(), 1, dump);
+        }
+        return dump;
+    };
+    Start();
+    EXPECT_EQ(menuTree(), (QStringList{
+                              "&File",
+                              "  &Open... [Ctrl+O]",
+                              "  &Save file as... (off)",
+                              "  &Save probabilities as... (off)",
+                              "  ---",
+                              "  &Print Setup...",
+                              "  &Print... [Ctrl+P] (off)",
+                              "  ---",
+                              "  &Properties... [Alt+Return] (off)",
+                              "  ---",
+                              "  E&xit [Alt+F4]",
+                              "&View",
+                              "  &No file (off)",
+                              "&Options",
+                              "  &Save configuration (off)",
+                              "  &Load configuration (off)",
+                              "  ---",
+                              "  &Gear selectivity options",
+                              "&Help",
+                              "  &Help Topics [F1]",
+                              "  &About...",
+                          }));
+    Start({QStringLiteral("d1.tbe")});
+    const QStringList withFile = menuTree();
+    EXPECT_EQ(withFile.mid(1, 3),
+              (QStringList{"  &Open... [Ctrl+O]", "  &Save file as...", "  &Save probabilities as... (off)"}));
+    EXPECT_EQ(withFile[6], QStringLiteral("  &Print... [Ctrl+P]"));
+    EXPECT_EQ(withFile.mid(11, 2), (QStringList{"&View", "  d1.tbe"}));
+    EXPECT_EQ(withFile.mid(13, 3), (QStringList{"&Options", "  &Save configuration", "  &Load configuration"}));
+
+    QStringList bars;
+    for (QToolBar* bar : form->ActionBinder().Toolbars()) {
+        QStringList entries;
+        for (QAction* a : bar->actions())
+            entries << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        bars << bar->objectName() + ": " + entries.join(", ");
+    }
+    EXPECT_EQ(bars, QStringList{"StdToolbar: FileOpen, Print, |, Properties"});
+
+    const std::pair<int, const char*> hints[] = {
+        {TrabexCommandId::SaveProbabilities, "Save probabilities as"},
+        {TrabexCommandId::SaveConfiguration, "Save configuration"},
+        {TrabexCommandId::LoadConfiguration, "Load configuration"},
+        {TrabexCommandId::ViewFile, "View file"},
+        {TrabexCommandId::SetCutLevel,
+         "Probabilities below the cut-off limit (default = 0.1), are not used for catch correction"},
+        {TrabexCommandId::IncludeDescendingLeg, "Include descending leg in combined curve."},
+        {TrabexCommandId::Options, "Gear selectivity options"},
+    };
+    for (const auto& [id, hint] : hints) {
+        EXPECT_EQ(Action(id).ShortHint(), QString::fromUtf8(hint)) << id;
+        EXPECT_EQ(Action(id).LongHint(), QString::fromUtf8(hint)) << id;
+    }
 }
 
 // The refusals of the estimate: each ends the refresh with its warning
