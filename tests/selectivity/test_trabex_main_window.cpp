@@ -36,6 +36,7 @@
 #include "selectivity/ui/TBMainForm.h"
 #include "tests/selectivity/WorkFiles.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/MenuDump.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
 
@@ -324,25 +325,6 @@ TEST_F(TrabexMainWindowTest, SavesAndLoadsTheConfiguration)
     EXPECT_EQ(axis->GetMax(), 3.5);
     ASSERT_EQ(Messages().asked().size(), 1);
     EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
-}
-
-void DumpMenu(QMenu* menu, int depth, QStringList& out)
-{
-    emit menu->aboutToShow();
-    const QString indent(depth * 2, QLatin1Char(' '));
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) {
-            out << indent + "---";
-            continue;
-        }
-        const QStringList parts = a->text().split(QLatin1Char('\t'));
-        QString line = indent + parts[0];
-        if (parts.size() > 1)
-            line += " [" + parts[1] + "]";
-        if (!a->isEnabled())
-            line += " (off)";
-        out << line;
-    }
 }
 
 // The menus as the set-ups build them, with and without a file; the tool
