@@ -14,6 +14,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "charts/DiagramNode.h"
@@ -396,6 +397,15 @@ void TfrmTBMainForm::ShowView(TView* view)
         return;
     view->SetWindow(m_client);
     view->Refresh();
+    // New controls show and take their size from the panel's layout only
+    // after this turn of the event loop: the picture is drawn again at
+    // that size.
+    QTimer::singleShot(0, this, [this, shown = QPointer<TView>(view)] {
+        if (shown && shown->Window() == m_client && shown == GetCurrentView()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            Guarded([&shown] { shown->SetFocus(); });
+        }
+    });
 }
 
 void TfrmTBMainForm::RefreshPhase(bool keepResults)
@@ -689,8 +699,14 @@ void TfrmTBMainForm::Update(MxDataAction& action, bool& Handled, bool& ToChildre
 bool TfrmTBMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Resize) {
-        if (TView* view = GetCurrentView(); view && view->Window() == m_client)
-            Guarded([view] { view->Resize(); });
+        // The view's controls take their new size from the panel's layout,
+        // which runs after this event: the view follows once it has.
+        QTimer::singleShot(0, this, [this] {
+            if (TView* view = GetCurrentView(); view && view->Window() == m_client) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                Guarded([view] { view->Resize(); });
+            }
+        });
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -85,6 +86,14 @@ protected:
         return *form;
     }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
+    // The window as the user sees it, for the review of its looks.
+    void Snapshot(const QString& name)
+    {
+        form->resize(1100, 720);
+        form->show();
+        QApplication::processEvents();
+        form->grab().save(QDir::tempPath() + "/trabex_" + name + ".png");
+    }
     MxDataAction& Action(int id) { return *form->ActionManager().FindAction(id); }
     // Chooses a command as its menu entry or button would.
     void Run(int id)
@@ -190,8 +199,10 @@ TEST_F(TrabexMainWindowTest, ShowsThePhases)
     ASSERT_NE(w.GetCurrentView(), nullptr);
     EXPECT_EQ(w.GetCurrentView(), d.LFQDiagramNode()->GetView());
     EXPECT_EQ(w.GetCurrentView()->Window(), w.ClientPanel());
+    Snapshot("range");
 
     w.ExploreButton()->click();
+    Snapshot("explore");
     EXPECT_EQ(w.GetCurrentView(), &w.ExplorePages());
     EXPECT_EQ(d.LFQDiagramNode()->GetView()->Window(), nullptr);
     ASSERT_EQ(w.ExplorePages().GetViewCount(), 3);
@@ -238,6 +249,7 @@ TEST_F(TrabexMainWindowTest, ShowsThePhases)
     EXPECT_EQ(w.ResultPages().GetViewCount(), 6);
     EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
     EXPECT_EQ(d.GearObjectCount(), 0);
+    Snapshot("estimate");
 }
 
 // 50000 writes the selection probabilities of the run under the name the
