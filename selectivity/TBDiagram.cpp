@@ -56,10 +56,9 @@ void TBDiagram::Create(const TNodeParams& params)
     SetTitle(params.Caption);
     SetUseDefaultSubtitle1(true);
     SetShowSubtitle1(true);
-    if (m_subtitle2) {
+    SetShowSubtitle2(m_subtitle2);
+    if (m_subtitle2)
         SetUseDefaultSubtitle2(true);
-        SetShowSubtitle2(true);
-    }
 }
 
 double TBDiagram::GetTotalCatch() const
