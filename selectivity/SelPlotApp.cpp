@@ -343,7 +343,7 @@ void MxSelPlotApp::RunEstimation()
         ShowRunError(RunStatus);
     });
     auto results = [this] {
-        RSquared = GetRSquared(Engine, GetLengthClassCount(), FirstGear, LastGear,
+        RSquared = GetRSquared(Engine, GetLengthClassCount(), FirstGear, LastGear, FirstGear,
                                [this](int c, int gear) { return double(Catches.GetValue(c, gear)); });
         CalcCombinedCurve(FirstGear, LastGear);
     };
@@ -372,7 +372,7 @@ void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
     for (int gear = firstGear; gear <= lastGear; ++gear) {
         if (IntensityFactors1.GetValue(gear) == 0)
             IntensityFactors1.SetValue(gear, 1);
-        const int j = gear - firstGear + 1;
+        const int j = EngineGear(gear);
         for (int c = 1; c <= classes; ++c) {
             CombinedSelectivity.SetValue(c, CombinedSelectivity.At(c) + double(Engine.SelectivityAt(j, c)));
             SelectedClassTotals.SetValue(c, SelectedClassTotals.At(c) + Catches.GetValue(c, gear));

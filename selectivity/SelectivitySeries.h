@@ -23,10 +23,14 @@ public:
 
     TBChart* GetTBChart() const;
     MxSelPlotApp* GetSelPlotApp() const;
-    // The length class of point Index.
+    // The first index of the categories the points lie along.
+    int FirstCategoryIndex() const;
+    // The length class of point Index (along the length categories).
     int LengthClassOf(int index) const;
+    // The data-set gear of point Index (along the gear categories).
+    int GearOfPoint(int index) const;
     // The data-set gear of the category this series stands for on chart
-    // axis 1 (the series index counted from the axis' first category).
+    // axis 1 (its series index).
     int GearOfSeries() const;
 };
 
@@ -41,8 +45,6 @@ public:
     // Kind 1 on a continuous axis: the gear label's number; kind 15 (the
     // interval value): the gear's intensity factor 1.
     double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override;
-    // The data-set gear of category Index.
-    int GearOf(int index) const;
 };
 
 // The gears of the fitted chart: the interval value is the gear's own r².

@@ -1,5 +1,6 @@
 #include "selectivity/TBAxis.h"
 
+#include "charts/MetaSeries.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/TBChart.h"
 
@@ -14,24 +15,44 @@ MxSelPlotApp* TBAxis::GetSelPlotApp() const
     return chart ? chart->GetSelPlotApp() : nullptr;
 }
 
-AVisibleNodeComponentImpl* TBAxis::CreateChild(const XmlElement&)
+AVisibleNodeComponentImpl* TBAxis::CreateChild(const XmlElement& element)
 {
+    static const QString kSeries = QStringLiteral("series");
+    if (element.tag() != kSeries)
+        return nullptr;
+    int position = 0;
+    if (const XmlElement* parent = element.parent()) {
+        for (const auto& sibling : parent->children()) {
+            if (sibling.get() == &element)
+                break;
+            if (sibling->tag() == kSeries)
+                ++position;
+        }
+    }
+    const QList<AMxMetaSeries*> list = GetSeriesList();
+    if (position < list.size())
+        list.at(position)->Open(element);
     return nullptr;
 }
 
 QString MeshAxis::GetLabelText() const
 {
+    const MxSelPlotApp* app = GetSelPlotApp();
+    if (GetDefaultLabel() && app && !app->GearWord.isEmpty())
+        return app->GearWord + QStringLiteral("-size");
     return TBAxis::GetLabelText();
 }
 
 int MeshAxis::GetCategoryCount() const
 {
-    return 0;
+    const MxSelPlotApp* app = GetSelPlotApp();
+    return app ? app->LastGear - app->FirstGear + 1 : 0;
 }
 
 QString MeshAxis::GetIntervalSeriesCaption() const
 {
-    return QString();
+    const MxSelPlotApp* app = GetSelPlotApp();
+    return app ? app->GearValueCaption : QString();
 }
 
 QString FittedMeshAxis::GetIntervalSeriesCaption() const
@@ -41,20 +62,26 @@ QString FittedMeshAxis::GetIntervalSeriesCaption() const
 
 QString LengthAxis::GetLabelText() const
 {
+    const MxSelPlotApp* app = GetSelPlotApp();
+    if (GetDefaultLabel() && app)
+        return app->LengthUnit;
     return TBAxis::GetLabelText();
 }
 
 int LengthAxis::GetCategoryCount() const
 {
-    return 0;
+    const MxSelPlotApp* app = GetSelPlotApp();
+    return app ? app->GetLengthClassCount() : 0;
 }
 
 int LengthAxis::GetIntervalStep() const
 {
-    return 1;
+    const MxSelPlotApp* app = GetSelPlotApp();
+    return IsContinuous() && app ? app->ClassWidth : 1;
 }
 
 QString CatchProbLengthAxis::GetIntervalSeriesCaption() const
 {
-    return QString();
+    const MxSelPlotApp* app = GetSelPlotApp();
+    return app ? app->GearWord + QStringLiteral("-size") : QString();
 }

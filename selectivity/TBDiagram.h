@@ -17,6 +17,7 @@
 
 #include "charts/DiagramNode.h"
 
+class CatchCurveCorrectedChart;
 class MxSelPlotApp;
 
 class TBDiagram : public MxDiagram
@@ -187,6 +188,11 @@ public:
     // "Observed catch from " + word + " " + first + " to " + last + ".";
     // the base's text without a linked chart.
     QString GetDefaultSubtitle2() const override;
-    // "Corrected catch = ...", "Observed catch = ...", "Cut level = ...".
+    // "Corrected catch = ...", "Observed catch = ...", "Cut level = ...",
+    // from the totals of the linked chart's series as they stand.
+    QStringList GetDefaultLegendLines() const override;
     void UpdateResults() override;
+
+    // The corrected-catch chart linked into the diagram; none.
+    CatchCurveCorrectedChart* LinkedChart() const;
 };

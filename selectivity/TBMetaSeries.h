@@ -13,6 +13,15 @@ public:
     using MxMetaSeries::MxMetaSeries;
 
     bool CanDelete() const override { return false; }
+
+    // What the series stands for where its chart needs to know: -1 for the
+    // combined selection curve, else the gear's data-set index.  Not saved:
+    // such series are made anew after every run.
+    int GetTag() const { return m_tag; }
+    void SetTag(int tag) { m_tag = tag; }
+
+private:
+    int m_tag = 0;
 };
 
 // The mean length of each gear, with its SD as the interval.
