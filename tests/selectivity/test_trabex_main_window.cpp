@@ -35,7 +35,7 @@
 #include "core/ui/ActionBinder.h"
 #include "selectivity/TrabexCommandIds.h"
 #include "selectivity/ui/TBMainForm.h"
-#include "tests/selectivity/WorkFiles.h"
+#include "tests/selectivity/SelChartFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MenuDump.h"
 #include "tests/support/QtPrinting.h"
@@ -57,6 +57,30 @@ void WriteFileBytes(const QString& path, const QByteArray& data)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(data);
+}
+
+// D1 with only its first gear.
+inline QByteArray OneGearWorkFile()
+{
+    return "D1 test species\r\n"
+           "cm\r\n"
+           "SEL\r\n"
+           "\r\n"
+           "Mesh\r\n"
+           "set\r\n"
+           "1\r\n"
+           "2\r\n"
+           "D1\r\n"
+           "93.000\r\n"
+           "5\r\n"
+           "93.000\t21.677\t2.472\t1.000\t1.000\t0.000\r\n"
+           "15\t2.000\r\n"
+           "17\t10.000\r\n"
+           "19\t25.000\r\n"
+           "21\t30.000\r\n"
+           "23\t18.000\r\n"
+           "25\t6.000\r\n"
+           "27\t2.000\r\n";
 }
 
 // A temporary folder as the current folder, where Morvex2 leaves the work
