@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTabWidget>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -235,6 +236,9 @@ TEST_F(TrabexMainWindowTest, ShowsThePhases)
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Mean, SD and skewness for Mesh-size: 5 - 6"));
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("Mesh 5"));
     EXPECT_EQ(tabs->tabText(2), QStringLiteral("Mesh 6"));
+    tabs->setCurrentIndex(1);
+    Snapshot("explore_gear");
+    tabs->setCurrentIndex(0);
     ASSERT_NE(d.ExploreTrend(), nullptr);
     EXPECT_EQ(d.ExploreTrend()->GetFunctionType(), 8);
     EXPECT_EQ(d.ExploreDiagram()->GetLinkCount(), 3);
@@ -274,6 +278,40 @@ TEST_F(TrabexMainWindowTest, ShowsThePhases)
     EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
     EXPECT_EQ(d.GearObjectCount(), 0);
     Snapshot("estimate");
+}
+
+// The cut level and the descending leg redraw the results of the run; a
+// new model runs again.
+TEST_F(TrabexMainWindowTest, CutLevelAndLegKeepTheRun)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    MxSelPlotApp& data = w.GetSelPlotApp();
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    ASSERT_EQ(data.RunStatus, 0);
+    const double k1 = double(data.Engine.Estimates()[0]);
+
+    // No parameter dialog comes (the strict message service would fail on
+    // one): nothing runs again.
+    Messages().expectDialog([](QDialog& dialog) {
+        static_cast<TFrmCutLevel&>(dialog).CutEdit()->setText(QStringLiteral("0.25"));
+        return int(TFrmCutLevel::Ok);
+    });
+    Run(TrabexCommandId::SetCutLevel);
+    EXPECT_EQ(data.CutLevel, 0.25);
+    ASSERT_TRUE(Enabled(TrabexCommandId::IncludeDescendingLeg));
+    Run(TrabexCommandId::IncludeDescendingLeg);
+    EXPECT_TRUE(data.IncludeDescendingLeg);
+    EXPECT_EQ(Messages().dialogsRun(), (QStringList{"frmParamEst", "FrmCutLevel"}));
+    EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
+    EXPECT_EQ(w.ResultPages().GetViewCount(), 6);
+
+    // Another model: a new run and its dialog.
+    Messages().expectDialog(QDialog::Accepted);
+    w.ModelBox()->setCurrentIndex(0);  // normal location
+    EXPECT_EQ(Messages().dialogsRun().last(), QStringLiteral("frmParamEst"));
+    EXPECT_EQ(data.Engine.ModelIndex(), 0);
+    EXPECT_NE(double(data.Engine.Estimates()[0]), k1);
 }
 
 // 50000 writes the selection probabilities of the run under the name the
