@@ -252,6 +252,8 @@ void TfrmTBMainForm::OpenFile(const QString& fileName)
     }
     if (m_cbFrom->count() > 0)
         RefreshPhase(false);
+    else
+        DetachViews();  // nothing of the file before may stay in sight
     if (m_data.GearCount < 2) {
         ShowInformation(QStringLiteral("The number of mesh is %1. Running selectivity module is not possible.")
                             .arg(m_data.GearCount));

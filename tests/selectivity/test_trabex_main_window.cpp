@@ -555,6 +555,7 @@ TEST_F(TrabexMainWindowTest, AFileNotReadToTheEndLeavesNoFileOpen)
     EXPECT_TRUE(w.FromGearBox()->count() == 0);
     EXPECT_FALSE(w.PhasePanel()->isEnabled());
     EXPECT_TRUE(w.FileName().isEmpty());
+    EXPECT_EQ(w.ClientPanel()->findChildren<QWidget*>().size(), 0);
 
     // A read error: its message, and the window as with no file.
     w.OpenFile(QStringLiteral("d1.tbe"));
