@@ -375,9 +375,8 @@ TEST_F(TrabexMainWindowTest, SavesAndLoadsTheConfiguration)
     // Changed after the save, restored by the load; the explored gears'
     // diagrams are made anew.
     axis->SetMax(3.5);
-    const QPointer<AVisibleNodeComponentImpl> gearDiagram = w.ExplorePages().GetView(1)->GetNode()
-        ? dynamic_cast<AVisibleNodeComponentImpl*>(w.ExplorePages().GetView(1)->parent())
-        : nullptr;
+    const QPointer<QObject> gearDiagram = w.ExplorePages().GetView(1)->parent();
+    ASSERT_FALSE(gearDiagram.isNull());
     Messages().expectOpenFile(Path("Config.cfg"));
     Run(TrabexCommandId::LoadConfiguration);
     EXPECT_EQ(Messages().prompts().last().title, QStringLiteral("Open configuration"));
