@@ -121,7 +121,7 @@ void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer,
         QStringLiteral(" = Part of the curve not used")};
     const double textHeight = TextHeight(canvas, kGePlotArea, texts[0]);
     const double x = outer.left() + gap + textHeight / 2;
-    double y = inner.bottom();
+    double y = outer.bottom() - 2 * gap;
     const ExcludedStyle excluded = ExcludedStyleOf(combined);
     for (int i = 0; i < 2; ++i) {
         // Each text reads upwards from the top of its line sample.
@@ -131,7 +131,7 @@ void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer,
             DrawStyledLine(canvas, kGeMarkerLine, excluded.Width * s, excluded.PenStyle,
                            InvertedMarkerLineColor(LayoutOf(combined)), x, y, x, y - sample);
         DrawTextRotated(canvas, kGePlotArea, GraphAlign::Bottom, GraphAlign::Center, texts[i], x, y - sample);
-        y -= sample + TextWidth(canvas, kGePlotArea, texts[i]) + 3 * gap;
+        y -= sample + TextWidth(canvas, kGePlotArea, texts[i]) + 2 * gap;
     }
 }
 

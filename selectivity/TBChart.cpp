@@ -231,11 +231,12 @@ void MeshVarChart::ApplySettings()
     MxMetaSeries* observed = nullptr;
     if (m_statistic == MeshStatistic::Mean) {
         observed = AddTBSeries<ObservedMeanLengthMetaSeries>(values, QStringLiteral("Arithmetic ") + name, 0);
-        // The legend of the mean chart names all three series; it stands
-        // in the upper left corner, clear of the rising means.
+        // The legend of the mean chart names its series inside the plot,
+        // low on the left: the means by gear lie well above the zero the
+        // axis starts from.
         SetShowSeriesLegend(true);
         SetDefaultSeriesLegendPos(false);
-        SetSeriesLegendPos(QPointF(0.15, 0.1));
+        SetSeriesLegendPos(QPointF(0.15, 0.72));
     } else {
         observed = AddTBSeries(values, QStringLiteral("Arithmetic ") + name, 0);
     }
