@@ -9,6 +9,7 @@
 #include "charts/MetaSeries.h"
 #include "charts/Series.h"
 #include "selectivity/SelPlotApp.h"
+#include "selectivity/SelectivitySeries.h"
 #include "selectivity/TBChart.h"
 #include "selectivity/TBMetaSeries.h"
 
@@ -17,14 +18,7 @@ namespace {
 // The mode of a data-set gear from the last run; NaN without one.
 double ModeOfGear(MxSelPlotApp& app, int gear)
 {
-    const int engineGear = app.EngineGear(gear);
-    if (app.RunStatus == MxSelPlotApp::kNoRun || engineGear < 1 || engineGear > app.Engine.GearCount())
-        return std::nan("");
-    try {
-        return double(app.Engine.GearMode(engineGear));
-    } catch (const std::exception&) {
-        return std::nan("");
-    }
+    return AskRun(app, gear, 1, [&app](int g, int) { return app.Engine.GearMode(g); });
 }
 
 // A gear's mode line and label are drawn only where its mode lies within

@@ -393,7 +393,9 @@ TEST_F(SelDiagramsTest, AModeBeyondTheLastClassIsNotMarked)
     ASSERT_EQ(d.modeLines.size(), 1);
     const QStringList labels = TextsOf(d.texts, -90).filter(QRegularExpression("^[67]$"));
     EXPECT_EQ(labels, QStringList{"6"});
-    EXPECT_EQ(LengthToClassPosition(app, false, 27.501938), 6.250969);
+    EXPECT_NEAR(LengthToClassPosition(app, false, 27.501938), 6.250969, 1e-6);
+    // N counts the gears of the range only: 92 + 75.
+    EXPECT_EQ(probDiagram->GetDefaultSubtitle2(), QStringLiteral("N = 167"));
 }
 
 TEST(SelDiagramsPositionTest, LengthToClassPosition)
