@@ -9,6 +9,7 @@
 #include "charts/MetaSeries.h"
 #include "charts/Series.h"
 #include "selectivity/SelPlotApp.h"
+#include "selectivity/SelectivitySeries.h"
 #include "selectivity/TBChart.h"
 #include "selectivity/TBMetaSeries.h"
 
@@ -17,14 +18,7 @@ namespace {
 // The mode of a data-set gear from the last run; NaN without one.
 double ModeOfGear(MxSelPlotApp& app, int gear)
 {
-    const int engineGear = app.EngineGear(gear);
-    if (app.RunStatus == MxSelPlotApp::kNoRun || engineGear < 1 || engineGear > app.Engine.GearCount())
-        return std::nan("");
-    try {
-        return double(app.Engine.GearMode(engineGear));
-    } catch (const std::exception&) {
-        return std::nan("");
-    }
+    return AskRun(app, gear, 1, [&app](int g, int) { return app.Engine.GearMode(g); });
 }
 
 // A gear's mode line and label are drawn only where its mode lies within
@@ -121,7 +115,7 @@ void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer,
         QStringLiteral(" = Part of the curve not used")};
     const double textHeight = TextHeight(canvas, kGePlotArea, texts[0]);
     const double x = outer.left() + gap + textHeight / 2;
-    double y = inner.bottom();
+    double y = outer.bottom() - 2 * gap;
     const ExcludedStyle excluded = ExcludedStyleOf(combined);
     for (int i = 0; i < 2; ++i) {
         // Each text reads upwards from the top of its line sample.
@@ -131,7 +125,7 @@ void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer,
             DrawStyledLine(canvas, kGeMarkerLine, excluded.Width * s, excluded.PenStyle,
                            InvertedMarkerLineColor(LayoutOf(combined)), x, y, x, y - sample);
         DrawTextRotated(canvas, kGePlotArea, GraphAlign::Bottom, GraphAlign::Center, texts[i], x, y - sample);
-        y -= sample + TextWidth(canvas, kGePlotArea, texts[i]) + 3 * gap;
+        y -= sample + TextWidth(canvas, kGePlotArea, texts[i]) + 2 * gap;
     }
 }
 

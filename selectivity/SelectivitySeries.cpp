@@ -15,26 +15,6 @@
 
 namespace {
 
-// An answer of the engine about the last run for a data-set gear and a
-// length class; NaN when there was no run, the gear or class is not one
-// of the run, or the engine refuses.  A chart is drawn whatever the engine
-// holds, so nothing it raises may reach the drawing.
-template <class Ask>
-double AskRun(MxSelPlotApp& app, int gear, int lengthClass, Ask ask)
-{
-    if (app.RunStatus == MxSelPlotApp::kNoRun)
-        return kNaN;
-    const int engineGear = app.EngineGear(gear);
-    if (engineGear < 1 || engineGear > app.Engine.GearCount() || lengthClass < 1
-        || lengthClass > app.Engine.ClassCount())
-        return kNaN;
-    try {
-        return double(ask(engineGear, lengthClass));
-    } catch (const std::exception&) {
-        return kNaN;
-    }
-}
-
 bool IsDataGear(const MxSelPlotApp& app, int gear)
 {
     return gear >= 1 && gear <= app.GearCount;
@@ -58,6 +38,21 @@ int PositionOnAxis(const AMxMetaSeries* meta)
 }
 
 }  // namespace
+
+double AskRun(MxSelPlotApp& app, int gear, int lengthClass, const RunQuestion& ask)
+{
+    if (app.RunStatus == MxSelPlotApp::kNoRun)
+        return kNaN;
+    const int engineGear = app.EngineGear(gear);
+    if (engineGear < 1 || engineGear > app.Engine.GearCount() || lengthClass < 1
+        || lengthClass > app.Engine.ClassCount())
+        return kNaN;
+    try {
+        return double(ask(engineGear, lengthClass));
+    } catch (const std::exception&) {
+        return kNaN;
+    }
+}
 
 // --- TBSeries -----------------------------------------------------------------------
 

@@ -102,6 +102,31 @@ void CopyExploreTrend(const AMxTrend& from, MxMetaSeries& meta)
             regions << meta.AdoptRegion(MxSeriesRegion::CreateCopy(*region, &meta));
 }
 
+// The axes of a selectivity chart: Values for axis 0, Categories for
+// axis 1, a plain selectivity axis for axis 2.
+template <class Values, class Categories>
+MxChartAxis* CreateTBAxis(MxChart& chart, int index, const XmlElement* node)
+{
+    switch (index) {
+    case ChartAxisIndex::Y:
+        return chart.CreateAxisNode<Values>(index, node);
+    case ChartAxisIndex::X:
+        return chart.CreateAxisNode<Categories>(index, node);
+    default:
+        return chart.CreateAxisNode<TBAxis>(index, node);
+    }
+}
+
+// The gears along axis 1 of a multiple-Y chart: the category series, or
+// the mean length by gear for a meta-series of axis 0.
+template <class Gears>
+std::unique_ptr<MxSeries> GearSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries, int seriesIndex)
+{
+    if (!metaSeries)
+        return std::make_unique<Gears>(owner, axis, nullptr, seriesIndex);
+    return std::make_unique<ObservedMeanLengthSeries>(owner, axis, metaSeries, seriesIndex);
+}
+
 }  // namespace
 
 // --- LFQChart -----------------------------------------------------------------------
@@ -134,9 +159,7 @@ std::unique_ptr<MxSeries> LFQChart::CreateSeries(QObject* owner, MxChartAxis* ca
         return std::make_unique<NumberSeries>(owner, categoryAxis, metaSeries, seriesIndex, false,
                                               CatchRangeKind::OwnGear);
     case ChartAxisIndex::X:
-        if (!metaSeries)
-            return std::make_unique<MeshAxisSeries>(owner, categoryAxis, nullptr, seriesIndex);
-        return std::make_unique<ObservedMeanLengthSeries>(owner, categoryAxis, metaSeries, seriesIndex);
+        return GearSeries<MeshAxisSeries>(owner, categoryAxis, metaSeries, seriesIndex);
     default:
         return nullptr;
     }
@@ -144,14 +167,7 @@ std::unique_ptr<MxSeries> LFQChart::CreateSeries(QObject* owner, MxChartAxis* ca
 
 MxChartAxis* LFQChart::CreateAxis(int index, const XmlElement* node)
 {
-    switch (index) {
-    case ChartAxisIndex::Y:
-        return CreateAxisNode<LengthAxis>(index, node);
-    case ChartAxisIndex::X:
-        return CreateAxisNode<MeshAxis>(index, node);
-    default:
-        return CreateAxisNode<TBAxis>(index, node);
-    }
+    return CreateTBAxis<LengthAxis, MeshAxis>(*this, index, node);
 }
 
 void LFQChart::ApplySettings()
@@ -205,9 +221,7 @@ std::unique_ptr<MxSeries> MeshVarChart::CreateSeries(QObject* owner, MxChartAxis
 
 MxChartAxis* MeshVarChart::CreateAxis(int index, const XmlElement* node)
 {
-    if (index == ChartAxisIndex::X)
-        return CreateAxisNode<MeshAxis>(index, node);
-    return CreateAxisNode<TBAxis>(index, node);
+    return CreateTBAxis<TBAxis, MeshAxis>(*this, index, node);
 }
 
 void MeshVarChart::ApplySettings()
@@ -231,11 +245,12 @@ void MeshVarChart::ApplySettings()
     MxMetaSeries* observed = nullptr;
     if (m_statistic == MeshStatistic::Mean) {
         observed = AddTBSeries<ObservedMeanLengthMetaSeries>(values, QStringLiteral("Arithmetic ") + name, 0);
-        // The legend of the mean chart names all three series; it stands
-        // in the upper left corner, clear of the rising means.
+        // The legend of the mean chart names its series inside the plot,
+        // low on the left: the means by gear lie well above the zero the
+        // axis starts from.
         SetShowSeriesLegend(true);
         SetDefaultSeriesLegendPos(false);
-        SetSeriesLegendPos(QPointF(0.15, 0.1));
+        SetSeriesLegendPos(QPointF(0.15, 0.72));
     } else {
         observed = AddTBSeries(values, QStringLiteral("Arithmetic ") + name, 0);
     }
@@ -280,9 +295,7 @@ std::unique_ptr<MxSeries> CatchCurveChart::CreateSeries(QObject* owner, MxChartA
 
 MxChartAxis* CatchCurveChart::CreateAxis(int index, const XmlElement* node)
 {
-    if (index == ChartAxisIndex::X)
-        return CreateAxisNode<LengthAxis>(index, node);
-    return CreateAxisNode<TBAxis>(index, node);
+    return CreateTBAxis<TBAxis, LengthAxis>(*this, index, node);
 }
 
 void CatchCurveChart::ApplySettings()
@@ -347,9 +360,7 @@ std::unique_ptr<MxSeries> CatchProbChart::CreateSeries(QObject* owner, MxChartAx
 
 MxChartAxis* CatchProbChart::CreateAxis(int index, const XmlElement* node)
 {
-    if (index == ChartAxisIndex::X)
-        return CreateAxisNode<CatchProbLengthAxis>(index, node);
-    return CreateAxisNode<TBAxis>(index, node);
+    return CreateTBAxis<TBAxis, CatchProbLengthAxis>(*this, index, node);
 }
 
 std::unique_ptr<MxCoordSystem> CatchProbChart::CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex,
@@ -399,9 +410,7 @@ std::unique_ptr<MxSeries> LFQFittedChart::CreateSeries(QObject* owner, MxChartAx
         return std::make_unique<FittedSeries>(owner, categoryAxis, metaSeries, seriesIndex);
     }
     case ChartAxisIndex::X:
-        if (!metaSeries)
-            return std::make_unique<FittedMeshAxisSeries>(owner, categoryAxis, nullptr, seriesIndex);
-        return std::make_unique<ObservedMeanLengthSeries>(owner, categoryAxis, metaSeries, seriesIndex);
+        return GearSeries<FittedMeshAxisSeries>(owner, categoryAxis, metaSeries, seriesIndex);
     default:
         return nullptr;
     }
@@ -409,14 +418,7 @@ std::unique_ptr<MxSeries> LFQFittedChart::CreateSeries(QObject* owner, MxChartAx
 
 MxChartAxis* LFQFittedChart::CreateAxis(int index, const XmlElement* node)
 {
-    switch (index) {
-    case ChartAxisIndex::Y:
-        return CreateAxisNode<LengthAxis>(index, node);
-    case ChartAxisIndex::X:
-        return CreateAxisNode<FittedMeshAxis>(index, node);
-    default:
-        return CreateAxisNode<TBAxis>(index, node);
-    }
+    return CreateTBAxis<LengthAxis, FittedMeshAxis>(*this, index, node);
 }
 
 void LFQFittedChart::ApplySettings()
@@ -457,9 +459,7 @@ std::unique_ptr<MxSeries> LFQResidualChart::CreateSeries(QObject* owner, MxChart
         return std::make_unique<ResidualSeries>(owner, categoryAxis, metaSeries, seriesIndex,
                                                 GetGearOfCategory(GetAxis(ChartAxisIndex::X), seriesIndex));
     case ChartAxisIndex::X:
-        if (!metaSeries)
-            return std::make_unique<MeshAxisSeries>(owner, categoryAxis, nullptr, seriesIndex);
-        return std::make_unique<ObservedMeanLengthSeries>(owner, categoryAxis, metaSeries, seriesIndex);
+        return GearSeries<MeshAxisSeries>(owner, categoryAxis, metaSeries, seriesIndex);
     default:
         return nullptr;
     }
@@ -467,14 +467,7 @@ std::unique_ptr<MxSeries> LFQResidualChart::CreateSeries(QObject* owner, MxChart
 
 MxChartAxis* LFQResidualChart::CreateAxis(int index, const XmlElement* node)
 {
-    switch (index) {
-    case ChartAxisIndex::Y:
-        return CreateAxisNode<LengthAxis>(index, node);
-    case ChartAxisIndex::X:
-        return CreateAxisNode<MeshAxis>(index, node);
-    default:
-        return CreateAxisNode<TBAxis>(index, node);
-    }
+    return CreateTBAxis<LengthAxis, MeshAxis>(*this, index, node);
 }
 
 void LFQResidualChart::ApplySettings()
@@ -523,9 +516,7 @@ std::unique_ptr<MxSeries> CatchCurveCorrectedChart::CreateSeries(QObject* owner,
 
 MxChartAxis* CatchCurveCorrectedChart::CreateAxis(int index, const XmlElement* node)
 {
-    if (index == ChartAxisIndex::X)
-        return CreateAxisNode<LengthAxis>(index, node);
-    return CreateAxisNode<TBAxis>(index, node);
+    return CreateTBAxis<TBAxis, LengthAxis>(*this, index, node);
 }
 
 void CatchCurveCorrectedChart::ApplySettings()

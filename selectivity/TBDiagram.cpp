@@ -54,6 +54,7 @@ void TBDiagram::Create(const TNodeParams& params)
     if (params.Node)
         return;
     SetTitle(params.Caption);
+    SetShowTitle(true);
     SetUseDefaultSubtitle1(true);
     SetShowSubtitle1(true);
     SetShowSubtitle2(m_subtitle2);
@@ -152,8 +153,11 @@ void GNEstimDiagram::Create(const TNodeParams& params)
         return;
     SetUseDefaultLegend(true);
     SetShowLegend(true);
+    // The result block stands in the room the bottom margin keeps free
+    // under the charts, 10 % in from the left: beside the charts it would
+    // cover their own legends and run past the right edge.
     SetBottomMargin(0.15);
-    SetLegendPos(QPointF(0.85, 0.1));
+    SetLegendPos(QPointF(0.1, 0.85));
 }
 
 void GNEstimDiagram::UpdateResults()

@@ -91,7 +91,7 @@ inline const QByteArray kD2WorkFile =
     "27\t2.000\t8.000\t15.000\r\n";
 
 // A data set read from a work file, its collection, and the run.
-class SelChartTest : public ::testing::Test
+class SelChartsTest : public ::testing::Test
 {
 protected:
     void TearDown() override

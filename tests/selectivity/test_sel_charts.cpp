@@ -49,7 +49,7 @@ QStringList MetaSeriesOf(MxChart* chart, int axis)
 
 }  // namespace
 
-TEST_F(SelChartTest, EveryChartIsMadeWithItsOwnSettings)
+TEST_F(SelChartsTest, EveryChartIsMadeWithItsOwnSettings)
 {
     Load(kD1WorkFile);
     const double kAuto = std::nan("");
@@ -127,7 +127,7 @@ TEST_F(SelChartTest, EveryChartIsMadeWithItsOwnSettings)
     }
 }
 
-TEST_F(SelChartTest, SeriesSettingsThatShapeTheDrawing)
+TEST_F(SelChartsTest, SeriesSettingsThatShapeTheDrawing)
 {
     Load(kD1WorkFile);
     auto* fitted = LFQFittedChart::Make(diagrams);
@@ -158,7 +158,7 @@ TEST_F(SelChartTest, SeriesSettingsThatShapeTheDrawing)
 // A catch-curve chart fits its gear the way the explore model does: it
 // takes the explore trend's settings and its own copies of the filter
 // regions.
-TEST_F(SelChartTest, ACatchCurveChartCopiesTheExploreTrend)
+TEST_F(SelChartsTest, ACatchCurveChartCopiesTheExploreTrend)
 {
     Load(kD1WorkFile);
     auto* hidden = LFQChart::Make(diagrams, nullptr, true);
@@ -205,7 +205,7 @@ TEST_F(SelChartTest, ACatchCurveChartCopiesTheExploreTrend)
 
 // Loading a configuration changes the series the charts made and never
 // adds one: a third "series" element under an axis of two is ignored.
-TEST_F(SelChartTest, AConfigurationOpensOnlyTheSeriesTheAxisHas)
+TEST_F(SelChartsTest, AConfigurationOpensOnlyTheSeriesTheAxisHas)
 {
     Load(kD1WorkFile);
     auto* chart = LFQFittedChart::Make(diagrams);
@@ -230,7 +230,7 @@ TEST_F(SelChartTest, AConfigurationOpensOnlyTheSeriesTheAxisHas)
     EXPECT_EQ(list[1]->GetCaption(), QStringLiteral("Fitted catch"));
 }
 
-TEST_F(SelChartTest, TheSelectionCurvesOfARange)
+TEST_F(SelChartsTest, TheSelectionCurvesOfARange)
 {
     Load(kD2WorkFile);
     Run(1, 3);
@@ -262,7 +262,7 @@ TEST_F(SelChartTest, TheSelectionCurvesOfARange)
 
 // The combined curve is relative to its maximum; a gear's curve is its own
 // selection curve.
-TEST_F(SelChartTest, SelectionCurveValues)
+TEST_F(SelChartsTest, SelectionCurveValues)
 {
     Load(kD1WorkFile);
     Run(1, 2);
@@ -285,7 +285,7 @@ TEST_F(SelChartTest, SelectionCurveValues)
 
 // NumberSeries: the catch of a gear, the class totals, and the catch the
 // correction adds.
-TEST_F(SelChartTest, TheCatchTheCorrectionAdds)
+TEST_F(SelChartsTest, TheCatchTheCorrectionAdds)
 {
     struct Case
     {
@@ -322,7 +322,7 @@ TEST_F(SelChartTest, TheCatchTheCorrectionAdds)
 
 // The D2 range 2..3 numbers its gears 2 and 3 in the data set and 1 and 2
 // in the run: every series pairs each gear with its own fit.
-TEST_F(SelChartTest, SeriesOfARangePairEachGearWithItsOwnFit)
+TEST_F(SelChartsTest, SeriesOfARangePairEachGearWithItsOwnFit)
 {
     Load(kD2WorkFile);
     Run(2, 3);
@@ -368,7 +368,7 @@ TEST_F(SelChartTest, SeriesOfARangePairEachGearWithItsOwnFit)
     EXPECT_EQ(ValueOf(MetaOf(sd, 0, 0), 0, 0), 2.594);
 }
 
-TEST_F(SelChartTest, OneGearOfDOneAloneHasItsOwnRSquared)
+TEST_F(SelChartsTest, OneGearOfDOneAloneHasItsOwnRSquared)
 {
     Load(kD1WorkFile);
     Run(1, 2);
@@ -384,7 +384,7 @@ TEST_F(SelChartTest, OneGearOfDOneAloneHasItsOwnRSquared)
 }
 
 // The axes take their texts and counts from the data set.
-TEST_F(SelChartTest, AxesAndCategoriesOfTheDataSet)
+TEST_F(SelChartsTest, AxesAndCategoriesOfTheDataSet)
 {
     Load(kD2WorkFile);
     app.SetFirstGear(2);

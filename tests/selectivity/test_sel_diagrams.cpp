@@ -49,14 +49,14 @@ bool IsHorizontal(const DrawnPrimitive& p)
 
 }  // namespace
 
-class SelDiagramTest : public SelChartTest
+class SelDiagramsTest : public SelChartsTest
 {
 protected:
     void SetUp() override { CatchProbDiagram::SetCutLevelDialog(nullptr); }
     void TearDown() override
     {
         CatchProbDiagram::SetCutLevelDialog(nullptr);
-        SelChartTest::TearDown();
+        SelChartsTest::TearDown();
     }
 
     // The selection curves of the run, linked into their diagram.
@@ -129,7 +129,7 @@ protected:
     CatchProbDiagram* probDiagram = nullptr;
 };
 
-TEST_F(SelDiagramTest, TitlesAndSubtitles)
+TEST_F(SelDiagramsTest, TitlesAndSubtitles)
 {
     Load(kD1WorkFile);
     Run(1, 2);
@@ -172,14 +172,15 @@ TEST_F(SelDiagramTest, TitlesAndSubtitles)
         EXPECT_EQ(r.diagram->GetShowSubtitle2(), r.subtitle2);
         EXPECT_TRUE(r.diagram->GetShowLegend() && r.diagram->GetUseDefaultLegend());
         EXPECT_EQ(r.diagram->GetBottomMargin(), 0.15);
-        EXPECT_EQ(r.diagram->GetLegendPos(), QPointF(0.85, 0.1));
+        EXPECT_EQ(r.diagram->GetLegendPos(), QPointF(0.1, 0.85));
+        EXPECT_TRUE(r.diagram->GetShowTitle());
     }
 }
 
 // The result block of D1's normal-scale fit.  R: k1 4.203665, k2 0.675591;
 // deviance(glm) 1.092054 on 5 df, pchisq(1.092054, 5, lower.tail = FALSE)
 // 0.954805; r² cor(obs, fitted)^2 0.995458.
-TEST_F(SelDiagramTest, TheResultBlockOfARun)
+TEST_F(SelDiagramsTest, TheResultBlockOfARun)
 {
     Load(kD1WorkFile);
     Run(1, 2);
@@ -206,7 +207,7 @@ TEST_F(SelDiagramTest, TheResultBlockOfARun)
 // The corrected catch of D1 with cut level 0.1.  R: the added catches
 // 9.444400, 12.065219, 7.445814 at the classes 15, 17, 19 (sum 28.955);
 // with the leg included also 1.545348, 7.273950, 8.570809 (sum 46.346).
-TEST_F(SelDiagramTest, TheCorrectedCatchLegend)
+TEST_F(SelDiagramsTest, TheCorrectedCatchLegend)
 {
     Load(kD1WorkFile);
     Run(1, 2);
@@ -242,7 +243,7 @@ TEST_F(SelDiagramTest, TheCorrectedCatchLegend)
 
 // 50040 and 50050 change the cut level and the leg, redraw and ask the
 // window to show the results again without a new run.
-TEST_F(SelDiagramTest, CutLevelAndDescendingLegCommands)
+TEST_F(SelDiagramsTest, CutLevelAndDescendingLegCommands)
 {
     ScopedLocaleSettings comma(QStringLiteral("de_DE"));
     Load(kD1WorkFile);
@@ -314,7 +315,7 @@ TEST_F(SelDiagramTest, CutLevelAndDescendingLegCommands)
 // maximum and the modes.  D1: maximum at class index 4 (point 3); modes
 // k1 m = 21.018327 and 25.221992 (R), which lie on the category axis at
 // (mode - 15) * 6 / 12 = 3.009163 and 5.110996 in category units.
-TEST_F(SelDiagramTest, TheSelectionCurvesAreDrawnWithTheirMarks)
+TEST_F(SelDiagramsTest, TheSelectionCurvesAreDrawnWithTheirMarks)
 {
     Load(kD1WorkFile);
     Run(1, 2);
@@ -383,7 +384,7 @@ TEST_F(SelDiagramTest, TheSelectionCurvesAreDrawnWithTheirMarks)
 
 // D2 with the gears 2..3: gear 3's mode 27.50 (R: k1 7 = 27.501938) lies
 // beyond the last class, 27: neither its line nor its label.
-TEST_F(SelDiagramTest, AModeBeyondTheLastClassIsNotMarked)
+TEST_F(SelDiagramsTest, AModeBeyondTheLastClassIsNotMarked)
 {
     Load(kD2WorkFile);
     Run(2, 3);
@@ -392,10 +393,12 @@ TEST_F(SelDiagramTest, AModeBeyondTheLastClassIsNotMarked)
     ASSERT_EQ(d.modeLines.size(), 1);
     const QStringList labels = TextsOf(d.texts, -90).filter(QRegularExpression("^[67]$"));
     EXPECT_EQ(labels, QStringList{"6"});
-    EXPECT_EQ(LengthToClassPosition(app, false, 27.501938), 6.250969);
+    EXPECT_NEAR(LengthToClassPosition(app, false, 27.501938), 6.250969, 1e-6);
+    // N counts the gears of the range only: 92 + 75.
+    EXPECT_EQ(probDiagram->GetDefaultSubtitle2(), QStringLiteral("N = 167"));
 }
 
-TEST(SelDiagramPositions, LengthToClassPosition)
+TEST(SelDiagramsPositionTest, LengthToClassPosition)
 {
     MxSelPlotApp app;
     for (int c = 1; c <= 7; ++c)
@@ -412,7 +415,7 @@ TEST(SelDiagramPositions, LengthToClassPosition)
 
 // Every chart and diagram of a D1 run draws without a notice.  With
 // TRABEX_RENDER_DIR set the pictures are written there as PNGs to look at.
-TEST_F(SelDiagramTest, EveryDiagramOfARunDraws)
+TEST_F(SelDiagramsTest, EveryDiagramOfARunDraws)
 {
     Load(kD1WorkFile);
     Run(1, 2);
