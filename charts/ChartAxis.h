@@ -160,7 +160,7 @@ public:
     double GetMin() const override { return m_min; }
     double GetMax() const override { return m_max; }
     // Recomputed from the range first while automatic.
-    int GetDecimals();
+    virtual int GetDecimals();
     bool GetDefaultDecimals() const { return m_defaultDecimals; }
     bool GetThousandSep() const { return m_thousandSep; }
     int GetMajorTickLength() const { return m_majorTickLength; }

@@ -227,6 +227,8 @@ void MxDirectedGraphObject::Note(QPainter& canvas, const QString& kind, int elem
     figure.element = element;
     figure.points = points;
     figure.penWidth = canvas.pen().style() == Qt::NoPen ? 0 : canvas.pen().width();
+    figure.pen = canvas.pen().color();
+    figure.penStyle = canvas.pen().style();
     if (canvas.brush().style() != Qt::NoBrush)
         figure.fill = canvas.brush().color();
     attached->Record(figure);

@@ -21,6 +21,8 @@ struct DrawnPrimitive
     int element = 0;
     QList<QPoint> points;
     int penWidth = 0;
+    QColor pen;
+    Qt::PenStyle penStyle = Qt::NoPen;
     QColor fill;  // invalid when nothing is filled
     QString text;
     int hAlign = -1;

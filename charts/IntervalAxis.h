@@ -74,7 +74,8 @@ public:
     QSizeF GetTickTextSize(QPainter& canvas);
     QSizeF GetSecondLineSize(QPainter& canvas);
     QSizeF GetIntervalValueSize(QPainter& canvas);
-    double GetMaxIntervalValue() const;
+    // The widest interval value the axis makes room for.
+    virtual double GetMaxIntervalValue() const;
     // Distances from the plot box edge outwards.
     double GetAxisOffset(QPainter& canvas);
     double GetTickTextOffset(QPainter& canvas);
@@ -93,7 +94,7 @@ public:
     // width asked for by the plot, used once and reset.
     double GetMargin(int side, QPainter& canvas, double& extra);
     // Line, ticks, labels, second line, interval values and title.
-    void DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft);
+    virtual void DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft);
     void DrawGrid(QPainter& canvas);
 
 private:

@@ -208,6 +208,8 @@ public:
     bool IsMeanSeries() const override { return false; }
     bool HasSampleSize() const override { return m_hasSampleSize; }
     bool IsValid() const override { return true; }
+    // The palette position of a new series' colours.
+    int GetSeriesNumber() const { return m_seriesNumber; }
 
     void SetShowSeries(bool value) override { SetFlag(coShowSeries, value); }
     void SetShowLegend(bool value) override { SetFlag(coShowLegend, value); }

@@ -250,14 +250,14 @@ QString SelectivityEngine::GetStatisticText(int index) const
     }
 }
 
-double GetRSquared(const SelectivityEngine& engine, int classCount, int firstGear, int lastGear,
+double GetRSquared(const SelectivityEngine& engine, int classCount, int firstGear, int lastGear, int rangeFirstGear,
                    const ObservedCatchFn& observedCatch)
 {
     double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
     for (int a = firstGear; a <= lastGear; ++a) {
         for (int c = 1; c <= classCount; ++c) {
             const double x = observedCatch(c, a);
-            const double y = static_cast<double>(engine.FittedCatch(a - firstGear + 1, c));
+            const double y = static_cast<double>(engine.FittedCatch(a - rangeFirstGear + 1, c));
             n += 1;
             sx += x;
             sy += y;

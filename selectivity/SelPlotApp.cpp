@@ -24,19 +24,6 @@ namespace {
 constexpr int kShortLine = 20;
 constexpr int kTokenLength = 10;
 
-// The lines of a work file, CR LF, LF or CR ended; a last line break does
-// not start another line.
-QStringList WorkFileLines(const QByteArray& data)
-{
-    QString text = QString::fromUtf8(data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // Reads the lines one after the other; past the end every line is empty.
 class WorkFileReader
 {
@@ -96,6 +83,17 @@ double WorkFileNumberOrZero(const QString& text)
 }
 
 }  // namespace
+
+QStringList WorkFileLines(const QByteArray& data)
+{
+    QString text = QString::fromUtf8(data);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 double WorkFileNumber(const QString& text, bool& ok)
 {
@@ -345,7 +343,7 @@ void MxSelPlotApp::RunEstimation()
         ShowRunError(RunStatus);
     });
     auto results = [this] {
-        RSquared = GetRSquared(Engine, GetLengthClassCount(), FirstGear, LastGear,
+        RSquared = GetRSquared(Engine, GetLengthClassCount(), FirstGear, LastGear, FirstGear,
                                [this](int c, int gear) { return double(Catches.GetValue(c, gear)); });
         CalcCombinedCurve(FirstGear, LastGear);
     };
@@ -374,7 +372,7 @@ void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
     for (int gear = firstGear; gear <= lastGear; ++gear) {
         if (IntensityFactors1.GetValue(gear) == 0)
             IntensityFactors1.SetValue(gear, 1);
-        const int j = gear - firstGear + 1;
+        const int j = EngineGear(gear);
         for (int c = 1; c <= classes; ++c) {
             CombinedSelectivity.SetValue(c, CombinedSelectivity.At(c) + double(Engine.SelectivityAt(j, c)));
             SelectedClassTotals.SetValue(c, SelectedClassTotals.At(c) + Catches.GetValue(c, gear));

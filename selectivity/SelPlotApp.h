@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <QString>
+#include <QStringList>
 
 #include "core/base/Arrays.h"
 #include "core/base/GrowContainers.h"
@@ -123,3 +124,7 @@ private:
 // read alike, and a digit grouping is never taken for a decimal point);
 // ok false for any other text.
 double WorkFileNumber(const QString& text, bool& ok);
+
+// The lines of a work file, CR LF, LF or CR ended; a last line break does
+// not start another line.
+QStringList WorkFileLines(const QByteArray& data);

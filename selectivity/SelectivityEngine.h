@@ -314,7 +314,10 @@ Extended LnGammaHalf(int n);
 using ObservedCatchFn = std::function<double(int lengthClass, int gear)>;
 
 // Squared correlation of observed and fitted catches over gears
-// firstGear..lastGear of the data set (engine gear = gear - firstGear + 1)
-// and classes 1..classCount, zero cells included; 0 when it is not defined.
-double GetRSquared(const SelectivityEngine& engine, int classCount, int firstGear, int lastGear,
+// firstGear..lastGear of the data set and classes 1..classCount, zero cells
+// included; 0 when it is not defined.  The engine numbers the gears of the
+// run from its first gear, rangeFirstGear (engine gear = gear -
+// rangeFirstGear + 1), which the r² of a single gear of the range needs
+// apart from the gears summed over.
+double GetRSquared(const SelectivityEngine& engine, int classCount, int firstGear, int lastGear, int rangeFirstGear,
                    const ObservedCatchFn& observedCatch);

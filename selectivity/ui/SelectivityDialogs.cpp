@@ -19,7 +19,9 @@
 #include "core/text/StrUtils.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"
+#include "core/base/MessageService.h"
 #include "selectivity/SelPlotApp.h"
+#include "selectivity/TBDiagram.h"
 
 namespace trabex {
 
@@ -240,6 +242,16 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowSys
 QString TfrmAbout::Text() const
 {
     return m_memo->toPlainText();
+}
+
+void InstallCutLevelDialog()
+{
+    CatchProbDiagram::SetCutLevelDialog([](double cutLevel) -> std::optional<QString> {
+        TFrmCutLevel dialog(nullptr, cutLevel);
+        if (MessageService::instance().execDialog(dialog) != TFrmCutLevel::Ok)
+            return std::nullopt;
+        return dialog.CutEdit()->text();
+    });
 }
 
 }  // namespace trabex

@@ -94,4 +94,9 @@ private:
     QPlainTextEdit* m_memo = nullptr;
 };
 
+// Lets the selection-curve diagram ask for the cut level with
+// TFrmCutLevel (through the message service); the window calls it once at
+// start.
+void InstallCutLevelDialog();
+
 }  // namespace trabex

@@ -35,6 +35,7 @@
 #include "project/ui/MorvexForm.h"
 #include "project/ui/Splash.h"
 #include "tests/support/FakeTargets.h"
+#include "tests/support/MenuDump.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -170,29 +171,6 @@ QStringList Texts(QMenu* menu)
     for (QAction* a : menu->actions())
         texts << (a->isSeparator() ? QStringLiteral("---") : a->text());
     return texts;
-}
-
-void DumpMenu(QMenu* menu, int depth, QStringList& out)
-{
-    emit menu->aboutToShow();
-    const QString indent(depth * 2, QLatin1Char(' '));
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) {
-            out << indent + "---";
-            continue;
-        }
-        const QStringList parts = a->text().split(QLatin1Char('\t'));
-        QString line = indent + parts[0];
-        if (parts.size() > 1)
-            line += " [" + parts[1] + "]";
-        if (a->menu())
-            line += " >";
-        if (!a->isEnabled())
-            line += " (off)";
-        out << line;
-        if (a->menu())
-            DumpMenu(a->menu(), depth + 1, out);
-    }
 }
 
 QStringList ReadLines(const QString& path)

@@ -122,16 +122,24 @@ TEST(GoodnessOfFit, TwoMeshFittedCatchesAndCurves)
 
     // cor(obs, fitted)^2 over both gears.
     const CatchData d = TwoMeshData();
-    const double r2 = GetRSquared(engine, 7, 1, 2,
+    const double r2 = GetRSquared(engine, 7, 1, 2, 1,
                                   [&d](int c, int a) { return d.catches[a - 1][c - 1]; });
     EXPECT_NEAR(r2, 0.9954576, 1e-7);
     // The data set's gears may be numbered from elsewhere: gears 3..4 of a
     // data set are engine gears 1..2.
-    EXPECT_NEAR(GetRSquared(engine, 7, 3, 4, [&d](int c, int a) { return d.catches[a - 3][c - 1]; }),
+    EXPECT_NEAR(GetRSquared(engine, 7, 3, 4, 3, [&d](int c, int a) { return d.catches[a - 3][c - 1]; }),
                 0.9954576, 1e-7);
+    // One gear of the range alone pairs its own observed and fitted
+    // catches, cor(obs, fitted)^2 of that gear: the second gear's fit is
+    // engine gear 2 even when the sum runs over it alone.
+    //   R: f <- fitted(glm(cbind(n1,n2) ~ 0 + l + I(l^2), binomial)) * (n1 + n2)
+    //      cor(n1, f)^2; cor(n2, (n1 + n2) - f)^2
+    auto observed = [&d](int c, int a) { return d.catches[a - 1][c - 1]; };
+    EXPECT_NEAR(GetRSquared(engine, 7, 1, 1, 1, observed), 0.9957465, 1e-7);
+    EXPECT_NEAR(GetRSquared(engine, 7, 2, 2, 1, observed), 0.9951399, 1e-7);
     // No catches, or a single cell: not defined.
-    EXPECT_EQ(GetRSquared(engine, 7, 1, 2, [](int, int) { return 0.0; }), 0.0);
-    EXPECT_EQ(GetRSquared(engine, 1, 1, 1, [](int, int) { return 5.0; }), 0.0);
+    EXPECT_EQ(GetRSquared(engine, 7, 1, 2, 1, [](int, int) { return 0.0; }), 0.0);
+    EXPECT_EQ(GetRSquared(engine, 1, 1, 1, 1, [](int, int) { return 5.0; }), 0.0);
 
     // Mode k1 m and spread k2 m.
     const double modes[] = {21.018327, 25.221992}, spreads[] = {3.377954, 4.053544};

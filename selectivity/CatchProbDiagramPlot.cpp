@@ -1,0 +1,228 @@
+#include "selectivity/CatchProbDiagramPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "charts/Chart.h"
+#include "charts/DiagramNode.h"
+#include "charts/MetaSeries.h"
+#include "charts/Series.h"
+#include "selectivity/SelPlotApp.h"
+#include "selectivity/SelectivitySeries.h"
+#include "selectivity/TBChart.h"
+#include "selectivity/TBMetaSeries.h"
+
+namespace {
+
+// The mode of a data-set gear from the last run; NaN without one.
+double ModeOfGear(MxSelPlotApp& app, int gear)
+{
+    return AskRun(app, gear, 1, [&app](int g, int) { return app.Engine.GearMode(g); });
+}
+
+// A gear's mode line and label are drawn only where its mode lies within
+// the length classes.
+bool ModeWithinClasses(const MxSelPlotApp& app, double mode)
+{
+    const int count = app.GetLengthClassCount();
+    return count > 0 && std::isfinite(mode) && app.LengthClasses.At(count) > mode;
+}
+
+IGraphLayout* LayoutOf(const AMxMetaSeries* meta)
+{
+    auto* selection = dynamic_cast<const IMxChartSelection*>(meta);
+    return selection ? selection->GetLayout() : nullptr;
+}
+
+TColor InvertedMarkerLineColor(const IGraphLayout* layout)
+{
+    return InvertColor(layout ? layout->GetPenColor(kGeMarkerLine) : clWindowText);
+}
+
+MxSelPlotApp* SelPlotAppOfChart(const MxChart* chart)
+{
+    auto* tb = dynamic_cast<const TBChart*>(chart);
+    return tb ? tb->GetSelPlotApp() : nullptr;
+}
+
+// The mode line's pen: red, dotted, one unit wide.
+constexpr TColor kModeLineColor = 255;
+constexpr int kDottedPen = 2;
+
+}  // namespace
+
+double LengthToClassPosition(const MxSelPlotApp& app, bool continuous, double length)
+{
+    if (continuous)
+        return length;
+    const int count = app.GetLengthClassCount();
+    if (count < 2)
+        return 0;
+    const double first = app.LengthClasses.At(1);
+    const double last = app.LengthClasses.At(count);
+    if (last == first)
+        return 0;
+    return (length - first) * (count - 1) / (last - first);
+}
+
+ExcludedStyle ExcludedStyleOf(const AMxMetaSeries* meta)
+{
+    ExcludedStyle style;
+    const IGraphLayout* layout = LayoutOf(meta);
+    style.Color = ToQColor(InvertedMarkerLineColor(layout));
+    style.Width = layout ? layout->GetLineWidth(kGeMarkerLine) : 1;
+    style.PenStyle = kDottedPen;
+    return style;
+}
+
+// --- the legend beside the plot -------------------------------------------------------
+
+void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner)
+{
+    MxDiagramPlot::DrawBackground(canvas, outer, inner);
+    MxDiagram* diagram = Diagram();
+    MxChart* chart = nullptr;
+    for (const auto& [index, target] : diagram->ResolvedMembers())
+        if ((chart = dynamic_cast<MxChart*>(target)))
+            break;
+    MxSelPlotApp* app = SelPlotAppOfChart(chart);
+    if (!chart || !app)
+        return;
+    const QList<AMxMetaSeries*> curves = chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList();
+    if (curves.isEmpty() || !curves.first()->GetLinePlot())
+        return;
+    AMxMetaSeries* combined = curves.first();
+    IGraphLayout* own = Layout();
+    struct RestoreLayout {
+        MxDirectedGraphObject& plot;
+        IGraphLayout* layout;
+        ~RestoreLayout() { plot.SetLayout(layout); }
+    } restore{*this, own};
+    SetLayout(LayoutOf(combined));
+
+    const double s = Scale();
+    const double sample = 30 * s;
+    const double gap = 5 * s;
+    const QString gearSize = app->GearWord + QStringLiteral("-size");
+    const QString first = app->FirstGear >= 1 && app->FirstGear <= app->GearCount
+                              ? app->GearLabels.GetValue(app->FirstGear) : QString();
+    const QString last = app->LastGear >= 1 && app->LastGear <= app->GearCount
+                             ? app->GearLabels.GetValue(app->LastGear) : QString();
+    const QString texts[2] = {
+        QStringLiteral(" = Combined estimated selectivity curve for ") + gearSize + QLatin1Char(' ') + first
+            + QStringLiteral(" to ") + last,
+        QStringLiteral(" = Part of the curve not used")};
+    const double textHeight = TextHeight(canvas, kGePlotArea, texts[0]);
+    const double x = outer.left() + gap + textHeight / 2;
+    double y = outer.bottom() - 2 * gap;
+    const ExcludedStyle excluded = ExcludedStyleOf(combined);
+    for (int i = 0; i < 2; ++i) {
+        // Each text reads upwards from the top of its line sample.
+        if (i == 0)
+            DrawLine(canvas, kGeMarkerLine, x, y, x, y - sample);
+        else
+            DrawStyledLine(canvas, kGeMarkerLine, excluded.Width * s, excluded.PenStyle,
+                           InvertedMarkerLineColor(LayoutOf(combined)), x, y, x, y - sample);
+        DrawTextRotated(canvas, kGePlotArea, GraphAlign::Bottom, GraphAlign::Center, texts[i], x, y - sample);
+        y -= sample + TextWidth(canvas, kGePlotArea, texts[i]) + 2 * gap;
+    }
+}
+
+// --- the curves -------------------------------------------------------------------------
+
+int CatchProbCoordSystem::MetaSeriesPosition() const
+{
+    AMxMetaSeries* meta = GetMetaSeries();
+    const AMxChartAxis* axis = meta ? meta->GetAxis() : nullptr;
+    return axis ? static_cast<int>(axis->GetSeriesList().indexOf(meta)) : -1;
+}
+
+bool CatchProbCoordSystem::IsCombinedCurve() const
+{
+    return MetaSeriesPosition() == 0;
+}
+
+void CatchProbCoordSystem::DrawMarkerLine(QPainter& canvas, int index, double xValue, double yValue, double fromX,
+                                          double fromY, double toX, double toY)
+{
+    MxSelPlotApp* app = SelPlotAppOfChart(GetChart());
+    if (app && IsCombinedCurve() && app->CutLevel > 0
+        && (yValue <= app->CutLevel || (index > app->MaximumClass - 1 && !app->IncludeDescendingLeg))) {
+        const ExcludedStyle excluded = ExcludedStyleOf(GetMetaSeries());
+        DrawStyledLine(canvas, kGeMarkerLine, excluded.Width * Scale(), excluded.PenStyle,
+                       InvertedMarkerLineColor(Layout()), fromX, fromY, toX, toY);
+        return;
+    }
+    MxCoordSystem::DrawMarkerLine(canvas, index, xValue, yValue, fromX, fromY, toX, toY);
+}
+
+void CatchProbCoordSystem::DrawPass(QPainter& canvas, int pass, int index)
+{
+    MxCoordSystem::DrawPass(canvas, pass, index);
+    MxSelPlotApp* app = SelPlotAppOfChart(GetChart());
+    AMxMetaSeries* meta = GetMetaSeries();
+    MxValueAxis* xAxis = GetXAxis();
+    MxValueAxis* yAxis = GetYAxis();
+    if (pass != CoordPass::Lines || !app || !meta || !xAxis || !yAxis || !GetSeries() || !GetSeries()->IsShown())
+        return;
+    const bool continuous = xAxis->GetChartAxis()->IsContinuous();
+    const int position = MetaSeriesPosition();
+    if (position >= 1) {
+        auto* curve = dynamic_cast<TBMetaSeries*>(meta);
+        const double mode = curve ? ModeOfGear(*app, curve->GetTag()) : std::nan("");
+        if (!ModeWithinClasses(*app, mode))
+            return;
+        const double x = xAxis->ValueToPos(LengthToClassPosition(*app, continuous, mode));
+        DrawStyledLine(canvas, kGeMarkerLine, std::max(1.0, Scale()), kDottedPen, kModeLineColor, x,
+                       yAxis->ValueToPos(0), x, yAxis->ValueToPos(1));
+        return;
+    }
+    if (position != 0 || !(app->CutLevel > 0) || !meta->GetLinePlot())
+        return;
+    const double cut = yAxis->ValueToPos(app->CutLevel);
+    DrawStyledLine(canvas, kGeMarkerLine, std::max(1.0, Scale()), kDottedPen, InvertedMarkerLineColor(Layout()), 0,
+                   cut, xAxis->GetLength(), cut);
+    if (app->IncludeDescendingLeg || app->MaximumClass < 1 || app->MaximumClass > app->GetLengthClassCount())
+        return;
+    // The line stands where the curve has its maximum: at the plotted
+    // position of the maximum class.
+    MxSeries* categories = xAxis->GetChartAxis()->GetCategoryMxSeries();
+    if (!categories)
+        return;
+    const int point = app->MaximumClass - 1 - categories->GetFirstIndex();
+    const double at = categories->GetValue(point, SeriesValue::Plotted, meta, true);
+    if (!std::isfinite(at))
+        return;
+    const double x = xAxis->ValueToPos(at);
+    DrawLine(canvas, kGeMarkerLine, x, yAxis->ValueToPos(1), x, 0);
+}
+
+// --- the gear labels on the length axis ---------------------------------------------------
+
+void CatchProbXAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
+{
+    MxIntervalAxis::DrawAxis(canvas, xAxisUp, xAxisLeft);
+    MxChartAxis* axis = GetChartAxis();
+    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    MxSelPlotApp* app = SelPlotAppOfChart(chart);
+    if (!app || !axis->GetShowAxis() || !axis->GetShowTickText() || !axis->HasValidRange() || GetLength() == 0)
+        return;
+    const QList<AMxMetaSeries*> curves = chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList();
+    const bool continuous = axis->IsContinuous();
+    // In the row of the interval values when the axis shows them (the row
+    // GetMaxIntervalValue keeps room for), else just inside the plot.
+    const bool inRow = axis->GetShowIntervalValues();
+    const double y = inRow ? GetIntervalValuesOffset(canvas) : -GetSmallGap();
+    for (int p = 1; p < curves.size(); ++p) {
+        auto* curve = dynamic_cast<TBMetaSeries*>(curves.at(p));
+        if (!curve)
+            continue;
+        const double mode = ModeOfGear(*app, curve->GetTag());
+        if (!ModeWithinClasses(*app, mode) || curve->GetTag() < 1 || curve->GetTag() > app->GearCount)
+            continue;
+        const double x = ValueToPos(LengthToClassPosition(*app, continuous, mode));
+        DrawText(canvas, kGeTickLabel, -90, 0, false, inRow ? GraphAlign::Top : GraphAlign::Bottom,
+                 GraphAlign::Center, true, app->GearLabels.GetValue(curve->GetTag()), x, y);
+    }
+}

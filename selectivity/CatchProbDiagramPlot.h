@@ -1,0 +1,78 @@
+#pragma once
+
+// The drawing of the selection curves: the diagram writes the legend of
+// the combined curve beside its plot (CatchProbDiagramPlot), the chart's
+// coordinate system draws the part of the combined curve that the catch
+// correction does not use in the excluded style, the cut level, the line
+// at the maximum and each gear's mode (CatchProbCoordSystem), and the
+// length axis writes each gear's label at its mode (CatchProbXAxis).
+//
+// The excluded style is the complement of the marker line's colour
+// (element 30), its width and pen style 2 (dashed).
+
+#include <QColor>
+
+#include "charts/CoordSystem.h"
+#include "charts/DiagramPlot.h"
+#include "charts/IntervalAxis.h"
+
+class AMxMetaSeries;
+class MxSelPlotApp;
+
+// The position of a length on the selection chart's length axis: the
+// length itself on a continuous axis, else (length - first class) x
+// (class count - 1) / (last class - first class), the category scale.
+double LengthToClassPosition(const MxSelPlotApp& app, bool continuous, double length);
+
+// The pen of the excluded part of the combined curve, from the layout of
+// Meta's marker line.
+struct ExcludedStyle
+{
+    QColor Color;
+    double Width = 1;
+    int PenStyle = 2;
+};
+ExcludedStyle ExcludedStyleOf(const AMxMetaSeries* meta);
+
+class CatchProbDiagramPlot : public MxDiagramPlot
+{
+public:
+    using MxDiagramPlot::MxDiagramPlot;
+
+protected:
+    // The inherited background, then, when the first linked chart shows
+    // its curves as lines, the two legend texts turned a quarter at the
+    // left edge, each after a 30-unit line sample.
+    void DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner) override;
+};
+
+class CatchProbCoordSystem : public MxCoordSystem
+{
+public:
+    using MxCoordSystem::MxCoordSystem;
+
+    // After the library's Lines pass: a gear curve draws its mode line, the
+    // combined curve the cut line and the line at the maximum.
+    void DrawPass(QPainter& canvas, int pass, int index) override;
+    // A segment of the combined curve below the cut level, or beyond the
+    // maximum with the descending leg excluded, in the excluded style.
+    void DrawMarkerLine(QPainter& canvas, int index, double xValue, double yValue, double fromX, double fromY,
+                        double toX, double toY) override;
+
+    // The series is the combined curve (first meta-series of its axis).
+    bool IsCombinedCurve() const;
+    // The meta-series' place in its axis' list (0 the combined curve).
+    int MetaSeriesPosition() const;
+};
+
+class CatchProbXAxis : public MxIntervalAxis
+{
+public:
+    using MxIntervalAxis::MxIntervalAxis;
+
+    // The inherited axis; then, when the axis shows its labels, the label
+    // of each gear whose mode lies below the last length class, turned a
+    // quarter, at the mode.
+    void DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft) override;
+    double GetMaxIntervalValue() const override { return 999; }
+};

@@ -1,0 +1,673 @@
+// Trabex's main window: the command line, the gear range and the phases,
+// the commands of its menus and tool bar, the refusals of the estimate and
+// the configuration file.
+#include <functional>
+#include <map>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QTabWidget>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "core/base/HelpLauncher.h"
+#include "core/files/Xml.h"
+#include "core/nodes/CommandIds.h"
+#include "core/nodes/View.h"
+#include "core/ui/PropertyDialog.h"
+#include "charts/ChartAxis.h"
+#include "charts/DiagramNode.h"
+#include "charts/Trend.h"
+#include "charts/ui/PagedView.h"
+#include "selectivity/ui/SelectivityDialogs.h"
+#include "core/ui/ActionBinder.h"
+#include "selectivity/TrabexCommandIds.h"
+#include "selectivity/ui/TBMainForm.h"
+#include "tests/selectivity/SelChartFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/MenuDump.h"
+#include "tests/support/QtPrinting.h"
+#include "tests/support/ScriptedMessageService.h"
+
+using namespace trabex;
+
+namespace {
+
+QByteArray ReadFileBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void WriteFileBytes(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(data);
+}
+
+// D1 with only its first gear.
+inline QByteArray OneGearWorkFile()
+{
+    return "D1 test species\r\n"
+           "cm\r\n"
+           "SEL\r\n"
+           "\r\n"
+           "Mesh\r\n"
+           "set\r\n"
+           "1\r\n"
+           "2\r\n"
+           "D1\r\n"
+           "93.000\r\n"
+           "5\r\n"
+           "93.000\t21.677\t2.472\t1.000\t1.000\t0.000\r\n"
+           "15\t2.000\r\n"
+           "17\t10.000\r\n"
+           "19\t25.000\r\n"
+           "21\t30.000\r\n"
+           "23\t18.000\r\n"
+           "25\t6.000\r\n"
+           "27\t2.000\r\n";
+}
+
+// A temporary folder as the current folder, where Morvex2 leaves the work
+// file; the previous current folder comes back afterwards.
+class TrabexMainWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        WriteFileBytes(m_dir.filePath("d1.tbe"), kD1WorkFile);
+        WriteFileBytes(m_dir.filePath("d2.tbe"), kD2WorkFile);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        QDir::setCurrent(m_previous);
+    }
+
+    TfrmTBMainForm& Start(const QStringList& arguments = {})
+    {
+        form = std::make_unique<TfrmTBMainForm>();
+        form->SetTerminateHook([this](int code) { terminated << code; });
+        form->ProcessCommandLine(arguments);
+        return *form;
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    // The window as the user sees it, for the review of its looks.
+    void Snapshot(const QString& name)
+    {
+        form->resize(1100, 720);
+        form->show();
+        QApplication::processEvents();
+        form->grab().save(QDir::tempPath() + "/trabex_" + name + ".png");
+    }
+    MxDataAction& Action(int id) { return *form->ActionManager().FindAction(id); }
+    // Chooses a command as its menu entry or button would.
+    void Run(int id)
+    {
+        form->ActionManager().UpdateActionItem(Action(id), &form->DefaultTarget());
+        Action(id).trigger();
+    }
+    bool Enabled(int id)
+    {
+        form->ActionManager().UpdateActionItem(Action(id), &form->DefaultTarget());
+        return Action(id).Enabled();
+    }
+    QStringList Items(QComboBox* box) const
+    {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+
+    std::unique_ptr<TfrmTBMainForm> form;
+    QList<int> terminated;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+TEST_F(TrabexMainWindowTest, StartsWithTheWorkFileOfTheCommandLine)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Gear selectivity [d1.tbe]"));
+    EXPECT_EQ(w.GearRangeButton()->text(), QStringLiteral("&Mesh range:"));
+    EXPECT_EQ(Items(w.FromGearBox()), (QStringList{"1: 5", "2: 6"}));
+    EXPECT_EQ(Items(w.ToGearBox()), (QStringList{"1: 5", "2: 6"}));
+    EXPECT_EQ(w.FromGearBox()->currentIndex(), 0);
+    EXPECT_EQ(w.ToGearBox()->currentIndex(), 1);
+    EXPECT_EQ(w.GetSelPlotApp().FirstGear, 1);
+    EXPECT_EQ(w.GetSelPlotApp().LastGear, 2);
+    EXPECT_TRUE(w.PhasePanel()->isEnabled());
+    EXPECT_EQ(w.CurrentPhase(), TfrmTBMainForm::Phase::GearRange);
+    EXPECT_EQ(w.FileText().size(), 21);
+
+    // The phase panel as the form lays it out.
+    EXPECT_EQ(w.FromGearBox()->maxVisibleItems(), 16);
+    EXPECT_EQ(w.ToGearBox()->toolTip(), QStringLiteral("To gear  size...."));
+    EXPECT_EQ(Items(w.ModelBox()),
+              (QStringList{"Normal location", "Normal scale", "Log-normal", "Gamma", "Bi-modal"}));
+    EXPECT_EQ(w.ModelBox()->currentIndex(), 1);
+    EXPECT_EQ(w.GetSelPlotApp().Engine.ModelIndex(), 1);
+    EXPECT_EQ(w.ExploreButton()->text(), QStringLiteral("&Explore mean length, SD and skewness"));
+    EXPECT_EQ(w.EstimateButton()->text(), QStringLiteral("Estimate selectivity by model:"));
+}
+
+TEST_F(TrabexMainWindowTest, CommandLineCases)
+{
+    // Only the name counts, looked up in the current folder; the arguments
+    // are one name joined by single blanks.
+    WriteFileBytes(Path("my file.tbe"), kD2WorkFile);
+    struct Case
+    {
+        QStringList arguments;
+        QString opened;
+    };
+    const Case cases[] = {
+        {{"C:\\data\\d1.tbe"}, "d1.tbe"},
+        {{"/elsewhere/d1.tbe"}, "d1.tbe"},
+        {{"my", "file.tbe"}, "my file.tbe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join('|').toStdString());
+        TfrmTBMainForm& w = Start(c.arguments);
+        EXPECT_EQ(w.FileName(), c.opened);
+        EXPECT_TRUE(w.PhasePanel()->isEnabled());
+    }
+
+    Messages().expect(MsgAnswer::Ok);
+    TfrmTBMainForm& missing = Start({QStringLiteral("none.tbe")});
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked()[0].text, QStringLiteral("none.tbe' is not a valid MX Selelectivity file"));
+    EXPECT_EQ(Messages().asked()[0].buttons, MsgButtons::Ok);
+    EXPECT_TRUE(missing.FileName().isEmpty());
+    EXPECT_FALSE(missing.PhasePanel()->isEnabled());
+    EXPECT_EQ(missing.windowTitle(), QStringLiteral("Gear selectivity"));
+
+    // One gear: the file does not count as open.
+    Messages().clearAsked();
+    WriteFileBytes(Path("one.tbe"), OneGearWorkFile());
+    Messages().expect(MsgAnswer::Ok);
+    TfrmTBMainForm& one = Start({QStringLiteral("one.tbe")});
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"The number of mesh is 1. Running selectivity module is not possible."});
+    EXPECT_TRUE(one.FileName().isEmpty());
+    EXPECT_FALSE(one.PhasePanel()->isEnabled());
+}
+
+// The three phases on D1: the gear range's diagram, the explore pages and
+// the six result pages after a run.
+TEST_F(TrabexMainWindowTest, ShowsThePhases)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    TbDiagrams& d = w.Diagrams();
+    ASSERT_NE(w.GetCurrentView(), nullptr);
+    EXPECT_EQ(w.GetCurrentView(), d.LFQDiagramNode()->GetView());
+    EXPECT_EQ(w.GetCurrentView()->Window(), w.ClientPanel());
+    Snapshot("range");
+
+    w.ExploreButton()->click();
+    Snapshot("explore");
+    EXPECT_EQ(w.GetCurrentView(), &w.ExplorePages());
+    EXPECT_EQ(d.LFQDiagramNode()->GetView()->Window(), nullptr);
+    ASSERT_EQ(w.ExplorePages().GetViewCount(), 3);
+    QTabWidget* tabs = w.ExplorePages().GetPageControl();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Mean, SD and skewness for Mesh-size: 5 - 6"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Mesh 5"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Mesh 6"));
+    tabs->setCurrentIndex(1);
+    Snapshot("explore_gear");
+    tabs->setCurrentIndex(0);
+    ASSERT_NE(d.ExploreTrend(), nullptr);
+    EXPECT_EQ(d.ExploreTrend()->GetFunctionType(), 8);
+    EXPECT_EQ(d.ExploreDiagram()->GetLinkCount(), 3);
+    EXPECT_EQ(d.GearObjectCount(), 4);
+
+    // The options page: the normal curve leaves the skewness out.
+    Messages().expectDialog([](QDialog& dialog) {
+        auto& properties = static_cast<TKIVPropFrame&>(dialog);
+        EXPECT_EQ(properties.Pages()->tabText(0), QStringLiteral("Options"));
+        auto* options = dynamic_cast<TfrmOptions*>(properties.Frames().value(0));
+        EXPECT_NE(options, nullptr);
+        if (options)
+            options->FittedCurve()->button(0)->click();  // "&Normal"
+        properties.ApplyAndClose();
+        return properties.result();
+    });
+    Run(TrabexCommandId::Options);
+    EXPECT_EQ(d.ExploreTrend()->GetFunctionType(), 7);
+    EXPECT_EQ(d.ExploreDiagram()->GetLinkCount(), 2);
+    EXPECT_EQ(w.ExplorePages().GetViewCount(), 3);
+    EXPECT_EQ(d.GearObjectCount(), 4);  // the explored gears' made anew, not added
+
+    // The estimate: one run, its parameter dialog, the six pages.
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    EXPECT_EQ(Messages().dialogsRun().last(), QStringLiteral("frmParamEst"));
+    const MxSelPlotApp& data = w.GetSelPlotApp();
+    EXPECT_EQ(data.RunStatus, 0);
+    // R 4.2: glm(cbind(n1, n2) ~ 0 + l + I(l^2), binomial) on D1 gives
+    // k1 4.203665, k2 0.675591.
+    EXPECT_NEAR(double(data.Engine.Estimates()[0]), 4.203665, 1e-5);
+    EXPECT_NEAR(double(data.Engine.Estimates()[1]), 0.675591, 1e-5);
+    EXPECT_EQ(w.StatusBar()->currentMessage(),
+              QStringLiteral(" # Iterations: %1").arg(data.Engine.IterationCount()));
+    EXPECT_EQ(w.GetCurrentView(), &w.ResultPages());
+    EXPECT_EQ(w.ResultPages().GetViewCount(), 6);
+    EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
+    EXPECT_EQ(d.GearObjectCount(), 0);
+    Snapshot("estimate");
+}
+
+// The cut level and the descending leg redraw the results of the run; a
+// new model runs again.
+TEST_F(TrabexMainWindowTest, CutLevelAndLegKeepTheRun)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    MxSelPlotApp& data = w.GetSelPlotApp();
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    ASSERT_EQ(data.RunStatus, 0);
+    const double k1 = double(data.Engine.Estimates()[0]);
+
+    // No parameter dialog comes (the strict message service would fail on
+    // one): nothing runs again.
+    Messages().expectDialog([](QDialog& dialog) {
+        static_cast<TFrmCutLevel&>(dialog).CutEdit()->setText(QStringLiteral("0.25"));
+        return int(TFrmCutLevel::Ok);
+    });
+    Run(TrabexCommandId::SetCutLevel);
+    EXPECT_EQ(data.CutLevel, 0.25);
+    ASSERT_TRUE(Enabled(TrabexCommandId::IncludeDescendingLeg));
+    Run(TrabexCommandId::IncludeDescendingLeg);
+    EXPECT_TRUE(data.IncludeDescendingLeg);
+    EXPECT_EQ(Messages().dialogsRun(), (QStringList{"frmParamEst", "FrmCutLevel"}));
+    EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
+    EXPECT_EQ(w.ResultPages().GetViewCount(), 6);
+
+    // Another model: a new run and its dialog.
+    Messages().expectDialog(QDialog::Accepted);
+    w.ModelBox()->setCurrentIndex(0);  // normal location
+    EXPECT_EQ(Messages().dialogsRun().last(), QStringLiteral("frmParamEst"));
+    EXPECT_EQ(data.Engine.ModelIndex(), 0);
+    EXPECT_NE(double(data.Engine.Estimates()[0]), k1);
+}
+
+// 50000 writes the selection probabilities of the run under the name the
+// user confirms.
+TEST_F(TrabexMainWindowTest, SavesTheProbabilitiesOfTheRun)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    EXPECT_FALSE(Enabled(TrabexCommandId::SaveProbabilities));
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    ASSERT_TRUE(Enabled(TrabexCommandId::SaveProbabilities));
+    Messages().expectSaveFile(Path("d1.sel"));
+    Run(TrabexCommandId::SaveProbabilities);
+    ASSERT_EQ(Messages().prompts().size(), 1);
+    EXPECT_EQ(Messages().prompts()[0].name, QStringLiteral("S_D1_2_cm.sel"));
+    // Relative selectivity: R, with k1 4.203665 and k2 0.675591 of the
+    // D1 fit, s <- function(l) sum(exp(-(l - k1*m)^2 / (2*(k2*m)^2))) over
+    // m = 5, 6 at the midpoints l = 16, 18, ..., 28, divided by its
+    // maximum; past the maximum (class 21) the file holds 1.
+    EXPECT_EQ(ReadFileBytes(Path("d1.sel")),
+              QByteArray("Gear selectivity probabilities by length groups\r\n"
+                         "D1\r\n"
+                         "D1 test species\r\n"
+                         "2\tcm\r\n"
+                         "0.10000\r\n"
+                         "15\t0.24107\r\n"
+                         "17\t0.51865\r\n"
+                         "19\t0.82458\r\n"
+                         "21\t1.00000\r\n"
+                         "23\t1\r\n"
+                         "25\t1\r\n"
+                         "27\t1\r\n"));
+}
+
+TEST_F(TrabexMainWindowTest, SavesAndLoadsTheConfiguration)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    TbDiagrams& d = w.Diagrams();
+    w.ExploreButton()->click();
+    MxChartAxis* axis = d.Get<MxChart>(TbDiagrams::CatchProbChartObject)->GetAxis(0);
+    ASSERT_NE(axis, nullptr);
+    axis->SetDefaultMax(false);
+    axis->SetMax(0.8);
+
+    Messages().expectSaveFile(Path("Config.cfg"));
+    Run(TrabexCommandId::SaveConfiguration);
+    EXPECT_EQ(Messages().prompts().last().title, QStringLiteral("Save configuration as"));
+    EXPECT_EQ(Messages().prompts().last().name, QStringLiteral("Config.cfg"));
+    const XmlDocument saved = XmlDocument::parseFile(Path("Config.cfg"));
+    ASSERT_NE(saved.root(), nullptr);
+    EXPECT_EQ(saved.root()->tag(), QStringLiteral("Diagrams"));
+    QStringList names;
+    for (const auto& child : saved.root()->children())
+        names << child->tag();
+    EXPECT_EQ(names, (QStringList{"LFQChart", "LFQDiagram", "ExploreMeanChart", "ExploreSDChart",
+                                  "ExploreSkewnessChart", "ExploreDiagram", "CatchProbChart", "CatchProbDiagram",
+                                  "LFQFittedChart", "LFQFittedDiagram", "LFQResidualChart", "LFQResidualDiagram",
+                                  "ResultMeanChart", "ResultSDChart", "ResultMeanSDDiagram", "CorrectedAllChart",
+                                  "CorrectedAllDIagram", "CorrectedRangeChart", "CorrectedRangeDIagram"}));
+
+    // Changed after the save, restored by the load; the explored gears'
+    // diagrams are made anew.
+    axis->SetMax(3.5);
+    const QPointer<QObject> gearDiagram = w.ExplorePages().GetView(1)->parent();
+    ASSERT_FALSE(gearDiagram.isNull());
+    Messages().expectOpenFile(Path("Config.cfg"));
+    Run(TrabexCommandId::LoadConfiguration);
+    EXPECT_EQ(Messages().prompts().last().title, QStringLiteral("Open configuration"));
+    EXPECT_EQ(axis->GetMax(), 0.8);
+    EXPECT_TRUE(gearDiagram.isNull());
+    EXPECT_EQ(w.ExplorePages().GetViewCount(), 3);
+
+    // Another root, or no XML at all: nothing changes (the latter says why).
+    axis->SetMax(3.5);
+    WriteFileBytes(Path("other.cfg"), "<Charts><CatchProbChart/></Charts>");
+    Messages().expectOpenFile(Path("other.cfg"));
+    Run(TrabexCommandId::LoadConfiguration);
+    EXPECT_EQ(axis->GetMax(), 3.5);
+    WriteFileBytes(Path("broken.cfg"), "<Diagrams><CatchProbChart>");
+    Messages().expectOpenFile(Path("broken.cfg"));
+    Messages().expect(MsgAnswer::Ok);
+    Messages().clearAsked();
+    Run(TrabexCommandId::LoadConfiguration);
+    EXPECT_EQ(axis->GetMax(), 3.5);
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
+}
+
+// The menus as the set-ups build them, with and without a file; the tool
+// bar and the hints of Trabex's own commands.
+TEST_F(TrabexMainWindowTest, MenusToolBarAndHints)
+{
+    auto menuTree = [this] {
+        QStringList dump;
+        for (QAction* top : form->menuBar()->actions()) {
+            dump << top->text();
+            DumpMenu(top->menu(), 1, dump);
+        }
+        return dump;
+    };
+    Start();
+    EXPECT_EQ(menuTree(), (QStringList{
+                              "&File",
+                              "  &Open... [Ctrl+O]",
+                              "  &Save file as... (off)",
+                              "  &Save probabilities as... (off)",
+                              "  ---",
+                              "  &Print Setup...",
+                              "  &Print... [Ctrl+P] (off)",
+                              "  ---",
+                              "  &Properties... [Alt+Return] (off)",
+                              "  ---",
+                              "  E&xit [Alt+F4]",
+                              "&View",
+                              "  &No file (off)",
+                              "&Options",
+                              "  &Save configuration (off)",
+                              "  &Load configuration (off)",
+                              "  ---",
+                              "  &Gear selectivity options",
+                              "&Help",
+                              "  &Help Topics [F1]",
+                              "  &About...",
+                          }));
+    Start({QStringLiteral("d1.tbe")});
+    const QStringList withFile = menuTree();
+    EXPECT_EQ(withFile.mid(1, 3),
+              (QStringList{"  &Open... [Ctrl+O]", "  &Save file as...", "  &Save probabilities as... (off)"}));
+    EXPECT_EQ(withFile[6], QStringLiteral("  &Print... [Ctrl+P]"));
+    EXPECT_EQ(withFile.mid(11, 2), (QStringList{"&View", "  d1.tbe"}));
+    EXPECT_EQ(withFile.mid(13, 3), (QStringList{"&Options", "  &Save configuration", "  &Load configuration"}));
+
+    QStringList bars;
+    for (QToolBar* bar : form->ActionBinder().Toolbars()) {
+        QStringList entries;
+        for (QAction* a : bar->actions())
+            entries << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+        bars << bar->objectName() + ": " + entries.join(", ");
+    }
+    EXPECT_EQ(bars, QStringList{"StdToolbar: FileOpen, Print, |, Properties"});
+
+    const std::pair<int, const char*> hints[] = {
+        {TrabexCommandId::SaveProbabilities, "Save probabilities as"},
+        {TrabexCommandId::SaveConfiguration, "Save configuration"},
+        {TrabexCommandId::LoadConfiguration, "Load configuration"},
+        {TrabexCommandId::ViewFile, "View file"},
+        {TrabexCommandId::SetCutLevel,
+         "Probabilities below the cut-off limit (default = 0.1), are not used for catch correction"},
+        {TrabexCommandId::IncludeDescendingLeg, "Include descending leg in combined curve."},
+        {TrabexCommandId::Options, "Gear selectivity options"},
+    };
+    for (const auto& [id, hint] : hints) {
+        EXPECT_EQ(Action(id).ShortHint(), QString::fromUtf8(hint)) << id;
+        EXPECT_EQ(Action(id).LongHint(), QString::fromUtf8(hint)) << id;
+    }
+}
+
+// The refusals of the estimate: each ends the refresh with its warning
+// before anything runs.
+TEST_F(TrabexMainWindowTest, EstimateRefusesRangesItCannotFit)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        QString warning;
+    };
+    QByteArray labelled = kD1WorkFile;
+    labelled.replace("\r\n5\r\n6\r\n", "\r\nG5\r\nG6\r\n");
+    QByteArray empty = kD1WorkFile.left(kD1WorkFile.indexOf("15\t"));
+    const Case cases[] = {
+        {"labels that are no sizes", labelled,
+         "Gear size 'G5' is not a positive number. Running selectivity module is not possible."},
+        {"no catch rows", empty,
+         "There are no catches in the selected range. Running selectivity module is not possible."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Path("refused.tbe"), c.file);
+        TfrmTBMainForm& w = Start({QStringLiteral("refused.tbe")});
+        ASSERT_EQ(w.FileName(), QStringLiteral("refused.tbe"));
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        w.EstimateButton()->click();
+        EXPECT_EQ(Messages().askedTexts(), QStringList{c.warning});
+        EXPECT_EQ(w.GetSelPlotApp().RunStatus, MxSelPlotApp::kNoRun);
+        EXPECT_EQ(w.GetCurrentView() ? w.GetCurrentView()->Window() : nullptr, nullptr);
+    }
+    // Labels that are no sizes keep their catches all the same.
+    WriteFileBytes(Path("refused.tbe"), labelled);
+    Start({QStringLiteral("refused.tbe")});
+    EXPECT_EQ(form->GetSelPlotApp().Catches.GetValue(4, 2), 22);
+}
+
+TEST_F(TrabexMainWindowTest, GearBoxesKeepTheRangeInOrder)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d2.tbe")});
+    MxSelPlotApp& data = w.GetSelPlotApp();
+    ASSERT_EQ(w.ToGearBox()->currentIndex(), 2);
+
+    w.ToGearBox()->setCurrentIndex(1);  // to gear 2
+    EXPECT_EQ(w.FromGearBox()->currentIndex(), 0);
+    EXPECT_EQ(data.LastGear, 2);
+    w.FromGearBox()->setCurrentIndex(2);  // from gear 3 pulls the to-gear along
+    EXPECT_EQ(w.ToGearBox()->currentIndex(), 2);
+    EXPECT_EQ(data.FirstGear, 3);
+    EXPECT_EQ(data.LastGear, 3);
+    w.ToGearBox()->setCurrentIndex(0);  // to gear 1 pulls the from-gear back
+    EXPECT_EQ(w.FromGearBox()->currentIndex(), 0);
+    EXPECT_EQ(data.FirstGear, 1);
+    EXPECT_EQ(data.LastGear, 1);
+
+    // One gear in the estimate phase: the warning, no run.
+    Messages().expect(MsgAnswer::Ok);
+    w.EstimateButton()->click();
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"At least 2 Mesh sizes are required to run selectivity."});
+    EXPECT_EQ(data.RunStatus, MxSelPlotApp::kNoRun);
+
+    // The model box sets the engine's model.
+    Messages().expect(MsgAnswer::Ok);
+    w.ModelBox()->setCurrentIndex(4);
+    EXPECT_EQ(data.Engine.ModelIndex(), 4);
+}
+
+TEST_F(TrabexMainWindowTest, AFileNotReadToTheEndLeavesNoFileOpen)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    ASSERT_TRUE(w.PhasePanel()->isEnabled());
+
+    // Line 3 is no "SEL": nothing of this file nor of D1 is kept.
+    QByteArray notSel = kD1WorkFile;
+    notSel.replace("SEL", "XYZ");
+    WriteFileBytes(Path("xyz.tbe"), notSel);
+    Messages().expect(MsgAnswer::Ok);
+    w.OpenFile(QStringLiteral("xyz.tbe"));
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"The number of mesh is 0. Running selectivity module is not possible."});
+    EXPECT_EQ(w.GetSelPlotApp().GearCount, 0);
+    EXPECT_TRUE(w.FromGearBox()->count() == 0);
+    EXPECT_FALSE(w.PhasePanel()->isEnabled());
+    EXPECT_TRUE(w.FileName().isEmpty());
+    EXPECT_EQ(w.ClientPanel()->findChildren<QWidget*>().size(), 0);
+
+    // A read error: its message, and the window as with no file.
+    w.OpenFile(QStringLiteral("d1.tbe"));
+    QByteArray badWidth = kD1WorkFile;
+    badWidth.replace("set\r\n2\r\n2\r\n", "set\r\n2\r\nwide\r\n");
+    WriteFileBytes(Path("bad.tbe"), badWidth);
+    Messages().clearAsked();
+    Messages().expect(MsgAnswer::Ok);
+    w.ProcessCommandLine({QStringLiteral("bad.tbe")});
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
+    EXPECT_TRUE(w.FileName().isEmpty());
+    EXPECT_FALSE(w.PhasePanel()->isEnabled());
+    EXPECT_EQ(w.FromGearBox()->count(), 0);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Gear selectivity"));
+    EXPECT_EQ(w.ClientPanel()->findChildren<QWidget*>().size(), 0);
+
+    // Catch rows without a class are passed over with one warning.
+    QByteArray gaps = kD1WorkFile;
+    gaps.replace("17\t10.000\t3.000\r\n", "17\t10.000\t3.000\r\n\r\nx\t1\t2\r\n");
+    WriteFileBytes(Path("gaps.tbe"), gaps + "\r\n");
+    Messages().clearAsked();
+    Messages().expect(MsgAnswer::Ok);
+    w.OpenFile(QStringLiteral("gaps.tbe"));
+    EXPECT_EQ(Messages().askedTexts(), QStringList{"1 catch rows without a length class were not read."});
+    EXPECT_EQ(w.GetSelPlotApp().GetLengthClassCount(), 7);
+    EXPECT_EQ(w.GetSelPlotApp().Catches.GetValue(3, 1), 25);
+}
+
+TEST_F(TrabexMainWindowTest, SaveFileAsWritesTheKeptLines)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    Messages().expectSaveFile(Path("copy.tbe"));
+    Run(CommandId::FileSaveAs);
+    EXPECT_EQ(ReadFileBytes(Path("copy.tbe")), kD1WorkFile);  // byte for byte
+    EXPECT_EQ(w.FileName(), Path("copy.tbe"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Gear selectivity [") + Path("copy.tbe") + "]");
+    ASSERT_EQ(Messages().prompts().size(), 1);
+    EXPECT_EQ(Messages().prompts()[0].title, QStringLiteral("Save file as"));
+    EXPECT_EQ(Messages().prompts()[0].defaultExt, QStringLiteral("tbe"));
+
+    // A disk that cannot take the file: the reason, the old file as it was.
+    WriteFileBytes(Path("old.tbe"), "old");
+    Messages().expectSaveFile(Path("old.tbe"));
+    Messages().expect(MsgAnswer::Yes);  // replace the existing file
+    Messages().expect(MsgAnswer::Ok);
+    {
+        ScopedFileSizeLimit full(100);
+        Run(CommandId::FileSaveAs);
+    }
+    EXPECT_EQ(ReadFileBytes(Path("old.tbe")), QByteArray("old"));
+    EXPECT_EQ(Messages().asked().last().kind, MsgKind::Error);
+    EXPECT_EQ(w.FileName(), Path("copy.tbe"));
+}
+
+TEST_F(TrabexMainWindowTest, ExitHelpAboutAndTheFileView)
+{
+    Start({QStringLiteral("d1.tbe")});
+    Messages().expect(MsgAnswer::No);
+    Run(CommandId::FileExit);
+    EXPECT_TRUE(terminated.isEmpty());
+    Messages().expect(MsgAnswer::Yes);
+    Run(CommandId::FileExit);
+    EXPECT_EQ(terminated, QList<int>{0});
+    EXPECT_EQ(Messages().asked().last().text, QStringLiteral("Are you sure you want to exit?"));
+    EXPECT_EQ(Messages().asked().last().buttons, MsgButtons::YesNo);
+
+    QList<int> contexts;
+    SetHelpLauncher([&](const QString&, int context) { contexts << context; });
+    Run(CommandId::HelpTopics);
+    SetHelpLauncher({});
+    EXPECT_EQ(contexts, QList<int>{11000});
+
+    Messages().expectDialog(0);
+    Run(CommandId::HelpAbout);
+    EXPECT_EQ(Messages().dialogsRun(), QStringList{"frmAbout"});
+
+    // "View file": the work file goes to the desktop's program for it.
+    QStringList opened;
+    bool accepts = true;
+    SetDesktopHandler([&](const QString& path) {
+        opened << path;
+        return accepts;
+    });
+    Run(TrabexCommandId::ViewFile);
+    EXPECT_EQ(opened, QStringList{Path("d1.tbe")});
+    accepts = false;
+    Messages().expect(MsgAnswer::Ok);
+    Run(TrabexCommandId::ViewFile);
+    SetDesktopHandler({});
+    EXPECT_EQ(Messages().asked().last().kind, MsgKind::Error);
+}
+
+// Trabex's command ids against its set-up: each row names the action with
+// that Id, and every action of the set-up not shared with Morvex2 has its
+// row.
+TEST(TrabexCommandIds, MatchTheSetup)
+{
+    TActionManager setup(nullptr, nullptr, nullptr);
+    setup.LoadSetup(QStringLiteral("TrabexResSetup"));
+    std::map<QString, int> idOfAction;
+    for (const auto& action : setup.Actions())
+        idOfAction.emplace(action->Name(), action->Id());
+    EXPECT_EQ(idOfAction.size(), std::size(kTrabexCommandIds));
+    for (const TrabexCommandIdEntry& row : kTrabexCommandIds) {
+        SCOPED_TRACE(row.constant);
+        const auto action = idOfAction.find(QString::fromLatin1(row.setupName));
+        ASSERT_NE(action, idOfAction.end());
+        EXPECT_EQ(action->second, row.id);
+    }
+    ASSERT_EQ(setup.Bars().size(), 2u);
+    EXPECT_EQ(setup.Bars()[0].Id, CommandBarId::MenuBar);
+    EXPECT_EQ(setup.Bars()[1].Id, CommandBarId::StandardToolbar);
+}
+
+}  // namespace
