@@ -8,6 +8,7 @@
 #include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
+#include "analyses/ui/MaturityFrame.h"
 #include "analyses/ui/ReportWindow.h"
 #include "analyses/ui/VBGFParametersFrame.h"
 #include "core/base/Error.h"
@@ -40,5 +41,6 @@ void InstallAnalyses()
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();
+    InstallMaturityPages();
     InstallAnalysisViews();
 }
