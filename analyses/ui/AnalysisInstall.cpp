@@ -6,6 +6,7 @@
 #include "analyses/IRIAnalysis.h"
 #include "analyses/ISelProbFile.h"
 #include "analyses/LengthProb.h"
+#include "analyses/MaturityAnalyses.h"
 #include "analyses/VBGFPar.h"
 #include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
@@ -42,6 +43,7 @@ void InstallAnalyses()
     InstallAnalysisManager();
     RegisterCatchCompositionKinds();
     RegisterCatchRateKinds();
+    RegisterMaturityKinds();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();

@@ -35,124 +35,10 @@
 #include "charts/DiagramTargetPlot.h"
 #include "charts/Series.h"
 #include "charts/TrendInstance.h"
-#include "tests/analyses/AnalysisFixture.h"
+#include "tests/analyses/MaturityFixture.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
-
-using Counts = std::array<int, 10>;
-const Counts kFemales = {0, 1, 1, 2, 4, 6, 7, 9, 9, 10};
-const Counts kMales = {0, 0, 1, 1, 3, 5, 7, 9, 10, 10};
-const Counts kFallingMales = {10, 10, 9, 7, 5, 3, 1, 1, 0, 0};
-
-class OgiveFixture : public ProjectFixture
-{
-public:
-    explicit OgiveFixture(const QString& localeName = QStringLiteral("en_US")) : locale(localeName)
-    {
-        NewProject();
-        data = Table(QStringLiteral("Data"));
-        data->FindColumnByCaption(QStringLiteral("Length"))->SetUnitName(QStringLiteral("cm"));
-        AMxProjectProperties* properties = Project()->GetProperties();
-        properties->SetFirstGonadalStage(1);
-        properties->SetGonadalStages(4);
-        owner = std::make_unique<TStandaloneAnalysisOwner>(Project());
-    }
-    ~OgiveFixture()
-    {
-        if (analysis)
-            analysis->Free();
-    }
-
-    int Field(const char* caption) const
-    {
-        return data->FindColumnByCaption(QString::fromLatin1(caption))->GetField();
-    }
-    // Staged fish of one sex, one record each, Staged per class from 15 cm.
-    void AddFish(const char* sex, const Counts& mature, int staged = 10)
-    {
-        for (int c = 0; c < 10; ++c)
-            AddFishAt(sex, 15 + c, staged, mature[static_cast<size_t>(c)]);
-    }
-    // Count fish of one sex at one length, Mature of them mature.
-    void AddFishAt(const char* sex, int length, int count, int mature)
-    {
-        KIVBinaryDataSet& ds = *data->GetDataset();
-        for (int fish = 0; fish < count; ++fish) {
-            ds.Append();
-            ds.SetAsFloat(Field("Date"), EncodeDate(2004, 3, 1));
-            Set("Station", QStringLiteral("1"));
-            Set("Species", QStringLiteral("12"));
-            Set("Gear", QStringLiteral("GN"));
-            Set("Mesh", QStringLiteral("50"));
-            Set("Relative effort", QStringLiteral("100"));
-            Set("Duration", QStringLiteral("1"));
-            Set("Setting type", QStringLiteral("0"));
-            Set("Number", QStringLiteral("1"));
-            Set("Length", QString::number(length));
-            Set("Weight", QStringLiteral("100"));
-            Set("Sex", QString::fromLatin1(sex));
-            Set("Gonadal stage", fish < mature ? QStringLiteral("3") : QStringLiteral("1"));
-            Set("Stratum", QStringLiteral("0"));
-            Set("Rank", QStringLiteral("1"));
-            ds.Post();
-        }
-    }
-    // Rows by length in classes of 1 cm, columns by stage with "%MAT",
-    // pages "Males" and "Females"; run.
-    MxCatchAnalysis* Run()
-    {
-        analysis = CreateNode<MxCatchAnalysis>({.Owner = owner.get()}, owner.get());
-        analysis->SetLowestMatureStage(3);
-        analysis->SetMakeDefaultCharts(false);
-        MxAxisInfo* rows = analysis->Axis(0);
-        rows->SetGroupField(Field("Length"));
-        rows->SetIntervalKind(MxIntervalKind::Fixed);
-        rows->SetFixedInterval(1);
-        rows->SetExcludeUnknown(true);
-        rows->SetShowEmptyIntervals(true);
-        MxAxisInfo* columns = analysis->Axis(1);
-        columns->SetGroupField(Field("Gonadal stage"));
-        columns->SetExcludeUnknown(true);
-        columns->AddVariable(Key(vkMaturity, msSum), QStringLiteral("%MAT"), false);
-        MxAxisInfo* pages = analysis->Axis(2);
-        pages->SetGroupField(Field("Sex"));
-        pages->SetIntervalKind(MxIntervalKind::User);
-        MxUserInterval males, females;
-        males.Label = QStringLiteral("Males");
-        males.From = males.To = QStringLiteral("M");
-        females.Label = QStringLiteral("Females");
-        females.From = females.To = QStringLiteral("F");
-        pages->SetUserIntervals({males, females});
-        pages->SetExcludeUnknown(true);
-        pages->AddVariable(Key(vkIndividuals, msSum), QStringLiteral("Number"), false);
-        analysis->RunAnalysis();
-        return analysis;
-    }
-    MxMaturityChart* Ogive()
-    {
-        MxMaturityChart* chart = BuildOgiveChart(analysis->GetChartManager(), nullptr);
-        chart->UpdateSeries();
-        return chart;
-    }
-    MxMaturityDiagram* DiagramOf(MxMaturityChart* chart)
-    {
-        MxMaturityDiagram* diagram = MxMaturityDiagram::Make(analysis->GetDiagramManager());
-        diagram->AddLink(chart, true);
-        return diagram;
-    }
-
-    ScopedLocaleSettings locale;
-    MxDBTable* data = nullptr;
-    std::unique_ptr<TStandaloneAnalysisOwner> owner;
-    MxCatchAnalysis* analysis = nullptr;
-
-private:
-    void Set(const char* caption, const QString& text)
-    {
-        data->GetDataset()->SetFieldText(Field(caption), text);
-    }
-};
 
 AMxMetaSeries* OgiveSeries(MxMaturityChart* chart, int index)
 {
@@ -163,7 +49,7 @@ AMxMetaSeries* OgiveSeries(MxMaturityChart* chart, int index)
 // holding percentages at the class midpoints 15.5 .. 24.5.
 struct LoneOgive
 {
-    explicit LoneOgive(const Counts& mature)
+    explicit LoneOgive(const MatureCounts& mature)
     {
         trend = MxTrend::Create<CountingTrend>(nullptr);
         trend->SetFunctionType(kTrendLogistic);
