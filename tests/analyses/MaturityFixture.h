@@ -6,36 +6,23 @@
 
 #include <array>
 
-#include "tests/analyses/AnalysisFixture.h"
+#include "tests/analyses/ExportFixture.h"
 
 using MatureCounts = std::array<int, 10>;
 inline const MatureCounts kFemales = {0, 1, 1, 2, 4, 6, 7, 9, 9, 10};
 inline const MatureCounts kMales = {0, 0, 1, 1, 3, 5, 7, 9, 10, 10};
 inline const MatureCounts kFallingMales = {10, 10, 9, 7, 5, 3, 1, 1, 0, 0};
 
-class OgiveFixture : public ProjectFixture
+class OgiveFixture : public ExportSurveyFixture
 {
 public:
-    explicit OgiveFixture(const QString& localeName = QStringLiteral("en_US")) : locale(localeName)
+    explicit OgiveFixture(const QString& localeName = QStringLiteral("en_US")) : ExportSurveyFixture(localeName)
     {
-        NewProject();
-        data = Table(QStringLiteral("Data"));
-        data->FindColumnByCaption(QStringLiteral("Length"))->SetUnitName(QStringLiteral("cm"));
         AMxProjectProperties* properties = Project()->GetProperties();
         properties->SetFirstGonadalStage(1);
         properties->SetGonadalStages(4);
-        owner = std::make_unique<TStandaloneAnalysisOwner>(Project());
-    }
-    ~OgiveFixture()
-    {
-        if (analysis)
-            analysis->Free();
     }
 
-    int Field(const char* caption) const
-    {
-        return data->FindColumnByCaption(QString::fromLatin1(caption))->GetField();
-    }
     // Staged fish of one sex, one record each, Staged per class from 15 cm.
     void AddFish(const char* sex, const MatureCounts& mature, int staged = 10)
     {
@@ -125,11 +112,6 @@ public:
         diagram->AddLink(chart, true);
         return diagram;
     }
-
-    ScopedLocaleSettings locale;
-    MxDBTable* data = nullptr;
-    std::unique_ptr<TStandaloneAnalysisOwner> owner;
-    MxCatchAnalysis* analysis = nullptr;
 
 private:
     void Set(const char* caption, const QString& text)

@@ -328,3 +328,29 @@ TEST(MaturityKinds, ByTimeMakesItsMatChartAheadOfTheAdHocOnes)
             image.save(dir + QStringLiteral("/maturity_mat_chart.png"));
     }
 }
+
+// Kind 9's own chart per sex and for the total, named after the page
+// ("Gonadal stages: males", ...), % NO with the mean length beside it.
+TEST(MaturityKinds, StagesBySexChartsEachPage)
+{
+    OgiveFixture f;
+    f.AddFish("F", kFemales);
+    f.AddFish("M", kMales);
+    MxCatchAnalysis* a = NewMaturityKind(f, 9);
+    a->SetLowestMatureStage(3);
+    a->RunAnalysis();
+    QStringList names;
+    for (int i = 0; i < a->GetChartManager()->GetCount(); ++i)
+        names << a->GetChartManager()->GetItem(i)->GetCaption();
+    EXPECT_EQ(names, (QStringList{"Gonadal stages: males", "Gonadal stages: females", "Gonadal stages: Total"}));
+    auto* chart = dynamic_cast<MxAnalysisChart*>(a->GetChartManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    MxChartAxis* y2 = chart->GetAxis(ChartAxisIndex::SecondY);
+    EXPECT_EQ(y->GetLabelPos(), 2);
+    EXPECT_EQ(y2->GetLabelPos(), 2);
+    ASSERT_EQ(y->GetSeriesList().size(), 1);
+    EXPECT_EQ(y->GetSeriesList().first()->GetCaption(), QStringLiteral("% NO"));
+    ASSERT_EQ(y2->GetSeriesList().size(), 1);
+    EXPECT_EQ(y2->GetSeriesList().first()->GetCaption(), QStringLiteral("Mean length"));
+}

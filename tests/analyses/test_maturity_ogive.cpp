@@ -363,3 +363,20 @@ TEST(MaturityOgive, DiagramDraws)
             dark += image.pixelColor(x, y).lightness() < 128;
     EXPECT_GT(dark, 100);
 }
+
+// Classes of 4 staged fish are below the 5 observations a point needs:
+// no points, L50 "0.00" and no mark.  The series lists the ogive's page
+// after its own.
+TEST(MaturityOgive, TooFewPointsGiveZeroAndTheSeriesHasTheOgivePage)
+{
+    OgiveFixture f;
+    f.AddFish("F", {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, 4);
+    f.Run();
+    MxMaturityChart* chart = f.Ogive();
+    EXPECT_EQ(f.DiagramOf(chart)->GetDefaultLegendLines(), QStringList{"Females: L50% = 0.00"});
+    AMxMetaSeries* meta = OgiveSeries(chart, 0);
+    EXPECT_EQ(LengthAtMaturityPercent(*meta->GetTrend(), 0, 50), 0);
+    ASSERT_GE(meta->GetFrameCount(), 2);
+    EXPECT_EQ(meta->GetFrameCaption(meta->GetFrameCount() - 1), QStringLiteral("Maturity ogive"));
+    EXPECT_EQ(meta->GetFrameCaption(meta->GetFrameCount() - 2), QStringLiteral("Series"));
+}
