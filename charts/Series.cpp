@@ -803,8 +803,10 @@ void MxSeries::CalculateTrends(bool fit)
             if (next == 1 || x > instance->GetMaxX())
                 instance->SetMaxX(x);
         }
-        if (fit)
+        if (fit) {
             instance->CalculateFit();
+            trend->AfterCalculateFit(*instance);
+        }
         m_trendInstances.push_back(std::move(instance));
     }
 }

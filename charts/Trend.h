@@ -14,6 +14,7 @@
 #include "core/text/StrUtils.h"
 
 class IMxMetaSeriesPlane;
+class MxTrendInstance;
 
 // Function types of a trend.
 enum MxTrendType : int {
@@ -259,6 +260,10 @@ public:
     // stay with their owner); subclasses refill it.
     void UpdateDefaultFilter() override;
     void UpdateLegendCaptions() override;
+    // Called by the series after each instance's CalculateFit: a trend
+    // that judges its fits (and may fit again) does it here.  Nothing in
+    // the base.
+    virtual void AfterCalculateFit(MxTrendInstance& instance) { (void)instance; }
 
     // The element "trend": the settings as attributes, then one "trefi"
     // child per filter region.  Open appends the regions it reads to the

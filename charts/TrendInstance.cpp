@@ -656,6 +656,18 @@ void MxTrendInstance::FitPolynomialClosedForm()
     m_band.polynomial = fit;
 }
 
+void MxTrendInstance::FitFrom(const std::vector<double>& start)
+{
+    ClearResults();
+    if (!HasEnoughPoints())
+        return;
+    SetParameterVector(start);
+    FitIterative();
+    IterativeStatistics();
+    if (m_trend->GetOutlierDirection())
+        CountOutliers();
+}
+
 void MxTrendInstance::InitialEstimates()
 {
     const int type = m_trend->GetFunctionType();

@@ -151,6 +151,21 @@ public:
     bool IsOutlier(double x, double y) const override;
     bool HasEnoughPoints() const override;
 
+    // The iterative fit once more, from Start (the parameter vector) in
+    // place of the function's own start: the results are cleared first,
+    // as by CalculateFit.  Nothing happens without enough points.
+    void FitFrom(const std::vector<double>& start);
+    // No result: NaN parameters, R2, P and standard error, with Note.
+    void SetNotAvailable(const QString& note) { NotAvailable(note); }
+    // The weighted sum of squares the iterative fit minimises, for the
+    // parameter vector P.
+    double SumOfSquaresAt(const std::vector<double>& p) const { return SumOfSquares(p); }
+    // The logistic's start from the least-squares line of
+    // ln(y / (A - y)) on x over the points strictly between 0 and A:
+    // p1 the slope, p2 minus the intercept (and A when it is free).  False
+    // without two such points at different x.
+    bool LogOddsStart(std::vector<double>& p) const;
+
     double GetResidualVariance() const { return m_residualVariance; }
     double GetSumX() const { return m_sumX; }
     double GetSumXX() const { return m_sumXX; }
@@ -243,7 +258,6 @@ private:
     void FitPolynomial();
     void FitPolynomialClosedForm();
     void InitialEstimates();
-    bool LogOddsStart(Vector& p) const;
     // The deviation of point i from the curve of p: y - f, or ln(y / f)
     // when the trend fits ln ratios (0 for y <= 0; f <= 0 counts as 1e-6).
     double Deviation(const Vector& p, int i) const;

@@ -2,12 +2,16 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisManager.h"
+#include "analyses/CPUEAnalysis.h"
+#include "analyses/IRIAnalysis.h"
 #include "analyses/ISelProbFile.h"
 #include "analyses/LengthProb.h"
+#include "analyses/MaturityAnalyses.h"
 #include "analyses/VBGFPar.h"
 #include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
+#include "analyses/ui/MaturityFrame.h"
 #include "analyses/ui/ReportWindow.h"
 #include "analyses/ui/VBGFParametersFrame.h"
 #include "core/base/Error.h"
@@ -37,8 +41,12 @@ void InstallLengthAnalysisPages()
 void InstallAnalyses()
 {
     InstallAnalysisManager();
+    RegisterCatchCompositionKinds();
+    RegisterCatchRateKinds();
+    RegisterMaturityKinds();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();
+    InstallMaturityPages();
     InstallAnalysisViews();
 }

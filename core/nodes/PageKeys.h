@@ -48,6 +48,7 @@ enum class PageKey : int {
     ReportVariable,
     AnalysisChartType,
     AnalysisChartAxis,
+    MaturityOgive,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -59,9 +60,9 @@ inline constexpr std::array kPageKeyNames{
     "ProjectSummary", "EffortMode",      "ChartObjectLayout", "Trend",
     "Series",        "EffortSummaryDisplay", "Diagram", "ChartAxis",
     "Selectivity",   "GrowthParameters", "CatchAnalysis", "AnalysisAxis",
-    "ReportVariable", "AnalysisChartType", "AnalysisChartAxis",
+    "ReportVariable", "AnalysisChartType", "AnalysisChartAxis", "MaturityOgive",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::AnalysisChartAxis) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::MaturityOgive) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());

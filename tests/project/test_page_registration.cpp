@@ -8,6 +8,7 @@
 #include "analyses/ui/AnalysisInstall.h"
 #include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
+#include "analyses/ui/MaturityFrame.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/MorvexShell.h"
@@ -23,6 +24,7 @@ TEST(PageRegistration, EveryPageIsRegisteredExceptThePagesToCome)
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();
+    InstallMaturityPages();
     for (int i = 0; i < PageKeyCount; ++i) {
         const auto key = static_cast<PageKey>(i);
         const std::string name = PageKeyName(key).toStdString();

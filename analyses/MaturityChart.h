@@ -1,0 +1,96 @@
+#pragma once
+
+// The maturity ogive of a maturity-by-length analysis: % mature against
+// length, one series per page group (males, females; never the total),
+// each with a logistic through 100 %.  The lengths at which the curves
+// reach 25, 50 and 75 % are marked on the chart and listed in the legend
+// of its diagram (MxMaturityDiagram).
+//
+//   MxMaturityChart* chart = BuildOgiveChart(analysis->GetChartManager(), nullptr);
+//   chart->UpdateSeries();
+//   double l50 = LengthAtMaturityPercent(*metaSeries->GetTrend(), 0, 50);
+
+#include <memory>
+
+#include <QStringList>
+
+#include "analyses/AnalysisChart.h"
+#include "charts/AnalysisSeries.h"
+#include "charts/CoordSystem.h"
+
+class MxTrend;
+
+// A series of the ogive: one more page, "Maturity ogive", on its trend.
+class MxMaturityMetaSeries : public MxAnalysisMetaSeries
+{
+    Q_OBJECT
+public:
+    MxMaturityMetaSeries(int seriesNumber, std::unique_ptr<MxSeriesId> id = nullptr);
+};
+
+// Draws the L<p> marks of the chart's flags over the series' trend curves.
+class MxMaturityCoordSystem : public MxCoordSystem
+{
+public:
+    using MxCoordSystem::MxCoordSystem;
+    void DrawTrends(QPainter& canvas, bool bandsOnly) override;
+
+private:
+    void DrawMark(QPainter& canvas, const MxTrend& trend, int instance, double percent, bool horizontal);
+};
+
+class MxMaturityChart : public MxAnalysisChart
+{
+    Q_OBJECT
+public:
+    static constexpr const char* kXmlTag = "MatChart";
+
+    // A new chart (Node none, temporary) or one read from Node (kept).
+    static MxMaturityChart* Create(QObject* collection, const XmlElement* node);
+
+    using MxAnalysisChart::MxAnalysisChart;
+
+    bool GetShow50() const { return m_show50; }
+    bool GetShow2575() const { return m_show2575; }
+    bool GetShowHorizontal() const { return m_showHorizontal; }
+    void SetShow50(bool value) { m_show50 = value; }
+    void SetShow2575(bool value) { m_show2575 = value; }
+    void SetShowHorizontal(bool value) { m_showHorizontal = value; }
+
+    // 67, 68 and 69 besides the analysis chart's.
+    MxChartOptionSet GetAvailableOptions() const override;
+    void SetOption(int option, bool value) override;
+    bool GetOption(int option) const override;
+
+    MxAnalysisMetaSeries* CreateMetaSeries(AMxChartAxis* owner, const XmlElement* node, int number,
+                                           std::unique_ptr<MxSeriesId> id, const QString& caption) override;
+    std::unique_ptr<MxTrend> CreateTrend(AMxMetaSeries* metaSeries) override;
+    std::unique_ptr<MxCoordSystem> CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex, int yAxisIndex,
+                                                     MxSeries* series, double extraValue) override;
+
+    // "sh50", "sh2575" and "shor" before the chart's own attributes.
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+
+private:
+    bool m_show50 = true;
+    bool m_show2575 = false;
+    bool m_showHorizontal = false;
+};
+
+// The ogive chart in Owner (the analysis' chart collection): read from
+// Element when one is given, else set up anew from the analysis' table.
+MxMaturityChart* BuildOgiveChart(QObject* owner, const XmlElement* element);
+
+// The length at which instance InstanceIndex of the trend's first series
+// reaches Percent % mature: 0 when that instance has too few points; NaN
+// when its fit failed, or when on a category axis the length would lie
+// outside the categories.
+double LengthAtMaturityPercent(const MxTrend& trend, int instanceIndex, double percent);
+
+// The captions of the ogive's series whose logistic fit has no result
+// (failed twice), in the order of the Y axis.
+QStringList FailedOgiveSeries(const MxMaturityChart& chart);
+// The one warning after a run has made the ogive, naming those series;
+// nothing when every fit holds.
+void WarnFailedOgiveFits(const MxMaturityChart& chart);

@@ -1,0 +1,356 @@
+// The maturity kinds: maturity by length (7), maturity by time (8) and
+// stages by sex (9): their presets, the maturity and investigation
+// percentages of a run, their own charts, and the ogive that maturity by
+// length makes at the end of a run and reads back from the project file.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "analyses/ChartCollections.h"
+#include "analyses/MaturityAnalyses.h"
+#include "analyses/MaturityChart.h"
+#include "analyses/MaturityDiagram.h"
+#include "analyses/ReportVariable.h"
+#include "charts/DiagramTargetPlot.h"
+#include "core/store/Units.h"
+#include "project/DBColumn.h"
+#include "tests/analyses/MaturityFixture.h"
+#include "tests/support/ScriptedMessageService.h"
+
+namespace {
+
+// One preset variable as the kind's preset describes it.
+struct PresetVariableRow
+{
+    int axis;
+    const char* caption;
+    int kind, statistic, calcBy, restriction;
+    int excludeKind, unit;
+    bool cumulative;
+    bool showZeros, zerosInRed;
+};
+
+// A kind's preset: groupings of rows, columns and pages (standard field,
+// 0 not grouped), interval settings and the variables in order.
+struct MaturityPresetCase
+{
+    const char* name;
+    bool hasLength;
+    int kind;
+    int rowField, columnField, pageField;
+    MxIntervalKind rowIntervals;
+    int rowTimeInterval;  // -1: not checked
+    bool rowsExcludeUnknown, rowsShowEmpty, columnsExcludeUnknown, pagesExcludeUnknown;
+    QStringList pageLabels;
+    std::vector<PresetVariableRow> variables;
+};
+
+// The Length column is in cm, at unit position 1 (mm, cm, in).
+const std::vector<MaturityPresetCase>& MaturityPresetCases()
+{
+    static const PresetVariableRow number{2, "Number", vkIndividuals, msSum, cbNone, 0, vkNone, 0, false, false, false};
+    static const PresetVariableRow cumulative{1, "CUM%", vkIndividuals, msPercent, cbNone, 0, vkNone, 0, true, false, false};
+    static const PresetVariableRow mature7{1, "%MAT", vkMaturity, msSum, cbNone, 0, vkNone, 0, false, true, true};
+    static const PresetVariableRow investigated{1, "INV", vkInvestigation, msSum, cbNone, 0, vkNone, 0, false, false, false};
+    static const PresetVariableRow mature8{1, "%MAT", vkMaturity, msSum, cbNone, 0, vkNone, 0, false, false, false};
+    static const std::vector<PresetVariableRow> lengthRows{
+        {1, "K-mean", vkConditionFactor, msMean, cbIndividuals, 1, vkConditionFactor, 0, false, false, false},
+        {1, "SD", vkConditionFactor, msStdDev, cbIndividuals, 1, vkConditionFactor, 0, false, false, false},
+        {1, "L-mean", vkLength, msMean, cbIndividuals, 1, vkLength, 1, false, false, false},
+        {1, "SD", vkLength, msStdDev, cbIndividuals, 1, vkLength, 1, false, false, false},
+    };
+    static const PresetVariableRow no8{2, "No", vkIndividuals, msSum, cbNone, 0, vkNone, 0, false, false, false};
+    static const PresetVariableRow share9{1, "% NO", vkIndividuals, msPercent, cbNone, 0, vkNone, 0, false, false, false};
+    static const std::vector<PresetVariableRow> weightRows{
+        {1, "W-mean", vkWeight, msMean, cbIndividuals, 1, vkWeight, 0, false, false, false},
+        {1, "SD", vkWeight, msStdDev, cbIndividuals, 1, vkWeight, 0, false, false, false},
+    };
+    auto join = [](std::initializer_list<std::vector<PresetVariableRow>> parts) {
+        std::vector<PresetVariableRow> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    static const std::vector<MaturityPresetCase> cases{
+        {"by length", true, 7, dfLength, dfGonadalStage, dfSex, MxIntervalKind::Fixed, -1, true, true, true, true,
+         {"Males", "Females"}, {cumulative, mature7, number}},
+        {"by time", true, 8, dfDate, dfGonadalStage, 0, MxIntervalKind::None, tiMonth, false, false, false, false,
+         {}, join({{investigated, mature8}, lengthRows, {no8}})},
+        {"by time, no Length", false, 8, dfDate, dfGonadalStage, 0, MxIntervalKind::None, tiMonth, false, false,
+         false, false, {}, {investigated, mature8, no8}},
+        {"stages by sex", true, 9, dfGonadalStage, 0, dfSex, MxIntervalKind::None, -1, true, false, false, false,
+         {"males", "females"}, join({{share9}, lengthRows, weightRows})},
+        {"stages by sex, no Length", false, 9, dfGonadalStage, 0, dfSex, MxIntervalKind::None, -1, true, false,
+         false, false, {"males", "females"}, join({{share9}, weightRows})},
+    };
+    return cases;
+}
+
+MxCatchAnalysis* NewMaturityKind(OgiveFixture& f, int kind)
+{
+    switch (kind) {
+    case 7: return f.NewKind<MxMatByLengthAnalysis>();
+    case 8: return f.NewKind<MxMatByTimeAnalysis>();
+    default: return f.NewKind<MxStagesBySexAnalysis>();
+    }
+}
+
+void UseCentimetres(OgiveFixture& f)
+{
+    auto* length = dynamic_cast<MxDBColumn*>(f.data->GetPredefinedColumn(dfLength));
+    length->SetUnit(FindUnit(length->GetUnits(), QStringLiteral("cm")));
+}
+
+QStringList PageLabels(const MxAxisInfo& axis)
+{
+    QStringList labels;
+    for (const MxUserInterval& interval : axis.GetUserIntervals())
+        labels << interval.Label + QLatin1Char(' ') + interval.From + QLatin1Char('-') + interval.To;
+    return labels;
+}
+
+}  // namespace
+
+TEST(MaturityKinds, PresetsFillTheAxesAsTheKindsDescribe)
+{
+    for (const MaturityPresetCase& c : MaturityPresetCases()) {
+        SCOPED_TRACE(c.name);
+        OgiveFixture f;
+        UseCentimetres(f);
+        f.Project()->GetProperties()->SetHasLength(c.hasLength);
+        MxCatchAnalysis* a = NewMaturityKind(f, c.kind);
+        EXPECT_EQ(a->GetAnalysisKind(), c.kind);
+        auto fieldOf = [&](int code) {
+            switch (code) {
+            case dfLength: return f.Field("Length");
+            case dfDate: return f.Field("Date");
+            case dfSex: return f.Field("Sex");
+            case dfGonadalStage: return f.Field("Gonadal stage");
+            default: return -1;
+            }
+        };
+        const int fields[] = {c.rowField, c.columnField, c.pageField};
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(a->Axis(axis)->GetGroupField(), fieldOf(fields[axis])) << "axis " << axis;
+        MxAxisInfo* rows = a->Axis(0);
+        if (c.rowIntervals == MxIntervalKind::Fixed) {
+            EXPECT_EQ(rows->GetIntervalKind(), MxIntervalKind::Fixed);
+            EXPECT_EQ(rows->GetFixedInterval(), 1);
+        }
+        if (c.rowTimeInterval >= 0) {
+            EXPECT_EQ(rows->GetTimeInterval(), c.rowTimeInterval);
+        }
+        EXPECT_EQ(rows->GetExcludeUnknown(), c.rowsExcludeUnknown);
+        EXPECT_EQ(rows->GetShowEmptyIntervals(), c.rowsShowEmpty);
+        EXPECT_EQ(a->Axis(1)->GetExcludeUnknown(), c.columnsExcludeUnknown);
+        EXPECT_EQ(a->Axis(2)->GetExcludeUnknown(), c.pagesExcludeUnknown);
+        QStringList expectedLabels;
+        for (const QString& label : c.pageLabels)
+            expectedLabels << label + (label.startsWith(QLatin1Char('M'), Qt::CaseInsensitive) ? " M-M" : " F-F");
+        EXPECT_EQ(PageLabels(*a->Axis(2)), expectedLabels);
+        if (!c.pageLabels.isEmpty()) {
+            EXPECT_EQ(a->Axis(2)->GetIntervalKind(), MxIntervalKind::User);
+        }
+
+        std::vector<const MxReportVariable*> found;
+        for (int axis = 0; axis < 3; ++axis)
+            for (int v = 0; v < a->Axis(axis)->GetVariableCount(); ++v)
+                found.push_back(a->Axis(axis)->Variable(v));
+        ASSERT_EQ(found.size(), c.variables.size());
+        // Columns before pages, as the table lists them.
+        for (size_t i = 0; i < found.size(); ++i) {
+            const PresetVariableRow& row = c.variables[i];
+            const MxReportVariable& v = *found[i];
+            SCOPED_TRACE(row.caption);
+            const MxVarId& key = v.VarId();
+            EXPECT_EQ(v.GetAxis()->GetAxisIndex(), row.axis);
+            EXPECT_EQ(v.GetCaption(), QString::fromLatin1(row.caption));
+            EXPECT_EQ(key.Kind, row.kind);
+            EXPECT_EQ(key.Statistic, row.statistic);
+            EXPECT_EQ(key.CalcBy, row.calcBy);
+            EXPECT_EQ(key.Restrictions, row.restriction);
+            EXPECT_EQ(key.ExcludeKind, row.excludeKind);
+            EXPECT_EQ(key.Unit, row.unit);
+            EXPECT_EQ(key.Cumulative, row.cumulative);
+            EXPECT_EQ(key.PercentBase, pbPage);
+            EXPECT_EQ(v.GetShowZeros(), row.showZeros);
+            EXPECT_EQ(v.GetZerosInRed(), row.zerosInRed);
+            EXPECT_FALSE(v.GetAdHocChart());
+            if (c.kind == 7 && row.axis == 2) {
+                EXPECT_EQ(v.GetDecimals(), 0);
+            }
+        }
+        EXPECT_EQ(a->GetSortLoc(), MxRowSort::ByKey);
+        EXPECT_TRUE(a->GetSortAsc());
+    }
+}
+
+// A class of 12 fish: stages 1, 1, 2, 2, 2, 3, 3, 4, 4, 4 and 2 not
+// staged; 3 and up are mature.  By hand: %MAT 100 * 5/10 = 50, INV
+// 100 * 10/12 = 83.333.  Raised by 0.5 (relative effort 200 against the
+// standard 100), 13 mature of 15 staged: 100 * round(6.5) / round(7.5) =
+// 100 * 6/8 = 75 (halves to even).
+TEST(MaturityKinds, MaturityAndInvestigationPercentages)
+{
+    struct Case { const char* name; int std; const char* effort; std::vector<std::pair<const char*, int>> fish;
+                  double mature; double investigated; };
+    const Case cases[] = {
+        {"plain", 0, "100", {{"1", 2}, {"2", 3}, {"3", 2}, {"4", 3}, {"-1", 2}}, 50, 100.0 * 10 / 12},
+        {"raised", MxCatchAnalysis::StdRelativeEffort, "200", {{"3", 13}, {"1", 2}}, 75, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OgiveFixture f;
+        f.Project()->GetProperties()->SetHasLength(false);
+        for (const auto& [stage, count] : c.fish)
+            f.AddStagedFish("F", 20, stage, count, c.effort);
+        MxCatchAnalysis* a = NewMaturityKind(f, 8);
+        a->SetLowestMatureStage(3);
+        a->SetStd(c.std);
+        a->SetMakeDefaultCharts(false);
+        a->RunAnalysis();
+        MxGroupTable& t = *a->GetGroupTable();
+        ASSERT_EQ(t.Axis(0).Count(), 1);
+        EXPECT_NEAR(t.CellValue(1, -1, 0, -1, Key(vkMaturity, msSum)), c.mature, 1e-9);
+        EXPECT_NEAR(t.CellValue(1, -1, 0, -1, Key(vkInvestigation, msSum)), c.investigated, 1e-3);
+    }
+}
+
+TEST(MaturityKinds, ByLengthShowsBothSexesAndTheTotalAndMakesTheOgive)
+{
+    OgiveFixture f;
+    f.AddFish("F", kFemales);
+    f.AddFish("M", kFallingMales);
+    f.AddFish("X", kMales);
+    MxCatchAnalysis* a = NewMaturityKind(f, 7);
+    a->SetLowestMatureStage(3);
+    a->SetMakeDefaultCharts(false);
+    a->RunAnalysis();
+    EXPECT_EQ(a->GetGroupTable()->GroupCount(2), 2);
+    EXPECT_EQ(a->GetPageCaption(0), QStringLiteral("Males"));
+    EXPECT_EQ(a->GetPageCaption(1), QStringLiteral("Females"));
+    EXPECT_EQ(a->GetPageCaption(-1), QStringLiteral("Total"));
+    EXPECT_EQ(a->GetGroupTable()->CellValue(2, -1, -1, 0, Key(vkIndividuals, msSum)), 100);
+    EXPECT_EQ(a->GetGroupTable()->CellValue(2, -1, -1, 1, Key(vkIndividuals, msSum)), 100);
+    // Without default charts: no ogive, no warning.
+    EXPECT_EQ(a->GetChartManager()->GetCount(), 0);
+    EXPECT_EQ(a->GetDiagramManager()->GetCount(), 0);
+
+    // With them: the ogive and its diagram, and the one warning for the
+    // falling males.
+    a->SetMakeDefaultCharts(true);
+    ScriptedMessageService::current().expect(MsgAnswer::Ok);
+    a->RunAnalysis();
+    EXPECT_EQ(ScriptedMessageService::current().askedTexts(),
+              QStringList{"Maturity ogive: the logistic fit failed for Males.\r\n"
+                          "No length at maturity is shown for these series."});
+    ASSERT_EQ(a->GetChartManager()->GetCount(), 1);
+    ASSERT_EQ(a->GetDiagramManager()->GetCount(), 1);
+    auto* chart = dynamic_cast<MxMaturityChart*>(a->GetChartManager()->GetItem(0));
+    auto* diagram = dynamic_cast<MxMaturityDiagram*>(a->GetDiagramManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(chart->GetCaption(), QStringLiteral("Maturity ogive"));
+    EXPECT_EQ(diagram->GetCaption(), QStringLiteral("Maturity ogive diagram"));
+    EXPECT_EQ(diagram->GetLink(0), static_cast<IDiagramTarget*>(chart));
+    EXPECT_EQ(diagram->GetDefaultLegendLines(),
+              (QStringList{"Males: L50% = not available (logistic fit failed)", "Females: L50% = 20.11"}));
+    // Later refreshes do not warn again.
+    chart->UpdateSeries();
+}
+
+TEST(MaturityKinds, KeptOgiveComesBackFromTheProjectFile)
+{
+    OgiveFixture f;
+    f.AddFish("F", kFemales);
+    MxCatchAnalysis* a = NewMaturityKind(f, 7);
+    a->SetLowestMatureStage(3);
+    a->RunAnalysis();
+    auto* chart = dynamic_cast<MxMaturityChart*>(a->GetChartManager()->GetItem(0));
+    auto* diagram = dynamic_cast<MxMaturityDiagram*>(a->GetDiagramManager()->GetItem(0));
+    ASSERT_TRUE(chart && diagram);
+    chart->SetShow2575(true);
+    diagram->SetPersistent(true);
+
+    const QByteArray saved = SurveyFixture::Saved(*a);
+    XmlDocument doc = XmlDocument::parse(saved);
+    auto* b = CreateNode<MxMatByLengthAnalysis>({.Owner = f.owner.get(), .Node = doc.root()}, f.owner.get());
+    auto* readChart = dynamic_cast<MxMaturityChart*>(b->GetChartManager()->GetItem(0));
+    auto* readDiagram = dynamic_cast<MxMaturityDiagram*>(b->GetDiagramManager()->GetItem(0));
+    ASSERT_NE(readChart, nullptr);
+    ASSERT_NE(readDiagram, nullptr);
+    EXPECT_TRUE(readChart->GetShow2575());
+    EXPECT_EQ(readDiagram->GetLink(0), static_cast<IDiagramTarget*>(readChart));
+    // Read, not preset again: the variables are the file's, once.
+    EXPECT_EQ(b->Axis(1)->GetVariableCount(), 2);
+    EXPECT_EQ(b->Axis(2)->GetVariableCount(), 1);
+    b->Free();
+}
+
+// Kind 8's own chart: % mature by month with the mean condition factor on
+// the second Y axis; without a Length column that series is not there.
+TEST(MaturityKinds, ByTimeMakesItsMatChartAheadOfTheAdHocOnes)
+{
+    for (bool hasLength : {true, false}) {
+        SCOPED_TRACE(hasLength);
+        OgiveFixture f;
+        UseCentimetres(f);
+        f.Project()->GetProperties()->SetHasLength(hasLength);
+        f.AddFish("F", kFemales);
+        MxCatchAnalysis* a = NewMaturityKind(f, 8);
+        a->SetLowestMatureStage(3);
+        a->RunAnalysis();
+        ASSERT_EQ(a->GetChartManager()->GetCount(), 1);
+        auto* chart = dynamic_cast<MxAnalysisChart*>(a->GetChartManager()->GetItem(0));
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->GetCaption(), QStringLiteral("Mat"));
+        EXPECT_EQ(chart->GetPlotType(), PlotType::CategoryDoubleY);
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        MxChartAxis* y2 = chart->GetAxis(ChartAxisIndex::SecondY);
+        ASSERT_EQ(y->GetSeriesList().size(), 1);
+        EXPECT_EQ(y->GetSeriesList().first()->GetCaption(), QStringLiteral("% Mature"));
+        EXPECT_TRUE(y2->GetCrossAtMax());
+        ASSERT_EQ(y2->GetSeriesList().size(), hasLength ? 1 : 0);
+        if (!hasLength)
+            continue;
+        AMxMetaSeries* mean = y2->GetSeriesList().first();
+        EXPECT_EQ(mean->GetCaption(), QStringLiteral("Mean condition factor"));
+        EXPECT_FALSE(mean->GetBarPlot());
+        EXPECT_TRUE(mean->GetScatterPlot());
+        EXPECT_TRUE(mean->GetLinePlot());
+        EXPECT_TRUE(mean->GetShowCI());
+
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
+        if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
+            image.save(dir + QStringLiteral("/maturity_mat_chart.png"));
+    }
+}
+
+// Kind 9's own chart per sex and for the total, named after the page
+// ("Gonadal stages: males", ...), % NO with the mean length beside it.
+TEST(MaturityKinds, StagesBySexChartsEachPage)
+{
+    OgiveFixture f;
+    f.AddFish("F", kFemales);
+    f.AddFish("M", kMales);
+    MxCatchAnalysis* a = NewMaturityKind(f, 9);
+    a->SetLowestMatureStage(3);
+    a->RunAnalysis();
+    QStringList names;
+    for (int i = 0; i < a->GetChartManager()->GetCount(); ++i)
+        names << a->GetChartManager()->GetItem(i)->GetCaption();
+    EXPECT_EQ(names, (QStringList{"Gonadal stages: males", "Gonadal stages: females", "Gonadal stages: Total"}));
+    auto* chart = dynamic_cast<MxAnalysisChart*>(a->GetChartManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    MxChartAxis* y2 = chart->GetAxis(ChartAxisIndex::SecondY);
+    EXPECT_EQ(y->GetLabelPos(), 2);
+    EXPECT_EQ(y2->GetLabelPos(), 2);
+    ASSERT_EQ(y->GetSeriesList().size(), 1);
+    EXPECT_EQ(y->GetSeriesList().first()->GetCaption(), QStringLiteral("% NO"));
+    ASSERT_EQ(y2->GetSeriesList().size(), 1);
+    EXPECT_EQ(y2->GetSeriesList().first()->GetCaption(), QStringLiteral("Mean length"));
+}
