@@ -19,6 +19,7 @@
 #include "core/nodes/DynamicCollection.h"
 #include "selectivity/ISelPlotAppParent.h"
 #include "selectivity/SelPlotApp.h"
+#include "tests/selectivity/WorkFiles.h"
 
 // The diagram collection of the tests: the data set and a count of the
 // refreshes asked for.
@@ -41,29 +42,6 @@ public:
 private:
     MxSelPlotApp* m_app;
 };
-
-inline const QByteArray kD1WorkFile =
-    "D1 test species\r\n"
-    "cm\r\n"
-    "SEL\r\n"
-    "\r\n"
-    "Mesh\r\n"
-    "set\r\n"
-    "2\r\n"
-    "2\r\n"
-    "D1\r\n"
-    "185.000\r\n"
-    "5\r\n"
-    "6\r\n"
-    "93.000\t21.677\t2.472\t1.000\t1.000\t0.000\r\n"
-    "92.000\t23.587\t2.594\t1.000\t1.000\t0.000\r\n"
-    "15\t2.000\t1.000\r\n"
-    "17\t10.000\t3.000\r\n"
-    "19\t25.000\t10.000\r\n"
-    "21\t30.000\t22.000\r\n"
-    "23\t18.000\t28.000\r\n"
-    "25\t6.000\t20.000\r\n"
-    "27\t2.000\t8.000\r\n";
 
 inline const QByteArray kD2WorkFile =
     "D1 test species\r\n"
