@@ -35,7 +35,8 @@ public:
     }
 
     // Catch records {Station, Species, Number, Weight (g), Duration}: one
-    // sample per station, one mesh, relative effort at its standard (100).
+    // sample per station (a sample's records follow each other), one mesh,
+    // relative effort at its standard (100).
     void AddCatch(const QList<QStringList>& rows)
     {
         QList<QStringList> full;
