@@ -12,6 +12,7 @@
 #include "analyses/StandaloneAnalysisOwner.h"
 #include "charts/GroupTable.h"
 #include "core/base/LocaleSettings.h"
+#include "core/text/DateTime.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/project/QueryTestSupport.h"
 
@@ -34,18 +35,27 @@ public:
             analysis->Free();
     }
 
-    // Catch records {Station, Species, Number, Weight (g), Duration}: one
-    // sample per station (a sample's records follow each other), one mesh,
-    // relative effort at its standard (100).
+    // Catch records {Station, Species, Number, Weight (g), Duration[,
+    // Date yyyy-mm-dd]}: one sample per station (a sample's records follow
+    // each other), one mesh, relative effort at its standard (100), 1 March
+    // 2004 unless a date is given.
     void AddCatch(const QList<QStringList>& rows)
     {
-        QList<QStringList> full;
-        for (const QStringList& row : rows)
-            full.append(row + QStringList{"GN", "50", "100", "0", "0", "0", "-1", "X", "100"});
-        AppendRecords(*data,
-                      {"Station", "Species", "Number", "Weight", "Duration", "Gear", "Mesh", "Relative effort",
-                       "Setting type", "Rank", "Stratum", "Gonadal stage", "Sex", "Length"},
-                      full);
+        const QStringList fixed = {"Gear", "Mesh", "Relative effort", "Setting type", "Rank",
+                                   "Stratum", "Gonadal stage", "Sex", "Length"};
+        const QStringList fixedValues = {"GN", "50", "100", "0", "0", "0", "-1", "X", "100"};
+        const QStringList given = {"Station", "Species", "Number", "Weight", "Duration"};
+        KIVBinaryDataSet& ds = *data->GetDataset();
+        for (const QStringList& row : rows) {
+            ds.Append();
+            for (int i = 0; i < given.size(); ++i)
+                ds.SetFieldText(Field(given.at(i)), row.at(i));
+            for (int i = 0; i < fixed.size(); ++i)
+                ds.SetFieldText(Field(fixed.at(i)), fixedValues.at(i));
+            const QDate date = QDate::fromString(row.value(5, QStringLiteral("2004-03-01")), Qt::ISODate);
+            ds.SetAsFloat(Field(QStringLiteral("Date")), EncodeDate(date.year(), date.month(), date.day()));
+            ds.Post();
+        }
     }
 
     template <class T>
@@ -56,10 +66,8 @@ public:
         return made;
     }
 
-    int Field(const char* caption) const
-    {
-        return data->FindColumnByCaption(QString::fromLatin1(caption))->GetField();
-    }
+    int Field(const QString& caption) const { return data->FindColumnByCaption(caption)->GetField(); }
+    int Field(const char* caption) const { return Field(QString::fromLatin1(caption)); }
     MxGroupTable& Summary() const { return *analysis->GetGroupTable(); }
     // The keys of the rows in their order.
     QStringList RowKeys() const
