@@ -7,7 +7,9 @@
 
 #include <vector>
 
+#include "analyses/AnalysisManager.h"
 #include "analyses/CPUEAnalysis.h"
+#include "core/base/ClipboardStreams.h"
 #include "analyses/IRIAnalysis.h"
 #include "core/store/Units.h"
 #include "project/DBColumn.h"
@@ -233,6 +235,60 @@ TEST(PresetKinds, TheTimeRatesCaptionTheirPagesByTheEffortUnit)
     ASSERT_EQ(a->Axis(2)->GetVariableCount(), 2);
     EXPECT_EQ(a->Axis(2)->Variable(0)->GetCaption(), "NO/net-night");
     EXPECT_EQ(a->Axis(2)->Variable(1)->GetCaption(), "net-night");
+}
+
+struct CatchRateKindsInstalled
+{
+    CatchRateKindsInstalled()
+    {
+        InstallAnalysisManager();
+        RegisterCatchRateKinds();
+    }
+    ~CatchRateKindsInstalled() { UninstallAnalysisManager(); }
+};
+
+class ManagedPresetFixture : public CatchRateKindsInstalled, public PresetFixture
+{
+public:
+    MxAnalysisManager& Manager() const
+    {
+        return *dynamic_cast<MxAnalysisManager*>(Project()->GetAnalysisManager());
+    }
+};
+
+// Kind 3 is stored under the crossed tag "CPUETimeAnl"; a copy and a
+// project read back are the same kind with the axes they had, not preset
+// again.
+TEST(PresetKinds, CopiesAndProjectFilesKeepTheKindAndItsAxes)
+{
+    ManagedPresetFixture f;
+    auto* bySample = dynamic_cast<MxCPUEBySampleAnalysis*>(f.Manager().CreateAnalysisOfKind(3, nullptr));
+    ASSERT_NE(bySample, nullptr);
+    bySample->Axis(1)->SetGroupField(f.Field("Station"));
+    bySample->Axis(2)->AddVariable(PresetVariableKey(vkIndividuals, msSum, cbNone, 0, 0, 0, 0), QString(), false);
+
+    f.Manager().CopyToClipboard(bySample);
+    f.Manager().PasteFromClipboard();
+    ASSERT_EQ(f.Manager().GetCount(), 2);
+    auto* pasted = dynamic_cast<MxCPUEBySampleAnalysis*>(f.Manager().GetItem(1));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->Axis(2)->GetVariableCount(), 2);
+    EXPECT_EQ(pasted->Axis(1)->GetGroupField(), f.Field("Station"));
+
+    f.session->SaveProjectFile();
+    const QString file = f.path(QStringLiteral("Lake.mx2"));
+    const QByteArray saved = ReadAll(file);
+    EXPECT_TRUE(saved.contains("<CPUETimeAnl "));
+    EXPECT_FALSE(saved.contains("<CPUESampAnl "));
+    f.Reopen(file);
+    f.data = f.Table(QStringLiteral("Data"));
+    ASSERT_EQ(f.Manager().GetCount(), 2);
+    auto* read = dynamic_cast<MxCPUEBySampleAnalysis*>(f.Manager().GetItem(0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Axis(2)->GetVariableCount(), 2);
+    EXPECT_EQ(read->Axis(1)->GetGroupField(), f.Field("Station"));
+    f.session->SaveProjectFile();
+    EXPECT_EQ(ReadAll(file), saved);
 }
 
 } // namespace
