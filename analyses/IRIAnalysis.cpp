@@ -6,6 +6,19 @@
 #include "analyses/ReportVariable.h"
 #include "charts/SeriesId.h"
 
+namespace {
+
+// A Y axis of the IRI figure: percentages of the total from 0, no grid.
+void ShowPercentagesFromZero(MxAnalysisChartAxis* axis)
+{
+    axis->SetDefaultMin(false);
+    axis->SetMin(0);
+    axis->SetMajorGrid(false);
+    axis->SetPercentage(true);
+}
+
+} // namespace
+
 void MxIRIAnalysis::ApplyPreset()
 {
     AddPresetVariable(1, QStringLiteral("No"), vkIndividuals, msSum, cbNone);
@@ -63,10 +76,7 @@ IDiagramTarget* MxIRIAnalysis::CreateIRIFigure(int page)
 
     // Weight percentages upwards.
     MxAnalysisChartAxis* y = chart->AnalysisAxis(ChartAxisIndex::Y);
-    y->SetDefaultMin(false);
-    y->SetMin(0);
-    y->SetMajorGrid(false);
-    y->SetPercentage(true);
+    ShowPercentagesFromZero(y);
     if (MxReportVariable* weight = FindPresetVariable(1, vkWeight, msSum, cbNone))
         y->Setup(0, 1, weight->GetNodeId(), AxisDirection::North, page, QStringLiteral("W"), 0);
 
@@ -74,10 +84,7 @@ IDiagramTarget* MxIRIAnalysis::CreateIRIFigure(int page)
     MxAnalysisChartAxis* y2 = chart->AnalysisAxis(ChartAxisIndex::SecondY);
     y2->SetZeroLine(false);
     y2->SetLabelPos(AxisLabelPos::Max);
-    y2->SetDefaultMin(false);
-    y2->SetMin(0);
-    y2->SetMajorGrid(false);
-    y2->SetPercentage(true);
+    ShowPercentagesFromZero(y2);
     if (MxReportVariable* number = FindPresetVariable(1, vkIndividuals, msSum, cbNone))
         y2->Setup(0, 1, number->GetNodeId(), AxisDirection::South, page, QStringLiteral("N"), 0);
     y2->SetCrossAtMax(false);

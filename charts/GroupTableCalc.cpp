@@ -353,8 +353,10 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
                 count.count = countAlong(count, count.countedAxis, col, row);
                 countStored = true;
             } else {
+                // Every used group of the counted axis holds the group (the
+                // total is no group of the axis).
                 value = 1;
-                count.count = usedGroupCount(count.countedAxis) - 1;
+                count.count = usedGroupCount(count.countedAxis);
                 countStored = true;
             }
             break;
