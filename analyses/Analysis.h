@@ -65,6 +65,9 @@ public:
     virtual IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension,
                                                        const MxReportVariable* variable, bool fixMinZero,
                                                        const QString& name) = 0;
+    // A new chart of the run (temporary) with the caption and default
+    // title, for a kind that shapes the chart itself; none by default.
+    virtual IDiagramTarget* CreateRunChart(const QString& caption, const QString& title);
     // A new diagram with the caption.
     virtual IDiagramTarget* CreateDiagram(const QString& caption) = 0;
     // Links the chart into the diagram without asking anything.

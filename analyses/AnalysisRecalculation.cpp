@@ -21,6 +21,11 @@ void IMxAnalysisChartCollections::SetChartCaption(IDiagramTarget* chart, const Q
         node->SetCaption(caption);
 }
 
+IDiagramTarget* IMxAnalysisChartCollections::CreateRunChart(const QString&, const QString&)
+{
+    return nullptr;
+}
+
 void MxCatchAnalysis::RecalculateAnalysis()
 {
     if (IsBlockedByRun() || !m_table)

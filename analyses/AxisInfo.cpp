@@ -263,7 +263,14 @@ MxReportVariable* MxAxisInfo::AddVariable(const MxVarId& key, const QString& cap
     // with the warning that names the field.
     if (m_analysis && m_analysis->CheckVariableField(m_axisIndex, key, false))
         return nullptr;
-    return MxReportVariable::Make(this, key, caption, adHocChart, nullptr);
+    MxReportVariable* variable = MxReportVariable::Make(this, key, caption, adHocChart, nullptr);
+    // The key's default label would replace a caption given here; a caption
+    // of its own keeps it.
+    if (variable && !caption.isEmpty() && variable->GetCaption() != caption) {
+        variable->SetUseDefaultLabel(false);
+        variable->SetCaption(caption);
+    }
+    return variable;
 }
 
 void MxAxisInfo::VariableRemoved(IMxReportVariable* variable)

@@ -97,6 +97,8 @@ public:
     void SetUserIntervals(const std::vector<MxUserInterval>& list);
     void SetShowCode(bool value) { m_grouping.ShowCode = value; }
     // A new variable (its field gone: refused with the warning, nullptr).
+    // A caption other than the key's default label turns the default label
+    // off.
     MxReportVariable* AddVariable(const MxVarId& key, const QString& caption, bool adHocChart);
     void SetShowEmptyIntervals(bool value) { m_grouping.ShowEmptyIntervals = value; }
     void SetLnBins(bool value) { m_grouping.LnBins = value; }

@@ -316,6 +316,13 @@ IDiagramTarget* TAnalysisChartCollections::CreateDefaultAnalysisChart(int page, 
     return m_analysis.MakeDefaultAnalysisChart(charts, page, dimension, *variable, fixMinZero, name);
 }
 
+IDiagramTarget* TAnalysisChartCollections::CreateRunChart(const QString& caption, const QString& title)
+{
+    MxChartManager* charts = m_analysis.GetChartManager();
+    // What a run makes stays temporary until the user keeps it.
+    return charts ? MxAnalysisChart::Create(charts, nullptr, caption, false, title) : nullptr;
+}
+
 IDiagramTarget* TAnalysisChartCollections::CreateDiagram(const QString& caption)
 {
     MxDiagramManager* diagrams = m_analysis.GetDiagramManager();

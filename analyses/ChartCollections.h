@@ -149,6 +149,7 @@ public:
     void Free(Collection which, int index) override;
     IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension, const MxReportVariable* variable,
                                                bool fixMinZero, const QString& name) override;
+    IDiagramTarget* CreateRunChart(const QString& caption, const QString& title) override;
     IDiagramTarget* CreateDiagram(const QString& caption) override;
     void LinkIntoDiagram(IDiagramTarget* diagram, IDiagramTarget* chart) override;
     void ShowChartTitle(IDiagramTarget* chart) override;

@@ -2,6 +2,8 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisManager.h"
+#include "analyses/CPUEAnalysis.h"
+#include "analyses/IRIAnalysis.h"
 #include "analyses/ISelProbFile.h"
 #include "analyses/LengthProb.h"
 #include "analyses/VBGFPar.h"
@@ -37,6 +39,8 @@ void InstallLengthAnalysisPages()
 void InstallAnalyses()
 {
     InstallAnalysisManager();
+    RegisterCatchCompositionKinds();
+    RegisterCatchRateKinds();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();

@@ -2,7 +2,8 @@
 
 // The chart and diagram collections of an analysis as its run sees them,
 // recording every call as one line ("chart <page> <dimension> <kind>
-// <fixMinZero> <name>", "diagram <caption>", "link <chart> into
+// <fixMinZero> <name>", "own <caption> <title>" for a kind's own chart,
+// "diagram <caption>", "link <chart> into
 // <diagram>", "title <chart>", "update <chart>", "free <name>").
 
 #include <memory>
@@ -49,6 +50,11 @@ public:
                    .arg(fixMinZero)
                    .arg(name);
         return add(Charts, name);
+    }
+    IDiagramTarget* CreateRunChart(const QString& caption, const QString& title) override
+    {
+        log << QStringLiteral("own %1 %2").arg(caption, title);
+        return add(Charts, caption);
     }
     IDiagramTarget* CreateDiagram(const QString& caption) override
     {

@@ -63,6 +63,25 @@ private:
     std::vector<std::pair<int, MxAnalysisManager::KindMaker>> m_saved;
 };
 
+// Kinds with no maker while it lives, whatever the program registered.
+class ScopedKindsWithoutMaker
+{
+public:
+    explicit ScopedKindsWithoutMaker(std::initializer_list<int> kinds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+    {
+        for (int kind : kinds)
+            m_saved.push_back({kind, MxAnalysisManager::RegisterKindMaker(kind, {})});
+    }
+    ~ScopedKindsWithoutMaker()
+    {
+        for (auto& [kind, maker] : m_saved)
+            MxAnalysisManager::RegisterKindMaker(kind, std::move(maker));
+    }
+
+private:
+    std::vector<std::pair<int, MxAnalysisManager::KindMaker>> m_saved;
+};
+
 struct AnalysisManagerInstalled
 {
     AnalysisManagerInstalled() { InstallAnalysisManager(); }
@@ -160,6 +179,7 @@ TEST(AnalysisManager, TheInsertListOffersTheKindsTheProjectsColumnsAllow)
 TEST(AnalysisManager, KindsWithoutTheirOwnClassAreNotOffered)
 {
     ManagerFixture f;
+    ScopedKindsWithoutMaker none;
     EXPECT_EQ(f.InsertList(), QStringList({"General analysis"}));
     EXPECT_EQ(f.Manager().CreateAnalysisOfKind(1, nullptr), nullptr);
     EXPECT_EQ(f.Manager().CreateAnalysisOfKind(11, nullptr), nullptr);
@@ -226,11 +246,14 @@ TEST(AnalysisManager, AProjectWithAnalysesSavesAndOpensByteEqual)
     EXPECT_TRUE(first.contains("<CPUETimeAnl "));
 
     // Kind 3 has no class of its own here: its element is kept in its place.
-    f.Reopen(file);
-    ASSERT_EQ(f.Manager().GetCount(), 2);
-    EXPECT_EQ(f.Manager().GetItem(0)->GetCaption(), "General analysis 1");
-    f.session->SaveProjectFile();
-    EXPECT_EQ(ReadAll(file), first);
+    {
+        ScopedKindsWithoutMaker none({3});
+        f.Reopen(file);
+        ASSERT_EQ(f.Manager().GetCount(), 2);
+        EXPECT_EQ(f.Manager().GetItem(0)->GetCaption(), "General analysis 1");
+        f.session->SaveProjectFile();
+        EXPECT_EQ(ReadAll(file), first);
+    }
 
     // With its class it is made again, under its tag, without a preset.
     ScopedTestKinds kinds(&log, {3});
@@ -257,6 +280,7 @@ TEST(AnalysisManager, KeptElementsStayInPlaceWhenTheAnalysisBeforeThemGoes)
         f.Manager().CreateAnalysisOfKind(0, nullptr);
         f.session->SaveProjectFile();
     }
+    ScopedKindsWithoutMaker none({1});
     f.Reopen(f.path(QStringLiteral("Lake.mx2")));
     ASSERT_EQ(f.Manager().GetCount(), 2);
     f.Manager().GetItem(0)->Free();
