@@ -1,5 +1,9 @@
 #include "analyses/SelectivityCorrection.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <QFileInfo>
 
 #include "analyses/Analysis.h"
@@ -29,17 +33,33 @@ void DivideBySelectivity(MxGroupTable& table, const LengthProbMap& map, const Mx
     const int rows = table.NumberOfGroups(0);
     const int columns = table.NumberOfGroups(1);
     const int pages = table.NumberOfGroups(2);
-    for (int row = 0; row < rows; ++row) {
-        const double p = SelectivityProbability(map, table.Axis(0).Key(row));
-        if (p >= 1)
-            continue;
-        // The page total is corrected by its own values, like each page.
-        for (int page = -1; page < pages; ++page) {
+    // The same count kept on the rows and columns axes (what their
+    // percentages and rates are derived from) follows the pages' cells.
+    const bool byRow = table.IndexOfVariable(1, key) >= 0;
+    const bool byColumn = table.IndexOfVariable(0, key) >= 0;
+    std::vector<double> columnIncrease(static_cast<size_t>(columns));
+    // The page total is corrected by its own values, like each page.
+    for (int page = -1; page < pages; ++page) {
+        std::fill(columnIncrease.begin(), columnIncrease.end(), 0.0);
+        for (int row = 0; row < rows; ++row) {
+            const double p = SelectivityProbability(map, table.Axis(0).Key(row));
+            if (p >= 1)
+                continue;
             for (int column = 0; column < columns; ++column) {
                 const double v = table.Value(2, column, row, page, key);
-                table.AddValue(2, column, row, page, key, v / p - v, kRowAndColumnTotals);
+                const double increase = v / p - v;
+                table.AddValue(2, column, row, page, key, increase, kRowAndColumnTotals);
+                if (std::isfinite(increase))
+                    columnIncrease[static_cast<size_t>(column)] += increase;
+            }
+            if (byRow) {
+                const double v = table.Value(1, -1, row, page, key);
+                table.AddValue(1, -1, row, page, key, v / p - v, kRowAndColumnTotals);
             }
         }
+        for (int column = 0; byColumn && column < columns; ++column)
+            table.AddValue(0, column, -1, page, key, columnIncrease[static_cast<size_t>(column)],
+                           kRowAndColumnTotals);
     }
 }
 

@@ -24,7 +24,10 @@ QString RunSpeciesRangeText(const MxCatchAnalysis& analysis);
 // class's probability (SelectivityProbability of the row's key) in every
 // column of every page and of the page total: each cell gets v/p - v
 // added, with its row, column and grand totals.  Classes with a
-// probability of 1 stay as they are.
+// probability of 1 stay as they are.  Where the rows or columns axis holds
+// the same key (the counts their percentages and rates come from), its
+// cells grow by the same amounts, so that what the recalculation derives
+// agrees with the corrected numbers.
 void DivideBySelectivity(MxGroupTable& table, const LengthProbMap& map, const MxVarId& key);
 
 // The whole correction after a run, before the recalculation: nothing

@@ -5,6 +5,7 @@
 #include "analyses/CPUEAnalysis.h"
 #include "analyses/IRIAnalysis.h"
 #include "analyses/ISelProbFile.h"
+#include "analyses/LengthByGroupAnalysis.h"
 #include "analyses/LengthProb.h"
 #include "analyses/VBGFPar.h"
 #include "analyses/ui/AnalysisChartPages.h"
@@ -41,6 +42,7 @@ void InstallAnalyses()
     InstallAnalysisManager();
     RegisterCatchCompositionKinds();
     RegisterCatchRateKinds();
+    RegisterLengthByGroupKinds();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();
