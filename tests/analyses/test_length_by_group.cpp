@@ -91,6 +91,10 @@ public:
     {
         return data->FindColumnByCaption(QString::fromLatin1(caption))->GetField();
     }
+    int ColumnId(const char* caption) const
+    {
+        return dynamic_cast<MxDBColumn*>(data->FindColumnByCaption(QString::fromLatin1(caption)))->GetId();
+    }
     template <class T = MxLengthByMeshAnalysis>
     T* New()
     {
@@ -450,6 +454,158 @@ TEST(LengthByGroupCharts, TheChartsOfARunDraw)
                     ++coloured;
         EXPECT_GT(coloured, 50) << chart->GetCaption().toStdString();
     }
+}
+
+// One preset variable as the Part lists it: caption, key after the preset
+// adjustments (exclusion kind, unit), and what the preset sets on it.
+struct LengthPresetVariable
+{
+    const char* caption;
+    int kind, statistic, calcBy, restriction;
+    int excludeKind, unit;
+    bool cumulative;
+    int decimals;   // -1: left as a new variable of the key has it
+    int showZeros;  // -1: left as a new variable of the key has it
+};
+
+// The Length column is in cm, the second unit of its list (mm, cm, in).
+constexpr int kCmUnit = 1;
+
+const LengthPresetVariable kLengthPresetPages[] = {
+    {"Number", vkIndividuals, msSum, cbNone, 0, vkNone, 0, false, 0, 0},
+};
+const LengthPresetVariable kLengthPresetColumns[] = {
+    {"%", vkIndividuals, msPercent, cbNone, 0, vkNone, 0, false, -1, -1},
+    {"CUM%", vkIndividuals, msPercent, cbNone, 0, vkNone, 0, true, -1, -1},
+    {"Mean-W", vkWeight, msMean, cbIndividuals, vrRankTest, vkWeight, 0, false, -1, 0},
+    {"CV", vkWeight, msVariationCoef, cbIndividuals, vrRankTest, vkWeight, 0, false, 1, 0},
+    {"Rel biomass", vkRelativeBiomass, msSum, cbNone, vrRankTest, vkWeight, 0, false, -1, -1},
+};
+const LengthPresetVariable kLengthPresetRows[] = {
+    {"%", vkIndividuals, msPercent, cbNone, 0, vkNone, 0, false, -1, -1},
+    {"set", vkAbsoluteEffort, msSum, cbNone, 0, vkNone, 0, false, -1, -1},
+    {"CPUE", vkIndividuals, msMean, cbEffort, 0, vkNone, 0, false, -1, -1},
+    {"Mean-L", vkLength, msMean, cbIndividuals, 0, vkLength, kCmUnit, false, -1, -1},
+    {"SD", vkLength, msStdDev, cbIndividuals, 0, vkLength, kCmUnit, false, -1, -1},
+    {"Mean-W", vkWeight, msMean, cbIndividuals, 0, vkWeight, 0, false, 0, -1},
+    {"SD", vkWeight, msStdDev, cbIndividuals, 0, vkWeight, 0, false, -1, -1},
+};
+
+void ExpectPresetVariables(MxAxisInfo& axis, const LengthPresetVariable* expected, int count)
+{
+    ASSERT_EQ(axis.GetVariableCount(), count) << axis.GetCaption().toStdString();
+    for (int i = 0; i < count; ++i) {
+        const LengthPresetVariable& e = expected[i];
+        SCOPED_TRACE(e.caption);
+        const MxReportVariable& v = *axis.Variable(i);
+        EXPECT_EQ(v.GetCaption(), e.caption);
+        EXPECT_EQ(v.VarId().Kind, e.kind);
+        EXPECT_EQ(v.VarId().Statistic, e.statistic);
+        EXPECT_EQ(v.VarId().CalcBy, e.calcBy);
+        EXPECT_EQ(v.VarId().Restrictions, e.restriction);
+        EXPECT_EQ(v.VarId().ExcludeKind, e.excludeKind);
+        EXPECT_EQ(v.VarId().Unit, e.unit);
+        EXPECT_EQ(v.VarId().Cumulative, e.cumulative);
+        EXPECT_EQ(v.VarId().PercentBase, pbPage);
+        if (e.decimals >= 0)
+            EXPECT_EQ(v.GetDecimals(), e.decimals);
+        if (e.showZeros >= 0)
+            EXPECT_EQ(v.GetShowZeros(), e.showZeros != 0);
+        EXPECT_FALSE(v.GetZerosInRed());
+        EXPECT_FALSE(v.GetAdHocChart());
+    }
+}
+
+// Kinds 5 and 6 as a new analysis gets them: the same variables; by mesh,
+// or by month and year.
+TEST(LengthByGroupPreset, ANewAnalysisGetsTheLengthFrequencyLayout)
+{
+    struct Case { int kind; int columnsField; int columnsInterval; int pagesField; int pagesInterval; };
+    for (const Case c : {Case{5, dfMesh, -1, -1, -1}, Case{6, dfDate, tiMonth, dfDate, tiYear}}) {
+        SCOPED_TRACE(c.kind);
+        LengthGroupFixture f({{50, "12", "1"}});
+        MxLengthByGroupAnalysis* a = c.kind == 5 ? static_cast<MxLengthByGroupAnalysis*>(f.New<MxLengthByMeshAnalysis>())
+                                                 : f.New<MxLengthByMonthAnalysis>();
+        EXPECT_EQ(a->GetAnalysisKind(), c.kind);
+        EXPECT_TRUE(a->IsMacroAnalysis());
+        EXPECT_EQ(a->GetXmlTag(), c.kind == 5 ? "LenByGearAnl" : "LenByTimeAnl");
+        EXPECT_EQ(a->GetStd(), 0);
+        EXPECT_EQ(a->GetSortLoc(), MxRowSort::ByKey);
+        EXPECT_TRUE(a->GetSortAsc());
+
+        MxAxisInfo& rows = *a->Axis(0);
+        EXPECT_EQ(rows.GetGroupField(), f.Field("Length"));
+        EXPECT_EQ(rows.GetGroupId(), f.ColumnId("Length"));
+        EXPECT_EQ(rows.GetIntervalKind(), MxIntervalKind::Fixed);
+        EXPECT_EQ(rows.GetFixedInterval(), 1);
+        EXPECT_TRUE(rows.GetExcludeUnknown());
+        EXPECT_TRUE(rows.GetShowEmptyIntervals());
+        ExpectPresetVariables(rows, kLengthPresetRows, std::size(kLengthPresetRows));
+
+        MxAxisInfo& columns = *a->Axis(1);
+        const char* columnsCaption = c.columnsField == dfMesh ? "Mesh" : "Date";
+        EXPECT_EQ(columns.GetGroupField(), f.Field(columnsCaption));
+        EXPECT_EQ(columns.GetGroupId(), f.ColumnId(columnsCaption));
+        EXPECT_EQ(a->GetGroupFieldNo(), f.Field(columnsCaption));
+        if (c.columnsInterval >= 0)
+            EXPECT_EQ(columns.GetTimeInterval(), c.columnsInterval);
+        ExpectPresetVariables(columns, kLengthPresetColumns, std::size(kLengthPresetColumns));
+
+        MxAxisInfo& pages = *a->Axis(2);
+        EXPECT_EQ(pages.GetGroupField(), c.pagesField < 0 ? -1 : f.Field("Date"));
+        if (c.pagesInterval >= 0)
+            EXPECT_EQ(pages.GetTimeInterval(), c.pagesInterval);
+        ExpectPresetVariables(pages, kLengthPresetPages, std::size(kLengthPresetPages));
+    }
+}
+
+// The stored analysis: the general content, then "lpf" and "VBGF"; read
+// back it keeps its file, growth parameters and its own axes (no preset),
+// and a kept catch curve comes back as one.
+TEST(LengthByGroupAnalysis, ComesBackFromItsXmlWithFileGrowthAndCatchCurve)
+{
+    LengthGroupFixture f = CatchCurveFixture();
+    MxLengthByGroupAnalysis* a = f.New();
+    a->Axis(0)->SetFixedInterval(10);
+    a->Axis(1)->Variable(4)->Free();  // "Rel biomass"
+    a->GrowthParameters().Loo = 50;
+    a->GrowthParameters().K = 0.35;
+    a->GrowthParameters().UseT0 = true;
+    a->RunAnalysis();
+    a->SetSelectivityFile(kCorrectionSelFile);
+    const QList<MxCatchCurveChart*> curves = ChartsOf<MxCatchCurveChart>(*a);
+    ASSERT_EQ(curves.size(), 1);
+    curves.first()->SetPersistent(true);
+
+    XmlDocument doc(a->GetXmlTag());
+    a->Save(*doc.root());
+    const XmlElement& saved = *doc.root();
+    EXPECT_EQ(saved.attribute(QStringLiteral("lpf")), kCorrectionSelFile);
+    const XmlElement* growth = saved.firstChild(QStringLiteral("VBGF"));
+    ASSERT_NE(growth, nullptr);
+    EXPECT_EQ(growth->attribute(QStringLiteral("Loo")), "50.0000");
+    EXPECT_EQ(growth->attribute(QStringLiteral("K")), "0.3500");
+    // "VBGF" follows the general content.
+    EXPECT_EQ(saved.children().back()->tag(), "VBGF");
+
+    auto* read = CreateNode<MxLengthByMeshAnalysis>({.Owner = f.owner.get(), .Node = doc.root()}, f.owner.get());
+    EXPECT_EQ(read->GetSelectivityFile(), kCorrectionSelFile);
+    EXPECT_EQ(read->Probabilities().Species(), "12_12");
+    EXPECT_DOUBLE_EQ(read->GetLinf(), 50);
+    EXPECT_DOUBLE_EQ(read->GetK(), 0.35);
+    EXPECT_TRUE(read->GetUseT0());
+    EXPECT_TRUE(read->HasGrowthParameters());
+    EXPECT_EQ(read->Axis(0)->GetFixedInterval(), 10);
+    EXPECT_EQ(read->Axis(1)->GetVariableCount(), 4);
+    const QList<MxCatchCurveChart*> readCurves = ChartsOf<MxCatchCurveChart>(*read);
+    ASSERT_EQ(readCurves.size(), 1);
+    EXPECT_EQ(readCurves.first()->GetXmlTag(), "Catcur");
+    XmlDocument again(read->GetXmlTag());
+    read->Save(*again.root());
+    EXPECT_EQ(again.root()->attribute(QStringLiteral("lpf")), kCorrectionSelFile);
+    ASSERT_NE(again.root()->firstChild(QStringLiteral("VBGF")), nullptr);
+    EXPECT_EQ(again.root()->firstChild(QStringLiteral("VBGF"))->attributes(), growth->attributes());
+    read->Free();
 }
 
 }  // namespace
