@@ -5,18 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/CatchCurveChart.h"
 #include "analyses/ChartCollections.h"
 #include "analyses/LengthByGroupAnalysis.h"
+#include "analyses/ui/AnalysisInstall.h"
+#include "analyses/ui/GearByLengthMiscFrame.h"
+#include "analyses/ui/VBGFParametersFrame.h"
+#include "core/ui/PropertyDialog.h"
+#include "project/ui/MorvexShell.h"
 #include "charts/DiagramTargetPlot.h"
 #include "charts/MetaSeries.h"
 #include "charts/Series.h"
@@ -606,6 +614,85 @@ TEST(LengthByGroupAnalysis, ComesBackFromItsXmlWithFileGrowthAndCatchCurve)
     ASSERT_NE(again.root()->firstChild(QStringLiteral("VBGF")), nullptr);
     EXPECT_EQ(again.root()->firstChild(QStringLiteral("VBGF"))->attributes(), growth->attributes());
     read->Free();
+}
+
+// The property dialog of a length analysis: the growth and selectivity
+// pages between the query and the analysis settings.
+TEST(LengthByGroupPages, ThePropertyDialogShowsItsFivePagesInOrder)
+{
+    LengthGroupFixture f({{50, "12", "1"}});
+    MxLengthByGroupAnalysis* a = f.New();
+    InstallNodeWidgets();
+    InstallProjectPages();
+    InstallAnalyses();
+    QStringList captions;
+    for (int i = 0; i < a->GetFrameCount(); ++i)
+        captions << a->GetFrameCaption(i);
+    EXPECT_EQ(captions, (QStringList{"General", "Query", "von Bertalanffy", "Selectivity", "Analysis"}));
+    TKIVPropFrame dialog(a, nullptr, false);
+    QStringList tabs;
+    for (int i = 0; i < dialog.Pages()->count(); ++i)
+        tabs << dialog.Pages()->tabText(i);
+    // The dialog lays the pages out from the last to the first.
+    std::reverse(captions.begin(), captions.end());
+    EXPECT_EQ(tabs, captions);
+    bool growth = false, selectivity = false;
+    for (QWidget* frame : dialog.Frames()) {
+        growth = growth || dynamic_cast<TrfmVBGFParameters*>(frame);
+        selectivity = selectivity || dynamic_cast<TfrmGearByLengthMisc*>(frame);
+    }
+    EXPECT_TRUE(growth);
+    EXPECT_TRUE(selectivity);
+    dialog.resize(520, 480);
+    dialog.grab().save(QStringLiteral("/tmp/lengthgroup_dialog.png"));
+}
+
+// The "Selectivity" page after a run over species 12 in classes of 1 cm:
+// the prompt starts from the name the gear-selectivity program gives that
+// file; another name asks first; confirmed, the analysis corrects its next
+// run, and disconnected it no longer does.
+TEST(LengthByGroupPages, TheSelectivityPageConnectsTheFileTheRunExpects)
+{
+    LengthGroupFixture f = CorrectionFixture();
+    MxLengthByGroupAnalysis* a = f.New();
+    a->SetMakeDefaultCharts(false);
+    a->RunAnalysis();
+    {
+        TfrmGearByLengthMisc page(nullptr, *a, *a);
+        QTemporaryDir dir;
+        const QString other = dir.filePath(QStringLiteral("S_12_12_2_cm.sel"));
+        QFile::copy(kCorrectionSelFile, other);
+        Messages().expectOpenFile(other);
+        Messages().expect(MsgAnswer::No);
+        page.ChooseFile();
+        ASSERT_EQ(Messages().prompts().size(), 1);
+        EXPECT_EQ(Messages().prompts()[0].name, "S_12_12_1_cm.sel");
+        EXPECT_EQ(Messages().askedTexts(),
+                  QStringList({"The chosen selectivity file doesnt match on either Species, length interval or "
+                               "length unit. Continue?"}));
+        EXPECT_EQ(page.PathEdit()->text(), "");
+        Messages().clearAsked();
+        Messages().expectOpenFile(kCorrectionSelFile);
+        page.ChooseFile();
+        EXPECT_TRUE(Messages().asked().isEmpty());
+        EXPECT_EQ(page.ContentEdit()->text(), "Lake survey 2004, gillnets, 1, cm");
+        page.Apply();
+    }
+    EXPECT_EQ(a->GetSelectivityFile(), kCorrectionSelFile);
+    a->RunAnalysis();
+    EXPECT_DOUBLE_EQ(f.Number("14", ""), 70);
+
+    {
+        TfrmGearByLengthMisc page(nullptr, *a, *a);
+        EXPECT_EQ(page.PathEdit()->text(), kCorrectionSelFile);
+        page.Disconnect();
+        page.Apply();
+    }
+    XmlDocument doc(a->GetXmlTag());
+    a->Save(*doc.root());
+    EXPECT_EQ(doc.root()->attribute(QStringLiteral("lpf")), "");
+    a->RunAnalysis();
+    EXPECT_DOUBLE_EQ(f.Number("14", ""), 42);
 }
 
 }  // namespace
