@@ -19,6 +19,7 @@
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/CatchCurveChart.h"
 #include "analyses/ChartCollections.h"
+#include "analyses/AnalysisManager.h"
 #include "analyses/LengthByGroupAnalysis.h"
 #include "analyses/ui/AnalysisInstall.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
@@ -693,6 +694,46 @@ TEST(LengthByGroupPages, TheSelectivityPageConnectsTheFileTheRunExpects)
     EXPECT_EQ(doc.root()->attribute(QStringLiteral("lpf")), "");
     a->RunAnalysis();
     EXPECT_DOUBLE_EQ(f.Number("14", ""), 42);
+}
+
+// The analysis collection makes kinds 5 and 6 preset, and a project file
+// gives them back as the same classes with their file and growth
+// parameters, saving byte-equal.
+TEST(LengthByGroupManager, KindsFiveAndSixComeFromTheCollectionAndBackFromTheProjectFile)
+{
+    struct Installed
+    {
+        Installed() { InstallAnalysisManager(); RegisterLengthByGroupKinds(); }
+        ~Installed() { UninstallAnalysisManager(); }
+    } installed;
+    SurveyFixture f;
+    auto manager = [&f] { return dynamic_cast<MxAnalysisManager*>(f.Project()->GetAnalysisManager()); };
+    ASSERT_NE(manager(), nullptr);
+    auto* byMesh = dynamic_cast<MxLengthByMeshAnalysis*>(manager()->CreateAnalysisOfKind(5, nullptr));
+    auto* byMonth = dynamic_cast<MxLengthByMonthAnalysis*>(manager()->CreateAnalysisOfKind(6, nullptr));
+    ASSERT_NE(byMesh, nullptr);
+    ASSERT_NE(byMonth, nullptr);
+    EXPECT_EQ(byMesh->Axis(2)->GetVariableCount(), 1);
+    EXPECT_EQ(byMonth->Axis(2)->GetTimeInterval(), tiYear);
+    byMesh->SetSelectivityFile(kCorrectionSelFile);
+    byMesh->GrowthParameters().Loo = 50;
+    f.session->SaveProjectFile();
+    const QString file = f.path(QStringLiteral("Lake.mx2"));
+    const QByteArray first = ReadAll(file);
+    EXPECT_TRUE(first.contains("<LenByGearAnl "));
+    EXPECT_TRUE(first.contains("<LenByTimeAnl "));
+
+    f.Reopen(file);
+    ASSERT_EQ(manager()->GetCount(), 2);
+    auto* readMesh = dynamic_cast<MxLengthByMeshAnalysis*>(manager()->GetItem(0));
+    ASSERT_NE(readMesh, nullptr);
+    EXPECT_NE(dynamic_cast<MxLengthByMonthAnalysis*>(manager()->GetItem(1)), nullptr);
+    EXPECT_EQ(readMesh->GetSelectivityFile(), kCorrectionSelFile);
+    EXPECT_DOUBLE_EQ(readMesh->GetLinf(), 50);
+    // Read, not preset again.
+    EXPECT_EQ(readMesh->Axis(2)->GetVariableCount(), 1);
+    f.session->SaveProjectFile();
+    EXPECT_EQ(ReadAll(file), first);
 }
 
 }  // namespace
