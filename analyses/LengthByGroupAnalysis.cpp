@@ -1,10 +1,8 @@
 #include "analyses/LengthByGroupAnalysis.h"
 
 #include "analyses/AnalysisChartAxis.h"
-#include "analyses/AnalysisManager.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/CatchCurveChart.h"
-#include "analyses/ChartCollections.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/SelectivityCorrection.h"
 #include "charts/MetaSeries.h"

@@ -296,6 +296,17 @@ TEST(LengthByGroupAnalysis, TheRowsGiveTheMeanLengthAndItsSpreadOfEachMesh)
     EXPECT_NEAR(f.RowVariable(keyOf(3), "GN,50"), 20.9, 1e-9);
     EXPECT_NEAR(f.RowVariable(keyOf(4), "GN,50"), 0.7378648, 5e-8);
     EXPECT_NEAR(f.RowVariable(keyOf(3), "GN,60"), 30, 1e-9);
+
+    // The rows also carry, unseen, what the length-frequency export reads:
+    // the reciprocal sum of the conversion factors and the mean date.
+    const MxGroupTable& t = *a->GetGroupTable();
+    MxVarId reciprocals = Key(vkConversionFactor, msSumOfReciprocals, cbIndividuals);
+    MxVarId meanDate = Key(vkDate, msMean, cbRecords);
+    meanDate.ExcludeKind = vkDate;
+    EXPECT_GE(t.IndexOfVariable(0, reciprocals), 0);
+    EXPECT_GE(t.IndexOfVariable(0, meanDate), 0);
+    EXPECT_LT(t.IndexOfVariable(1, meanDate), 0);
+    EXPECT_EQ(rows->GetVariableCount(), 7);
 }
 
 // The charts a run of the analysis made, by class.
@@ -335,12 +346,26 @@ TEST(LengthByGroupCharts, TheCatchCurveOfARunFitsTheDescendingLimbOfTheAgeConver
     ASSERT_EQ(curves.size(), 1);
     MxCatchCurveChart* chart = curves.first();
     EXPECT_EQ(chart->GetCaption(), "Catch curve");
+    EXPECT_EQ(chart->GetXmlTag(), "Catcur");
+    EXPECT_EQ(chart->GetPlotType(), PlotType::CategoryDoubleY);
     EXPECT_FALSE(chart->GetConvertToAge());
+    EXPECT_TRUE(chart->GetAxis(ChartAxisIndex::X)->IsContinuous());
+    // Numbers as bars, relative biomass as points joined by smoothed lines
+    // on the second Y axis, which crosses at the X axis' end.
+    AMxMetaSeries* biomass = chart->GetAxis(ChartAxisIndex::SecondY)->GetSeriesList().first();
+    EXPECT_EQ(biomass->GetCaption(), "Rel biomass");
+    EXPECT_TRUE(biomass->GetScatterPlot() && biomass->GetLinePlot() && biomass->GetInterpolateLines());
+    EXPECT_FALSE(biomass->GetBarPlot());
+    EXPECT_TRUE(chart->GetAxis(ChartAxisIndex::SecondY)->GetCrossAtMax());
+    EXPECT_EQ(chart->GetAxis(ChartAxisIndex::SecondY)->GetLabelPos(), AxisLabelPos::Max);
 
     chart->SetConvertToAge(true);
     MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
     y->SetLogTransform(true);
     AMxMetaSeries* numbers = y->GetSeriesList().first();
+    EXPECT_EQ(numbers->GetCaption(), "Number");
+    EXPECT_TRUE(numbers->GetBarPlot());
+    EXPECT_FALSE(numbers->GetScatterPlot());
     numbers->SetShowTrend(true);
     chart->UpdateSeries();
 
@@ -440,28 +465,33 @@ TEST(LengthByGroupCharts, NoPagesVariableMakesNoFigureAndNoCorrection)
 // MORVEX_PICTURE_DIR set the pictures are also written there to look at.
 TEST(LengthByGroupCharts, TheChartsOfARunDraw)
 {
-    LengthGroupFixture f({{50, "15", "30"}, {50, "25", "150"}, {50, "35", "400"}, {50, "45", "300"},
-                          {50, "55", "180"}, {50, "65", "90"}, {60, "35", "60"}, {60, "45", "200"},
-                          {60, "55", "250"}, {60, "65", "120"}, {60, "75", "35"}, {60, "85", "6"}});
-    MxLengthByGroupAnalysis* a = f.New();
-    a->Axis(0)->SetFixedInterval(10);
-    a->GrowthParameters().Loo = 100;
-    a->GrowthParameters().K = 0.5;
-    a->RunAnalysis();
-    const QList<MxAnalysisChart*> charts = ChartsOf<MxAnalysisChart>(*a);
-    ASSERT_EQ(charts.size(), 2);
-    for (MxAnalysisChart* chart : charts) {
-        QImage image(640, 480, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
-        if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
-            image.save(dir + QStringLiteral("/length_by_group_") + chart->GetXmlTag() + QStringLiteral(".png"));
-        int coloured = 0;
-        for (int yPixel = 0; yPixel < image.height(); yPixel += 4)
-            for (int xPixel = 0; xPixel < image.width(); xPixel += 4)
-                if (image.pixelColor(xPixel, yPixel).saturation() > 60)
-                    ++coloured;
-        EXPECT_GT(coloured, 50) << chart->GetCaption().toStdString();
+    for (const bool byMonth : {false, true}) {
+        LengthGroupFixture f({{50, "15", "30"}, {50, "25", "150"}, {50, "35", "400"}, {50, "45", "300"},
+                              {50, "55", "180"}, {50, "65", "90"}, {60, "35", "60", "100", "12", 5},
+                              {60, "45", "200", "100", "12", 5}, {60, "55", "250", "100", "12", 5},
+                              {60, "65", "120", "100", "12", 5}, {60, "75", "35", "100", "12", 5},
+                              {60, "85", "6", "100", "12", 5}});
+        MxLengthByGroupAnalysis* a = byMonth ? static_cast<MxLengthByGroupAnalysis*>(f.New<MxLengthByMonthAnalysis>())
+                                             : f.New<MxLengthByMeshAnalysis>();
+        a->Axis(0)->SetFixedInterval(10);
+        a->GrowthParameters().Loo = 100;
+        a->GrowthParameters().K = 0.5;
+        a->RunAnalysis();
+        const QList<MxAnalysisChart*> charts = ChartsOf<MxAnalysisChart>(*a);
+        ASSERT_EQ(charts.size(), 2);
+        for (MxAnalysisChart* chart : charts) {
+            QImage image(640, 480, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
+            if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
+                image.save(dir + QStringLiteral("/length_by_group_%1_%2.png").arg(a->GetAnalysisKind()).arg(chart->GetXmlTag()));
+            int coloured = 0;
+            for (int yPixel = 0; yPixel < image.height(); yPixel += 4)
+                for (int xPixel = 0; xPixel < image.width(); xPixel += 4)
+                    if (image.pixelColor(xPixel, yPixel).saturation() > 60)
+                        ++coloured;
+            EXPECT_GT(coloured, 50) << chart->GetCaption().toStdString();
+        }
     }
 }
 
