@@ -68,6 +68,13 @@ public:
     // A new chart of the run (temporary) with the caption and default
     // title, for a kind that shapes the chart itself; none by default.
     virtual IDiagramTarget* CreateRunChart(const QString& caption, const QString& title);
+    // The same for a chart of a class of the kind's own, which Make creates
+    // in the chart collection (Charts) with the caption and default title;
+    // by default what CreateRunChart makes.
+    using RunChartMaker =
+        std::function<IDiagramTarget*(QObject* charts, const QString& caption, const QString& title)>;
+    virtual IDiagramTarget* CreateRunChartOfClass(const QString& caption, const QString& title,
+                                                  const RunChartMaker& make);
     // A new diagram with the caption.
     virtual IDiagramTarget* CreateDiagram(const QString& caption) = 0;
     // Links the chart into the diagram without asking anything.

@@ -26,6 +26,12 @@ IDiagramTarget* IMxAnalysisChartCollections::CreateRunChart(const QString&, cons
     return nullptr;
 }
 
+IDiagramTarget* IMxAnalysisChartCollections::CreateRunChartOfClass(const QString& caption, const QString& title,
+                                                                   const RunChartMaker&)
+{
+    return CreateRunChart(caption, title);
+}
+
 void MxCatchAnalysis::RecalculateAnalysis()
 {
     if (IsBlockedByRun() || !m_table)

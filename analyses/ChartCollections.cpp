@@ -323,6 +323,13 @@ IDiagramTarget* TAnalysisChartCollections::CreateRunChart(const QString& caption
     return charts ? MxAnalysisChart::Create(charts, nullptr, caption, false, title) : nullptr;
 }
 
+IDiagramTarget* TAnalysisChartCollections::CreateRunChartOfClass(const QString& caption, const QString& title,
+                                                                 const RunChartMaker& make)
+{
+    MxChartManager* charts = m_analysis.GetChartManager();
+    return charts && make ? make(charts, caption, title) : CreateRunChart(caption, title);
+}
+
 IDiagramTarget* TAnalysisChartCollections::CreateDiagram(const QString& caption)
 {
     MxDiagramManager* diagrams = m_analysis.GetDiagramManager();

@@ -150,6 +150,8 @@ public:
     IDiagramTarget* CreateDefaultAnalysisChart(int page, int dimension, const MxReportVariable* variable,
                                                bool fixMinZero, const QString& name) override;
     IDiagramTarget* CreateRunChart(const QString& caption, const QString& title) override;
+    IDiagramTarget* CreateRunChartOfClass(const QString& caption, const QString& title,
+                                          const RunChartMaker& make) override;
     IDiagramTarget* CreateDiagram(const QString& caption) override;
     void LinkIntoDiagram(IDiagramTarget* diagram, IDiagramTarget* chart) override;
     void ShowChartTitle(IDiagramTarget* chart) override;

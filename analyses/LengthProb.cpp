@@ -6,9 +6,9 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
+#include "analyses/SelectivityCorrection.h"
 #include "core/store/StdSchema.h"
 #include "core/text/FloatText.h"
-#include "queries/FieldRanges.h"
 #include "core/text/StrUtils.h"
 
 namespace {
@@ -138,16 +138,7 @@ double SelectivityProbability(const LengthProbMap& map, const QString& classText
 
 QString ExpectedSelectivityFileName(const MxCatchAnalysis& analysis)
 {
-    QString species;
-    if (analysis.GetBuildRangeInfo()) {
-        if (AMxFieldRanges* ranges = analysis.GetFieldRanges()) {
-            // The species are the fourth Data field.
-            // Without a value met (no run yet) there is no species range.
-            AMxFieldRangeEntry* entry = ranges->GetEntry(3);
-            if (entry && !(entry->GetMin().isEmpty() && entry->GetMax().isEmpty()))
-                species = entry->GetRangeText();
-        }
-    }
+    const QString species = RunSpeciesRangeText(analysis);
     if (species.isEmpty())
         return QStringLiteral("*.sel");
     const QString unit = AnalysisLengthUnitName(analysis);

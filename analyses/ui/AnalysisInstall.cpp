@@ -5,6 +5,7 @@
 #include "analyses/CPUEAnalysis.h"
 #include "analyses/IRIAnalysis.h"
 #include "analyses/ISelProbFile.h"
+#include "analyses/LengthByGroupAnalysis.h"
 #include "analyses/LengthProb.h"
 #include "analyses/MaturityAnalyses.h"
 #include "analyses/VBGFPar.h"
@@ -44,6 +45,7 @@ void InstallAnalyses()
     RegisterCatchCompositionKinds();
     RegisterCatchRateKinds();
     RegisterMaturityKinds();
+    RegisterLengthByGroupKinds();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();
