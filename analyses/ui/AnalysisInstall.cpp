@@ -3,11 +3,13 @@
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisManager.h"
 #include "analyses/ISelProbFile.h"
+#include "analyses/LeWeRelAnalysis.h"
 #include "analyses/LengthProb.h"
 #include "analyses/VBGFPar.h"
 #include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
+#include "analyses/ui/LengthWeightFrame.h"
 #include "analyses/ui/ReportWindow.h"
 #include "analyses/ui/VBGFParametersFrame.h"
 #include "core/base/Error.h"
@@ -34,10 +36,22 @@ void InstallLengthAnalysisPages()
                       });
 }
 
+void InstallLengthWeightPage()
+{
+    InstallLengthWeightAnalysis();
+    RegisterNodeFrame(PageKey::LengthWeight, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        auto* analysis = dynamic_cast<ILeWeAnalysis*>(&node);
+        if (!analysis)
+            throw MxException(QStringLiteral("This analysis has no length-weight settings."));
+        return new TfrmLengthWeight(parent, *analysis);
+    });
+}
+
 void InstallAnalyses()
 {
     InstallAnalysisManager();
     InstallLengthAnalysisPages();
+    InstallLengthWeightPage();
     InstallAnalysisPages();
     InstallAnalysisChartPages();
     InstallAnalysisViews();
