@@ -442,27 +442,32 @@ void TLengthWeightDiagramPlot::DrawTitle(QPainter& canvas, double x, double y)
 
 void TLengthWeightDiagramPlot::DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y)
 {
-    MxDiagramPlot::DrawSubtitle2(canvas, rotated, x, y);
-    if (!m_weightDiagram->GetUseDefaultSubtitle2() || m_weightDiagram->GetLinkCount() < 1)
-        return;
-    auto* chart = dynamic_cast<MxLengthWeightBaseChart*>(m_weightDiagram->GetLink(0));
-    auto* meta = chart ? dynamic_cast<MxMetaSeries*>(chart->MainSeries()) : nullptr;
-    IGraphLayout* layout = meta ? meta->GetLayout() : nullptr;
-    if (!layout)
-        return;
-    // The outlier marker stands in front of the text as its key, two
-    // marker sizes away, on the middle of the line.
-    const QString text = m_weightDiagram->GetSubtitle2();
-    const QSize extent = MeasureText(canvas, kGeSubTitle, text);
-    const double size = std::min(5, layout->GetRadius(kGeMarkerOutlier)) * Scale();
-    IGraphLayout* own = Layout();
-    SetLayout(layout);
-    if (rotated) {
-        DrawSymbol(canvas, kGeMarkerOutlier, QPointF(x, y + extent.width() / 2.0 + 2 * size), size,
-                   layout->GetSymbol(kGeMarkerOutlier));
-    } else {
-        DrawSymbol(canvas, kGeMarkerOutlier, QPointF(x - extent.width() / 2.0 - 2 * size, y + extent.height() / 2.0),
-                   size, layout->GetSymbol(kGeMarkerOutlier));
+    MxMetaSeries* meta = nullptr;
+    if (m_weightDiagram->GetUseDefaultSubtitle2() && m_weightDiagram->GetLinkCount() > 0) {
+        auto* chart = dynamic_cast<MxLengthWeightBaseChart*>(m_weightDiagram->GetLink(0));
+        meta = chart ? dynamic_cast<MxMetaSeries*>(chart->MainSeries()) : nullptr;
     }
+    IGraphLayout* markerLayout = meta ? meta->GetLayout() : nullptr;
+    if (!markerLayout) {
+        MxDiagramPlot::DrawSubtitle2(canvas, rotated, x, y);
+        return;
+    }
+    // The subtitle is the key of the outlier markers: the marker stands on
+    // its line two marker sizes before the text, and the two are centred
+    // together where the text alone would be.
+    const double size = std::min(5, markerLayout->GetRadius(kGeMarkerOutlier)) * Scale();
+    const QSize extent = MeasureText(canvas, kGeSubTitle, m_weightDiagram->GetSubtitle2());
+    const double half = extent.width() / 2.0;
+    QPointF marker;
+    if (rotated) {
+        PlaceText(canvas, kGeSubTitle, true, m_weightDiagram->GetSubtitle2(), x, y - 2 * size);
+        marker = QPointF(x + extent.height() / 2.0, y - 2 * size + half + 3 * size);
+    } else {
+        PlaceText(canvas, kGeSubTitle, false, m_weightDiagram->GetSubtitle2(), x + 2 * size, y);
+        marker = QPointF(x + 2 * size - half - 3 * size, y + extent.height() / 2.0);
+    }
+    IGraphLayout* own = Layout();
+    SetLayout(markerLayout);
+    DrawSymbol(canvas, kGeMarkerOutlier, marker, size, markerLayout->GetSymbol(kGeMarkerOutlier));
     SetLayout(own);
 }
