@@ -89,6 +89,13 @@ void MxLeWeSpooler::BeginSpool(bool keepPosition)
 {
     MxDataSpoolerBase::BeginSpool(keepPosition);
     m_points = MxLengthWeightPoints();
+    // Room for every record, so that the arrays do not grow step by step.
+    if (KIVBinaryDataSet* dataset = Dataset()) {
+        const auto records = static_cast<std::size_t>(std::max<qint64>(0, dataset->RecordCount()));
+        m_points.Lengths.reserve(records);
+        m_points.Weights.reserve(records);
+        m_points.Numbers.reserve(records);
+    }
     m_numberIsOne = m_analysis.GetNumberIsOne();
     m_rankIsZero = m_analysis.GetRankIsZero();
     m_lengthAboveZero = m_analysis.GetLengthAboveZero();

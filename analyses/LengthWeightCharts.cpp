@@ -11,6 +11,7 @@
 #include "charts/Trend.h"
 #include "charts/TrendInstance.h"
 #include "core/base/MissingValue.h"
+#include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/numerics/Statistics.h"
@@ -28,6 +29,25 @@ const QString kConditionDiagramTag = QStringLiteral("LeConDgr");
 bool IsCoefficientCommand(int id)
 {
     return id == CommandId::TransferCoefficients || id == CommandId::CopyCoefficients;
+}
+
+// The weight chart and diagram list the analysis' coefficient commands
+// first and leave them to the analysis: true when it took the action.
+void AddCoefficientCommands(QList<int>& ids)
+{
+    ids = QList<int>{CommandId::TransferCoefficients, CommandId::CopyCoefficients} + ids;
+}
+
+bool PassCoefficientCommand(MxLeWeRelAnalysis* analysis, bool execute, MxDataAction& action, bool& handled,
+                            bool& toChildren)
+{
+    if (handled || !analysis || !IsCoefficientCommand(action.Id()))
+        return false;
+    if (execute)
+        analysis->Execute(action, handled, toChildren);
+    else
+        analysis->Update(action, handled, toChildren);
+    return true;
 }
 
 // The first trend instance of the weight chart's series: the fit of the
@@ -162,26 +182,20 @@ double MxLengthWeightChart::GetYValue(int index) const
 
 void MxLengthWeightChart::GetActionIds(QList<int>& ids)
 {
-    ids = QList<int>{CommandId::TransferCoefficients, CommandId::CopyCoefficients} + ids;
+    AddCoefficientCommands(ids);
     MxLengthWeightBaseChart::GetActionIds(ids);
 }
 
 void MxLengthWeightChart::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && Analysis() && IsCoefficientCommand(action.Id())) {
-        Analysis()->Update(action, Handled, ToChildren);
-        return;
-    }
-    MxLengthWeightBaseChart::Update(action, Handled, ToChildren);
+    if (!PassCoefficientCommand(Analysis(), false, action, Handled, ToChildren))
+        MxLengthWeightBaseChart::Update(action, Handled, ToChildren);
 }
 
 void MxLengthWeightChart::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && Analysis() && IsCoefficientCommand(action.Id())) {
-        Analysis()->Execute(action, Handled, ToChildren);
-        return;
-    }
-    MxLengthWeightBaseChart::Execute(action, Handled, ToChildren);
+    if (!PassCoefficientCommand(Analysis(), true, action, Handled, ToChildren))
+        MxLengthWeightBaseChart::Execute(action, Handled, ToChildren);
 }
 
 MxLengthConditionChart* MxLengthConditionChart::Make(MxLeWeRelAnalysis* analysis, const XmlElement* node)
@@ -380,26 +394,20 @@ std::unique_ptr<MxDiagramTargetPlot> MxLengthWeightDiagram::CreatePlot(QObject*)
 
 void MxLengthWeightDiagram::GetActionIds(QList<int>& ids)
 {
-    ids = QList<int>{CommandId::TransferCoefficients, CommandId::CopyCoefficients} + ids;
+    AddCoefficientCommands(ids);
     MxLengthWeightBaseDiagram::GetActionIds(ids);
 }
 
 void MxLengthWeightDiagram::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && Analysis() && IsCoefficientCommand(action.Id())) {
-        Analysis()->Update(action, Handled, ToChildren);
-        return;
-    }
-    MxLengthWeightBaseDiagram::Update(action, Handled, ToChildren);
+    if (!PassCoefficientCommand(Analysis(), false, action, Handled, ToChildren))
+        MxLengthWeightBaseDiagram::Update(action, Handled, ToChildren);
 }
 
 void MxLengthWeightDiagram::Execute(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
-    if (!Handled && Analysis() && IsCoefficientCommand(action.Id())) {
-        Analysis()->Execute(action, Handled, ToChildren);
-        return;
-    }
-    MxLengthWeightBaseDiagram::Execute(action, Handled, ToChildren);
+    if (!PassCoefficientCommand(Analysis(), true, action, Handled, ToChildren))
+        MxLengthWeightBaseDiagram::Execute(action, Handled, ToChildren);
 }
 
 MxLengthConditionDiagram* MxLengthConditionDiagram::Make(MxLeWeRelAnalysis* analysis)

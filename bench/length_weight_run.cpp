@@ -82,6 +82,18 @@ void BM_PlainDataWalk(benchmark::State& state)
 }
 BENCHMARK(BM_PlainDataWalk)->Unit(benchmark::kMillisecond);
 
+// The walk of the run alone: where the run's time goes.
+void BM_LengthWeightWalk(benchmark::State& state)
+{
+    LengthWeightBench& b = Bench();
+    for (auto _ : state) {
+        MxLeWeSpooler spooler(*b.analysis, false);
+        spooler.Spool(true);
+        benchmark::DoNotOptimize(spooler.Points().Count());
+    }
+}
+BENCHMARK(BM_LengthWeightWalk)->Unit(benchmark::kMillisecond);
+
 void BM_LengthWeightRun(benchmark::State& state)
 {
     LengthWeightBench& b = Bench();
@@ -105,8 +117,12 @@ int main(int argc, char** argv)
     TDataBenchRun run;
     run.interleavedRepetitions = 5;
     run.report = [](const MedianReporter& reporter) {
-        const double lw = reporter.milliseconds.at("BM_LengthWeightRun");
-        const double plain = reporter.milliseconds.at("BM_PlainDataWalk");
+        const auto median = [&](const char* name) {
+            const auto it = reporter.milliseconds.find(name);
+            return it == reporter.milliseconds.end() ? 0.0 : it->second;
+        };
+        const double lw = median("BM_LengthWeightRun");
+        const double plain = median("BM_PlainDataWalk");
         if (lw > 0 && plain > 0)
             std::printf("medians: length-weight run %.1f ms (%.0f records/s), plain Data walk %.1f ms; "
                         "run / plain walk %.2f\n",

@@ -16,6 +16,16 @@
 #include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
 
+void InstallLengthWeightPage()
+{
+    RegisterNodeFrame(PageKey::LengthWeight, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        auto* analysis = dynamic_cast<ILeWeAnalysis*>(&node);
+        if (!analysis)
+            throw MxException(QStringLiteral("This analysis has no length-weight settings."));
+        return new TfrmLengthWeight(parent, *analysis);
+    });
+}
+
 void InstallLengthAnalysisPages()
 {
     RegisterNodeFrame(PageKey::Selectivity, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
@@ -34,24 +44,14 @@ void InstallLengthAnalysisPages()
                           return new TrfmVBGFParameters(parent, AnalysisLengthUnitName(*analysis),
                                                         owner->GrowthParameters());
                       });
-}
-
-void InstallLengthWeightPage()
-{
-    InstallLengthWeightAnalysis();
-    RegisterNodeFrame(PageKey::LengthWeight, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
-        auto* analysis = dynamic_cast<ILeWeAnalysis*>(&node);
-        if (!analysis)
-            throw MxException(QStringLiteral("This analysis has no length-weight settings."));
-        return new TfrmLengthWeight(parent, *analysis);
-    });
+    InstallLengthWeightPage();
 }
 
 void InstallAnalyses()
 {
     InstallAnalysisManager();
+    InstallLengthWeightAnalysis();
     InstallLengthAnalysisPages();
-    InstallLengthWeightPage();
     InstallAnalysisPages();
     InstallAnalysisChartPages();
     InstallAnalysisViews();

@@ -1,9 +1,9 @@
 #pragma once
 
 // Registers the pages of the length analyses: "Selectivity" (the connected
-// length-probability file) and "von Bertalanffy" (growth parameters).
+// length-probability file), "von Bertalanffy" (growth parameters) and
+// "Length/Weight" (the length-weight analysis).
 void InstallLengthAnalysisPages();
-// Makes the length-weight analysis and registers its "Length/Weight" page.
 void InstallLengthWeightPage();
 
 // Everything Morvex2 needs of the analyses before a project opens: the

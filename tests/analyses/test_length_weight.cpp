@@ -241,6 +241,13 @@ TEST_F(LengthWeightTest, CoefficientsGoToTheClipboardAndIntoTheSpeciesRow)
     EXPECT_NEAR(text(0, "N").toDouble(), 5, 0);
     EXPECT_EQ(text(1, "a"), otherA);
     EXPECT_EQ(text(1, "N"), otherN);
+    // Without the column of N only a, b and r² are written.
+    dynamic_cast<AVisibleNodeComponentImpl*>(species->GetColumnById(8))->Free();
+    LengthWeightCoefficients().N = 99;
+    LengthWeightCoefficients().B = 3;
+    Execute(*analysis->WeightDiagram(), CommandId::TransferCoefficients);
+    EXPECT_EQ(text(0, "N"), "5");
+    EXPECT_EQ(text(0, "b"), "3");
 
     // Fish of a second species: no coefficients are offered.
     AppendRecords(*data, kColumns, {{"01/06/2007", "1", "GN", "50", "1", "45", "1", "20", "90", "0"}});

@@ -107,6 +107,9 @@ TEST_F(LengthWeightWindowTest, ThePageRerunsOnlyForChangedRestrictions)
     analysis->RunAnalysis();
     ASSERT_EQ(analysis->Points().Count(), 6u);
 
+    // The property dialog's third page is this one.
+    QWidget host;
+    EXPECT_NE(qobject_cast<TfrmLengthWeight*>(analysis->CreateFrame(&host, 2)), nullptr);
     TfrmLengthWeight page(nullptr, *analysis);
     EXPECT_EQ(page.DeviationEdit()->text(), "20");
     EXPECT_FALSE(page.LengthBox()->isEnabled());
