@@ -31,6 +31,8 @@ struct LengthWeightAnalysesInstalled
     ~LengthWeightAnalysesInstalled()
     {
         UninstallAnalysisManager();
+        // The other tests see only the kinds they register themselves.
+        MxAnalysisManager::RegisterKindMaker(MxLeWeRelAnalysis::kKind, {});
         MxCatchAnalysis::SetViewFactory({});
         ResetLengthWeightCoefficients();
     }
