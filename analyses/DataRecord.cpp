@@ -6,6 +6,8 @@
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/store/StdSchema.h"
+#include "core/base/LocaleSettings.h"
+#include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
 
 namespace {
@@ -139,4 +141,17 @@ double TDataRecordAccess::Number(int fieldNo) const
         return std::isfinite(value) ? value : 0;
     }
     return StrToFloatOrZero(EditText(fieldNo));
+}
+
+bool TDataRecordAccess::TryNumber(int fieldNo, double& value) const
+{
+    const Field* f = field(fieldNo);
+    if (f && f->storedNumber && m_dataset) {
+        value = m_dataset->GetAsFloat(fieldNo);
+        return std::isfinite(value);
+    }
+    const QString text = EditText(fieldNo).trimmed();
+    value = 0;
+    return !text.isEmpty() && TryStrToFloatSep(text, value, LocaleSettings::current().decimalSeparator) &&
+           std::isfinite(value);
 }

@@ -32,6 +32,15 @@ public:
     int FieldCount() const { return static_cast<int>(m_fields.size()) - 1; }
     // The number of the field's text (0 when it is none).
     double Number(int fieldNo) const;
+    // The same, false for a blank field or a text that is no number.
+    bool TryNumber(int fieldNo, double& value) const;
+    // The field is read from the store, in the column's stored unit rather
+    // than the unit its text shows.
+    bool IsStoredNumber(int fieldNo) const
+    {
+        const Field* f = field(fieldNo);
+        return f && f->storedNumber;
+    }
     // The column at a field number; nullptr outside the table.
     IMxDBColumn* Column(int fieldNo) const;
 

@@ -10,6 +10,7 @@
 #include "analyses/DataRecord.h"
 #include "charts/GroupTable.h"
 #include "core/base/MessageService.h"
+#include "core/base/MissingValue.h"
 #include "core/numerics/Statistics.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/StdSchema.h"
@@ -19,8 +20,6 @@
 #include "queries/FieldRanges.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool IsSubtotalStatistic(int statistic)
 {

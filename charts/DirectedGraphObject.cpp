@@ -632,6 +632,7 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
         figure.hAlign = align.horizontal;
         figure.vAlign = align.vertical;
         figure.angle = vertical ? angle : 0;
+        figure.italic = font.italic();
         if (background)
             figure.fill = ToQColor(backColour);
         attached->Record(figure);

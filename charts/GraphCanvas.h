@@ -28,6 +28,8 @@ struct DrawnPrimitive
     int hAlign = -1;
     int vAlign = -1;
     double angle = 0;
+    // A text drawn in an italic font.
+    bool italic = false;
 };
 
 // What the drawing base draws on: a painter together with the text

@@ -6,18 +6,30 @@
 #include "analyses/IRIAnalysis.h"
 #include "analyses/ISelProbFile.h"
 #include "analyses/LengthByGroupAnalysis.h"
+#include "analyses/LeWeRelAnalysis.h"
 #include "analyses/LengthProb.h"
 #include "analyses/MaturityAnalyses.h"
 #include "analyses/VBGFPar.h"
 #include "analyses/ui/AnalysisChartPages.h"
 #include "analyses/ui/AnalysisPages.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
+#include "analyses/ui/LengthWeightFrame.h"
 #include "analyses/ui/MaturityFrame.h"
 #include "analyses/ui/ReportWindow.h"
 #include "analyses/ui/VBGFParametersFrame.h"
 #include "core/base/Error.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
+
+void InstallLengthWeightPage()
+{
+    RegisterNodeFrame(PageKey::LengthWeight, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
+        auto* analysis = dynamic_cast<ILeWeAnalysis*>(&node);
+        if (!analysis)
+            throw MxException(QStringLiteral("This analysis has no length-weight settings."));
+        return new TfrmLengthWeight(parent, *analysis);
+    });
+}
 
 void InstallLengthAnalysisPages()
 {
@@ -37,6 +49,7 @@ void InstallLengthAnalysisPages()
                           return new TrfmVBGFParameters(parent, AnalysisLengthUnitName(*analysis),
                                                         owner->GrowthParameters());
                       });
+    InstallLengthWeightPage();
 }
 
 void InstallAnalyses()
@@ -46,6 +59,7 @@ void InstallAnalyses()
     RegisterCatchRateKinds();
     RegisterMaturityKinds();
     RegisterLengthByGroupKinds();
+    InstallLengthWeightAnalysis();
     InstallLengthAnalysisPages();
     InstallAnalysisPages();
     InstallAnalysisChartPages();

@@ -320,7 +320,10 @@ void InstallAnalysisViews()
     InstallFisatOptionPage();
     MxCatchAnalysis::SetViewFactory([](MxCatchAnalysis& analysis) -> TView* {
         auto* paged = new PagedView(&analysis);
-        paged->AddView(new MxReportWindow(analysis));
+        // A kind without charts of its own has no table either: its pages
+        // are its own diagrams.
+        if (analysis.GetChartsAllowed())
+            paged->AddView(new MxReportWindow(analysis));
         return paged;
     });
     // A chart of an analysis is a picture on a page of the analysis window.

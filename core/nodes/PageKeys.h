@@ -49,6 +49,7 @@ enum class PageKey : int {
     AnalysisChartType,
     AnalysisChartAxis,
     MaturityOgive,
+    LengthWeight,
 };
 
 // The names of the keys, in the order of PageKey (error messages name a
@@ -61,8 +62,9 @@ inline constexpr std::array kPageKeyNames{
     "Series",        "EffortSummaryDisplay", "Diagram", "ChartAxis",
     "Selectivity",   "GrowthParameters", "CatchAnalysis", "AnalysisAxis",
     "ReportVariable", "AnalysisChartType", "AnalysisChartAxis", "MaturityOgive",
+    "LengthWeight",
 };
-static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::MaturityOgive) + 1,
+static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::LengthWeight) + 1,
               "every page key has a name");
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());

@@ -11,6 +11,7 @@
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisManager.h"
 #include "analyses/AxisInfo.h"
+#include "analyses/LeWeRelAnalysis.h"
 #include "analyses/ui/AnalysisInstall.h"
 #include "analyses/ui/ReportWindow.h"
 #include "charts/GroupTable.h"
@@ -26,6 +27,7 @@ struct AnalysesInstalled
     ~AnalysesInstalled()
     {
         UninstallAnalysisManager();
+        MxAnalysisManager::RegisterKindMaker(MxLeWeRelAnalysis::kKind, {});
         MxCatchAnalysis::SetViewFactory({});
     }
 };
