@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 #include "charts/Chart.h"
 #include "charts/DiagramNode.h"

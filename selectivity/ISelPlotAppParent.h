@@ -15,8 +15,3 @@ public:
     // run (the cut level and the descending leg changed).
     virtual void RefreshViews(bool keepResults) = 0;
 };
-
-// The data set of the collection that owns Node (its QObject parent); none
-// when that is no ISelPlotAppParent.
-class QObject;
-MxSelPlotApp* SelPlotAppOf(const QObject* node);

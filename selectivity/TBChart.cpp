@@ -9,12 +9,6 @@
 #include "selectivity/TBAxis.h"
 #include "selectivity/TBMetaSeries.h"
 
-MxSelPlotApp* SelPlotAppOf(const QObject* node)
-{
-    auto* parent = node ? dynamic_cast<ISelPlotAppParent*>(node->parent()) : nullptr;
-    return parent ? parent->GetSelPlotApp() : nullptr;
-}
-
 TBChart::TBChart(bool isNew, bool persistent, const QString& defaultTitle) : MxChart(isNew, persistent, defaultTitle) {}
 
 void TBChart::Create(const TNodeParams& params)
