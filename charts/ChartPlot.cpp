@@ -43,15 +43,20 @@ private:
 
 // Clips the painter to a rectangle of whole pixels, its right and bottom
 // edges included as every figure includes them, within any clipping it
-// had; puts the old clipping back, also when drawing raises.
+// had; puts the old clipping back, also when drawing raises.  With an
+// outline of Pen pixels drawn on the rectangle only what lies inside the
+// outline is left open.
 class ChartClip
 {
 public:
-    ChartClip(QPainter& canvas, const QRectF& r)
+    ChartClip(QPainter& canvas, const QRectF& r, int pen)
         : m_canvas(canvas), m_hadClipping(canvas.hasClipping()), m_old(canvas.clipRegion())
     {
-        const QRect pixels(QPoint(RoundInt(r.left()), RoundInt(r.top())),
-                           QPoint(RoundInt(r.right()), RoundInt(r.bottom())));
+        const int before = pen / 2;
+        const int from = pen - before;
+        const int last = pen > 0 ? before + 1 : 0;
+        const QRect pixels(QPoint(RoundInt(r.left()) + from, RoundInt(r.top()) + from),
+                           QPoint(RoundInt(r.right()) - last, RoundInt(r.bottom()) - last));
         m_canvas.setClipRect(pixels, m_hadClipping ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     ~ChartClip()
@@ -116,6 +121,7 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     const int area = m_chart->GetAreaElement();
     DrawBox(canvas, area, false, r);
     const double fw = ScaledLineWidth(area);
+    m_chartOutline = OutlineWidth(area);
 
     if (!m_chart->GetXCategorySeries() || m_chart->GetConvertToAge())
         m_chart->UpdateSeries();
@@ -495,8 +501,9 @@ void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems,
         // The chart area painted over below cuts what these passes draw
         // beyond the plot box, but only within the chart's rectangle: a bar
         // rising from far below a raised minimum would reach past it (into
-        // the next cell of a diagram), so the passes are clipped to it.
-        const ChartClip clip(canvas, r);
+        // the next cell of a diagram), so the passes are clipped to it,
+        // inside its frame.
+        const ChartClip clip(canvas, r, m_chartOutline);
         for (int pass : {CoordPass::Regions, CoordPass::Bands})
             for (int i = 0; i < n; ++i)
                 systems[i].system->DrawPass(canvas, pass, i);
@@ -510,8 +517,9 @@ void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems,
             }
     }
     // What the first passes drew beyond the plot box is cut off; markers
-    // and texts stand over the box edge.
-    FillBetween(canvas, m_chart->GetAreaElement(), r, m_plotBox);
+    // and texts stand over the box edge.  The frames of the chart and of
+    // the plot box stay.
+    FillBetween(canvas, m_chart->GetAreaElement(), r, m_plotBox, m_chartOutline, OutlineWidth(kGePlotArea));
     for (int pass : {CoordPass::Markers, CoordPass::Texts})
         for (int i = 0; i < n; ++i)
             systems[i].system->DrawPass(canvas, pass, i);

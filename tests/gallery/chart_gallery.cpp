@@ -51,6 +51,64 @@ void Fill(MxMetaSeries* meta, int r, int g, int b)
     meta->GetLayout()->SetFillColor(kGeBar, MakeRGB(r, g, b));
 }
 
+// An axis title of the user's own (the stub has no analysis to name it).
+void Title(StubChart* chart, int axis, const QString& text)
+{
+    MxChartAxis* a = chart->GetAxis(axis);
+    a->SetDefaultLabel(false);
+    a->SetLabelText(text);
+}
+
+// The default layout draws no frames: give the chart, its plot box, the
+// title and the legends a pen so that the boxes can be judged.
+void Frames(StubChart* chart)
+{
+    IGraphLayout* layout = chart->GetLayout();
+    for (int e : {kGeChartArea, kGePlotArea, kGeChartTitle, kGeSeriesLegend, kGeMeanLegend, kGeCategoryLegend,
+                  kGeZScaleLegend})
+        layout->SetPenStyle(e, 0);
+    for (int a = 0; a < 3; ++a)
+        for (AMxMetaSeries* meta : chart->GetAxis(a)->GetSeriesList())
+            if (auto* own = dynamic_cast<MxMetaSeries*>(meta))
+                own->GetLayout()->SetPenStyle(kGeTrendLegend, 0);
+}
+
+// A meta-series whose values are means (the mean legend lists it).
+class MeanMetaSeries : public MxMetaSeries
+{
+public:
+    using MxMetaSeries::MxMetaSeries;
+    bool IsMeanSeries() const override { return true; }
+};
+
+MxMetaSeries* AddMean(StubChart* chart, int axis, const QString& caption, StubPoints points, bool bars)
+{
+    chart->data[caption] = std::move(points);
+    MxMetaSeries* meta = MxMetaSeries::Create<MeanMetaSeries>(chart->GetAxis(axis), 0, caption, nullptr);
+    meta->SetBarPlot(bars);
+    meta->SetHasSampleSize(true);
+    return meta;
+}
+
+// Catch per net of two gears side by side, means with standard errors;
+// counts 0..37 with their reach scale the Y axis to 0..50.
+StubChart* CategoryBars()
+{
+    StubChart* chart = NewChart(Nets(6), PlotType::CategorySingleY, "Catch per net");
+    Title(chart, ChartAxisIndex::Y, "Catch (n)");
+    Title(chart, ChartAxisIndex::X, "Net");
+    chart->SetShowMeanLegend(true);
+    MxMetaSeries* gill = AddMean(chart, ChartAxisIndex::Y, "Gillnet",
+                                 StubPoints{{12, 37, 25, 0, 30, 19}, {5, 8, 4, 2, 9, 3}, {3, 4, 5, 0, 7, 4}}, true);
+    gill->SetShowSEInterval(true);
+    MxMetaSeries* trap = AddMean(chart, ChartAxisIndex::Y, "Trapnet",
+                                 StubPoints{{6, 21, 14, 3, 17, 9}, {4, 6, 5, 3, 6, 4}, {2, 5, 3, 1, 4, 2}}, true);
+    trap->SetShowSEInterval(true);
+    Fill(trap, 0, 128, 255);
+    Frames(chart);
+    return chart;
+}
+
 // Growth parameters with a start length at the first sample.
 class GrowthAnalysis : public StubChartAnalysis
 {
@@ -68,6 +126,7 @@ struct Picture
 {
     const char* name;
     std::function<StubChart*()> make;
+    double scale = 1.0;
 };
 
 }  // namespace
@@ -84,30 +143,36 @@ int main(int argc, char** argv)
     growth.k = 0.5;
 
     const std::vector<Picture> pictures = {
-        {"category_bars_se",
-         [] {
-             StubChart* chart = NewChart(Nets(6), PlotType::CategorySingleY, "Catch per net");
-             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, "Gillnet",
-                                             StubPoints{{12, 37, 25, 8, 30, 19}, {5, 8, 4, 6, 9, 3},
-                                                        {3, 6, 5, 2, 7, 4}},
-                                             true);
-             meta->SetShowSEInterval(true);
-             return chart;
-         }},
+        {"category_bars_se", CategoryBars},
         {"stacked_bars",
          [] {
              StubChart* chart = NewChart({"2018", "2019", "2020", "2021"}, PlotType::CategorySingleY, "Stacked catch");
-             chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
-             chart->GetAxis(ChartAxisIndex::Y)->SetSplitSeries(false);
+             Title(chart, ChartAxisIndex::Y, "Catch (kg)");
+             Title(chart, ChartAxisIndex::X, "Year");
+             MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+             y->SetStackSeries(true);
+             y->SetSplitSeries(false);
              chart->GetAxis(ChartAxisIndex::X)->SetSplitSeries(false);
-             Fill(chart->AddValues(ChartAxisIndex::Y, "Perch", {5, 8, 6, 9}, true), 255, 128, 0);
+             // A fixed maximum under three of the stacks: their bars are
+             // cut at the box; the marker and text of the stack that ends
+             // on the maximum stand over the box edge.
+             y->SetDefaultMax(false);
+             y->SetMax(12);
+             MxMetaSeries* perch = chart->Add(ChartAxisIndex::Y, "Perch", StubPoints{{8, 8, 6, 9}, {}, {}, true}, true);
+             chart->data["Perch"].counts = {41, 38, 30, 44};
+             perch->SetScatterPlot(true);
+             perch->SetShowSampleSize(true);
+             Fill(perch, 255, 128, 0);
              Fill(chart->AddValues(ChartAxisIndex::Y, "Roach", {3, 4, 7, 2}, true), 0, 128, 255);
              Fill(chart->AddValues(ChartAxisIndex::Y, "Pike", {1, 2, 1, 3}, true), 0, 160, 0);
+             Frames(chart);
              return chart;
          }},
         {"scatter_trend_band",
          [] {
              StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Length and weight");
+             Title(chart, ChartAxisIndex::Y, "Weight (g)");
+             Title(chart, ChartAxisIndex::X, "Length (cm)");
              Scatter(chart, {2, 5, 9, 14, 18, 23, 27, 31, 36});
              MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, "Sample",
                                              StubPoints{{3, 7, 12, 15, 21, 24, 30, 33, 38},
@@ -123,27 +188,33 @@ int main(int argc, char** argv)
              trend->SetShowCoefficients(true);
              trend->SetShowR2(true);
              trend->SetDefaultLegendPos(true);
-             // At zoom 1 the plot reaches the right margin and the legend
-             // column lies over it; a user makes room the same way.
-             chart->GetAxis(ChartAxisIndex::X)->SetZoom(0.85);
+             Frames(chart);
              return chart;
          }},
         {"log_axis_pow10",
          [] {
              StubChart* chart = NewChart({"A", "B", "C", "D", "E"}, PlotType::CategorySingleY, "Densities");
+             Title(chart, ChartAxisIndex::Y, "Fish per ha");
+             Title(chart, ChartAxisIndex::X, "Site");
              chart->SetLog10(true);
              MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
              y->SetLogTransform(true);
              y->SetLogScale(true);
              y->SetPow10Ticks(true);
-             MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Density", {0.05, 3, 40, 500, 12});
+             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, "Density",
+                                             StubPoints{{0.05, 3, 40, 500, 12}, {5, 5, 5, 5, 5},
+                                                        {0.02, 1.5, 30, 200, 6}});
              meta->SetScatterPlot(true);
              meta->SetLinePlot(true);
+             meta->SetShowSEInterval(true);
+             Frames(chart);
              return chart;
          }},
         {"date_axis_9_months",
          [] {
              StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Water temperature 2021");
+             Title(chart, ChartAxisIndex::Y, "°C");
+             Title(chart, ChartAxisIndex::X, "Date");
              chart->dateX = true;
              std::vector<double> days;
              std::vector<double> values;
@@ -155,11 +226,14 @@ int main(int argc, char** argv)
              MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Temperature", values);
              meta->SetScatterPlot(true);
              meta->SetLinePlot(true);
+             Frames(chart);
              return chart;
          }},
         {"date_axis_10_years",
          [] {
              StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Catch 2011-2020");
+             Title(chart, ChartAxisIndex::Y, "Catch (kg)");
+             Title(chart, ChartAxisIndex::X, "Date");
              chart->dateX = true;
              std::vector<double> days;
              std::vector<double> values;
@@ -171,11 +245,15 @@ int main(int argc, char** argv)
              Scatter(chart, days);
              MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Catch", values);
              meta->SetLinePlot(true);
+             Frames(chart);
              return chart;
          }},
         {"split_double_y",
          [] {
              StubChart* chart = NewChart(Nets(5), PlotType::CategoryDoubleY, "Catch and effort");
+             Title(chart, ChartAxisIndex::Y, "Catch (n)");
+             Title(chart, ChartAxisIndex::SecondY, "Effort (h)");
+             Title(chart, ChartAxisIndex::X, "Net");
              chart->GetAxis(ChartAxisIndex::X)->SetDirection(AxisDirection::North);
              chart->GetAxis(ChartAxisIndex::Y)->SetDirection(AxisDirection::West);
              chart->GetAxis(ChartAxisIndex::SecondY)->SetDirection(AxisDirection::East);
@@ -185,18 +263,34 @@ int main(int argc, char** argv)
              }
              chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22, 8, 17}, true);
              Fill(chart->AddValues(ChartAxisIndex::SecondY, "Effort", {4, 6, 5, 3, 7}, true), 0, 128, 255);
+             Frames(chart);
              return chart;
          }},
         {"multiple_y_z_legend",
          [] {
+             // Length frequencies by month: one sub-chart of the length
+             // classes per month, the bars' extent on the Z scale.
              StubChart* chart = NewChart({"Jan", "Apr", "Jul", "Oct"}, PlotType::CategoryMultipleY, "Length by month");
+             Title(chart, ChartAxisIndex::Y, "Length (cm)");
+             Title(chart, ChartAxisIndex::X, "Month");
+             chart->yLabels = {"10-12", "12-14", "14-16", "16-18", "18-20", "20-22", "22-24", "24-26"};
+             chart->yStarts = {10, 12, 14, 16, 18, 20, 22, 24};
+             chart->yWidths.assign(chart->yStarts.size(), 2);
              chart->SetShowZScaleLegend(true);
-             chart->AddValues(ChartAxisIndex::SecondY, "Frequency", {5, 30, 37, 12}, true);
+             StubPoints frequencies;
+             frequencies.byCategory = {{2, 9, 21, 14, 6, 2, 0, 0},
+                                       {0, 3, 12, 30, 18, 7, 1, 0},
+                                       {0, 0, 4, 15, 37, 20, 8, 2},
+                                       {0, 0, 1, 6, 19, 28, 13, 5}};
+             chart->Add(ChartAxisIndex::SecondY, "Frequency", std::move(frequencies), true);
+             Frames(chart);
              return chart;
          }},
         {"growth_curves",
          [&growth] {
              StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Growth");
+             Title(chart, ChartAxisIndex::Y, "Length (cm)");
+             Title(chart, ChartAxisIndex::X, "Date");
              chart->analysis = &growth;
              chart->dateX = true;
              Scatter(chart, {DayNumberOf(QDate(2000, 4, 20)), DayNumberOf(QDate(2001, 3, 15)),
@@ -205,14 +299,20 @@ int main(int argc, char** argv)
              MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Length", {12, 21, 28, 34, 38, 41});
              meta->SetScatterPlot(true);
              meta->SetPlotVBGF(true);
+             Frames(chart);
              return chart;
          }},
+        // The first picture again at object scale 2: everything doubles but
+        // the chart frame.
+        {"category_bars_scale_2", CategoryBars, 2.0},
     };
 
     int failures = 0;
     for (const Picture& picture : pictures) {
         StubChart* chart = picture.make();
-        QImage image(800, 600, QImage::Format_RGB32);
+        const int width = static_cast<int>(800 * picture.scale);
+        const int height = static_cast<int>(600 * picture.scale);
+        QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::white);
         if (qEnvironmentVariableIsSet("GALLERY_DEBUG")) {
             chart->UpdateSeries();
@@ -222,7 +322,7 @@ int main(int argc, char** argv)
                             axis->GetMajorCount(), axis->GetMinorPerMajor());
             }
         }
-        const QStringList notices = RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0);
+        const QStringList notices = RenderDiagramTarget(chart, image, QRectF(0, 0, width - 1, height - 1), picture.scale);
         if (qEnvironmentVariableIsSet("GALLERY_DEBUG"))
             for (int a = 0; a < 3; ++a) {
                 MxChartAxis* axis = chart->GetAxis(a);
