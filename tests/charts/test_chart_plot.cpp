@@ -413,3 +413,40 @@ TEST_F(ChartPlotTest, TheChartFrameKeepsTheScaleOfTheLastDrawing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartPlotTest, GridLinesKeepOffTheFrameThatTheChartGivesThePlotBox)
+{
+    // Y fixed 0..10 in majors of 2: the grid lines of the
+    // continuous Y axis stand at majors 1..5, the fifth on the box's top
+    // edge.  With a frame on the chart's plot box that line is left out
+    // and the others start 0.7 x the frame width inside it; without one it
+    // is drawn.  The axis' own layout does not hold the plot area.
+    for (const bool framed : {false, true}) {
+        NewChart({"A", "B"});
+        chart->AddValues(ChartAxisIndex::Y, "catch", {4, 9}, true);
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        y->SetDefaultMin(false);
+        y->SetMin(0);
+        y->SetDefaultMax(false);
+        y->SetMax(10);
+        chart->GetLayout()->SetPenStyle(kGePlotArea, framed ? 0 : 5);
+        DrawPlot();
+        const QRectF box = plot->GetPlotBox();
+        QList<int> heights;
+        for (const DrawnPrimitive& line : canvas.Of(kGeMajorGrid))
+            if (line.points.first().y() == line.points.last().y())
+                heights << line.points.first().y();
+        ASSERT_EQ(heights.size(), framed ? 4 : 5) << framed;
+        EXPECT_EQ(heights.contains(static_cast<int>(std::lround(box.top()))), !framed);
+        for (const DrawnPrimitive& line : canvas.Of(kGeMajorGrid)) {
+            if (line.points.first().y() != line.points.last().y())
+                continue;
+            const int left = std::min(line.points.first().x(), line.points.last().x());
+            EXPECT_EQ(left, static_cast<int>(std::lround(box.left() + (framed ? 0.7 : 0)))) << framed;
+        }
+    }
+}
+
+}  // namespace
