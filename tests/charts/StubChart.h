@@ -68,6 +68,7 @@ public:
     using MxChartAxis::MxChartAxis;
     int GetCategoryCount() const override;
     bool IsDateAxis() const override;
+    int GetIntervalStep() const override;
 };
 
 class StubSeries : public MxSeries
@@ -129,6 +130,8 @@ public:
     QStringList yLabels;
     std::vector<double> yStarts;
     std::vector<double> yWidths;
+    // The class width of Y axis 0 (0: the axis' own answer).
+    int yIntervalStep = 0;
     // Continuous categories: start and width of each (a scatter chart's X
     // values are starts with width 0).
     std::vector<double> starts;
@@ -153,6 +156,14 @@ inline bool StubAxis::IsDateAxis() const
 {
     auto* chart = dynamic_cast<StubChart*>(GetOwnerChart());
     return chart && chart->dateX && GetAxisIndex() == ChartAxisIndex::X;
+}
+
+inline int StubAxis::GetIntervalStep() const
+{
+    auto* chart = dynamic_cast<StubChart*>(GetOwnerChart());
+    if (chart && chart->yIntervalStep > 0 && GetAxisIndex() == ChartAxisIndex::Y)
+        return chart->yIntervalStep;
+    return MxChartAxis::GetIntervalStep();
 }
 
 inline QString StubSeries::GetCategoryLabel(int index) const

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
+#include "charts/ChartPlot.h"
 #include "charts/DiagramTargetPlot.h"
 #include "charts/IGraphLayout.h"
 #include "charts/Trend.h"
@@ -166,6 +168,12 @@ int main(int argc, char** argv)
              Fill(chart->AddValues(ChartAxisIndex::Y, "Roach", {3, 4, 7, 2}, true), 0, 128, 255);
              Fill(chart->AddValues(ChartAxisIndex::Y, "Pike", {1, 2, 1, 3}, true), 0, 160, 0);
              Frames(chart);
+             // Drop shadows under the title and the legend, filled so that
+             // the shadow does not show through them.
+             for (int e : {kGeChartTitle, kGeSeriesLegend}) {
+                 chart->GetLayout()->SetShadow(e, true);
+                 chart->GetLayout()->SetFillStyle(e, 0);
+             }
              return chart;
          }},
         {"scatter_trend_band",
@@ -193,17 +201,27 @@ int main(int argc, char** argv)
          }},
         {"log_axis_pow10",
          [] {
-             StubChart* chart = NewChart({"A", "B", "C", "D", "E"}, PlotType::CategorySingleY, "Densities");
+             // More stations than labels fit under: every second one is
+             // labelled, the ticks between are half length.
+             QStringList stations;
+             for (int i = 1; i <= 24; ++i)
+                 stations << QStringLiteral("St %1").arg(i, 2, 10, QChar('0'));
+             StubChart* chart = NewChart(stations, PlotType::CategorySingleY, "Densities");
              Title(chart, ChartAxisIndex::Y, "Fish per ha");
-             Title(chart, ChartAxisIndex::X, "Site");
+             Title(chart, ChartAxisIndex::X, "Station");
              chart->SetLog10(true);
              MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
              y->SetLogTransform(true);
              y->SetLogScale(true);
              y->SetPow10Ticks(true);
-             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, "Density",
-                                             StubPoints{{0.05, 3, 40, 500, 12}, {5, 5, 5, 5, 5},
-                                                        {0.02, 1.5, 30, 200, 6}});
+             StubPoints densities;
+             for (int i = 0; i < 24; ++i) {
+                 const double v = 0.05 * std::pow(10.0, 4.0 * std::sin(i * 0.15) * std::sin(i * 0.15));
+                 densities.values.push_back(v);
+                 densities.counts.push_back(5);
+                 densities.sds.push_back(0.5 * v);
+             }
+             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, "Density", std::move(densities));
              meta->SetScatterPlot(true);
              meta->SetLinePlot(true);
              meta->SetShowSEInterval(true);
@@ -212,15 +230,17 @@ int main(int argc, char** argv)
          }},
         {"date_axis_9_months",
          [] {
-             StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Water temperature 2021");
+             // August to April: the year stands under the first month and
+             // under January.
+             StubChart* chart = NewChart({}, PlotType::ScatterSingleY, "Water temperature 2020/21");
              Title(chart, ChartAxisIndex::Y, "°C");
              Title(chart, ChartAxisIndex::X, "Date");
              chart->dateX = true;
              std::vector<double> days;
              std::vector<double> values;
-             for (QDate d(2021, 3, 1); d <= QDate(2021, 11, 20); d = d.addDays(14)) {
+             for (QDate d(2020, 8, 3); d <= QDate(2021, 4, 20); d = d.addDays(14)) {
                  days.push_back(DayNumberOf(d));
-                 values.push_back(4 + 14 * std::sin((d.dayOfYear() - 60) / 365.0 * 3.14159 * 1.6));
+                 values.push_back(9 + 10 * std::cos((QDate(2020, 8, 1).daysTo(d)) / 365.0 * 2 * 3.14159));
              }
              Scatter(chart, days);
              MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Temperature", values);
@@ -276,6 +296,7 @@ int main(int argc, char** argv)
              chart->yLabels = {"10-12", "12-14", "14-16", "16-18", "18-20", "20-22", "22-24", "24-26"};
              chart->yStarts = {10, 12, 14, 16, 18, 20, 22, 24};
              chart->yWidths.assign(chart->yStarts.size(), 2);
+             chart->yIntervalStep = 2;
              chart->SetShowZScaleLegend(true);
              StubPoints frequencies;
              frequencies.byCategory = {{2, 9, 21, 14, 6, 2, 0, 0},
@@ -321,6 +342,17 @@ int main(int argc, char** argv)
                 std::printf("  before %d: %g..%g majors %d minors %d\n", a, axis->GetMin(), axis->GetMax(),
                             axis->GetMajorCount(), axis->GetMinorPerMajor());
             }
+        }
+        if (qEnvironmentVariableIsSet("GALLERY_DEBUG")) {
+            QImage scratch(width, height, QImage::Format_RGB32);
+            QPainter painter(&scratch);
+            MxChartPlot plot(chart);
+            plot.Draw(painter, QRectF(0, 0, width - 1, height - 1), picture.scale);
+            const QRectF area = plot.GetPlotArea();
+            const QRectF box = plot.GetPlotBox();
+            std::printf("  margins %g %g %g %g; area %g..%g x %g..%g; box %g..%g x %g..%g\n", plot.GetMargin(0),
+                        plot.GetMargin(1), plot.GetMargin(2), plot.GetMargin(3), area.left(), area.right(),
+                        area.top(), area.bottom(), box.left(), box.right(), box.top(), box.bottom());
         }
         const QStringList notices = RenderDiagramTarget(chart, image, QRectF(0, 0, width - 1, height - 1), picture.scale);
         if (qEnvironmentVariableIsSet("GALLERY_DEBUG"))
