@@ -267,6 +267,48 @@ TEST_F(ChartPlotTest, MultipleYChartWithZeroExtentsHasZLengthZero)
     EXPECT_EQ(plot->GetIntervalAxis(ChartAxisIndex::SecondY), nullptr);  // the Z scale is not drawn
 }
 
+TEST_F(ChartPlotTest, MultipleYSubChartsStandAtTheirCategoriesAndTheTallestFillsTheNarrowestSpan)
+{
+    // Months A and B on X (East), two length classes on Y, frequencies on
+    // Z (West, fixed 0..40).  The sub-chart of a month has its zero at the
+    // month's end (X and Z point different ways) and grows to the left.
+    // Extents: A 10 - 5 = 5 over the span 0..1, ratio 0.2; B 20 - 0 = 20
+    // over 1..2, ratio 0.05.  Z length = X length of 0.05 x 20 = one month,
+    // so B's 20 reaches back half a month and A's 10 a quarter.
+    NewChart({"A", "B"}, PlotType::CategoryMultipleY);
+    chart->yLabels = {"0-2", "2-4"};
+    chart->yStarts = {0, 2};
+    chart->yWidths = {2, 2};
+    StubPoints frequencies;
+    frequencies.byCategory = {{5, 10}, {20, 0}};
+    chart->Add(ChartAxisIndex::SecondY, "catch", std::move(frequencies), true);
+    MxChartAxis* z = chart->GetAxis(ChartAxisIndex::SecondY);
+    z->SetDefaultMin(false);
+    z->SetMin(0);
+    z->SetDefaultMax(false);
+    z->SetMax(40);
+    DrawPlot();
+    MxIntervalAxis* x = plot->GetIntervalAxis(ChartAxisIndex::X);
+    ASSERT_TRUE(x && plot->GetPlotAxis(ChartAxisIndex::SecondY));
+    const double month = x->DeltaToLength(1);
+    EXPECT_NEAR(plot->GetPlotAxis(ChartAxisIndex::SecondY)->GetLength(), month, 1e-9);
+    const double left = plot->GetPlotBox().left();
+    QList<QRect> bars;
+    for (const DrawnPrimitive& f : Boxes(canvas.Of(kGeBar)))
+        if (BoundsOf(f).width() > 1)
+            bars << BoundsOf(f);
+    ASSERT_EQ(bars.size(), 3);
+    const auto spans = [&](double from, double to) {
+        for (const QRect& bar : bars)
+            if (std::abs(bar.left() - from) <= 1 && std::abs(bar.right() - to) <= 1)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(spans(left + month - month * 5 / 40, left + month));
+    EXPECT_TRUE(spans(left + month - month * 10 / 40, left + month));
+    EXPECT_TRUE(spans(left + 2 * month - month * 20 / 40, left + 2 * month));
+}
+
 TEST_F(ChartPlotTest, ZScaleLegendNamesTheScaleAndItsUnit)
 {
     // Axis 2 fixed at 0..37: M = 10^floor(log10 37) = 10, no decimals.

@@ -3,8 +3,12 @@
 // with standard errors, stacked bars, a scatter chart with a linear trend
 // and its band, a log axis with 10^x labels, date axes of 9 months and
 // 10 years, a split double-Y chart, a multiple-Y chart with its Z scale
-// legend and growth curves.  Each picture is drawn the way a view draws
-// it: RenderDiagramTarget into an 800 x 600 image.
+// legend and growth curves, and the category bars once more at object
+// scale 2.  Each picture is drawn the way a view draws it:
+// RenderDiagramTarget into an 800 x 600 image (times the scale).  The
+// boxes of chart, plot, title and legends are given a pen so that they can
+// be judged.  With GALLERY_DEBUG set the axis limits and the plot's layout
+// are printed as well.
 #include <cstdio>
 #include <functional>
 
@@ -342,8 +346,6 @@ int main(int argc, char** argv)
                 std::printf("  before %d: %g..%g majors %d minors %d\n", a, axis->GetMin(), axis->GetMax(),
                             axis->GetMajorCount(), axis->GetMinorPerMajor());
             }
-        }
-        if (qEnvironmentVariableIsSet("GALLERY_DEBUG")) {
             QImage scratch(width, height, QImage::Format_RGB32);
             QPainter painter(&scratch);
             MxChartPlot plot(chart);
@@ -354,7 +356,8 @@ int main(int argc, char** argv)
                         plot.GetMargin(1), plot.GetMargin(2), plot.GetMargin(3), area.left(), area.right(),
                         area.top(), area.bottom(), box.left(), box.right(), box.top(), box.bottom());
         }
-        const QStringList notices = RenderDiagramTarget(chart, image, QRectF(0, 0, width - 1, height - 1), picture.scale);
+        const QStringList notices =
+            RenderDiagramTarget(chart, image, QRectF(0, 0, width - 1, height - 1), picture.scale);
         if (qEnvironmentVariableIsSet("GALLERY_DEBUG"))
             for (int a = 0; a < 3; ++a) {
                 MxChartAxis* axis = chart->GetAxis(a);
