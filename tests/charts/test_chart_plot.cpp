@@ -293,9 +293,11 @@ TEST_F(ChartPlotTest, MultipleYSubChartsStandAtTheirCategoriesAndTheTallestFills
     const double month = x->DeltaToLength(1);
     EXPECT_NEAR(plot->GetPlotAxis(ChartAxisIndex::SecondY)->GetLength(), month, 1e-9);
     const double left = plot->GetPlotBox().left();
+    // The bars with a length (the legend's symbol stands outside the box).
+    const QRect box = plot->GetPlotBox().toAlignedRect().adjusted(-1, -1, 1, 1);
     QList<QRect> bars;
     for (const DrawnPrimitive& f : Boxes(canvas.Of(kGeBar)))
-        if (BoundsOf(f).width() > 1)
+        if (BoundsOf(f).width() > 1 && box.contains(BoundsOf(f)))
             bars << BoundsOf(f);
     ASSERT_EQ(bars.size(), 3);
     const auto spans = [&](double from, double to) {
