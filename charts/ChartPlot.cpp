@@ -41,17 +41,25 @@ private:
     MxChart* m_chart;
 };
 
-// Clips the painter to a rectangle of whole pixels, its right and bottom
-// edges included as every figure includes them, within any clipping it
+// The pixels a box drawn on R covers inside its outline of Pen pixels (its
+// whole fill without one): an aliased outline of width W takes W / 2
+// pixels (rounded down) before its line and the rest from the line on.
+QRect InsidePixels(const QRectF& r, int pen)
+{
+    const int before = pen / 2;
+    const int from = pen - before;
+    return QRect(QPoint(RoundInt(r.left()) + from, RoundInt(r.top()) + from),
+                 QPoint(RoundInt(r.right()) - before - 1, RoundInt(r.bottom()) - before - 1));
+}
+
+// Clips the painter to a rectangle of whole pixels within any clipping it
 // had; puts the old clipping back, also when drawing raises.
 class ChartClip
 {
 public:
-    ChartClip(QPainter& canvas, const QRectF& r)
+    ChartClip(QPainter& canvas, const QRect& pixels)
         : m_canvas(canvas), m_hadClipping(canvas.hasClipping()), m_old(canvas.clipRegion())
     {
-        const QRect pixels(QPoint(RoundInt(r.left()), RoundInt(r.top())),
-                           QPoint(RoundInt(r.right()), RoundInt(r.bottom())));
         m_canvas.setClipRect(pixels, m_hadClipping ? Qt::IntersectClip : Qt::ReplaceClip);
     }
     ~ChartClip()
@@ -116,6 +124,7 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     const int area = m_chart->GetAreaElement();
     DrawBox(canvas, area, false, r);
     const double fw = ScaledLineWidth(area);
+    m_chartOutline = OutlineWidth(area);
 
     if (!m_chart->GetXCategorySeries() || m_chart->GetConvertToAge())
         m_chart->UpdateSeries();
@@ -491,12 +500,15 @@ void MxChartPlot::ShowStatus(int index) const
 void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r)
 {
     const int n = static_cast<int>(systems.size());
+    const int boxOutline = OutlineWidth(kGePlotArea);
     {
-        // The chart area painted over below cuts what these passes draw
-        // beyond the plot box, but only within the chart's rectangle: a bar
-        // rising from far below a raised minimum would reach past it (into
-        // the next cell of a diagram), so the passes are clipped to it.
-        const ChartClip clip(canvas, r);
+        // The chart area painted over below cuts off what these passes
+        // draw beyond the plot box.  They are clipped to the inside of the
+        // box as well: a bar rising from far below a raised minimum would
+        // reach past the chart (into the next cell of a diagram), and one
+        // crossing the box edge would paint over the frames of the box and
+        // of the chart, which the painting over leaves standing.
+        const ChartClip clip(canvas, InsidePixels(r, m_chartOutline) & InsidePixels(m_plotBox, boxOutline));
         for (int pass : {CoordPass::Regions, CoordPass::Bands})
             for (int i = 0; i < n; ++i)
                 systems[i].system->DrawPass(canvas, pass, i);
@@ -510,8 +522,9 @@ void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems,
             }
     }
     // What the first passes drew beyond the plot box is cut off; markers
-    // and texts stand over the box edge.
-    FillBetween(canvas, m_chart->GetAreaElement(), r, m_plotBox);
+    // and texts stand over the box edge.  The frames of the chart and of
+    // the plot box stay.
+    FillBetween(canvas, m_chart->GetAreaElement(), r, m_plotBox, m_chartOutline, boxOutline);
     for (int pass : {CoordPass::Markers, CoordPass::Texts})
         for (int i = 0; i < n; ++i)
             systems[i].system->DrawPass(canvas, pass, i);

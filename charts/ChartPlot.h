@@ -143,4 +143,7 @@ private:
     QRectF m_plotRect;
     double m_margins[4] = {0, 0, 0, 0};
     int m_categoryTextSeries = 0;
+    // The width of the chart box's outline as drawn (at the scale before
+    // the drawing).
+    int m_chartOutline = 0;
 };

@@ -468,7 +468,16 @@ void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF po
 
 // --- Text ------------------------------------------------------------------------------
 
-void MxDirectedGraphObject::FillBetween(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner)
+int MxDirectedGraphObject::OutlineWidth(int element) const
+{
+    if (!m_layout || !HasPen(element) || QtPenStyle(m_layout->GetPenStyle(element)) == Qt::NoPen)
+        return 0;
+    // Width 0 is Qt's one-pixel cosmetic pen.
+    return std::max(static_cast<int>(std::ceil(ScaledLineWidth(element))), 1);
+}
+
+void MxDirectedGraphObject::FillBetween(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner,
+                                        int outerPen, int innerPen)
 {
     if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
                     inner.right(), inner.bottom()}))
@@ -478,8 +487,20 @@ void MxDirectedGraphObject::FillBetween(QPainter& canvas, int element, const QRe
     canvas.setPen(Qt::NoPen);
     QPainterPath between;
     between.setFillRule(Qt::OddEvenFill);
-    const QPolygon outerPolygon = DeviceRect(outer);
-    const QPolygon innerPolygon = DeviceRect(inner);
+    // A filled polygon takes the pixels from its left edge to the one
+    // before its right edge; an aliased outline of width W on a line takes
+    // W / 2 pixels (rounded down) before the line and the rest from it on.
+    // The fill keeps inside the outer outline and off the inner one.
+    const auto edges = [this](const QRectF& r, int before, int after) {
+        const QRect device = DeviceRect(r).boundingRect();
+        const int left = device.left() - before;
+        const int top = device.top() - before;
+        const int right = device.left() + device.width() - 1 + after;
+        const int bottom = device.top() + device.height() - 1 + after;
+        return QPolygon({QPoint(left, top), QPoint(right, top), QPoint(right, bottom), QPoint(left, bottom)});
+    };
+    const QPolygon outerPolygon = edges(outer, -(outerPen - outerPen / 2), -(outerPen / 2));
+    const QPolygon innerPolygon = edges(inner, innerPen / 2, innerPen - innerPen / 2);
     between.addPolygon(outerPolygon);
     between.closeSubpath();
     between.addPolygon(innerPolygon);
@@ -562,6 +583,8 @@ bool MxDirectedGraphObject::ScaledFont(int element, QFont& font, TColor& color) 
     if (!own)
         return false;
     font = *own;
+    // Charts are drawn crisp, texts as well as lines.
+    font.setStyleStrategy(QFont::NoAntialias);
     color = own->Color();
     if (own->pointSizeF() > 0)
         font.setPointSize(static_cast<int>(std::ceil(own->pointSizeF() * m_scale)));

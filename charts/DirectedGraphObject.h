@@ -144,8 +144,14 @@ public:
     void DrawTextLines(QPainter& canvas, int element, bool boxed, const QStringList& texts,
                        const QList<int>& heights, const QList<int>& aligns, double x, double y);
     // Paints the element's fill between the two rectangles, without an
-    // outline (what lies outside a plot box is cut off this way).
-    void FillBetween(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner);
+    // outline (what lies outside a plot box is cut off this way).  Outlines
+    // drawn on the rectangles with pens OuterPen and InnerPen pixels wide
+    // are left standing.
+    void FillBetween(QPainter& canvas, int element, const QRectF& outer, const QRectF& inner, int outerPen = 0,
+                     int innerPen = 0);
+    // The width in pixels of the outline the element's box is drawn with at
+    // the current scale; 0 when its pen is clear.
+    int OutlineWidth(int element) const;
     // A box with this pen and fill colour in place of the element's.
     void DrawBoxColored(QPainter& canvas, int element, TColor penColor, TColor fillColor, const QRectF& box);
     // DrawText turned by a quarter (reading upwards).

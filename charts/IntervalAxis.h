@@ -61,6 +61,8 @@ public:
     // Tick labels are category numbers (the chart lists the categories).
     bool ShowsCategoryNumbers() const;
     bool HasParallelYAxes() const;
+    // The chart's layout (chart area and plot area).
+    IGraphLayout* ChartLayout() const;
     double GetChartFrameWidth() const;
     bool HasPlotFrame() const;
     double GetPlotFrameWidth() const;

@@ -92,19 +92,31 @@ double MxIntervalAxis::GetUnusedLength() const
     return half ? half->GetSetLength() - half->GetLength() : 0;
 }
 
+// The chart area and the plot box are the chart's own elements: the
+// axis' layout only keeps a copy of the chart area from its creation and
+// does not own the plot area at all.
+IGraphLayout* MxIntervalAxis::ChartLayout() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    return chart ? chart->GetLayout() : nullptr;
+}
+
 double MxIntervalAxis::GetChartFrameWidth() const
 {
-    return Layout() ? ScaledLineWidth(kGeChartArea) : 0;
+    IGraphLayout* layout = ChartLayout();
+    return layout ? layout->GetLineWidth(kGeChartArea) * Scale() : 0;
 }
 
 bool MxIntervalAxis::HasPlotFrame() const
 {
-    return Layout() && Layout()->GetPenStyle(kGePlotArea) != 5;
+    IGraphLayout* layout = ChartLayout();
+    return layout && layout->GetPenStyle(kGePlotArea) != 5;
 }
 
 double MxIntervalAxis::GetPlotFrameWidth() const
 {
-    return HasPlotFrame() ? ScaledLineWidth(kGePlotArea) : 0;
+    return HasPlotFrame() ? ChartLayout()->GetLineWidth(kGePlotArea) * Scale() : 0;
 }
 
 bool MxIntervalAxis::ShowsCategoryNumbers() const

@@ -4,7 +4,10 @@
 // classes: its CreateSeries gives series that answer the raw value kinds
 // (value, SD, N) of each meta-series from the arrays stored under the
 // meta-series' caption, and a category series whose categories are the
-// labels (or, with starts, continuous positions with widths).
+// labels (or, with starts, continuous positions with widths).  In a
+// multiple-Y chart Y axis 0 has the categories yLabels (or yStarts with
+// yWidths), and the series of a meta-series on axis 2 (one per X
+// category) answer the values of their row of byCategory.
 
 #include <cmath>
 #include <map>
@@ -28,6 +31,9 @@ struct StubPoints
     std::vector<double> counts;  // kind 14; empty: 0
     std::vector<double> sds;     // kinds 10 and 11; empty: 0
     bool hasSampleSize = false;
+    // Multiple-Y: the values of the series of X category i along the Y
+    // categories (replaces values for series with an index).
+    std::vector<std::vector<double>> byCategory = {};
 };
 
 // The growth parameters and axis answers of an analysis.
@@ -62,6 +68,7 @@ public:
     using MxChartAxis::MxChartAxis;
     int GetCategoryCount() const override;
     bool IsDateAxis() const override;
+    int GetIntervalStep() const override;
 };
 
 class StubSeries : public MxSeries
@@ -119,6 +126,12 @@ public:
 
     QStringList labels;
     QStringList pages;
+    // The categories of Y axis 0 in a multiple-Y chart.
+    QStringList yLabels;
+    std::vector<double> yStarts;
+    std::vector<double> yWidths;
+    // The class width of Y axis 0 (0: the axis' own answer).
+    int yIntervalStep = 0;
     // Continuous categories: start and width of each (a scatter chart's X
     // values are starts with width 0).
     std::vector<double> starts;
@@ -131,6 +144,9 @@ public:
 inline int StubAxis::GetCategoryCount() const
 {
     auto* chart = dynamic_cast<StubChart*>(GetOwnerChart());
+    if (chart && GetAxisIndex() == ChartAxisIndex::Y && chart->IsMultipleY())
+        return chart->yStarts.empty() ? static_cast<int>(chart->yLabels.size())
+                                      : static_cast<int>(chart->yStarts.size());
     if (!chart || GetAxisIndex() != ChartAxisIndex::X)
         return 0;
     return chart->starts.empty() ? static_cast<int>(chart->labels.size()) : static_cast<int>(chart->starts.size());
@@ -142,9 +158,19 @@ inline bool StubAxis::IsDateAxis() const
     return chart && chart->dateX && GetAxisIndex() == ChartAxisIndex::X;
 }
 
+inline int StubAxis::GetIntervalStep() const
+{
+    auto* chart = dynamic_cast<StubChart*>(GetOwnerChart());
+    if (chart && chart->yIntervalStep > 0 && GetAxisIndex() == ChartAxisIndex::Y)
+        return chart->yIntervalStep;
+    return MxChartAxis::GetIntervalStep();
+}
+
 inline QString StubSeries::GetCategoryLabel(int index) const
 {
-    return index >= 0 && index < m_stub->labels.size() ? m_stub->labels.at(index) : QString();
+    const QStringList& labels =
+        GetAxis() && GetAxis()->GetAxisIndex() == ChartAxisIndex::Y ? m_stub->yLabels : m_stub->labels;
+    return index >= 0 && index < labels.size() ? labels.at(index) : QString();
 }
 
 inline QString StubSeries::GetPageLabel(int index) const
@@ -159,18 +185,25 @@ inline double StubSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta)
         return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<std::size_t>(i)] : absent;
     };
     if (IsCategorySeries()) {
-        if (!m_stub->starts.empty() && kind == SeriesValue::Base)
-            return at(m_stub->starts, kNaN);
-        if (!m_stub->starts.empty() && kind == SeriesValue::Raw)
-            return at(m_stub->widths, 0);
+        const bool alongY = GetAxis() && GetAxis()->GetAxisIndex() == ChartAxisIndex::Y;
+        const std::vector<double>& starts = alongY ? m_stub->yStarts : m_stub->starts;
+        if (!starts.empty() && kind == SeriesValue::Base)
+            return at(starts, kNaN);
+        if (!starts.empty() && kind == SeriesValue::Raw)
+            return at(alongY ? m_stub->yWidths : m_stub->widths, 0);
         return MxSeries::GetDataValue(index, kind, meta);
     }
     auto it = m_stub->data.find(GetMetaSeries()->GetCaption());
     if (it == m_stub->data.end())
         return MxSeries::GetDataValue(index, kind, meta);
     const StubPoints& p = it->second;
+    const int row = GetSeriesIndex();
     switch (kind) {
-    case SeriesValue::Raw: return at(p.values, kNaN);
+    case SeriesValue::Raw:
+        if (row >= 0 && !p.byCategory.empty())
+            return row < static_cast<int>(p.byCategory.size()) ? at(p.byCategory[static_cast<std::size_t>(row)], kNaN)
+                                                                : kNaN;
+        return at(p.values, kNaN);
     case SeriesValue::SDLow:
     case SeriesValue::SDHigh: return at(p.sds, 0);
     case SeriesValue::Count: return p.counts.empty() ? kNaN : at(p.counts, kNaN);

@@ -267,6 +267,50 @@ TEST_F(ChartPlotTest, MultipleYChartWithZeroExtentsHasZLengthZero)
     EXPECT_EQ(plot->GetIntervalAxis(ChartAxisIndex::SecondY), nullptr);  // the Z scale is not drawn
 }
 
+TEST_F(ChartPlotTest, MultipleYSubChartsStandAtTheirCategoriesAndTheTallestFillsTheNarrowestSpan)
+{
+    // Months A and B on X (East), two length classes on Y, frequencies on
+    // Z (West, fixed 0..40).  The sub-chart of a month has its zero at the
+    // month's end (X and Z point different ways) and grows to the left.
+    // Extents: A 10 - 5 = 5 over the span 0..1, ratio 0.2; B 20 - 0 = 20
+    // over 1..2, ratio 0.05.  Z length = X length of 0.05 x 20 = one month,
+    // so B's 20 reaches back half a month and A's 10 a quarter.
+    NewChart({"A", "B"}, PlotType::CategoryMultipleY);
+    chart->yLabels = {"0-2", "2-4"};
+    chart->yStarts = {0, 2};
+    chart->yWidths = {2, 2};
+    StubPoints frequencies;
+    frequencies.byCategory = {{5, 10}, {20, 0}};
+    chart->Add(ChartAxisIndex::SecondY, "catch", std::move(frequencies), true);
+    MxChartAxis* z = chart->GetAxis(ChartAxisIndex::SecondY);
+    z->SetDefaultMin(false);
+    z->SetMin(0);
+    z->SetDefaultMax(false);
+    z->SetMax(40);
+    DrawPlot();
+    MxIntervalAxis* x = plot->GetIntervalAxis(ChartAxisIndex::X);
+    ASSERT_TRUE(x && plot->GetPlotAxis(ChartAxisIndex::SecondY));
+    const double month = x->DeltaToLength(1);
+    EXPECT_NEAR(plot->GetPlotAxis(ChartAxisIndex::SecondY)->GetLength(), month, 1e-9);
+    const double left = plot->GetPlotBox().left();
+    // The bars with a length (the legend's symbol stands outside the box).
+    const QRect box = plot->GetPlotBox().toAlignedRect().adjusted(-1, -1, 1, 1);
+    QList<QRect> bars;
+    for (const DrawnPrimitive& f : Boxes(canvas.Of(kGeBar)))
+        if (BoundsOf(f).width() > 1 && box.contains(BoundsOf(f)))
+            bars << BoundsOf(f);
+    ASSERT_EQ(bars.size(), 3);
+    const auto spans = [&](double from, double to) {
+        for (const QRect& bar : bars)
+            if (std::abs(bar.left() - from) <= 1 && std::abs(bar.right() - to) <= 1)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(spans(left + month - month * 5 / 40, left + month));
+    EXPECT_TRUE(spans(left + month - month * 10 / 40, left + month));
+    EXPECT_TRUE(spans(left + 2 * month - month * 20 / 40, left + 2 * month));
+}
+
 TEST_F(ChartPlotTest, ZScaleLegendNamesTheScaleAndItsUnit)
 {
     // Axis 2 fixed at 0..37: M = 10^floor(log10 37) = 10, no decimals.
@@ -410,6 +454,43 @@ TEST_F(ChartPlotTest, TheChartFrameKeepsTheScaleOfTheLastDrawing)
     MxChartPlot big(chart);
     big.Draw(canvas.Painter(), QRectF(0, 0, 800, 600), 3.0);
     EXPECT_EQ(Boxes(canvas.Of(kGeChartArea)).first().penWidth, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartPlotTest, GridLinesKeepOffTheFrameThatTheChartGivesThePlotBox)
+{
+    // Y fixed 0..10 in majors of 2: the grid lines of the
+    // continuous Y axis stand at majors 1..5, the fifth on the box's top
+    // edge.  With a frame on the chart's plot box that line is left out
+    // and the others start 0.7 x the frame width inside it; without one it
+    // is drawn.  The axis' own layout does not hold the plot area.
+    for (const bool framed : {false, true}) {
+        NewChart({"A", "B"});
+        chart->AddValues(ChartAxisIndex::Y, "catch", {4, 9}, true);
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        y->SetDefaultMin(false);
+        y->SetMin(0);
+        y->SetDefaultMax(false);
+        y->SetMax(10);
+        chart->GetLayout()->SetPenStyle(kGePlotArea, framed ? 0 : 5);
+        DrawPlot();
+        const QRectF box = plot->GetPlotBox();
+        QList<int> heights;
+        for (const DrawnPrimitive& line : canvas.Of(kGeMajorGrid))
+            if (line.points.first().y() == line.points.last().y())
+                heights << line.points.first().y();
+        ASSERT_EQ(heights.size(), framed ? 4 : 5) << framed;
+        EXPECT_EQ(heights.contains(static_cast<int>(std::lround(box.top()))), !framed);
+        for (const DrawnPrimitive& line : canvas.Of(kGeMajorGrid)) {
+            if (line.points.first().y() != line.points.last().y())
+                continue;
+            const int left = std::min(line.points.first().x(), line.points.last().x());
+            EXPECT_EQ(left, static_cast<int>(std::lround(box.left() + (framed ? 0.7 : 0)))) << framed;
+        }
+    }
 }
 
 }  // namespace

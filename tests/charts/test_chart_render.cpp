@@ -77,8 +77,12 @@ protected:
     // The middle of bar I (of three) at height Y.
     static QColor BarPixel(const QImage& image, const QRectF& box, int i, int y)
     {
+        return image.pixelColor(BarPixelX(box, i), y);
+    }
+    static int BarPixelX(const QRectF& box, int i)
+    {
         const int third = static_cast<int>(box.width() / 3);
-        return image.pixelColor(static_cast<int>(box.left()) + i * third + third / 2, y);
+        return static_cast<int>(box.left()) + i * third + third / 2;
     }
 
     ScopedLocaleSettings locale{QStringLiteral("en_US")};
@@ -139,6 +143,44 @@ TEST_F(ChartRenderTest, BarsBeyondTheYLimitsAreDrawnAndCutAtThePlotBox)
     for (int i = 0; i < 3; ++i)
         for (int y : {300, 350, 599})
             EXPECT_EQ(BarPixel(image, box, i, y), QColor(Qt::black)) << i << " " << y;
+}
+
+TEST_F(ChartRenderTest, FramesOfTheChartAndThePlotBoxStayWhereBarsAreCut)
+{
+    // The bar of 25 rises past the fixed maximum 10 and past the chart's
+    // top.  Cut at the plot box, it leaves the chart's frame (green) and
+    // the plot box's frame (teal) whole, for frames 1 and 2 px wide: an
+    // outline of W px takes W / 2 pixels before its line, so the line's own
+    // pixel is the frame's on every side.
+    const QColor green(0, 128, 0);
+    const QColor teal(0, 160, 160);
+    for (const int width : {1, 2}) {
+        BarChart();
+        IGraphLayout* layout = chart->GetLayout();
+        layout->SetPenStyle(kGeChartArea, 0);
+        layout->SetPenColor(kGeChartArea, MakeRGB(0, 128, 0));
+        layout->SetLineWidth(kGeChartArea, width);
+        layout->SetPenStyle(kGePlotArea, 0);
+        layout->SetPenColor(kGePlotArea, MakeRGB(0, 160, 160));
+        layout->SetLineWidth(kGePlotArea, width);
+        const QImage image = Render();
+        const QRectF box = PlotBox();
+        const int left = static_cast<int>(std::lround(box.left()));
+        const int right = static_cast<int>(std::lround(box.right()));
+        const int top = static_cast<int>(std::lround(box.top()));
+        const int middle = static_cast<int>(std::lround(box.center().y()));
+        const int crossing = BarPixelX(box, 1);
+        EXPECT_EQ(image.pixelColor(crossing, 0), green) << width;
+        EXPECT_EQ(image.pixelColor(0, 300), green) << width;
+        EXPECT_EQ(image.pixelColor(799, 300), green) << width;
+        EXPECT_EQ(image.pixelColor(400, 599), green) << width;
+        EXPECT_EQ(image.pixelColor(crossing, top), teal) << width;
+        EXPECT_EQ(image.pixelColor(left, middle), teal) << width;
+        EXPECT_EQ(image.pixelColor(right, middle), teal) << width;
+        // Inside the frame the bar, outside the chart area's grey.
+        EXPECT_EQ(image.pixelColor(crossing, top + width + 1), QColor(Qt::red)) << width;
+        EXPECT_EQ(image.pixelColor(crossing, top - width - 1), kGrey) << width;
+    }
 }
 
 TEST_F(ChartRenderTest, GrowthNoticeComesBackOnceAfterPaintingNotAsABox)

@@ -301,8 +301,9 @@ TEST_F(DrawingBase, TextStaysInItsAlignedExtent)
     EXPECT_LE(ink.right(), 100);
     EXPECT_GE(ink.top(), 100);
     EXPECT_LE(ink.bottom(), 100 + extent.height());
-    // Written in the font's colour.
-    EXPECT_TRUE(ColorsIn(image, ink).contains(0x0A141E));
+    // Written in the font's colour, crisp: no pixel blends it with the
+    // background.
+    EXPECT_EQ(ColorsIn(image, ink), (QSet<QRgb>{0x0A141E, 0xFFFFFF}));
 }
 
 TEST_F(DrawingBase, VerticalTextFillsItsTurnedExtent)
@@ -322,6 +323,7 @@ TEST_F(DrawingBase, VerticalTextFillsItsTurnedExtent)
     EXPECT_LE(ink.right(), 50 + extent.height());
     EXPECT_GE(ink.top(), 100 - extent.width() / 2 - 1);
     EXPECT_LE(ink.bottom(), 100 + extent.width() / 2 + 1);
+    EXPECT_EQ(ColorsIn(image, ink), (QSet<QRgb>{0x0A141E, 0xFFFFFF}));
 }
 
 namespace {
