@@ -14,6 +14,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/ModelInterfaces.h"
+#include "core/nodes/View.h"
 #include "core/numerics/Statistics.h"
 #include "core/text/StrUtils.h"
 #include "core/drawing/KIVFont.h"
