@@ -67,12 +67,7 @@ void MxLengthByGroupAnalysis::ApplyPreset()
         cv->SetShowZeros(false);
     }
 
-    SetGrouping(0, dfLength);
-    MxAxisInfo* rows = Axis(0);
-    rows->SetIntervalKind(MxIntervalKind::Fixed);
-    rows->SetFixedInterval(1);
-    rows->SetExcludeUnknown(true);
-    rows->SetShowEmptyIntervals(true);
+    SetLengthClassRows();
     AddPresetVariable(0, QStringLiteral("%"), vkIndividuals, msPercent, cbNone);
     TDataSourceTable* source = GetDataSource();
     AddPresetVariable(0, source ? source->GetAbsEffortUnit() : QString(), vkAbsoluteEffort, msSum, cbNone);

@@ -84,6 +84,16 @@ MxVarId MxMacroAnalysis::PresetVariable(int kind, int statistic, int calcBy, int
     return PresetVariableKey(kind, statistic, calcBy, restriction, rankTest, rankLevel, LengthUnitIndex());
 }
 
+void MxMacroAnalysis::SetLengthClassRows()
+{
+    SetGrouping(0, dfLength);
+    MxAxisInfo* rows = Axis(0);
+    rows->SetIntervalKind(MxIntervalKind::Fixed);
+    rows->SetFixedInterval(1);
+    rows->SetExcludeUnknown(true);
+    rows->SetShowEmptyIntervals(true);
+}
+
 void MxMacroAnalysis::SetGrouping(int axis, int n)
 {
     MxAxisInfo* info = Axis(axis);

@@ -78,6 +78,9 @@ protected:
     // --- for the presets ----------------------------------------------------
     // Groups axis Axis by standard field N (0: by sample).
     void SetGrouping(int axis, int n);
+    // Rows by Length in fixed classes of 1, unknown lengths left out and
+    // empty classes shown: the rows of the length presets.
+    void SetLengthClassRows();
     // Adds the preset variable to the axis; nullptr when the axis refused it.
     MxReportVariable* AddPresetVariable(int axis, const QString& caption, int kind, int statistic, int calcBy,
                                         int restriction = 0, bool adHocChart = false);

@@ -52,12 +52,7 @@ void MxMatByLengthAnalysis::ApplyPreset()
     }
     Axis(1)->SetExcludeUnknown(true);
 
-    SetGrouping(0, dfLength);
-    MxAxisInfo* rows = Axis(0);
-    rows->SetIntervalKind(MxIntervalKind::Fixed);
-    rows->SetFixedInterval(1);
-    rows->SetExcludeUnknown(true);
-    rows->SetShowEmptyIntervals(true);
+    SetLengthClassRows();
 
     SetSortLoc(MxRowSort::ByKey);
     SetSortAsc(true);
