@@ -49,9 +49,13 @@ TDataRecordAccess::TDataRecordAccess(IMxDBTable* table) : m_table(table)
             continue;
         if (const TFieldDef* def = f.column->GetFieldDef()) {
             f.kind = KindOfType(def->DataType);
-            f.storedNumber = (f.kind == MxAxisFieldKind::Integer || f.kind == MxAxisFieldKind::Float) &&
-                             def->DataType != ftBoolean && !def->InternalCalc && def->DataSize > 0 &&
-                             !f.column->IsCalculated();
+            const bool number = (f.kind == MxAxisFieldKind::Integer || f.kind == MxAxisFieldKind::Float) &&
+                                def->DataType != ftBoolean && !def->InternalCalc && def->DataSize > 0 &&
+                                !f.column->IsCalculated();
+            // A column shown in another unit than it is stored in (Length
+            // in cm over millimetres) gives the walk its shown text.
+            f.converted = number && f.column->GetConversion() != 1.0;
+            f.storedNumber = number && !f.converted;
         }
         f.unknown = f.column->GetDefaultValue();
     }
@@ -116,6 +120,8 @@ QString TDataRecordAccess::EditText(int fieldNo) const
     // A calculated column has no stored bytes: its value is the column's.
     if (f->column && f->column->IsCalculated())
         return f->column->GetEditText();
+    if (f->converted)
+        return m_dataset->GetFieldText(fieldNo);
     return m_dataset->GetEditText(fieldNo);
 }
 
@@ -154,4 +160,12 @@ bool TDataRecordAccess::TryNumber(int fieldNo, double& value) const
     value = 0;
     return !text.isEmpty() && TryStrToFloatSep(text, value, LocaleSettings::current().decimalSeparator) &&
            std::isfinite(value);
+}
+
+double ShownNumberScale(IMxDBTable* table, int code, double (*factor)(const TUnits&))
+{
+    IMxDBColumn* column = table ? table->GetPredefinedColumn(code) : nullptr;
+    if (!column || column->GetConversion() == 0)
+        return 1.0;
+    return factor(column->GetUnits()) / column->GetConversion();
 }

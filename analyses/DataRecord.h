@@ -7,6 +7,7 @@
 class IMxDBColumn;
 class IMxDBTable;
 class KIVBinaryDataSet;
+class TUnits;
 
 // The Data table's fields and its current record as the axis key and label
 // rules read them.  Field kinds, standard codes and unknown-value texts are
@@ -34,13 +35,6 @@ public:
     double Number(int fieldNo) const;
     // The same, false for a blank field or a text that is no number.
     bool TryNumber(int fieldNo, double& value) const;
-    // The field is read from the store, in the column's stored unit rather
-    // than the unit its text shows.
-    bool IsStoredNumber(int fieldNo) const
-    {
-        const Field* f = field(fieldNo);
-        return f && f->storedNumber;
-    }
     // The column at a field number; nullptr outside the table.
     IMxDBColumn* Column(int fieldNo) const;
 
@@ -51,7 +45,8 @@ private:
         int code = 0;
         QString unknown;
         IMxDBColumn* column = nullptr;
-        bool storedNumber = false;  // a stored numeric field: read without its text
+        bool storedNumber = false;  // a stored number shown as stored: read without its text
+        bool converted = false;     // a stored number shown in another unit: read through its text
     };
     const Field* field(int fieldNo) const;
 
@@ -61,3 +56,8 @@ private:
     int m_gearField = -1;
     int m_sampleCounter = 0;
 };
+
+// The factor from a standard Data column's shown numbers into the unit the
+// factor function picks (CmFactor, GramFactor): a shown number divided by
+// the column's conversion is in the stored unit.  1 without the column.
+double ShownNumberScale(IMxDBTable* table, int code, double (*factor)(const TUnits&));

@@ -98,14 +98,8 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_stageField = fieldOf(dfGonadalStage);
     m_rankField = fieldOf(dfRank);
     m_numberField = fieldOf(dfNumber);
-    auto scaleOf = [table](int code, double (*factor)(const TUnits&)) {
-        IMxDBColumn* column = table ? table->GetPredefinedColumn(code) : nullptr;
-        if (!column || column->GetConversion() == 0)
-            return 1.0;
-        return factor(column->GetUnits()) / column->GetConversion();
-    };
-    m_lengthToCm = scaleOf(dfLength, &CmFactor);
-    m_weightToGram = scaleOf(dfWeight, &GramFactor);
+    m_lengthToCm = ShownNumberScale(table, dfLength, &CmFactor);
+    m_weightToGram = ShownNumberScale(table, dfWeight, &GramFactor);
 
     for (int i = 0; i < 3; ++i) {
         MxAxisInfo* axis = m_analysis->Axis(i);

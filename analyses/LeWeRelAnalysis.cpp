@@ -51,20 +51,6 @@ QString CoefficientText(double value)
     return GeneralFloatText(value, LocaleSettings::current().decimalSeparator);
 }
 
-// The factor from a Data column's values into cm or g: a text shows the
-// value in the column's unit (the stored value times its conversion), the
-// store holds it in the unit of factor 1.
-double ColumnScale(IMxDBTable* table, const TDataRecordAccess& record, int code,
-                   double (*factor)(const TUnits&))
-{
-    IMxDBColumn* column = table ? table->GetPredefinedColumn(code) : nullptr;
-    if (!column || column->GetConversion() == 0)
-        return 1.0;
-    const int field = table->PredefinedFieldNo(code);
-    if (record.IsStoredNumber(field))
-        return factor(column->GetUnits());
-    return factor(column->GetUnits()) / column->GetConversion();
-}
 
 }  // namespace
 
@@ -111,8 +97,8 @@ void MxLeWeSpooler::BeginSpool(bool keepPosition)
     m_rankField = fieldOf(dfRank);
     m_lengthField = fieldOf(dfLength);
     m_weightField = fieldOf(dfWeight);
-    m_lengthToCm = ColumnScale(table, *m_record, dfLength, &CmFactor);
-    m_weightToGram = ColumnScale(table, *m_record, dfWeight, &GramFactor);
+    m_lengthToCm = ShownNumberScale(table, dfLength, &CmFactor);
+    m_weightToGram = ShownNumberScale(table, dfWeight, &GramFactor);
 }
 
 bool MxLeWeSpooler::SpoolRecord()
