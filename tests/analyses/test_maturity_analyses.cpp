@@ -3,6 +3,8 @@
 // percentages of a run, their own charts, and the ogive that maturity by
 // length makes at the end of a run and reads back from the project file.
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -353,4 +355,25 @@ TEST(MaturityKinds, StagesBySexChartsEachPage)
     EXPECT_EQ(y->GetSeriesList().first()->GetCaption(), QStringLiteral("% NO"));
     ASSERT_EQ(y2->GetSeriesList().size(), 1);
     EXPECT_EQ(y2->GetSeriesList().first()->GetCaption(), QStringLiteral("Mean length"));
+}
+
+// A sex code outside both intervals counts in the total only; "X", the Sex
+// column's unknown value, is left out of the total too (the pages axis
+// excludes unknown values and is read per record).
+TEST(MaturityKinds, OtherSexCodesCountInTheTotalOnly)
+{
+    for (const char* code : {"J", "X"}) {
+        SCOPED_TRACE(code);
+        OgiveFixture f;
+        f.AddFish("F", kFemales);
+        f.AddFish("M", kMales);
+        f.AddFish(code, kMales);
+        MxCatchAnalysis* a = NewMaturityKind(f, 7);
+        a->SetMakeDefaultCharts(false);
+        a->RunAnalysis();
+        const MxGroupTable* table = a->GetGroupTable();
+        EXPECT_EQ(table->CellValue(2, -1, -1, 0, Key(vkIndividuals, msSum)), 100);
+        EXPECT_EQ(table->CellValue(2, -1, -1, 1, Key(vkIndividuals, msSum)), 100);
+        EXPECT_EQ(table->CellValue(2, -1, -1, -1, Key(vkIndividuals, msSum)), std::strcmp(code, "X") ? 300 : 200);
+    }
 }
