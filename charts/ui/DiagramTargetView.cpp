@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QBuffer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -237,6 +238,7 @@ void MxDiagramTargetView::BuildControls()
         m_scrollBox->setWidgetResizable(false);
         m_splitter->insertWidget(0, m_scrollBox);
         m_splitter->setStretchFactor(0, 1);
+        m_scrollBox->viewport()->installEventFilter(this);
     }
     if (!m_pane) {
         m_building = true;
@@ -356,8 +358,23 @@ void MxDiagramTargetView::Resize()
     if (!window || window->rect() == m_lastClient)
         return;
     m_lastClient = window->rect();
+    // The area's own resize has drawn the picture at its size already.
+    if (!m_fixedSize && m_scrollBox && Picture().size() == m_scrollBox->viewport()->size())
+        return;
     DropPicture();
     Refresh();
+}
+
+bool MxDiagramTargetView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_scrollBox && watched == m_scrollBox->viewport() && !m_fixedSize &&
+        m_picture && !m_building && !m_refreshing && Picture().size() != m_scrollBox->viewport()->size()) {
+        Guarded([this] {
+            DropPicture();
+            Refresh();
+        });
+    }
+    return TView::eventFilter(watched, event);
 }
 
 void MxDiagramTargetView::SetFocus()

@@ -86,6 +86,12 @@ public:
     // How often the target was drawn.
     int DrawCount() const { return m_drawCount; }
 
+protected:
+    // A window picture follows its area's size: when the area is laid out
+    // anew (the window maximised, a page of a paged view shown at its size)
+    // the picture is drawn again at the new size.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     IDiagramTarget* Target() const;
     void BuildControls();

@@ -126,6 +126,29 @@ TEST_F(DiagramTargetViewTest, ANewViewFillsTheWindowBesideThePane)
     EXPECT_NE(view->Picture().pixelColor(size.width() - 1, 5), QColor(Qt::red));
 }
 
+// The area the picture fills can change size after its window did (a page
+// of a paged view laid out once its window is maximised): the picture
+// follows the area, drawn once more at its new size.
+TEST_F(DiagramTargetViewTest, APictureFollowsItsAreaWhenTheAreaIsLaidOutAnew)
+{
+    const QSize before = Viewport();
+    host.resize(1200, 800);
+    QApplication::processEvents();
+    const QSize after = Viewport();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(view->Picture().size(), after);
+    EXPECT_EQ(target->rects.last(), QRectF(0, 0, after.width() - 3, after.height() - 3));
+
+    // A fixed-size picture keeps its size.
+    view->SetFixedSize(true);
+    view->Refresh();
+    const int draws = target->rects.size();
+    host.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Picture().size(), QSize(1120, 792));
+    EXPECT_EQ(target->rects.size(), draws);
+}
+
 TEST_F(DiagramTargetViewTest, APaperPictureIsElevenByEightInchesTimesTheZoom)
 {
     EXPECT_EQ(MxDiagramTargetView::FixedPictureSize(1, 96), QSize(1120, 792));   // 1120.32 x 792
