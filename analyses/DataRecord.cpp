@@ -137,6 +137,12 @@ QString TDataRecordAccess::GearText() const
     return m_gearField > 0 ? EditText(m_gearField) : QString();
 }
 
+int TDataRecordAccess::StandardFieldNo(int code) const
+{
+    const int fieldNo = m_table ? m_table->PredefinedFieldNo(code) : 0;
+    return fieldNo > 0 ? fieldNo : 0;
+}
+
 double TDataRecordAccess::Number(int fieldNo) const
 {
     const Field* f = field(fieldNo);

@@ -35,6 +35,9 @@ public:
     double Number(int fieldNo) const;
     // The same, false for a blank field or a text that is no number.
     bool TryNumber(int fieldNo, double& value) const;
+    // The field number of a standard Data field (dfLength, ...); 0 when the
+    // table has none.
+    int StandardFieldNo(int code) const;
     // The column at a field number; nullptr outside the table.
     IMxDBColumn* Column(int fieldNo) const;
 

@@ -89,15 +89,11 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_matureStage = m_analysis->GetLowestMatureStage();
     IMxDBTable* table = Table();
     m_record = std::make_unique<TDataRecordAccess>(table);
-    auto fieldOf = [table](int code) {
-        const int field = table ? table->PredefinedFieldNo(code) : -1;
-        return field > 0 ? field : 0;
-    };
-    m_dateField = fieldOf(dfDate);
-    m_lengthField = fieldOf(dfLength);
-    m_stageField = fieldOf(dfGonadalStage);
-    m_rankField = fieldOf(dfRank);
-    m_numberField = fieldOf(dfNumber);
+    m_dateField = m_record->StandardFieldNo(dfDate);
+    m_lengthField = m_record->StandardFieldNo(dfLength);
+    m_stageField = m_record->StandardFieldNo(dfGonadalStage);
+    m_rankField = m_record->StandardFieldNo(dfRank);
+    m_numberField = m_record->StandardFieldNo(dfNumber);
     m_lengthToCm = ShownNumberScale(table, dfLength, &CmFactor);
     m_weightToGram = ShownNumberScale(table, dfWeight, &GramFactor);
 

@@ -89,14 +89,10 @@ void MxLeWeSpooler::BeginSpool(bool keepPosition)
     IMxDBTable* table = Table();
     m_source = m_analysis.GetDataSource();
     m_record = std::make_unique<TDataRecordAccess>(table);
-    auto fieldOf = [table](int code) {
-        const int field = table ? table->PredefinedFieldNo(code) : -1;
-        return field > 0 ? field : 0;
-    };
-    m_numberField = fieldOf(dfNumber);
-    m_rankField = fieldOf(dfRank);
-    m_lengthField = fieldOf(dfLength);
-    m_weightField = fieldOf(dfWeight);
+    m_numberField = m_record->StandardFieldNo(dfNumber);
+    m_rankField = m_record->StandardFieldNo(dfRank);
+    m_lengthField = m_record->StandardFieldNo(dfLength);
+    m_weightField = m_record->StandardFieldNo(dfWeight);
     m_lengthToCm = ShownNumberScale(table, dfLength, &CmFactor);
     m_weightToGram = ShownNumberScale(table, dfWeight, &GramFactor);
 }
