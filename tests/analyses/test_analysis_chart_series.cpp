@@ -17,6 +17,7 @@
 #include "charts/DiagramTargetPlot.h"
 #include "charts/Series.h"
 #include "tests/analyses/AnalysisChartFakes.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -72,8 +73,7 @@ TEST(AnalysisChartSeries, ChartOfTheRunDraws)
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::white);
     RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
-    if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
-        image.save(dir + QStringLiteral("/analysis_chart.png"));
+    KeepPicture(image, QStringLiteral("analysis_chart.png"));
     int coloured = 0;
     for (int yPixel = 0; yPixel < image.height(); yPixel += 4)
         for (int xPixel = 0; xPixel < image.width(); xPixel += 4) {

@@ -23,6 +23,7 @@
 #include "core/nodes/NodeWidgets.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -389,7 +390,7 @@ TEST_F(AnalysisWindowCollections, ChartsAndDiagramsAreTabsAfterTheReport)
     EXPECT_EQ(paged->GetPageControl()->currentIndex(), 2);
     EXPECT_FALSE(diagram->CanView());
     EXPECT_EQ(a->GetDiagramTargetView(), dynamic_cast<IMxDiagramTargetView*>(diagram->GetView()));
-    host.grab().save(QStringLiteral("/tmp/analysis_collections_tabs.png"));
+    KeepPicture(host.grab(), QStringLiteral("analysis_collections_tabs.png"));
 
     // Delete takes the chart's tab along.
     Messages().expect(MsgAnswer::Yes);
@@ -405,7 +406,7 @@ TEST_F(AnalysisWindowCollections, ChartsAndDiagramsAreTabsAfterTheReport)
     EXPECT_EQ(Tabs().mid(0, 4),
               (QStringList{"Table", "Cod 2019 diagram", "Mesh, No: March", "Mesh, No: March diagram"}));
     paged->SelectView(a->GetDiagramManager()->GetItem(2)->GetView());
-    host.grab().save(QStringLiteral("/tmp/analysis_collections_run.png"));
+    KeepPicture(host.grab(), QStringLiteral("analysis_collections_run.png"));
     diagram->Free();
     EXPECT_EQ(Tabs().size(), 7);
     EXPECT_FALSE(Tabs().contains(QStringLiteral("Cod 2019 diagram")));
@@ -427,7 +428,7 @@ TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
     EXPECT_EQ(ChildTexts(diagrams), (QStringList{"Mesh, No: March diagram", "Mesh, No: April diagram",
                                                  "Mesh, No: Total diagram"}));
     EXPECT_EQ(ChildTexts(diagrams->child(1)), QStringList{"Mesh, No: April"});
-    host.grab().save(QStringLiteral("/tmp/analysis_collections_tree.png"));
+    KeepPicture(host.grab(), QStringLiteral("analysis_collections_tree.png"));
 
     // A diagram linking a diagram nests the other's links under it; the
     // tree follows a new link at once.

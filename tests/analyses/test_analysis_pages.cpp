@@ -34,6 +34,7 @@
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/PageControls.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QStringList Captions(const QList<MxPageChoice>& choices)
 void Render(QWidget& widget, const char* file)
 {
     widget.resize(widget.minimumSizeHint().expandedTo(widget.minimumSize()).expandedTo(QSize(460, 300)));
-    widget.grab().save(QStringLiteral("/tmp/") + QLatin1String(file));
+    KeepPicture(widget.grab(), QLatin1String(file));
 }
 
 // A preset kind: the page offers its default-charts flag.
@@ -268,11 +269,11 @@ TEST(AnalysisPageTest, TheAnalysisListsThePageOnlyWhenChartsAreAllowed)
     TKIVPropFrame dialog(f.analysis, nullptr, false);
     EXPECT_EQ(dialog.Pages()->tabText(0), "Analysis");
     EXPECT_NE(dynamic_cast<TfrmCatchAnalysis*>(dialog.Frames().first()), nullptr);
-    dialog.grab().save(QStringLiteral("/tmp/analysis_dialog.png"));
+    KeepPicture(dialog.grab(), QStringLiteral("analysis_dialog.png"));
     TKIVPropFrame variableDialog(f.number, nullptr, false);
     EXPECT_EQ(variableDialog.windowTitle(), "Properties for variable");
     EXPECT_NE(dynamic_cast<TfrmVariable*>(variableDialog.Frames().first()), nullptr);
-    variableDialog.grab().save(QStringLiteral("/tmp/variable_dialog.png"));
+    KeepPicture(variableDialog.grab(), QStringLiteral("variable_dialog.png"));
     TKIVPropFrame axisDialog(f.analysis->Axis(1), nullptr, false);
     EXPECT_EQ(axisDialog.Pages()->tabText(0), "Group and interval");
 }
@@ -444,7 +445,7 @@ TEST(AxisPageTest, UserIntervalsOnADateFieldAreEditedAsDatesAndStoredAsDaySerial
             frame->LabelEdit()->setText(QStringLiteral("March"));
             frame->FromEdit()->setText(QStringLiteral("01.03.2004"));
             frame->ToEdit()->setText(QStringLiteral("31.03.2004"));
-            dialog.grab().save(QStringLiteral("/tmp/user_interval_dialog.png"));
+            KeepPicture(dialog.grab(), QStringLiteral("user_interval_dialog.png"));
             static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
             return dialog.result();
         });
@@ -757,7 +758,7 @@ TEST(VariablePageTest, TheRangeDialogStoresItsSwitchesAtOnceAndTheRangeOnlyWithT
             EXPECT_EQ(range.FromEdit()->text(), "0");
             Control<QCheckBox>(range, "chkApplyConditions")->setChecked(true);
             Control<QCheckBox>(range, "ChkNewValue")->setChecked(true);
-            range.grab().save(QStringLiteral("/tmp/range_dialog.png"));
+            KeepPicture(range.grab(), QStringLiteral("range_dialog.png"));
         });
         // Untouched edits keep the exact limits.
         EXPECT_EQ(page.RangeCopy().GetMaxValue(), 5e9);

@@ -18,6 +18,7 @@
 #include "core/ui/KIVTreeView.h"
 #include "tests/analyses/VarIdSupport.h"
 #include "tests/project/TableWindowSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(AnalysisWindowTest, AnAnalysisInsertedFromTheAnalysisNodeRunsAndComesBack
         EXPECT_EQ(table.Axis(0).Key(i), species[i]);
         EXPECT_EQ(table.CellValue(2, -1, i, -1, NumberKey()), fish[i]) << i;
     }
-    form.grab().save(QStringLiteral("/tmp/amanager_analysis_window.png"));
+    KeepPicture(form.grab(), QStringLiteral("amanager_analysis_window.png"));
 
     // The view list opens the same window.
     MxDataAction& views = *form.ActionManager().FindAction(CommandId::ViewAnalysisList);

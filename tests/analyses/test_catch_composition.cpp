@@ -15,6 +15,7 @@
 #include "charts/MetaSeries.h"
 #include "charts/SeriesId.h"
 #include "tests/analyses/PresetFixture.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -147,8 +148,7 @@ TEST(CatchComposition, TheIRIFigure)
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::white);
     RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
-    if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
-        image.save(dir + QStringLiteral("/iri_figure.png"));
+    KeepPicture(image, QStringLiteral("iri_figure.png"));
 }
 
 TEST(CatchComposition, TheFigureLeavesOutWhatTheUserRemoved)

@@ -17,6 +17,7 @@
 #include "charts/DiagramTargetPlot.h"
 #include "charts/MetaSeries.h"
 #include "tests/analyses/PresetFixture.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -58,8 +59,7 @@ public:
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(Qt::white);
         RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
-        if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
-            image.save(dir + QLatin1Char('/') + QLatin1String(file));
+        KeepPicture(image, QLatin1String(file));
     }
 };
 

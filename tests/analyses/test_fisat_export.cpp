@@ -27,6 +27,7 @@
 #include "core/ui/PropertyDialog.h"
 #include "tests/analyses/ExportFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -421,7 +422,7 @@ TEST(FisatOptionPage, ShowsTheChoicesAndStoresThemOnOk)
         page->TotalButton()->setChecked(true);
         page->VariableBox()->setCurrentIndex(1);
         dialog.resize(dialog.sizeHint());
-        dialog.grab().save(QDir::temp().filePath(QStringLiteral("fisat_option_page.png")));
+        KeepPicture(dialog.grab(), QStringLiteral("fisat_option_page.png"));
         dialog.ApplyAndClose();
         return dialog.result();
     });

@@ -17,6 +17,7 @@
 #include "project/DBColumn.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ public:
 void SavePagePicture(QWidget& page, const QString& name)
 {
     page.resize(433, 420);
-    page.grab().save(QStringLiteral("/tmp/amanager_") + name);
+    KeepPicture(page.grab(), QStringLiteral("amanager_") + name);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "project/DBColumn.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -483,8 +484,7 @@ TEST(LengthByGroupCharts, TheChartsOfARunDraw)
             QImage image(640, 480, QImage::Format_RGB32);
             image.fill(Qt::white);
             RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
-            if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
-                image.save(dir + QStringLiteral("/length_by_group_%1_%2.png").arg(a->GetAnalysisKind()).arg(chart->GetXmlTag()));
+            KeepPicture(image, QStringLiteral("length_by_group_%1_%2.png").arg(a->GetAnalysisKind()).arg(chart->GetXmlTag()));
             int coloured = 0;
             for (int yPixel = 0; yPixel < image.height(); yPixel += 4)
                 for (int xPixel = 0; xPixel < image.width(); xPixel += 4)
@@ -675,7 +675,7 @@ TEST(LengthByGroupPages, ThePropertyDialogShowsItsFivePagesInOrder)
     EXPECT_TRUE(growth);
     EXPECT_TRUE(selectivity);
     dialog.resize(520, 480);
-    dialog.grab().save(QStringLiteral("/tmp/lengthgroup_dialog.png"));
+    KeepPicture(dialog.grab(), QStringLiteral("lengthgroup_dialog.png"));
 }
 
 // The "Selectivity" page after a run over species 12 in classes of 1 cm:

@@ -18,6 +18,7 @@
 #include "core/store/Units.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/project/TableWindowSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -96,10 +97,10 @@ TEST_F(LengthWeightWindowTest, TheWindowShowsBothDiagramsAndTheirPictures)
     QApplication::processEvents();
     EXPECT_EQ(analysis->Points().Count(), 6u);
     EXPECT_TRUE(LengthWeightCoefficients().Available);
-    form.grab().save(QStringLiteral("/tmp/lengthweight_weight.png"));
+    KeepPicture(form.grab(), QStringLiteral("lengthweight_weight.png"));
     paged->SelectView(analysis->ConditionDiagram()->GetView());
     QApplication::processEvents();
-    form.grab().save(QStringLiteral("/tmp/lengthweight_fulton.png"));
+    KeepPicture(form.grab(), QStringLiteral("lengthweight_fulton.png"));
 }
 
 TEST_F(LengthWeightWindowTest, ThePageRerunsOnlyForChangedRestrictions)
@@ -119,7 +120,7 @@ TEST_F(LengthWeightWindowTest, ThePageRerunsOnlyForChangedRestrictions)
     EXPECT_TRUE(page.LengthBox()->isChecked());
     EXPECT_TRUE(page.NumberBox()->isChecked());
     page.resize(433, 300);
-    page.grab().save(QStringLiteral("/tmp/lengthweight_page.png"));
+    KeepPicture(page.grab(), QStringLiteral("lengthweight_page.png"));
 
     // Only the deviation: no new run (the fish added now stays out), but
     // the weight diagram's key names the new value.

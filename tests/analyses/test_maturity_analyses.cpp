@@ -19,6 +19,7 @@
 #include "project/DBColumn.h"
 #include "tests/analyses/MaturityFixture.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -326,8 +327,7 @@ TEST(MaturityKinds, ByTimeMakesItsMatChartAheadOfTheAdHocOnes)
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(Qt::white);
         RenderDiagramTarget(chart, image, QRectF(0, 0, 639, 479), 1.0);
-        if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
-            image.save(dir + QStringLiteral("/maturity_mat_chart.png"));
+        KeepPicture(image, QStringLiteral("maturity_mat_chart.png"));
     }
 }
 

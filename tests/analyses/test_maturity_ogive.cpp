@@ -37,6 +37,7 @@
 #include "charts/TrendInstance.h"
 #include "tests/analyses/MaturityFixture.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -355,8 +356,7 @@ TEST(MaturityOgive, DiagramDraws)
     QImage image(800, 600, QImage::Format_RGB32);
     image.fill(Qt::white);
     RenderDiagramTarget(diagram, image, QRectF(0, 0, 799, 599), 1.0);
-    if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty())
-        image.save(dir + QStringLiteral("/maturity_ogive.png"));
+    KeepPicture(image, QStringLiteral("maturity_ogive.png"));
     int dark = 0;
     for (int y = 0; y < image.height(); y += 2)
         for (int x = 0; x < image.width(); x += 2)

@@ -11,6 +11,7 @@
 #include "analyses/ui/MaturityFrame.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ std::unique_ptr<MxMaturityTrend> NewMaturityTrend()
 // With MORVEX_PICTURE_DIR set the page is written there to look at.
 void SaveMaturityPagePicture(QWidget& page)
 {
-    if (const QString dir = qEnvironmentVariable("MORVEX_PICTURE_DIR"); !dir.isEmpty()) {
+    if (PicturesAreKept()) {
         page.resize(433, 300);
-        page.grab().save(dir + QStringLiteral("/maturity_page.png"));
+        KeepPicture(page.grab(), QStringLiteral("maturity_page.png"));
     }
 }
 

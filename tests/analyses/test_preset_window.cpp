@@ -14,6 +14,7 @@
 #include "analyses/ReportVariable.h"
 #include "analyses/ui/AnalysisInstall.h"
 #include "tests/project/TableWindowSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -86,10 +87,10 @@ TEST_F(PresetWindowTest, ACatchRateKindInsertedFromTheListComesLastPresetWithIts
     QApplication::processEvents();
     ASSERT_EQ(rates->GetChartManager()->GetCount(), 1);
     EXPECT_EQ(rates->GetChartManager()->GetItem(0)->GetCaption(), "CPUE");
-    form.grab().save(QStringLiteral("/tmp/presets_cpue_window.png"));
+    KeepPicture(form.grab(), QStringLiteral("presets_cpue_window.png"));
     rates->GetChartManager()->GetItem(0)->ShowView();
     QApplication::processEvents();
-    form.grab().save(QStringLiteral("/tmp/presets_cpue_window_chart.png"));
+    KeepPicture(form.grab(), QStringLiteral("presets_cpue_window_chart.png"));
 
     // Saved and read back as the same kind, not preset again.
     session->SaveProjectFile();

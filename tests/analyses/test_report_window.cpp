@@ -12,6 +12,7 @@
 
 #include "analyses/ui/ReportWindow.h"
 #include "tests/analyses/AnalysisFixture.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST_F(ReportWindowTest, ShowsTheRunUnderItsSummaryLines)
         return plain;
     };
     EXPECT_EQ(plainCells(), QStringList{"2,1"});
-    host.grab().save(QStringLiteral("/tmp/report_window.png"));
+    KeepPicture(host.grab(), QStringLiteral("report_window.png"));
     grid.resize(120, 60);
     grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
     grid.grab();

@@ -11,6 +11,7 @@
 #include "charts/DiagramTargetPlot.h"
 #include "tests/charts/StubChart.h"
 #include "tests/core/NodeTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ TEST_F(DiagramPlotTest, ThreeMembersFillTheirCellsInsideTheMargins)
     EXPECT_EQ(image.pixelColor(990, 100), area);
     EXPECT_EQ(image.pixelColor(700, 500), area);
     EXPECT_EQ(image.pixelColor(500, 690), area);
-    image.save("/tmp/diagram_plot_three.png");
+    KeepPicture(image, QStringLiteral("diagram_plot_three.png"));
 }
 
 TEST_F(DiagramPlotTest, AMemberChartsGrowthNoticeComesBackOnceFromTheDiagram)
@@ -285,7 +286,7 @@ TEST_F(DiagramPlotTest, RealTextsDrawInTheirBands)
         EXPECT_GT(plot.MemberArea().top(), 21);
         EXPECT_GT(plot.MemberArea().left(), 30);
     }
-    image.save("/tmp/diagram_plot_texts.png");
+    KeepPicture(image, QStringLiteral("diagram_plot_texts.png"));
     auto inked = [&](int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)

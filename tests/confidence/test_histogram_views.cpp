@@ -23,6 +23,7 @@
 #include "tests/confidence/PavrelWindowSupport.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 using namespace pavrel;
 using namespace pavrel::test;
@@ -67,7 +68,7 @@ TEST_F(PavrelHistogramViews, DeltaViewPanel)
         EXPECT_EQ(Panel(QString::fromUtf8(label)), QString::fromUtf8(value)) << label;
     EXPECT_FALSE(texts.contains("Thumb rule 1"));
     EXPECT_EQ(f.PlotForm().InfoPanel()->text(), "Press [T] or scroll to set lower cut level");
-    f.PlotForm().Picture().save("/tmp/pavrel_delta.png");
+    KeepPicture(f.PlotForm().Picture(), QStringLiteral("pavrel_delta.png"));
 
     // Cancel in the log dialog: no view.
     f.PlotForm().HidePlot();
@@ -89,7 +90,7 @@ TEST_F(PavrelHistogramViews, FrequencyOutliersAndDepthClasses)
     // 7.9 carry their stations.
     for (const char* station : {"7", "4", "6", "5", "10", "8"})
         EXPECT_TRUE(texts.contains(QLatin1String(station))) << station;
-    plot.Picture().save("/tmp/pavrel_frequency.png");
+    KeepPicture(plot.Picture(), QStringLiteral("pavrel_frequency.png"));
 
     f.DepthobservationsAction->trigger();
     plot.Check("&Mean", true)->setChecked(true);
@@ -103,7 +104,7 @@ TEST_F(PavrelHistogramViews, FrequencyOutliersAndDepthClasses)
     texts = Texts();
     for (const char* label : {"1.14", "1.61"})
         EXPECT_TRUE(texts.contains(QLatin1String(label))) << label;
-    plot.Picture().save("/tmp/pavrel_depth.png");
+    KeepPicture(plot.Picture(), QStringLiteral("pavrel_depth.png"));
 
     // The depths themselves (counts over slot 0, classes of 50 from 50 to
     // 150) and Cod by station (ten classes over the span 1..10, 0.9 wide:
@@ -116,7 +117,7 @@ TEST_F(PavrelHistogramViews, FrequencyOutliersAndDepthClasses)
     EXPECT_TRUE(Texts().contains(" distribution of Cod by Station"));
 
     EXPECT_TRUE(Texts().contains("(X-Class Interval = 0.90, # = 10)"));
-    plot.Picture().save("/tmp/pavrel_bystation.png");
+    KeepPicture(plot.Picture(), QStringLiteral("pavrel_bystation.png"));
 }
 
 TEST_F(PavrelHistogramViews, BootstrapViewPercentilesAndTValue)
@@ -133,7 +134,7 @@ TEST_F(PavrelHistogramViews, BootstrapViewPercentilesAndTValue)
         EXPECT_TRUE(texts.contains(QLatin1String(label))) << label;
     EXPECT_EQ(Panel("t-value"), "1.960");
     EXPECT_EQ(plot.InfoPanel()->text(), "Press [C] to change confidence interval");
-    plot.Picture().save("/tmp/pavrel_bootstrap.png");
+    KeepPicture(plot.Picture(), QStringLiteral("pavrel_bootstrap.png"));
 
     // No normal quantile for 97, and too few runs for 100.
     ASSERT_TRUE(ApplyPlotInput(engine, plot.State(), InputKind::Confidence, "97"));

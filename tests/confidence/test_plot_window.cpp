@@ -30,6 +30,7 @@
 #include "tests/support/ScriptedMessageService.h"
 
 #include <QPrinter>
+#include "tests/support/TestPictures.h"
 
 using namespace pavrel;
 using namespace pavrel::test;
@@ -73,7 +74,7 @@ TEST_F(PavrelPlotWindow, CutLevelInTheDeltaView)
         texts << t.Text;
     EXPECT_TRUE(texts.contains("Thumb rule 1"));
     EXPECT_TRUE(texts.contains("Cut level"));
-    plot.Picture().save("/tmp/pavrel_cut.png");
+    KeepPicture(plot.Picture(), QStringLiteral("pavrel_cut.png"));
 
     // Rule 2 does not apply for Cod: ln(cut) at ln(1E-10), all six above.
     Enter("R2");
@@ -150,8 +151,8 @@ TEST_F(PavrelPlotWindow, SaveCopyPrintResizeAndClose)
     plot.resize(1000, 700);
     QApplication::processEvents();
     EXPECT_EQ(plot.Picture().size(), plot.PlotPanel()->size());
-    plot.Picture().save("/tmp/pavrel_plotwindow_picture.png");
-    plot.grab().save("/tmp/pavrel_plotwindow.png");
+    KeepPicture(plot.Picture(), QStringLiteral("pavrel_plotwindow_picture.png"));
+    KeepPicture(plot.grab(), QStringLiteral("pavrel_plotwindow.png"));
 
     const QString bmp = dir.filePath("plot.png");  // a bitmap whatever the name
     Messages().expectSaveFile(bmp);

@@ -14,6 +14,7 @@
 #include "core/ui/LayoutGrid.h"
 #include "project/ui/PeriodsAndEffortSummaryView.h"
 #include "tests/project/EffortSummaryTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 // The view of the summary in a window of its own.
 class EffortViewTest : public ::testing::Test
@@ -87,7 +88,7 @@ TEST_F(EffortViewTest, RunFillsTheGridAndFindsTheIrregularCells)
     EXPECT_EQ(Text(2, 10), "?");
     EXPECT_EQ(Grid().BlockAt(10, 2)->GetColor(), 255);
     const QImage image = window.grab().toImage();
-    image.save(QStringLiteral("/tmp/effort_summary_view.png"));
+    KeepPicture(image, QStringLiteral("effort_summary_view.png"));
 
     // From the first cell: period 1's shaded GN:20, then period 2's
     // irregular one; then none is left.
@@ -140,7 +141,7 @@ TEST_F(EffortViewTest, GotoAndInsertFromTheSelectedCell)
     EXPECT_EQ(Grid().currentIndex(), Grid().model()->index(10, 2));
     // No longer irregular: insert is not offered.
     EXPECT_FALSE(Manager().PopupActionIds(&Grid(), false).contains(CommandId::InsertGear));
-    window.grab().toImage().save(QStringLiteral("/tmp/effort_summary_inserted.png"));
+    KeepPicture(window.grab().toImage(), QStringLiteral("effort_summary_inserted.png"));
 }
 
 TEST_F(EffortViewTest, DisplayPageWritesTheSettings)
@@ -160,7 +161,7 @@ TEST_F(EffortViewTest, DisplayPageWritesTheSettings)
     EXPECT_TRUE(variables.IsChecked(0));
     EXPECT_TRUE(page.IntervalButton(0)->isChecked());
     page.resize(page.sizeHint().expandedTo(QSize(520, 240)));
-    page.grab().save(QStringLiteral("/tmp/effort_summary_page.png"));
+    KeepPicture(page.grab(), QStringLiteral("effort_summary_page.png"));
 
     Run(CommandId::RunAnalysis);
     const int rows = Grid().RowCount();

@@ -18,6 +18,7 @@
 #include "queries/ui/QueryPropPage.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(ExpressionPages, TheLibraryPageEditsACopy)
     EXPECT_EQ(page.List()->currentItem(), page.List()->topLevelItem(11));
     // Nothing reaches the project before Apply.
     EXPECT_EQ(Names(f.Project()->GetExpressions()), builtIns);
-    page.grab().save("/tmp/expression_library.png");
+    KeepPicture(page.grab(), QStringLiteral("expression_library.png"));
     page.Apply();
     EXPECT_EQ(Names(f.Project()->GetExpressions()), builtIns + QStringList({"Double(x)", "Triple(x)"}));
 }
@@ -122,7 +123,7 @@ TEST(ExpressionPages, TheEntryPageCompilesOnlyWithATableHandedIn)
     page.Apply();
     EXPECT_EQ(builtIn.Name(), "ShiftUnit(Col, Val, U1, U2)");
     page.resize(502, 325);
-    page.grab().save("/tmp/expression_entry.png");
+    KeepPicture(page.grab(), QStringLiteral("expression_entry.png"));
 }
 
 // Compiled trees keep the body they were compiled from: the library page's
@@ -235,7 +236,7 @@ TEST(ExpressionBuilder, InsertsWhatIsClickedAndShowsItsSyntax)
     EXPECT_EQ(page.Elements()->x(), elementLeft + 20);
     SelectCategory(page, "Functions", "Date/Time");
     page.Elements()->setCurrentItem(ElementItem(page, "Week"));
-    page.grab().save("/tmp/expression_builder.png");
+    KeepPicture(page.grab(), QStringLiteral("expression_builder.png"));
 
     page.Memo()->setPlainText("Field('Weight')");
     page.Apply();

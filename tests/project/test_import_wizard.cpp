@@ -20,6 +20,7 @@
 #include "project/ui/ImportFrames.h"
 #include "project/ui/MorvexShell.h"
 #include "tests/project/ImportTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ public:
     // Pictures for a look by eye, when asked for.
     void Save(const QString& name) const
     {
-        if (qEnvironmentVariableIsSet("MORVEX_SAVE_PNG"))
-            wizardPtr->grab().save(QStringLiteral("/tmp/") + name + QStringLiteral(".png"));
+        if (PicturesAreKept())
+            KeepPicture(wizardPtr->grab(), name + QStringLiteral(".png"));
     }
 
     MxTextImportWizardProvider* provider = nullptr;

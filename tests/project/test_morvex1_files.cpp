@@ -21,6 +21,7 @@
 #include "core/ui/PropertyDialog.h"
 #include "tests/project/ImportTestSupport.h"
 #include "tests/project/Morvex1FixtureWriter.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -455,7 +456,7 @@ TEST(Morvex1Import, SettingsPageShowsAndAppliesBothTables)
         EXPECT_TRUE(data.rbAppendPreserveKey->isEnabled());
         data.Interval()->FromEdit()->setText("1");
         EXPECT_FALSE(data.rbAppendPreserveKey->isEnabled());
-        page.grab().save("/tmp/import_project_frame.png");
+        KeepPicture(page.grab(), QStringLiteral("import_project_frame.png"));
         page.Apply();
         return true;
     });

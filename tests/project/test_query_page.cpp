@@ -19,6 +19,7 @@
 #include "queries/ui/QueryPropPage.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(QueryPage, CellsCheckDatesQuoteReplacementsAndClearKeepsThem)
     // Replace shows its column and the builder; Included stays hidden.
     EXPECT_EQ(grid.GridColCount(), 5);
     page.resize(page.minimumSizeHint().expandedTo(page.minimumSize()));
-    page.grab().save("/tmp/query_page_ranges.png");
+    KeepPicture(page.grab(), QStringLiteral("query_page_ranges.png"));
     EXPECT_FALSE(page.BuilderButton()->isHidden());
 }
 
@@ -190,7 +191,7 @@ TEST(QueryPage, ApplyRefusesWhatCannotRun)
     page->Memo()->setPlainText("Field('Length') > 1");
     page->FromEdit()->setText("5");
     page->ToEdit()->setText("");
-    dialog.grab().save("/tmp/query_page_text.png");
+    KeepPicture(dialog.grab(), QStringLiteral("query_page_text.png"));
     dialog.ApplyAndClose();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(query->GetRecordFrom(), 5);

@@ -15,6 +15,7 @@
 #include "queries/RecordsSpooler.h"
 #include "queries/ui/RecordsFrame.h"
 #include "tests/project/TableWindowSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(RecordsPageTest, RangeEditsKeysAndRefusals)
     MxRecordsSpooler spooler(nullptr, notes, 1);
     TfrmRecords page(nullptr, spooler, *notes, false, false);
     page.resize(260, 120);
-    page.grab().save("/tmp/records_page.png");
+    KeepPicture(page.grab(), QStringLiteral("records_page.png"));
 
     page.FromEdit()->setText("10");
     page.ToEdit()->setText("5");
@@ -334,7 +335,7 @@ TEST(RecordPrint, RowsBreakIntoPagesThatRepeatTheHeader)
     // Every page starts with the framed header at the origin.
     for (const QImage& page : job.m_pages)
         EXPECT_NE(page.pixelColor(kPrintOrigin, kPrintOrigin + 5), QColor(Qt::white));
-    job.m_pages.front().save("/tmp/records_print_page1.png");
+    KeepPicture(job.m_pages.front(), QStringLiteral("records_print_page1.png"));
 }
 
 TEST_F(RecordsPageTest, PrintsARangeToAPdf)

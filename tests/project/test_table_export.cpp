@@ -12,6 +12,7 @@
 #include "queries/TableExport.h"
 #include "queries/ui/ExportFrames.h"
 #include "tests/project/QueryTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void ExpectTextPage(const TextPage& page)
         auto* frame = static_cast<TfrmExportTableToAscii*>(dialog.SingleFrame());
         EXPECT_EQ(dialog.windowTitle(), "Text export properties");
         EXPECT_FALSE(frame->IncludeHeaders()->isChecked());
-        dialog.grab().save("/tmp/text_export_properties.png");
+        KeepPicture(dialog.grab(), QStringLiteral("text_export_properties.png"));
         if (page.separator >= 0) {
             frame->Separator()->setCurrentIndex(page.separator);
             frame->IncludeHeaders()->setChecked(page.headers);
@@ -69,7 +70,7 @@ void Export(ProjectFixture& f, IMxQuery* query, ExportDestination destination, c
     MxQueryManager& manager = QueryManagerOf(f);
     manager.ExportFormat().Destination = static_cast<int>(destination);
     Messages().expectDialog([](QDialog& d) {
-        d.grab().save("/tmp/choose_format.png");
+        KeepPicture(d.grab(), QStringLiteral("choose_format.png"));
         return int(QDialog::Accepted);
     });  // Choose Format
     if (destination != ExportDestination::Clipboard)

@@ -24,6 +24,7 @@
 #include "project/ui/TableFrames.h"
 #include "queries/ui/RecordsFrame.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ TEST(SortPage, TheRangeFrameSetsTheRequestsRange)
         EXPECT_EQ(Messages().askedTexts(), QStringList{"'From' and 'To' must lie between 1 and 5!"});
         EXPECT_NE(dialog.result(), QDialog::Accepted);
         range.ToEdit()->setText("4");
-        dialog.grab().save("/tmp/sort_page.png");
+        KeepPicture(dialog.grab(), QStringLiteral("sort_page.png"));
         dialog.OkButton()->click();
     });
     EXPECT_TRUE(ok);

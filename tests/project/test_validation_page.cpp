@@ -15,6 +15,7 @@
 #include "project/ui/MorvexShell.h"
 #include "queries/ui/ValidationFrame.h"
 #include "tests/project/QueryTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(ValidationPage, ChecksGearAndMeshTogetherAndApplies)
         EXPECT_TRUE(list.IsChecked(4));
         page->LengthLimitEdit()->setText("12.5");
         page->NegateBox()->setChecked(true);
-        dialog.grab().save("/tmp/validation_page.png");
+        KeepPicture(dialog.grab(), QStringLiteral("validation_page.png"));
         dialog.ApplyAndClose();
     }
     EXPECT_EQ(query->GetValType(), 3);

@@ -22,6 +22,7 @@
 #include "selectivity/TrabexCommandIds.h"
 #include "tests/charts/RecordingCanvas.h"
 #include "tests/selectivity/SelChartFixture.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -414,7 +415,7 @@ TEST(SelDiagramsPositionTest, LengthToClassPosition)
 }
 
 // Every chart and diagram of a D1 run draws without a notice.  With
-// TRABEX_RENDER_DIR set the pictures are written there as PNGs to look at.
+// MORVEX_PICTURE_DIR set the pictures are written there as PNGs to look at.
 TEST_F(SelDiagramsTest, EveryDiagramOfARunDraws)
 {
     Load(kD1WorkFile);
@@ -460,14 +461,12 @@ TEST_F(SelDiagramsTest, EveryDiagramOfARunDraws)
         CatchCurveCorrectedDiagram::Make(diagrams, QStringLiteral("Corrected catch (selected range)")),
         {CatchCurveCorrectedChart::Make(diagrams, CatchRangeKind::SelectedGears)});
 
-    const QString folder = qEnvironmentVariable("TRABEX_RENDER_DIR");
     for (const Picture& p : pictures) {
         SCOPED_TRACE(p.name);
         QImage image(1000, 700, QImage::Format_ARGB32);
         image.fill(Qt::white);
         EXPECT_TRUE(RenderDiagramTarget(p.diagram, image, QRectF(0, 0, 999, 699), 1.0).isEmpty());
-        if (!folder.isEmpty())
-            image.save(QDir(folder).filePath(QString::fromLatin1(p.name) + QStringLiteral(".png")));
+        KeepPicture(image, QString::fromLatin1(p.name) + QStringLiteral(".png"));
     }
     // The explore model fits every gear over the lengths: with the normal
     // curve the estimated mean of gear 5 lies near its arithmetic mean

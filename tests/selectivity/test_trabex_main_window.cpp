@@ -41,6 +41,7 @@
 #include "tests/support/MenuDump.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 using namespace trabex;
 
@@ -117,7 +118,7 @@ protected:
         form->resize(1100, 720);
         form->show();
         QApplication::processEvents();
-        form->grab().save(QDir::tempPath() + "/trabex_" + name + ".png");
+        KeepPicture(form->grab(), "trabex_" + name + ".png");
     }
     MxDataAction& Action(int id) { return *form->ActionManager().FindAction(id); }
     // Chooses a command as its menu entry or button would.
