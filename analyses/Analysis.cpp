@@ -24,13 +24,14 @@
 #include "core/store/Units.h"
 #include "core/base/StartProcess.h"
 #include "queries/FieldRanges.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 IMxAnalysisExports*& InstalledExports()
 {
-    static IMxAnalysisExports* exports = nullptr;
-    return exports;
+    static ProcessHook<IMxAnalysisExports*> exports;
+    return *exports;
 }
 
 IMxAnalysisExports* Exports()
@@ -41,8 +42,8 @@ IMxAnalysisExports* Exports()
 
 MxCatchAnalysis::ViewFactory& Views()
 {
-    static MxCatchAnalysis::ViewFactory factory;
-    return factory;
+    static ProcessHook<MxCatchAnalysis::ViewFactory> factory;
+    return *factory;
 }
 
 const QString kChartsTag = QStringLiteral("chm");

@@ -16,13 +16,14 @@
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/StdSchema.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 MxAnalysisChart::ViewFactory& AnalysisChartViewFactory()
 {
-    static MxAnalysisChart::ViewFactory factory;
-    return factory;
+    static ProcessHook<MxAnalysisChart::ViewFactory> factory;
+    return *factory;
 }
 
 // The analysis window's pages; none while the analysis shows no window.

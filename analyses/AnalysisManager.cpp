@@ -8,6 +8,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "project/Project.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ constexpr int kAnalysisManagerImage = 27;
 
 std::array<MxAnalysisManager::KindMaker, AnalysisKindCount>& AnalysisKindMakers()
 {
-    static std::array<MxAnalysisManager::KindMaker, AnalysisKindCount> makers{
-        [](MxAnalysisManager& manager, const XmlElement* element) -> MxCatchAnalysis* {
-            return CreateNode<MxCatchAnalysis>({.Owner = &manager, .Node = element}, &manager);
-        }};
-    return makers;
+    static ProcessHook<std::array<MxAnalysisManager::KindMaker, AnalysisKindCount>> makers{
+        std::array<MxAnalysisManager::KindMaker, AnalysisKindCount>{
+            [](MxAnalysisManager& manager, const XmlElement* element) -> MxCatchAnalysis* {
+                return CreateNode<MxCatchAnalysis>({.Owner = &manager, .Node = element}, &manager);
+            }}};
+    return *makers;
 }
 
 bool IsAnalysisKind(int kind) { return kind >= 0 && kind < AnalysisKindCount; }

@@ -125,10 +125,6 @@ public:
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 
-    // The fields of the analysis' Data table as the key and label rules see
-    // them.
-    const IMxAxisFields& Fields() const;
-
 private:
     MxCatchAnalysis* m_analysis;
     int m_axisIndex;

@@ -19,13 +19,14 @@
 #include "core/text/StrUtils.h"
 #include "core/text/Vocabulary.h"
 #include "queries/FieldRanges.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 FisatOptionsDialog& fisatOptionsDialog()
 {
-    static FisatOptionsDialog dialog;
-    return dialog;
+    static ProcessHook<FisatOptionsDialog> dialog;
+    return *dialog;
 }
 
 // FiSAT (version 1) takes at most this many length classes.

@@ -125,7 +125,6 @@ private:
     void MakeAxes();
     void PlaceAxes(bool splitH, bool splitV);
     void MakeSystems(std::vector<SystemEntry>& systems, bool splitH, bool splitV, double unused);
-    void SizeMultipleY(std::vector<SystemEntry>& systems);
     void RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r);
     void PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom);
     void ShowStatus(int index) const;

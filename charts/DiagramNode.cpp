@@ -12,6 +12,7 @@
 #include "core/numerics/Round.h"
 #include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ int MemberId(const IDiagramTarget* target)
 
 MxDiagram::ViewFactory& DiagramViewFactory()
 {
-    static MxDiagram::ViewFactory factory;
-    return factory;
+    static ProcessHook<MxDiagram::ViewFactory> factory;
+    return *factory;
 }
 
 }  // namespace

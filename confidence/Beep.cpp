@@ -1,4 +1,5 @@
 #include "confidence/Beep.h"
+#include "core/base/ProcessHooks.h"
 
 #include <utility>
 
@@ -8,8 +9,8 @@ namespace {
 
 std::function<void()>& hook()
 {
-    static std::function<void()> fn;
-    return fn;
+    static ProcessHook<std::function<void()>> fn;
+    return *fn;
 }
 
 }  // namespace

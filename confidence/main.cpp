@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "confidence/Beep.h"
 #include "confidence/PavrelEngine.h"
 #include "confidence/ui/MainForm.h"
+#include "confidence/ui/PavrelServices.h"
 #include "core/base/MessageService.h"
 #include "core/ui/QtMessageService.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("pavrel"));
     QtMessageService messages;
     MessageService::install(&messages);
-    pavrel::SetBeepHook([] { QApplication::beep(); });
+    pavrel::TPavrelServices services;
 
     int code = 0;
     {
@@ -21,7 +21,6 @@ int main(int argc, char* argv[])
         form.show();
         code = QApplication::exec();
     }
-    pavrel::SetBeepHook({});
     MessageService::install(nullptr);
     return code;
 }

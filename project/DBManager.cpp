@@ -14,13 +14,14 @@
 #include "project/DataSourceTable.h"
 #include "project/PeriodsAndEffortSummary.h"
 #include "queries/QueryManager.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 MxDBManager::AddTableDialog& AddTableDialogHook()
 {
-    static MxDBManager::AddTableDialog dialog;
-    return dialog;
+    static ProcessHook<MxDBManager::AddTableDialog> dialog;
+    return *dialog;
 }
 
 // An Id table's key field is its caption followed by this.

@@ -23,6 +23,7 @@
 #include "queries/DataSpooler.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ const QString kSortIndexName = QStringLiteral("__Index__SORT__");
 
 MxDBTable::ViewFactory& ViewFactoryHook()
 {
-    static MxDBTable::ViewFactory factory;
-    return factory;
+    static ProcessHook<MxDBTable::ViewFactory> factory;
+    return *factory;
 }
 
 // Shows a progress text on the window of the table's project, when there
@@ -73,8 +74,8 @@ TView* MxDBTable::CreateView()
 
 TTableDialogs& MxDBTable::Dialogs()
 {
-    static TTableDialogs dialogs;
-    return dialogs;
+    static ProcessHook<TTableDialogs> dialogs;
+    return *dialogs;
 }
 
 ITableView* MxDBTable::TableView() const

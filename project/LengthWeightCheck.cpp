@@ -144,13 +144,12 @@ TLengthWeightCheckScope::TLengthWeightCheckScope(MxDBTable& data, bool estimate)
     m_properties = ProjectPropertiesOf(&data);
     m_query = data.GetQuery();
     if (m_manager) {
-        m_activeEnabled = m_manager->GetActiveQueryEnabled();
         m_pageFlags = m_manager->GetPageFlags();
         m_manager->SetActiveQueryEnabled(true);
         if (!estimate) {
             if (auto* validation = dynamic_cast<IValidationQuery*>(m_manager->GetActiveQuery())) {
                 m_valType = validation->GetValType();
-                validation->SetValType(1);
+                validation->SetValType(ValidationCheck::Length);
             }
         }
         m_manager->SetPageFlags(m_pageFlags | 1);
@@ -166,9 +165,9 @@ TLengthWeightCheckScope::~TLengthWeightCheckScope()
     if (m_manager) {
         m_manager->SetPageFlags(m_pageFlags);
         m_manager->SetActiveQueryEnabled(false);
-        if (m_valType != -1) {
+        if (m_valType) {
             if (auto* validation = dynamic_cast<IValidationQuery*>(m_manager->GetActiveQuery()))
-                validation->SetValType(m_valType);
+                validation->SetValType(*m_valType);
         }
     }
     if (m_properties)

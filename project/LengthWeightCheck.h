@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "queries/Query.h"
+
 class AMxProjectProperties;
 class IMxDBTable;
 class IMxQuery;
@@ -91,8 +93,8 @@ private:
     bool m_markRedCode = false;
     IMxQuery* m_query = nullptr;
     int m_pageFlags = 0;
-    bool m_activeEnabled = false;
-    // The check sets validation type 1; a later estimate must not select
-    // by a deviation it never asked for.
-    int m_valType = -1;
+    // The checks of the active query before the check asked for the length
+    // check alone; a later estimate must not select by a deviation it never
+    // asked for.
+    std::optional<ValidationChecks> m_valType;
 };

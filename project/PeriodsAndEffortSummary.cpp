@@ -15,13 +15,14 @@
 #include "project/DataSpoolerForPeriodsAndEffort.h"
 #include "project/LayoutTablePeriodsAndEffortProvider.h"
 #include "queries/Query.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 MxPeriodsAndEffortSummary::ViewFactory& EffortSummaryViewFactory()
 {
-    static MxPeriodsAndEffortSummary::ViewFactory factory;
-    return factory;
+    static ProcessHook<MxPeriodsAndEffortSummary::ViewFactory> factory;
+    return *factory;
 }
 
 // The absolute effort the marks are made from; a missing sum counts as no

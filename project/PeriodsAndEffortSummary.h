@@ -220,7 +220,6 @@ protected:
 
 private:
     IMxDBTable* DataTable() const;
-    CellData DataOfGrid(int col, int row) const;
 
     quint32 m_fields = 4;
     quint32 m_variables = 1;

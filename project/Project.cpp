@@ -13,6 +13,7 @@
 #include "project/ProgramIdentity.h"
 #include "project/ProjectProperties.h"
 #include "queries/QueryConnection.h"
+#include "core/base/ProcessHooks.h"
 
 namespace ProjectFormat {
 
@@ -43,14 +44,14 @@ namespace {
 
 MxProject::DosImport& ProjectDosImportHook()
 {
-    static MxProject::DosImport import;
-    return import;
+    static ProcessHook<MxProject::DosImport> import;
+    return *import;
 }
 
 MxProject::AnalysisManagerFactory& ProjectAnalysisManagerFactory()
 {
-    static MxProject::AnalysisManagerFactory factory;
-    return factory;
+    static ProcessHook<MxProject::AnalysisManagerFactory> factory;
+    return *factory;
 }
 
 // The caption of a form owner (the main window); other owners have none.

@@ -22,6 +22,7 @@
 #include "project/DBTable.h"
 #include "queries/DataSpooler.h"
 #include "queries/Query.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ const QString kStars = QString(57, QLatin1Char('*'));
 
 std::function<QDateTime()>& ImportClock()
 {
-    static std::function<QDateTime()> clock;
-    return clock;
+    static ProcessHook<std::function<QDateTime()>> clock;
+    return *clock;
 }
 
 QDateTime Now()

@@ -6,13 +6,14 @@
 #include "core/files/Xml.h"
 #include "project/DBTable.h"
 #include "project/TextImport.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 MxTextImportWizardProvider::FrameFactory& Frames()
 {
-    static MxTextImportWizardProvider::FrameFactory factory;
-    return factory;
+    static ProcessHook<MxTextImportWizardProvider::FrameFactory> factory;
+    return *factory;
 }
 
 QString CharText(QChar c)
@@ -134,11 +135,8 @@ void MxTextImportWizardProvider::Save(XmlElement& node) const
     node.setBoolAttribute(QStringLiteral("IncludeZeros"), m_includeZeros);
     node.clearChildren();
     for (int i = 0; i < m_fieldMap.size(); ++i) {
-        const FieldMapEntry& entry = m_fieldMap.at(i);
-        XmlElement& child = node.appendChild(QStringLiteral("FieldMap") + QString::number(i));
-        child.setIntAttribute(QStringLiteral("mapcode"), entry.MapCode);
-        child.setAttribute(QStringLiteral("defval"), entry.DefaultValue);
-        child.setBoolAttribute(QStringLiteral("included"), entry.Included);
+        FieldMapEntry entry = m_fieldMap.at(i);
+        entry.Save(node.appendChild(QStringLiteral("FieldMap") + QString::number(i)));
     }
 }
 
@@ -161,10 +159,7 @@ void MxTextImportWizardProvider::Open(const XmlElement& node)
         const XmlElement* child = node.firstChild(QStringLiteral("FieldMap") + QString::number(i));
         if (!child)
             continue;
-        FieldMapEntry& entry = m_fieldMap[i];
-        entry.MapCode = static_cast<int>(XmlReadIntDef(*child, QStringLiteral("mapcode"), 0));
-        entry.DefaultValue = XmlReadAttrDef(*child, QStringLiteral("defval"), QString());
-        entry.Included = XmlReadBoolDef(*child, QStringLiteral("included"), false);
+        m_fieldMap[i].Open(*child);
     }
 }
 

@@ -7,21 +7,12 @@
 #include <QString>
 
 #include "core/nodes/VisibleNode.h"
+#include "core/text/FieldMapEntry.h"
 #include "core/nodes/WizardProcess.h"
 #include "project/TableImport.h"
 
 class MxDBTable;
 class XmlElement;
-
-// What one destination field takes from a text import: the source column
-// (flat: 1 = first, 0 none; cross table: 0 NA, 1 Row, 2 Column, 3 Data), a
-// constant default value, and whether it is imported at all.
-struct FieldMapEntry
-{
-    int MapCode = 0;
-    QString DefaultValue;
-    bool Included = false;
-};
 
 enum class TTextSourceFormat : int { Flat = 0, Aggregated = 1 };
 

@@ -8,6 +8,7 @@
 #include "core/base/MessageService.h"
 #include "core/ui/QtMessageService.h"
 #include "project/ui/MorvexForm.h"
+#include "project/ui/MorvexServices.h"
 #include "project/ui/MorvexShell.h"
 #include "project/ui/Splash.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     splash->show();
     QApplication::processEvents();
 
+    // Before the command line opens a project: its analyses need them.
+    TMorvexServices services(InstallAnalyses);
     std::unique_ptr<TMorvexForm> form;
     try {
         form = std::make_unique<TMorvexForm>();
@@ -31,8 +34,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     InstallProjectSession(*form);
-    // Before the command line opens a project: its analyses need them.
-    InstallAnalyses();
     form->show();
     form->ProcessCommandLine(QApplication::arguments().mid(1));
     splash->StartFadeOut();

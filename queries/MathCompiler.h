@@ -91,8 +91,6 @@ protected:
     std::unique_ptr<TMathExpression> InitializeFunction(std::unique_ptr<TMathFunction> node);
 
 private:
-    std::unique_ptr<TMathExpression> parseOperators(const QString& text);
-
     const TExpressionList* m_library;
     QString m_error;
     TMathFunction* m_expanding = nullptr;

@@ -590,7 +590,7 @@ void MxValidationQuery::Initialize(const XmlElement* node)
     m_nev = false;
     m_lengthDev = 20;
     m_codeFields = 0;
-    m_valType = 0;
+    m_valType = {};
 }
 
 const MxValidationQuery* MxValidationQuery::OtherActiveValidation() const
@@ -608,7 +608,7 @@ double MxValidationQuery::GetLengthDev() const
     return active ? active->GetLengthDev() : m_lengthDev;
 }
 
-int MxValidationQuery::GetValType() const
+ValidationChecks MxValidationQuery::GetValType() const
 {
     const MxValidationQuery* active = OtherActiveValidation();
     return active ? active->GetValType() : m_valType;
@@ -718,10 +718,10 @@ bool MxValidationQuery::TestRecord(bool fillRecord, std::int32_t mask, bool flag
         bool result = MxQuery::TestRecord(false, mask, flag);
         if (!result)
             return false;
-        const int valType = GetValType();
-        if ((valType & 1) != 0)
+        const ValidationChecks checks = GetValType();
+        if (checks.testFlag(ValidationCheck::Length))
             result = LengthDeviates(*table);
-        if ((valType & 2) != 0 && result)
+        if (checks.testFlag(ValidationCheck::Codes) && result)
             result = HasInvalidCode(*table);
         if (m_nev)
             result = !result;
@@ -743,7 +743,7 @@ int MxValidationQuery::GetPageFlags() const
 void MxValidationQuery::Open(const XmlElement& node)
 {
     MxQuery::Open(node);
-    m_valType = XmlReadInt32Def(node, QStringLiteral("ValType"), 0);
+    m_valType = ValidationChecks::fromInt(XmlReadInt32Def(node, QStringLiteral("ValType"), 0));
     m_nev = XmlReadBoolDef(node, QStringLiteral("nev"), false);
     m_lengthDev = StrToFloatSep(node.attribute(QStringLiteral("LengthDev")), QLatin1Char('.'), 0.0);
     m_codeFields = XmlReadInt32Def(node, QStringLiteral("CodeFields"), 0);
@@ -752,7 +752,7 @@ void MxValidationQuery::Open(const XmlElement& node)
 void MxValidationQuery::Save(XmlElement& node)
 {
     MxQuery::Save(node);
-    node.setIntAttribute(QStringLiteral("ValType"), GetValType());
+    node.setIntAttribute(QStringLiteral("ValType"), GetValType().toInt());
     node.setBoolAttribute(QStringLiteral("nev"), GetNev());
     node.setAttribute(QStringLiteral("LengthDev"), FormatFloatSep(QLatin1Char('.'), 0, 4, GetLengthDev()));
     node.setIntAttribute(QStringLiteral("CodeFields"), GetCodeFields());

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <QFlags>
+
 #include "core/nodes/ModelInterfaces.h"
 #include "queries/ExpressionLibrary.h"
 
@@ -149,6 +151,14 @@ public:
 // The kind of a query of the query manager.
 enum class QueryKind { Selection, Validation };
 
+// The checks a validation query makes, kept as the bits of its "ValType".
+enum class ValidationCheck : int {
+    Length = 1,  // the length deviates from the one expected from the weight
+    Codes = 2,   // a code the related support table does not know
+};
+using ValidationChecks = QFlags<ValidationCheck>;
+Q_DECLARE_OPERATORS_FOR_FLAGS(ValidationChecks)
+
 // The checks of a validation query.
 class IValidationQuery
 {
@@ -158,12 +168,11 @@ public:
     virtual std::int32_t GetCodeFieldCount() = 0;
     virtual std::int32_t GetCodeFields() const = 0;
     virtual double GetLengthDev() const = 0;
-    // Bit value 1: length check; 2: code check.
-    virtual int GetValType() const = 0;
+    virtual ValidationChecks GetValType() const = 0;
     virtual bool GetNev() const = 0;
     virtual void SetCodeFields(std::int32_t mask) = 0;
     virtual void SetLengthDev(double percent) = 0;
-    virtual void SetValType(int value) = 0;
+    virtual void SetValType(ValidationChecks checks) = 0;
     virtual void SetNev(bool value) = 0;
 };
 
@@ -194,11 +203,11 @@ public:
     std::int32_t GetCodeFields() const override { return m_codeFields; }
     // The active query's while it is enabled and is another query.
     double GetLengthDev() const override;
-    int GetValType() const override;
+    ValidationChecks GetValType() const override;
     bool GetNev() const override { return m_nev; }
     void SetCodeFields(std::int32_t mask) override { m_codeFields = mask; }
     void SetLengthDev(double percent) override { m_lengthDev = percent; }
-    void SetValType(int value) override { m_valType = value; }
+    void SetValType(ValidationChecks checks) override { m_valType = checks; }
     void SetNev(bool value) override { m_nev = value; }
 
     // The manager's flags, with 2 (the table stays fixed) for a
@@ -207,10 +216,10 @@ public:
     // A Validation query (or a Selection query on the Data table shown
     // with page flag 2) selects, among the records the query's ranges
     // select, those whose length deviates from the length expected from
-    // their weight by at least LengthDev percent (bit value 1 of ValType)
+    // their weight by at least LengthDev percent (ValidationCheck::Length)
     // and those holding a code the related support table does not know
-    // (bit value 2, the fields of CodeFields); with both, records that do
-    // both.  Nev inverts the checks' result.  MarkRedCode is off meanwhile.
+    // (ValidationCheck::Codes, the fields of CodeFields); with both, records
+    // that do both.  Nev inverts the checks' result.  MarkRedCode is off meanwhile.
     bool TestRecord(bool fillRecord, std::int32_t mask, bool flag) override;
     // Forgets the codes checked in an earlier walk.
     void WalkStarted() override;
@@ -228,7 +237,7 @@ private:
 
     QueryKind m_kind;
     std::int32_t m_codeFields = 0;
-    int m_valType = 0;
+    ValidationChecks m_valType;
     double m_lengthDev = 0;
     bool m_nev = false;
     // The last code checked in each field (1..31) and whether it was

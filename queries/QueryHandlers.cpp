@@ -11,11 +11,12 @@
 #include "queries/QueryManager.h"
 #include "queries/RecordWrites.h"
 #include "queries/WalkUi.h"
+#include "core/base/ProcessHooks.h"
 
 TQueryHandlerDialogs& QueryHandlerDialogs()
 {
-    static TQueryHandlerDialogs dialogs;
-    return dialogs;
+    static ProcessHook<TQueryHandlerDialogs> dialogs;
+    return *dialogs;
 }
 
 namespace {

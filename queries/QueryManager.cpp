@@ -3,6 +3,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "queries/QueryHandlers.h"
+#include "core/base/ProcessHooks.h"
 
 MxQueryManager::MxQueryManager(AMxDBManager* dbManager, const XmlElement* element)
     : m_dbManager(dbManager), m_element(element ? element->clone() : nullptr)
@@ -118,8 +119,8 @@ namespace {
 
 MxQueryManager::RecordsExport& RecordsExportHook()
 {
-    static MxQueryManager::RecordsExport exporter;
-    return exporter;
+    static ProcessHook<MxQueryManager::RecordsExport> exporter;
+    return *exporter;
 }
 
 }  // namespace

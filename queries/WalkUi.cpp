@@ -4,13 +4,14 @@
 
 #include "core/base/BusyCursor.h"
 #include "core/base/StatusDisplay.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 WalkUiFactory& InstalledWalkUiFactory()
 {
-    static WalkUiFactory factory;
-    return factory;
+    static ProcessHook<WalkUiFactory> factory;
+    return *factory;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/TBChart.h"
 #include "selectivity/TrabexCommandIds.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -193,8 +194,8 @@ QStringList SelectivityResultLines(const MxSelPlotApp& app)
 namespace {
 CatchProbDiagram::CutLevelDialog& CutLevelDialogHook()
 {
-    static CatchProbDiagram::CutLevelDialog dialog;
-    return dialog;
+    static ProcessHook<CatchProbDiagram::CutLevelDialog> dialog;
+    return *dialog;
 }
 }  // namespace
 

@@ -4,18 +4,17 @@
 
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
-#include "core/files/RecentFiles.h"
 #include "core/ui/QtMessageService.h"
 #include "selectivity/ui/TBMainForm.h"
+#include "selectivity/ui/TrabexServices.h"
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trabex"));
-    // Trabex tells the user when its INI file cannot be read or written.
-    TRecentFileList::SetDefaultErrors(IniErrors::Raise);
     QtMessageService messages;
     MessageService::install(&messages);
+    trabex::TTrabexServices services;
 
     std::unique_ptr<trabex::TfrmTBMainForm> form;
     try {

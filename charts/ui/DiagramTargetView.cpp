@@ -38,6 +38,7 @@
 #include "core/ui/KIVTreeView.h"
 #include "core/ui/Printing.h"
 #include "core/ui/ViewImage.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ const QString kPreparingChart = QStringLiteral(" Preparing chart...");
 
 MxDiagramTargetView::PixelsPerInchSource& PixelsPerInchHook()
 {
-    static MxDiagramTargetView::PixelsPerInchSource source;
-    return source;
+    static ProcessHook<MxDiagramTargetView::PixelsPerInchSource> source;
+    return *source;
 }
 
 // The status line of the analysis a member belongs to; none for a plain

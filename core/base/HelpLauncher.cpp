@@ -6,19 +6,20 @@
 #include <QUrl>
 
 #include "core/base/MessageService.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 HelpLauncherFn& launcher()
 {
-    static HelpLauncherFn fn;
-    return fn;
+    static ProcessHook<HelpLauncherFn> fn;
+    return *fn;
 }
 
 DesktopHandlerFn& desktopHandler()
 {
-    static DesktopHandlerFn fn;
-    return fn;
+    static ProcessHook<DesktopHandlerFn> fn;
+    return *fn;
 }
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <QGuiApplication>
 
 #include "core/base/Error.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 IPlainTextClipboard*& plainTextReplacement()
 {
-    static IPlainTextClipboard* replacement = nullptr;
-    return replacement;
+    static ProcessHook<IPlainTextClipboard*> replacement;
+    return *replacement;
 }
 
 QClipboard* systemClipboardForText()

@@ -1,4 +1,5 @@
 #include "core/base/StartProcess.h"
+#include "core/base/ProcessHooks.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -7,8 +8,8 @@ namespace {
 
 StartProcessFn& hook()
 {
-    static StartProcessFn fn;
-    return fn;
+    static ProcessHook<StartProcessFn> fn;
+    return *fn;
 }
 
 }  // namespace

@@ -11,13 +11,18 @@
 #include "core/base/Error.h"
 #include "core/files/FileUtils.h"
 #include "core/files/IniFile.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 const QString kRecentSection = QStringLiteral("Recent file list");
 const QString kInitialDirSection = QStringLiteral("Initial dir");
 
-IniErrors g_defaultErrors = IniErrors::Ignore;
+IniErrors& DefaultErrorsHook()
+{
+    static ProcessHook<IniErrors> errors{IniErrors::Ignore};
+    return *errors;
+}
 
 // "F" followed by digits.
 bool isFileKey(const QString& key)
@@ -61,12 +66,12 @@ QString ProgramIniFileName()
 
 IniErrors TRecentFileList::DefaultErrors()
 {
-    return g_defaultErrors;
+    return DefaultErrorsHook();
 }
 
 void TRecentFileList::SetDefaultErrors(IniErrors errors)
 {
-    g_defaultErrors = errors;
+    DefaultErrorsHook() = errors;
 }
 
 TRecentFileList::TRecentFileList(QObject* owner, IniErrors errors)

@@ -3,25 +3,20 @@
 #include <array>
 
 #include "core/base/Error.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
 NodeFrameFactory& FactoryOf(PageKey key)
 {
-    static std::array<NodeFrameFactory, PageKeyCount> factories;
-    return factories.at(static_cast<std::size_t>(key));
-}
-
-NodeFrameFactory& PageToComeFrame()
-{
-    static NodeFrameFactory factory;
-    return factory;
+    static ProcessHook<std::array<NodeFrameFactory, PageKeyCount>> factories;
+    return factories->at(static_cast<std::size_t>(key));
 }
 
 NodePropertiesDialog& InstalledNodePropertiesDialog()
 {
-    static NodePropertiesDialog dialog;
-    return dialog;
+    static ProcessHook<NodePropertiesDialog> dialog;
+    return *dialog;
 }
 
 }  // namespace
@@ -36,17 +31,10 @@ bool IsNodeFrameRegistered(PageKey key)
     return static_cast<bool>(FactoryOf(key));
 }
 
-void SetPageToComeFrame(NodeFrameFactory factory)
-{
-    PageToComeFrame() = std::move(factory);
-}
-
 QWidget* CreateRegisteredFrame(PageKey key, QWidget* parent, AVisibleNodeComponentImpl& node)
 {
     if (const NodeFrameFactory& factory = FactoryOf(key))
         return factory(parent, node);
-    if (IsPageToCome(key) && PageToComeFrame())
-        return PageToComeFrame()(parent, node);
     throw MxException(
         QStringLiteral("No widget is registered for the property page '%1'.").arg(PageKeyName(key)));
 }

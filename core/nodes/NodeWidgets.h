@@ -24,8 +24,6 @@ using NodeFrameFactory = std::function<QWidget*(QWidget* parent, AVisibleNodeCom
 // Registers (or, with an empty factory, removes) the factory of a page.
 void RegisterNodeFrame(PageKey key, NodeFrameFactory factory);
 bool IsNodeFrameRegistered(PageKey key);
-// The page that stands in for every page of kPagesToCome.
-void SetPageToComeFrame(NodeFrameFactory factory);
 // The page of that key for the node on Parent: the registered one, else for
 // a page to come the stand-in.  Raises MxException naming the key when
 // neither is there, so that a page nobody registered cannot pass unseen as

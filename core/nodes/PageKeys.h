@@ -10,10 +10,8 @@
 //       RegisterNodeFrame(PageKey::Column, [](QWidget* parent, AVisibleNodeComponentImpl& node) {
 //           return new TfrmColumn(parent, static_cast<MxDBColumn&>(node));
 //       });
-// A key that nodes list before any ui library draws its page stays on
-// kPagesToCome until its page lands: until then the page shows one line
-// saying so.  A test (tests/project/test_page_registration.cpp) checks
-// that every other key is registered and that none on the list is.
+// A test (tests/project/test_page_registration.cpp) checks that the
+// program registers a page for every key.
 
 #include <array>
 #include <initializer_list>
@@ -69,21 +67,8 @@ static_assert(kPageKeyNames.size() == static_cast<std::size_t>(PageKey::LengthWe
 
 inline constexpr int PageKeyCount = static_cast<int>(kPageKeyNames.size());
 
-// The pages that nodes already list but that no ui library draws yet.
-// Each page that lands leaves this list; it is empty once the last one has.
-inline constexpr std::initializer_list<PageKey> kPagesToCome{
-};
-
 inline QString PageKeyName(PageKey key)
 {
     return QString::fromLatin1(kPageKeyNames.at(static_cast<std::size_t>(key)));
 }
 
-constexpr bool IsPageToCome(PageKey key)
-{
-    for (PageKey toCome : kPagesToCome) {
-        if (toCome == key)
-            return true;
-    }
-    return false;
-}

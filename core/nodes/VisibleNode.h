@@ -199,8 +199,9 @@ protected:
     virtual IVisibleNodeOwner* ForwardTarget() const = 0;
 };
 
-// The arguments of a node's creation, in the order of the classic
-// constructor.  Node is the XML element to read (nullptr: a new node).
+// The arguments of a node's creation: its owner, the XML element to read
+// (Node; nullptr makes a new node), its caption, icon and element name, and
+// whether it shows in the project tree.
 // Every member has a default, so designated initializers may leave any out:
 //   {.Owner = this, .Node = &element, .ImageIndex = 32, .XmlTag = "Query"}
 struct TNodeParams

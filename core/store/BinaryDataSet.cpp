@@ -901,7 +901,7 @@ void TBinaryDataSet::DirectInsertRecords(qint64 n)
 void TBinaryDataSet::packDeleted()
 {
     m_directCursor = m_markLow;
-    DataRebuilder rebuilder(*this, true);
+    DataRebuilder rebuilder(*this);
     rebuilder.Execute();
     m_hasMarks = false;
     m_structureChanged = true;
@@ -1196,7 +1196,7 @@ void DataRebuilder::Execute()
 DataColumnRebuilder::DataColumnRebuilder(TBinaryDataSet& dataSet, int insertIndex,
                                          int removeIndex, bool useDefault,
                                          const TFieldDef& newField)
-    : DataRebuilder(dataSet, true),
+    : DataRebuilder(dataSet),
       m_insertIndex(insertIndex),
       m_removeIndex(removeIndex),
       m_useDefault(useDefault),

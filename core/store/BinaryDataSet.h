@@ -371,7 +371,7 @@ private:
 class DataRebuilder
 {
 public:
-    DataRebuilder(TBinaryDataSet& dataSet, bool pack) : m_dataSet(dataSet), m_pack(pack) {}
+    explicit DataRebuilder(TBinaryDataSet& dataSet) : m_dataSet(dataSet) {}
     virtual ~DataRebuilder() = default;
 
     virtual void WriteDescriptors(TBlockWriter& out, const QByteArray& oldDescriptors);
@@ -382,7 +382,6 @@ public:
 
 protected:
     TBinaryDataSet& m_dataSet;
-    bool m_pack;
     std::int32_t m_oldRecordSize = 0;
     std::int32_t m_oldFieldCount = 0;
     std::int32_t m_oldOffset0 = 0;

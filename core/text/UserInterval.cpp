@@ -44,17 +44,3 @@ bool MxUserInterval::Contains(const QString& value) const
         return compareTexts(value, From) >= 0 || compareTexts(value, To) <= 0;
     return compareTexts(From, value) <= 0 && compareTexts(value, To) <= 0;
 }
-
-void FieldMapEntry::Open(const XmlElement& node)
-{
-    MapCode = XmlReadInt32Def(node, QStringLiteral("mapcode"), 0);
-    DefaultValue = XmlReadAttrDef(node, QStringLiteral("defval"), QString());
-    Included = XmlReadBoolDef(node, QStringLiteral("included"), false);
-}
-
-void FieldMapEntry::Save(XmlElement& node)
-{
-    node.setIntAttribute(QStringLiteral("mapcode"), MapCode);
-    node.setAttribute(QStringLiteral("defval"), DefaultValue);
-    node.setBoolAttribute(QStringLiteral("included"), Included);
-}

@@ -25,16 +25,3 @@ public:
     QString To;
     QString Label;
 };
-
-// The text import's mapping of one destination field.  XML attributes
-// "mapcode" (integer), "defval" and "included".
-class FieldMapEntry : public IDataExchange
-{
-public:
-    void Open(const XmlElement& node) override;
-    void Save(XmlElement& node) override;
-
-    int MapCode = 0;
-    QString DefaultValue;
-    bool Included = false;
-};

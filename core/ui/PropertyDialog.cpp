@@ -240,12 +240,6 @@ void InstallNodeWidgets()
     RegisterNodeFrame(PageKey::General, [](QWidget* parent, AVisibleNodeComponentImpl& node) -> QWidget* {
         return new TfrmName(parent, &node);
     });
-    SetPageToComeFrame([](QWidget* parent, AVisibleNodeComponentImpl&) -> QWidget* {
-        auto* line = new QLabel(QStringLiteral("This page is not available in this version."), parent);
-        line->setObjectName(QStringLiteral("lblPageToCome"));
-        line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return line;
-    });
     SetNodePropertiesDialog([](AVisibleNodeComponentImpl& node, bool& anyApplied) {
         return ShowProperties(&node, false, nullptr, QString(), true, false, &anyApplied);
     });

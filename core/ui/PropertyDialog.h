@@ -78,8 +78,7 @@ private:
 bool ShowProperties(QObject* owner, bool defaultOK, QWidget* frame, const QString& caption,
                     bool focusOK, bool closeOnly, bool* anyApplied = nullptr);
 
-// Registers the node model's widgets: the property dialog of nodes, the
-// "General" page (TfrmName) and the page that stands in for pages to come
-// (kPagesToCome): the one line "This page is not available in this
-// version.".  The main window calls it; so do tests that run node commands.
+// Registers the node model's widgets: the property dialog of nodes and the
+// "General" page (TfrmName).  The programs' services call it; so do tests
+// that run node commands.
 void InstallNodeWidgets();

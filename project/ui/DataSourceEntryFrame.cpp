@@ -27,6 +27,7 @@
 #include "project/DataSourceEntryOptions.h"
 #include "project/ui/DataSourceEntryOptionsFrame.h"
 #include "queries/Query.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ constexpr int kButtonRowHeight = 36;
 
 std::function<void()>& BeepHook()
 {
-    static std::function<void()> beep;
-    return beep;
+    static ProcessHook<std::function<void()>> beep;
+    return *beep;
 }
 
 void Beep()

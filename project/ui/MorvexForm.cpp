@@ -249,8 +249,6 @@ TMorvexForm::TMorvexForm(QWidget* parent)
     m_splitter = new QSplitter(Qt::Horizontal, this);
     m_splitter->setHandleWidth(6);
     m_splitter->setChildrenCollapsible(false);
-    InstallNodeWidgets();
-    InstallWalkUi();
     m_tree = new KIVTreeView(nullptr, &m_StandardImages, this);
     m_splitter->addWidget(m_tree);
     m_mdiArea = new QMdiArea;

@@ -127,7 +127,6 @@ void InstallProjectPages()
 
 TMorvexSession& InstallProjectSession(TMorvexForm& form)
 {
-    InstallProjectPages();
     auto session = std::make_unique<TMorvexSession>(std::make_unique<TMorvexShell>(form));
     TMorvexSession& result = *session;
     form.SetProjectSession(std::move(session));

@@ -26,6 +26,6 @@ private:
 // Registers the pages of projects, databases and query connections, and
 // the table view.
 void InstallProjectPages();
-// Gives the main window a project session over a TMorvexShell (and the
-// pages); answers the session, which the window owns.
+// Gives the main window a project session over a TMorvexShell; answers the
+// session, which the window owns.  The pages come with TMorvexServices.
 TMorvexSession& InstallProjectSession(TMorvexForm& form);

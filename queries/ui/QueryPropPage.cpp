@@ -25,6 +25,7 @@
 #include "core/ui/WidgetHelpers.h"
 #include "queries/Query.h"
 #include "queries/TableExpression.h"
+#include "core/base/ProcessHooks.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ constexpr int kReplaceMaxLength = 10000000;
 
 QueryExpressionBuilder& Builder()
 {
-    static QueryExpressionBuilder builder;
-    return builder;
+    static ProcessHook<QueryExpressionBuilder> builder;
+    return *builder;
 }
 
 QFont PageFont(const IMxQuery& query)

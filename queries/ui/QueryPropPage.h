@@ -118,7 +118,6 @@ private:
     QPushButton* m_clear;
     QPushButton* m_textMode;
     QToolButton* m_builder;
-    int m_fixedHeight = 0;
 };
 
 // The builder the page's button opens (the expression builder, once

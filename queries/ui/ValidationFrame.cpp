@@ -22,8 +22,6 @@ constexpr int kValidationHelpContext = 6100;
 // Gear and Mesh of the standard Data table.
 constexpr int kGearFieldNo = 5;
 constexpr int kMeshFieldNo = 6;
-constexpr int kLengthCheck = 1;
-constexpr int kCodeCheck = 2;
 
 }  // namespace
 
@@ -75,9 +73,9 @@ TfrmValidation::TfrmValidation(QWidget* parent, MxValidationQuery& query)
     }
     AMxProjectProperties* properties = ProjectPropertiesOf(table);
     m_checkLength->setEnabled(properties && properties->GetHasLength());
-    const int valType = query.GetValType();
-    m_checkLength->setChecked((valType & kLengthCheck) != 0);
-    m_checkCodes->setChecked((valType & kCodeCheck) != 0);
+    const ValidationChecks checks = query.GetValType();
+    m_checkLength->setChecked(checks.testFlag(ValidationCheck::Length));
+    m_checkCodes->setChecked(checks.testFlag(ValidationCheck::Codes));
     m_limit->setText(GeneralFloatText(query.GetLengthDev(), LocaleSettings::current().decimalSeparator));
     m_negate->setChecked(query.GetNev());
 
@@ -140,12 +138,10 @@ void TfrmValidation::FieldToggled(int row, bool checked)
 
 void TfrmValidation::Apply()
 {
-    int valType = 0;
-    if (m_checkLength->isChecked())
-        valType |= kLengthCheck;
-    if (m_checkCodes->isChecked())
-        valType |= kCodeCheck;
-    m_query.SetValType(valType);
+    ValidationChecks checks;
+    checks.setFlag(ValidationCheck::Length, m_checkLength->isChecked());
+    checks.setFlag(ValidationCheck::Codes, m_checkCodes->isChecked());
+    m_query.SetValType(checks);
     std::uint32_t codeFields = 0;
     for (int row = 0; row < m_fields->count(); ++row) {
         if (m_fields->IsChecked(row))

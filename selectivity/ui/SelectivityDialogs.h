@@ -95,8 +95,8 @@ private:
 };
 
 // Lets the selection-curve diagram ask for the cut level with
-// TFrmCutLevel (through the message service); the window calls it once at
-// start.
+// TFrmCutLevel (through the message service); Trabex's services install it
+// at start.
 void InstallCutLevelDialog();
 
 }  // namespace trabex

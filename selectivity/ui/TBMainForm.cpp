@@ -103,12 +103,6 @@ TfrmTBMainForm::TfrmTBMainForm(QWidget* parent)
     m_actionManager->LoadSetup(QStringLiteral("StdCommandSetup"));
     m_actionManager->BuildBars(this);
 
-    // The property dialog, the chart pages and the view that shows a chart
-    // or diagram as one picture.
-    InstallNodeWidgets();
-    InstallChartPages();
-    InstallDiagramTargetView();
-    InstallCutLevelDialog();
     m_explorePages = new PagedView(this);
     m_resultPages = new PagedView(this);
     m_diagrams = CreateNode<TbDiagrams>({.Owner = this, .AddToTree = false}, this);

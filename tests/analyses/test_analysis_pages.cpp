@@ -259,10 +259,8 @@ TEST(AnalysisPageTest, TheAnalysisListsThePageOnlyWhenChartsAreAllowed)
               "Group and interval");
     EXPECT_EQ(f.number->GetFrameCount(), 1);
     EXPECT_EQ(f.number->GetFrameCaption(0), "Definition and layout");
-    for (PageKey key : {PageKey::CatchAnalysis, PageKey::AnalysisAxis, PageKey::ReportVariable}) {
+    for (PageKey key : {PageKey::CatchAnalysis, PageKey::AnalysisAxis, PageKey::ReportVariable})
         EXPECT_TRUE(IsNodeFrameRegistered(key)) << PageKeyName(key).toStdString();
-        EXPECT_FALSE(IsPageToCome(key));
-    }
     // The property dialogs show the pages; the variable's is titled
     // "variable".
     InstallProjectPages();

@@ -495,7 +495,7 @@ TEST(LengthByGroupCharts, TheChartsOfARunDraw)
     }
 }
 
-// One preset variable as the Part lists it: caption, key after the preset
+// One preset variable of a length analysis: caption, key after the preset
 // adjustments (exclusion kind, unit), and what the preset sets on it.
 struct LengthPresetVariable
 {

@@ -7,6 +7,7 @@
 #include "core/base/Error.h"
 #include "core/files/FileUtils.h"
 #include "core/base/LocaleSettings.h"
+#include "core/text/FieldMapEntry.h"
 #include "core/text/UserInterval.h"
 #include "core/text/Vocabulary.h"
 #include "core/files/Xml.h"

@@ -19,6 +19,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/HelpLauncher.h"
+#include "core/base/ProcessHooks.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/ListItemLayout.h"
 #include "core/nodes/NamedIcons.h"
@@ -457,33 +458,13 @@ TEST(PropertyDialog, PagesRunFromTheLastAndARefusedOkKeepsItOpen)
     queries->Free();
 }
 
-TEST(PropertyDialog, APageToComeShowsOneLineAndAPageNobodyRegisteredRaises)
+// A page that no installed library registered (here the query
+// connection's) is an error that names it.
+TEST(PropertyDialog, APageNobodyRegisteredRaises)
 {
-    if (kPagesToCome.size() == 0)
-        GTEST_SKIP() << "every page has landed";
-    InstallNodeWidgets();
+    ScopedProcessHooks hooks;
     FakeNodeOwner owner;
-    auto* coming = new ListedPagesNode({{"Coming", *kPagesToCome.begin()}});
-    AVisibleNodeComponentImpl::Construct(coming, {.Owner = &owner, .Caption = "Catch"});
-    ASSERT_EQ(coming->GetFrameCount(), 2);
-    EXPECT_EQ(coming->GetFrameCaption(0), "General");
-    EXPECT_EQ(coming->GetFrameCaption(1), "Coming");
-    EXPECT_EQ(coming->GetFrameCaption(2), "");
-    // The page to come is a tab with its line, not a blank one.
-    Messages().expectDialog([&](QDialog& d) {
-        auto& dialog = static_cast<TKIVPropFrame&>(d);
-        EXPECT_EQ(dialog.Pages()->tabText(0), "Coming");
-        auto* line = qobject_cast<QLabel*>(dialog.Frames().value(0));
-        EXPECT_TRUE(line && line->text() == "This page is not available in this version.");
-        return QDialog::Rejected;
-    });
-    EXPECT_FALSE(ShowProperties(coming, true, nullptr, QString(), true, false));
     QWidget sheet;
-    EXPECT_EQ(coming->CreateFrame(&sheet, 2), nullptr);
-    coming->Free();
-
-    // A landed page that no installed library registered (here the query
-    // connection's) is an error that names it.
     RegisterNodeFrame(PageKey::QueryConnection, {});
     auto* query = new ListedPagesNode({{"Query", PageKey::QueryConnection}});
     AVisibleNodeComponentImpl::Construct(query, {.Owner = &owner, .Caption = "Catch"});

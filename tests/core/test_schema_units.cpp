@@ -18,7 +18,8 @@ struct FieldRow
     bool sep, chg, del;
 };
 
-// Transcribed field by field from the schema tables of the design.
+// The seven standard tables, field by field as a new project makes them:
+// type, size, lookup, key, alias, level and the column flags.
 const FieldRow kSchema[] = {
     {0, "Date", 9, 0, 0, "", false, "", 2, true, false, false},
     {0, "Station", 3, 0, 0, "Station.Station Id", false, "", 2, true, true, false},

@@ -28,6 +28,7 @@
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "project/ui/MorvexServices.h"
 
 // A text-mode Selection query on Table (no dialog), connected to it.
 inline MxValidationQuery* ConnectTextQuery(MxDBTable& table, const QString& text)
@@ -123,6 +124,7 @@ protected:
 
     ScopedDataHome dataHome;
     QTemporaryDir dir;
+    TMorvexServices services;
     TMorvexForm form;
     TMorvexSession* session = nullptr;
 

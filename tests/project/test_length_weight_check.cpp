@@ -186,7 +186,7 @@ TEST(LengthWeightCheckPage, ShowsTheRecordAndReplacesTheDeviatingLength)
     EXPECT_EQ(page.RankBox()->currentText(), "10");
     EXPECT_EQ(page.SpeciesRestriction()->text(), "Species <> 0");
     MxValidationQuery& active = ActiveQuery(data);
-    EXPECT_EQ(active.GetValType(), 1);
+    EXPECT_EQ(active.GetValType(), ValidationCheck::Length);
     EXPECT_DOUBLE_EQ(active.GetLengthDev(), 20.0);
     AMxWhereEntry* length = active.GetWhereEntry(data.PredefinedFieldNo(dfLength) - 1);
     EXPECT_EQ(length->GetMin(), "0");
@@ -329,7 +329,7 @@ TEST(LengthWeightCheckPage, CommandsShowThePageAndPutBackWhatItChanged)
         }
         EXPECT_TRUE(handled);
         before.ExpectPutBack();
-        EXPECT_EQ(ActiveQuery(data).GetValType(), 0);
+        EXPECT_EQ(ActiveQuery(data).GetValType(), ValidationChecks());
     }
     MxDBTable::Dialogs() = savedDialogs;
 }

@@ -27,6 +27,7 @@
 #include "core/base/StartProcess.h"
 #include "core/base/WalkState.h"
 #include "core/nodes/CommandIds.h"
+#include "core/nodes/NodeWidgets.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/AppPrinter.h"
 #include "core/ui/TargetProviders.h"
@@ -39,6 +40,7 @@
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "project/ui/MorvexServices.h"
 
 namespace {
 
@@ -139,6 +141,7 @@ struct MainWindow
         return child;
     }
 
+    TMorvexServices services;
     TMorvexForm form;
     FakeSession* session = nullptr;
     QList<int> terminated;
@@ -181,6 +184,25 @@ QStringList ReadLines(const QString& path)
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// The window finds the pages, views and walk display its services
+// installed; making it installs none.
+TEST(MainWindow, TheWindowInstallsNothingItsServicesDoAndTakeBack)
+{
+    EXPECT_FALSE(IsNodeFrameRegistered(PageKey::General));
+    {
+        TMorvexForm form;
+        EXPECT_FALSE(IsNodeFrameRegistered(PageKey::General));
+        EXPECT_FALSE(IsNodeFrameRegistered(PageKey::Database));
+    }
+    {
+        TMorvexServices services;
+        EXPECT_TRUE(IsNodeFrameRegistered(PageKey::General));
+        EXPECT_TRUE(IsNodeFrameRegistered(PageKey::Database));
+    }
+    EXPECT_FALSE(IsNodeFrameRegistered(PageKey::General));
+    EXPECT_FALSE(IsNodeFrameRegistered(PageKey::Database));
 }
 
 TEST(MainWindow, MenuTreeWithoutProject)

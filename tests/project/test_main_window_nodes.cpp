@@ -15,6 +15,7 @@
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "project/ui/MorvexServices.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ protected:
 
 TEST(MainWindowNodes, NodesShowInTheTreeAlsoThroughAForwardingOwner)
 {
+    TMorvexServices services;
     TMorvexForm form;
     KIVTreeView* tree = form.NodeTree();
     ASSERT_NE(tree, nullptr);
@@ -55,6 +57,7 @@ TEST(MainWindowNodes, NodesShowInTheTreeAlsoThroughAForwardingOwner)
 
 TEST(MainWindowNodes, ObjectCommandsGoToTheCurrentWindowsView)
 {
+    TMorvexServices services;
     TMorvexForm form;
     form.show();
     auto* project = CreateNode<TestCollection>({.Owner = &form, .Caption = "Project"});
@@ -97,6 +100,7 @@ TEST(MainWindowNodes, ObjectCommandsGoToTheCurrentWindowsView)
 
 TEST(MainWindowNodes, ANewNodeIsSelectedAndItsPropertiesOpen)
 {
+    TMorvexServices services;
     TMorvexForm form;
     auto* project = CreateNode<TestCollection>({.Owner = &form, .Caption = "Queries"});
     AddTestChild(project, "Catch");

@@ -5,20 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include "analyses/ui/AnalysisInstall.h"
 #include "analyses/ui/AnalysisChartPages.h"
+#include "analyses/ui/AnalysisInstall.h"
 #include "analyses/ui/AnalysisPages.h"
 #include "analyses/ui/MaturityFrame.h"
+#include "core/base/ProcessHooks.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/MorvexShell.h"
 #include "tests/project/QueryTestSupport.h"
 
-// What the program installs at start-up (the main window and the project
-// session) registers every page a node can list, except those still to
-// come, and none of those: a page that landed leaves kPagesToCome.
-TEST(PageRegistration, EveryPageIsRegisteredExceptThePagesToCome)
+// What the program installs at start-up registers every page a node can
+// list.
+TEST(PageRegistration, EveryPageIsRegistered)
 {
+    ScopedProcessHooks hooks;
     InstallNodeWidgets();
     InstallProjectPages();
     InstallLengthAnalysisPages();
@@ -28,10 +29,7 @@ TEST(PageRegistration, EveryPageIsRegisteredExceptThePagesToCome)
     for (int i = 0; i < PageKeyCount; ++i) {
         const auto key = static_cast<PageKey>(i);
         const std::string name = PageKeyName(key).toStdString();
-        if (IsPageToCome(key))
-            EXPECT_FALSE(IsNodeFrameRegistered(key)) << name << " is registered: take it off kPagesToCome";
-        else
-            EXPECT_TRUE(IsNodeFrameRegistered(key)) << name << " is registered by no ui library";
+        EXPECT_TRUE(IsNodeFrameRegistered(key)) << name << " is registered by no ui library";
     }
 }
 

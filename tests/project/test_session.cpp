@@ -15,6 +15,7 @@
 #include "project/ui/MorvexForm.h"
 #include "project/ui/MorvexShell.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "project/ui/MorvexServices.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ protected:
     QFont savedFont = QGuiApplication::font();
     ScopedDataHome dataHome;
     QTemporaryDir dir;
+    TMorvexServices services;
     TMorvexForm form;
     TMorvexSession* session = nullptr;
     QList<int> terminated;

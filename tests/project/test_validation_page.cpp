@@ -89,7 +89,7 @@ TEST(ValidationPage, ChecksGearAndMeshTogetherAndApplies)
         KeepPicture(dialog.grab(), QStringLiteral("validation_page.png"));
         dialog.ApplyAndClose();
     }
-    EXPECT_EQ(query->GetValType(), 3);
+    EXPECT_EQ(query->GetValType(), ValidationCheck::Length | ValidationCheck::Codes);
     MxDBTable& data = *f.Table("Data");
     const auto bit = [&](const char* caption) {
         return std::uint32_t(1) << data.FindColumnByCaption(QString::fromLatin1(caption))->GetField();

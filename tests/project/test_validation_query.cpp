@@ -50,10 +50,10 @@ MxDBTable& NewProjectForChecks(ProjectFixture& f)
     return data;
 }
 
-MxValidationQuery* MakeValidation(ProjectFixture& f, int valType, std::int32_t codeFields = 0)
+MxValidationQuery* MakeValidation(ProjectFixture& f, ValidationChecks checks, std::int32_t codeFields = 0)
 {
     MxValidationQuery* query = MxValidationQuery::Make(&QueryManagerOf(f), QueryKind::Validation, nullptr);
-    query->SetValType(valType);
+    query->SetValType(checks);
     query->SetCodeFields(codeFields);
     return query;
 }
@@ -69,7 +69,7 @@ TEST(ValidationQuery, LengthAgainstTheLengthFromTheWeight)
     // (exactly 20 %), and no coefficients (NaN).
     AppendRecords(data, {"Species", "Number", "Length", "Weight"},
                   {{"5", "1", "30", "12"}, {"5", "1", "30", "13"}, {"5", "1", "30", "12.5"}, {"7", "1", "30", "12"}});
-    MxValidationQuery* query = MakeValidation(f, 1);
+    MxValidationQuery* query = MakeValidation(f, ValidationCheck::Length);
     EXPECT_EQ(query->GetLengthDev(), 20.0);
     AMxProjectProperties* properties = f.Project()->GetProperties();
     properties->SetMarkRedCode(true);
@@ -98,13 +98,13 @@ TEST(ValidationQuery, CodesTheSupportTableDoesNotKnow)
                    {"2", "5", "1", "30", "13"},
                    {"2", "5", "1", "30", "12"},
                    {"1", "7", "1", "30", "12"}});
-    MxValidationQuery* query = MakeValidation(f, 2, Bit(species));
+    MxValidationQuery* query = MakeValidation(f, ValidationCheck::Codes, Bit(species));
     EXPECT_EQ(Selected(*query, data), QList<int>({2}));
     query->SetNev(true);
     EXPECT_EQ(Selected(*query, data), QList<int>({1, 3, 4, 5}));
     // Both checks: the length must deviate AND a code be unknown.
     query->SetNev(false);
-    query->SetValType(3);
+    query->SetValType(ValidationCheck::Length | ValidationCheck::Codes);
     query->SetCodeFields(Bit(station));
     EXPECT_EQ(Selected(*query, data), QList<int>({4}));
 }
@@ -121,10 +121,10 @@ TEST(ValidationQuery, TheCodeCacheIsPerFieldAndPerWalk)
     const int station = FieldNo(data, "Station");
     const int species = FieldNo(data, "Species");
     AppendRecords(data, {"Station", "Species"}, {{"12", "5"}, {"12", "12"}, {"12", "12"}});
-    MxValidationQuery* both = MakeValidation(f, 2, Bit(station) | Bit(species));
+    MxValidationQuery* both = MakeValidation(f, ValidationCheck::Codes, Bit(station) | Bit(species));
     EXPECT_EQ(Selected(*both, data), QList<int>({2, 3}));
 
-    MxValidationQuery* query = MakeValidation(f, 2, Bit(species));
+    MxValidationQuery* query = MakeValidation(f, ValidationCheck::Codes, Bit(species));
     query->SetRecordFrom(2);
     query->SetQueryText(QString());
     data.SetQuery(query);
@@ -138,7 +138,7 @@ TEST(ValidationQuery, XmlOfTheChecks)
 {
     ProjectFixture f;
     f.NewProject();
-    MxValidationQuery* query = MakeValidation(f, 0);
+    MxValidationQuery* query = MakeValidation(f, {});
     query->SetLengthDev(12.5);
     XmlElement element(QStringLiteral("Validation"));
     query->Save(element);
@@ -149,7 +149,7 @@ TEST(ValidationQuery, XmlOfTheChecks)
     MxQueryManager& manager = QueryManagerOf(f);
     auto* active = dynamic_cast<MxValidationQuery*>(manager.ActiveQuery());
     ASSERT_NE(active, nullptr);
-    active->SetValType(3);
+    active->SetValType(ValidationCheck::Length | ValidationCheck::Codes);
     active->SetLengthDev(7);
     manager.SetActiveQueryEnabled(true);
     XmlElement saved(QStringLiteral("Validation"));
@@ -171,7 +171,7 @@ TEST(ValidationQuery, ALengthThatIsNoNumberStopsTheWalk)
     // The Length column computes a text instead of reading its field.
     data.FindColumnByCaption("Length")->SetExpression("'long'");
     ASSERT_EQ((data.GetDataset()->SetRecNo(1), data.FindColumnByCaption("Length")->GetEditText()), "long");
-    MxValidationQuery* query = MakeValidation(f, 1);
+    MxValidationQuery* query = MakeValidation(f, ValidationCheck::Length);
     AMxProjectProperties* properties = f.Project()->GetProperties();
     properties->SetMarkRedCode(true);
     Messages().expect(MsgAnswer::Ok);

@@ -24,7 +24,9 @@
 #include <gtest/gtest.h>
 
 #include "core/base/HelpLauncher.h"
+#include "core/files/RecentFiles.h"
 #include "core/files/Xml.h"
+#include "core/nodes/NodeWidgets.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/View.h"
 #include "core/ui/PropertyDialog.h"
@@ -42,6 +44,7 @@
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
+#include "selectivity/ui/TrabexServices.h"
 
 using namespace trabex;
 
@@ -140,6 +143,7 @@ protected:
         return items;
     }
 
+    TTrabexServices services;
     std::unique_ptr<TfrmTBMainForm> form;
     QList<int> terminated;
 
@@ -147,6 +151,24 @@ private:
     QTemporaryDir m_dir;
     QString m_previous;
 };
+
+// The window finds the pages and views its services installed; making it
+// installs none, so a window made and freed leaves the process as it was.
+TEST(TrabexWindowServices, TheWindowInstallsNothingItsServicesDoAndTakeBack)
+{
+    EXPECT_FALSE(IsNodeFrameRegistered(PageKey::Trend));
+    {
+        auto form = std::make_unique<TfrmTBMainForm>();
+        EXPECT_FALSE(IsNodeFrameRegistered(PageKey::Trend));
+    }
+    {
+        TTrabexServices services;
+        EXPECT_TRUE(IsNodeFrameRegistered(PageKey::Trend));
+        EXPECT_EQ(TRecentFileList::DefaultErrors(), IniErrors::Raise);
+    }
+    EXPECT_FALSE(IsNodeFrameRegistered(PageKey::Trend));
+    EXPECT_EQ(TRecentFileList::DefaultErrors(), IniErrors::Ignore);
+}
 
 TEST_F(TrabexMainWindowTest, StartsWithTheWorkFileOfTheCommandLine)
 {

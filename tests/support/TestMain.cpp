@@ -1,7 +1,8 @@
 // The main of every test program: a GUI application on the offscreen
 // platform, a per-user data folder of its own (no INI file of the real
-// home is read or written), a pinned en_US locale, and a fresh strict
-// message service for every test.
+// home is read or written), and for every test a pinned en_US locale, a
+// fresh strict message service and the process-wide hooks put back as they
+// were when it ends, so that tests pass in any order in one process.
 #include <memory>
 
 #include <QApplication>
@@ -9,16 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "core/base/LocaleSettings.h"
+#include "core/base/ProcessHooks.h"
 #include "tests/support/ScopedDataHome.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
 
-class MessageServiceListener : public testing::EmptyTestEventListener
+class PerTestStateListener : public testing::EmptyTestEventListener
 {
 public:
     void OnTestStart(const testing::TestInfo&) override
     {
+        m_hooks = std::make_unique<ScopedProcessHooks>();
         m_service = std::make_unique<ScriptedMessageService>();
         MessageService::install(m_service.get());
         LocaleSettings::install(LocaleSettings::fromLocale(QLocale(QStringLiteral("en_US"))));
@@ -32,17 +35,18 @@ public:
         if (m_service && MessageService::installed() == m_service.get())
             MessageService::install(nullptr);
         m_service.reset();
+        m_hooks.reset();
     }
 
 private:
+    std::unique_ptr<ScopedProcessHooks> m_hooks;
     std::unique_ptr<ScriptedMessageService> m_service;
 };
 
 }  // namespace
 
-// The sanitizer settings of every test program, however it is started
-// (ctest hands the ENVIRONMENT of gtest_discover_tests on as separate
-// words, so ASAN_OPTIONS never reaches a test that way).  No leak check at
+// The sanitizer settings of every test program, however it is started,
+// so that a run by hand behaves as the one of ctest.  No leak check at
 // exit: the print and platform plugins keep per-thread state to the end,
 // and the leak checker has been seen to crash reading it.  A variable set
 // by hand still wins.
@@ -63,6 +67,6 @@ int main(int argc, char** argv)
     ScopedDataHome dataHome;
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new MessageServiceListener);
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestStateListener);
     return RUN_ALL_TESTS();
 }
