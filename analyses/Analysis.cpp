@@ -280,6 +280,10 @@ MxClosureSettings ClosureSettings(const MxCatchAnalysis& analysis, int axisIndex
     s.FieldPresent = [&analysis, axisIndex](const MxVarId& key) {
         return !analysis.CheckVariableField(axisIndex, key, false);
     };
+    const MxAxisInfo* columns = analysis.Axis(1);
+    const int species = columns ? columns->PredefinedFieldNo(dfSpecies) : 0;
+    s.ShannonPercentBase =
+        MxGroupTable::ShannonPercentBase(axisIndex, species > 0 && columns->GetGroupField() == species);
     return s;
 }
 

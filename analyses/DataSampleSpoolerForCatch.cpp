@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "analyses/Analysis.h"
@@ -18,6 +19,120 @@
 #include "core/text/DateTime.h"
 #include "core/text/StrUtils.h"
 #include "queries/FieldRanges.h"
+#include "queries/FieldSlotMemo.h"
+
+// --- classes by bytes ---------------------------------------------------------
+
+namespace {
+
+size_t MixBytes(quint64 a, quint64 b, int size)
+{
+    quint64 h = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + static_cast<quint64>(size));
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+}
+
+}  // namespace
+
+bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
+{
+    TFieldSlotMemo fieldSlots;
+    fieldSlots.Reset(table);
+    m_dataset = table ? table->GetDataset() : nullptr;
+    m_field = field;
+    m_gearField = gearField;
+    m_last = -1;
+    m_lastKey.clear();
+    m_entries.clear();
+    m_table.assign(64, Slot());
+    m_used = 0;
+    m_long.clear();
+    m_on = m_dataset && field > 0 && fieldSlots.Comparable(field) &&
+           (gearField <= 0 || fieldSlots.Comparable(gearField));
+    return m_on;
+}
+
+bool TClassMemo::appendBytes(int fieldNo)
+{
+    if (fieldNo > m_dataset->FieldCount())
+        return false;
+    const auto size = static_cast<size_t>(m_dataset->FieldDef(fieldNo).DataSize);
+    m_buffer.resize(size);
+    if (!m_dataset->GetFieldData(fieldNo, m_buffer.data()))
+        return false;
+    m_key.append(m_buffer.data(), size);
+    return true;
+}
+
+int TClassMemo::Current(bool& isNew)
+{
+    isNew = false;
+    m_key.clear();
+    if (!appendBytes(m_field) || (m_gearField > 0 && !appendBytes(m_gearField))) {
+        m_last = -1;
+        return -1;
+    }
+    // Records of one sample mostly repeat the bytes of the record before.
+    if (m_last >= 0 && m_key == m_lastKey)
+        return m_last;
+    m_last = find(m_key.data(), m_key.size(), isNew);
+    m_lastKey = m_key;
+    return m_last;
+}
+
+int TClassMemo::find(const char* bytes, size_t size, bool& isNew)
+{
+    if (size > 16) {
+        const auto [it, inserted] = m_long.try_emplace(std::string(bytes, size), static_cast<int>(m_entries.size()));
+        if (inserted) {
+            m_entries.emplace_back();
+            isNew = true;
+        }
+        return it->second;
+    }
+    quint64 parts[2] = {0, 0};
+    std::memcpy(parts, bytes, size);
+    const int n = static_cast<int>(size);
+    size_t mask = m_table.size() - 1;
+    size_t i = MixBytes(parts[0], parts[1], n) & mask;
+    for (; m_table[i].size >= 0; i = (i + 1) & mask) {
+        const Slot& s = m_table[i];
+        if (s.size == n && s.a == parts[0] && s.b == parts[1])
+            return s.entry;
+    }
+    const int entry = static_cast<int>(m_entries.size());
+    m_entries.emplace_back();
+    isNew = true;
+    m_table[i] = Slot{parts[0], parts[1], n, entry};
+    if (++m_used * 2 > m_table.size())
+        grow();
+    return entry;
+}
+
+void TClassMemo::grow()
+{
+    std::vector<Slot> old = std::move(m_table);
+    m_table.assign(old.size() * 2, Slot());
+    const size_t mask = m_table.size() - 1;
+    for (const Slot& s : old) {
+        if (s.size < 0)
+            continue;
+        size_t i = MixBytes(s.a, s.b, s.size) & mask;
+        while (m_table[i].size >= 0)
+            i = (i + 1) & mask;
+        m_table[i] = s;
+    }
+}
+
+void TClassMemo::ClassInserted(int index)
+{
+    for (Entry& e : m_entries) {
+        if (e.classKnown && e.index >= index)
+            ++e.index;
+    }
+}
 
 namespace {
 
@@ -80,7 +195,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
     m_raisingFactor = 1;
-    m_lastKey.clear();
+    m_lastKeyAxis = m_lastKeyClass = -1;
     m_std = m_analysis->GetStd();
     AMxProjectProperties* properties = m_analysis->GetProjectProperties();
     m_hasLength = properties && properties->GetHasLength();
@@ -97,14 +212,29 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_lengthToCm = ShownNumberScale(table, dfLength, &CmFactor);
     m_weightToGram = ShownNumberScale(table, dfWeight, &GramFactor);
 
+    bool condensed = false;
+    for (int i = 0; i < 3; ++i)
+        condensed = condensed || m_analysis->Axis(i)->Grouping().Condensed;
+    const int gearField = m_record->StandardFieldNo(dfGear);
     for (int i = 0; i < 3; ++i) {
         MxAxisInfo* axis = m_analysis->Axis(i);
         AxisWalk& a = m_axes[i];
-        a = AxisWalk();
         a.grouping = axis->Grouping();
+        a.state = MxAxisWalkState();
         a.recordLevel = axis->IsRecordLevelAxis();
+        a.unknown = false;
+        a.key.clear();
         a.groups.clear();
         a.counters.clear();
+        a.sampleCounter = a.sampleClass = -1;
+        // A condensed axis numbers the samples within the opposite class by
+        // its key text.
+        const MxAxisGrouping& g = a.grouping;
+        const int field = condensed ? 0 : g.GroupField;
+        const MxAxisFieldKind kind = m_record->FieldKind(field);
+        const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
+                              m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
+        a.memo.Reset(table, field, meshPair ? gearField : 0);
     }
     for (int x = 0; x < 3; ++x) {
         std::vector<WalkKey>& keys = m_keys[x];
@@ -113,6 +243,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
             WalkKey w;
             w.key = entry.VarId;
             w.axis = x;
+            w.var = m_table->IndexOfVariable(x, w.key);
             w.level = m_analysis->VariableAverageLevel(w.key);
             w.sample = m_analysis->IsSampleVariable(w.key);
             w.sampleOrCount = m_analysis->IsSampleVariableOrCount(w.key);
@@ -141,6 +272,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
                 if (SameVarId(keys[k].key, subtotal)) {
                     w.subtotalOf = static_cast<int>(k);
                     w.subtotalKey = keys[k].key;
+                    w.subtotalVar = keys[k].var;
                     break;
                 }
             }
@@ -176,16 +308,81 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
         const MxAxis& groups = m_table->Axis(axis);
         for (int i = 0; i < groups.Count(); ++i)
             a.groups.insert(groups.Key(i), i);
+        classInserted(axis, index);
     } else {
         a.groups.insert(key, index);
     }
     return index;
 }
 
+void MxDataSampleSpoolerForCatch::classInserted(int axis, int inserted)
+{
+    // The subtotal cells the running sample took, the classes remembered
+    // by bytes and by sample keep naming their classes: those at or after
+    // the new class now lie one place further on.
+    auto shift = [inserted](int& index) {
+        if (index >= inserted)
+            ++index;
+    };
+    for (std::vector<WalkKey>& keys : m_keys) {
+        for (WalkKey& w : keys) {
+            for (Address& a : w.touched)
+                shift(axis == 0 ? a.row : axis == 1 ? a.col : a.page);
+        }
+    }
+    AxisWalk& a = m_axes[axis];
+    a.memo.ClassInserted(inserted);
+    shift(a.sampleClass);
+    if (m_lastKeyAxis == axis)
+        shift(m_lastKeyClass);
+}
+
+QString MxDataSampleSpoolerForCatch::LastKey() const
+{
+    if (m_lastKeyAxis < 0 || !m_table || m_lastKeyClass < 0 ||
+        m_lastKeyClass >= m_table->NumberOfGroups(m_lastKeyAxis))
+        return QString();
+    return m_table->Axis(m_lastKeyAxis).Key(m_lastKeyClass);
+}
+
 int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery)
 {
     AxisWalk& a = m_axes[axis];
     const MxAxisGrouping& g = a.grouping;
+    if (a.memo.On()) {
+        bool isNew = false;
+        const int entry = a.memo.Current(isNew);
+        if (entry >= 0) {
+            if (isNew)
+                a.memo.At(entry).unknown = IsUnknownGroupValue(g, *m_record);
+            a.unknown = a.memo.At(entry).unknown;
+            if ((a.recordLevel && !inQuery) || a.unknown)
+                return -1;
+            if (!a.memo.At(entry).classKnown) {
+                // Made once for these bytes; a class it puts in between
+                // moves the classes the memo knows, not this one.
+                const int index = classOfText(axis, newSample);
+                TClassMemo::Entry& e = a.memo.At(entry);
+                e.index = index;
+                e.classKnown = true;
+            }
+            const int index = a.memo.At(entry).index;
+            if (index >= 0) {
+                m_lastKeyAxis = axis;
+                m_lastKeyClass = index;
+            }
+            return index;
+        }
+    }
+    // One class per sample: its records find it (and keep its key text)
+    // without making the text again.
+    const bool bySample = g.GroupField == 0 && !g.Condensed && g.IntervalKind == MxIntervalKind::None;
+    if (bySample && !newSample && a.sampleCounter == SampleCount() && a.sampleClass >= 0) {
+        a.unknown = false;
+        m_lastKeyAxis = axis;
+        m_lastKeyClass = a.sampleClass;
+        return a.sampleClass;
+    }
     a.unknown = IsUnknownGroupValue(g, *m_record);
     a.key.clear();
     if (g.GroupField < 0)
@@ -197,10 +394,25 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
     if (g.Condensed &&
         (g.GroupField == 1 || (g.GroupField == 0 && !m_axes[OppositeAxis(axis)].recordLevel)))
         return -1;
+    const int index = classOfText(axis, newSample);
+    if (bySample) {
+        a.sampleCounter = SampleCount();
+        a.sampleClass = index;
+    }
+    if (index >= 0) {
+        m_lastKeyAxis = axis;
+        m_lastKeyClass = index;
+    }
+    return index;
+}
+
+int MxDataSampleSpoolerForCatch::classOfText(int axis, bool newSample)
+{
+    AxisWalk& a = m_axes[axis];
+    const MxAxisGrouping& g = a.grouping;
     QString key = AxisClassKey(g, *m_record, a.state);
     if (key.isEmpty())
         return -1;
-    m_lastKey = key;
     a.key = key;
     bool lookUp = true;
     if (g.IntervalKind == MxIntervalKind::None &&
@@ -271,17 +483,17 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
                 // Each sample adds once to the cell of a sample count.
                 if (!inQuery && w.key.Kind == vkFrequency)
                     continue;
-                if (m_table->CellValue(x, c, r, page, w.key) > 0)
+                if (m_table->WalkCellValue(x, w.var, w.sample, c, r, page) > 0)
                     continue;
             } else if (!eligible) {
                 continue;
             }
-            if (!w.sample && !recordPasses(w.key))
+            if (!w.sample && !recordPasses(w))
                 continue;
             double value = recordValueOfType(w.key);
             if (w.baseCheck && value != 0 && recordValueOfType(w.baseKey) == 0)
                 value = 0;
-            m_table->AddValue(x, c, r, page, w.key, value, 7);
+            m_table->AddWalkValue(x, w.var, w.sample, c, r, page, value, 7);
             if (w.subtotal) {
                 const Address address{c, r, page};
                 if (w.touched.empty() || !(w.touched.back() == address))
@@ -313,8 +525,8 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
                 continue;
             for (const Address& a : w.touched) {
                 for (int k = 0; k < 8; ++k) {
-                    m_table->SetCellValue(x, (k & 1) ? -1 : a.col, (k & 2) ? -1 : a.row,
-                                          (k & 4) ? -1 : a.page, w.key, kNaN);
+                    m_table->SetWalkCellValue(x, w.var, w.sample, (k & 1) ? -1 : a.col, (k & 2) ? -1 : a.row,
+                                              (k & 4) ? -1 : a.page, kNaN);
                 }
             }
             w.touched.clear();
@@ -380,13 +592,13 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
     const int flags = auxiliary ? 0 : 7;
     for (const Address& a : cells) {
         double value = applyStatistic(w.key.Statistic, 1,
-                                      m_table->Value(w.axis, a.col, a.row, a.page, w.subtotalKey));
+                                      m_table->WalkCellValue(w.axis, w.subtotalVar, w.sample, a.col, a.row, a.page));
         if (value == 0 && (w.key.Statistic == msMin || w.key.Statistic == msMax) &&
             !m_table->IsAvailable(w.axis, a.col, a.row, a.page, w.subtotalKey))
             value = kNaN;
         if (w.hasExclusion && value == w.exclusionUnknown)
             value = kNaN;
-        m_table->AddValue(w.axis, a.col, a.row, a.page, w.key, value, flags);
+        m_table->AddWalkValue(w.axis, w.var, w.sample, a.col, a.row, a.page, value, flags);
     }
 }
 
@@ -525,8 +737,9 @@ bool MxDataSampleSpoolerForCatch::stageInRange(bool mature)
     return inRange && (!mature || stage >= m_matureStage);
 }
 
-bool MxDataSampleSpoolerForCatch::recordPasses(const MxVarId& key)
+bool MxDataSampleSpoolerForCatch::recordPasses(const WalkKey& w)
 {
+    const MxVarId& key = w.key;
     if (m_emptyCatch)
         return false;
     if (key.Restrictions & vrRankTest) {
@@ -545,12 +758,12 @@ bool MxDataSampleSpoolerForCatch::recordPasses(const MxVarId& key)
         return false;
     if ((key.Restrictions & vrMature) && !stageInRange(true))
         return false;
-    if (key.ExcludeKind != vkNone) {
+    if (w.hasExclusion) {
         MxVarId exclusion = key;
         exclusion.Kind = key.ExcludeKind;
         exclusion.Statistic = msSum;
         exclusion.CalcBy = cbNone;
-        if (rawValue(exclusion.Kind, &exclusion) == unknownValueOf(exclusion))
+        if (rawValue(exclusion.Kind, &exclusion) == w.exclusionUnknown)
             return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QHash>
@@ -9,9 +11,76 @@
 #include "charts/VarId.h"
 #include "queries/DataSpooler.h"
 
+class KIVBinaryDataSet;
 class MxCatchAnalysis;
 class MxGroupTable;
 class TDataRecordAccess;
+
+// The class of a Data record on one analysis axis, remembered by the stored
+// bytes of the fields its class key is made from: the grouping field, and
+// the gear where mesh classes are gear and mesh pairs.  Such a key follows
+// from those bytes alone (the fields' texts do, and the walk's interval
+// origins are fixed once set), so the record walk makes the key text once
+// for each bytes it meets and finds the class of every later record by its
+// bytes, without a text.
+//
+//     TClassMemo memo;
+//     memo.Reset(table, field, gearField);       // per walk
+//     bool isNew = false;
+//     const int n = memo.Current(isNew);         // per record
+//     if (n >= 0 && !memo.At(n).classKnown) ...  // make the key once
+class TClassMemo
+{
+public:
+    struct Entry
+    {
+        bool unknown = false;     // the field holds its column's unknown value
+        bool classKnown = false;  // Index was worked out
+        int index = -1;           // the class; -1 none
+    };
+
+    // Forgets every record.  False, and off, when a field's text does not
+    // follow from its bytes (a calculated column, the record number;
+    // TFieldSlotMemo tells).
+    bool Reset(IMxDBTable* table, int field, int gearField);
+    bool On() const { return m_on; }
+    // The number of the current record's entry; a new one when its bytes
+    // are met for the first time (IsNew then true); -1 when the bytes
+    // cannot be read (the key is then made from the texts).  Numbers stay
+    // valid through the walk; references from At until the next Current.
+    int Current(bool& isNew);
+    Entry& At(int entry) { return m_entries[static_cast<size_t>(entry)]; }
+    // A class put in at Index moves the classes from Index on.
+    void ClassInserted(int index);
+
+private:
+    int find(const char* bytes, size_t size, bool& isNew);
+    void grow();
+    // Appends the current record's bytes of the field to m_key.
+    bool appendBytes(int fieldNo);
+
+    bool m_on = false;
+    int m_field = 0;
+    int m_gearField = 0;
+    KIVBinaryDataSet* m_dataset = nullptr;
+    int m_last = -1;  // the entry of the record before
+    std::string m_lastKey;  // its bytes
+    std::vector<Entry> m_entries;
+    // Keys of up to 16 bytes in an open-addressed table of entry numbers
+    // (at most half full); longer keys in a map.
+    struct Slot
+    {
+        quint64 a = 0, b = 0;
+        int size = -1;  // -1: empty
+        int entry = -1;
+    };
+    std::vector<Slot> m_table;
+    size_t m_used = 0;
+    std::unordered_map<std::string, int> m_long;
+    std::string m_key;
+    std::vector<char> m_buffer;
+};
+
 
 // The record walk of an analysis over the Data table: every record gets a
 // class key on each grouped axis and adds its values to the summary
@@ -30,7 +99,8 @@ public:
     bool ZeroEffortWarned() const { return m_zeroEffortWarned; }
     bool StageQuestionAsked() const { return m_stageQuestionAsked; }
     bool HasLength() const { return m_hasLength; }
-    const QString& LastKey() const { return m_lastKey; }
+    // The class key last formed.
+    QString LastKey() const;
 
     IMxQuery* GetQuery() override;
     qint64 GetSampleMask() override;
@@ -61,6 +131,7 @@ private:
     {
         MxVarId key;
         int axis = 0;
+        int var = -1;              // its place in the table axis' list
         MxWalkLevel level = MxWalkLevel::None;
         bool sample = false;
         bool sampleOrCount = false;
@@ -70,6 +141,7 @@ private:
         MxVarId baseKey;
         int subtotalOf = -1;       // level 2/3: index of its subtotal key on the axis
         MxVarId subtotalKey;
+        int subtotalVar = -1;
         bool hasExclusion = false;
         double exclusionUnknown = 0;
         // The cells a subtotal took in the running basic sample or sample.
@@ -89,16 +161,27 @@ private:
         QHash<QString, int> groups;
         // Condensed: the running number within each opposite class.
         QHash<QString, int> counters;
+        // The class by the bytes of the record's fields (off for a key
+        // that does not follow from them, and while an axis is condensed).
+        TClassMemo memo;
+        // By sample: the class of the sample counter met last.
+        int sampleCounter = -1;
+        int sampleClass = -1;
     };
 
     int lookupGroup(int axis, const QString& key, bool search, bool sorted);
+    // A class inserted at Inserted on an axis moves the classes after it:
+    // every class index the walk keeps follows.
+    void classInserted(int axis, int inserted);
     int classKey(int axis, bool newSample, bool inQuery);
+    // The class of the record's key text (made from its texts); -1 none.
+    int classOfText(int axis, bool newSample);
     void accumulate(int col, int row, int page, bool inQuery);
     void addSubtotals(const WalkKey& w);
     double recordValueOfType(const MxVarId& key);
     double rawValue(int kind, const MxVarId* key = nullptr);
     double applyStatistic(int statistic, double c, double value);
-    bool recordPasses(const MxVarId& key);
+    bool recordPasses(const WalkKey& w);
     double unknownValueOf(const MxVarId& key) const;
     bool stageInRange(bool mature);
     double fieldNumber(int fieldNo) const;
@@ -117,7 +200,8 @@ private:
     // record: taken once per record.
     bool m_numberKnown = false, m_weightKnown = false;
     double m_recordNumber = 0, m_recordWeight = 0;
-    QString m_lastKey;
+    // The class of the key last formed (axis -1: none).
+    int m_lastKeyAxis = -1, m_lastKeyClass = -1;
     int m_std = 0;
     int m_firstStage = 0;
     int m_stageCount = 0;

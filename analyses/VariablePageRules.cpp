@@ -284,10 +284,15 @@ MxVarId BuildVarId(const MxVariablePageValues& v)
         exclude = (v.Kind == vkBiomass || v.Kind == vkRelativeBiomass) ? vkWeight : static_cast<MxVarKind>(v.Kind);
     const qint32 flags = (v.Rank ? vrRankTest : 0) | (v.NumberIsOne ? vrSingleIndividual : 0) |
                          (v.Mature ? vrMature : 0) | (v.Gonadal ? vrStaged : 0);
+    // An empty unit box selects no unit: the key is then the one the
+    // analysis makes for the kind (unit 0), so that the table finds it
+    // where another key is derived from it (a percentage behind Shannon's
+    // index) and does not sum the same values twice.
+    const qint32 unit = v.Unit < 0 ? 0 : v.Unit;
     MxVarId key;
     MakeVarId(static_cast<MxVarKind>(v.Kind), static_cast<MxStatistic>(v.Statistic),
               static_cast<MxCalcBy>(v.CalcBy), flags, v.RankTest, v.RankLevel, exclude, v.Cumulative,
-              v.SumTotals, static_cast<MxPercentBase>(v.PercentBase), v.Unit, nullptr, key);
+              v.SumTotals, static_cast<MxPercentBase>(v.PercentBase), unit, nullptr, key);
     return key;
 }
 

@@ -7,9 +7,9 @@
 // records get Species "0" (an empty catch) and 2 % Mesh "-99" (an unknown
 // mesh), drawn from a second generator of the same seed, so that the
 // other values are those of the file without them.  The survey file holds
-// 50,000 samples of 20 records in Date order over one year (Station 1-50,
-// Gear G1-G5, Mesh 10-80), 40 species codes, Number 1-5, Length 50.0-500.0
-// and Weight 1.0-2000.0.
+// samples of 20 records (50,000 in the file of 1,000,000 records) in Date
+// order over one year (Station 1-50, Gear G1-G5, Mesh 10-80), 40 species
+// codes, Number 1-5, Length 50.0-500.0 and Weight 1.0-2000.0.
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +39,8 @@ inline constexpr int kSurveySampleRecords = 20;
 
 struct TDataBenchProject
 {
-    explicit TDataBenchProject(TDataBenchMarks marks)
+    // Records: the size of the file (the survey's a multiple of 20).
+    explicit TDataBenchProject(TDataBenchMarks marks, qint64 records = kDataBenchRecords)
     {
         project = MxProject::Make(&owner, nullptr, dir.filePath("Bench.mx2"));
         data = project->Database()->DataTable();
@@ -58,13 +59,13 @@ struct TDataBenchProject
         std::mt19937 markRandom(kSeed);
         std::uniform_int_distribution<int> percent(0, 99);
         ds.SetDirectMode(true);
-        ds.DirectInsertRecords(kDataBenchRecords);
+        ds.DirectInsertRecords(records);
         if (marks == TDataBenchMarks::Survey) {
-            WriteSurvey(ds, random);
+            WriteSurvey(ds, random, records / kSurveySampleRecords);
             ds.SetDirectMode(false);
             return;
         }
-        for (qint64 i = 0; i < kDataBenchRecords; ++i) {
+        for (qint64 i = 0; i < records; ++i) {
             ds.DirectGoto(i);
             ds.SetAsFloat(length, std::round(lengths(random) * 10) / 10);
             ds.SetAsFloat(mesh, meshes(random));
@@ -82,7 +83,7 @@ struct TDataBenchProject
     }
 
     // The survey layout over the records inserted (see the file's head).
-    void WriteSurvey(KIVBinaryDataSet& ds, std::mt19937& random)
+    void WriteSurvey(KIVBinaryDataSet& ds, std::mt19937& random, qint64 samples)
     {
         const int date = data->FindColumnByCaption("Date")->GetField();
         const int station = data->FindColumnByCaption("Station")->GetField();
@@ -95,13 +96,13 @@ struct TDataBenchProject
                                  QStringLiteral("G4"), QStringLiteral("G5")};
         constexpr double kFirstDay = 44927;  // 1 January 2023
         qint64 i = 0;
-        for (int s = 0; s < kSurveySamples; ++s) {
+        for (qint64 s = 0; s < samples; ++s) {
             for (int r = 0; r < kSurveySampleRecords; ++r, ++i) {
                 ds.DirectGoto(i);
-                ds.SetAsFloat(date, kFirstDay + std::floor(s * 365.0 / kSurveySamples));
-                ds.SetAsFloat(station, 1 + s % 50);
+                ds.SetAsFloat(date, kFirstDay + std::floor(static_cast<double>(s) * 365.0 / static_cast<double>(samples)));
+                ds.SetAsFloat(station, static_cast<double>(1 + s % 50));
                 ds.SetEditText(gear, gears[(s / 50) % 5]);
-                ds.SetAsFloat(mesh, 10 + (s * 7) % 71);
+                ds.SetAsFloat(mesh, static_cast<double>(10 + (s * 7) % 71));
                 ds.SetEditText(species, QString::number(100 + speciesCodes(random)));
                 ds.SetAsFloat(number, numbers(random));
                 ds.SetAsFloat(length, std::round(lengths(random) * 10) / 10);

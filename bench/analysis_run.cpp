@@ -1,15 +1,32 @@
-// F5 on an analysis over 1,000,000 Data records (50,000 samples of 20):
-// rows Species, columns Date by month, pages Gear, with No, Weight, the
-// mean Length by individuals, # N and # set on the pages axis; from the
-// checks to the end of the recalculation.  Its yardstick in the same run is
-// the plain sample walk of the Data table over the same file, which counts
-// the same samples and keys but accumulates nothing.
+// F5 on an analysis over the survey Data file (samples of 20 records):
+// rows Species, columns Length in classes of 10, pages the number of fish
+// and their mean weight by individuals; from the checks to the end of the
+// recalculation.  Two yardsticks in the same run, on the same rows: the
+// plain sample walk of the Data table over the same file, which counts the
+// same samples and keys but accumulates nothing, and SQLite's GROUP BY of
+// the same classes with the same sums, every result row read.  Before any
+// timing the analysis' cells are checked against SQLite's rows.
 //
-// The two sides are interleaved and repeated; the medians of their
-// processor times, the records per second of the analysis and the ratio
-// are printed at the end.
+// The sides are interleaved and repeated; the medians of their processor
+// times and the ratios are printed at the end.  The run must take at most
+// as long as SQLite's GROUP BY and at most 3 times the plain walk: the
+// program names the target it misses and answers 1.
+//
+// --records=N sizes the file (a multiple of 20; 1,000,000 by default).
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
@@ -22,6 +39,12 @@
 #include "queries/WalkUi.h"
 
 namespace {
+
+constexpr int kLengthClass = 10;
+constexpr double kMaxRunPerSqlite = 1.0;
+constexpr double kMaxRunPerPlainWalk = 3.0;
+
+qint64 g_records = kDataBenchRecords;
 
 // The walk display of a run nobody watches.
 class QuietWalkUi : public IWalkUi
@@ -40,29 +63,156 @@ MxVarId BenchKey(MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy = cbNone
     return v;
 }
 
+// One class of SQLite's GROUP BY: the number of fish and their mean weight.
+struct ClassSums
+{
+    double number = 0;
+    double meanWeight = 0;
+};
+using ClassKey = std::pair<std::string, int>;  // species, length class
+
+// The survey's species, length, number and weight in a SQLite table, and
+// the GROUP BY that classes them as the analysis does.
+class SqliteSurvey
+{
+public:
+    explicit SqliteSurvey(const QString& path)
+    {
+        check(sqlite3_open(QFile::encodeName(path).constData(), &m_db));
+        check(sqlite3_exec(m_db,
+                           "CREATE TABLE data(species TEXT, number INTEGER, length REAL, weight REAL);"
+                           "BEGIN;",
+                           nullptr, nullptr, nullptr));
+        check(sqlite3_prepare_v2(m_db, "INSERT INTO data VALUES(?, ?, ?, ?)", -1, &m_insert, nullptr));
+    }
+    ~SqliteSurvey()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_finalize(m_groupBy);
+        sqlite3_close(m_db);
+    }
+
+    void Insert(const QByteArray& species, int number, double length, double weight)
+    {
+        sqlite3_bind_text(m_insert, 1, species.constData(), static_cast<int>(species.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(m_insert, 2, number);
+        sqlite3_bind_double(m_insert, 3, length);
+        sqlite3_bind_double(m_insert, 4, weight);
+        check(sqlite3_step(m_insert));
+        sqlite3_reset(m_insert);
+    }
+    void Commit()
+    {
+        check(sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr));
+        // Lengths are positive: the integer part and the integer division
+        // floor them as the analysis' fixed intervals do.
+        const std::string sql = "SELECT species, CAST(length AS INTEGER) / " + std::to_string(kLengthClass) +
+                                " * " + std::to_string(kLengthClass) +
+                                " AS class, sum(number), sum(weight) / sum(number)"
+                                " FROM data GROUP BY species, class";
+        check(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_groupBy, nullptr));
+    }
+    // Steps through every row; Classes, when given, gets them.
+    int GroupBy(std::map<ClassKey, ClassSums>* classes = nullptr)
+    {
+        int rows = 0;
+        double sink = 0;
+        int rc = SQLITE_OK;
+        while ((rc = sqlite3_step(m_groupBy)) == SQLITE_ROW) {
+            ++rows;
+            const double number = sqlite3_column_double(m_groupBy, 2);
+            const double mean = sqlite3_column_double(m_groupBy, 3);
+            sink += number + mean;
+            if (classes) {
+                const auto* species = reinterpret_cast<const char*>(sqlite3_column_text(m_groupBy, 0));
+                (*classes)[{species ? species : "", sqlite3_column_int(m_groupBy, 1)}] = {number, mean};
+            }
+        }
+        check(rc);
+        sqlite3_reset(m_groupBy);
+        benchmark::DoNotOptimize(sink);
+        return rows;
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+    }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_groupBy = nullptr;
+};
+
 struct SurveyBench : TDataBenchProject
 {
-    SurveyBench() : TDataBenchProject(TDataBenchMarks::Survey), analysisOwner(project)
+    SurveyBench() : TDataBenchProject(TDataBenchMarks::Survey, g_records), analysisOwner(project)
     {
+        if (data->GetPredefinedColumn(dfLength)->GetConversion() != 1.0)
+            throw std::runtime_error("the Length column shows another unit than it stores");
         analysis = CreateNode<MxCatchAnalysis>({.Owner = &analysisOwner}, &analysisOwner);
         analysis->Axis(0)->SetGroupField(species);
-        analysis->Axis(1)->SetGroupField(data->FindColumnByCaption("Date")->GetField());
-        analysis->Axis(1)->SetTimeInterval(tiMonth);
-        analysis->Axis(2)->SetGroupField(data->FindColumnByCaption("Gear")->GetField());
-        for (const MxVarId& key :
-             {BenchKey(vkIndividuals, msSum), BenchKey(vkWeight, msSum),
-              BenchKey(vkLength, msMean, cbIndividuals), BenchKey(vkSamples, msSum),
-              BenchKey(vkAbsoluteEffort, msSum)})
-            analysis->Axis(2)->AddVariable(key, QString(), false);
+        MxAxisInfo* lengths = analysis->Axis(1);
+        lengths->SetGroupField(length);
+        lengths->SetIntervalKind(MxIntervalKind::Fixed);
+        lengths->SetFixedInterval(kLengthClass);
+        analysis->Axis(2)->AddVariable(countKey, QString(), false);
+        analysis->Axis(2)->AddVariable(meanWeightKey, QString(), false);
+
+        sqlite = std::make_unique<SqliteSurvey>(dir.filePath("survey.sqlite"));
+        KIVBinaryDataSet& ds = *data->GetDataset();
+        ds.SetDirectMode(true);
+        for (qint64 i = 0; i < g_records; ++i) {
+            ds.DirectGoto(i);
+            sqlite->Insert(ds.GetEditText(species).toLatin1(), static_cast<int>(ds.GetAsFloat(number)),
+                           ds.GetAsFloat(length), ds.GetAsFloat(weight));
+        }
+        ds.SetDirectMode(false);
+        sqlite->Commit();
     }
     ~SurveyBench() override
     {
         if (analysis)
             analysis->Free();
+        sqlite.reset();
+    }
+
+    // Empty when the analysis' cells are SQLite's rows; else what differs.
+    std::string Disagreement()
+    {
+        std::map<ClassKey, ClassSums> classes;
+        sqlite->GroupBy(&classes);
+        analysis->RunAnalysis();
+        const MxGroupTable& table = *analysis->GetGroupTable();
+        int cells = 0;
+        for (int r = 0; r < table.NumberOfGroups(0); ++r) {
+            for (int c = 0; c < table.NumberOfGroups(1); ++c) {
+                const double n = table.CellValue(2, c, r, -1, countKey);
+                if (!(n > 0))
+                    continue;
+                ++cells;
+                const ClassKey key{table.Axis(0).Key(r).toStdString(), table.Axis(1).Key(c).toInt()};
+                const auto found = classes.find(key);
+                if (found == classes.end())
+                    return "the analysis has a class SQLite has not: " + key.first + " x " + std::to_string(key.second);
+                const double mean = table.CellValue(2, c, r, -1, meanWeightKey);
+                if (n != found->second.number || std::fabs(mean - found->second.meanWeight) > 1e-9 * mean)
+                    return "the analysis and SQLite differ at " + key.first + " x " + std::to_string(key.second);
+            }
+        }
+        if (cells != static_cast<int>(classes.size()))
+            return "the analysis fills " + std::to_string(cells) + " cells, SQLite gives " +
+                   std::to_string(classes.size()) + " rows";
+        return {};
     }
 
     TStandaloneAnalysisOwner analysisOwner;
     MxCatchAnalysis* analysis = nullptr;
+    const MxVarId countKey = BenchKey(vkIndividuals, msSum);
+    const MxVarId meanWeightKey = BenchKey(vkWeight, msMean, cbIndividuals);
+    std::unique_ptr<SqliteSurvey> sqlite;
 };
 
 SurveyBench& Bench()
@@ -73,13 +223,15 @@ SurveyBench& Bench()
     return static_cast<SurveyBench&>(*slot);
 }
 
+qint64 Samples() { return g_records / kSurveySampleRecords; }
+
 void BM_PlainSampleWalk(benchmark::State& state)
 {
     SurveyBench& b = Bench();
     MxDataSpooler spooler(b.data, false);
     for (auto _ : state)
         spooler.Spool(true);
-    if (spooler.SampleCount() != kSurveySamples)
+    if (spooler.SampleCount() != Samples())
         state.SkipWithError("the plain walk counts another number of samples");
     state.counters["samples"] = spooler.SampleCount();
 }
@@ -90,39 +242,89 @@ void BM_RunAnalysis(benchmark::State& state)
     SurveyBench& b = Bench();
     for (auto _ : state)
         b.analysis->RunAnalysis();
-    if (b.analysis->GetSampleCount() != kSurveySamples)
+    if (b.analysis->GetSampleCount() != Samples())
         state.SkipWithError("the analysis counts another number of samples");
-    const MxGroupTable& table = *b.analysis->GetGroupTable();
-    if (table.NumberOfGroups(0) != 40 || table.NumberOfGroups(1) != 12 || table.NumberOfGroups(2) != 5)
-        state.SkipWithError("the analysis made other classes than 40 species, 12 months, 5 gears");
     state.counters["samples"] = b.analysis->GetSampleCount();
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(kDataBenchRecords),
+    state.counters["records/s"] = benchmark::Counter(static_cast<double>(g_records),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RunAnalysis)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteGroupBy(benchmark::State& state)
+{
+    SurveyBench& b = Bench();
+    b.sqlite->GroupBy();  // the pages in the page cache
+    int rows = 0;
+    for (auto _ : state)
+        rows = b.sqlite->GroupBy();
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_SqliteGroupBy)->Unit(benchmark::kMillisecond);
+
+// Takes --records=N out of the arguments.
+void TakeRecordCount(int& argc, char** argv)
+{
+    const char* flag = "--records=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
+            const long long n = std::atoll(argv[i] + std::strlen(flag));
+            if (n >= kSurveySampleRecords)
+                g_records = n / kSurveySampleRecords * kSurveySampleRecords;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    TakeRecordCount(argc, argv);
+    TDataBenchRun run;
+    run.interleavedRepetitions = 6;
+    run.report = [](const MedianReporter& reporter) {
+        const std::string disagreement = Bench().Disagreement();
+        if (!disagreement.empty()) {
+            std::printf("FAILED: %s\n", disagreement.c_str());
+            return 1;
+        }
+        const auto median = [&](const char* name) {
+            const auto found = reporter.milliseconds.find(name);
+            return found == reporter.milliseconds.end() ? 0.0 : found->second;
+        };
+        const double run = median("BM_RunAnalysis");
+        const double plain = median("BM_PlainSampleWalk");
+        const double sqlite = median("BM_SqliteGroupBy");
+        if (!(run > 0 && plain > 0 && sqlite > 0)) {
+            std::printf("FAILED: a side has no median\n");
+            return 1;
+        }
+        std::printf("medians over %lld records: RunAnalysis %.1f ms (%.0f records/s), plain sample walk %.1f ms, "
+                    "SQLite GROUP BY %.1f ms; RunAnalysis / SQLite %.2f (target <= %.1f), "
+                    "RunAnalysis / plain walk %.2f (target <= %.1f)\n",
+                    static_cast<long long>(g_records), run, static_cast<double>(g_records) / (run / 1000.0), plain,
+                    sqlite, run / sqlite, kMaxRunPerSqlite, run / plain, kMaxRunPerPlainWalk);
+        int rc = 0;
+        if (run / sqlite > kMaxRunPerSqlite) {
+            std::printf("MISSED: the run takes %.2f times SQLite's GROUP BY (at most %.1f)\n", run / sqlite,
+                        kMaxRunPerSqlite);
+            rc = 1;
+        }
+        if (run / plain > kMaxRunPerPlainWalk) {
+            std::printf("MISSED: the run takes %.2f times the plain walk (at most %.1f)\n", run / plain,
+                        kMaxRunPerPlainWalk);
+            rc = 1;
+        }
+        return rc;
+    };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SilentMessageService messages;
-    MessageService::install(&messages);
+    // The walk display is set before the application runs the benchmarks.
     SetWalkUiFactory([](IStatusDisplay*) { return std::make_unique<QuietWalkUi>(); });
-    InitializeInterleaved(argc, argv, 6);
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double run = reporter.milliseconds["BM_RunAnalysis"];
-    const double plain = reporter.milliseconds["BM_PlainSampleWalk"];
-    if (run > 0 && plain > 0)
-        std::printf("medians: RunAnalysis %.1f ms (%.0f records/s), plain sample walk %.1f ms; "
-                    "RunAnalysis / plain walk %.2f\n",
-                    run, kDataBenchRecords / (run / 1000.0), plain, run / plain);
-    benchmark::Shutdown();
-    DataBenchProjectSlot().reset();
+    const int rc = RunDataBenchmarks(argc, argv, run);
     SetWalkUiFactory({});
-    MessageService::install(nullptr);
-    return reporter.failed ? 1 : 0;
+    return rc;
 }

@@ -135,6 +135,13 @@ MxVarId MxGroupTable::SamplesCountVarId()
     return v;
 }
 
+MxPercentBase MxGroupTable::ShannonPercentBase(int axis, bool columnsBySpecies)
+{
+    if (axis != 2)
+        return pbPage;
+    return columnsBySpecies ? pbRow : pbColumn;
+}
+
 IMxAxisInfo* MxGroupTable::axisInfo(int axis) const
 {
     return m_analysis && axis >= 0 && axis < 3 ? m_analysis->GetAxis(axis) : nullptr;
@@ -190,15 +197,43 @@ MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
 {
     if (axis < 0 || axis > 2)
         return MxVariableItem();
-    if (m_analysis && m_analysis->IsSampleVariable(varId)) {
-        if (col != -1 && isRecordLevel(1))
-            col = -1;
-        if (row != -1 && isRecordLevel(0))
-            row = -1;
-        if (page != -1 && isRecordLevel(2))
-            page = -1;
-    }
+    if (m_analysis && m_analysis->IsSampleVariable(varId))
+        toSampleTotals(col, row, page);
     return cellAt(axis, IndexOfVariable(axis, varId), col, row, page);
+}
+
+void MxGroupTable::toSampleTotals(int& col, int& row, int& page) const
+{
+    if (col != -1 && isRecordLevel(1))
+        col = -1;
+    if (row != -1 && isRecordLevel(0))
+        row = -1;
+    if (page != -1 && isRecordLevel(2))
+        page = -1;
+}
+
+MxVariableItem MxGroupTable::walkCell(int axis, int var, bool sample, int col, int row, int page) const
+{
+    if (axis < 0 || axis > 2)
+        return MxVariableItem();
+    if (sample)
+        toSampleTotals(col, row, page);
+    return cellAt(axis, var, col, row, page);
+}
+
+double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int row, int page) const
+{
+    const MxVariableItem cell = walkCell(axis, var, sample, col, row, page);
+    return cell ? cell.Value() : kNaN;
+}
+
+void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page,
+                                    double value)
+{
+    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page)) {
+        cell.Value() = value;
+        cell.SetAvailable();
+    }
 }
 
 double MxGroupTable::CellValue(int axis, int col, int row, int page, const MxVarId& varId) const
@@ -240,11 +275,22 @@ void MxGroupTable::AddValue(int axis, int col, int row, int page, const MxVarId&
     const int var = IndexOfVariable(axis, varId);
     if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return;
+    AddWalkValue(axis, var, m_analysis && m_analysis->IsSampleVariable(varId), col, row, page, value, flags);
+}
+
+void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
+                                int flags)
+{
+    if (std::isnan(value) || axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return;
+    const MxStatistic statistic = m_axes[axis].m_variables[static_cast<size_t>(var)].VarId.Statistic;
+    if (value == 0.0 && statistic != msMin && statistic != msMax)
+        return;
     Lookup l;
     l.axis = axis;
     l.cells = &m_cells[axis][static_cast<size_t>(var)];
-    l.statistic = varId.Statistic;
-    l.sample = m_analysis && m_analysis->IsSampleVariable(varId);
+    l.statistic = statistic;
+    l.sample = sample;
     if (l.sample) {
         for (int i = 0; i < 3; ++i)
             l.recordLevel[i] = isRecordLevel(i);

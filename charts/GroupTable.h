@@ -221,6 +221,15 @@ public:
     // added by AddValue or stored are plain sums).
     double SquaresReference(int axis, const MxVarId& varId) const;
 
+    // The record walk's access: the variable by its place in the axis' list
+    // (IndexOfVariable) and whether the analysis measures it once per
+    // sample (IsSampleVariable), both asked once per walk instead of for
+    // every value.  Otherwise as CellValue, SetCellValue and AddValue.
+    double WalkCellValue(int axis, int var, bool sample, int col, int row, int page) const;
+    void SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page, double value);
+    void AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
+                      int flags);
+
     // --- groups --------------------------------------------------------------
 
     // The index of a group key, the group added when new (Search: look for
@@ -263,6 +272,13 @@ public:
 
     // The samples count that every axis with variables holds.
     static MxVarId SamplesCountVarId();
+    // The base of the # Individuals percentage that Shannon's index of a
+    // variable on Axis is made from: the page on the rows and columns; on
+    // the pages axis each species' share of its row when the columns group
+    // by species, else of its column.  The walk accumulates that
+    // percentage and the table reads it back, so both take the base from
+    // here.
+    static MxPercentBase ShannonPercentBase(int axis, bool columnsBySpecies);
 
 private:
     struct KeyCache
@@ -279,6 +295,9 @@ private:
     MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
     MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
+    MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page) const;
+    // A sample variable's indexes on record-level axes move to the total.
+    void toSampleTotals(int& col, int& row, int& page) const;
     void addValue(const Lookup& l, int col, int row, int page, double value, int flags);
     void addToGroupCell(const Lookup& l, int col, int row, int page, double value, int flags);
 

@@ -379,8 +379,7 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
             break;
         case vkShannon: {
             MxVarId percent = kindRelated(v, vkIndividuals, msPercent, cbNone);
-            if (axis == 2)
-                percent.PercentBase = groupsByStandardField(1, dfSpecies) ? pbRow : pbColumn;
+            percent.PercentBase = ShannonPercentBase(axis, groupsByStandardField(1, dfSpecies));
             value = ShannonTerm(CellValue(axis, col, row, page, percent));
             break;
         }

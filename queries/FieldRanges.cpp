@@ -1,9 +1,11 @@
 #include "queries/FieldRanges.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/nodes/ModelInterfaces.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/StrUtils.h"
 #include "queries/Query.h"
@@ -18,7 +20,9 @@ MxFieldRangeEntry::MxFieldRangeEntry(MxFieldRanges& owner, IMxDBTable* table, in
 
 void MxFieldRangeEntry::Widen(const QString& text)
 {
-    const QChar list(QLatin1Char(','));
+    // Lists such as "GN,50" compare element by element; a number in a
+    // locale that writes a decimal comma is one element.
+    const QChar list = m_numberTexts ? QChar() : QChar(QLatin1Char(','));
     if (m_min.isEmpty() || NaturalCompare(text, m_min, list) < 0)
         m_min = text;
     if (m_max.isEmpty() || NaturalCompare(m_max, text, list) < 0)
@@ -128,6 +132,18 @@ void MxFieldRanges::Reset()
     m_lastTexts.resize(m_entries.size());
     m_slots.Reset(m_table);
     m_seen.assign(m_entries.size(), {});
+    m_numbers.assign(m_entries.size(), {});
+    for (int i = 0; i < count; ++i) {
+        const int fieldNo = i + 1;
+        const TFieldDef& def = dataset->FieldDef(fieldNo);
+        IMxDBColumn* column = m_table->GetColumnByFieldNo(fieldNo);
+        // A stored number is shown as its number times the column's
+        // conversion: a positive one keeps the order of the numbers.
+        const bool number = m_slots.Comparable(fieldNo) && IsNumericFieldType(def.DataType) &&
+                            def.DataType != ftBoolean && (!column || column->GetConversion() > 0);
+        m_numbers[static_cast<size_t>(i)].on = number;
+        m_entries[static_cast<size_t>(i)]->SetNumberTexts(number);
+    }
 }
 
 void MxFieldRanges::ForgetValues(int index)
@@ -136,6 +152,7 @@ void MxFieldRanges::ForgetValues(int index)
         return;
     m_lastTexts[static_cast<size_t>(index)].clear();
     m_seen[static_cast<size_t>(index)].Clear();
+    m_numbers[static_cast<size_t>(index)].known = false;
     // The next record's bytes of the field count as new.
     m_slots.Reset(m_table);
 }
@@ -211,26 +228,43 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
 {
     if (!m_table)
         return;
+    KIVBinaryDataSet* dataset = m_table->GetDataset();
     for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
         if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) == 0)
             continue;
         const int fieldNo = i + 1;
-        if (m_slots.Comparable(fieldNo) &&
-            (m_slots.Unchanged(fieldNo) ||
-             m_seen[static_cast<size_t>(i)].SeenOrTake(m_slots.Bytes(fieldNo), kSeenLimit)))
-            continue;
+        const auto at = static_cast<size_t>(i);
+        NumberBounds& bounds = m_numbers[at];
+        double number = 0;
+        if (m_slots.Comparable(fieldNo)) {
+            if (m_slots.Unchanged(fieldNo))
+                continue;
+            if (bounds.on) {
+                number = dataset->GetAsFloat(fieldNo);
+                // Within the numbers taken: its text lies within the texts.
+                if (bounds.known && number >= bounds.low && number <= bounds.high)
+                    continue;
+            }
+            if (m_seen[at].SeenOrTake(m_slots.Bytes(fieldNo), kSeenLimit))
+                continue;
+        }
         const QString text = FieldEditText(*m_table, fieldNo);
         if (text.isEmpty())
             continue;
-        if (static_cast<size_t>(i) < m_lastTexts.size()) {
-            if (text == m_lastTexts[static_cast<size_t>(i)])
+        if (at < m_lastTexts.size()) {
+            if (text == m_lastTexts[at])
                 continue;
-            m_lastTexts[static_cast<size_t>(i)] = text;
+            m_lastTexts[at] = text;
         }
         IMxDBColumn* column = m_table->GetColumnByFieldNo(fieldNo);
         if (column && text == column->GetDefaultValue())
             continue;
-        m_entries[static_cast<size_t>(i)]->Widen(text);
+        m_entries[at]->Widen(text);
+        if (bounds.on && std::isfinite(number)) {
+            bounds.low = bounds.known ? std::min(bounds.low, number) : number;
+            bounds.high = bounds.known ? std::max(bounds.high, number) : number;
+            bounds.known = true;
+        }
     }
 }
 

@@ -73,6 +73,9 @@ public:
 
     // Takes Text into the range.
     void Widen(const QString& text);
+    // The texts of a numeric field are compared as numbers only (a
+    // decimal comma is no list separator).
+    void SetNumberTexts(bool on) { m_numberTexts = on; }
 
 private:
     AMxWhereEntry* QueryEntry() const;
@@ -85,6 +88,7 @@ private:
     int m_index;
     QString m_min;
     QString m_max;
+    bool m_numberTexts = false;
 };
 
 class MxFieldRanges : public AMxFieldRanges
@@ -128,6 +132,16 @@ private:
         bool SeenOrTake(std::string_view bytes, qsizetype limit);
     };
     std::vector<SeenValues> m_seen;
+    // Fields whose texts are their numbers (in the same order): a value
+    // within the lowest and highest number an entry took widens nothing,
+    // and is passed without its text.
+    struct NumberBounds
+    {
+        bool on = false;
+        bool known = false;
+        double low = 0, high = 0;
+    };
+    std::vector<NumberBounds> m_numbers;
 };
 
 // The ranges a data spooler keeps over Table.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/analyses/AnalysisFixture.h"
 
 namespace {
@@ -218,4 +220,48 @@ TEST(AnalysisRun, AClassPutInBetweenMovesTheClassesAfterIt)
     EXPECT_DOUBLE_EQ(f.Cell(no, "", "2"), 5);
     EXPECT_DOUBLE_EQ(f.Cell(no, "", "3"), 7);
     ExpectClassesWhereThePlainSearchFindsThem(*a);
+}
+
+// A record's class is that of the text its value shows, also where the walk
+// finds the class of a value it met before without making the text again,
+// in every locale.  Lengths in classes of 50: the first record's
+// 199.99999999999997 shows as "200" (15 digits) and falls into class 200,
+// not 150 where its integer part would put it; the second's 249.95 (shown
+// with the locale's separator) into 200; record 7's 198 into 150.
+// Individuals by hand: 200: records 1, 2 (1 + 2); 150: record 7 (4); 250:
+// record 4 (1); 100: records 3, 5, 8 (3 + 2 + 6); 300: record 9 (1).
+TEST(AnalysisRun, AClassIsThatOfTheTextTheValueShows)
+{
+    for (const char* locale : {"", "en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        SurveyFixture f;
+        KIVBinaryDataSet& ds = *f.data->GetDataset();
+        ds.First();
+        for (double length : {199.99999999999997, 249.95}) {
+            ds.Edit();
+            ds.SetAsFloat(f.Field("Length"), length);
+            ds.Post();
+            ds.MoveBy(1);
+        }
+        const std::unique_ptr<ScopedLocaleSettings> pin =
+            *locale ? std::make_unique<ScopedLocaleSettings>(QString::fromLatin1(locale))
+                    : std::make_unique<ScopedLocaleSettings>(LocaleSettings{});
+        MxCatchAnalysis* a = f.NewAnalysis();
+        a->Axis(0)->SetGroupField(f.Field("Length"));
+        a->Axis(0)->SetIntervalKind(MxIntervalKind::Fixed);
+        a->Axis(0)->SetFixedInterval(50);
+        a->Axis(1)->SetGroupField(f.Field("Species"));
+        const MxVarId no = Key(vkIndividuals, msSum);
+        a->Axis(2)->AddVariable(no, QString(), false);
+        // Twice: the second run meets every value as the first did.
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            a->RunAnalysis();
+            const struct { const char* row; double no; } cases[] = {
+                {"200", 3}, {"150", 4}, {"250", 1}, {"100", 11}, {"300", 1}, {"", 20}};
+            for (const auto& c : cases)
+                EXPECT_DOUBLE_EQ(f.Cell(no, c.row, ""), c.no) << c.row;
+            ExpectClassesWhereThePlainSearchFindsThem(*a);
+        }
+    }
 }

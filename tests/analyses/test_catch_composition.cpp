@@ -11,6 +11,8 @@
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/ChartCollections.h"
 #include "analyses/IRIAnalysis.h"
+#include "analyses/MacroAnalysis.h"
+#include "analyses/VariablePageRules.h"
 #include "charts/DiagramTargetPlot.h"
 #include "charts/MetaSeries.h"
 #include "charts/SeriesId.h"
@@ -165,6 +167,82 @@ TEST(CatchComposition, TheFigureLeavesOutWhatTheUserRemoved)
     EXPECT_FALSE(x->GetScaleCategories());
     EXPECT_EQ(chart->AnalysisAxis(ChartAxisIndex::Y)->GetSeriesList().size(), 1);
     EXPECT_TRUE(chart->AnalysisAxis(ChartAxisIndex::SecondY)->GetSeriesList().isEmpty());
+}
+
+// Shannon's index and the relative evenness on the pages axis, one year
+// per class: 10, 20 and 30 fish of species 1, 2 and 3 in 2003 (two
+// samples), 5 and 5 fish of species 1 and 2 in 2004.  Each species' share
+// is of its year, whichever axis the years take.  R:
+//   p<-c(10,20,30)/60; -p*log(p); H<- -sum(p*log(p)); H; H/log(3)
+//   q<-c(5,5)/10; -q*log(q); -sum(q*log(q)); -sum(q*log(q))/log(2)
+TEST(CatchComposition, DiversityOnThePagesAxisByYear)
+{
+    struct Year
+    {
+        const char* year;
+        double terms[3];  // species 1, 2, 3; NaN: not caught
+        double shannon, evenness;
+    };
+    const double na = std::nan("");
+    const Year years[] = {{"2003", {0.2986265782, 0.3662040962, 0.3465735903}, 1.011404265, 0.9206198357},
+                          {"2004", {0.3465735903, 0.3465735903, na}, 0.6931471806, 1}};
+    for (bool speciesOnColumns : {false, true}) {
+        SCOPED_TRACE(speciesOnColumns ? "species on the columns" : "species on the rows");
+        PresetFixture f;
+        f.AddCatch({{"1", "1", "6", "100", "1", "2003-05-01"},
+                    {"1", "3", "30", "100", "1", "2003-05-01"},
+                    {"1", "2", "20", "100", "1", "2003-05-01"},
+                    {"2", "1", "4", "100", "1", "2003-06-01"},
+                    {"3", "2", "5", "100", "1", "2004-05-01"},
+                    {"3", "1", "5", "100", "1", "2004-05-01"}});
+        MxCatchAnalysis* a = f.New<MxCatchAnalysis>();
+        const int speciesAxis = speciesOnColumns ? 1 : 0;
+        a->Axis(speciesAxis)->SetGroupField(f.Field("Species"));
+        a->Axis(1 - speciesAxis)->SetGroupField(f.Field("Date"));
+        a->Axis(1 - speciesAxis)->SetTimeInterval(tiYear);
+        const MxVarId shannon = PresetVariableKey(vkShannon, msSum, cbNone, 0, 0, 0, 0);
+        const MxVarId evenness = PresetVariableKey(vkEvenness, msSum, cbNone, 0, 0, 0, 0);
+        a->Axis(2)->AddVariable(shannon, QString(), false);
+        a->Axis(2)->AddVariable(evenness, QString(), false);
+        // The same shares added by hand through the variable page.
+        MxVariablePageValues page;
+        page.Kind = vkIndividuals;
+        page.Statistic = msPercent;
+        page.PercentBase = speciesOnColumns ? pbRow : pbColumn;
+        const MxVarId share = BuildVarId(page);
+        a->Axis(2)->AddVariable(share, QString(), false);
+        a->RunAnalysis();
+        const MxGroupTable& t = f.Summary();
+        // The hand-added shares are those the index is made from, not a
+        // second sum of the same numbers.
+        int shares = 0;
+        for (const MxVarIdObj& v : t.Axis(2).Variables())
+            shares += v.VarId.Kind == vkIndividuals && v.VarId.Statistic == msPercent;
+        EXPECT_EQ(shares, 1);
+        const int yearAxis = 1 - speciesAxis;
+        ASSERT_EQ(t.Axis(yearAxis).Count(), 2);
+        // The cell at a species (-1 the total) and a year class.
+        auto cell = [&](const MxVarId& key, int species, int year) {
+            const int row = speciesOnColumns ? year : species;
+            const int col = speciesOnColumns ? species : year;
+            return t.CellValue(2, col, row, -1, key);
+        };
+        for (int y = 0; y < 2; ++y) {
+            SCOPED_TRACE(years[y].year);
+            ASSERT_EQ(t.Axis(yearAxis).Key(y), QLatin1String(years[y].year));
+            for (int s = 0; s < 3; ++s) {
+                if (std::isnan(years[y].terms[s]))
+                    continue;
+                ASSERT_EQ(t.Axis(speciesAxis).Key(s), QString::number(s + 1));
+                EXPECT_NEAR(cell(shannon, s, y), years[y].terms[s], 1e-9) << "species " << s + 1;
+                // -p ln p of the hand-added share p: the same shares.
+                const double p = cell(share, s, y) / 100;
+                EXPECT_NEAR(-p * std::log(p), years[y].terms[s], 1e-9) << "species " << s + 1;
+            }
+            EXPECT_NEAR(cell(shannon, -1, y), years[y].shannon, 1e-9);
+            EXPECT_NEAR(cell(evenness, -1, y), years[y].evenness, 1e-9);
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <QImage>
 
@@ -28,8 +30,12 @@ public:
     // catching 10, 30 and 8 fish of species 1 weighing 10, 30 and 8 kg;
     // with Second, species 2 in the same samples (4, 2, 6 fish of 1, 2,
     // 3 kg).
-    explicit RatesFixture(bool second = false)
+    // Without WithCatch the test adds its own records.
+    explicit RatesFixture(bool second = false, bool withCatch = true)
     {
+        Project()->Database()->GetDataSourceTable()->SetEffortExpression(0, QStringLiteral("Field('Duration')"));
+        if (!withCatch)
+            return;
         QList<QStringList> rows = {{"1", "1", "10", "10000", "1", "2004-01-15"},
                                    {"2", "1", "30", "30000", "2", "2004-03-15"},
                                    {"3", "1", "8", "8000", "1", "2004-05-15"}};
@@ -39,7 +45,6 @@ public:
             rows.insert(1, {"1", "2", "4", "1000", "1", "2004-01-15"});
         }
         AddCatch(rows);
-        Project()->Database()->GetDataSourceTable()->SetEffortExpression(0, QStringLiteral("Field('Duration')"));
     }
     QStringList ChartCaptions() const { return Captions(analysis->GetChartManager()); }
     QStringList DiagramCaptions() const { return Captions(analysis->GetDiagramManager()); }
@@ -220,6 +225,123 @@ TEST(PresetDefaultCharts, CaptionsNameThePageWhenThereAreSeveral)
     EXPECT_TRUE(charts.contains(QStringLiteral("IRI: ") + a->GetPageCaption(0)));
     for (const QString& caption : f.DiagramCaptions())
         EXPECT_TRUE(caption.startsWith(QStringLiteral("IRI: ")) && caption.endsWith(QStringLiteral(" diagram")));
+}
+
+// Species met out of key order within one sample: sample 1 (one set)
+// catches 3 fish of species 3 and then 1 of species 2, sample 2 (two
+// sets) 2 fish of species 1 and then 4 of species 3.  A class put in
+// front of the classes a sample took must not move that sample's catch.
+// Rates by hand, fish per set of the samples in the cell (a species a
+// sample did not catch counts 0 with the sample's sets):
+//   sample 1: species 2 1/1 = 1, species 3 3/1 = 3, all 4/1 = 4
+//   sample 2: species 1 2/2 = 1, species 3 4/2 = 2, all 6/2 = 3
+//   species 1 2/(1+2) = 2/3, species 2 1/3, species 3 (3+4)/3 = 7/3,
+//   all (1+3+2+4)/3 = 10/3.
+class OutOfOrderRates : public RatesFixture
+{
+public:
+    OutOfOrderRates() : RatesFixture(false, false)
+    {
+        AddCatch({{"1", "3", "3", "3000", "1"}, {"1", "2", "1", "1000", "1"},
+                  {"2", "1", "2", "2000", "2"}, {"2", "3", "4", "4000", "2"}});
+    }
+    // Nullptr groups by sample.
+    void GroupBy(int axis, const char* caption)
+    {
+        const int field = caption ? Field(caption) : 0;
+        analysis->Axis(axis)->SetGroupField(field);
+        analysis->Axis(axis)->SetGroupId(field > 0 ? data->GetColumnIdAt(field - 1) : 0);
+    }
+    // The cell of a variable of the axis at the classes with those keys
+    // ("" the total).
+    double Rate(int axis, const MxVarId& key, const QString& row, const QString& col) const
+    {
+        const int c = axis == 1 ? -1 : ClassOf(1, col);
+        const int r = axis == 0 ? -1 : ClassOf(0, row);
+        return analysis->ConvertToVariableUnit(Summary().CellValue(axis, c, r, -1, key), key);
+    }
+    // -1 for "" (the total), -2 when the axis has no such class.
+    int ClassOf(int axis, const QString& key) const
+    {
+        const MxAxis& a = Summary().Axis(axis);
+        for (int i = 0; !key.isEmpty() && i < a.Count(); ++i)
+            if (a.Key(i) == key)
+                return i;
+        return key.isEmpty() ? -1 : -2;
+    }
+};
+
+TEST(CatchRates, ClassesOutOfKeyOrderWithinASampleKeepTheirCatch)
+{
+    struct Cell
+    {
+        QString row, col;
+        double rate;
+    };
+    const std::vector<Cell> bySampleAndSpecies = {
+        {"1", "2", 1}, {"1", "3", 3},       {"2", "1", 1},       {"2", "3", 2},       {"1", "", 4},
+        {"2", "", 3},  {"", "1", 2.0 / 3}, {"", "2", 1.0 / 3}, {"", "3", 7.0 / 3}, {"", "", 10.0 / 3}};
+    std::vector<Cell> bySpeciesAndSample, speciesColumns;
+    for (const Cell& c : bySampleAndSpecies) {
+        bySpeciesAndSample.push_back({c.col, c.row, c.rate});
+        if (c.row.isEmpty())
+            speciesColumns.push_back(c);
+    }
+    std::vector<Cell> speciesRows;
+    for (const Cell& c : speciesColumns)
+        speciesRows.push_back({c.col, QString(), c.rate});
+
+    const MxVarId perSet = PresetVariableKey(vkIndividuals, msMean, cbEffort, 0, 0, 0, 0);
+    struct Case
+    {
+        const char* name;
+        int kind;
+        // Lays the kind out and answers the axis that holds the rate.
+        std::function<int(OutOfOrderRates&)> layout;
+        std::vector<Cell> cells;
+    };
+    const std::vector<Case> cases = {
+        {"kind 2, species on the rows", 2, [](OutOfOrderRates&) { return 1; }, speciesRows},
+        {"kind 2, species on the columns", 2,
+         [&](OutOfOrderRates& f) {
+             f.GroupBy(0, nullptr);
+             f.GroupBy(1, "Species");
+             f.analysis->Axis(0)->AddVariable(perSet, QString(), false);
+             return 0;
+         },
+         speciesColumns},
+        {"kind 3, species on the columns", 3, [](OutOfOrderRates&) { return 2; }, bySampleAndSpecies},
+        {"kind 3, species on the rows", 3,
+         [](OutOfOrderRates& f) {
+             f.GroupBy(0, "Species");
+             f.GroupBy(1, nullptr);
+             return 2;
+         },
+         bySpeciesAndSample},
+        // One two-month class of dates on the rows.
+        {"kind 4, species on the columns", 4,
+         [](OutOfOrderRates& f) {
+             f.GroupBy(1, "Species");
+             return 2;
+         },
+         speciesColumns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutOfOrderRates f;
+        switch (c.kind) {
+        case 2: f.New<MxCPUEBySpeciesAnalysis>(); break;
+        case 3: f.New<MxCPUEBySampleAnalysis>(); break;
+        default: f.New<MxCPUEByTimeAnalysis>(); break;
+        }
+        const int axis = c.layout(f);
+        f.analysis->RunAnalysis();
+        // Kind 3's rate is in kilograms: the weights are the numbers.
+        const MxVarId rate = c.kind == 3 ? f.analysis->Axis(2)->Variable(0)->VarId() : perSet;
+        for (const Cell& cell : c.cells)
+            EXPECT_NEAR(f.Rate(axis, rate, cell.row, cell.col), cell.rate, 1e-9)
+                << "[" << cell.row.toStdString() << ", " << cell.col.toStdString() << "]";
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "core/base/LocaleSettings.h"
 #include "queries/FieldRanges.h"
 #include "tests/project/QueryTestSupport.h"
@@ -198,4 +200,33 @@ TEST(FieldRanges, ManyRepeatedValuesKeepTheirBounds)
     AppendRecords(*notes, {"N"}, rows);
     std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
     EXPECT_EQ(EntryOfField(*ranges, *notes, "N")->GetRangeText(), "5_207");
+}
+
+// Weights of 12.5, 12.25 and 3 range from 3 to 12.5 in every locale: where
+// the decimal separator is a comma a number is no list of two.
+TEST(FieldRanges, NumbersRangeByTheirValueInEveryLocale)
+{
+    struct LocaleCase
+    {
+        const char* locale;  // "" the C locale
+        QStringList weights;
+        const char* display;
+    };
+    const LocaleCase cases[] = {
+        {"", {"12.5", "12.25", "3"}, "3 to 12.5"},
+        {"en_US", {"12.5", "12.25", "3"}, "3 to 12.5"},
+        {"de_DE", {"12,5", "12,25", "3"}, "3 to 12,5"},
+    };
+    for (const LocaleCase& c : cases) {
+        SCOPED_TRACE(c.locale);
+        std::unique_ptr<ScopedLocaleSettings> pin =
+            *c.locale ? std::make_unique<ScopedLocaleSettings>(QString::fromLatin1(c.locale))
+                      : std::make_unique<ScopedLocaleSettings>(LocaleSettings{});
+        ProjectFixture f;
+        f.NewProject();
+        MxDBTable* data = f.Table("Data");
+        AppendByFieldName(*data, {"Weight"}, {{c.weights[0]}, {c.weights[1]}, {c.weights[2]}});
+        std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*data);
+        EXPECT_EQ(EntryOfField(*ranges, *data, "Weight")->GetDisplayText(false), c.display);
+    }
 }
