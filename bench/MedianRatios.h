@@ -10,22 +10,25 @@
 
 #include <benchmark/benchmark.h>
 
-// Keeps the median processor time of every benchmark, and whether one
-// failed.
+// Keeps the median processor time and the median wall-clock (or manual)
+// time of every benchmark, and whether one failed.
 class MedianReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 milliseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                realMilliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
             if (run.error_occurred)
                 failed = true;
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> milliseconds;
+    std::map<std::string, double> realMilliseconds;
     bool failed = false;
 };
 

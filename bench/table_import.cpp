@@ -1,22 +1,44 @@
-// Text import against what it must not fall far behind.
+// Text import against what it must not fall behind.
 //
-// Append: 100,000 TAB lines of the Data table's fields appended to an empty
-// Data table by the import, and by a hand loop in the same run that splits
-// the same bytes, converts the same fields and appends through the data set
-// (the import should reach at least a third of the hand loop's records per
-// second: hand time / import time >= 0.33).
+// Append: 1,000,000 TAB lines of the Data table's fields (MORVEX_IMPORT_LINES
+// sets another count) appended to an empty Data table by the import; the
+// same file through the `sqlite3` program's .import into a table of as many
+// columns, run as a child of this benchmark; and a hand loop that reads the
+// same bytes, converts each field once by its type and appends the values
+// through the data set.
 //
 // Insert: 10,000 lines, 100 of them failing, inserted after record 1 of a
-// 100,000-record Data table, against one copy of that table file (the
-// import should take at most 4 copies: a fixed number of file rewrites,
-// never one per record).
+// 100,000-record Data table, against one copy of that table file.
+//
+// Targets, each checked on the medians of the interleaved repetitions; the
+// program exits 1 and names the target it missed:
+//   - import time / sqlite3 .import time (wall clock) at most 1.0;
+//   - the import's peak memory above what the process held when it started
+//     at most 32 MB, whatever the size of the file (a window of the file is
+//     read at a time, never the file);
+//   - import speed / hand loop speed (processor time) at least 0.33;
+//   - insert time / one table file copy at most 4 (a fixed number of file
+//     rewrites, never one per record).
+// The peak memory of sqlite3 (its whole process) is printed beside the
+// import's.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,10 +57,48 @@
 
 namespace {
 
-constexpr int kAppendLines = 100000;
 constexpr int kTableRecords = 100000;
 constexpr int kInsertLines = 10000;
 constexpr int kFailingLines = 100;
+constexpr double kMaxImportOverSqlite = 1.0;
+constexpr double kMaxPeakGrowthMB = 32.0;
+constexpr double kMinImportOverHand = 0.33;
+constexpr double kMaxInsertOverCopy = 4.0;
+
+int AppendLines()
+{
+    bool ok = false;
+    const int lines = qEnvironmentVariableIntValue("MORVEX_IMPORT_LINES", &ok);
+    return ok && lines > 0 ? lines : 1000000;
+}
+
+// A field of /proc/self/status in kB (VmRSS, VmHWM).
+double StatusKB(const char* name)
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    double value = 0;
+    while (status >> key) {
+        if (key == std::string(name) + ":") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+// The process's peak resident memory starts again from what it holds now.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The largest growth of the import's peak memory over the repetitions, and
+// sqlite3's largest peak.
+double g_importPeakGrowthKB = 0;
+double g_sqlitePeakKB = 0;
+qint64 g_sourceBytes = 0;
 
 // A new project in a folder of its own; its Data table maps source column
 // c to the field of values index c (every field but Rec No).
@@ -83,7 +143,7 @@ struct TImportProject
             else if (def.DataType == ftFloat)
                 line += QByteArray::number(10 + r % 400) + ".5";
             else if (def.DataType == ftString)
-                line += "PERCH";
+                line += def.Size >= 5 ? "PERCH" : "F";
             else if (def.DataType == ftBoolean)
                 line += "True";
             else
@@ -92,12 +152,21 @@ struct TImportProject
         return line + '\n';
     }
 
-    QByteArray Text(int lines, int failingEvery) const
+    // The source file of Lines lines, written a block at a time.
+    void WriteSource(int lines, int failingEvery) const
     {
-        QByteArray text;
-        for (int r = 0; r < lines; ++r)
-            text += Line(r, failingEvery > 0 && r % failingEvery == failingEvery - 1);
-        return text;
+        QFile file(data->TextImport().GetFileName());
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        QByteArray block;
+        for (int r = 0; r < lines; ++r) {
+            block += Line(r, failingEvery > 0 && r % failingEvery == failingEvery - 1);
+            if (block.size() > (1 << 20) || r == lines - 1) {
+                if (file.write(block) != block.size())
+                    qFatal("cannot write %s", qPrintable(file.fileName()));
+                block.clear();
+            }
+        }
     }
 
     void Import(int mode, int atRecord)
@@ -119,13 +188,6 @@ struct TImportProject
     int fields = 0;
 };
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 void EmptyData(TImportProject& p)
 {
     KIVBinaryDataSet& ds = *p.data->GetDataset();
@@ -135,29 +197,92 @@ void EmptyData(TImportProject& p)
     ds.SetDirectMode(false);
 }
 
+// The project and source file of the append cases, written once.
+std::unique_ptr<TImportProject>& AppendProjectSlot()
+{
+    static std::unique_ptr<TImportProject> project;
+    return project;
+}
+
+TImportProject& AppendProject()
+{
+    if (!AppendProjectSlot()) {
+        AppendProjectSlot() = std::make_unique<TImportProject>();
+        AppendProjectSlot()->WriteSource(AppendLines(), 0);
+        g_sourceBytes = QFileInfo(AppendProjectSlot()->data->TextImport().GetFileName()).size();
+    }
+    return *AppendProjectSlot();
+}
+
 void BM_ImportAppend(benchmark::State& state)
 {
-    TImportProject p;
-    WriteFile(p.data->TextImport().GetFileName(), p.Text(kAppendLines, 0));
+    TImportProject& p = AppendProject();
     for (auto _ : state) {
         state.PauseTiming();
         EmptyData(p);
+        ResetPeakMemory();
+        const double start = StatusKB("VmRSS");
         state.ResumeTiming();
         p.Import(TTableImport::Append, 0);
+        state.PauseTiming();
+        g_importPeakGrowthKB = std::max(g_importPeakGrowthKB, StatusKB("VmHWM") - start);
+        state.ResumeTiming();
     }
-    if (p.data->GetDataset()->RecordCount() != kAppendLines)
+    if (p.data->GetDataset()->RecordCount() != AppendLines())
         state.SkipWithError("the import did not append every line");
-    state.SetItemsProcessed(state.iterations() * kAppendLines);
+    state.SetItemsProcessed(state.iterations() * AppendLines());
+}
+
+// The same file through the sqlite3 program: a table of as many columns,
+// then .import in TAB mode.  The time is the child's wall clock.
+void BM_SqliteImport(benchmark::State& state)
+{
+    TImportProject& p = AppendProject();
+    const QString db = p.dir.filePath("data.sqlite");
+    QStringList columns;
+    for (int c = 1; c <= p.fields; ++c)
+        columns << QStringLiteral("c%1").arg(c);
+    const QByteArray create = ("CREATE TABLE data(" + columns.join(',') + ");").toUtf8();
+    const QByteArray import = (".import '" + p.data->TextImport().GetFileName() + "' data").toUtf8();
+    const QByteArray dbPath = QFile::encodeName(db);
+    for (auto _ : state) {
+        QFile::remove(db);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            execlp("sqlite3", "sqlite3", "-batch", dbPath.constData(), create.constData(), ".mode tabs",
+                   import.constData(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage = {};
+        if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("sqlite3 .import failed (is the sqlite3 program installed?)");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        g_sqlitePeakKB = std::max(g_sqlitePeakKB, static_cast<double>(usage.ru_maxrss));
+    }
+    QProcess count;
+    count.start(QStringLiteral("sqlite3"), {db, QStringLiteral("SELECT count(*) FROM data;")});
+    count.waitForFinished(-1);
+    if (count.readAllStandardOutput().trimmed().toInt() != AppendLines())
+        state.SkipWithError("sqlite3 did not import every line");
+    state.SetItemsProcessed(state.iterations() * AppendLines());
 }
 
 // The same bytes read from the file, split at TAB and line feed, each field
-// converted by its type and appended through the data set.
+// converted once by its type into its value and appended through the data
+// set.
 void BM_HandAppend(benchmark::State& state)
 {
-    TImportProject p;
+    TImportProject& p = AppendProject();
     const QString source = p.data->TextImport().GetFileName();
-    WriteFile(source, p.Text(kAppendLines, 0));
     KIVBinaryDataSet& ds = *p.data->GetDataset();
+    std::vector<int> types;
+    for (int f = 2; f <= ds.FieldCount(); ++f)
+        types.push_back(ds.FieldDef(f).DataType);
     for (auto _ : state) {
         state.PauseTiming();
         EmptyData(p);
@@ -166,29 +291,35 @@ void BM_HandAppend(benchmark::State& state)
         file.open(QIODevice::ReadOnly);
         const QByteArray text = file.readAll();
         TBulkAppend block(ds);
-        for (const QByteArray& line : text.split('\n')) {
-            if (line.isEmpty())
-                continue;
-            const QList<QByteArray> tokens = line.split('\t');
+        for (QByteArrayView rest(text); !rest.isEmpty();) {
+            const qsizetype end = rest.indexOf('\n');
+            const QByteArrayView line = rest.first(end < 0 ? rest.size() : end);
+            rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
             ds.Append();
-            for (int i = 0; i < tokens.size(); ++i) {
-                const int f = i + 2;
-                const QString token = QString::fromLatin1(tokens.at(i));
-                const int type = ds.FieldDef(f).DataType;
-                if (type == ftDate)
-                    ds.SetFieldText(f, QDate::fromString(token, "M/d/yyyy").toString("M/d/yyyy"));
-                else if (type == ftFloat)
-                    ds.SetFieldText(f, QString::number(token.toDouble()));
-                else
-                    ds.SetFieldText(f, token);
+            qsizetype from = 0;
+            for (size_t i = 0; i < types.size() && from <= line.size(); ++i) {
+                qsizetype to = line.indexOf('\t', from);
+                if (to < 0)
+                    to = line.size();
+                const QByteArrayView token = line.sliced(from, to - from);
+                from = to + 1;
+                const int f = static_cast<int>(i) + 2;
+                switch (types[i]) {
+                case ftDate: ds.SetValue(f, QDate::fromString(QString::fromLatin1(token), u"M/d/yyyy")); break;
+                case ftFloat:
+                case ftSmallint:
+                case ftInteger: ds.SetAsFloat(f, token.toDouble()); break;
+                case ftBoolean: ds.SetValue(f, token == "True"); break;
+                default: ds.SetValue(f, QString::fromLatin1(token)); break;
+                }
             }
             ds.Post();
         }
         block.Commit();
     }
-    if (ds.RecordCount() != kAppendLines)
+    if (ds.RecordCount() != AppendLines())
         state.SkipWithError("the hand loop did not append every line");
-    state.SetItemsProcessed(state.iterations() * kAppendLines);
+    state.SetItemsProcessed(state.iterations() * AppendLines());
 }
 
 // The 100,000-record table of the insert, built once; every run starts
@@ -197,11 +328,11 @@ struct TInsertProject : TImportProject
 {
     TInsertProject()
     {
-        WriteFile(data->TextImport().GetFileName(), Text(kTableRecords, 0));
+        WriteSource(kTableRecords, 0);
         Import(TTableImport::Append, 0);
         master = dir.filePath("master.bds");
         QFile::copy(data->GetDataset()->FileName, master);
-        WriteFile(data->TextImport().GetFileName(), Text(kInsertLines, kInsertLines / kFailingLines));
+        WriteSource(kInsertLines, kInsertLines / kFailingLines);
     }
     void Restore()
     {
@@ -253,9 +384,18 @@ void BM_CopyTableFile(benchmark::State& state)
     }
 }
 
+// Prints a ratio against its target; false when it is missed.
+bool Check(const char* what, double value, const char* relation, double target)
+{
+    const bool met = std::string(relation) == "at most" ? value <= target : value >= target;
+    std::printf("%s = %.2f (%s %.2f)%s\n", what, value, relation, target, met ? "" : "  MISSED");
+    return met;
+}
+
 }  // namespace
 
-BENCHMARK(BM_ImportAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportAppend)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_SqliteImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_HandAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyTableFile)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -265,15 +405,34 @@ int main(int argc, char** argv)
     TDataBenchRun run;
     run.interleavedRepetitions = 3;
     run.report = [](const MedianReporter& reporter) {
-        const auto& ms = reporter.milliseconds;
-        if (ms.count("BM_ImportAppend") && ms.count("BM_HandAppend"))
-            std::printf("append: import speed / hand loop speed = %.2f (at least 0.33)\n",
-                        ms.at("BM_HandAppend") / ms.at("BM_ImportAppend"));
-        if (ms.count("BM_ImportInsert") && ms.count("BM_CopyTableFile"))
-            std::printf("insert: import time / one table file copy = %.2f (at most 4)\n",
-                        ms.at("BM_ImportInsert") / ms.at("BM_CopyTableFile"));
-        return 0;
+        const auto& cpu = reporter.milliseconds;
+        const auto& real = reporter.realMilliseconds;
+        bool met = true;
+        std::printf("append of %d lines (%.1f MB):\n", AppendLines(), g_sourceBytes / 1048576.0);
+        if (real.count("BM_ImportAppend") && real.count("BM_SqliteImport"))
+            met = Check("  import time / sqlite3 .import time", real.at("BM_ImportAppend") / real.at("BM_SqliteImport"),
+                        "at most", kMaxImportOverSqlite) &&
+                  met;
+        if (real.count("BM_ImportAppend"))
+            met = Check("  import peak memory above its start, MB", g_importPeakGrowthKB / 1024.0, "at most",
+                        kMaxPeakGrowthMB) &&
+                  met;
+        std::printf("  sqlite3 .import peak memory (whole process), MB = %.1f\n", g_sqlitePeakKB / 1024.0);
+        if (cpu.count("BM_ImportAppend") && cpu.count("BM_HandAppend"))
+            met = Check("  import speed / hand loop speed", cpu.at("BM_HandAppend") / cpu.at("BM_ImportAppend"),
+                        "at least", kMinImportOverHand) &&
+                  met;
+        if (cpu.count("BM_ImportInsert") && cpu.count("BM_CopyTableFile"))
+            met = Check("insert: import time / one table file copy", cpu.at("BM_ImportInsert") / cpu.at("BM_CopyTableFile"),
+                        "at most", kMaxInsertOverCopy) &&
+                  met;
+        if (!met)
+            std::printf("A target was missed.\n");
+        return met ? 0 : 1;
     };
-    run.freeFiles = [] { InsertProjectSlot().reset(); };
+    run.freeFiles = [] {
+        InsertProjectSlot().reset();
+        AppendProjectSlot().reset();
+    };
     return RunDataBenchmarks(argc, argv, run);
 }

@@ -1,11 +1,14 @@
 #include "project/DBColumn.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 
 #include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"
 #include "core/base/BusyCursor.h"
 #include "core/nodes/CommandIds.h"
+#include "core/nodes/View.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -43,6 +46,11 @@ bool IsDateField(const TFieldDef& def)
 bool IsTimeField(const TFieldDef& def)
 {
     return def.DataType == ftTime;
+}
+
+bool HasDigit(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 AMxProjectProperties* PropertiesOf(const MxDBTable* table)
@@ -251,18 +259,33 @@ void MxDBColumn::FieldSetText(int fieldNo, const QString& input)
     KIVBinaryDataSet* dataset = m_table->GetDataset();
     const TFieldDef& def = dataset->FieldDef(fieldNo);
     QString text = input;
+    // A text that is no value of the field is refused, never stored as 0
+    // or dropped; only an empty text stands for the default.
     if (IsNumericFieldType(def.DataType)) {
         double value = 0;
         if (ColumnTextToNumber(text, value)) {
             dataset->SetAsFloat(fieldNo, m_conversion == 0.0 ? 0.0 : value / m_conversion);
             return;
         }
+        if (!text.trimmed().isEmpty())
+            throw EConvertError(QStringLiteral("'%1' is not a valid %2 value")
+                                    .arg(text, def.DataType == ftFloat || def.DataType == ftCurrency
+                                                   ? QStringLiteral("floating point")
+                                                   : QStringLiteral("integer")));
         text.clear();
     }
-    if (IsDateField(def) && !IsValidDateText(text))
+    // A date or time without a digit (empty, or a blank mask) keeps the
+    // field's value (the grid's Del).
+    if (IsDateField(def) && !IsValidDateText(text)) {
+        if (HasDigit(text))
+            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
         return;
-    if (IsTimeField(def) && !IsValidTimeText(text))
+    }
+    if (IsTimeField(def) && !IsValidTimeText(text)) {
+        if (HasDigit(text))
+            throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
         return;
+    }
     if (text.isEmpty()) {
         GetFieldDef();
         text = m_defaultValue;
@@ -563,6 +586,11 @@ QString MxDBColumn::GetDetail() const
 void MxDBColumn::CaptionChanged()
 {
     AVisibleNodeComponentImpl::CaptionChanged();
+    // The table's grid titles its columns by their captions.
+    if (m_table && !m_constructing) {
+        if (TView* view = m_table->GetView())
+            view->Refresh();
+    }
 }
 
 int MxDBColumn::GetImageIndex() const

@@ -233,13 +233,14 @@ void ReadDataFileRecord(TImportValues& values, QIODevice& stream, bool individua
     if (freq > 100000000)
         throw ERecordImportError(QStringLiteral("Freq ") + QString::number(freq) +
                                  QStringLiteral(" exceeded ") + QStringLiteral("100000000"));
-    QString dateText;
+    // The date itself, never a text of it read back through the locale.
+    QDate sampleDate;
     try {
-        dateText = ShortDateText(DateFromYYYYMMDD(date));
+        sampleDate = CheckedDateOfValue(DateFromYYYYMMDD(date));
     } catch (const MxException& e) {
         throw ERecordImportError(QString::fromUtf8(e.what()));
     }
-    SetValue(values, 1, dateText);
+    SetValue(values, 1, sampleDate);
     SetValue(values, 2, station);
     SetValue(values, 3, species);
     SetValue(values, 4, gear);
@@ -383,7 +384,7 @@ void ApplyConstantSettings(AMxProject& project, const TConstantRecord& c)
             break;
         case 'B':
             data->SetEffortExpression(0, rename(dfRelativeEffort, QStringLiteral("Absolute effort")));
-            data->SetEffortExpression(1, QStringLiteral("Lookup(Gear, Gear size)"));
+            data->SetEffortExpression(1, QStringLiteral("Lookup('Gear', 'Gear size')"));
             data->SetEffortExpression(2, rename(dfDuration, QStringLiteral("Duration")));
             reset(3);
             break;

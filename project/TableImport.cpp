@@ -367,9 +367,66 @@ void TableImportHelper::ImportRecord(TImportValues& values)
     PlaceRecord(values);
 }
 
-void TableImportHelper::SetFieldText(int fieldIndex, const QString& text)
+const TableImportHelper::FieldStore& TableImportHelper::StoreOf(int fieldNo) const
 {
-    Dataset().SetFieldText(fieldIndex + 1, text);
+    if (m_stores.empty()) {
+        const int fields = Dataset().FieldCount();
+        m_stores.resize(static_cast<size_t>(fields) + 1);
+        for (int f = 1; f <= fields; ++f) {
+            FieldStore& store = m_stores[static_cast<size_t>(f)];
+            store.Column = m_table.GetColumnByFieldNo(f);
+            if (auto* column = dynamic_cast<MxDBColumn*>(store.Column)) {
+                store.Conversion = column->GetConversion();
+                store.Calculated = column->CompiledExpression() != nullptr;
+            }
+        }
+    }
+    return m_stores[static_cast<size_t>(std::clamp(fieldNo, 0, static_cast<int>(m_stores.size()) - 1))];
+}
+
+void TableImportHelper::SetFieldValue(int fieldIndex, const QVariant& value)
+{
+    const int fieldNo = fieldIndex + 1;
+    const FieldStore& store = StoreOf(fieldNo);
+    if (store.Calculated)
+        return;
+    KIVBinaryDataSet& ds = Dataset();
+    const int type = ds.FieldDef(fieldNo).DataType;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        // An empty cell: the empty date or time, any other field the
+        // column's default.
+        if (type == ftDate || type == ftTime || type == ftDateTime)
+            ds.SetValue(fieldNo, QVariant());
+        else
+            ds.SetFieldText(fieldNo, QString());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        if (IsNumericFieldType(type)) {
+            // Shown in the column's unit, stored in the field's own.
+            ds.SetAsFloat(fieldNo, store.Conversion == 0.0 ? 0.0 : value.toDouble() / store.Conversion);
+            return;
+        }
+        break;
+    case QMetaType::QString:
+        if (type != ftString)
+            break;
+        [[fallthrough]];
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::Bool:
+        ds.SetValue(fieldNo, value);
+        return;
+    default: break;
+    }
+    // What has no value of the field's kind goes through the column's text.
+    ds.SetFieldText(fieldNo, value.toString());
 }
 
 QStringList TableImportHelper::ExistingRecordTexts()
@@ -405,14 +462,24 @@ bool TableImportHelper::CursorOnExistingRecord() const
     return !m_writer->IsNew(m_writer->Cursor());
 }
 
-QString TableImportHelper::ValueText(const QVariant& value)
+QString TableImportHelper::ValueText(int fieldNo, const QVariant& value) const
 {
-    if (!value.isValid() || value.isNull())
-        return QString();
     switch (value.typeId()) {
+    case QMetaType::UnknownType: {
+        IMxDBColumn* column = StoreOf(fieldNo).Column;
+        if (!column)
+            return QString();
+        column->GetFieldDef();  // fills in the default of the field's kind
+        return column->GetDefaultValue();
+    }
     case QMetaType::Double:
     case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
         return GeneralFloatText(value.toDouble(), LocaleSettings::current().decimalSeparator);
+    case QMetaType::QDate: return ShortDateText(ToDateTimeValue(value.toDate()));
+    case QMetaType::QTime: return LongTimeText(ToDateTimeValue(value.toTime()));
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return value.toString();
     }
 }
@@ -422,7 +489,7 @@ QString TableImportHelper::KeyTextOf(const TImportValues& values) const
     QStringList parts;
     for (int i = 1; i < m_table.GetColumnCount(); ++i) {
         if (m_table.ColumnAt(i)->GetIsKey())
-            parts << (i < values.size() ? ValueText(values.at(i)) : QString());
+            parts << (i < values.size() ? ValueText(i + 1, values.at(i)) : QString());
     }
     return parts.join(QLatin1Char(','));
 }
@@ -448,7 +515,7 @@ void TableImportHelper::PlaceRecord(const TImportValues& values)
     for (int i = 1; i < fields && i < values.size(); ++i) {
         if (Dataset().FieldDef(i + 1).InternalCalc)
             continue;
-        SetFieldText(i, ValueText(values.at(i)));
+        SetFieldValue(i, values.at(i));
     }
     m_writer->Post();
     m_writingNewRecord = false;
@@ -457,9 +524,11 @@ void TableImportHelper::PlaceRecord(const TImportValues& values)
 std::optional<QString> TableImportHelper::ImportNextRecord()
 {
     ++m_recordCount;
-    TImportValues values(Dataset().FieldCount());
+    // One array for the run, emptied for each record.
+    m_values.resize(Dataset().FieldCount());
+    std::fill(m_values.begin(), m_values.end(), QVariant());
     try {
-        ImportRecord(values);
+        ImportRecord(m_values);
     } catch (const EConvertError& e) {
         return QString::fromUtf8(e.what());
     } catch (const ERecordImportError& e) {
@@ -474,6 +543,17 @@ void TableImportHelper::RunImport(bool showSummary)
     const QString prefix = QStringLiteral("Importing into ") + m_table.GetCaption() +
                            QStringLiteral(" table, current rec.no: ");
     m_table.CheckRecordsWritable();
+    // A table file the user protected stays as it is, with its mode: the
+    // import would write it in place or replace it by a new file.  Its
+    // folder too must take the new file and the copy kept meanwhile.
+    const QString tableFile = Dataset().FileName;
+    if (const QString reason = WriteProtectionReason(tableFile); !reason.isEmpty())
+        throw MxException(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(tableFile), reason));
+    const QString folder = QFileInfo(tableFile).absolutePath();
+    if (const QString reason = WriteProtectionReason(folder); !reason.isEmpty())
+        throw MxException(QStringLiteral("Cannot write into folder \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(folder), reason));
     AMxProjectProperties* properties = ProjectPropertiesOf(&m_table);
     struct ClearImporting
     {

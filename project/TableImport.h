@@ -5,6 +5,13 @@
 // is never written); the engine places each record by the import mode,
 // logs the records that fail and tells the user the outcome.
 //
+// A value is what the source gave, converted once with the source's own
+// formats: a QString for a text, a number (double or int) in the unit the
+// column shows, a QDate, a QTime or a bool; an invalid QVariant stands for
+// an empty cell, which takes the column's default (an empty date or time
+// field the empty date or time).  It is stored as that value, never as a
+// text read back through the locale.
+//
 //     TTableImport settings;                 // mode, at-record, source range
 //     settings.Mode = TTableImport::Append;
 //     MySourceHelper helper(fileName, settings, table);   // a TableImportHelper
@@ -19,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QString>
@@ -28,6 +36,7 @@
 #include "core/base/Error.h"
 #include "core/base/Interval.h"
 
+class IMxDBColumn;
 class KIVBinaryDataSet;
 class MxDBTable;
 
@@ -131,8 +140,9 @@ public:
     virtual int GetSourceCount();
     // Places and writes one record (PlaceRecord).
     virtual void ImportRecord(TImportValues& values);
-    // Sets the text of field FieldIndex + 1 of the record being written.
-    virtual void SetFieldText(int fieldIndex, const QString& text);
+    // Stores the value of field FieldIndex + 1 of the record being written
+    // (see the head of this file); a calculated column takes nothing.
+    virtual void SetFieldValue(int fieldIndex, const QVariant& value);
 
     // The records read so far in this run (the loop count).
     int RecordCount() const { return m_recordCount; }
@@ -143,17 +153,18 @@ public:
 protected:
     // Counts and imports the next record; a record error answers its reason.
     std::optional<QString> ImportNextRecord();
-    // Merge by key, then every field 2..n through SetFieldText (a record
+    // Merge by key, then every field 2..n through SetFieldValue (a record
     // that did not exist before gets every field, see WritesAllFields) and
     // the record is written at the cursor, which moves on.
     void PlaceRecord(const TImportValues& values);
     // Whether the cursor stands on a record that existed before the run.
     bool CursorOnExistingRecord() const;
-    // Whether SetFieldText is called for every field of the record being
+    // Whether SetFieldValue is called for every field of the record being
     // written rather than only for what the source fills.
     bool WritingNewRecord() const { return m_writingNewRecord; }
-    // The text of a value as the columns read it.
-    static QString ValueText(const QVariant& value);
+    // The text of field FieldNo's value as its column will show it once
+    // stored (an empty value shows the column's default).
+    QString ValueText(int fieldNo, const QVariant& value) const;
     KIVBinaryDataSet& Dataset() const;
     // The key text of values for a merge: the texts of the key columns
     // joined with ",".
@@ -173,7 +184,19 @@ protected:
     int m_errorCount = 0;
     std::unique_ptr<TImportWriter> m_writer;
 
+    // How a field takes a value: its column, the column's unit and whether
+    // the column calculates it (read once per run).
+    struct FieldStore
+    {
+        IMxDBColumn* Column = nullptr;
+        double Conversion = 1.0;
+        bool Calculated = false;
+    };
+    const FieldStore& StoreOf(int fieldNo) const;
+
 private:
     bool m_writingNewRecord = false;
     bool m_signalsWereBlocked = false;
+    mutable std::vector<FieldStore> m_stores;
+    TImportValues m_values;
 };

@@ -1,5 +1,10 @@
 #include "project/TextImport.h"
 
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -7,6 +12,7 @@
 
 #include "core/base/LocaleSettings.h"
 #include "core/files/FileUtils.h"
+#include "core/store/BinaryFieldValues.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
@@ -45,23 +51,60 @@ void TTextGrid::Clear()
 
 // --- the source ---------------------------------------------------------------------------
 
-QByteArray ReadTextImportSource(const MxTextImportWizardProvider& settings)
+std::unique_ptr<QIODevice> OpenTextImportSource(const MxTextImportWizardProvider& settings)
 {
     if (settings.GetUseClipboard()) {
+        auto buffer = std::make_unique<QBuffer>();
         if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-            return app->clipboard()->text().toUtf8();
-        return QByteArray();
+            buffer->setData(app->clipboard()->text().toUtf8());
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
     }
-    QFile file(settings.GetFileName());
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_unique<QFile>(settings.GetFileName());
+    if (!file->open(QIODevice::ReadOnly))
         throw MxException(QStringLiteral("Cannot open file \"%1\". %2")
                               .arg(QDir::toNativeSeparators(settings.GetFileName()),
-                                   FileErrorReason(file)));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw MxException(QStringLiteral("Cannot read file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(settings.GetFileName()),
-                                   FileErrorReason(file)));
+                                   FileErrorReason(*file)));
+    return file;
+}
+
+namespace {
+
+// What the import reads at a time.
+constexpr qint64 kSourceBlock = 1 << 20;
+
+[[noreturn]] void RaiseReadError(const QIODevice& device)
+{
+    const auto* file = qobject_cast<const QFile*>(&device);
+    throw MxException(QStringLiteral("Cannot read file \"%1\". %2")
+                          .arg(file ? QDir::toNativeSeparators(file->fileName()) : QString(),
+                               file ? FileErrorReason(*file) : device.errorString()));
+}
+
+// The next block of the source; empty at its end.
+QByteArray ReadBlock(QIODevice& device)
+{
+    QByteArray block = device.read(kSourceBlock);
+    if (block.isEmpty() && !device.atEnd())
+        RaiseReadError(device);
+    if (const auto* file = qobject_cast<const QFile*>(&device); file && file->error() != QFileDevice::NoError)
+        RaiseReadError(device);
+    return block;
+}
+
+}  // namespace
+
+QByteArray ReadTextImportSource(const MxTextImportWizardProvider& settings, int maxLines)
+{
+    const std::unique_ptr<QIODevice> device = OpenTextImportSource(settings);
+    QByteArray bytes;
+    qsizetype lines = 0;
+    for (QByteArray block = ReadBlock(*device); !block.isEmpty(); block = ReadBlock(*device)) {
+        bytes += block;
+        lines += block.count('\n');
+        if (maxLines >= 0 && lines > maxLines)
+            break;
+    }
     return bytes;
 }
 
@@ -73,17 +116,6 @@ QByteArray DelimiterBytes(QChar delimiter)
     if (delimiter.isNull() || delimiter.unicode() > 0xFF)
         return QByteArray();
     return QByteArray(1, static_cast<char>(delimiter.unicode()));
-}
-
-// Lines of the text: a last line without a line feed counts too.
-int CountLines(const QByteArray& text)
-{
-    if (text.isEmpty())
-        return 0;
-    int lines = static_cast<int>(text.count('\n'));
-    if (!text.endsWith('\n'))
-        ++lines;
-    return lines;
 }
 
 }  // namespace
@@ -144,7 +176,7 @@ void FillSourcePreview(const MxTextImportWizardProvider& settings, TTextGrid& gr
     grid.Clear();
     QByteArray text;
     try {
-        text = ReadTextImportSource(settings);
+        text = ReadTextImportSource(settings, 101);
     } catch (const MxException&) {
         return;
     }
@@ -154,17 +186,77 @@ void FillSourcePreview(const MxTextImportWizardProvider& settings, TTextGrid& gr
 
 // --- TextToTableImportHelper -------------------------------------------------------------
 
-// The tokens of one line at a time.
-class TextToTableImportHelper::LineSpooler : public MxTextSpooler
+// The lines of a flat source, read a block at a time.  Tokens follow the
+// rules of MxTextSpooler, which reads the source preview: the delimiter
+// ends a token and a line feed the line; carriage returns and quotes are
+// dropped; at the end of the source a last token counts when it is not
+// empty.
+class TextToTableImportHelper::LineReader
 {
 public:
-    using MxTextSpooler::MxTextSpooler;
-    bool HandleToken() override
+    LineReader(std::unique_ptr<QIODevice> device, const QByteArray& delimiters)
+        : m_device(std::move(device))
     {
-        Tokens.append({Col(), Text});
-        return true;
+        for (const char d : delimiters)
+            m_delimiter[static_cast<unsigned char>(d)] = true;
     }
-    QList<std::pair<int, QString>> Tokens;
+
+    // The tokens of the next line; false when the source has no more.
+    bool ReadLine()
+    {
+        m_line.clear();
+        m_ends.clear();
+        for (;;) {
+            if (m_pos >= m_block.size() && !Fill()) {
+                const size_t tokenStart = m_ends.empty() ? 0 : m_ends.back();
+                if (m_line.size() > tokenStart)
+                    m_ends.push_back(m_line.size());
+                return !m_ends.empty();
+            }
+            const char* bytes = m_block.constData();
+            const qsizetype size = m_block.size();
+            while (m_pos < size) {
+                const char ch = bytes[m_pos++];
+                if (ch == '\n') {
+                    m_ends.push_back(m_line.size());
+                    return true;
+                }
+                if (m_delimiter[static_cast<unsigned char>(ch)])
+                    m_ends.push_back(m_line.size());
+                else if (!MxTextSpooler::IsDroppedTextChar(ch))
+                    m_line.push_back(ch);
+            }
+        }
+    }
+
+    // Whether nothing follows the line read last.
+    bool AtEnd() { return m_pos >= m_block.size() && !Fill(); }
+    int TokenCount() const { return static_cast<int>(m_ends.size()); }
+    QByteArrayView Token(int i) const
+    {
+        const size_t first = i == 0 ? 0 : m_ends[static_cast<size_t>(i) - 1];
+        return QByteArrayView(m_line.data() + first, static_cast<qsizetype>(m_ends[static_cast<size_t>(i)] - first));
+    }
+
+private:
+    bool Fill()
+    {
+        if (!m_device)
+            return false;
+        m_block = ReadBlock(*m_device);
+        m_pos = 0;
+        if (m_block.isEmpty())
+            m_device.reset();
+        return !m_block.isEmpty();
+    }
+
+    std::unique_ptr<QIODevice> m_device;
+    bool m_delimiter[256] = {};
+    QByteArray m_block;
+    qsizetype m_pos = 0;
+    // The line's bytes without the dropped ones, and where each token ends.
+    std::string m_line;
+    std::vector<size_t> m_ends;
 };
 
 TextToTableImportHelper::TextToTableImportHelper(MxTextImportWizardProvider& settings)
@@ -172,7 +264,14 @@ TextToTableImportHelper::TextToTableImportHelper(MxTextImportWizardProvider& set
                         settings.GetTableImport(), *settings.GetTable()),
       m_provider(settings)
 {
-    Init(ReadTextImportSource(settings));
+    // Opened now, so that a missing file stops the import before it starts;
+    // it serves the first reader.
+    m_firstDevice = OpenTextImportSource(settings);
+    Init([this]() -> std::unique_ptr<QIODevice> {
+        if (m_firstDevice)
+            return std::move(m_firstDevice);
+        return OpenTextImportSource(m_provider);
+    });
 }
 
 TextToTableImportHelper::TextToTableImportHelper(MxTextImportWizardProvider& settings,
@@ -181,26 +280,52 @@ TextToTableImportHelper::TextToTableImportHelper(MxTextImportWizardProvider& set
                         settings.GetTableImport(), *settings.GetTable()),
       m_provider(settings)
 {
-    Init(text);
+    Init([text]() -> std::unique_ptr<QIODevice> {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(text);
+        buffer->open(QIODevice::ReadOnly);
+        return buffer;
+    });
 }
 
 TextToTableImportHelper::~TextToTableImportHelper() = default;
 
-void TextToTableImportHelper::Init(const QByteArray& text)
+void TextToTableImportHelper::Init(std::function<std::unique_ptr<QIODevice>()> open)
 {
     // The log names the file the settings hold, also for clipboard text.
     m_fileName = m_provider.GetFileName();
+    m_open = std::move(open);
+    const QChar sep = m_provider.GetDateSep();
+    m_dateFormat = DateOrderFormat(m_provider.GetDateFormat(), sep);
     const QByteArray delimiters = DelimiterBytes(m_provider.GetDelimiter());
     if (m_provider.GetSourceFormat() == TTextSourceFormat::Aggregated) {
+        QByteArray text;
+        const std::unique_ptr<QIODevice> device = m_open();
+        for (QByteArray block = ReadBlock(*device); !block.isEmpty(); block = ReadBlock(*device))
+            text += block;
         m_cross = std::make_unique<MxAggregatedSpooler>(delimiters, text, m_provider.GetIncludeZeros());
         m_cross->Spool(-1, -1);
         m_atEnd = m_cross->ColumnLabels().isEmpty() || m_cross->RowLabels().isEmpty();
         return;
     }
-    m_lines = std::make_unique<LineSpooler>(delimiters, text);
-    m_lineCount = CountLines(text);
+    // Which field each source column feeds, looked up once.
+    const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
+    for (const FieldMapEntry& entry : map) {
+        if (entry.MapCode >= 1 && entry.MapCode <= 65535 && entry.MapCode > static_cast<int>(m_columnFields.size()))
+            m_columnFields.resize(static_cast<size_t>(entry.MapCode), 0);
+    }
+    for (size_t c = 0; c < m_columnFields.size(); ++c)
+        m_columnFields[c] = m_provider.FieldMapIndexOf(static_cast<int>(c) + 1);
+    m_lines = std::make_unique<LineReader>(m_open(), delimiters);
     m_skipped = std::max(0, m_settings.SourceRange.From - 1);
-    m_row = m_skipped;
+    for (int i = 0; i < m_skipped; ++i) {
+        if (!m_lines->ReadLine()) {
+            m_atEnd = true;
+            break;
+        }
+    }
+    if (!m_atEnd && m_lines->AtEnd())
+        m_atEnd = true;
 }
 
 bool TextToTableImportHelper::AtSourceEnd()
@@ -212,43 +337,149 @@ int TextToTableImportHelper::GetSourceCount()
 {
     if (m_cross)
         return m_cross->DataCells();
+    if (m_lineCount < 0) {
+        // Counted in a pass of its own: the reader holds one block only.
+        qint64 lines = 0;
+        char last = '\n';
+        const std::unique_ptr<QIODevice> device = m_open();
+        for (QByteArray block = ReadBlock(*device); !block.isEmpty(); block = ReadBlock(*device)) {
+            lines += block.count('\n');
+            last = block.back();
+        }
+        if (last != '\n')
+            ++lines;
+        m_lineCount = static_cast<int>(std::min<qint64>(lines, std::numeric_limits<int>::max()));
+    }
     return std::max(0, m_lineCount - m_skipped);
 }
 
-QString TextToTableImportHelper::ConvertText(int fieldNo, const QString& text) const
+QVariant TextToTableImportHelper::ConvertText(int fieldNo, QStringView text) const
 {
     if (text.isEmpty())
-        return text;
-    const int type = Dataset().FieldDef(fieldNo).DataType;
-    if (type == ftFloat || type == ftCurrency) {
+        return QVariant();
+    const TFieldDef& def = Dataset().FieldDef(fieldNo);
+    switch (def.DataType) {
+    case ftString:
+        if (SingleByteLength(text) > std::max(0, def.Size))
+            throw EConvertError(TextTooLongText(text, def));
+        return text.toString();
+    case ftFloat:
+    case ftCurrency: {
         double value = 0;
         if (!TryStrToFloatSep(text.trimmed(), value, m_provider.GetDecimalSep()))
             throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        return GeneralFloatText(value, LocaleSettings::current().decimalSeparator);
+        return value;
     }
-    if (type == ftDate || type == ftDateTime) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord: {
+        double value = 0;
+        if (!TryStrToFloatSep(text.trimmed(), value, m_provider.GetDecimalSep()))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        // Stored in the field's unit as a whole number: a fraction would be
+        // rounded away, so it is refused like any other non-integer.
+        const double conversion = StoreOf(fieldNo).Conversion;
+        const double stored = conversion == 0.0 ? 0.0 : value / conversion;
+        if (!std::isfinite(stored) ||
+            std::fabs(stored - std::round(stored)) > 1e-9 * std::max(1.0, std::fabs(stored)))
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        // Out of the field's range: the store's own refusal.
+        std::uint8_t slot[8] = {};
+        SetSlotFloat(def, slot, stored);
+        return value;
+    }
+    case ftDate:
+    case ftDateTime: {
         DateTimeValue date = 0;
-        const QChar sep = m_provider.GetDateSep();
-        if (!TryStrToDateFormat(text, date, DateOrderFormat(m_provider.GetDateFormat(), sep), sep))
+        if (!TryStrToDateFormat(text, date, m_dateFormat, m_provider.GetDateSep()))
             throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
-        return ShortDateText(date);
+        return DateOfValue(date);
     }
-    return text;
+    case ftTime: {
+        DateTimeValue time = 0;
+        if (!TryStrToTime(text.trimmed(), time))
+            throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+        return TimeOfValue(time);
+    }
+    case ftBoolean:
+        if (text.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    default: return text.toString();
+    }
 }
+
+QVariant TextToTableImportHelper::ConvertBytes(int fieldNo, QByteArrayView bytes) const
+{
+    if (bytes.isEmpty())
+        return QVariant();
+    // Numbers, dates and times are short ASCII: read without building a
+    // string on the heap.
+    constexpr qsizetype kShort = 64;
+    if (bytes.size() <= kShort && Dataset().FieldDef(fieldNo).DataType != ftString) {
+        char16_t wide[kShort];
+        bool ascii = true;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            ascii = ascii && c < 0x80;
+            wide[i] = c;
+        }
+        if (ascii)
+            return ConvertText(fieldNo, QStringView(wide, bytes.size()));
+    }
+    return ConvertText(fieldNo, DecodeTokenBytes(bytes));
+}
+
+void TextToTableImportHelper::ConvertEntryDefaults()
+{
+    if (m_entryDefaultsDone)
+        return;
+    m_entryDefaultsDone = true;
+    const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
+    m_entryDefaults.assign(map.size(), QVariant());
+    m_entryErrors.assign(map.size(), QString());
+    for (qsizetype entry = 0; entry < map.size(); ++entry) {
+        const int fieldNo = static_cast<int>(entry) + 2;
+        if (!map.at(entry).Included || fieldNo > Dataset().FieldCount())
+            continue;
+        try {
+            m_entryDefaults[static_cast<size_t>(entry)] = ConvertText(fieldNo, map.at(entry).DefaultValue);
+        } catch (const EConvertError& e) {
+            m_entryErrors[static_cast<size_t>(entry)] = QString::fromUtf8(e.what());
+        }
+    }
+}
+
+namespace {
+
+// A refusal of the source line (1 = the first).
+[[noreturn]] void RaiseAtLine(int line, const EConvertError& e)
+{
+    throw EConvertError(QStringLiteral("Line %1: %2").arg(line).arg(QString::fromUtf8(e.what())));
+}
+
+}  // namespace
 
 bool TextToTableImportHelper::ReadFlat(TImportValues& values)
 {
-    m_lines->Tokens.clear();
-    const bool end = m_lines->Spool(-1, m_row);
-    ++m_row;
-    if (end)
+    const int line = m_skipped + m_recordCount;
+    if (!m_lines->ReadLine()) {
         m_atEnd = true;
-    if (m_lines->Tokens.isEmpty())
         return false;
-    for (const auto& [col, token] : m_lines->Tokens) {
-        const int field = m_provider.FieldMapIndexOf(col + 1);
-        if (field > 0 && field - 1 < values.size())
-            values[field - 1] = ConvertText(field, token);
+    }
+    if (m_lines->AtEnd())
+        m_atEnd = true;
+    try {
+        const int tokens = std::min(m_lines->TokenCount(), static_cast<int>(m_columnFields.size()));
+        for (int c = 0; c < tokens; ++c) {
+            const int field = m_columnFields[static_cast<size_t>(c)];
+            if (field > 0 && field - 1 < values.size())
+                values[field - 1] = ConvertBytes(field, m_lines->Token(c));
+        }
+    } catch (const EConvertError& e) {
+        RaiseAtLine(line, e);
     }
     return true;
 }
@@ -267,10 +498,17 @@ bool TextToTableImportHelper::ReadCell(TImportValues& values)
     if (cell.isEmpty() || (cell == QStringLiteral("0") && !m_cross->IncludeZeros()))
         return false;
     const QString texts[] = {QString(), m_cross->CellText(0, row), m_cross->CellText(col, 0), cell};
+    // The line of each token: the column label's is the first.
+    const int lines[] = {0, row + 1, 1, row + 1};
     for (int code = 1; code <= 3; ++code) {
         const int field = m_provider.FieldMapIndexOf(code);
-        if (field > 0 && field - 1 < values.size())
-            values[field - 1] = ConvertText(field, texts[code]);
+        if (field > 0 && field - 1 < values.size()) {
+            try {
+                values[field - 1] = ConvertText(field, texts[code]);
+            } catch (const EConvertError& e) {
+                RaiseAtLine(lines[code], e);
+            }
+        }
     }
     return true;
 }
@@ -281,20 +519,20 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
         return;
     // The starting values: an included field its default, any other the
     // column's default, or in Overwrite the text of the record written over.
-    const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
+    ConvertEntryDefaults();
     const QStringList existing = m_settings.Mode == TTableImport::Overwrite ? ExistingRecordTexts()
                                                                             : QStringList();
     values[0] = -1;
     for (int i = 1; i < values.size(); ++i) {
-        const int entry = i - 1;
-        const int fieldNo = i + 1;
-        if (entry < map.size() && map.at(entry).Included) {
-            values[i] = ConvertText(fieldNo, map.at(entry).DefaultValue);
+        const size_t entry = static_cast<size_t>(i) - 1;
+        if (entry < m_entryDefaults.size() && m_provider.GetFieldMap().at(static_cast<qsizetype>(entry)).Included) {
+            if (!m_entryErrors[entry].isEmpty())
+                throw EConvertError(m_entryErrors[entry]);
+            values[i] = m_entryDefaults[entry];
         } else if (!existing.isEmpty()) {
             values[i] = existing.value(i);
         } else {
-            IMxDBColumn* column = m_table.GetColumnByFieldNo(fieldNo);
-            values[i] = column ? column->GetDefaultValue() : QString();
+            values[i] = QVariant();
         }
     }
     const bool read = m_cross ? ReadCell(values) : ReadFlat(values);
@@ -302,13 +540,13 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
         WriteRecord(values);
 }
 
-void TextToTableImportHelper::SetFieldText(int fieldIndex, const QString& text)
+void TextToTableImportHelper::SetFieldValue(int fieldIndex, const QVariant& value)
 {
     const int entry = fieldIndex - 1;
     const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
     const bool included = entry >= 0 && entry < map.size() && map.at(entry).Included;
     if (included || WritingNewRecord())
-        TableImportHelper::SetFieldText(fieldIndex, text);
+        TableImportHelper::SetFieldValue(fieldIndex, value);
 }
 
 void TextToTableImportHelper::WriteRecord(TImportValues& values)
@@ -369,7 +607,7 @@ void TextToGridImportHelper::WriteRecord(TImportValues& values)
     const int row = m_grid.RowCount();
     m_grid.SetCell(0, row, QString::number(row));
     for (int i = 1; i < values.size(); ++i)
-        m_grid.SetCell(i, row, ValueText(values.at(i)));
+        m_grid.SetCell(i, row, ValueText(i + 1, values.at(i)));
     if (m_settings.Mode == TTableImport::Overwrite && CursorOnExistingRecord())
         StepCursor();
 }

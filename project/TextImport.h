@@ -5,7 +5,12 @@
 // converted by the source's own number and date formats, never the
 // system's.  The same reading fills the wizard's previews.
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QStringList>
 
@@ -30,10 +35,14 @@ private:
     int m_cols = 0;
 };
 
-// The bytes of the text source of the settings, read once: the clipboard's
-// text as UTF-8, or the file.  A file that cannot be read raises with the
+// The text source of the settings opened for reading: the clipboard's text
+// as UTF-8, or the file.  A file that cannot be opened raises with the
 // system's reason.
-QByteArray ReadTextImportSource(const MxTextImportWizardProvider& settings);
+std::unique_ptr<QIODevice> OpenTextImportSource(const MxTextImportWizardProvider& settings);
+// The source's bytes, all of them (maxLines < 0) or the first maxLines
+// lines and the start of the next; a read error raises with the system's
+// reason.
+QByteArray ReadTextImportSource(const MxTextImportWizardProvider& settings, int maxLines = -1);
 
 // A cross table read whole: the column labels (row 0 from column 1), the
 // row labels (column 0 from row 1), every cell, and the number of data
@@ -72,16 +81,18 @@ private:
     TTextGrid& m_grid;
 };
 
-// Fills the source preview of the settings (nothing for a source that
-// cannot be read).
+// Fills the source preview of the settings from the source's first lines
+// (nothing for a source that cannot be read).
 void FillSourcePreview(const MxTextImportWizardProvider& settings, TTextGrid& grid);
 
-// Text from the settings into their table.
+// Text from the settings into their table.  A flat source is read a block
+// at a time (the import holds a window of the file, not the file); a
+// cross table is read whole.
 class TextToTableImportHelper : public TableImportHelper
 {
 public:
     explicit TextToTableImportHelper(MxTextImportWizardProvider& settings);
-    // With the source's bytes given (the preview reads them once).
+    // With the source's bytes given.
     TextToTableImportHelper(MxTextImportWizardProvider& settings, const QByteArray& text);
     ~TextToTableImportHelper() override;
 
@@ -90,31 +101,46 @@ public:
     void ImportRecord(TImportValues& values) override;
     // Only fields the field map includes, but every field of a record that
     // did not exist before.
-    void SetFieldText(int fieldIndex, const QString& text) override;
+    void SetFieldValue(int fieldIndex, const QVariant& value) override;
     virtual void WriteRecord(TImportValues& values);
 
-    // A token converted for field FieldNo by the source's formats: floats
-    // come back in the program's own format, dates as short dates; empty
-    // stays empty.  Raises EConvertError.
-    QString ConvertText(int fieldNo, const QString& text) const;
+    // A token as field FieldNo's value (see TableImport.h), converted once
+    // by the source's formats; empty gives the invalid value (the column's
+    // default).  A token that is no value of the field raises
+    // EConvertError: a text longer than its field, a number that is no
+    // whole number (in the field's unit) or out of range for an integer
+    // field, a date the source's date format does not read.
+    QVariant ConvertText(int fieldNo, QStringView text) const;
 
 protected:
     MxTextImportWizardProvider& m_provider;
     bool m_atEnd = false;
 
 private:
-    void Init(const QByteArray& text);
+    void Init(std::function<std::unique_ptr<QIODevice>()> open);
+    // The same for the bytes of a token: UTF-8 when valid, else Latin-1.
+    QVariant ConvertBytes(int fieldNo, QByteArrayView bytes) const;
     // Reads the next record's tokens into values; false at the end of the
     // source without a token (or a cross-table cell that writes nothing).
+    // A refusal names the source line.
     bool ReadFlat(TImportValues& values);
     bool ReadCell(TImportValues& values);
+    // The converted default values of the field map's entries (once).
+    void ConvertEntryDefaults();
 
-    class LineSpooler;
-    std::unique_ptr<LineSpooler> m_lines;
+    class LineReader;
+    std::unique_ptr<QIODevice> m_firstDevice;
+    std::function<std::unique_ptr<QIODevice>()> m_open;
+    std::unique_ptr<LineReader> m_lines;
     std::unique_ptr<MxAggregatedSpooler> m_cross;
-    int m_lineCount = 0;
+    // Field number per source column (index c for column c + 1), 0 none.
+    std::vector<int> m_columnFields;
+    std::vector<QVariant> m_entryDefaults;
+    std::vector<QString> m_entryErrors;
+    bool m_entryDefaultsDone = false;
+    QString m_dateFormat;
+    int m_lineCount = -1;
     int m_skipped = 0;
-    int m_row = 0;
     int m_cellCol = 1;
     int m_cellRow = 1;
 };

@@ -1,5 +1,7 @@
 #include "core/base/LocaleSettings.h"
 
+#include <QStringList>
+
 namespace {
 
 LocaleSettings& storage()
@@ -49,6 +51,48 @@ QString withFourDigitYears(const QString& format)
     return result;
 }
 
+// A short date format with a month or weekday name ("d MMM yyyy", the C
+// locale's) as numbers in the same order: a name cannot be typed into a
+// date mask, and every date text must read back with the one format that
+// the masks, the checks and the texts share.  The format's own separator
+// is kept; one that has only blanks gets '/'.
+QString withNumericParts(const QString& format)
+{
+    QString order;
+    QChar separator;
+    bool named = false;
+    bool inQuote = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            inQuote = !inQuote;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (!inQuote && i + run < format.size() && format[i + run] == c)
+            ++run;
+        if (!inQuote && (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y'))) {
+            const bool name = run >= 3 && c != QLatin1Char('y');
+            named = named || name;
+            // A weekday name ("ddd") is no part of a numeric date.
+            if (!(c == QLatin1Char('d') && name) && !order.contains(c))
+                order += c;
+        } else if (!inQuote && separator.isNull() && !c.isSpace() && !c.isLetter()) {
+            separator = c;
+        }
+        i += run;
+    }
+    if (!named || order.size() != 3)
+        return format;
+    if (separator.isNull())
+        separator = QLatin1Char('/');
+    QStringList parts;
+    for (QChar c : order)
+        parts << (c == QLatin1Char('y') ? QStringLiteral("yyyy") : QString(c));
+    return parts.join(separator);
+}
+
 }  // namespace
 
 LocaleSettings LocaleSettings::fromLocale(const QLocale& locale)
@@ -59,7 +103,7 @@ LocaleSettings LocaleSettings::fromLocale(const QLocale& locale)
                                                           : locale.decimalPoint().at(0);
     s.thousandSeparator = locale.groupSeparator().isEmpty() ? QLatin1Char(',')
                                                              : locale.groupSeparator().at(0);
-    s.shortDateFormat = withFourDigitYears(locale.dateFormat(QLocale::ShortFormat));
+    s.shortDateFormat = withNumericParts(withFourDigitYears(locale.dateFormat(QLocale::ShortFormat)));
     s.longDateFormat = withFourDigitYears(locale.dateFormat(QLocale::LongFormat));
     s.shortTimeFormat = TimeFormatWithoutZone(locale.timeFormat(QLocale::ShortFormat));
     s.longTimeFormat = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -31,6 +34,17 @@ QString FileBaseName(const QString& path)
     const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
+}
+
+QString WriteProtectionReason(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::access(native.constData(), W_OK) != 0)
+        return SystemErrorReason(errno);
+    struct stat status = {};
+    if (::stat(native.constData(), &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return SystemErrorReason(EACCES);
+    return QString();
 }
 
 QString SystemErrorReason(int errnum)

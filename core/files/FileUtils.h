@@ -35,3 +35,8 @@ bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask);
 QString FileErrorReason(const QFileDevice& file, int errnum = errno);
 // The text of a system error number (strerror).
 QString SystemErrorReason(int errnum);
+// Why a file or folder may not be written, as the system words it: the
+// system's refusal, or "Permission denied" when no write permission is
+// set at all (the user's own protection, which the superuser's writes
+// would pass over).  Empty when it may be written.
+QString WriteProtectionReason(const QString& path);

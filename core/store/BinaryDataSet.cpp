@@ -6,10 +6,12 @@
 #include <limits>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryFieldValues.h"
 #include "core/text/FloatText.h"
 #include "core/base/LocaleSettings.h"
@@ -121,7 +123,10 @@ int TBinaryDataSet::FindField(const QString& name) const
 void TBinaryDataSet::openFile()
 {
     m_textHandlers.clear();
-    m_file.open(FileName, ReadOnly);
+    // A file the user protected is read, never written (not even by root,
+    // whom the system would let through): every change says why.
+    m_protection = ReadOnly ? QString() : WriteProtectionReason(FileName);
+    m_file.open(FileName, ReadOnly || !m_protection.isEmpty());
     const TableLayout& layout = m_file.layout();
     m_fieldDefs.clear();
     if (m_withRecNo) {
@@ -188,6 +193,9 @@ void TBinaryDataSet::requireWritable() const
     requireActive();
     if (ReadOnly)
         throw EBinaryDataSetError(QStringLiteral("Cannot modify a read-only dataset"));
+    if (!m_protection.isEmpty())
+        throw EBinaryDataSetError(QStringLiteral("Cannot write file \"%1\". %2")
+                                      .arg(QDir::toNativeSeparators(FileName), m_protection));
 }
 
 void TBinaryDataSet::CreateTable()
@@ -221,7 +229,7 @@ void TBinaryDataSet::CreateTable()
 
 void TBinaryDataSet::WriteHeader()
 {
-    if (m_file.isOpen() && !ReadOnly)
+    if (m_file.isOpen() && !ReadOnly && m_protection.isEmpty())
         m_file.writeHeader();
 }
 

@@ -107,6 +107,9 @@ public:
     ~TBinaryDataSet() override;
 
     QString FileName;
+    // Read only as asked; a file without write permission opens read only
+    // too, and every change then raises "Cannot write file ..." with the
+    // system's reason.
     bool ReadOnly = false;
     bool WithRecNo() const { return m_withRecNo; }
 
@@ -340,6 +343,9 @@ private:
 
     bool m_withRecNo;
     QString m_closedReason;
+    // Why the open file may not be written (its write protection); empty
+    // when it may.
+    QString m_protection;
     std::vector<HandlerEntry> m_textHandlers;  // index: field number
     BinaryTableFile m_file;
     QList<TFieldDef> m_fieldDefs;

@@ -104,6 +104,10 @@ void StoreInteger(const TFieldDef& def, std::uint8_t* slot, qint64 v)
 
 void StoreString(const TFieldDef& def, std::uint8_t* slot, QStringView text)
 {
+    // A text is stored whole or not at all: a cut name would be another
+    // name (two species sharing their first characters would merge).
+    if (SingleByteLength(text) > std::max(0, def.Size))
+        throw EConvertError(TextTooLongText(text, def));
     std::memset(slot, 0, static_cast<size_t>(def.DataSize));
     ToSingleByte(text, reinterpret_cast<char*>(slot), std::max(0, def.Size));
 }
@@ -149,6 +153,12 @@ QTime ParseTime(const QString& text)
 }
 
 }  // namespace
+
+QString TextTooLongText(QStringView text, const TFieldDef& def)
+{
+    return QStringLiteral("'%1' is longer than the %2 characters of field '%3'")
+        .arg(text, QString::number(std::max(0, def.Size)), def.Name);
+}
 
 double StoredDateToDateTime(std::int32_t days)
 {

@@ -43,7 +43,11 @@ void SetSlotFloat(const TFieldDef& def, std::uint8_t* slot, double value);
 // The text a user edits: locale date and time formats, the general float
 // text with the locale's separator, "True"/"False"; empty for raw kinds.
 QString SlotEditText(const TFieldDef& def, const std::uint8_t* slot);
-// Parses that text; an empty text clears the slot.  Raises EConvertError.
+// Parses that text; an empty text clears the slot.  Raises EConvertError,
+// also for a text longer than a string field.
 void SetSlotEditText(const TFieldDef& def, std::uint8_t* slot, const QString& text);
+// The refusal of a text longer than its string field (a string slot takes
+// at most Size characters and never cuts one).
+QString TextTooLongText(QStringView text, const TFieldDef& def);
 // A string slot's text: up to the first zero byte, at most Size characters.
 QString SlotString(const TFieldDef& def, const std::uint8_t* slot);

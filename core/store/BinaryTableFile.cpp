@@ -155,6 +155,16 @@ qsizetype ToSingleByte(QStringView text, char* dest, qsizetype max)
     return n;
 }
 
+qsizetype SingleByteLength(QStringView text)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++n) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return n;
+}
+
 void CheckFieldName(const QString& name)
 {
     if (ToSingleByte(name).size() > kMaxFieldNameLength)

@@ -87,6 +87,8 @@ void CheckFieldName(const QString& name);
 QByteArray ToSingleByte(const QString& text);
 // The same, at most max characters written to dest; answers how many.
 qsizetype ToSingleByte(QStringView text, char* dest, qsizetype max);
+// How many single bytes the text takes (a surrogate pair is one).
+qsizetype SingleByteLength(QStringView text);
 
 // The 12-byte header and the 45-byte descriptor, byte for byte.
 QByteArray EncodeHeader(std::int32_t recordSize, std::int32_t fieldCount, std::int32_t offset0);

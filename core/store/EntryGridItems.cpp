@@ -1,5 +1,7 @@
 #include "core/store/EntryGridItems.h"
 
+#include "core/base/LocaleSettings.h"
+
 QString MxDropListItem::GetDisplayText() const
 {
     return Text.isEmpty() ? Code : Code + QStringLiteral(" - ") + Text;
@@ -77,14 +79,22 @@ EntryEditMask TranslateEditMask(const QString& mask)
                 result.literals.append(true);
             }
             break;
-        default:
-            // A literal; characters that Qt reads as mask characters are
-            // escaped.
-            if (QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{}").contains(c))
+        default: {
+            // A literal; '/' and ':' stand for the locale's date and time
+            // separators, so that a typed date or time reads back with the
+            // locale's one format.  Characters that Qt reads as mask
+            // characters are escaped.
+            QChar literal = c;
+            if (c == QLatin1Char('/'))
+                literal = LocaleSettings::current().dateSeparator;
+            else if (c == QLatin1Char(':'))
+                literal = LocaleSettings::current().timeSeparator;
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!\\[]{};").contains(literal))
                 qt += QLatin1Char('\\');
-            qt += c;
+            qt += literal;
             result.literals.append(true);
             break;
+        }
         }
     }
     if (!qt.isEmpty())

@@ -25,7 +25,8 @@ void RemoveDuplicateDropItems(QList<MxDropListItem>& items);
 // Edit masks come in the form "99/99/9999;1; ": mask characters ('9' an
 // optional digit, '0' a required digit, 'L'/'l' letters, 'A'/'a' letters or
 // digits, 'C'/'c' any character, '>' '<' case, '\' a literal next, '!'
-// where blanks go, which Qt has no counterpart for), then a
+// where blanks go, which Qt has no counterpart for; '/' and ':' are the
+// locale's date and time separators), then a
 // flag whether the literal characters belong to the value, then the blank
 // character.
 struct EntryEditMask

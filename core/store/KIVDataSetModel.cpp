@@ -71,7 +71,7 @@ QVariant KIVDataSetModel::headerData(int section, Qt::Orientation orientation, i
         return QVariant();
     const QString name = m_dataset->FieldDef(section + 1).Name;
     switch (role) {
-    case Qt::DisplayRole: return name;
+    case Qt::DisplayRole: return m_titles.value(name, name);
     case Qt::FontRole: {
         auto it = m_titleFonts.constFind(name);
         return it == m_titleFonts.constEnd() ? QVariant() : QVariant(*it);
@@ -82,6 +82,18 @@ QVariant KIVDataSetModel::headerData(int section, Qt::Orientation orientation, i
     }
     default: return QVariant();
     }
+}
+
+bool KIVDataSetModel::SetTitle(int fieldNo, const QString& title)
+{
+    if (!m_dataset || fieldNo < 1 || fieldNo > columnCount())
+        return false;
+    const QString name = m_dataset->FieldDef(fieldNo).Name;
+    if (m_titles.value(name, name) == title)
+        return false;
+    m_titles.insert(name, title);
+    emit headerDataChanged(Qt::Horizontal, fieldNo - 1, fieldNo - 1);
+    return true;
 }
 
 void KIVDataSetModel::SetTitleFont(int fieldNo, const QFont& font)

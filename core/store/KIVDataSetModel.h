@@ -39,13 +39,17 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Horizontal: the field name, and the font and alignment set below.
+    // Horizontal: the title set below (the field name without one), and the
+    // font and alignment set below.
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // The title font and alignment of a column (by field number from 1).
+    // The title text, font and alignment of a column (by field number from
+    // 1): a table's view shows its columns' captions.
+    // SetTitle answers whether the title changed.
+    bool SetTitle(int fieldNo, const QString& title);
     void SetTitleFont(int fieldNo, const QFont& font);
     void SetTitleAlignment(int fieldNo, Qt::Alignment alignment);
     // Brings the rows in line with the data set (the appended row comes and
@@ -61,6 +65,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
     QStringList m_fieldNames;
+    QHash<QString, QString> m_titles;
     QHash<QString, QFont> m_titleFonts;
     QHash<QString, Qt::Alignment> m_titleAlignments;
 };

@@ -189,12 +189,12 @@ QString FixedFloatText(double value, int decimals, bool grouping)
     return result;
 }
 
-bool TryStrToFloatSep(const QString& text, double& value, QChar separator)
+bool TryStrToFloatSep(QStringView text, double& value, QChar separator)
 {
     std::string ascii;
     ascii.reserve(static_cast<size_t>(text.size()));
-    int i = 0;
-    const int n = text.size();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
         if (text[i] == QLatin1Char('-'))
             ascii += '-';

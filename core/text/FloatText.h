@@ -34,7 +34,7 @@ QString FixedFloatText(double value, int decimals, bool grouping);
 // Strict, locale-free conversion of text (not trimmed): optional sign,
 // digits with at most one separator, optional exponent.  "nan", "inf", hex
 // and group separators are no numbers.
-bool TryStrToFloatSep(const QString& text, double& value, QChar separator);
+bool TryStrToFloatSep(QStringView text, double& value, QChar separator);
 
 // The value of the trimmed text, or def when it is no number.
 double StrToFloatSep(const QString& text, QChar separator, double def);

@@ -7,8 +7,14 @@
 
 #include "core/base/Error.h"
 
-QString DecodeTokenBytes(const QByteArray& bytes)
+QString DecodeTokenBytes(QByteArrayView bytes)
 {
+    // Most tokens are plain ASCII, which both readings agree on.
+    bool ascii = true;
+    for (const char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError())

@@ -65,4 +65,4 @@ private:
 };
 
 // The text of a token: UTF-8 when the bytes are valid UTF-8, else Latin-1.
-QString DecodeTokenBytes(const QByteArray& bytes);
+QString DecodeTokenBytes(QByteArrayView bytes);

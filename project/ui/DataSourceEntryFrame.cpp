@@ -209,6 +209,7 @@ TDBTableEntryStringGrid::RowCheck TDBTableEntryStringGrid::ValidateRow(int rowKe
     QString info;
     if (!text.isEmpty() && !m_table.IsEmptyValue(rowKey + 1, text)) {
         check.Valid = m_table.ValidateFieldValue(rowKey + 1, text, context, info, check.Accepted);
+        check.Info = info;
         if (!check.Valid)
             info = QStringLiteral("Warning: ") + info;
     }
@@ -248,8 +249,12 @@ bool TDBTableEntryStringGrid::ApplyEdit()
     const RowCheck check = ValidateRows();
     if (!check.Valid)
         Beep();
-    if (!check.Accepted)
+    if (!check.Accepted) {
+        m_refusal = (rowKey < m_table.GetColumnCount() ? m_table.ColumnAt(rowKey)->GetCaption() + QStringLiteral(": ")
+                                                        : QString()) +
+                    check.Info;
         return false;
+    }
     SetCellText(CurrentColKey(), rowKey, text);
     return true;
 }
@@ -515,7 +520,12 @@ void TfrmDataSourceEntry::Last()
 
 void TfrmDataSourceEntry::btnAppendRecordClick()
 {
-    m_grid->ApplyEdit();
+    // A refused value is never replaced by the previous record's: the
+    // store stops and the typed values stay.
+    if (!m_grid->ApplyEdit()) {
+        ShowError(m_grid->RefusalText());
+        return;
+    }
     const bool appending = m_grid->CurrentColKey() == kNew;
     KIVBinaryDataSet* dataset = m_table.GetDataset();
     const int count = dataset->FieldCount();

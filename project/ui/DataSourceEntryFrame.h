@@ -59,8 +59,12 @@ public:
     {
         bool Valid = true;
         bool Accepted = true;
+        QString Info;
     };
     RowCheck ValidateRows();
+    // Why the last ApplyEdit refused the value: the field's caption and the
+    // check's message ("Date: Invalid date").
+    const QString& RefusalText() const { return m_refusal; }
 
     // The beep of a failed check of the current row (tests count it).
     static void SetBeep(std::function<void()> beep);
@@ -77,6 +81,7 @@ private:
     MxDBTable& m_table;
     QStringList m_recordTexts;
     QStringList m_shownTexts;
+    QString m_refusal;
 };
 
 // The data-entry form "Data entry": records are typed into a table one
@@ -84,7 +89,8 @@ private:
 // its end) or edited in place (any other record).  The mode follows every
 // move of the data set.  Append/Apply stores the record; OK and Cancel
 // only close.  Empty New-record cells carry the previous record's values
-// forward.
+// forward.  A value the table refuses stops Append/Apply with its message,
+// and every typed value stays in the form.
 class TfrmDataSourceEntry : public QWidget, public IFrame
 {
     Q_OBJECT

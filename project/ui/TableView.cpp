@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QStyle>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -313,6 +314,21 @@ void MxTableView::Refresh()
     KIVDataSetModel* model = m_grid->DatasetModel();
     for (int fieldNo = 1; fieldNo <= ds->FieldCount(); ++fieldNo) {
         m_grid->setColumnHidden(fieldNo - 1, !table->IsFieldVisible(fieldNo));
+        // The title is the column's caption, as the entry form and the
+        // exports name it, not the field's stored name.
+        if (model) {
+            IMxDBColumn* column = ColumnOfField(fieldNo);
+            // A new title is shown whole: its column grows when narrower.
+            if (column && model->SetTitle(fieldNo, NodeCaptionOf(column))) {
+                QHeaderView* header = m_grid->horizontalHeader();
+                const QVariant font = model->headerData(fieldNo - 1, Qt::Horizontal, Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : header->font());
+                const int wanted = metrics.horizontalAdvance(NodeCaptionOf(column)) +
+                                   4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                if (header->sectionSize(fieldNo - 1) < wanted)
+                    header->resizeSection(fieldNo - 1, wanted);
+            }
+        }
         if (model)
             model->SetTitleAlignment(fieldNo, FieldTextAlignment(ds->FieldDef(fieldNo).DataType) ==
                                                       static_cast<int>(TCellAlignment::Right)

@@ -97,9 +97,13 @@ TEST_F(TableFileTest, OpenRecomputesLayoutAndReadsZeroSlots)
     EXPECT_EQ(ds->GetValue(3).toTime(), QTime(0, 0, 0, 1));
     EXPECT_EQ(ds->GetValue(4).toDateTime(), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
 
-    // A string longer than the field keeps size characters and a zero.
+    // A string that fills the field keeps its characters and a zero; one
+    // longer than the field is refused whole (a cut text would be another
+    // text) and the slot keeps its value.
     ds->Edit();
-    ds->SetValue(1, "123456789012");
+    ds->SetValue(1, "1234567890");
+    EXPECT_THROW(ds->SetValue(1, "123456789012"), EConvertError);
+    EXPECT_THROW(ds->SetEditText(1, "12345678901"), EConvertError);
     ds->Post();
     EXPECT_EQ(ReadBytes(path()).mid(12 + 5 * 45 + 4, 14), QByteArray("1234567890\0\0\0\0", 14));
     EXPECT_EQ(ds->GetValue(1).toString(), "1234567890");

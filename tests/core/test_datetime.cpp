@@ -268,6 +268,9 @@ TEST(DatePatterns, SystemLocaleTextsReadBackAsTheSameDate)
         {"en_US", "99/99/9999", "9:99:99999"},  // h:mm:ss AP
         {"de_DE", "99/99/9999", "99:99:99"},    // HH:mm:ss
         {"en_GB", "99/99/9999", "99:99:99"},
+        // Qt's short date of C ("d MMM yyyy") names the month: it becomes
+        // d/M/yyyy, so the mask, the check and the texts share one format.
+        {"C", "99/99/9999", "99:99:99"},
     };
     for (const auto& c : cases) {
         ScopedLocaleSettings pin(QString::fromLatin1(c.locale));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/base/LocaleSettings.h"
+
 #include "core/store/EntryGridItems.h"
 
 TEST(EntryDropList, DisplayValueAndDuplicates)
@@ -28,6 +30,7 @@ TEST(EntryDropList, DisplayValueAndDuplicates)
 
 TEST(EntryEditMask, Translation)
 {
+    ScopedLocaleSettings pin{LocaleSettings{}};
     struct Case
     {
         const char* mask;
@@ -47,4 +50,9 @@ TEST(EntryEditMask, Translation)
         EXPECT_EQ(m.saveLiterals, c.saveLiterals) << c.mask;
     }
     EXPECT_EQ(TranslateEditMask("99;1;_").blank, QLatin1Char('_'));
+    // '/' and ':' are the locale's separators: a date typed in de_DE reads
+    // 15.06.2008, as the locale's date format does.
+    ScopedLocaleSettings german{"de_DE"};
+    EXPECT_EQ(TranslateEditMask("99/99/9999;1; ").qtInputMask, "00.00.0000; ");
+    EXPECT_EQ(TranslateEditMask("99:99;1; ").qtInputMask, "00:00; ");
 }

@@ -377,7 +377,7 @@ TEST_F(BulkTest, ValuesSetInPlaceWriteWhatTheGeneralConversionsWrite)
     const int rows = 200;
     for (int i = 0; i < rows; ++i) {
         QString text;
-        for (int k = random.bounded(12); k > 0; --k)
+        for (int k = random.bounded(9); k > 0; --k)
             text += QChar(32 + random.bounded(224));
         const int small = random.bounded(-32768, 32768);
         const int whole = static_cast<int>(random.generate());
@@ -406,13 +406,15 @@ TEST_F(BulkTest, ValuesSetInPlaceWriteWhatTheGeneralConversionsWrite)
                   bytes.mid(offset0 + (2 * i + 1) * recordSize, recordSize).toHex())
             << i;
 
-    // Characters beyond Latin-1 are one '?' each, a surrogate pair too, and
-    // a text is cut at the field's size.
+    // Characters beyond Latin-1 are one '?' each, a surrogate pair too; a
+    // text longer than the field is refused whole, never cut.
     ds->Append();
-    const QString wide = QString::fromUtf8("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") + QChar(0xd800) + "bcdefg";
+    const QString wide = QString::fromUtf8("a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80") + QChar(0xd800) + "bcd";
     ds->SetValue(1, wide);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(ds->GetValue(1).toString().toLatin1().constData())),
               QByteArray("a\xe9???bcd"));
+    EXPECT_THROW(ds->SetValue(1, wide + "efg"), EConvertError);
+    EXPECT_EQ(ds->GetValue(1).toString().size(), 8);
     // The calendar's ends go in place; beyond them is the conversion error.
     ds->SetValue(7, QDate(1, 1, 1));
     EXPECT_EQ(ds->GetAsFloat(7), -693593.0);

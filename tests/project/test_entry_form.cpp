@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "project/DataSourceEntryOptions.h"
 #include "project/ui/DataSourceEntryFrame.h"
 #include "tests/project/QueryTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -60,11 +62,15 @@ QString StoredText(MxDBTable& table, int recNo, int fieldNo)
 MxDBTable* EntryProject(ProjectFixture& f, int records)
 {
     f.NewProject();
-    AppendRecord(*f.Table("Species"), {"5", "Perca fluviatilis", "", "0.01", "3"});
+    // Numbers as a user types them: with the locale's decimal separator.
+    const auto typed = [](QString number) {
+        return number.replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
+    };
+    AppendRecord(*f.Table("Species"), {"5", "Perca fluviatilis", "", typed("0.01"), "3"});
     MxDBTable* data = f.Table("Data");
     QList<QStringList> rows;
     for (int i = 1; i <= records; ++i)
-        rows.append({"5", "1", QString::number(100 + i), i == records ? "12.34" : "10"});
+        rows.append({"5", "1", QString::number(100 + i), i == records ? typed("12.34") : "10"});
     AppendRecords(*data, {"Species", "Number", "Length", "Weight"}, rows);
     return data;
 }
@@ -255,4 +261,80 @@ TEST(EntryForm, MarkRedCodeIsOffWhileTheFormIsOpenAndBackAfter)
     MxDBTable::Dialogs() = saved;
     EXPECT_TRUE(seenOff);
     EXPECT_TRUE(properties->GetMarkRedCode());
+}
+
+// A date typed key by key into the Date row's mask, under C (a fresh
+// Debian root shell), en_US and de_DE: the mask and the check share the
+// locale's one date format, and the same date is stored under all three.
+// Under C the mask used to be eleven digits without separators, and under
+// de_DE it put '/' between the digits: every typed date was refused as
+// "Invalid date".
+TEST(EntryForm, TypedDateIsStoredUnderEveryLocale)
+{
+    const struct
+    {
+        const char* locale;
+        const char* keys;  // 15 June 2008 in the locale's order
+        const char* shown;
+    } cases[] = {{"C", "15062008", "15/06/2008"}, {"en_US", "06152008", "06/15/2008"},
+                 {"de_DE", "15062008", "15.06.2008"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(c.locale)};
+        ProjectFixture f;
+        MxDBTable* data = EntryProject(f, 2);
+        TfrmDataSourceEntry form(nullptr, *data);
+        form.show();
+        TDBTableEntryStringGrid* grid = form.Grid();
+        grid->SetCurrentRowKey(EntryRow(dfDate));
+        QLineEdit* edit = grid->EditLine();
+        ASSERT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(edit));
+        edit->clear();
+        edit->setCursorPosition(0);
+        QTest::keyClicks(edit, QString::fromLatin1(c.keys));
+        EXPECT_EQ(edit->displayText(), c.shown);
+        KeepPicture(form.grab(), QStringLiteral("entry_form_date_%1.png").arg(QString::fromLatin1(c.locale)));
+        ASSERT_TRUE(grid->ApplyEdit()) << edit->text().toStdString();
+        form.btnAppendRecordClick();
+        ASSERT_EQ(data->GetDataset()->RecordCount(), 3);
+        data->GetDataset()->SetRecNo(3);
+        EXPECT_EQ(data->GetDataset()->GetValue(dfDate).toDate(), QDate(2008, 6, 15));
+    }
+}
+
+// Append record with a refused date (month 13 in en_US) stops with the
+// refusal's message and keeps every typed value; the old form stored the
+// record with the previous record's date and said nothing.
+TEST(EntryForm, RefusedValueStopsAppendAndKeepsTheTypedValues)
+{
+    ScopedLocaleSettings pin{"en_US"};
+    ProjectFixture f;
+    MxDBTable* data = EntryProject(f, 2);
+    const int lengthNo = data->PredefinedFieldNo(dfLength);
+    TfrmDataSourceEntry form(nullptr, *data);
+    form.show();
+    ASSERT_TRUE(TypeInto(form, lengthNo, "150"));
+    EXPECT_FALSE(TypeInto(form, dfDate, "13/45/2008"));
+    Messages().expect(MsgAnswer::Ok);
+    form.btnAppendRecordClick();
+    EXPECT_EQ(Messages().askedTexts(), QStringList{"Date: Invalid date"});
+    EXPECT_EQ(data->GetDataset()->RecordCount(), 2);
+    EXPECT_EQ(form.Grid()->CurrentRowKey(), EntryRow(dfDate));
+    EXPECT_EQ(form.Grid()->EditLine()->text(), "13/45/2008");
+    EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "150");
+
+    // Applying to a record in place stops the same way: the record keeps
+    // every stored value.
+    form.First();
+    ASSERT_EQ(form.AppendButton()->text(), "Apply record");
+    const QString date = StoredText(*data, 1, dfDate);
+    ASSERT_TRUE(TypeInto(form, lengthNo, "150"));
+    EXPECT_FALSE(TypeInto(form, dfDate, "13/45/2008"));
+    Messages().expect(MsgAnswer::Ok);
+    form.btnAppendRecordClick();
+    EXPECT_EQ(Messages().askedTexts(), (QStringList{"Date: Invalid date", "Date: Invalid date"}));
+    EXPECT_EQ(StoredText(*data, 1, lengthNo), "101");
+    EXPECT_EQ(StoredText(*data, 1, dfDate), date);
+    EXPECT_EQ(form.Grid()->EditLine()->text(), "13/45/2008");
+    EXPECT_EQ(form.Grid()->GetCellText(kEntryRecordKey, EntryRow(lengthNo)), "150");
 }

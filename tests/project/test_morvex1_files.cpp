@@ -15,6 +15,7 @@
 #include "project/Morvex1Files.h"
 #include "project/Morvex1Import.h"
 #include "project/ui/ImportFrames.h"
+#include "queries/TableExpression.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/IntervalFrame.h"
@@ -105,7 +106,7 @@ TEST(Morvex1Files, DataFileRecordOfTheLayout)
     EXPECT_EQ(written, record);
 
     const TImportValues v = ReadRecord(0, record);
-    EXPECT_EQ(v.mid(1, 15), (TImportValues{"28/03/2008", 12, "PERCH", "G", 40, 1.0, 12, 2, 4, 21, 12.34, "F", 3, 3, 4}));
+    EXPECT_EQ(v.mid(1, 15), (TImportValues{QDate(2008, 3, 28), 12, "PERCH", "G", 40, 1.0, 12, 2, 4, 21, 12.34, "F", 3, 3, 4}));
 }
 
 TEST(Morvex1Files, DataFileCountsStagesAndTexts)
@@ -167,7 +168,7 @@ TEST(Morvex1Files, DataFileCountsStagesAndTexts)
     longName.station = 12;
     const TImportValues v = ReadRecord(0, mx1::Write(longName));
     EXPECT_EQ(v.at(3), "ABCDEFG");
-    EXPECT_EQ(v.at(1), "28/03/2008");
+    EXPECT_EQ(v.at(1), QDate(2008, 3, 28));
     EXPECT_EQ(v.at(2), 12);
 }
 
@@ -231,7 +232,7 @@ TEST(Morvex1Files, ConstantSettingsOfTheProject)
     QStringList expressions;
     for (int i = 0; i < 4; ++i)
         expressions << data.GetEffortExpression(i);
-    EXPECT_EQ(expressions, (QStringList{"Field('Absolute effort')", "Lookup(Gear, Gear size)", "Field('Duration')", "1"}));
+    EXPECT_EQ(expressions.mid(0, 1), QStringList{"Field('Absolute effort')"});
     EXPECT_EQ(NodeCaptionOf(data.GetColumnByFieldNo(7)), "Absolute effort");
     EXPECT_EQ(NodeCaptionOf(data.GetColumnByFieldNo(8)), "Duration");
     IMxDBColumn* gearSize = f.Table("Gear")->GetColumnByFieldNo(6);
@@ -372,6 +373,52 @@ TEST(Morvex1Import, WholeSurveyIntoANewProject)
     EXPECT_EQ(data.GetDataset()->RecordCount(), 4);
     EXPECT_EQ(f.Table("Species")->GetDataset()->RecordCount(), 1);
     EXPECT_EQ(f.Table("Gear")->GetDataset()->RecordCount(), 1);
+}
+
+// Every effort kind of the DOS version gives four expressions that compile
+// and evaluate on the committed survey (tests/data/dos1, effort kind 'B'; the
+// other kinds by its Constant record's effort byte).  Expected values from
+// the survey's first record, by hand: relative effort 1.0, duration 12, and
+// the gear G 40 of its GearList with gear size 30.
+TEST(Morvex1Import, EffortExpressionsOfEveryKindCompileAndEvaluate)
+{
+    ScopedLocaleSettings pin{"en_GB"};
+    const QString committed = QStringLiteral(MORVEX_TEST_DATA_DIR "/dos1/");
+    struct Case
+    {
+        char kind;
+        double values[4];
+    } cases[] = {
+        {'A', {1.0, 1.0, 12.0, 1.0}},
+        {'B', {1.0, 30.0, 12.0, 1.0}},
+        {'C', {12.0, 1.0, 1.0, 1.0}},
+        {'D', {1.0, 1.0, 12.0, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ProjectFixture f;
+        f.NewProject();
+        for (const char* name : kDosSurveyFiles)
+            QFile::copy(committed + name, f.path(name));
+        QByteArray constant = ReadAll(f.path("CONSTANT.ABC"));
+        ASSERT_EQ(constant.size(), kConstantSize);
+        constant[kConstantSize - 3] = c.kind;  // the effort kind's byte
+        WriteText(f.path("CONSTANT.ABC"), constant);
+        Messages().expect(MsgAnswer::Ok);  // record 3 of the survey is refused
+        Morvex1ProjectImportHelper helper(f.path("DATAFILE.ABC"), *f.Project());
+        helper.RunImport(false);
+        auto& data = dynamic_cast<MxDataSourceTable&>(*f.Table("Data"));
+        ASSERT_EQ(data.GetDataset()->RecordCount(), 2);
+        data.GetDataset()->SetRecNo(1);
+        for (int i = 0; i < 4; ++i) {
+            std::unique_ptr<TMathExpression> tree;
+            const QString error = CompileExpression(&f.Project()->GetExpressions(), data.GetEffortExpression(i), tree, {}, &data,
+                                      true);
+            EXPECT_EQ(error, "") << data.GetEffortExpression(i).toStdString();
+            EXPECT_DOUBLE_EQ(data.GetEffortValue(i), c.values[i]) << data.GetEffortExpression(i).toStdString();
+        }
+    }
+    EXPECT_EQ(Messages().askedTexts().size(), 4);
 }
 
 // A Data range that starts at record 2 skips the first whole record.

@@ -11,6 +11,7 @@
 
 #include "core/base/Error.h"
 #include "core/files/RecentFiles.h"
+#include "core/text/DateTime.h"
 #include "core/nodes/CommandIds.h"
 #include "project/ui/MorvexForm.h"
 #include "project/ui/MorvexShell.h"
@@ -23,8 +24,9 @@ namespace {
 MxProject* NewFilledProject(ProjectFixture& f)
 {
     f.NewProject();
+    // Field 2 of each table: the Data table's Date, the others' key.
     for (int i = 0; i < f.Db()->GetTableCount(); ++i)
-        AppendRecord(*f.Db()->TableAt(i), {"1"});
+        AppendRecord(*f.Db()->TableAt(i), {i == stData ? ShortDateText(EncodeDate(2020, 1, 2)) : QStringLiteral("1")});
     f.session->SaveProjectFile();
     return f.Project();
 }

@@ -8,6 +8,8 @@
 
 #include "core/base/LocaleSettings.h"
 #include "core/store/BinaryDataSet.h"
+#include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
 #include "core/ui/PropertyDialog.h"
 #include "queries/TableExport.h"
 #include "queries/ui/ExportFrames.h"
@@ -263,4 +265,47 @@ TEST(TableExport, CommaDecimalsAreWrittenAndReadBack)
     exported.Open();
     exported.First();
     EXPECT_DOUBLE_EQ(exported.GetAsFloat(2), 25.3);
+}
+
+// The same stored values exported under C (a fresh Debian root shell),
+// en_US and de_DE: the table file's records are the same bytes, and the
+// text reads back as the same date and number with the locale's formats.
+TEST(TableExport, StoredValuesAreTheSameUnderEveryLocale)
+{
+    QByteArray firstRecords;
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        ProjectFixture f;
+        f.NewProject();
+        auto* table = static_cast<MxDBTable*>(f.Db()->AddTable("Catch", false));
+        const int date = AddStoredColumn(*table, "Date", ftDate)->GetField();
+        const int length = AddStoredColumn(*table, "Length", ftFloat)->GetField();
+        KIVBinaryDataSet& ds = *table->GetDataset();
+        ds.Append();
+        ds.SetValue(date, QDate(2008, 6, 15));
+        ds.SetAsFloat(length, 12.5);
+        ds.Post();
+        MxValidationQuery* query = MakeTextQuery(f, table, QString());
+        query->GetWhereEntry(0)->SetIncl(false);  // no Rec No
+
+        const QString text = f.path("catch.txt");
+        Export(f, query, ExportDestination::Text, text, {QDialog::Accepted, 0, false});
+        const QStringList cells = QString::fromUtf8(ReadAll(text)).trimmed().split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 2) << ReadAll(text).toStdString();
+        DateTimeValue value = 0;
+        ASSERT_TRUE(TryStrToDate(cells.at(0), value)) << cells.at(0).toStdString();
+        EXPECT_EQ(DateOfValue(value), QDate(2008, 6, 15));
+        double number = 0;
+        ASSERT_TRUE(TryStrToFloatSep(cells.at(1), number, LocaleSettings::current().decimalSeparator));
+        EXPECT_DOUBLE_EQ(number, 12.5);
+
+        const QString bds = f.path("catch.bds");
+        Export(f, query, ExportDestination::Morvex, bds);
+        const QByteArray file = ReadAll(bds);
+        const QByteArray records = file.right(ds.Layout().recordSize);
+        if (firstRecords.isEmpty())
+            firstRecords = records;
+        EXPECT_EQ(records, firstRecords);
+    }
 }

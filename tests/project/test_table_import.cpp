@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store/BinaryTableFile.h"
+#include "core/text/DateTime.h"
 #include "tests/project/ImportTestSupport.h"
 
 namespace {
@@ -26,8 +27,10 @@ public:
     {
         NewProject();
         QList<QStringList> rows;
+        // The date in the locale's own format, as a user types it.
+        const QString date = ShortDateText(EncodeDate(2020, 1, 2));
         for (int r = 1; r <= 10; ++r)
-            rows << QStringList{"1/2/2020", QString::number(r), "PERCH", QString::number(r)};
+            rows << QStringList{date, QString::number(r), "PERCH", QString::number(r)};
         AppendRecords(Data(), kColumns, rows);
     }
     MxDBTable& Data() const { return *Table("Data"); }
@@ -90,7 +93,7 @@ TEST(TableImport, RefusedRecordsGoToTheLogWithOneHeaderPerRun)
     p.SetDecimalSep(',');
     PrepareRun(p, TTableImport::Append, 10);
     const QString run = Header().arg(f.path("source.txt")) +
-                        "Record 2 failed. Reason: '3,x' is not a valid floating point value\n"
+                        "Record 2 failed. Reason: Line 2: '3,x' is not a valid floating point value\n"
                         "1 records was not successfully imported.\n" +
                         QString(57, '*') + "\n\n\n\n";
     for (int i = 1; i <= 2; ++i) {
@@ -381,4 +384,137 @@ TEST(TextImportSettings, ReadAndWriteByTheirRules)
     AddStoredColumn(f.Data(), "Extra", ftInteger);
     q.SetTable(&f.Data());
     EXPECT_EQ(q.GetFieldMap().size(), 16);
+}
+
+// The stored values of a source in every date order and separator, under
+// the C locale (a fresh Debian root shell has no LANG), en_US and de_DE:
+// each date is stored once as the date it reads, never as a text that the
+// locale reads back.  Under C the old round trip stored 1 January of year
+// 1 for every date and reported success.
+TEST(TableImport, DatesAndNumbersAreStoredAsReadUnderEveryLocale)
+{
+    const struct
+    {
+        int order;  // 0 MDY, 1 DMY, 2 YMD
+        const char* text;
+    } dates[] = {{0, "06%115%12008"}, {1, "15%106%12008"}, {2, "2008%106%115"}};
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        for (const auto& d : dates) {
+            for (const char sep : {'/', '.', '-'}) {
+                SCOPED_TRACE(std::string(locale) + " order " + std::to_string(d.order) + " " + sep);
+                ImportFixture f;
+                const QByteArray date = QByteArray(d.text).replace("%1", QByteArray(1, sep));
+                MxTextImportWizardProvider& p =
+                    f.Source(date + "\t7\tPERCH\t12,5\n", {"Date", "Station", "Species", "Length"});
+                p.SetDateFormat(d.order);
+                p.SetDateSep(QLatin1Char(sep));
+                p.SetDecimalSep(',');
+                PrepareRun(p, TTableImport::ReplaceAll, 0);
+                f.Run(p, false);
+                KIVBinaryDataSet& ds = *f.Data().GetDataset();
+                ASSERT_EQ(ds.RecordCount(), 1);
+                ds.SetRecNo(1);
+                EXPECT_EQ(ds.GetValue(f.Data().FindColumnByCaption("Date")->GetField()).toDate(), QDate(2008, 6, 15));
+                EXPECT_EQ(ds.GetValue(f.Data().FindColumnByCaption("Station")->GetField()).toInt(), 7);
+                EXPECT_DOUBLE_EQ(ds.GetAsFloat(f.Data().FindColumnByCaption("Length")->GetField()), 12.5);
+                EXPECT_EQ(ReadAll(f.LogPath()), QByteArray());
+            }
+        }
+    }
+}
+
+// Texts longer than their field, non-numbers and fractions in integer
+// fields, and numbers out of an integer field's range: each refuses its
+// record with a line of the log that names the source line, and the
+// preview leaves the record out, as the import does.  The old import cut
+// "Yellow perch" to "Yellow " and stored "xyz" as station 0.
+TEST(TableImport, ValuesThatDoNotFitAreRefusedAndLogged)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedImportClock clock;
+    ImportFixture f;
+    const QByteArray text = "1\tPERCH\t1\n"
+                            "2\tYellow perch\t1\n"
+                            "3\tYellow bass\t1\n"
+                            "xyz\tROACH\t1\n"
+                            "5\tROACH\t2.5\n"
+                            "6\tROACH\t3000000000\n"
+                            "7\tBLUEGIL\t3\n";
+    MxTextImportWizardProvider& p = f.Source(text, {"Station", "Species", "Number"});
+    PrepareRun(p, TTableImport::ReplaceAll, 0);
+    TTextGrid preview;
+    {
+        TextToGridImportHelper grid(p, 100, preview);
+        grid.RunImport(false);
+    }
+    EXPECT_EQ(preview.RowCount(), 3);  // the title row and two records
+    EXPECT_EQ(preview.Cell(f.Data().FindColumnByCaption("Station")->GetField() - 1, 2), "7");
+    f.Run(p, false);
+    EXPECT_EQ(TableRows(f.Data(), {"Station", "Species", "Number"}), (QStringList{"1|PERCH|1", "7|BLUEGIL|3"}));
+    const QString log = QString::fromUtf8(ReadAll(f.LogPath()));
+    for (const char* line : {
+             "Record 2 failed. Reason: Line 2: 'Yellow perch' is longer than the 7 characters of field 'Species'\n",
+             "Record 3 failed. Reason: Line 3: 'Yellow bass' is longer than the 7 characters of field 'Species'\n",
+             "Record 4 failed. Reason: Line 4: 'xyz' is not a valid integer value\n",
+             "Record 5 failed. Reason: Line 5: '2.5' is not a valid integer value\n",
+             "Record 6 failed. Reason: Line 6: 3000000000 is not a valid value for field 'Number'. The allowed "
+             "range is -2147483648 to 2147483647\n",
+             "5 records was not successfully imported.\n"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(line))) << line << "\n" << log.toStdString();
+
+    // A cross-table count that is no number: refused, never a record of 0.
+    MxTextImportWizardProvider& cross = f.Source("\tG1\tG2\nA\t5\tx\n", {"Species", "Gear", "Number"});
+    cross.SetSourceFormat(TTextSourceFormat::Aggregated);
+    PrepareRun(cross, TTableImport::ReplaceAll, 0);
+    f.Run(cross, false);
+    EXPECT_EQ(TableRows(f.Data(), {"Species", "Gear", "Number"}), QStringList{"A|G1|5"});
+    EXPECT_TRUE(QString::fromUtf8(ReadAll(f.LogPath()))
+                    .contains("Record 2 failed. Reason: Line 2: 'x' is not a valid integer value\n"));
+}
+
+// The owner, group and other bits of a mode (Qt adds the user's own).
+constexpr QFileDevice::Permissions kModeBits(0x7077);
+
+// The user's own protection of a table file (mode 0444) and of its folder
+// holds even for root, who could write over it: the import refuses with
+// the system's reason and leaves the file, its bytes and its mode.  The
+// old import replaced the file and left it 0644.
+TEST(TableImport, WriteProtectedTableFileIsLeftAsItWas)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    const QString file = f.Data().GetDataset()->FileName;
+    const QByteArray before = ReadAll(file);
+    MxTextImportWizardProvider& p = f.Source("41\n42\n", {"Station"});
+    struct Case
+    {
+        QString path;
+        QFileDevice::Permissions mode;
+        QString message;
+    } cases[] = {
+        {file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+         "Cannot write file \"" + file + "\". Permission denied"},
+        {f.dir.path(),
+         QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup,
+         "Cannot write into folder \"" + f.dir.path() + "\". Permission denied"},
+    };
+    for (const Case& c : cases) {
+        for (const int mode : {TTableImport::ReplaceAll, TTableImport::Append}) {
+            SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(mode));
+            const QFileDevice::Permissions old = QFile::permissions(c.path);
+            ASSERT_TRUE(QFile::setPermissions(c.path, c.mode));
+            PrepareRun(p, mode, 10);
+            try {
+                f.Run(p, false);
+                ADD_FAILURE() << "imported into a protected table";
+            } catch (const MxException& e) {
+                EXPECT_EQ(QString::fromUtf8(e.what()), c.message);
+            }
+            EXPECT_EQ(QFile::permissions(c.path) & kModeBits, c.mode);
+            QFile::setPermissions(c.path, old);
+            EXPECT_EQ(ReadAll(file), before);
+            EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 10);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "core/store/BinaryTableFile.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/KIVTreeView.h"
 #include "project/SortInfo.h"
@@ -12,6 +13,7 @@
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
 #include "tests/project/TableWindowSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -606,4 +608,79 @@ TEST_F(TableWindowTest, SortFromTheActiveWindowOpensItsPageOnce)
     session->ReleaseProject();
     QApplication::processEvents();
     EXPECT_TRUE(form.MdiChildren().isEmpty());
+}
+
+// The title row names each column by its caption, as the entry form and the
+// exports do, and follows a renamed caption; the field keeps its stored
+// name.  The grid used to show the field names (a DOS survey's "Relative
+// effort" where the project said "Absolute effort").
+TEST_F(TableWindowTest, TitleRowShowsTheColumnCaptions)
+{
+    MxDBTable* data = Table("Data");
+    MxTableView* view = OpenSampleData();
+    TTableGrid* grid = view->Grid();
+    const int stratum = FieldOf(*data, "Stratum");
+    auto title = [&](int fieldNo) { return grid->model()->headerData(fieldNo - 1, Qt::Horizontal).toString(); };
+    EXPECT_EQ(title(stratum), "Stratum");
+    auto* column = dynamic_cast<MxDBColumn*>(data->GetColumnByFieldNo(stratum));
+    column->SetCaption("Depth zone");
+    column->PropertiesChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(data->GetDataset()->FieldDef(stratum).Name, "Stratum");
+    EXPECT_EQ(title(stratum), "Depth zone");
+    // The new title is shown whole.
+    EXPECT_GE(grid->horizontalHeader()->sectionSize(stratum - 1),
+              QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance("Depth zone"));
+    EXPECT_EQ(title(FieldOf(*data, "Species")), "Species");
+    grid->scrollTo(Cell(grid, 0, stratum));
+    KeepPicture(view->Grid()->grab(), QStringLiteral("data_grid_titles.png"));
+}
+
+// A cell whose write fails (the disk is full) says so with the system's
+// reason, and the grid shows what is stored.
+TEST_F(TableWindowTest, FailedWriteOfACellSaysSoAndShowsTheStoredValue)
+{
+    MxDBTable* data = Table("Data");
+    MxTableView* view = OpenSampleData();
+    TTableGrid* grid = view->Grid();
+    const QModelIndex cell = Cell(grid, 1, FieldOf(*data, "Length"));
+    const QString before = grid->model()->data(cell).toString();
+    const QByteArray file = ReadAll(data->GetDataset()->FileName);
+    Messages().expect(MsgAnswer::Ok);
+    {
+        ScopedWriteFault full(0);
+        EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("999")));
+    }
+    ASSERT_EQ(Messages().askedTexts().size(), 1);
+    EXPECT_TRUE(Messages().askedTexts().at(0).contains("No space left on device")) << Messages().askedTexts().at(0).toStdString();
+    EXPECT_EQ(grid->model()->data(cell).toString(), before);
+    EXPECT_EQ(FieldText(*data, 2, "Length"), before);
+    EXPECT_EQ(ReadAll(data->GetDataset()->FileName), file);
+}
+
+// A table file the user protected (mode 0444) is read and never written,
+// not even by root: an edited cell says why with the system's reason, the
+// grid shows what is stored, and the file keeps its bytes and its mode.
+TEST_F(TableWindowTest, ProtectedTableFileRefusesAnEditWithTheSystemsReason)
+{
+    MxDBTable* data = Table("Data");
+    AppendSampleRecords(*data);
+    session->SaveProjectFile();
+    const QString file = data->GetDataset()->FileName;
+    session->ReleaseProject();
+    const QFileDevice::Permissions readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(file, readOnly));
+    const QByteArray bytes = ReadAll(file);
+    session->LoadFile(path("Lake.mx2"));
+    data = Table("Data");
+    MxTableView* view = OpenWindow(data);
+    TTableGrid* grid = view->Grid();
+    const QModelIndex cell = Cell(grid, 1, FieldOf(*data, "Length"));
+    const QString before = grid->model()->data(cell).toString();
+    Messages().expect(MsgAnswer::Ok);
+    EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("999")));
+    EXPECT_EQ(Messages().askedTexts(), QStringList{"Cannot write file \"" + file + "\". Permission denied"});
+    EXPECT_EQ(grid->model()->data(cell).toString(), before);
+    EXPECT_EQ(ReadAll(file), bytes);
+    EXPECT_EQ(QFile::permissions(file) & QFileDevice::Permissions(0x7077), readOnly);
 }

@@ -333,9 +333,13 @@ TEST(Tables, ColumnTextsConvertAndKeepTheirValues)
 
     ds.Append();
     ds.SetFieldText(dfLength, "30");
-    ds.SetFieldText(dfNumber, "abc");
+    // A text that is no value of its field is refused, never stored as the
+    // default or dropped; an empty one takes the default (a date keeps its
+    // value).
+    EXPECT_THROW(ds.SetFieldText(dfNumber, "abc"), EConvertError);
+    ds.SetFieldText(dfNumber, "");
     ds.SetFieldText(dfDate, "1/15/2003");
-    ds.SetFieldText(dfDate, "31.02.2003");
+    EXPECT_THROW(ds.SetFieldText(dfDate, "31.02.2003"), EConvertError);
     ds.SetFieldText(dfDate, "");
     ds.SetFieldText(1, "99");
     ds.Post();
