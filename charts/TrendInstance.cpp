@@ -221,7 +221,13 @@ double MxTrendInstance::Curve(const Vector& p, double x) const
 
 double MxTrendInstance::Scale() const
 {
-    return IsNormalCurveType(m_trend->GetFunctionType()) ? m_sumY : 1.0;
+    return IsNormalCurveType(m_trend->GetFunctionType()) ? m_sumY * m_classWidth : 1.0;
+}
+
+void MxTrendInstance::SetClassWidth(double width)
+{
+    if (width > 0 && std::isfinite(width))
+        m_classWidth = width;
 }
 
 double MxTrendInstance::EvaluateScaled(double x) const
@@ -442,8 +448,9 @@ void MxTrendInstance::CalculateFit()
     if (!m_trend->GetAnalytic() && m_note.isEmpty()) {
         // The analytic start's band is not the iterative fit's.
         m_band = Band();
-        // The normal curves are fitted to proportions; the observed values
-        // are put back afterwards exactly as they were.
+        // The normal curves are fitted to densities (proportions per unit
+        // of x); the observed values are put back afterwards exactly as
+        // they were.
         std::vector<double> observed;
         if (IsIterativeOnlyTrendType(type)) {
             if (IsNormalCurveType(type))
@@ -692,8 +699,9 @@ void MxTrendInstance::InitialEstimates()
     case kTrendStandardNormal:
     case kTrendSkewedNormal:
         if (m_sumY > 0) {
+            const double scale = m_sumY * m_classWidth;
             for (int i = 1; i <= n; ++i)
-                m_yValues.SetValue(m_yValues.LowerBound() + i - 1, Y(i) / m_sumY);
+                m_yValues.SetValue(m_yValues.LowerBound() + i - 1, Y(i) / scale);
             p[0] = m_sumX / n;
             p[1] = SampleStdDev(m_xValues.Values());
             if (p[1] == 0)
@@ -712,6 +720,30 @@ void MxTrendInstance::InitialEstimates()
         break;
     }
     SetParameterVector(p);
+}
+
+MxTrendInstance::Vector MxTrendInstance::MomentStart() const
+{
+    double total = 0, mean = 0;
+    for (int i = 1; i <= PointCount(); ++i) {
+        total += Y(i);
+        mean += Y(i) * X(i);
+    }
+    if (!(total > 0))
+        return {};
+    mean /= total;
+    double m2 = 0, m3 = 0;
+    for (int i = 1; i <= PointCount(); ++i) {
+        const double d = X(i) - mean;
+        m2 += Y(i) * d * d;
+        m3 += Y(i) * d * d * d;
+    }
+    m2 /= total;
+    m3 /= total;
+    if (!(m2 > 0))
+        return {};
+    const double sd = std::sqrt(m2);
+    return {mean, sd, m3 / (m2 * sd) / std::sqrt(sd * sd * sd)};
 }
 
 bool MxTrendInstance::LogOddsStart(Vector& p) const
@@ -1256,6 +1288,14 @@ void MxTrendInstance::FitIterative()
     Vector other;
     if (type == kTrendLogistic && LogOddsStart(other) && SumOfSquares(other) < SumOfSquares(start))
         fitFrom(other);
+    // The skewed normal's fixed start (the spread of the classes, skewness
+    // 1) can lead to a lower minimum, with the curve rising again where
+    // nothing was caught: the sample's own moments start it too.
+    if (type == kTrendSkewedNormal) {
+        other = MomentStart();
+        if (!other.empty())
+            fitFrom(other);
+    }
     const Vector p = ParametersOf(best.p);
     SetParameterVector(p);
     m_iterations = best.evaluations;

@@ -133,7 +133,8 @@ public:
     // logarithmic, power, exponential and logistic curves; 0 for the empty
     // type; NaN for the others).
     double Evaluate(double y) const override;
-    // The curve at x, the normal curves multiplied by the sum of y.
+    // The curve at x, the normal curves multiplied by the sum of y and the
+    // class width.
     double EvaluateScaled(double x) const override;
     // The 95 % confidence limit of the fitted curve at x, from the
     // regression actually fitted: logarithmic trends on ln x, power trends
@@ -151,6 +152,12 @@ public:
     bool IsOutlier(double x, double y) const override;
     bool HasEnoughPoints() const override;
 
+    // The width in x of the class each point counts (1 until set; a width
+    // that is not positive leaves it).  The normal curves are densities per
+    // unit of x: a frequency is the density times the class width, so they
+    // are fitted to the frequencies divided by their sum times this width.
+    void SetClassWidth(double width);
+    double GetClassWidth() const { return m_classWidth; }
     // The iterative fit once more, from Start (the parameter vector) in
     // place of the function's own start: the results are cleared first,
     // as by CalculateFit.  Nothing happens without enough points.
@@ -258,6 +265,10 @@ private:
     void FitPolynomial();
     void FitPolynomialClosedForm();
     void InitialEstimates();
+    // The skewed normal's start from the points' weighted moments: mean,
+    // standard deviation and the curve's skewness g1 / sd^1.5 (its shape
+    // is the Gram-Charlier bell with skewness g1).  Empty without spread.
+    Vector MomentStart() const;
     // The deviation of point i from the curve of p: y - f, or ln(y / f)
     // when the trend fits ln ratios (0 for y <= 0; f <= 0 counts as 1e-6).
     double Deviation(const Vector& p, int i) const;
@@ -314,4 +325,5 @@ private:
     QList<MxTrendValue> m_legendValues;
     double m_minX = 0;
     double m_maxX = 0;
+    double m_classWidth = 1;
 };

@@ -22,7 +22,11 @@ namespace {
 // Lines 3, 4, 7 and 10 and the gear labels are short fields: only their
 // first 20 characters count.
 constexpr int kShortLine = 20;
-constexpr int kTokenLength = 10;
+// The header lines before the first label line, and the lines each gear
+// takes there (its label and its values).
+constexpr int kHeaderLines = 10;
+constexpr int kLinesPerGear = 2;
+constexpr std::int32_t kLargestCount = std::numeric_limits<std::int32_t>::max();
 
 // Reads the lines one after the other; past the end every line is empty.
 class WorkFileReader
@@ -42,8 +46,8 @@ private:
 // One token of a catch row, read from position in line: ';', blank and
 // TAB end a token that has a character and are skipped before its first;
 // '"' and ':' are dropped wherever they stand; the end of the line ends the
-// token, which may then be empty.  A longer token keeps its first 10
-// characters and the rest of it is passed over.
+// token, which may then be empty.  A token is read whole: cut to its first
+// characters, "12345678901" would read as a tenth of itself.
 QString ReadSelToken(const QString& line, qsizetype& position)
 {
     QString token;
@@ -56,8 +60,7 @@ QString ReadSelToken(const QString& line, qsizetype& position)
         }
         if (ch == QLatin1Char('"') || ch == QLatin1Char(':'))
             continue;
-        if (token.size() < kTokenLength)
-            token.append(ch);
+        token.append(ch);
     }
     return token;
 }
@@ -80,6 +83,170 @@ double WorkFileNumberOrZero(const QString& text)
     bool ok = false;
     const double value = WorkFileNumber(text, ok);
     return ok ? value : 0.0;
+}
+
+// What no catch data can be: the message names the file's line and the
+// value, and nothing of the file is kept.
+[[noreturn]] void RefuseLine(const QString& fileName, int line, const QString& what)
+{
+    throw MxException(QStringLiteral("Line %1 of \"%2\": %3 The file was not read.")
+                          .arg(line)
+                          .arg(fileName, what));
+}
+
+// A number of fish of a catch row (a catch or a class total), rounded: a
+// missing, non-numeric, negative or too large one is refused.
+std::int32_t CountOfFish(const QString& token, const QString& what, const QString& fileName, int line)
+{
+    if (token.isEmpty())
+        RefuseLine(fileName, line, QStringLiteral("%1 is missing.").arg(what));
+    bool ok = false;
+    const double value = WorkFileNumber(token, ok);
+    if (!ok)
+        RefuseLine(fileName, line, QStringLiteral("%1 \"%2\" is no number.").arg(what, token));
+    if (value < 0)
+        RefuseLine(fileName, line, QStringLiteral("%1 \"%2\" is negative.").arg(what, token));
+    const double rounded = Round(value);
+    if (rounded > kLargestCount)
+        RefuseLine(fileName, line,
+                   QStringLiteral("%1 \"%2\" is larger than %3.").arg(what, token).arg(kLargestCount));
+    return static_cast<std::int32_t>(rounded);
+}
+
+struct WorkFileReading
+{
+    SelWorkFile file;
+    bool isWorkFile = false;
+    int skippedRows = 0;
+};
+
+// Reads a work file whole into a data set of its own; nothing else changes
+// until it has been read to the end.
+WorkFileReading ReadWorkFile(const QString& fileName)
+{
+    QFile input(fileName);
+    if (!input.open(QIODevice::ReadOnly))
+        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, input.errorString()));
+    const QByteArray data = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        throw MxException(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, input.errorString()));
+    const QStringList lines = WorkFileLines(data);
+    WorkFileReader reader(lines);
+
+    WorkFileReading reading;
+    SelWorkFile& f = reading.file;
+    f.HeaderText = reader.Line();
+    f.LengthUnit = reader.Line();
+    if (reader.ShortLine() != QLatin1String("SEL"))
+        return reading;  // not a work file
+    reading.isWorkFile = true;
+    reader.ShortLine();  // line 4 is not used
+    f.GearWord = reader.Line();
+    f.GearValueCaption = reader.Line();
+
+    bool ok = false;
+    const QString gearCountText = reader.ShortLine().trimmed();
+    f.GearCount = gearCountText.toInt(&ok);
+    if (!ok || f.GearCount < 0) {
+        f.GearCount = 0;
+        f.ConversionError = 1;
+    }
+    // Each gear has its label line and its values line before the catch
+    // rows: a count the file has no lines for is no count of its gears (and
+    // is not given room for).
+    const std::int64_t needed = kHeaderLines + std::int64_t(kLinesPerGear) * f.GearCount;
+    if (f.GearCount > 0 && needed > lines.size()) {
+        RefuseLine(fileName, reader.LineNumber(),
+                   QStringLiteral("the number of gears %1 needs %2 lines before the catch rows, but the file "
+                                  "holds only %3 lines.")
+                       .arg(gearCountText)
+                       .arg(needed)
+                       .arg(lines.size()));
+    }
+
+    // The class width is the integer the line starts with.
+    const QString widthLine = reader.Line();
+    const QString widthText = widthLine.trimmed().section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0);
+    f.ClassWidth = widthText.toInt(&ok);
+    if (!ok)
+        throw MxException(QStringLiteral("Line %1 of \"%2\" does not start with the length class width: \"%3\"")
+                              .arg(reader.LineNumber())
+                              .arg(fileName, widthLine));
+    // Classes of no width, or running backwards, hold no fish.
+    if (f.ClassWidth < 1)
+        RefuseLine(fileName, reader.LineNumber(),
+                   QStringLiteral("the length class width %1 is not a positive whole number.").arg(widthText));
+
+    f.Species = reader.Line();
+    f.TotalCatch = RoundedWorkFileNumber(reader.ShortLine());
+
+    for (int gear = 1; gear <= f.GearCount; ++gear) {
+        const QString label = reader.ShortLine().trimmed();
+        f.GearLabels.SetValue(gear, label);
+        int position = 0;
+        TextToFloat(label, position);
+        f.ConversionError = position;
+        f.GearSizes.SetValue(gear, WorkFileNumberOrZero(label));
+    }
+
+    // Five values per gear, TAB separated; when no TAB is left the rest of
+    // the line serves every later value.
+    for (int gear = 1; gear <= f.GearCount; ++gear) {
+        QString rest = reader.Line();
+        double values[5];
+        for (double& value : values) {
+            const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
+            value = WorkFileNumberOrZero(tab < 0 ? rest : rest.left(tab));
+            if (tab >= 0)
+                rest = rest.mid(tab + 1);
+        }
+        f.GearTotals.SetValue(gear, values[0]);
+        const bool empty = values[0] == 0;
+        f.MeanLengths.SetValue(gear, empty ? std::nan("") : values[1]);
+        f.LengthSDs.SetValue(gear, empty ? std::nan("") : values[2]);
+        f.IntensityFactors1.SetValue(gear, values[3]);
+        f.IntensityFactors2.SetValue(gear, values[4]);
+    }
+
+    // Catch rows: class, N catches, the class total.  A row without a
+    // class (a blank line, a text) is passed over: its catches would
+    // otherwise land in the row before it.
+    while (!reader.AtEnd()) {
+        const QString line = reader.Line();
+        const int lineNumber = reader.LineNumber();
+        qsizetype position = 0;
+        const QString classToken = ReadSelToken(line, position);
+        bool isNumber = false;
+        const double classValue = WorkFileNumber(classToken, isNumber);
+        if (classToken.isEmpty() || !isNumber) {
+            if (!line.trimmed().isEmpty())
+                ++reading.skippedRows;
+            continue;
+        }
+        const double lengthClass = Round(classValue);
+        if (std::fabs(lengthClass) > kLargestCount)
+            RefuseLine(fileName, lineNumber,
+                       QStringLiteral("the length class \"%1\" is beyond %2.").arg(classToken).arg(kLargestCount));
+        const int row = f.LengthClasses.GetCount() + 1;
+        f.LengthClasses.SetValue(row, static_cast<std::int32_t>(lengthClass));
+        std::int64_t sum = 0;
+        for (int gear = 1; gear <= f.GearCount; ++gear) {
+            const std::int32_t value = CountOfFish(ReadSelToken(line, position),
+                                                   QStringLiteral("the catch of gear %1").arg(gear), fileName,
+                                                   lineNumber);
+            f.Catches.SetValue(row, gear, value);
+            sum += value;
+        }
+        const QString totalToken = ReadSelToken(line, position);
+        if (totalToken.isEmpty() && sum > kLargestCount)
+            RefuseLine(fileName, lineNumber,
+                       QStringLiteral("the catches add up to %1, more than %2.").arg(sum).arg(kLargestCount));
+        f.ClassTotals.SetValue(row, totalToken.isEmpty()
+                                        ? static_cast<std::int32_t>(sum)
+                                        : CountOfFish(totalToken, QStringLiteral("the class total"), fileName,
+                                                      lineNumber));
+    }
+    return reading;
 }
 
 }  // namespace
@@ -138,18 +305,8 @@ void MxSelPlotApp::ClearResults()
 
 void MxSelPlotApp::ResetAll()
 {
-    Clear();
+    static_cast<SelWorkFile&>(*this) = SelWorkFile();
     ClearResults();
-    HeaderText.clear();
-    LengthUnit.clear();
-    GearWord.clear();
-    GearValueCaption.clear();
-    Species.clear();
-    GearCount = 0;
-    ClassWidth = 1;
-    TotalCatch = 0;
-    ConversionError = 0;
-    GearLabels.Clear();
     ClassCount = 0;
     RunStatus = kNoRun;
     FirstGear = 1;
@@ -159,112 +316,15 @@ void MxSelPlotApp::ResetAll()
 
 int MxSelPlotApp::LoadFromFile(const QString& fileName)
 {
-    int skippedRows = 0;
-    try {
-        ReadFile(fileName, skippedRows);
-    } catch (...) {
-        // A half-read file must not pass for a data set.
-        ResetAll();
-        throw;
-    }
-    return skippedRows;
-}
-
-void MxSelPlotApp::ReadFile(const QString& fileName, int& skippedRows)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw MxException(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()));
-    WorkFileReader reader(WorkFileLines(data));
-
+    // Read whole first: a file that cannot be read, or is refused, leaves
+    // the data set and its run as they were.
+    WorkFileReading reading = ReadWorkFile(fileName);
     ResetAll();
-    HeaderText = reader.Line();
-    LengthUnit = reader.Line();
-    if (reader.ShortLine() != QLatin1String("SEL")) {
+    if (!reading.isWorkFile) {
         // Not a work file: nothing of it (nor of the file before) is kept.
-        ResetAll();
-        return;
+        return 0;
     }
-    reader.ShortLine();  // line 4 is not used
-    GearWord = reader.Line();
-    GearValueCaption = reader.Line();
-
-    bool ok = false;
-    GearCount = reader.ShortLine().trimmed().toInt(&ok);
-    if (!ok || GearCount < 0) {
-        GearCount = 0;
-        ConversionError = 1;
-    }
-
-    // The class width is the integer the line starts with.
-    const QString widthLine = reader.Line();
-    const QString widthText = widthLine.trimmed().section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0);
-    ClassWidth = widthText.toInt(&ok);
-    if (!ok)
-        throw MxException(QStringLiteral("Line %1 of \"%2\" does not start with the length class width: \"%3\"")
-                              .arg(reader.LineNumber())
-                              .arg(fileName, widthLine));
-
-    Species = reader.Line();
-    TotalCatch = RoundedWorkFileNumber(reader.ShortLine());
-
-    for (int gear = 1; gear <= GearCount; ++gear) {
-        const QString label = reader.ShortLine().trimmed();
-        GearLabels.SetValue(gear, label);
-        int position = 0;
-        TextToFloat(label, position);
-        ConversionError = position;
-        GearSizes.SetValue(gear, WorkFileNumberOrZero(label));
-    }
-
-    // Five values per gear, TAB separated; when no TAB is left the rest of
-    // the line serves every later value.
-    for (int gear = 1; gear <= GearCount; ++gear) {
-        QString rest = reader.Line();
-        double values[5];
-        for (double& value : values) {
-            const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
-            value = WorkFileNumberOrZero(tab < 0 ? rest : rest.left(tab));
-            if (tab >= 0)
-                rest = rest.mid(tab + 1);
-        }
-        GearTotals.SetValue(gear, values[0]);
-        const bool empty = values[0] == 0;
-        MeanLengths.SetValue(gear, empty ? std::nan("") : values[1]);
-        LengthSDs.SetValue(gear, empty ? std::nan("") : values[2]);
-        IntensityFactors1.SetValue(gear, values[3]);
-        IntensityFactors2.SetValue(gear, values[4]);
-    }
-
-    // Catch rows: class, N catches, the class total.  A row without a
-    // class (a blank line, a text) is passed over: its catches would
-    // otherwise land in the row before it.
-    while (!reader.AtEnd()) {
-        const QString line = reader.Line();
-        qsizetype position = 0;
-        const QString classToken = ReadSelToken(line, position);
-        bool isNumber = false;
-        const double classValue = WorkFileNumber(classToken, isNumber);
-        if (classToken.isEmpty() || !isNumber) {
-            if (!line.trimmed().isEmpty())
-                ++skippedRows;
-            continue;
-        }
-        const int row = LengthClasses.GetCount() + 1;
-        LengthClasses.SetValue(row, static_cast<std::int32_t>(Round(classValue)));
-        std::int64_t sum = 0;
-        for (int gear = 1; gear <= GearCount; ++gear) {
-            const int value = RoundedWorkFileNumber(ReadSelToken(line, position));
-            Catches.SetValue(row, gear, value);
-            sum += value;
-        }
-        const QString totalToken = ReadSelToken(line, position);
-        ClassTotals.SetValue(row, totalToken.isEmpty() ? static_cast<std::int32_t>(sum)
-                                                       : RoundedWorkFileNumber(totalToken));
-    }
+    static_cast<SelWorkFile&>(*this) = std::move(reading.file);
 
     ClassCount = LengthClasses.GetCount();
     SelectedClassTotals.SetCount(ClassCount);
@@ -288,6 +348,7 @@ void MxSelPlotApp::ReadFile(const QString& fileName, int& skippedRows)
     FirstGear = first;
     LastGear = last;
     CountUsedGears();
+    return reading.skippedRows;
 }
 
 void MxSelPlotApp::CountUsedGears()
@@ -351,13 +412,16 @@ void MxSelPlotApp::RunEstimation()
         results();
         return;
     }
-    // The run's own box has said what went wrong; what it left is shown
-    // as far as it can be computed, without a second box.
-    try {
-        results();
-    } catch (...) {
-        ClearResults();
-    }
+    // The run's own box has said what went wrong; the estimates it left
+    // are no fit, and a curve made of them must not be saved for Morvex2
+    // to correct catches by.
+    ClearResults();
+}
+
+void MxSelPlotApp::DiscardRun()
+{
+    RunStatus = kNoRun;
+    ClearResults();
 }
 
 void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
@@ -441,6 +505,10 @@ void MxSelPlotApp::WriteProbabilities(const QString& path) const
 
 bool MxSelPlotApp::SaveProbabilities()
 {
+    if (RunStatus == kNoRun) {
+        ShowError(QStringLiteral("No selectivity has been estimated. Nothing to save."));
+        return false;
+    }
     if (!(CombinedMaximum > 0)) {
         ShowError(QStringLiteral("No length class has a positive selectivity. Nothing to save."));
         return false;

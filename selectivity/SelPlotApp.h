@@ -9,12 +9,37 @@
 #include "core/base/GrowContainers.h"
 #include "selectivity/SelectivityEngine.h"
 
+// What a work file holds: the header texts, the gears' labels and sizes,
+// five values per gear, and the catches by length class and gear.
+struct SelWorkFile
+{
+    QString HeaderText;
+    QString LengthUnit;
+    QString GearWord;
+    QString GearValueCaption;
+    int GearCount = 0;
+    int ClassWidth = 1;
+    QString Species;
+    int TotalCatch = 0;
+    int FirstGearIndex = 1;
+    int ConversionError = 0;
+    StrArray GearLabels{1};
+    FloatArray GearSizes;
+    FloatArray GearTotals;
+    FloatArray MeanLengths;
+    FloatArray LengthSDs;
+    FloatArray IntensityFactors1;
+    FloatArray IntensityFactors2;
+    IntArray LengthClasses;
+    IntMatrix Catches{1};
+    IntArray ClassTotals;
+};
+
 // The data set of the gear-selectivity program: what was read from a work
-// file (catches by length class and gear, the gear labels and sizes, five
-// values per gear, the header texts), the selected gear range, the cut
-// level and the descending-leg option, and the results of the last run.
-// The charts, diagrams and dialogs read its fields; the main window owns it.
-class MxSelPlotApp
+// file, the selected gear range, the cut level and the descending-leg
+// option, and the results of the last run.  The charts, diagrams and
+// dialogs read its fields; the main window owns it.
+class MxSelPlotApp : public SelWorkFile
 {
 public:
     // The status of a run that did not run (too few gears or no classes):
@@ -30,9 +55,13 @@ public:
     // arrays.
     void Clear();
     // Reads a work file.  A line 3 other than "SEL" leaves an empty data
-    // set; an unreadable file or a bad class-width line raises MxException
-    // and leaves an empty data set too.  Answers the number of catch rows
-    // skipped because they had no length class.
+    // set.  A file that cannot be read, or that holds what no catch data can
+    // be (a class width below 1, more gears than its lines can describe, a
+    // catch that is missing, no number, negative or beyond 2147483647),
+    // raises
+    // MxException naming the line and the value, and leaves the data set and
+    // its run as they were.  Answers the number of catch rows skipped
+    // because they had no length class.
     int LoadFromFile(const QString& fileName);
 
     void SetFirstGear(int index);
@@ -45,9 +74,16 @@ public:
     // used gear or no classes.
     void LoadEngine();
     // The "estimate" command: loads the engine, runs it, reports the
-    // status, then r squared and the combined curve.
+    // status, then r squared and the combined curve.  A run that fails
+    // (its error box has said why) leaves no results.
     void RunEstimation();
     void CalcCombinedCurve(int firstGear, int lastGear);
+    // No run: a refused estimate leaves no earlier run's curve to show or
+    // save.
+    void DiscardRun();
+    // A run's combined curve with a positive maximum: what a
+    // length-probability file can be written from.
+    bool HasCombinedCurve() const { return RunStatus != kNoRun && CombinedMaximum > 0; }
     double GetRelativeSelectivity(int lengthClass, bool includeDescendingLeg, bool applyCutLevel) const;
     // The length-probability file (".sel"), after the user confirmed its
     // name.  False when nothing was written.
@@ -72,28 +108,6 @@ public:
     // at 0 and index 2147483647; only a strictly larger element replaces.
     static Maximum FindMaximum(const FloatArray& values, int count);
 
-    // --- what the work file holds ------------------------------------------
-    QString HeaderText;
-    QString LengthUnit;
-    QString GearWord;
-    QString GearValueCaption;
-    int GearCount = 0;
-    int ClassWidth = 1;
-    QString Species;
-    int TotalCatch = 0;
-    int FirstGearIndex = 1;
-    int ConversionError = 0;
-    StrArray GearLabels{1};
-    FloatArray GearSizes;
-    FloatArray GearTotals;
-    FloatArray MeanLengths;
-    FloatArray LengthSDs;
-    FloatArray IntensityFactors1;
-    FloatArray IntensityFactors2;
-    IntArray LengthClasses;
-    IntMatrix Catches{1};
-    IntArray ClassTotals;
-
     // --- selection and results ---------------------------------------------
     IntArray SelectedClassTotals;
     FloatArray CombinedSelectivity;
@@ -113,7 +127,6 @@ public:
     SelectivityEngine Engine;
 
 private:
-    void ReadFile(const QString& fileName, int& skippedRows);
     void ResetAll();
     void CountUsedGears();
     void ClearResults();

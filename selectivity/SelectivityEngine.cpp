@@ -8,13 +8,23 @@ namespace {
 
 constexpr int kMaxCount = 65535;
 
-// The weight of the second component in both bi-modal starts.
+// The weight of the second component in the grid's bi-modal start and in
+// the one from the normal-scale fit.
 constexpr Extended kBimodalStartWeight = 0.2L;
 
-// The second bi-modal fit replaces the first only when its likelihood is
+// Where the spread starts of the bi-modal fit part the caught range into
+// the two modes' shares, as fractions of it.
+constexpr Extended kModeSplits[] = {0.2L, 0.35L, 0.5L, 0.65L, 0.8L};
+// The share of the caught fish left out at either end of the range the
+// spread starts cover.
+constexpr Extended kRangeTail = 0.025L;
+
+// Another bi-modal fit replaces the one kept only when its likelihood is
 // larger by more than what two fits of one maximum differ by.
-bool SecondFitIsClearlyBetter(Extended candidate, Extended reference)
+bool FitIsClearlyBetter(Extended candidate, Extended reference)
 {
+    if (!std::isfinite(reference))
+        return true;
     return candidate - reference > 1e-8L * (1 + std::fabs(reference));
 }
 
@@ -641,34 +651,112 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
     FindStartValues();
     FitFromEstimates(status);
     if (m_modelIndex == kBimodalModel)
-        TrySecondBimodalStart(status);
+        TryOtherBimodalStarts(status);
 }
 
-void SelectivityEngine::TrySecondBimodalStart(std::uint8_t& status)
+void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
 {
-    const std::vector<Extended> first = m_estimates;
-    const int firstIterations = m_iterations;
-    const bool firstByNewton = m_fittedByNewton;
+    struct KeptFit
+    {
+        std::vector<Extended> estimates;
+        int iterations = 0;
+        bool byNewton = false;
+        Extended logLikelihood = -std::numeric_limits<Extended>::infinity();
+    };
+    const int high = int(m_estimates.size()) - 1;
+    KeptFit kept{m_estimates, m_iterations, m_fittedByNewton};
     try {
-        const Extended firstLikelihood = LogLikelihood(CurrentParams(), int(first.size()) - 1);
-        std::vector<Extended> start;
-        if (SecondBimodalStart(start)) {
+        kept.logLikelihood = LogLikelihood(CurrentParams(), high);
+    } catch (const MxException&) {
+        // Where the grid's fit ended has no likelihood: any converged fit
+        // is better.
+    }
+    bool replaced = false;
+    std::vector<std::vector<Extended>> starts;
+    std::vector<Extended> fromNormalScale;
+    try {
+        if (SecondBimodalStart(fromNormalScale))
+            starts.push_back(fromNormalScale);
+    } catch (const MxException&) {
+        // No normal-scale fit to start from: the spread starts remain.
+    }
+    for (std::vector<Extended>& start : SpreadBimodalStarts())
+        starts.push_back(std::move(start));
+    for (const std::vector<Extended>& start : starts) {
+        try {
             m_estimates = start;
-            std::uint8_t second = kRunNotConverged;
-            FitFromEstimates(second);
-            const int high = int(m_estimates.size()) - 1;
-            if (second == kRunConverged
-                && SecondFitIsClearlyBetter(LogLikelihood(CurrentParams(), high), firstLikelihood)) {
-                status = kRunConverged;
-                return;
+            std::uint8_t result = kRunNotConverged;
+            FitFromEstimates(result);
+            if (result != kRunConverged)
+                continue;
+            const Extended logLikelihood = LogLikelihood(CurrentParams(), high);
+            if (FitIsClearlyBetter(logLikelihood, kept.logLikelihood)) {
+                kept = {m_estimates, m_iterations, m_fittedByNewton, logLikelihood};
+                replaced = true;
+            }
+        } catch (const MxException&) {
+            // A fault on another way does not undo the fit kept.
+        }
+    }
+    m_estimates = kept.estimates;
+    m_iterations = kept.iterations;
+    m_fittedByNewton = kept.byNewton;
+    if (replaced)
+        status = kRunConverged;
+}
+
+std::vector<std::vector<Extended>> SelectivityEngine::SpreadBimodalStarts() const
+{
+    // The caught fish by their length over the gear's size, the unit of the
+    // modes k1 and k3 and of the spreads k2 and k4.
+    std::vector<std::pair<Extended, Extended>> relative;
+    Extended total = 0;
+    for (int j = 1; j <= m_gearCount; ++j) {
+        const Extended m = m_sizes[j - 1];
+        for (int i = 1; i <= m_classCount; ++i) {
+            const double n = CatchAt(j, i);
+            if (IsCounted(n) && m > 0) {
+                relative.emplace_back(m_midpoints[i - 1] / m, n);
+                total += n;
             }
         }
-    } catch (const MxException&) {
-        // A fault on the second way does not undo the first fit.
     }
-    m_estimates = first;
-    m_iterations = firstIterations;
-    m_fittedByNewton = firstByNewton;
+    if (relative.empty())
+        return {};
+    std::sort(relative.begin(), relative.end());
+    Extended low = relative.front().first;
+    Extended high = relative.back().first;
+    Extended below = 0;
+    bool lowSet = false;
+    for (const auto& [k, n] : relative) {
+        below += n;
+        if (!lowSet && below >= kRangeTail * total) {
+            low = k;
+            lowSet = true;
+        }
+        if (below >= (1 - kRangeTail) * total) {
+            high = k;
+            break;
+        }
+    }
+    if (!(high > low))
+        return {};
+
+    // For each split of the range the first mode in the middle of its share
+    // and the second in the middle of its own, each a quarter of its share
+    // wide; then the second narrow, then the first narrow (a third of that),
+    // then the second small.
+    std::vector<std::vector<Extended>> starts;
+    for (const Extended split : kModeSplits) {
+        const Extended middle = low + split * (high - low);
+        const Extended k1 = (low + middle) / 2, k2 = (middle - low) / 4;
+        const Extended k3 = (middle + high) / 2, k4 = (high - middle) / 4;
+        starts.push_back({k1, k2, k3, k4, 1});
+        starts.push_back({k1, k2, k3, k4 / 3, 1});
+        starts.push_back({k1, k2 / 3, k3, k4, 1});
+        starts.push_back({k1, k2, k3, k4, 0.25L});
+    }
+    return starts;
 }
 
 bool SelectivityEngine::SecondBimodalStart(std::vector<Extended>& start)

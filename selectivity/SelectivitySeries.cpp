@@ -8,6 +8,7 @@
 #include "charts/MetaSeries.h"
 #include "charts/TrendInstance.h"
 #include "core/base/MissingValue.h"
+#include "core/numerics/KivMath.h"
 #include "core/text/StrUtils.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/TBChart.h"
@@ -262,6 +263,15 @@ double NumberSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) cons
     if (!m_corrected)
         return v;
     return CorrectedAddition(v, app->GetRelativeSelectivity(c, app->IncludeDescendingLeg, true));
+}
+
+std::unique_ptr<MxTrendInstance> NumberSeries::CreateTrendInstance(AMxMetaSeries* meta, int weightPower)
+{
+    std::unique_ptr<MxTrendInstance> instance = TBSeries::CreateTrendInstance(meta, weightPower);
+    // The classes' width in x, as the length axis places them.
+    if (const MxChartAxis* axis = GetAxis())
+        instance->SetClassWidth(FixedPointToFloat(axis->GetIntervalStep(), axis->GetIntervalPower()));
+    return instance;
 }
 
 FittedSeries::FittedSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries, int seriesIndex)

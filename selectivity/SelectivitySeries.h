@@ -130,6 +130,10 @@ protected:
     // The gear whose catch the series shows: the chart's gear for a
     // catch-curve chart, else the gear of the series' category.
     int SeriesGear() const;
+    // A catch is the fish of a whole length class: a bell curve fitted to
+    // the catches is a density per unit of length over the lengths
+    // themselves (a continuous axis), per class over class positions.
+    std::unique_ptr<MxTrendInstance> CreateTrendInstance(AMxMetaSeries* meta, int weightPower) override;
 
 private:
     bool m_corrected;

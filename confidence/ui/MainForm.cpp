@@ -461,6 +461,12 @@ void TMainForm::CheckFileAgeTimerTimer()
 
 void TMainForm::SaveFileAs()
 {
+    // Without a table there is nothing to write, and an empty file must not
+    // become the open one.
+    if (m_loadedText.isEmpty()) {
+        ShowWarning(QStringLiteral("No sample table has been read. There is nothing to save."));
+        return;
+    }
     const QString written = m_edit->SaveEditorText(m_loadedText, false);
     if (written.isEmpty())
         return;

@@ -257,10 +257,15 @@ TPlotForm::TPlotForm(PavrelEngine& engine, QWidget* owner)
     static_cast<QVBoxLayout*>(hb->layout())->addStretch(1);
     outer->addWidget(m_histogramOptions);
     m_histogramOptions->hide();
+    // A range that moves a bar off 0 is no choice of the user: its handler
+    // would write the bar's lowest value into the settings (a rule-2 percent
+    // of 1 instead of 5, one X-class instead of 30).
+    m_syncing = true;
     Bar(QStringLiteral("Scroll X-class"))->setRange(1, kMaxClasses);
     Bar(QStringLiteral("Scroll % of mean for rule 2"))->setRange(1, 50);
     for (const char* stretch : {"G|X-axis stretch", "H|X-axis stretch"})
         Bar(QLatin1String(stretch))->setRange(0, 100);
+    m_syncing = false;
 }
 
 QCheckBox* TPlotForm::AddCheck(QWidget* box, bool histogram, const QString& caption,

@@ -211,19 +211,13 @@ void TfrmTBMainForm::ProcessCommandLine(const QStringList& arguments)
 
 void TfrmTBMainForm::OpenFile(const QString& fileName)
 {
+    // A file that cannot be read, or is refused, changes nothing: the file
+    // before it stays open, with its run.
+    const int skippedRows = m_data.LoadFromFile(fileName);
     m_fileName = fileName;
     m_phasePanel->setEnabled(true);
     UpdateCaption();
     m_fileText = KeptWorkFileLines(fileName);
-    int skippedRows = 0;
-    try {
-        skippedRows = m_data.LoadFromFile(fileName);
-    } catch (...) {
-        // A file not read to the end leaves nothing of it, nor of the file
-        // before it.
-        CloseFile();
-        throw;
-    }
     if (skippedRows > 0)
         ShowWarning(QStringLiteral("%1 catch rows without a length class were not read.").arg(skippedRows));
 
@@ -254,21 +248,6 @@ void TfrmTBMainForm::OpenFile(const QString& fileName)
         m_fileName.clear();
         m_phasePanel->setEnabled(false);
     }
-}
-
-void TfrmTBMainForm::CloseFile()
-{
-    m_fileName.clear();
-    m_fileText.clear();
-    m_phasePanel->setEnabled(false);
-    {
-        const QSignalBlocker fromBlocker(m_cbFrom);
-        const QSignalBlocker toBlocker(m_cbTo);
-        m_cbFrom->clear();
-        m_cbTo->clear();
-    }
-    DetachViews();
-    UpdateCaption();
 }
 
 void TfrmTBMainForm::UpdateCaption()
@@ -463,7 +442,9 @@ bool TfrmTBMainForm::CanEstimate()
 void TfrmTBMainForm::ShowEstimatePhase(bool keepResults)
 {
     if (!keepResults) {
+        // Until this run ends well no earlier run may be shown or saved.
         m_data.Engine.FreeEstimation();
+        m_data.DiscardRun();
         if (!CanEstimate())
             return;
         BusyCursor busy;
@@ -668,7 +649,7 @@ void TfrmTBMainForm::Update(MxDataAction& action, bool& Handled, bool& ToChildre
         action.SetEnabled(hasFile);
         break;
     case TrabexCommandId::SaveProbabilities:
-        action.SetEnabled(CurrentPhase() == Phase::Estimate);
+        action.SetEnabled(CurrentPhase() == Phase::Estimate && m_data.HasCombinedCurve());
         break;
     case TrabexCommandId::SaveConfiguration:
     case TrabexCommandId::LoadConfiguration:

@@ -127,9 +127,6 @@ private:
     void DetachViews();
     // Shows the view on the client panel and redraws it.
     void ShowView(TView* view);
-    // The window as without a file: no file name, the panel disabled, the
-    // client panel empty.
-    void CloseFile();
     // Refusals of the estimate: false (after the warning) when the range
     // cannot be fitted.
     bool CanEstimate();

@@ -106,9 +106,13 @@ TEST(TrendFit, FitsOfEveryKindAgainstIndependentValues)
          // the last two terms are nearly collinear in ln R, so the data pin
          // them down less sharply than in the three-term curve
          .parameters = {0.0012, 0.00022, 2e-6, 1.2e-7}, .tolerance = 1e-3},
-        // python: the simplex minimum on the proportions from the same start
+        // python: the smaller simplex minimum on the proportions from the
+        // fit's start and from the points' moments; R's optim from 200
+        // random starts agrees.  From the fit's start alone it stopped at
+        // the lower minimum (25.7563801, 2.86643434, 0.819378635), SSQ
+        // 0.000932016829: fifty times the normal curve's.
         {.what = "skewed normal", .type = 8, .analytic = false, .x = kNormalX, .y = kNormalY,
-         .parameters = {25.7563801, 2.86643434, 0.819378635}, .ssq = 0.000932016829},
+         .parameters = {23.943035, 1.60233117, 0.013203373}, .ssq = 1.94700325e-05},
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.what);

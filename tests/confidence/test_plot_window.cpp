@@ -88,6 +88,37 @@ TEST_F(PavrelPlotWindow, CutLevelInTheDeltaView)
     EXPECT_EQ(st.Cut.Get(1), cut);
 }
 
+// Rule 2 as the window applies it: at the start-up's 5 % of the mean, a
+// cut that rule 1 and the 1 % rule put elsewhere.  Plaice {0, 0, 0.05, 0.1,
+// 2, 3, 4, 5}: mean 1.76875; 5 % of it, 0.0884375, lies above the smallest
+// positive value 0.05, so it is the cut (1 % of it, 0.0177, does not, and
+// rule 1 would give exp(2 mean(log(x[x > 0])) - log 5) = 0.168687, four
+// values above it).  Above 0.0884375 five values: m 5, n 8; below it
+// 0.05 of n - m = 3.  Pennington mean 2.517810, SE 1.691273 (R:
+// tests/confidence/reference/rule_two_cut.R, which gives 1.772467 and
+// 0.728582 for the cut 0.168687).
+TEST_F(PavrelPlotWindow, CommonCutByRuleTwoAtFivePercentOfTheMean)
+{
+    TMainForm& f = Start({QStringLiteral("-useclipboard")},
+                         QStringLiteral("Rule two\r\nSpecies\tKg/hour\r\nStation\tDepth\tPlaice\r\n"
+                                        "1\t10\t0\r\n2\t20\t0\r\n3\t30\t0.05\r\n4\t40\t0.1\r\n"
+                                        "5\t50\t2\r\n6\t60\t3\r\n7\t70\t4\r\n8\t80\t5\r\n"));
+    // Building the plot window wrote none of its bars into the settings.
+    EXPECT_EQ(engine.Settings().Rule2Percent, 5.0);
+    EXPECT_EQ(engine.Histogram().NClasses, 30);
+    f.GroupPlotAction->trigger();
+    TPlotForm& plot = f.PlotForm();
+    plot.Check("&Pennington estimator")->setChecked(true);
+    plot.Check("Set c&ut level (Pennington)")->setChecked(true);
+    Enter("r2");
+    GroupStatistics& st = engine.Statistics();
+    EXPECT_NEAR(st.Cut.Get(1), 0.0884375, 1e-12);
+    EXPECT_EQ(st.NAboveCut.Get(1), 5);
+    EXPECT_NEAR(st.PennMean.Get(1), 2.517810, 1e-6);
+    EXPECT_NEAR(st.PennSE.Get(1), 1.691273, 1e-6);
+    EXPECT_EQ(engine.Settings().Rule2Percent, 5.0);
+}
+
 TEST_F(PavrelPlotWindow, ClassesAndWidth)
 {
     Start();

@@ -121,3 +121,20 @@ TEST_F(PavrelReport, SaveFileAsFollowsTheNewFile)
     EXPECT_EQ(engine.Sample().FileName, target);
     EXPECT_EQ(ReadAll(source).left(6), "Survey");
 }
+
+TEST_F(PavrelReport, SaveFileAsWithoutATableWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TMainForm& f = Start(QStringList{});
+    Messages().expect(MsgAnswer::Ok);
+    f.FileSaveFileAsAction->trigger();
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"No sample table has been read. There is nothing to save."});
+    EXPECT_TRUE(Messages().prompts().isEmpty());
+    EXPECT_EQ(engine.Sample().FileName, "");
+    EXPECT_EQ(f.windowTitle(), "Morvex confidence limits ");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QDir::setCurrent(previous);
+}

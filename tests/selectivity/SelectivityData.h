@@ -86,6 +86,27 @@ inline CatchData TwoModeData()
     return d;
 }
 
+// Five trammel-net meshes and 27 1-cm classes from 12.5, 331 fish: a main
+// mode near 4.1 times the mesh size and a narrow second one near 5.9 (the
+// fish the net entangles), drawn by R's rpois (set.seed(15)) around such a
+// bi-modal curve times a normal length distribution.
+inline CatchData TrammelNetData()
+{
+    CatchData d;
+    for (int i = 0; i < 27; ++i)
+        d.midpoints.push_back(12.5 + i);
+    d.sizes = {3.8, 4.4, 5.0, 5.6, 6.4};
+    d.intensities.assign(5, 1);
+    d.catches = {
+        {2, 1, 2, 10, 7, 3, 3, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 2, 1, 7, 5, 7, 7, 4, 4, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 3, 5, 12, 13, 19, 6, 9, 2, 2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 0, 1, 3, 6, 8, 11, 11, 10, 6, 6, 2, 2, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
+        {0, 0, 0, 0, 0, 1, 0, 0, 1, 6, 6, 8, 12, 15, 18, 19, 13, 10, 4, 3, 1, 0, 0, 0, 0, 0, 1},
+    };
+    return d;
+}
+
 inline void LoadEngine(SelectivityEngine& engine, const CatchData& d)
 {
     const int gears = int(d.sizes.size());

@@ -367,6 +367,43 @@ TEST(SelectivityEstimation, BimodalFitKeepsTheBetterOfItsTwoStarts)
     }
 }
 
+// A trammel-net catch whose second mode is narrow: the grid's start and the
+// one from the normal-scale fit both end at a lower maximum; of the starts
+// spread over the caught range one reaches R's.  R 4.2 optim from 60
+// random starts (tests/selectivity/reference/bimodal_trammel.R) reaches
+// four maxima: LL -339.42 and -326.47 (21 times each), -331.54 (once) and
+// the largest, -318.824483 at (4.124862, 0.438676, 5.881829, 0.067124,
+// 0.131370), 17 times.
+TEST(SelectivityEstimation, BimodalFitFindsANarrowSecondMode)
+{
+    const CatchData data = TrammelNetData();
+    for (FitMethod method : {FitMethod::Newton, FitMethod::VariableMetric}) {
+        SCOPED_TRACE(int(method));
+        SelectivityEngine engine;
+        engine.SetFitMethod(method);
+        EXPECT_EQ(RunModel(engine, data, kBimodalModel), kRunConverged);
+        ExpectEstimates(engine, {4.124862, 0.438676, 5.881829, 0.067124, 0.131370}, 2e-5, true,
+                        "trammel net");
+        EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -318.824483, 1e-5);
+    }
+
+    // The two starts of before: the grid's, and both modes on the
+    // normal-scale curve.
+    SelectivityEngine engine;
+    LoadEngine(engine, data);
+    engine.SetModelIndex(kBimodalModel);
+    std::uint8_t status = 99;
+    engine.FindStartValues();
+    engine.FitFromEstimates(status);
+    EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -326.469938, 1e-5);
+    SelectivityEngine normalScale;
+    ASSERT_EQ(RunModel(normalScale, data, kDefaultModel), kRunConverged);
+    const Extended k1 = normalScale.Estimates()[0], k2 = normalScale.Estimates()[1];
+    engine.SetEstimates({k1, k2, k1 + k2, k2, 0.2L});
+    engine.FitFromEstimates(status);
+    EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -326.469938, 1e-5);
+}
+
 TEST(SelectivityEstimation, AnalyticDerivativesMatchCentralDifferences)
 {
     // Central differences (h = 1e-6 relative) of the likelihood itself for

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "charts/Trend.h"
+#include "charts/TrendInstance.h"
+#include "core/base/MissingValue.h"
 #include "selectivity/SelectivitySeries.h"
 #include "selectivity/TBAxis.h"
 #include "selectivity/TBChart.h"
@@ -153,6 +155,54 @@ TEST_F(SelChartsTest, SeriesSettingsThatShapeTheDrawing)
     const MxTrend* trend = hidden->GetExploreModelSeries()->GetTrend();
     EXPECT_EQ(trend->GetFunctionType(), kTrendSkewedNormal);
     EXPECT_FALSE(trend->GetAnalytic());
+}
+
+// The explore model fits each gear's catches as densities per unit length:
+// a class of 2 cm holds twice the fish a density gives per cm.  R
+// (tests/selectivity/reference/explore_fits.R, the best of 200 random
+// starts on catch / (total x 2)).  Divided by the total alone, the normal
+// curve of mesh 5 had SD 1.7 against its fish's 2.47; the skewed normal is
+// also started from the catches' moments, so it ends at the minimum, not
+// where the fixed start (skewness 1) leads.
+TEST_F(SelChartsTest, TheExploreModelFitsDensitiesPerUnitLength)
+{
+    Load(kD1WorkFile);
+    auto* hidden = LFQChart::Make(diagrams, nullptr, true);
+    MxTrend* trend = hidden->GetExploreModelSeries()->GetTrend();
+    const struct
+    {
+        int type;
+        double parameters[2][3];  // mesh 5, mesh 6; NaN: none
+        double ssq[2];
+    } cases[] = {
+        {kTrendStandardNormal,
+         {{21.5656009, 2.4314120, kNaN}, {23.8104947, 2.6415232, kNaN}},
+         {4.942875e-05, 2.677446e-05}},
+        {kTrendSkewedNormal,
+         {{21.6657624, 2.4372571, 0.0418836}, {23.7338206, 2.6399894, -0.0256738}},
+         {2.25484e-05, 1.639972e-05}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        trend->SetFunctionType(c.type);
+        hidden->UpdateSeries();
+        const QList<AMxSeries*> gears = hidden->GetExploreModelSeries()->GetSeriesList();
+        ASSERT_EQ(gears.size(), 2);
+        for (int g = 0; g < 2; ++g) {
+            SCOPED_TRACE(g);
+            auto* series = dynamic_cast<MxSeries*>(gears[g]);
+            ASSERT_FALSE(series->GetTrendInstances().empty());
+            const AMxTrendInstance& fit = *series->GetTrendInstances().front();
+            for (int q = 0; q < 3; ++q) {
+                const double expected = c.parameters[g][q];
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(fit.GetParameter(q))) << q;
+                else
+                    EXPECT_NEAR(fit.GetParameter(q), expected, 2e-6 * std::max(1.0, std::fabs(expected))) << q;
+            }
+            EXPECT_NEAR(fit.GetFinalSSQ(), c.ssq[g], 1e-5 * c.ssq[g]);
+        }
+    }
 }
 
 // A catch-curve chart fits its gear the way the explore model does: it

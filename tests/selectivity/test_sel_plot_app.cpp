@@ -114,7 +114,9 @@ TEST(SelPlotApp, ReadsAWorkFile)
     EXPECT_EQ(app.UsedGearCount, 0);
 }
 
-TEST(SelPlotApp, AFileThatIsNoWorkFileOrCannotBeReadLeavesAnEmptyDataSet)
+// A file that is no work file empties the data set; one that cannot be
+// read leaves it as it was.
+TEST(SelPlotApp, AFileThatIsNoWorkFileLeavesAnEmptyDataSet)
 {
     QTemporaryDir dir;
     MxSelPlotApp app;
@@ -135,9 +137,10 @@ TEST(SelPlotApp, AFileThatIsNoWorkFileOrCannotBeReadLeavesAnEmptyDataSet)
     QByteArray badWidth = kWorkFile;
     badWidth.replace("2 cm\r\n", "two\r\n");
     EXPECT_THROW(app.LoadFromFile(WriteText(dir, QStringLiteral("bad.tbe"), badWidth)), MxException);
-    EXPECT_EQ(app.GearCount, 0);
-    EXPECT_EQ(app.GetLengthClassCount(), 0);
     EXPECT_THROW(app.LoadFromFile(dir.filePath(QStringLiteral("missing.tbe"))), MxException);
+    EXPECT_EQ(app.GearCount, 3);
+    EXPECT_EQ(app.ClassWidth, 2);
+    EXPECT_EQ(app.GetLengthClassCount(), 3);
 }
 
 TEST(SelPlotApp, NoGearWithACatchSelectsEveryGear)
@@ -152,9 +155,11 @@ TEST(SelPlotApp, NoGearWithACatchSelectsEveryGear)
 }
 
 // Combined curve 0.1, 0.3, 0.5, 0.4, 0.2 over classes 10..18 (width 2,
-// cm), maximum 0.5 at class index 3, cut level 0.1.
+// cm), maximum 0.5 at class index 3, cut level 0.1, as a converged run
+// leaves it.
 void SetExampleCurve(MxSelPlotApp& app)
 {
+    app.RunStatus = kRunConverged;
     app.Species = QStringLiteral("0123_0123");
     app.HeaderText = QStringLiteral("0123 to 0123");
     app.ClassWidth = 2;
@@ -209,6 +214,7 @@ TEST(SelPlotApp, WithoutAPositiveMaximumNothingIsSavedOrScaled)
 {
     QTemporaryDir dir;
     MxSelPlotApp app;
+    app.RunStatus = kRunConverged;
     app.LengthClasses.SetValue(1, 10);
     app.CombinedSelectivity.SetValue(1, 0);
     app.IncludeDescendingLeg = true;
@@ -396,6 +402,11 @@ TEST(SelPlotApp, ReaderEdgeCasesOnD1)
         QByteArray from, to;  // replaced in D1
         int skipped;
         std::function<void(MxSelPlotApp&)> check;
+        // A file no catch data can be: its message; the data set keeps D1.
+        const char* refusal = nullptr;
+    };
+    const auto refused = [](const char* name, QByteArray from, QByteArray to, const char* message) {
+        return Case{name, std::move(from), std::move(to), 0, {}, message};
     };
     const Case cases[] = {
         {"as written", "", "", 0,
@@ -449,6 +460,37 @@ TEST(SelPlotApp, ReaderEdgeCasesOnD1)
          [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
         {"row without a class", "19\t25.000", "x\t1\t2\r\n19\t25.000", 1,
          [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
+        refused("negative catch", "19\t25.000", "19\t-25",
+                "Line 17 of \"d1.tbe\": the catch of gear 1 \"-25\" is negative. The file was not read."),
+        refused("catch beyond the whole numbers", "21\t30.000\t22.000", "21\t30.000\t3e9",
+                "Line 18 of \"d1.tbe\": the catch of gear 2 \"3e9\" is larger than 2147483647. "
+                "The file was not read."),
+        // A token is read whole: cut to ten characters this one would pass
+        // for a tenth of itself.
+        refused("catch of eleven digits", "21\t30.000\t22.000", "21\t30.000\t12345678901.000",
+                "Line 18 of \"d1.tbe\": the catch of gear 2 \"12345678901.000\" is larger than 2147483647. "
+                "The file was not read."),
+        refused("catch that is no number", "23\t18.000\t28.000", "23\t18.000\tmany",
+                "Line 19 of \"d1.tbe\": the catch of gear 2 \"many\" is no number. The file was not read."),
+        refused("missing catch", "25\t6.000\t20.000", "25\t6.000",
+                "Line 20 of \"d1.tbe\": the catch of gear 2 is missing. The file was not read."),
+        refused("negative class total", "27\t2.000\t8.000", "27\t2.000\t8.000\t-10",
+                "Line 21 of \"d1.tbe\": the class total \"-10\" is negative. The file was not read."),
+        refused("catches beyond the whole numbers together", "15\t2.000\t1.000", "15\t2000000000\t2000000000",
+                "Line 15 of \"d1.tbe\": the catches add up to 4000000000, more than 2147483647. "
+                "The file was not read."),
+        refused("class beyond the whole numbers", "15\t2.000", "1e12\t2.000",
+                "Line 15 of \"d1.tbe\": the length class \"1e12\" is beyond 2147483647. The file was not read."),
+        refused("class width 0", "set\r\n2\r\n2\r\n", "set\r\n2\r\n0\r\n",
+                "Line 8 of \"d1.tbe\": the length class width 0 is not a positive whole number. "
+                "The file was not read."),
+        refused("class width -2", "set\r\n2\r\n2\r\n", "set\r\n2\r\n-2 cm\r\n",
+                "Line 8 of \"d1.tbe\": the length class width -2 is not a positive whole number. "
+                "The file was not read."),
+        // Refused before anything is made for 200000 gears.
+        refused("more gears than the file has lines for", "set\r\n2\r\n", "set\r\n200000\r\n",
+                "Line 7 of \"d1.tbe\": the number of gears 200000 needs 400010 lines before the catch rows, "
+                "but the file holds only 21 lines. The file was not read."),
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {
@@ -461,6 +503,20 @@ TEST(SelPlotApp, ReaderEdgeCasesOnD1)
         if (QByteArray(c.name).startsWith("blank line"))
             text += "\r\n";
         MxSelPlotApp app;
+        if (c.refusal) {
+            app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("d1.tbe"), kD1WorkFile));
+            const QString path = WriteWorkFile(dir, QStringLiteral("d1.tbe"), text);
+            try {
+                app.LoadFromFile(path);
+                ADD_FAILURE() << "read";
+            } catch (const MxException& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal).replace("d1.tbe", path));
+            }
+            ExpectD1Catches(app);
+            EXPECT_EQ(app.GearCount, 2);
+            EXPECT_EQ(app.ClassWidth, 2);
+            continue;
+        }
         EXPECT_EQ(app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("d1.tbe"), text)), c.skipped);
         c.check(app);
     }
@@ -550,6 +606,36 @@ TEST(SelPlotApp, ARunOfOneGearShowsNoEarlierRun)
     EXPECT_EQ(app.CombinedSelectivity.GetCount(), 0);
     EXPECT_TRUE(ScriptedMessageService::current().asked().isEmpty());
     MxSelPlotApp::ShowRunError(MxSelPlotApp::kNoRun);  // silent too
+}
+
+// A run that fails leaves nothing to save: the engine still holds the
+// estimates of the run before (D1's), and a combined curve made of them
+// would be written for Morvex2 to correct this file's catches by.
+TEST(SelPlotApp, AFailedRunLeavesNoCurveToSave)
+{
+    QTemporaryDir dir;
+    MxSelPlotApp app;
+    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("d1.tbe"), kD1WorkFile));
+    app.RunEstimation();
+    ASSERT_EQ(app.RunStatus, 0);
+    ASSERT_TRUE(app.HasCombinedCurve());
+
+    // One length class: the run's error box, no results.
+    const qsizetype rows = kD1WorkFile.indexOf("17\t");
+    app.LoadFromFile(WriteWorkFile(dir, QStringLiteral("one.tbe"), kD1WorkFile.left(rows)));
+    ScriptedMessageService& messages = ScriptedMessageService::current();
+    messages.expect(MsgAnswer::Ok);
+    app.RunEstimation();
+    EXPECT_EQ(messages.askedTexts(),
+              QStringList{"At least 2 length classes are required to run selectivity."});
+    EXPECT_EQ(app.RunStatus, MxSelPlotApp::kNoRun);
+    EXPECT_FALSE(app.HasCombinedCurve());
+    EXPECT_EQ(app.CombinedSelectivity.GetCount(), 0);
+    messages.expect(MsgAnswer::Ok);
+    EXPECT_FALSE(app.SaveProbabilities());
+    EXPECT_EQ(messages.askedTexts().last(),
+              QStringLiteral("No selectivity has been estimated. Nothing to save."));
+    EXPECT_TRUE(messages.prompts().isEmpty());
 }
 
 TEST(SelPlotApp, RunMessagesAndNames)

@@ -560,7 +560,7 @@ TEST_F(TrabexMainWindowTest, GearBoxesKeepTheRangeInOrder)
     EXPECT_EQ(data.Engine.ModelIndex(), 4);
 }
 
-TEST_F(TrabexMainWindowTest, AFileNotReadToTheEndLeavesNoFileOpen)
+TEST_F(TrabexMainWindowTest, AFileThatIsNoWorkFileLeavesNoFileOpen)
 {
     TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
     ASSERT_TRUE(w.PhasePanel()->isEnabled());
@@ -579,22 +579,6 @@ TEST_F(TrabexMainWindowTest, AFileNotReadToTheEndLeavesNoFileOpen)
     EXPECT_TRUE(w.FileName().isEmpty());
     EXPECT_EQ(w.ClientPanel()->findChildren<QWidget*>().size(), 0);
 
-    // A read error: its message, and the window as with no file.
-    w.OpenFile(QStringLiteral("d1.tbe"));
-    QByteArray badWidth = kD1WorkFile;
-    badWidth.replace("set\r\n2\r\n2\r\n", "set\r\n2\r\nwide\r\n");
-    WriteFileBytes(Path("bad.tbe"), badWidth);
-    Messages().clearAsked();
-    Messages().expect(MsgAnswer::Ok);
-    w.ProcessCommandLine({QStringLiteral("bad.tbe")});
-    ASSERT_EQ(Messages().asked().size(), 1);
-    EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
-    EXPECT_TRUE(w.FileName().isEmpty());
-    EXPECT_FALSE(w.PhasePanel()->isEnabled());
-    EXPECT_EQ(w.FromGearBox()->count(), 0);
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Gear selectivity"));
-    EXPECT_EQ(w.ClientPanel()->findChildren<QWidget*>().size(), 0);
-
     // Catch rows without a class are passed over with one warning.
     QByteArray gaps = kD1WorkFile;
     gaps.replace("17\t10.000\t3.000\r\n", "17\t10.000\t3.000\r\n\r\nx\t1\t2\r\n");
@@ -605,6 +589,120 @@ TEST_F(TrabexMainWindowTest, AFileNotReadToTheEndLeavesNoFileOpen)
     EXPECT_EQ(Messages().askedTexts(), QStringList{"1 catch rows without a length class were not read."});
     EXPECT_EQ(w.GetSelPlotApp().GetLengthClassCount(), 7);
     EXPECT_EQ(w.GetSelPlotApp().Catches.GetValue(3, 1), 25);
+}
+
+// A file that cannot be read, or that no catch data can be, is refused
+// with its message; the window keeps the file before it, with its run.
+TEST_F(TrabexMainWindowTest, ARefusedFileLeavesTheFileBeforeWithItsRun)
+{
+    TfrmTBMainForm& w = Start({QStringLiteral("d2.tbe")});
+    MxSelPlotApp& data = w.GetSelPlotApp();
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    ASSERT_EQ(data.RunStatus, 0);
+    const std::vector<Extended> estimates = data.Engine.Estimates();
+    const double maximum = data.CombinedMaximum;
+
+    QByteArray badWidth = kD1WorkFile;
+    badWidth.replace("set\r\n2\r\n2\r\n", "set\r\n2\r\nwide\r\n");
+    QByteArray noWidth = kD1WorkFile;
+    noWidth.replace("set\r\n2\r\n2\r\n", "set\r\n2\r\n0\r\n");
+    QByteArray negative = kD1WorkFile;
+    negative.replace("19\t25.000", "19\t-25");
+    QByteArray manyGears = kD1WorkFile;
+    manyGears.replace("set\r\n2\r\n", "set\r\n200000\r\n");
+    const std::pair<const char*, QByteArray> files[] = {
+        {"bad.tbe", badWidth}, {"width.tbe", noWidth}, {"negative.tbe", negative}, {"gears.tbe", manyGears}};
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        WriteFileBytes(Path(name), text);
+        Messages().clearAsked();
+        Messages().expectOpenFile(Path(name));
+        Messages().expect(MsgAnswer::Ok);
+        Run(CommandId::FileOpen);
+        ASSERT_EQ(Messages().asked().size(), 1);
+        EXPECT_EQ(Messages().asked()[0].kind, MsgKind::Error);
+        EXPECT_TRUE(Messages().asked()[0].text.startsWith(QStringLiteral("Line ")));
+        EXPECT_EQ(w.FileName(), QStringLiteral("d2.tbe"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Gear selectivity [d2.tbe]"));
+        EXPECT_EQ(Items(w.FromGearBox()), (QStringList{"1: 5", "2: 6", "3: 7"}));
+        EXPECT_TRUE(w.PhasePanel()->isEnabled());
+        EXPECT_EQ(data.GearCount, 3);
+        EXPECT_EQ(data.RunStatus, 0);
+        EXPECT_EQ(data.Engine.Estimates(), estimates);
+        EXPECT_EQ(data.CombinedMaximum, maximum);
+        EXPECT_EQ(w.GetCurrentView(), &w.ResultPages());
+        EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
+        EXPECT_TRUE(Enabled(TrabexCommandId::SaveProbabilities));
+    }
+    Snapshot("refused_file");
+}
+
+// A refused estimate leaves no earlier run behind: nothing to show, and no
+// curve of another gear range to save for Morvex2 to correct catches by.
+TEST_F(TrabexMainWindowTest, ARefusedEstimateLeavesNoCurveToSave)
+{
+    // Eight meshes; gears 6 and 7 caught nothing; the label of gear 8 is
+    // no size.
+    CatchData eight = EightMeshData();
+    eight.catches[5].assign(eight.catches[5].size(), 0);
+    eight.catches[6].assign(eight.catches[6].size(), 0);
+    QByteArray text = WorkFileOf(eight, "Eight");
+    text.replace("\r\n7.5\r\n", "\r\nbig\r\n");
+    WriteFileBytes(Path("eight.tbe"), text);
+    TfrmTBMainForm& w = Start({QStringLiteral("eight.tbe")});
+    MxSelPlotApp& data = w.GetSelPlotApp();
+    ASSERT_EQ(w.FromGearBox()->count(), 8);
+
+    struct Case
+    {
+        const char* name;
+        int from, to;  // the range the refused estimate asks for, 0-based
+        QString warning;
+    };
+    const Case cases[] = {
+        {"one gear", 2, 2, "At least 2 Mesh sizes are required to run selectivity."},
+        {"gear size", 2, 7, "Gear size 'big' is not a positive number. Running selectivity module is not possible."},
+        {"no catches", 5, 6,
+         "There are no catches in the selected range. Running selectivity module is not possible."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Gears 3..5 estimated, as the range boxes set them.
+        w.GearRangeButton()->click();
+        w.FromGearBox()->setCurrentIndex(2);
+        w.ToGearBox()->setCurrentIndex(4);
+        Messages().expectDialog(QDialog::Accepted);
+        w.EstimateButton()->click();
+        ASSERT_EQ(data.RunStatus, 0);
+        ASSERT_TRUE(Enabled(TrabexCommandId::SaveProbabilities));
+
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        if (c.from == 2) {
+            w.ToGearBox()->setCurrentIndex(c.to);
+        } else {
+            // The from box moves the to box along: gear 6..6 first (its own
+            // refusal), then 6..7.
+            Messages().expect(MsgAnswer::Ok);
+            w.FromGearBox()->setCurrentIndex(c.from);
+            w.ToGearBox()->setCurrentIndex(c.to);
+        }
+        EXPECT_EQ(Messages().askedTexts().last(), c.warning);
+        EXPECT_EQ(data.FirstGear, c.from + 1);
+        EXPECT_EQ(data.LastGear, c.to + 1);
+        EXPECT_EQ(data.RunStatus, MxSelPlotApp::kNoRun);
+        EXPECT_FALSE(data.HasCombinedCurve());
+        EXPECT_EQ(data.CombinedSelectivity.GetCount(), 0);
+        EXPECT_FALSE(Enabled(TrabexCommandId::SaveProbabilities));
+        // Chosen all the same (a key, a script): the same refusal, no file.
+        Messages().expect(MsgAnswer::Ok);
+        form->ExecuteCommand(TrabexCommandId::SaveProbabilities);
+        EXPECT_EQ(Messages().askedTexts().last(),
+                  QStringLiteral("No selectivity has been estimated. Nothing to save."));
+        EXPECT_TRUE(Messages().prompts().isEmpty());
+    }
+    Snapshot("refused_estimate");
 }
 
 TEST_F(TrabexMainWindowTest, SaveFileAsWritesTheKeptLines)

@@ -175,3 +175,20 @@ a <- 1e8 + c(0, 1, 2); b <- 1e8 + c(10, 12)
 print(c(sdA = sd(a), sdB = sd(b), sdTotal = sd(c(a, b))))
 x <- c(1e8 + 10, 2e8 + 20, 2e8 + 30); y <- c(1, 2, 2); r <- sum(x) / sum(y)
 print(c(perEffort = sqrt(sum((x - r * y)^2) / 2) / mean(y)))
+
+cat("--- the skewed normal on proportions: the least SSQ from 200 random starts\n")
+normalX <- 20:28; normalY <- c(2, 8, 20, 35, 42, 33, 18, 7, 2)
+skewed <- function(p, x) {
+  d <- x - p[1]
+  sd <- p[2]
+  pmax(exp(-d^2 / (2 * sd^2)) / (sd * 2.5066) * (1 - sqrt(sd^3) * p[3] / 2 * (d / sd - d^3 / (3 * sd^3))), 1e-6)
+}
+ssq <- function(p) if (p[2] <= 0) 1e10 else sum((normalY / sum(normalY) - skewed(p, normalX))^2)
+set.seed(1)
+best <- NULL
+for (i in 1:200) {
+  o <- optim(c(runif(1, 20, 28), runif(1, 0.5, 5), runif(1, -2, 2)), ssq, control = list(reltol = 1e-15, maxit = 20000))
+  o <- optim(o$par, ssq, method = "BFGS", control = list(reltol = 1e-16, maxit = 10000))
+  if (is.null(best) || o$value < best$value) best <- o
+}
+print(c(mean = best$par[1], sd = best$par[2], skew = best$par[3], ssq = best$value), digits = 10)

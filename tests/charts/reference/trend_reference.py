@@ -214,7 +214,10 @@ y = [2, 4, 6, 8, 10, 12]
 report("moving averages", *[sum(y[i - 2:i + 1]) / 3 for i in range(2, 6)])
 
 
-# --- skewed normal on proportions, from the start values of the fit ---
+# --- skewed normal on proportions, from the start values of the fit and
+# from the points' moments (mean, SD, skewness g1 as g1 / sd^1.5); the
+# smaller of the two minima.  From the fit's own start alone the simplex
+# stops at a lower minimum (25.756, 2.866, 0.819, SSQ 9.32e-4).
 # (Gauss-Newton stalls on the 1e-6 floor of the curve here; the simplex
 # does not.)
 def skewed(p, x):
@@ -227,8 +230,13 @@ def skewed(p, x):
 x = list(range(20, 29))
 y = [2, 8, 20, 35, 42, 33, 18, 7, 2]
 proportions = [v / sum(y) for v in y]
-p, s = nelder_mead(lambda q: sum((yi - skewed(q, xi)) ** 2 for xi, yi in zip(x, proportions)),
-                   [24, math.sqrt(7.5), 1])
+mean = sum(xi * yi for xi, yi in zip(x, y)) / sum(y)
+m2 = sum(yi * (xi - mean) ** 2 for xi, yi in zip(x, y)) / sum(y)
+m3 = sum(yi * (xi - mean) ** 3 for xi, yi in zip(x, y)) / sum(y)
+sd = math.sqrt(m2)
+fits = [nelder_mead(lambda q: sum((yi - skewed(q, xi)) ** 2 for xi, yi in zip(x, proportions)), start)
+        for start in ([24, math.sqrt(7.5), 1], [mean, sd, m3 / m2 ** 1.5 / sd ** 1.5])]
+p, s = min(fits, key=lambda fit: fit[1])
 report("skewed normal", *p, s)
 
 
