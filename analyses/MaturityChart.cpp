@@ -50,6 +50,42 @@ MxSeries* FirstOgiveSeries(const AMxMetaSeries* meta)
     return list.isEmpty() ? nullptr : dynamic_cast<MxSeries*>(list.first());
 }
 
+// The lengths a series' own fish span, in the x of its trend points (a
+// length, or a position on a category axis): from the start of its first
+// class with a percentage to the end of its last.  A curve read beyond
+// them extrapolates where nothing was observed (L50 of -0.40 cm on fish of
+// 3 to 12 cm); with no such class the span is empty.
+struct ObservedSpan
+{
+    double From = std::nan("");
+    double To = std::nan("");
+
+    bool Contains(double x) const { return x >= From && x <= To; }
+};
+
+ObservedSpan ObservedSpanOf(const MxSeries& series)
+{
+    ObservedSpan span;
+    MxChartAxis* axis = series.GetAxis();
+    MxSeries* categories = axis ? axis->GetCategoryMxSeries() : nullptr;
+    if (!categories)
+        return span;
+    AMxMetaSeries* meta = series.GetMetaSeries();
+    for (int i = 0; i < series.GetCount(); ++i) {
+        if (std::isnan(series.GetValue(i, SeriesValue::Plotted, meta, true)))
+            continue;
+        const double start = categories->GetValue(i, SeriesValue::Base, nullptr, true);
+        const double end = categories->GetValue(i, SeriesValue::Top, nullptr, true);
+        if (std::isnan(start) || std::isnan(end))
+            continue;
+        if (!(span.From <= std::min(start, end)))
+            span.From = std::min(start, end);
+        if (!(span.To >= std::max(start, end)))
+            span.To = std::max(start, end);
+    }
+    return span;
+}
+
 }  // namespace
 
 // --- the meta-series ----------------------------------------------------------------
@@ -186,45 +222,59 @@ MxMaturityChart* BuildOgiveChart(QObject* owner, const XmlElement* element)
 
 // --- the length at a percentage ---------------------------------------------------------
 
-double LengthAtMaturityPercent(const MxTrend& trend, int instanceIndex, double percent)
+MxOgiveLength OgiveLengthAtPercent(const MxTrend& trend, int instanceIndex, double percent)
 {
-    const double notAvailable = std::nan("");
+    MxOgiveLength result;
     auto* meta = dynamic_cast<AMxMetaSeries*>(trend.GetMetaSeries());
     MxSeries* series = FirstOgiveSeries(meta);
     if (!series)
-        return 0;
+        return result;
     const auto& instances = series->GetTrendInstances();
     if (instanceIndex < 0 || instanceIndex >= static_cast<int>(instances.size()))
-        return 0;
+        return result;
     const MxTrendInstance& instance = *instances[static_cast<size_t>(instanceIndex)];
     if (!instance.HasEnoughPoints())
-        return 0;
+        return result;
     // The curves are percentages with the asymptote fixed at 100: the
     // target is the percentage itself, whatever range the Y axis shows.
     double x = instance.Evaluate(percent);
-    if (!std::isfinite(x))
-        return notAvailable;
+    if (!std::isfinite(x) || std::isnan(instance.GetParameter(0))) {
+        result.Gap = OgiveLengthGap::FitFailed;
+        return result;
+    }
+    result.Gap = OgiveLengthGap::OutsideData;
+    if (!ObservedSpanOf(*series).Contains(x))
+        return result;
 
     AMxChartAxis* yAxis = meta->GetAxis();
     auto* chart = yAxis ? dynamic_cast<MxAnalysisChart*>(yAxis->GetOwnerChart()) : nullptr;
     MxAnalysisChartAxis* xAxis = chart ? chart->AnalysisAxis(ChartAxisIndex::X) : nullptr;
-    if (!xAxis || xAxis->IsContinuous())
-        return x;
-    // A category position: whole categories from the key of the category
-    // the position falls in, the fraction in steps of the fixed interval.
-    double step = 0;
-    MxAxisInfo* grouping = xAxis->GetReportAxis();
-    if (grouping && grouping->GetIntervalKind() == MxIntervalKind::Fixed && !xAxis->GetScaleCategories())
-        step = grouping->GetFixedInterval();
-    const double k = std::floor(x);
-    const double category = k + static_cast<double>(Round(xAxis->GetMin()));
-    // Beyond the categories there is no key to read the length from.
-    if (category < 0 || category >= xAxis->GetCategoryCount())
-        return notAvailable;
-    const QString key = series->GetCategoryKey(static_cast<int>(category));
-    if (key.isEmpty())
-        return notAvailable;
-    return (x - k) * step + StrToFloatOrZero(key);
+    if (xAxis && !xAxis->IsContinuous()) {
+        // A category position: whole categories from the key of the
+        // category the position falls in, the fraction in steps of the
+        // fixed interval.
+        double step = 0;
+        MxAxisInfo* grouping = xAxis->GetReportAxis();
+        if (grouping && grouping->GetIntervalKind() == MxIntervalKind::Fixed && !xAxis->GetScaleCategories())
+            step = grouping->GetFixedInterval();
+        const double k = std::floor(x);
+        const double category = k + static_cast<double>(Round(xAxis->GetMin()));
+        // Beyond the categories there is no key to read the length from.
+        if (category < 0 || category >= xAxis->GetCategoryCount())
+            return result;
+        const QString key = series->GetCategoryKey(static_cast<int>(category));
+        if (key.isEmpty())
+            return result;
+        x = (x - k) * step + StrToFloatOrZero(key);
+    }
+    result.Length = x;
+    result.Gap = OgiveLengthGap::None;
+    return result;
+}
+
+double LengthAtMaturityPercent(const MxTrend& trend, int instanceIndex, double percent)
+{
+    return OgiveLengthAtPercent(trend, instanceIndex, percent).Length;
 }
 
 // --- the marks -----------------------------------------------------------------------
@@ -256,9 +306,10 @@ void MxMaturityCoordSystem::DrawMark(QPainter& canvas, const MxTrend& trend, int
     const MxTrendInstance& instance = *GetSeries()->GetTrendInstances()[static_cast<size_t>(instanceIndex)];
     if (!instance.HasEnoughPoints())
         return;
-    // The instance's own x: a length, or a category position.
+    // The instance's own x: a length, or a category position; none beyond
+    // the lengths observed.
     const double x = instance.Evaluate(percent);
-    if (!std::isfinite(x) || !IsTrendPoint(&trend, x, percent))
+    if (!std::isfinite(x) || !ObservedSpanOf(*GetSeries()).Contains(x) || !IsTrendPoint(&trend, x, percent))
         return;
     IGraphLayout* layout = Layout();
     if (!layout)

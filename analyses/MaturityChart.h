@@ -10,6 +10,7 @@
 //   chart->UpdateSeries();
 //   double l50 = LengthAtMaturityPercent(*metaSeries->GetTrend(), 0, 50);
 
+#include <limits>
 #include <memory>
 
 #include <QStringList>
@@ -82,10 +83,30 @@ private:
 // Element when one is given, else set up anew from the analysis' table.
 MxMaturityChart* BuildOgiveChart(QObject* owner, const XmlElement* element);
 
+// Why the ogive shows no length at a percentage.
+enum class OgiveLengthGap {
+    None,
+    // No fit: the series has too few points (or no trend instance).
+    TooFewPoints,
+    // The logistic fit failed.
+    FitFailed,
+    // The curve reaches the percentage outside the lengths the series'
+    // fish span (from the start of its first class with a percentage to
+    // the end of its last), on any X axis.
+    OutsideData,
+};
+
+struct MxOgiveLength
+{
+    // NaN unless Gap is None.
+    double Length = std::numeric_limits<double>::quiet_NaN();
+    OgiveLengthGap Gap = OgiveLengthGap::TooFewPoints;
+};
+
 // The length at which instance InstanceIndex of the trend's first series
-// reaches Percent % mature: 0 when that instance has too few points; NaN
-// when its fit failed, or when on a category axis the length would lie
-// outside the categories.
+// reaches Percent % mature, or why there is none.
+MxOgiveLength OgiveLengthAtPercent(const MxTrend& trend, int instanceIndex, double percent);
+// Its length alone: NaN where there is none.
 double LengthAtMaturityPercent(const MxTrend& trend, int instanceIndex, double percent);
 
 // The captions of the ogive's series whose logistic fit has no result

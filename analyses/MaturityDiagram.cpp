@@ -21,19 +21,31 @@ QString OgiveLengthText(double length)
     return FloatToDecimalsStr(2, length);
 }
 
+QString NotAvailableText(OgiveLengthGap gap)
+{
+    switch (gap) {
+    case OgiveLengthGap::FitFailed: return QStringLiteral("not available (logistic fit failed)");
+    case OgiveLengthGap::OutsideData: return QStringLiteral("not available (outside the lengths observed)");
+    default: return QStringLiteral("not available (too few points)");
+    }
+}
+
 // The legend line of one series and percentage.
 QString OgiveLegendLine(const QString& caption, const MxTrend& trend, int instances, double percent)
 {
     QString line = caption + QStringLiteral(": L") + GeneralFloatText(percent) + QStringLiteral("% = ");
-    const double a = LengthAtMaturityPercent(trend, 0, percent);
-    double b = a;
+    const MxOgiveLength a = OgiveLengthAtPercent(trend, 0, percent);
+    MxOgiveLength b = a;
     if (instances >= 2)
-        b = LengthAtMaturityPercent(trend, instances - 1, percent);
-    if (std::isnan(a) || std::isnan(b))
-        return line + QStringLiteral("not available (logistic fit failed)");
+        b = OgiveLengthAtPercent(trend, instances - 1, percent);
+    if (a.Gap != OgiveLengthGap::None)
+        return line + NotAvailableText(a.Gap);
+    if (b.Gap != OgiveLengthGap::None)
+        return line + NotAvailableText(b.Gap);
     if (instances < 2)
-        return line + OgiveLengthText(a);
-    return line + OgiveLengthText(std::min(a, b)) + QStringLiteral(" - ") + OgiveLengthText(std::max(a, b));
+        return line + OgiveLengthText(a.Length);
+    return line + OgiveLengthText(std::min(a.Length, b.Length)) + QStringLiteral(" - ")
+           + OgiveLengthText(std::max(a.Length, b.Length));
 }
 
 }  // namespace

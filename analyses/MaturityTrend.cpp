@@ -108,11 +108,15 @@ void MxMaturityTrend::UpdateDefaultFilter()
     for (int i = 0; i < series->GetCount(); ++i)
         values.push_back(series->GetValue(i, SeriesValue::Plotted, meta, true));
     const int edge = OgiveFilterEdge(values, m_lowerAscentMature);
-    double edgeX = edge;
-    if (x->IsContinuous()) {
-        IMxCategorySeries* categories = x->GetCategorySeries();
-        edgeX = categories ? categories->GetValue(edge, SeriesValue::Plotted) : std::nan("");
-    }
+    // Where category Index stands on the X axis: its centre on a length
+    // axis, its position on a category axis.
+    IMxCategorySeries* categories = x->GetCategorySeries();
+    auto positionOf = [&](int index) {
+        if (!x->IsContinuous())
+            return static_cast<double>(index);
+        return categories ? categories->GetValue(index, SeriesValue::Plotted) : std::nan("");
+    };
+    const double edgeX = positionOf(edge);
 
     // The two regions are made once and refilled at every update, so that
     // refreshes do not pile up regions on the meta-series.
@@ -127,10 +131,14 @@ void MxMaturityTrend::UpdateDefaultFilter()
         region->SetYTo(yTo);
         GetFilterRegions().append(region);
     };
-    // The early points above the exclusion limit, then the zeros from the
-    // edge on.
+    // The early points above the exclusion limit, then the zeros after the
+    // edge: gaps once the ascent has begun.  The edge's own class, the last
+    // before the ascent, stays even at 0 % mature: it is the most telling
+    // immature class (without it L50 came out 0.4 cm short of the binomial
+    // fit's on a sample of known logistic maturity).
     add(0, x->GetMin(), edgeX, m_lowerExclusionMature, y->GetMax());
-    add(1, edgeX, x->GetMax(), 0, 0);
+    if (edge + 1 < static_cast<int>(values.size()))
+        add(1, positionOf(edge + 1), x->GetMax(), 0, 0);
 }
 
 void MxMaturityTrend::AfterCalculateFit(MxTrendInstance& instance)

@@ -68,7 +68,7 @@ public:
     void SetUseExclusion(bool value) override { m_useExclusion = value; }
 
     // Region 1 drops the points left of the edge at or above the
-    // exclusion limit, region 2 the zeros from the edge on.
+    // exclusion limit, region 2 the zeros after the edge.
     void UpdateDefaultFilter() override;
     // A failed logistic is fitted once more from the log-odds start; when
     // that fails too, or there is no such start, the instance has no

@@ -116,6 +116,41 @@ bool InRange(int value, int low, int high)
     return value >= low && value <= high;
 }
 
+// A limit the axis can hold: a finite number short of the no-data marks.
+bool IsAxisLimitInRange(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < kNoDataMin;
+}
+
+// Round(a) mod Round(b) = 0, also for numbers beyond the integer range:
+// every double from 2^52 on is whole already and needs no rounding.
+bool IsWholeMultipleOf(double a, double b)
+{
+    constexpr double kAllWhole = 4503599627370496.0;
+    auto whole = [](double v) { return std::fabs(v) < kAllWhole ? static_cast<double>(Round(v)) : v; };
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return false;
+    const double divisor = whole(b);
+    return divisor != 0 && std::fmod(whole(a), divisor) == 0;
+}
+
+// The decades a log-scaled axis may end on.
+constexpr double kFirstLogDecade = -44;
+constexpr double kLastLogDecade = 308;
+
+// The most major intervals an axis computes for itself.  Fixed limits can
+// ask for more (1e20 .. 3e20 makes intervals of 8), which no drawing could
+// show and no integer hold.
+constexpr int kMostMajorIntervals = 1000;
+
+// N major intervals as a count the axis keeps: 0 .. kMostMajorIntervals.
+int MajorIntervalCount(double n)
+{
+    if (std::isnan(n))
+        return 0;
+    return static_cast<int>(Round(std::clamp(n, 0.0, static_cast<double>(kMostMajorIntervals))));
+}
+
 }  // namespace
 
 double DayNumberOf(const QDate& date)
@@ -396,7 +431,7 @@ int MxChartAxis::GetDecimals()
 {
     if (HasValidRange() && m_defaultDecimals) {
         const double range = m_max - m_min;
-        if (range <= 0) {
+        if (range <= 0 || !std::isfinite(range)) {
             m_decimals = 0;
         } else {
             const int e = static_cast<int>(std::floor(Snap(std::log10(range))));
@@ -503,36 +538,52 @@ void MxChartAxis::CalcIntervals()
         return;
     IChart* chart = GetOwnerChart();
     const bool base10 = chart && chart->GetLog10();
+    // A limit is only ever moved to a number the axis can hold: near the
+    // end of the doubles (data of 1e307) widening or rounding would
+    // overflow, and the limit stays where it is.
+    auto moveLimit = [](double& limit, double to) {
+        if (IsAxisLimitInRange(to))
+            limit = to;
+    };
     if (m_defaultMax && !GetSeriesList().isEmpty())
-        m_max += 0.1 * (m_max - m_min);
+        moveLimit(m_max, m_max + 0.1 * (m_max - m_min));
     double i = NiceInterval(m_max - m_min);
     const double limitsInterval = i;
 
     double eLo = 0;
     double eHi = 0;
     if (m_logScale) {
+        // Only decades the safe logarithm takes back: 10^308 is the last
+        // the doubles hold (the one above made the limit infinite and its
+        // label "inf"), 10^-44 the first above the logarithm's floor.
+        auto decade = [](double e) { return std::clamp(e, kFirstLogDecade, kLastLogDecade); };
         const double lo = m_defaultMin ? std::floor(Snap(m_min / i)) * i : m_min;
-        eLo = std::floor(Snap(std::log10(SafeExp(base10, lo))));
+        eLo = decade(std::floor(Snap(std::log10(SafeExp(base10, lo)))));
         if (m_defaultMax) {
             const double hi = std::ceil(Snap(m_max / i)) * i;
-            eHi = m_max == 0 ? 0 : std::ceil(Snap(std::log10(SafeExp(base10, hi))));
+            eHi = m_max == 0 ? 0 : decade(std::ceil(Snap(std::log10(SafeExp(base10, hi)))));
         }
     }
     if (m_defaultMin) {
-        m_min = std::floor(Snap(m_min / i)) * i;
+        moveLimit(m_min, std::floor(Snap(m_min / i)) * i);
         if (m_logScale)
-            m_min = SafeLn(base10, std::pow(10.0, eLo));
+            moveLimit(m_min, SafeLn(base10, std::pow(10.0, eLo)));
     }
     if (m_defaultMax) {
-        m_max = std::ceil(Snap(m_max / i)) * i;
+        moveLimit(m_max, std::ceil(Snap(m_max / i)) * i);
         if (m_logScale)
-            m_max = SafeLn(base10, std::pow(10.0, eHi));
+            moveLimit(m_max, SafeLn(base10, std::pow(10.0, eHi)));
     }
     if (!m_defaultIntervals)
         return;
     const double range = m_max - m_min;
-    const std::int64_t roundedMin = Round(m_min);
-    if (!m_defaultMin && m_min > 1 && roundedMin != 0 && Round(range) % roundedMin == 0) {
+    if (!std::isfinite(range)) {
+        // Limits more than the largest double apart: one interval.
+        m_majorCount = 1;
+        m_minorPerMajor = 1;
+        return;
+    }
+    if (!m_defaultMin && m_min > 1 && IsWholeMultipleOf(range, m_min)) {
         i = range / PowerOf10Floor(range);
         while (2 * i < 10)
             i *= 2;
@@ -546,12 +597,12 @@ void MxChartAxis::CalcIntervals()
             i = limitsInterval;
     }
     if (m_logScale || m_pow10Ticks) {
-        m_majorCount = static_cast<int>(
-            Round(Snap(std::log10(SafeExp(base10, m_max)) - std::log10(SafeExp(base10, m_min)))));
+        m_majorCount = MajorIntervalCount(
+            Snap(std::log10(SafeExp(base10, m_max)) - std::log10(SafeExp(base10, m_min))));
     } else {
-        m_majorCount = static_cast<int>(Round(Snap(range / i)));
+        m_majorCount = MajorIntervalCount(Snap(range / i));
         if (m_majorCount == 0)
-            m_majorCount = static_cast<int>(Round(i));
+            m_majorCount = MajorIntervalCount(i);
     }
     if (m_logScale) {
         m_minorPerMajor = 10;

@@ -11,6 +11,7 @@
 #include "core/base/LocaleSettings.h"
 #include "core/numerics/KivMath.h"
 #include "core/numerics/Round.h"
+#include "core/text/FloatText.h"
 
 namespace {
 
@@ -208,7 +209,9 @@ double MxIntervalAxis::GetMajorValue(int index) const
 
 QString MxIntervalAxis::FormatValue(double value) const
 {
-    if (std::isnan(value))
+    // Beyond the doubles (the antilog of a huge log value) there is no
+    // number to show.
+    if (!std::isfinite(value))
         return QString();
     MxChartAxis* axis = GetChartAxis();
     int decimals = 0;
@@ -223,10 +226,21 @@ QString MxIntervalAxis::FormatValue(double value) const
     decimals = std::clamp(decimals, 0, 20);
     // At most 15 significant digits, so binary noise never shows.
     const double shown = QString::number(value, 'g', 15).toDouble();
-    QLocale locale = LocaleSettings::current().locale;
-    locale.setNumberOptions(axis && axis->GetThousandSep() ? QLocale::DefaultNumberOptions
-                                                           : QLocale::OmitGroupSeparator);
-    return locale.toString(shown, 'f', decimals);
+    const LocaleSettings& settings = LocaleSettings::current();
+    if (std::fabs(shown) < 1e15) {
+        QLocale locale = settings.locale;
+        locale.setNumberOptions(axis && axis->GetThousandSep() ? QLocale::DefaultNumberOptions
+                                                               : QLocale::OmitGroupSeparator);
+        const QString fixed = locale.toString(shown, 'f', decimals);
+        const auto digits = std::count_if(fixed.begin(), fixed.end(), [](QChar c) { return c.isDigit(); });
+        if (digits <= 15)
+            return fixed;
+    }
+    // A fixed text that long would show digits beyond the fifteen a double
+    // holds (1e20 ending in binary noise, 1e300 in three hundred digits) or
+    // only zeros for a tiny value: the shortest text of those fifteen
+    // digits, in exponent form from 1e15 and below 1e-5.
+    return GeneralFloatText(shown, settings.decimalSeparator);
 }
 
 bool MxIntervalAxis::IsMultipleOfTen(double x)
@@ -235,6 +249,11 @@ bool MxIntervalAxis::IsMultipleOfTen(double x)
         return false;
     const double a = x < 1 ? 1 / x : x;
     if (a == 1)
+        return true;
+    // From 1e16 on the fifteen digits a double holds end in zeros: every
+    // such number reads as a multiple of ten (and none fits an integer
+    // from 1e19 on).
+    if (a >= 1e16)
         return true;
     const std::int64_t r = Round(a);
     return r != 0 && r % 10 == 0;

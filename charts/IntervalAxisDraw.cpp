@@ -29,6 +29,19 @@ double Antilog(bool base10, double value)
     return base10 ? std::pow(10.0, value) : std::exp(value);
 }
 
+// The value a major of a log-scaled axis labels: a whole decade exactly
+// where its logarithm is one up to rounding.  The majors are spread over
+// the limits in floating point (10^208.99999999999997), and the antilog
+// makes the last digits of a huge decade noise: 1.00000000000035E209.
+double LabelAntilog(bool base10, double value)
+{
+    const double exponent = base10 ? value : value / std::log(10.0);
+    const double whole = std::nearbyint(exponent);
+    if (std::fabs(exponent - whole) <= 1e-9 * std::max(1.0, std::fabs(whole)))
+        return std::pow(10.0, whole);
+    return Antilog(base10, value);
+}
+
 double LogOf(bool base10, double value)
 {
     return base10 ? std::log10(value) : std::log(value);
@@ -211,14 +224,28 @@ double MxIntervalAxis::GetMaxTickTextWidth(QPainter& canvas)
         return width(locale.timeFormat(QLocale::LongFormat));
     if (ShowsCategoryNumbers())
         return width(QString::number(Round(axis->GetMax())));
-    if (!axis->GetLogScale())
-        return width(FormatValue(axis->GetMax()));
     IChart* chart = axis->GetOwnerChart();
     const bool base10 = chart && chart->GetLog10();
-    if (axis->GetPow10Ticks())
+    double widest = 0;
+    if (!axis->GetLogScale())
+        widest = width(FormatValue(axis->GetMax()));
+    else if (axis->GetPow10Ticks())
         return width(FormatValue(std::max(100 * std::log10(Antilog(base10, axis->GetMax())), 100.0)));
-    return std::max(width(FormatValue(Antilog(base10, axis->GetMin()))),
-                    width(FormatValue(Antilog(base10, axis->GetMax()))));
+    else
+        widest = std::max(width(FormatValue(Antilog(base10, axis->GetMin()))),
+                          width(FormatValue(Antilog(base10, axis->GetMax()))));
+    // From 1e15 on and below 1e-5 labels may take the exponent form, and a
+    // fixed label between the limits (500000000000000 under 1E15) can be
+    // wider than theirs: then every major label is measured.
+    const auto far = [&](double v) {
+        const double shown = std::fabs(axis->GetLogScale() ? Antilog(base10, v) : v);
+        return shown >= 1e15 || (axis->GetLogScale() && shown < 1e-5);
+    };
+    if (far(axis->GetMin()) || far(axis->GetMax()) || (!axis->GetLogScale() && axis->GetDecimals() > 14)) {
+        for (int i = 0; i <= axis->GetMajorCount(); ++i)
+            widest = std::max(widest, width(MajorLabel(i, QString())));
+    }
+    return widest;
 }
 
 QSizeF MxIntervalAxis::GetTickTextSize(QPainter& canvas)
@@ -481,7 +508,7 @@ QString MxIntervalAxis::MajorLabel(int index, const QString& firstLine) const
         }
         if (axis->GetLogScale()) {
             IChart* chart = axis->GetOwnerChart();
-            const double antilog = Antilog(chart && chart->GetLog10(), value);
+            const double antilog = LabelAntilog(chart && chart->GetLog10(), value);
             return FormatValue(axis->GetPow10Ticks() ? std::log10(antilog) : antilog);
         }
         // The time conversions raise at 24 hours: such values show as numbers.

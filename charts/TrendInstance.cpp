@@ -1316,11 +1316,22 @@ MxTrendInstance::Components MxTrendInstance::VarianceComponents()
         c.moments.Add(X(i), Y(i));
     }
     const double mean = c.moments.MeanY();
+    double sumY2 = 0;
     for (int i = 1; i <= n; ++i) {
         const double fitted = EvaluateScaled(X(i));
         c.ssRes += (Y(i) - fitted) * (Y(i) - fitted);
         c.ssReg += (fitted - mean) * (fitted - mean);
+        sumY2 += Y(i) * Y(i);
     }
+    // A curve through a constant y is a transformed fit put back (exp(ln y)
+    // misses y in the last digit): sums of squares of that rounding noise
+    // are 0, so that r2 and p are not available rather than noise (a power
+    // curve through y = 5 read r2 0.5).
+    const double noise = 1e-24 * sumY2;
+    if (c.ssRes <= noise)
+        c.ssRes = 0;
+    if (c.ssReg <= noise)
+        c.ssReg = 0;
     c.ssTot = c.ssReg + c.ssRes;
     return c;
 }

@@ -284,16 +284,11 @@ double PercentOf(double part, double whole)
     return whole > 0 ? part / whole * 100 : 0;
 }
 
-double StdErrorFromSums(int n, double& sumSq, double sum)
+double StdErrorOfMean(int n, double squaredDeviations)
 {
     if (n < 2)
         return 0;
-    // Cancellation can leave a tiny negative variance for equal values.
-    double variance = (sumSq - sum * sum / n) / (n - 1);
-    if (variance < 0)
-        variance = 0;
-    sumSq = variance;
-    return std::sqrt(variance / n);
+    return std::sqrt(squaredDeviations / (n - 1) / n);
 }
 
 double CVFromSE(int n, double mean, double se)

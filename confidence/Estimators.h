@@ -69,9 +69,9 @@ bool RuleTwoApplies(double ruleTwoCut);
 
 // part / whole x 100, or 0 when whole <= 0.
 double PercentOf(double part, double whole);
-// For n >= 2 replaces sumSq by the variance (sumSq - sum^2/n) / (n - 1) and
-// returns the SE of the mean; otherwise returns 0 and leaves sumSq.
-double StdErrorFromSums(int n, double& sumSq, double sum);
+// The SE of the mean of n values from the sum of their squared deviations
+// about that mean, sqrt(squares / (n - 1) / n); 0 for fewer than 2 values.
+double StdErrorOfMean(int n, double squaredDeviations);
 // Coefficient of variation (a fraction) from an SE: sqrt(n) x SE / mean,
 // 0 unless n > 0 and mean > 0.
 double CVFromSE(int n, double mean, double se);

@@ -94,37 +94,48 @@ void CountFrequencies(PavrelEngine& engine, int slot, int first, int last, bool 
     sums.Put(slot, 0);
     LayOutClasses(h);
 
-    ClassWalker walker(h.ClassStart, h.ClassWidth, h.NClasses);
-    for (int i = first - 1; i <= last - 1; ++i) {
-        const int c = walker.ClassOf(classBy[i]);
-        if (c == 0)
-            continue;
-        const std::size_t k = static_cast<std::size_t>(c - 1);
+    // Visit(i, k) for every row i from First to Last that falls in class k.
+    const auto eachRowInItsClass = [&](auto&& visit) {
+        ClassWalker walker(h.ClassStart, h.ClassWidth, h.NClasses);
+        for (int i = first - 1; i <= last - 1; ++i) {
+            const int c = walker.ClassOf(classBy[i]);
+            if (c != 0)
+                visit(i, static_cast<std::size_t>(c - 1));
+        }
+    };
+    eachRowInItsClass([&](int i, std::size_t k) {
         ++h.ClassCount[k];
         if (countOnly) {
             h.ClassSum[k] += 1;
             h.ClassSE[k] = rowVariables[i];
         } else {
             h.ClassSum[k] += values[i];
-            if (sumSquares)
-                h.ClassSE[k] += values[i] * values[i];
-            else
+            if (!sumSquares)
                 h.ClassSE[k] = rowVariables[i];
         }
-    }
+    });
     if (countOnly)
         return;
     double sumOfMeans = 0;
     const int classes = std::clamp(h.NClasses, 0, kMaxClasses);
     for (std::size_t k = 0; k < static_cast<std::size_t>(classes); ++k) {
         const int count = h.ClassCount[k];
-        if (sumSquares)
-            h.ClassSE[k] = StdErrorFromSums(count, h.ClassSE[k], h.ClassSum[k]);
         if (count > 0)
             h.ClassSum[k] /= count;
         sumOfMeans += h.ClassSum[k];
     }
     sums.Put(slot, sumOfMeans);
+    if (!sumSquares)
+        return;
+    // The squares about each class mean, from the values themselves: the
+    // sum of squares less the squared sum loses the spread of values far
+    // from 0 (1e8, 1e8 + 1 and 1e8 + 2 gave an SE of 0).
+    eachRowInItsClass([&](int i, std::size_t k) {
+        const double d = values[i] - h.ClassSum[k];
+        h.ClassSE[k] += d * d;
+    });
+    for (std::size_t k = 0; k < static_cast<std::size_t>(classes); ++k)
+        h.ClassSE[k] = StdErrorOfMean(h.ClassCount[k], h.ClassSE[k]);
 }
 
 std::array<double, kMaxClasses> CountClassValues(HistogramClasses& h, int first, int last,

@@ -286,16 +286,35 @@ void MxDiagramTargetView::Draw()
     // bottom.
     const int inset = m_fixedSize ? 1 : 3;
     QStringList notices;
+    QString failure;
     if (m_target && w > inset - 1 && h > inset - 1) {
         const BusyCursor hourglass;
         const PreparingChartText status(AnalysisStatus(m_target));
         ++m_drawCount;
-        notices = RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(m_target), image, QRectF(0, 0, w - inset, h - inset), m_objectScale);
+        // A drawing runs from many events (a resize, the focus coming
+        // back, a splitter moved): whatever it raises ends here, and the
+        // picture stays empty.
+        try {
+            notices = RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(m_target), image,
+                                          QRectF(0, 0, w - inset, h - inset), m_objectScale);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = UnknownErrorText();
+        }
+        if (!failure.isEmpty())
+            image.fill(QGuiApplication::palette().color(QPalette::Base));
     }
     m_picture->SetPicture(image);
     // The painter has ended: what the drawing had to tell is shown now.
     for (const QString& notice : notices)
         ShowInformation(notice);
+    // A failure is told once: the focus coming back after its box draws
+    // again, which would fail and tell it again without end.
+    const bool told = failure == m_drawingFailure;
+    m_drawingFailure = failure;
+    if (!failure.isEmpty() && !told)
+        ShowError(failure);
 }
 
 void MxDiagramTargetView::Refresh()

@@ -116,6 +116,8 @@ private:
     bool m_refreshAgain = false;
     QRect m_lastClient;
     int m_drawCount = 0;
+    // What the last drawing failed with; empty after one that succeeded.
+    QString m_drawingFailure;
 };
 
 // Makes every diagram show this view in its window; the program and the

@@ -65,11 +65,6 @@ double CoefficientOfVariation(double sd, double mean)
     return FiniteOrNaN(100 * sd / std::fabs(mean));
 }
 
-double StdDevFromSums(double n, double sum, double sumOfSquares)
-{
-    return RatioStdDev(n, true, sum, n, sumOfSquares, n, sum);
-}
-
 double SampleStdDev(const std::vector<double>& values)
 {
     PairMoments moments;

@@ -21,13 +21,11 @@ double FromPercent(double x);
 double DivideOrNaN(double numerator, double denominator);
 // 100 * sd / |mean|; NaN when the mean is NaN or 0.
 double CoefficientOfVariation(double sd, double mean);
-// The sample standard deviation sqrt((sumOfSquares - sum^2/n) / (n - 1));
-// NaN when n < 2.  The difference of the two sums loses the spread of
-// values far from 0 (1e8, 1e8 + 1, 1e8 + 2 give 0): where the values
-// themselves are at hand, use SampleStdDev.
-double StdDevFromSums(double n, double sum, double sumOfSquares);
 // The sample standard deviation of the values, accumulated about the mean;
-// NaN for fewer than two values.
+// NaN for fewer than two values.  There is no standard deviation from a
+// plain sum and sum of squares: their difference loses the spread of
+// values far from 0 (1e8, 1e8 + 1, 1e8 + 2 gave 0).  Where only sums are
+// kept, keep the squares about a reference value (RatioStdDev's shift).
 double SampleStdDev(const std::vector<double>& values);
 
 // Means and the sums of squared and crossed deviations of (x, y) pairs,

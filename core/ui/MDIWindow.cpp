@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QVBoxLayout>
 
+#include "core/base/Guard.h"
 #include "core/nodes/NamedIcons.h"
 
 TMDIWindow::TMDIWindow(AVisibleNodeComponentImpl& node, const XmlElement* element)
@@ -160,15 +161,16 @@ void TMDIWindow::closeEvent(QCloseEvent* event)
 void TMDIWindow::focusInEvent(QFocusEvent* event)
 {
     QMdiSubWindow::focusInEvent(event);
+    // The view draws again: nothing it raises may leave the event.
     if (m_view && m_attached)
-        m_view->SetFocus();
+        Guarded([this] { m_view->SetFocus(); });
 }
 
 void TMDIWindow::resizeEvent(QResizeEvent* event)
 {
     QMdiSubWindow::resizeEvent(event);
     if (m_view && m_attached)
-        m_view->Resize();
+        Guarded([this] { m_view->Resize(); });
 }
 
 // Workspace -------------------------------------------------------------------
@@ -242,5 +244,5 @@ void TMdiWorkspace::SubWindowActivated(QMdiSubWindow* sub)
         old->Deactivate();
     m_active = window;
     if (window && !window->IsClosing())
-        window->Activate();
+        Guarded([window] { window->Activate(); });
 }

@@ -220,7 +220,7 @@ TEST(MaturityOgive, CategoryAxisTurnsPositionsIntoLengths)
     EXPECT_DOUBLE_EQ(LengthAtMaturityPercent(trend, 0, 50), 17);
     chart->SetShow2575(true);
     EXPECT_EQ(diagram->GetDefaultLegendLines().at(3),
-              QStringLiteral("Females: L25% = not available (logistic fit failed)"));
+              QStringLiteral("Females: L25% = not available (outside the lengths observed)"));
 }
 
 // The curve p = (0.5, 10) on lengths: L = (10 - ln(100/p - 1)) / 0.5, by
@@ -248,11 +248,12 @@ TEST(MaturityOgive, LengthsAreReadFromTheCurveAndRangedOverSeveralFits)
     chart->UpdateSeries();
     series = dynamic_cast<MxSeries*>(meta->GetSeriesList().first());
     ASSERT_EQ(series->GetTrendInstances().size(), 2u);
-    series->GetTrendInstances()[0]->GetParameters().SetValue(2, 25.1);
+    // (The fish span 15 to 25 cm: a fit at 25.1 would lie beyond them.)
+    series->GetTrendInstances()[0]->GetParameters().SetValue(2, 24.1);
     series->GetTrendInstances()[0]->GetParameters().SetValue(1, 1);
     series->GetTrendInstances()[1]->GetParameters().SetValue(2, 23.4);
     series->GetTrendInstances()[1]->GetParameters().SetValue(1, 1);
-    EXPECT_EQ(diagram->GetDefaultLegendLines(), QStringList{"Females: L50% = 23,40 - 25,10"});
+    EXPECT_EQ(diagram->GetDefaultLegendLines(), QStringList{"Females: L50% = 23,40 - 24,10"});
 }
 
 // Percentages 0, 40, 20, 30, 60, 90, 100 ...: the edge is category 2, so
@@ -276,6 +277,108 @@ TEST(MaturityOgive, DefaultFilterAndSmallClassesKeepPointsOutOfTheFit)
     ASSERT_EQ(females->GetPointCount(), 9);
     for (int i = 1; i <= females->GetPointCount(); ++i)
         EXPECT_NE(females->GetXValues().GetValue(i), 16.5) << i;
+}
+
+// The class just before the ascent stays in the fit even at 0 % mature;
+// only zeros after it, gaps once the ascent has begun, are left out.  The
+// first sample has known logistic maturity, 10 fish a class (R:
+// set.seed(216); rbinom(10, 10, plogis(0.8 * (15.5:24.5 - 19)))), its
+// edge the 0 % class 16:
+//   m <- c(2, 0, 4, 6, 6, 8, 9, 9, 10, 9)
+//   glm(mature ~ length, binomial) on the 100 fish: L50 18.56319
+//   nls of the ten percentages as in the file header:  18.49885
+//   the same without the 0 % class 16 (as it was):     18.13308
+TEST(MaturityOgive, DefaultFilterKeepsTheLastClassBeforeTheAscent)
+{
+    struct Case {
+        MatureCounts mature;
+        std::vector<double> leftOut;
+    } const cases[] = {
+        {{2, 0, 4, 6, 6, 8, 9, 9, 10, 9}, {}},
+        // Edge class 16 again; the 0 % class 19 after the rise is a gap.
+        {{0, 0, 3, 6, 0, 8, 10, 10, 10, 10}, {19.5}},
+    };
+    for (const Case& c : cases) {
+        OgiveFixture f;
+        f.AddFish("F", c.mature);
+        f.Run();
+        MxMaturityChart* chart = f.Ogive();
+        auto* series = dynamic_cast<MxSeries*>(OgiveSeries(chart, 0)->GetSeriesList().first());
+        MxTrendInstance& females = *series->GetTrendInstances().front();
+        std::vector<double> leftOut;
+        for (int k = 0; k < 10; ++k) {
+            bool kept = false;
+            for (int i = 1; i <= females.GetPointCount(); ++i)
+                kept = kept || females.GetXValues().GetValue(i) == 15.5 + k;
+            if (!kept)
+                leftOut.push_back(15.5 + k);
+        }
+        EXPECT_EQ(leftOut, c.leftOut);
+    }
+
+    OgiveFixture f;
+    f.AddFish("F", cases[0].mature);
+    f.Run();
+    MxMaturityChart* chart = f.Ogive();
+    const double l50 = LengthAtMaturityPercent(*OgiveSeries(chart, 0)->GetTrend(), 0, 50);
+    EXPECT_NEAR(l50, 18.49885, 1e-3);
+    EXPECT_NEAR(l50, 18.56319, 0.1);
+}
+
+// A length at maturity is read only inside the lengths the series' fish
+// span (15 to 25 cm here), on every axis.  Males mature 6, 7, 8, 9, 10 ...
+// of 10 (class 15 at 60 % is an early outlier the filter leaves out);
+// R, as in the file header: x <- 16.5:24.5; y <- c(70, 80, 90, rep(100, 6))
+//   L25, L50, L75 = 14.15742, 15.53030, 16.90318
+// L25 lies below the smallest fish: it read "14.16".
+TEST(MaturityOgive, LengthsOutsideTheObservedLengthsAreNotAvailable)
+{
+    const QStringList expected{"Males: L25% = not available (outside the lengths observed)",
+                               "Males: L50% = 15.53", "Males: L75% = 16.90"};
+    for (bool continuous : {true, false}) {
+        SCOPED_TRACE(continuous);
+        OgiveFixture f;
+        f.AddFish("M", {6, 7, 8, 9, 10, 10, 10, 10, 10, 10});
+        f.Run();
+        MxMaturityChart* chart = f.Ogive();
+        chart->GetAxis(ChartAxisIndex::X)->SetContinuous(continuous);
+        chart->UpdateSeries();
+        chart->SetShow2575(true);
+        EXPECT_EQ(f.DiagramOf(chart)->GetDefaultLegendLines(), expected);
+        MxOgiveLength l25 = OgiveLengthAtPercent(*OgiveSeries(chart, 0)->GetTrend(), 0, 25);
+        EXPECT_TRUE(std::isnan(l25.Length));
+        EXPECT_EQ(l25.Gap, OgiveLengthGap::OutsideData);
+    }
+}
+
+// The marks follow the legend: males 0, 0, 0, 1, 1, 2, 2, 3, 3, 4 of 10
+// reach 50 % only past the largest fish (R, the log-odds start: L50
+// 25.62262 on x <- c(15.5:21.5, 23.5, 24.5)), so the chart with its L50
+// mark on is drawn as the one without (the mark stood at 25.6 cm).
+TEST(MaturityOgive, NoMarkBeyondTheObservedLengths)
+{
+    OgiveFixture f;
+    f.AddFish("M", {0, 0, 0, 1, 1, 2, 2, 3, 3, 4});
+    f.Run();
+    MxMaturityChart* chart = f.Ogive();
+    chart->GetAxis(ChartAxisIndex::X)->SetDefaultMax(false);
+    chart->GetAxis(ChartAxisIndex::X)->SetMax(30);
+    chart->UpdateSeries();
+    MxTrend& trend = *OgiveSeries(chart, 0)->GetTrend();
+    auto* series = dynamic_cast<MxSeries*>(OgiveSeries(chart, 0)->GetSeriesList().first());
+    EXPECT_NEAR(series->GetTrendInstances().front()->Evaluate(50), 25.62262, 1e-3);
+    EXPECT_EQ(OgiveLengthAtPercent(trend, 0, 50).Gap, OgiveLengthGap::OutsideData);
+    auto draw = [&](bool show50) {
+        chart->SetShow50(show50);
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0);
+        return image;
+    };
+    const QImage without = draw(false);
+    const QImage with = draw(true);
+    KeepPicture(with, QStringLiteral("maturity_ogive_no_mark_beyond_data.png"));
+    EXPECT_TRUE(with == without);
 }
 
 TEST(MaturityOgive, FallingCountsShowNotAvailableAndWarnOnce)
@@ -365,17 +468,18 @@ TEST(MaturityOgive, DiagramDraws)
 }
 
 // Classes of 4 staged fish are below the 5 observations a point needs:
-// no points, L50 "0.00" and no mark.  The series lists the ogive's page
-// after its own.
-TEST(MaturityOgive, TooFewPointsGiveZeroAndTheSeriesHasTheOgivePage)
+// no points, no L50 (it read "0.00", a length no fish had) and no mark.
+// The series lists the ogive's page after its own.
+TEST(MaturityOgive, TooFewPointsGiveNoLengthAndTheSeriesHasTheOgivePage)
 {
     OgiveFixture f;
     f.AddFish("F", {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, 4);
     f.Run();
     MxMaturityChart* chart = f.Ogive();
-    EXPECT_EQ(f.DiagramOf(chart)->GetDefaultLegendLines(), QStringList{"Females: L50% = 0.00"});
+    EXPECT_EQ(f.DiagramOf(chart)->GetDefaultLegendLines(),
+              QStringList{"Females: L50% = not available (too few points)"});
     AMxMetaSeries* meta = OgiveSeries(chart, 0);
-    EXPECT_EQ(LengthAtMaturityPercent(*meta->GetTrend(), 0, 50), 0);
+    EXPECT_TRUE(std::isnan(LengthAtMaturityPercent(*meta->GetTrend(), 0, 50)));
     ASSERT_GE(meta->GetFrameCount(), 2);
     EXPECT_EQ(meta->GetFrameCaption(meta->GetFrameCount() - 1), QStringLiteral("Maturity ogive"));
     EXPECT_EQ(meta->GetFrameCaption(meta->GetFrameCount() - 2), QStringLiteral("Series"));

@@ -206,6 +206,34 @@ TEST_F(AxisDrawingTest, LogAxisWithPowersOfTenHasDecadeMajorsAndMinorsAtTwoToNin
     EXPECT_EQ(ups.size(), 3 * 9 + 1);  // 1..10 of each decade, shared ends
 }
 
+// A log axis over every decade the doubles hold (base 10, 0..308): each
+// major label is its decade's shortest text, fixed up to 10^14 and "1E15"
+// from there on.  The majors spread over the limits in floating point
+// labelled 10^208.99999999999997 as 1.00000000000035E209 (and, before the
+// short form, in two hundred digits); the axis is long enough to label
+// every major.
+TEST_F(AxisDrawingTest, LogAxisOfHugeDecadesLabelsEachWithItsShortText)
+{
+    ScopedLocaleSettings pinned(QStringLiteral("en_US"));
+    NewChart({}, PlotType::ScatterSingleY);
+    chart->SetLog10(true);
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    UseSize10Fonts(y);
+    y->SetLogScale(true);
+    y->SetMin(0);
+    y->SetMax(308);
+    y->SetMajorCount(308);
+    y->SetMinorPerMajor(1);
+    MxIntervalAxis axis(y, 1);
+    axis.SetLength(308 * 20);
+    axis.SetOrigin(QPointF(100, 308 * 20 + 10));
+    axis.DrawAxis(canvas.Painter(), false, false);
+    QStringList expected;
+    for (int k = 0; k <= 308; ++k)
+        expected << (k < 15 ? QStringLiteral("1") + QString(k, QLatin1Char('0')) : QStringLiteral("1E%1").arg(k));
+    EXPECT_EQ(Texts(canvas.Of(kGeTickLabel)), expected);
+}
+
 TEST_F(AxisDrawingTest, MarginsKeepRoomForLabelsAndTitles)
 {
     // Y axis 0..50: widest label "50" 12 px, tick text offset 36; B =

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "charts/AxisPage.h"
 #include "charts/SeriesRegion.h"
 #include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/charts/StubChart.h"
 #include "tests/support/ScriptedMessageService.h"
 
@@ -131,6 +133,86 @@ TEST_F(ChartAxisTest, LogScaledAxesSpanWholeDecades)
         EXPECT_NEAR(y->GetMax(), 4 * ln10, 1e-12) << base10;
         EXPECT_EQ(y->GetMajorCount(), 6);
         EXPECT_EQ(y->GetMinorPerMajor(), 10);
+    }
+}
+
+// Limits beyond the integer range and data near the end of the doubles:
+// the axis scales without raising and keeps limits it can hold.  A fixed
+// minimum of -99999999999999999999 raised "Value -1e+20 is out of the
+// integer range" in the middle of drawing (the minimum was rounded before
+// the rule that needs it was asked), which skipped the keep question.
+TEST_F(ChartAxisTest, ExtremeLimitsAndValuesScaleWithoutRaising)
+{
+    ScopedLocaleSettings pinned(QStringLiteral("en_US"));
+    ScriptedMessageService& messages = ScriptedMessageService::current();
+    {
+        // Data 4..25 under a typed minimum of -1e20: Max 25 + 10 % of the
+        // range = 1e19 + 25; NiceInterval(1.1e20) = 2e19 (k = 2); Max =
+        // Ceil(1e19 / 2e19) x 2e19 = 2e19; range 1.2e20 gives i 2e19 again:
+        // 6 majors, minors Ceil(2e19 / 1e19) = 2.
+        StubChart* chart = NewChart(PlotType::CategorySingleY, 3);
+        chart->AddValues(ChartAxisIndex::Y, "y", {4, 25, 7});
+        chart->SetPersistent(false);
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        MxAxisPageValues page;
+        page.defaultMin = false;
+        page.minText = QStringLiteral("-99999999999999999999");
+        ApplyAxisPage(page, *y);
+        messages.expect(MsgAnswer::No);
+        EXPECT_NO_THROW(chart->PropertiesChanged());
+        EXPECT_EQ(messages.askedTexts(),
+                  QStringList{"This is a temporary ad-hoc chart.\r\nDo you want to keep the chart?"});
+        EXPECT_EQ(y->GetMin(), -1e20);
+        EXPECT_EQ(y->GetMax(), 2e19);
+        EXPECT_EQ(y->GetMajorCount(), 6);
+        EXPECT_EQ(y->GetMinorPerMajor(), 2);
+    }
+    {
+        // Fixed 1e20 .. 3e20: the range is a whole multiple of the minimum,
+        // so i = 2e20 / 1e20 = 2, doubled to 8, and Round(2e20 / 8) majors
+        // are more than any drawing shows: held to 1000.
+        StubChart* chart = NewChart(PlotType::ScatterSingleY);
+        MxChartAxis* x = chart->GetAxis(ChartAxisIndex::X);
+        x->SetDefaultMin(false);
+        x->SetDefaultMax(false);
+        x->SetMin(1e20);
+        x->SetMax(3e20);
+        EXPECT_NO_THROW(x->CalcIntervals());
+        EXPECT_EQ(x->GetMajorCount(), 1000);
+    }
+    {
+        // Data -1e300 .. 1e300: Max 1.2e300, i = NiceInterval(2.2e300) =
+        // 3e299, limits -1.2e300 .. 1.2e300, 8 majors of 3e299, minors
+        // Ceil(3e299 / 1e299) = 3.
+        MxChartAxis* y = ScaledY({-1e300, 1e300});
+        EXPECT_NEAR(y->GetMin(), -1.2e300, 1e286);
+        EXPECT_NEAR(y->GetMax(), 1.2e300, 1e286);
+        EXPECT_EQ(y->GetMajorCount(), 8);
+        EXPECT_EQ(y->GetMinorPerMajor(), 3);
+    }
+    {
+        // Data at the end of the doubles: widening by 10 % would overflow,
+        // so the limits stay finite where the data are.
+        MxChartAxis* y = ScaledY({-1.5e308, 1.5e308});
+        EXPECT_TRUE(std::isfinite(y->GetMin()));
+        EXPECT_TRUE(std::isfinite(y->GetMax()));
+        EXPECT_GE(y->GetMajorCount(), 1);
+    }
+    {
+        // A log axis of 1e-40 .. 1e300 in base 10: Max 300 + 34 = 334,
+        // i = NiceInterval(374) = 40, lo -40, hi 360, whose decade 10^360
+        // the doubles do not hold (the limit was infinite, its label
+        // "inf"): the last, 10^308.  348 decades.
+        StubChart* chart = NewChart(PlotType::CategorySingleY, 2);
+        chart->SetLog10(true);
+        chart->AddValues(ChartAxisIndex::Y, "y", {1e-40, 1e300});
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        y->SetLogTransform(true);
+        y->SetLogScale(true);
+        chart->UpdateSeries();
+        EXPECT_EQ(y->GetMin(), -40);
+        EXPECT_EQ(y->GetMax(), 308);
+        EXPECT_EQ(y->GetMajorCount(), 348);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "tests/charts/ChartNodeFakes.h"
 #include "tests/charts/StubChart.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -180,6 +181,43 @@ TEST_F(ChartRenderTest, FramesOfTheChartAndThePlotBoxStayWhereBarsAreCut)
         // Inside the frame the bar, outside the chart area's grey.
         EXPECT_EQ(image.pixelColor(crossing, top + width + 1), QColor(Qt::red)) << width;
         EXPECT_EQ(image.pixelColor(crossing, top - width - 1), kGrey) << width;
+    }
+}
+
+// Values far out in the doubles draw like any others: bars of -1e300 and
+// 1e300 (they ended the program), a minimum of -1e20 typed on the axis
+// page, and a log axis of 1 .. 1e300 (its top decade was infinite):
+// nothing raises and the limits stay numbers.  With MORVEX_PICTURE_DIR set
+// the pictures are kept there to look at.
+TEST_F(ChartRenderTest, ExtremeValuesAndLimitsDraw)
+{
+    struct Case {
+        const char* picture;
+        std::vector<double> values;
+        double min;
+        bool log;
+    } const cases[] = {
+        {"chart_extreme_values.png", {-1e300, 1e300, 5e299}, kNaN, false},
+        {"chart_extreme_minimum.png", {4, 25, 7}, -1e20, false},
+        {"chart_log_axis_of_huge_values.png", {1, 1e300, 1e150}, kNaN, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        BarChart(c.values, c.min, 10);
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        y->SetDefaultMax(true);
+        if (c.log) {
+            chart->SetLog10(true);
+            y->SetLogTransform(true);
+            y->SetLogScale(true);
+        }
+        chart->SetPersistent(true);
+        EXPECT_NO_THROW(chart->UpdateSeries());
+        QImage image;
+        EXPECT_NO_THROW(image = Render());
+        KeepPicture(image, QString::fromLatin1(c.picture));
+        EXPECT_TRUE(std::isfinite(y->GetMin()) && std::isfinite(y->GetMax()));
+        EXPECT_TRUE(!c.log || std::isfinite(std::pow(10.0, y->GetMax())));
     }
 }
 

@@ -42,6 +42,8 @@ public:
             target->rects << rect;
             target->scales << scale;
             canvas.fillRect(rect, Qt::red);
+            if (!target->failure.isEmpty())
+                throw MxException(target->failure);
         }
         RecordingTarget* target;
     };
@@ -53,6 +55,8 @@ public:
 
     QList<QRectF> rects;
     QList<double> scales;
+    // What its drawing raises; nothing when empty.
+    QString failure;
 };
 
 class DiagramTargetViewTest : public testing::Test
@@ -147,6 +151,31 @@ TEST_F(DiagramTargetViewTest, APictureFollowsItsAreaWhenTheAreaIsLaidOutAnew)
     QApplication::processEvents();
     EXPECT_EQ(view->Picture().size(), QSize(1120, 792));
     EXPECT_EQ(target->rects.size(), draws);
+}
+
+// A drawing that raises ends in the view, whichever event started it (a
+// resize or the focus coming back ended the program): the picture stays
+// empty and the error is told once, not at every drawing that follows its
+// box, until a drawing succeeds.
+TEST_F(DiagramTargetViewTest, AFailedDrawingIsToldOnceAndLeavesAnEmptyPicture)
+{
+    ScriptedMessageService& messages = Messages();
+    target->failure = QStringLiteral("Value -1e+20 is out of the integer range");
+    messages.expect(MsgAnswer::Ok);
+    EXPECT_NO_THROW(view->Refresh());
+    EXPECT_NO_THROW(view->Refresh());
+    host.resize(1000, 650);
+    QApplication::processEvents();
+    EXPECT_EQ(messages.askedTexts(), QStringList{target->failure});
+    EXPECT_NE(view->Picture().pixelColor(5, 5), QColor(Qt::red));
+
+    target->failure.clear();
+    view->Refresh();
+    EXPECT_EQ(view->Picture().pixelColor(5, 5), QColor(Qt::red));
+    target->failure = QStringLiteral("again");
+    messages.expect(MsgAnswer::Ok);
+    view->Refresh();
+    EXPECT_EQ(messages.askedTexts().size(), 2);
 }
 
 TEST_F(DiagramTargetViewTest, APaperPictureIsElevenByEightInchesTimesTheZoom)

@@ -3,11 +3,13 @@
 // worked by hand from the axis rules (beside each case); day numbers are
 // Python date.toordinal() - 1.
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
 #include "charts/IntervalAxis.h"
 #include "core/base/LocaleSettings.h"
+#include "core/text/FloatText.h"
 #include "tests/charts/StubChart.h"
 
 namespace {
@@ -146,9 +148,57 @@ TEST_F(IntervalAxisTest, ValueTextsAndMultiplesOfTen)
     struct Case {
         double x;
         bool multiple;
-    } const cases[] = {{20, true}, {0.01, true}, {1, true}, {0.5, false}, {15, false}};
+    } const cases[] = {{20, true}, {0.01, true}, {1, true}, {0.5, false}, {15, false},
+                       // Beyond the integers (it raised): decades of a log axis of huge values.
+                       {1e102, true}, {1e-300, true}};
     for (const Case& c : cases)
         EXPECT_EQ(MxIntervalAxis::IsMultipleOfTen(c.x), c.multiple) << c.x;
+}
+
+// A label is the fixed text with the axis' decimals while that needs at
+// most 15 digits; beyond, the shortest text of the value's 15 digits, in
+// exponent form from 1e15 and below 1e-5, that reads back to them.  It
+// was the fixed text always: 1e23 showed as 99999999999999991611392 (the
+// double's binary digits), 1e300 in 301 digits, 1e-25 as 0.000... (20
+// zeros), an infinite antilog as "inf".
+TEST_F(IntervalAxisTest, LongLabelsTakeTheShortestTextThatReadsBack)
+{
+    NewChart();
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    MxIntervalAxis axis(y, 1);
+    struct Case {
+        double min, max;   // the decimals follow the range
+        double value;
+        const char* en;    // C and en_US
+        const char* de;
+    } const cases[] = {
+        {0, 5, 2, "2.0", "2,0"},
+        {0, 1e15, 5e14, "500000000000000", "500000000000000"},
+        {0, 1e24, 1e23, "1E23", "1E23"},
+        {0, 2e18, 1.5e18, "1.5E18", "1,5E18"},
+        {0, 1e18, 123456789012345678.0, "1.23456789012346E17", "1,23456789012346E17"},
+        {-1e300, 1e300, -1e300, "-1E300", "-1E300"},
+        {0, 1e-24, 1e-25, "1E-25", "1E-25"},
+        {0, 1e-24, 0, "0", "0"},
+        {0, 1e-12, 5e-13, "0.0000000000005", "0,0000000000005"},
+        {0, 5, std::numeric_limits<double>::infinity(), "", ""},
+    };
+    for (const char* name : {"C", "en_US", "de_DE"}) {
+        ScopedLocaleSettings pinned(QString::fromLatin1(name));
+        const bool german = QLatin1String(name) == QLatin1String("de_DE");
+        for (const Case& c : cases) {
+            y->SetMin(c.min);
+            y->SetMax(c.max);
+            const QString text = axis.FormatValue(c.value);
+            EXPECT_EQ(text, QString::fromLatin1(german ? c.de : c.en)) << name << " " << c.value;
+            double back = 0;
+            if (std::isfinite(c.value)) {
+                EXPECT_TRUE(TryStrToFloatSep(text, back, LocaleSettings::current().decimalSeparator)
+                            && back == QString::number(c.value, 'g', 15).toDouble())
+                    << name << " " << qPrintable(text);
+            }
+        }
+    }
 }
 
 }  // namespace

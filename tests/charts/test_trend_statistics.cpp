@@ -249,6 +249,22 @@ TEST(TrendStatistics, DegenerateInputs)
     EXPECT_TRUE(std::isnan(flat.GetR2()));
     EXPECT_TRUE(std::isnan(flat.GetP()));
 
+    // A power curve through constant y: R lm(log(y) ~ log(x)) gives b 0
+    // and sigma 0; on the curve's own scale both sums of squares are 0, so
+    // r2 and p are 0 / 0.  exp(ln 5) is 4.999999999999999: the rounding
+    // noise read r2 0.5 and p 0.29 (F(1, 2) = 2).
+    for (double level : {5.0, 7.0, 1e8 + 0.3}) {
+        SCOPED_TRACE(level);
+        TrendFit power(kTrendPower);
+        const MxTrendInstance& curve = power.Fit({1, 2, 3, 4}, {level, level, level, level});
+        ExpectRel("a", curve.GetParameter(0), level, 1e-14);
+        EXPECT_EQ(curve.GetParameter(1), 0);
+        EXPECT_EQ(curve.GetSEb(), 0);
+        EXPECT_EQ(curve.GetResidualVariance(), 0);
+        EXPECT_TRUE(std::isnan(curve.GetR2()));
+        EXPECT_TRUE(std::isnan(curve.GetP()));
+    }
+
     // Iterative: with as many points as parameters there is no adjusted R2
     // and no test (it gave r2 1 and p 2e-10).
     TrendFit logistic(kTrendLogistic);

@@ -194,16 +194,9 @@ TEST(PavrelEstimators, TablesAndSmallHelpers)
 
     EXPECT_EQ(PercentOf(1, 4), 25.0);
     EXPECT_EQ(PercentOf(1, 0), 0.0);
-    // sd(c(2, 4)) = 1.414214, SE 1: sums 6 and 20 over n = 2.
-    double squares = 20;
-    EXPECT_DOUBLE_EQ(StdErrorFromSums(2, squares, 6), 1.0);
-    EXPECT_DOUBLE_EQ(squares, 2.0);
-    squares = 5;
-    EXPECT_EQ(StdErrorFromSums(1, squares, 2), 0.0);
-    EXPECT_EQ(squares, 5.0);
-    // Equal values may cancel to a tiny negative variance; it is 0.
-    squares = 0.03;
-    EXPECT_EQ(StdErrorFromSums(3, squares, 0.1 + 0.1 + 0.1), 0.0);
+    // sd(c(2, 4)) = 1.414214, SE 1: squares about the mean 3 sum to 2.
+    EXPECT_DOUBLE_EQ(StdErrorOfMean(2, 2), 1.0);
+    EXPECT_EQ(StdErrorOfMean(1, 0), 0.0);
     EXPECT_DOUBLE_EQ(CVFromSE(4, 2, 0.5), 0.5);
     EXPECT_EQ(CVFromSE(4, 0, 0.5), 0.0);
 }

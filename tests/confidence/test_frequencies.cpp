@@ -129,6 +129,18 @@ TEST(PavrelFrequencies, CountsSumsAndMeansByClass)
         EXPECT_EQ(engine.Statistics().Sum.Get(1), 12.0);
     }
     {
+        // Values far from 0 keep their spread: R sd(1e8 + 0:2) / sqrt(3) =
+        // 0.5773503 (the sum of squares less the squared sum gave 0).
+        const double by[] = {10, 20, 30};
+        const double values[] = {1e8, 1e8 + 1, 1e8 + 2};
+        classes.ClassStart = 10;
+        classes.ClassEnd = 30;
+        CountFrequencies(engine, 1, 1, 3, true, false, by, values, by);
+        ASSERT_EQ(classes.NClasses, 1);
+        EXPECT_EQ(classes.ClassSum[0], 1e8 + 1);
+        EXPECT_NEAR(classes.ClassSE[0], 1 / std::sqrt(3.0), 1e-9);
+    }
+    {
         // Estimates 0..9 in 5 free classes of 1.8: two in each.
         classes.FixedInterval = false;
         classes.NClasses = 5;

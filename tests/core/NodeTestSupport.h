@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTreeWidgetItem>
 
+#include "core/base/Error.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/DynamicCollection.h"
@@ -164,12 +165,28 @@ public:
         updated << action.Id();
         TView::Update(action, Handled, ToChildren);
     }
-    void Activated() override { events << "activated"; }
+    void Activated() override
+    {
+        events << "activated";
+        Fail();
+    }
     void Deactivated() override { events << "deactivated"; }
+    void Resize() override { Fail(); }
+    void SetFocus() override { Fail(); }
     bool printable = false;
     int printed = 0;
     QList<int> updated;
     QStringList events;
+    // What resizing, focusing and activating the view raise (as a drawing
+    // may); nothing when empty.
+    QString failure;
+
+private:
+    void Fail()
+    {
+        if (!failure.isEmpty())
+            throw MxException(failure);
+    }
 };
 
 // A node that logs its virtual operations and lets the test choose what it

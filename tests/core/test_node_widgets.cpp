@@ -387,6 +387,34 @@ TEST(NodeWindows, ClosingKeepsTheViewAndActivationMovesTheFlag)
     FlushDeferredDeletes();
 }
 
+// What a view raises when its window is resized, focused or activated
+// (a chart drawing again) ends in the window with an error box; it left
+// the event and ended the program.
+TEST(NodeWindows, WhatAViewRaisesEndsInItsWindow)
+{
+    Workspace w;
+    auto* queries = CreateNode<TestCollection>({.Owner = &w.owner, .Caption = "Queries"});
+    TestNode* a = ViewedTestNode(queries, "A");
+    TestNode* b = ViewedTestNode(queries, "B");
+    a->ShowView();
+    b->ShowView();
+    const QString failure = QStringLiteral("Value -1e+20 is out of the integer range");
+    static_cast<TestView*>(a->GetView())->failure = failure;
+    TMDIWindow* window = w.windowOf(a);
+    ScriptedMessageService& messages = Messages();
+    messages.expect(MsgAnswer::Ok);
+    window->resize(window->width() + 40, window->height() + 30);
+    messages.expect(MsgAnswer::Ok);
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(window, &focus);
+    messages.expect(MsgAnswer::Ok);
+    w.workspace.Area()->setActiveSubWindow(window);
+    EXPECT_EQ(messages.askedTexts(), (QStringList{failure, failure, failure}));
+    EXPECT_TRUE(a->IsActiveWindow());
+    queries->Free();
+    FlushDeferredDeletes();
+}
+
 TEST(NodeWindows, DeleteFromTheNodesOwnViewPopupIsDeferred)
 {
     Workspace w;

@@ -48,18 +48,19 @@ TEST(FisheryStatistics, ValuesAndMissingResults)
         {"CoefficientOfVariation(0,0)", CoefficientOfVariation(0, 0), kNaN},
         {"CoefficientOfVariation(1,0)", CoefficientOfVariation(1, 0), kNaN},
         {"CoefficientOfVariation(1,NaN)", CoefficientOfVariation(1, kNaN), kNaN},
-        // R sd(c(1,2,3)) = 1; sd(c(1,2)) = sqrt(0.5).
-        {"StdDevFromSums(3,6,14)", StdDevFromSums(3, 6, 14), 1},
-        {"StdDevFromSums(2,3,5)", StdDevFromSums(2, 3, 5), std::sqrt(0.5)},
-        {"StdDevFromSums(1,1,1)", StdDevFromSums(1, 1, 1), kNaN},
-        // R sd(1e8 + 0:2) = 1: from the sums the spread is lost (0).
+        // With every y 1 the ratio's SD is the sample SD of x: R
+        // sd(c(1,2,3)) = 1; sd(c(1,2)) = sqrt(0.5).
+        {"RatioStdDev of 1..3 over y = 1", RatioStdDev(3, true, 6, 3, 14, 3, 6), 1},
+        {"RatioStdDev of 1, 2 over y = 1", RatioStdDev(2, true, 3, 2, 5, 2, 3), std::sqrt(0.5)},
+        {"RatioStdDev of one value", RatioStdDev(1, true, 1, 1, 1, 1, 1), kNaN},
+        // R sd(1e8 + 0:2) = 1: from the plain sums the spread is lost (0).
         {"SampleStdDev(1e8 + 0..2)", SampleStdDev({1e8, 1e8 + 1, 1e8 + 2}), 1},
         {"SampleStdDev(1,2,3)", SampleStdDev({1, 2, 3}), 1},
         {"SampleStdDev(5)", SampleStdDev({5}), kNaN},
         // Six values 0.3 summed in double leave sum^2/n a rounding step above
         // the sum of squares; the spread of identical values is 0.
-        {"StdDevFromSums of six 0.3", StdDevFromSums(6, 0.3 + 0.3 + 0.3 + 0.3 + 0.3 + 0.3,
-                                                     6 * (0.3 * 0.3)), 0},
+        {"RatioStdDev of six 0.3 over y = 1", RatioStdDev(6, true, 0.3 + 0.3 + 0.3 + 0.3 + 0.3 + 0.3, 6,
+                                                          6 * (0.3 * 0.3), 6, 0.3 + 0.3 + 0.3 + 0.3 + 0.3 + 0.3), 0},
         // R: x=c(2,4,6), y=c(1,2,4), r=sum(x)/sum(y),
         // sqrt(sum((x-r*y)^2)/2)/mean(y) (python gives the same digits).
         {"RatioStdDev(3,..)", RatioStdDev(3, true, 12, 7, 56, 21, 34), 0.32396954829362323},
