@@ -444,6 +444,10 @@ void MxCatchAnalysis::SetTableFont(const KIVFont& font)
     }
     if (TView* view = GetView())
         view->SetFont(font);
+    // The report's cells took their fonts when the table was built: built
+    // again, the table shows the new fonts at once, not after the next run.
+    if (IMxReportView* report = ReportViewOf(*this); report && m_table && m_table->HasData())
+        report->BuildTable();
 }
 
 void MxCatchAnalysis::VariableRemoved(IMxReportVariable* variable)

@@ -6,6 +6,7 @@
 #include "analyses/ReportVariable.h"
 #include "charts/GroupTable.h"
 #include "core/base/BusyCursor.h"
+#include "core/base/StatusDisplay.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/StdSchema.h"
 #include "queries/FieldRanges.h"
@@ -37,15 +38,15 @@ void MxCatchAnalysis::RecalculateAnalysis()
     if (IsBlockedByRun() || !m_table)
         return;
     BusyCursor busy;
-    SetStatusText(QStringLiteral("Calculating variables..."));
+    // Each step shows on the status line; the line is cleared when the
+    // table is built (or a step failed).
+    const ScopedStatusText status(GetStatusDisplay(), QStringLiteral("Calculating variables..."));
     m_table->CalculateVariables(true);
-    SetStatusText(QStringLiteral("Sorting data..."));
+    status.Show(QStringLiteral("Sorting data..."));
     m_table->SortGroups();
-    SetStatusText(QStringLiteral("Processing data..."));
+    status.Show(QStringLiteral("Processing data..."));
     FillMissingAxisClasses();
-    // Left on the status line until the run or the property change that
-    // asked for the recalculation clears it.
-    SetStatusText(QStringLiteral("Preparing table..."));
+    status.Show(QStringLiteral("Preparing table..."));
     BuildAnalysisSummary();
     if (IMxReportView* report = ReportViewOf(*this))
         report->BuildTable();

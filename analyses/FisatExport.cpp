@@ -276,4 +276,5 @@ void ExportFiSATFile(MxCatchAnalysis& analysis, int page)
                            QStringLiteral("lfq"), false))
         return;
     WriteExportFile(fileName, ToSingleByte(FisatFileText(analysis, plan, LocaleSettings::current())));
+    RememberFileFolder(fileName);
 }

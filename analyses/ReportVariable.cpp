@@ -17,6 +17,11 @@ MxReportVariable::MxReportVariable(MxAxisInfo* axis, const MxVarId& key, bool ad
     m_layout.Decimals = NewVariableDecimals(key);
     m_layout.AdHocChart = adHocChart;
     m_layout.SelectRange = MxVariableRange(this);
+    // A new variable shows in the project's table font, as its axis does;
+    // one read from a file takes its own font there.
+    MxCatchAnalysis* analysis = axis ? axis->Analysis() : nullptr;
+    if (AMxProjectProperties* properties = analysis ? analysis->GetProjectProperties() : nullptr)
+        m_font = properties->GetGridFont();
     SetPages({{QStringLiteral("Definition and layout"), PageKey::ReportVariable}});
 }
 

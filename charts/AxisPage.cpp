@@ -153,6 +153,18 @@ void ApplyAxisPage(const MxAxisPageValues& v, MxChartAxis& edited)
     }
 }
 
+void CheckAxisPage(const MxAxisPageValues& v, MxChartAxis& edited)
+{
+    const IChart* editedChart = edited.GetOwnerChart();
+    const bool base10 = editedChart && editedChart->GetLog10();
+    for (MxChartAxis* a : AxisPageAxes(edited)) {
+        if (!v.defaultMin)
+            ReadLimit(v, true, edited, *a, base10);
+        if (!v.defaultMax)
+            ReadLimit(v, false, edited, *a, base10);
+    }
+}
+
 QString AxisLimitText(MxChartAxis& axis, double x)
 {
     // An axis without data shows no limit rather than 1.7e308.

@@ -52,6 +52,9 @@ struct MxAxisPageValues
 // raises "'<text>' is not a valid date" before anything is written; an
 // unreadable number counts 0.
 void ApplyAxisPage(const MxAxisPageValues& values, MxChartAxis& edited);
+// Raises what ApplyAxisPage would refuse, writing nothing (the property
+// dialog checks every page before it applies any).
+void CheckAxisPage(const MxAxisPageValues& values, MxChartAxis& edited);
 
 // The axes Apply writes: the edited one first, then the linked charts'.
 QList<MxChartAxis*> AxisPageAxes(MxChartAxis& edited);

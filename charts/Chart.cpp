@@ -206,9 +206,9 @@ void MxChart::AddLinkedDiagram(IChart* target)
 
 void MxChart::UpdateSeries()
 {
-    if (IMxChartAnalysis* analysis = GetChartAnalysis())
-        if (IStatusDisplay* status = analysis->GetChartStatusDisplay())
-            status->SetStatusText(QStringLiteral("Setting up series..."));
+    IMxChartAnalysis* analysis = GetChartAnalysis();
+    const ScopedStatusText status(analysis ? analysis->GetChartStatusDisplay() : nullptr,
+                                  QStringLiteral("Setting up series..."));
     BuildSeries();
     // Scaling and fitting ask every series for its values many times; the
     // answers hold until the series are built again.

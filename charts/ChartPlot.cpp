@@ -490,15 +490,16 @@ void MxChartPlot::MakeSystems(std::vector<SystemEntry>& systems, bool splitH, bo
     }
 }
 
-void MxChartPlot::ShowStatus(int index) const
+IStatusDisplay* MxChartPlot::StatusDisplay() const
 {
     IMxChartAnalysis* analysis = m_chart->GetChartAnalysis();
-    if (IStatusDisplay* status = analysis ? analysis->GetChartStatusDisplay() : nullptr)
-        status->SetStatusText(QStringLiteral(" Preparing chart... Series #: ") + QString::number(index));
+    return analysis ? analysis->GetChartStatusDisplay() : nullptr;
 }
 
 void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r)
 {
+    // The series being drawn shows on the status line until the passes end.
+    const ScopedStatusText status(StatusDisplay());
     const int n = static_cast<int>(systems.size());
     const int boxOutline = OutlineWidth(kGePlotArea);
     {
@@ -518,7 +519,7 @@ void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems,
         for (int pass : {CoordPass::Bars, CoordPass::Intervals, CoordPass::Lines})
             for (int i = 0; i < n; ++i) {
                 systems[i].system->DrawPass(canvas, pass, i);
-                ShowStatus(i);
+                status.Show(QStringLiteral(" Preparing chart... Series #: ") + QString::number(i));
             }
     }
     // What the first passes drew beyond the plot box is cut off; markers

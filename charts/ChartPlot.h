@@ -14,6 +14,7 @@
 #include "charts/DiagramTargetPlot.h"
 
 class AMxMetaSeries;
+class IStatusDisplay;
 class AMxTrend;
 class MxChart;
 class MxIntervalAxis;
@@ -127,7 +128,8 @@ private:
     void MakeSystems(std::vector<SystemEntry>& systems, bool splitH, bool splitV, double unused);
     void RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r);
     void PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom);
-    void ShowStatus(int index) const;
+    // The status line of the chart's analysis; none for a plain chart.
+    IStatusDisplay* StatusDisplay() const;
     // The widths of the caption and value columns of a trend legend, over
     // the instance's values.
     std::pair<double, double> TrendLegendColumns(QPainter& canvas, const QStringList& captions,

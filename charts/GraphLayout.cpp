@@ -625,6 +625,41 @@ void MxGraphLayout::CopyFromIn(const IGraphLayout* source, int mask, int palette
     }
 }
 
+// --- own values ------------------------------------------------------------------
+
+MxGraphLayout::OwnValues MxGraphLayout::GetOwnValues() const
+{
+    OwnValues v;
+    v.PenColor = m_penColor;
+    v.FillColor = m_fillColor;
+    v.PenStyle = m_penStyle;
+    v.FillStyle = m_fillStyle;
+    v.LineWidth = m_lineWidth;
+    v.Radius = m_radius;
+    v.Symbol = m_symbol;
+    v.Shadow = m_shadow;
+    v.ColorShade = m_colorShade;
+    v.ShadowColor = m_shadowColor;
+    v.Fonts = m_fonts;
+    return v;
+}
+
+void MxGraphLayout::SetOwnValues(const OwnValues& v)
+{
+    m_penColor = v.PenColor;
+    m_fillColor = v.FillColor;
+    m_penStyle = v.PenStyle;
+    m_fillStyle = v.FillStyle;
+    m_lineWidth = v.LineWidth;
+    m_radius = v.Radius;
+    m_symbol = v.Symbol;
+    m_shadow = v.Shadow;
+    m_colorShade = v.ColorShade;
+    m_shadowColor = v.ShadowColor;
+    for (size_t i = 0; i < m_fonts.size(); ++i)
+        m_fonts[i] = v.Fonts[i];
+}
+
 // --- XML -----------------------------------------------------------------------
 
 void MxGraphLayout::Open(const XmlElement& node)

@@ -93,6 +93,28 @@ public:
     // nothing.
     void SetPaletteColors(int index);
 
+    // The values a layout holds of its own (colours, styles, widths,
+    // radii, symbols, shadows, shades and fonts; not the transient flags
+    // nor the edit set).  The layout page keeps them while it shows its
+    // edits in the layouts and puts them back when it is cancelled.  Fonts
+    // are assigned in place: a font handed out by GetFont stays valid.
+    struct OwnValues
+    {
+        std::array<TColor, kGraphElementCount> PenColor{};
+        std::array<TColor, kGraphElementCount> FillColor{};
+        std::array<int, kGraphElementCount> PenStyle{};
+        std::array<int, kGraphElementCount> FillStyle{};
+        std::array<int, kGraphElementCount> LineWidth{};
+        std::array<int, kGraphElementCount> Radius{};
+        std::array<int, kGraphElementCount> Symbol{};
+        std::array<bool, kGraphElementCount> Shadow{};
+        std::array<int, kGraphElementCount> ColorShade{};
+        TColor ShadowColor = 0;
+        std::array<KIVFont, 13> Fonts;
+    };
+    OwnValues GetOwnValues() const;
+    void SetOwnValues(const OwnValues& values);
+
     // The elements the layout page edits together: while it is not empty,
     // a property is owned only when every edited element has it.
     GraphElementSet GetEditSet() const { return m_editSet; }

@@ -162,7 +162,8 @@ void TMorvexSession::NewProject()
         return;
     }
     CreateProject(fileName, nullptr);
-    SaveProject();
+    if (SaveProject())
+        RememberFileFolder(fileName);
 }
 
 void TMorvexSession::OpenProject()
@@ -251,6 +252,7 @@ bool TMorvexSession::SaveAs()
         return false;
     }
     m_shell->AddRecentFile(fileName);
+    RememberFileFolder(fileName);
     if (copy)
         CopyTableFiles();
     return SaveProjectFile();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "core/base/MessageService.h"
@@ -110,11 +111,19 @@ bool MxDeleteSpooler::SpoolRecord()
 QList<TPrintCell> PrintRowCells(const QList<int>& screenWidths, const TExtentMapper& mapper, int top,
                                 int fontHeight, bool header)
 {
+    QList<int> widths;
+    for (int width : screenWidths)
+        widths.append(mapper.ToPrinterX(width));
+    return PrintRowCellsOfWidths(widths, top, fontHeight, header);
+}
+
+QList<TPrintCell> PrintRowCellsOfWidths(const QList<int>& printerWidths, int top, int fontHeight, bool header)
+{
     QList<TPrintCell> cells;
     const int height = fontHeight + 4;
     int left = kPrintOrigin;
-    for (int i = 0; i < screenWidths.size(); ++i) {
-        const int width = mapper.ToPrinterX(screenWidths.at(i));
+    for (int i = 0; i < printerWidths.size(); ++i) {
+        const int width = printerWidths.at(i);
         int sides = header ? 2 | 4 | 8 : 4 | 8;
         if (i == 0)
             sides |= 1;
@@ -124,28 +133,84 @@ QList<TPrintCell> PrintRowCells(const QList<int>& screenWidths, const TExtentMap
     return cells;
 }
 
+QList<int> PrintColumnWidths(const QList<TPrintColumn>& columns, const TExtentMapper& mapper,
+                             const std::function<int(const QString&)>& titleWidth, int pageWidth)
+{
+    QList<int> widths;
+    for (const TPrintColumn& column : columns) {
+        // The title is read whole: a column is never narrower than its
+        // title inside its frame.
+        const int title = titleWidth(column.Title) + 2 * kPrintCellMargin + 2;
+        widths.append(std::min(std::max(mapper.ToPrinterX(column.Width), title), std::max(1, pageWidth)));
+    }
+    return widths;
+}
+
+QList<TPrintBand> PrintColumnBands(const QList<int>& widths, int pageWidth)
+{
+    QList<TPrintBand> bands;
+    int used = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        if (bands.isEmpty() || used + widths.at(i) > pageWidth) {
+            bands.append({i, 0});
+            used = 0;
+        }
+        ++bands.last().Count;
+        used += widths.at(i);
+    }
+    return bands;
+}
+
 MxPrintSpooler::MxPrintSpooler(QObject* owner, IMxDBTable* table, IRecordPrintJob& job,
                                QList<TPrintColumn> columns)
     : MxRecordsSpooler(owner, table, 1), m_job(job), m_columns(std::move(columns))
 {
 }
 
-QList<int> MxPrintSpooler::Widths() const
+void MxPrintSpooler::LayOutColumns()
 {
-    QList<int> widths;
-    for (const TPrintColumn& column : m_columns)
-        widths.append(column.Width);
-    return widths;
+    const int pageWidth = std::max(1, m_job.PageRight() - kPrintOrigin);
+    const QFontMetrics metrics = m_painter->fontMetrics();
+    m_widths = PrintColumnWidths(
+        m_columns, m_job.Mapper(), [&metrics](const QString& title) { return metrics.horizontalAdvance(title); },
+        pageWidth);
+    m_bands = PrintColumnBands(m_widths, pageWidth);
+    if (m_bands.isEmpty())
+        m_bands.append({0, 0});
+    // A page takes the header row and at least one record.
+    m_rowsPerPage = std::max(1, (m_job.PageBottom() - kPrintOrigin) / std::max(1, m_rowHeight) - 1);
 }
 
-void MxPrintSpooler::DrawHeader()
+void MxPrintSpooler::DrawRow(const TPrintBand& band, int top, const QStringList& texts, bool header)
 {
     const QList<TPrintCell> cells =
-        PrintRowCells(Widths(), m_job.Mapper(), m_top, m_painter->fontMetrics().height(), true);
-    for (int i = 0; i < cells.size(); ++i)
-        DrawFramedText(*m_painter, cells.at(i).Rect, 2, cells.at(i).Sides, m_columns.at(i).Alignment,
-                       m_columns.at(i).Title);
-    m_top += m_rowHeight;
+        PrintRowCellsOfWidths(m_widths.mid(band.First, band.Count), top, m_rowHeight - 4, header);
+    for (int i = 0; i < cells.size(); ++i) {
+        const int column = band.First + i;
+        DrawFramedText(*m_painter, cells.at(i).Rect, kPrintCellMargin, cells.at(i).Sides,
+                       m_columns.at(column).Alignment, texts.value(column));
+    }
+}
+
+void MxPrintSpooler::PrintPage()
+{
+    QStringList titles;
+    for (const TPrintColumn& column : m_columns)
+        titles.append(column.Title);
+    for (const TPrintBand& band : m_bands) {
+        if (m_printedAny) {
+            m_job.NewPage();
+            ++m_pages;
+        }
+        m_printedAny = true;
+        int top = kPrintOrigin;
+        DrawRow(band, top, titles, true);
+        for (const QStringList& row : std::as_const(m_rows)) {
+            top += m_rowHeight;
+            DrawRow(band, top, row, false);
+        }
+    }
+    m_rows.clear();
 }
 
 void MxPrintSpooler::BeginSpool(bool keepPosition)
@@ -153,15 +218,20 @@ void MxPrintSpooler::BeginSpool(bool keepPosition)
     MxRecordsSpooler::BeginSpool(keepPosition);
     m_painter = &m_job.BeginJob();
     m_pages = 1;
+    m_printedAny = false;
+    m_rows.clear();
     m_rowHeight = m_painter->fontMetrics().height() + 4;
-    m_top = kPrintOrigin;
-    DrawHeader();
+    LayOutColumns();
 }
 
 void MxPrintSpooler::EndSpool(bool keepPosition)
 {
     MxRecordsSpooler::EndSpool(keepPosition);
     if (m_painter) {
+        // The last page's records; a printout without records still
+        // shows its header.
+        if (!m_rows.isEmpty() || !m_printedAny)
+            PrintPage();
         m_painter = nullptr;
         m_job.EndJob();
     }
@@ -170,18 +240,12 @@ void MxPrintSpooler::EndSpool(bool keepPosition)
 bool MxPrintSpooler::SpoolRecord()
 {
     IMxDBTable* table = Table();
-    if (m_top + m_rowHeight > m_job.PageBottom() && m_top > kPrintOrigin + m_rowHeight) {
-        m_job.NewPage();
-        ++m_pages;
-        m_top = kPrintOrigin;
-        DrawHeader();
-    }
-    const QList<TPrintCell> cells =
-        PrintRowCells(Widths(), m_job.Mapper(), m_top, m_rowHeight - 4, false);
-    for (int i = 0; i < cells.size(); ++i)
-        DrawFramedText(*m_painter, cells.at(i).Rect, 2, cells.at(i).Sides, m_columns.at(i).Alignment,
-                       FieldEditText(*table, m_columns.at(i).FieldNo));
-    m_top += m_rowHeight;
+    if (m_rows.size() >= m_rowsPerPage)
+        PrintPage();
+    QStringList texts;
+    for (const TPrintColumn& column : m_columns)
+        texts.append(FieldEditText(*table, column.FieldNo));
+    m_rows.append(texts);
     return MxRecordsSpooler::SpoolRecord();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -109,6 +111,29 @@ constexpr int kPrintOrigin = 200;
 // (the others share their neighbour's right side).
 QList<TPrintCell> PrintRowCells(const QList<int>& screenWidths, const TExtentMapper& mapper, int top,
                                 int fontHeight, bool header);
+// The same for widths already in printer units.
+QList<TPrintCell> PrintRowCellsOfWidths(const QList<int>& printerWidths, int top, int fontHeight, bool header);
+
+// The margin between a printed cell's frame and its text.
+constexpr int kPrintCellMargin = 2;
+
+// The printed width of each column: its screen width mapped to the
+// printer, widened to its title (TitleWidth, in printer units, plus the
+// cell's margins and frame), and at most the page width.
+QList<int> PrintColumnWidths(const QList<TPrintColumn>& columns, const TExtentMapper& mapper,
+                             const std::function<int(const QString&)>& titleWidth, int pageWidth);
+
+// The columns First .. First + Count - 1 that share a page.
+struct TPrintBand
+{
+    int First = 0;
+    int Count = 0;
+    bool operator==(const TPrintBand&) const = default;
+};
+// The columns in bands, left to right, each as many as fit the page width
+// (at least one): the first band prints on the first page of a page's
+// records, the others on the pages after it.
+QList<TPrintBand> PrintColumnBands(const QList<int>& widths, int pageWidth);
 
 // The printer a print spooler draws on: the ui starts the job on the
 // application's printer and hands the painter over.
@@ -121,15 +146,22 @@ public:
     virtual QPainter& BeginJob() = 0;
     virtual void NewPage() = 0;
     virtual void EndJob() = 0;
-    // The lowest y a row may reach on a page.
+    // The lowest y a row may reach on a page, and the rightmost x a cell
+    // may reach.
     virtual int PageBottom() const = 0;
+    virtual int PageRight() const = 0;
     virtual const TExtentMapper& Mapper() const = 0;
 };
 
 // Prints the records From..To as a framed table of the grid's columns:
 // a header row with the column titles, then one row per record with the
 // fields' edit texts.  A row that would pass the page's bottom starts a
-// new page, which repeats the header.
+// new page, which repeats the header.  Each column is as wide as on the
+// screen, and at least as wide as its title; the columns that do not fit
+// beside the first ones on the page go on further pages, with the same
+// records (the records of a page are printed for each band of columns in
+// turn, left to right), so every column reaches the paper.  A column wider
+// than the page is cut at the page's edge.
 class MxPrintSpooler : public MxRecordsSpooler
 {
     Q_OBJECT
@@ -145,15 +177,23 @@ protected:
     bool SpoolRecord() override;
 
 private:
-    void DrawHeader();
-    QList<int> Widths() const;
+    // The column widths in printer units and the bands of the page width.
+    void LayOutColumns();
+    // Prints the records kept for the page, one page per band.
+    void PrintPage();
+    void DrawRow(const TPrintBand& band, int top, const QStringList& texts, bool header);
 
     IRecordPrintJob& m_job;
     QList<TPrintColumn> m_columns;
     QPainter* m_painter = nullptr;
-    int m_top = kPrintOrigin;
     int m_rowHeight = 0;
     int m_pages = 0;
+    QList<int> m_widths;
+    QList<TPrintBand> m_bands;
+    int m_rowsPerPage = 1;
+    // The texts of the records of the page being filled.
+    QList<QStringList> m_rows;
+    bool m_printedAny = false;
 };
 
 // The find page's delete: in mode 0 the selected records of the walk go.

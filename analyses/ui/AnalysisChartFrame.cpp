@@ -512,6 +512,11 @@ void TfrmAnalysisChart::EditScatterSeries()
         m_scatterId.reset();
 }
 
+void TfrmAnalysisChart::Check()
+{
+    ReadLegendPosition(m_legendLeft->text(), m_legendTop->text());
+}
+
 void TfrmAnalysisChart::Apply()
 {
     const QPointF legendPos = ReadLegendPosition(m_legendLeft->text(), m_legendTop->text());

@@ -38,6 +38,9 @@ public:
 
     // Both legend texts are read first: a text that is no number stops the
     // apply before anything is written.
+    // A legend position that is no number is refused before the chart
+    // changes.
+    void Check() override;
     void Apply() override;
 
     // The object of the chosen item of each combo; 255 when it is empty.

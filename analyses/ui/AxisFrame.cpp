@@ -439,18 +439,36 @@ void TfrmAxis::ChooseFont()
     ChooseFontCopy(this, m_font);
 }
 
-void TfrmAxis::Apply()
+TfrmAxis::Steps TfrmAxis::CheckedSteps() const
 {
-    // Everything is read and checked before the axis changes.
     const MxIntervalKind kind = m_fixed->isChecked()  ? MxIntervalKind::Fixed
                                 : m_user->isChecked() ? MxIntervalKind::User
                                                       : MxIntervalKind::None;
-    const int fixedInterval = StrToIntOrZero(m_fixedInterval->text());
-    const int power = StrToIntOrZero(m_step10->text());
-    if (kind == MxIntervalKind::Fixed && fixedInterval < 1) {
+    Steps steps{kind, StrToIntOrZero(m_fixedInterval->text()), m_axis.GetIntervalPower()};
+    if (kind == MxIntervalKind::Fixed && steps.FixedInterval < 1) {
         m_fixedInterval->setFocus();
         throw MxException(FixedStepMessage());
     }
+    // The power of ten of the step counts while it can be edited; a text
+    // that is no integer then is refused, never read as 0.
+    bool typed = false;
+    const int power = m_step10->text().trimmed().toInt(&typed);
+    if (m_step10->isEnabled())
+        steps.Power = EditInteger(m_step10);
+    else if (typed)
+        steps.Power = power;
+    return steps;
+}
+
+void TfrmAxis::Check()
+{
+    CheckedSteps();
+}
+
+void TfrmAxis::Apply()
+{
+    // Everything is read and checked before the axis changes.
+    const auto [kind, fixedInterval, power] = CheckedSteps();
     const int groupValue = m_fieldGroup->currentData().toInt();
     const bool dates = DatesShown();
     std::vector<MxUserInterval> intervals;

@@ -75,7 +75,9 @@ public:
     TfrmAxis(QWidget* parent, MxAxisInfo& axis);
     ~TfrmAxis() override;
 
-    // Refuses a fixed step below 1 before anything is written.
+    // Refuse a fixed step below 1, and a power of ten that is no integer,
+    // before anything is written.
+    void Check() override;
     void Apply() override;
 
     // The interval list's commands.
@@ -92,6 +94,13 @@ public:
     const KIVFont& FontCopy() const { return m_font; }
 
 private:
+    struct Steps
+    {
+        MxIntervalKind Kind;
+        int FixedInterval;
+        int Power;
+    };
+    Steps CheckedSteps() const;
     void FieldChosen();
     void Refresh();
     void ChooseFont();

@@ -44,13 +44,20 @@ TfrmLengthWeight::TfrmLengthWeight(QWidget* parent, ILeWeAnalysis& analysis) : Q
     layout->addStretch(1);
 }
 
+void TfrmLengthWeight::Check()
+{
+    EditFloat(m_deviation);
+}
+
 void TfrmLengthWeight::Apply()
 {
+    // The deviation is read first: one that is no number changes nothing.
+    const double deviation = EditFloat(m_deviation);
     const bool rerun = m_number->isChecked() != m_analysis.GetNumberIsOne() ||
                        m_rank->isChecked() != m_analysis.GetRankIsZero();
     m_analysis.SetNumberIsOne(m_number->isChecked());
     m_analysis.SetRankIsZero(m_rank->isChecked());
-    m_analysis.SetOutlierDeviation(StrToFloatOrZero(m_deviation->text()));
+    m_analysis.SetOutlierDeviation(deviation);
     if (rerun)
         m_analysis.RunAnalysis();
 }

@@ -20,6 +20,8 @@ public:
 
     TfrmLengthWeight(QWidget* parent, ILeWeAnalysis& analysis);
 
+    // A deviation that is no number is refused before anything is stored.
+    void Check() override;
     void Apply() override;
 
     QCheckBox* LengthBox() const { return m_length; }

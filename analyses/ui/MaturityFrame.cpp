@@ -68,11 +68,17 @@ void TfrmMaturity::UpdateEnabled()
     m_outliers->setEnabled(!m_useExclusion->isChecked());
 }
 
+void TfrmMaturity::Check()
+{
+    EditFloat(m_exclusion);
+    EditFloat(m_outliers);
+}
+
 void TfrmMaturity::Apply()
 {
     // Both first: a bad text raises before anything is stored.
-    const double exclusion = StrToFloat(m_exclusion->text());
-    const double outliers = StrToFloat(m_outliers->text());
+    const double exclusion = EditFloat(m_exclusion);
+    const double outliers = EditFloat(m_outliers);
     m_trend.SetLowerExclusionMature(exclusion);
     m_trend.SetLowerAscentMature(outliers);
     m_trend.SetUseExclusion(m_useExclusion->isChecked());

@@ -21,6 +21,7 @@ public:
 
     TfrmMaturity(QWidget* parent, IMxMaturityTrend& trend);
 
+    void Check() override;
     void Apply() override;
 
     QCheckBox* ExclusionBox() const { return m_useExclusion; }

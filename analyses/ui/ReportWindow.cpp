@@ -1,5 +1,7 @@
 #include "analyses/ui/ReportWindow.h"
 
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QSplitter>
@@ -28,6 +30,27 @@ constexpr int kSplitterHandle = 7;
 
 const QString kTreeWidthAttr = QStringLiteral("vpw");
 const QString kMemoHeightAttr = QStringLiteral("sh");
+
+// A summary line as the memo shows it: the label, one tab, then the
+// separator and the value.  The lines count their tabs for a font whose
+// characters are equally wide; with one tab each and the tab stop behind
+// the widest label, the separators line up in any font.  A label too long
+// for a tab has its ": " right behind it; lines without a label (rules,
+// headings) stay as they are.
+QString AlignedSummaryLine(const QString& line)
+{
+    qsizetype end = line.indexOf(QLatin1Char('\t'));
+    qsizetype rest = end;
+    if (end >= 0) {
+        while (rest < line.size() && line.at(rest) == QLatin1Char('\t'))
+            ++rest;
+    } else {
+        end = rest = line.indexOf(QStringLiteral(": "));
+    }
+    if (end <= 0)
+        return line;
+    return line.left(end) + QLatin1Char('\t') + line.mid(rest);
+}
 
 }  // namespace
 
@@ -103,20 +126,22 @@ KIVLayoutStringGrid* MxReportWindow::Grid() const
 
 int MxReportWindow::TreeWidth() const
 {
-    return m_tree ? m_tree->width() : m_treeWidth;
+    // A tree not shown (its tab never opened) has no width of its own: the
+    // kept one holds.
+    return m_tree && m_tree->isVisible() ? m_tree->width() : m_treeWidth;
 }
 
 int MxReportWindow::MemoHeight() const
 {
-    return m_memo ? m_memo->height() : m_memoHeight;
+    return m_memo && m_memo->isVisible() ? m_memo->height() : m_memoHeight;
 }
 
 void MxReportWindow::SetWindow(QWidget* window)
 {
     if (!window) {
         if (m_splitter) {
-            m_treeWidth = m_tree->width();
-            m_memoHeight = m_memo->height();
+            m_treeWidth = TreeWidth();
+            m_memoHeight = MemoHeight();
             ClearGrid();
             // The window goes: the controls go with it, after the event
             // that closes it.
@@ -161,6 +186,9 @@ void MxReportWindow::SetWindow(QWidget* window)
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({m_treeWidth, std::max(1, window->width() - m_treeWidth)});
+    // The sizes the user drags to are kept, to be saved with the project.
+    connect(splitter, &QSplitter::splitterMoved, this, [this] { m_treeWidth = TreeWidth(); });
+    connect(right, &QSplitter::splitterMoved, this, [this] { m_memoHeight = MemoHeight(); });
     if (window->layout())
         window->layout()->addWidget(splitter);
     FillTree();
@@ -236,7 +264,11 @@ void MxReportWindow::BuildTable()
         SetFont(properties->GetGridFont());
     else
         m_grid->AutoSizeCells();
-    m_memo->setPlainText(analysis->GetRangeTexts().join(QLatin1Char('\n')));
+    QStringList shown;
+    for (const QString& line : analysis->GetRangeTexts())
+        shown << AlignedSummaryLine(line);
+    m_memo->setPlainText(shown.join(QLatin1Char('\n')));
+    FitMemoTabs();
 }
 
 void MxReportWindow::ClearGrid()
@@ -270,9 +302,24 @@ void MxReportWindow::FitMemoFont()
     const qint64 height = Round(FontPixelHeight(font) * m_grid->Zoom());
     font.setPixelSize(static_cast<int>(std::max<qint64>(1, height)));
     m_memo->setFont(font);
-    // The summary lines line their values up with tabs eight characters
-    // apart.
-    m_memo->setTabStopDistance(QFontMetricsF(font).averageCharWidth() * 8);
+    FitMemoTabs();
+}
+
+void MxReportWindow::FitMemoTabs()
+{
+    if (!m_memo)
+        return;
+    // The one tab of each summary line stops two blanks behind the widest
+    // label, in the memo's font.
+    const QFontMetricsF metrics(m_memo->font());
+    double widest = 0;
+    for (const QString& line : m_memo->toPlainText().split(QLatin1Char('\n'))) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab > 0)
+            widest = std::max(widest, metrics.horizontalAdvance(line.left(tab)));
+    }
+    m_memo->setTabStopDistance(widest > 0 ? widest + 2 * metrics.horizontalAdvance(QLatin1Char(' '))
+                                          : metrics.averageCharWidth() * 8);
 }
 
 void MxReportWindow::Refresh()

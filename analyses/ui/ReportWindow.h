@@ -64,6 +64,8 @@ public:
 private:
     void FillTree();
     void FitMemoFont();
+    // The memo's tab stop behind the widest label of its summary lines.
+    void FitMemoTabs();
     MxCatchAnalysis* Analysis() const;
 
     int m_treeWidth = kTreeWidth;

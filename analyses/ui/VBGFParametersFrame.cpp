@@ -83,15 +83,37 @@ void TrfmVBGFParameters::UpdateEnabled()
     m_t0->setEnabled(!fixed);
 }
 
+MxVBGFPar TrfmVBGFParameters::CheckedParameters() const
+{
+    // A parameter in use must be a number: one that is not is refused
+    // with its edit in focus before anything is stored.  A disabled one
+    // that is no number keeps its stored value.
+    auto read = [](QLineEdit* edit, double stored) {
+        if (edit->isEnabled())
+            return EditFloat(edit);
+        double value = 0;
+        return TryStrToFloatSep(edit->text().trimmed(), value, LocaleSettings::current().decimalSeparator) ? value
+                                                                                                           : stored;
+    };
+    MxVBGFPar p = m_parameters;
+    p.Loo = read(m_loo, m_parameters.Loo);
+    p.K = read(m_k, m_parameters.K);
+    p.C = read(m_c, m_parameters.C);
+    p.WP = read(m_wp, m_parameters.WP);
+    p.SS = read(m_ss, m_parameters.SS);
+    p.SL = read(m_sl, m_parameters.SL);
+    p.t0 = read(m_t0, m_parameters.t0);
+    p.Seasonal = m_seasonal->isChecked();
+    p.UseT0 = !m_fixStart->isChecked();
+    return p;
+}
+
+void TrfmVBGFParameters::Check()
+{
+    CheckedParameters();
+}
+
 void TrfmVBGFParameters::Apply()
 {
-    m_parameters.Loo = StrToFloatOrZero(m_loo->text());
-    m_parameters.K = StrToFloatOrZero(m_k->text());
-    m_parameters.C = StrToFloatOrZero(m_c->text());
-    m_parameters.WP = StrToFloatOrZero(m_wp->text());
-    m_parameters.SS = StrToFloatOrZero(m_ss->text());
-    m_parameters.SL = StrToFloatOrZero(m_sl->text());
-    m_parameters.t0 = StrToFloatOrZero(m_t0->text());
-    m_parameters.Seasonal = m_seasonal->isChecked();
-    m_parameters.UseT0 = !m_fixStart->isChecked();
+    m_parameters = CheckedParameters();
 }

@@ -13,7 +13,8 @@ class QLineEdit;
 // the user types in.  The starting-point box, when checked, fixes the start
 // of the curve by SS and SL (t0 disabled); "Seasonal growth" enables C and
 // WP.  The page shows the values in the locale's form and stores them when
-// the dialog is confirmed (a text that is no number stores 0).
+// the dialog is confirmed; a parameter in use whose text is no number is
+// refused before anything is stored.
 class TrfmVBGFParameters : public QWidget, public IFrame
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     // UnitName: the unit of the Data table's Length column.
     TrfmVBGFParameters(QWidget* parent, const QString& unitName, MxVBGFPar& parameters);
 
+    void Check() override;
     void Apply() override;
 
     QLineEdit* LooEdit() const { return m_loo; }
@@ -34,6 +36,7 @@ public:
     QCheckBox* FixStartBox() const { return m_fixStart; }
 
 private:
+    MxVBGFPar CheckedParameters() const;
     void UpdateEnabled();
 
     MxVBGFPar& m_parameters;

@@ -20,11 +20,13 @@
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
+#include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/store/EntryGridItems.h"
 #include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
 #include "core/ui/ModalDialogs.h"
 #include "analyses/ui/AnalysisPageControls.h"
@@ -95,23 +97,27 @@ QString RangeLimitText(double value, bool lower, bool dateKind)
 
 double RangeLimitValue(const QString& text, bool lower, bool dateKind)
 {
-    if (dateKind) {
-        if (!text.isEmpty() && IsValidDateText(text))
-            return DateToDayNumber(StrToDate(text));
-        return lower ? -kOpenDateEnd : kOpenDateEnd;
-    }
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        if (dateKind)
+            return lower ? -kOpenDateEnd : kOpenDateEnd;
         return lower ? MxVariableRange::kDefaultMin : MxVariableRange::kDefaultMax;
-    return StrToFloatOrZero(text);
+    }
+    if (dateKind)
+        return DateToDayNumber(StrToDate(text));
+    double value = 0;
+    if (!TryStrToFloatSep(text, value, LocaleSettings::current().decimalSeparator))
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return value;
 }
 
-TfrmVariablerange::TfrmVariablerange(QWidget* parent, MxReportVariable& variable, MxVariableRange& range)
-    : QWidget(parent), m_variable(variable), m_range(range)
+TfrmVariablerange::TfrmVariablerange(QWidget* parent, const MxReportVariable& variable,
+                                     TConditionalFormat& format, MxVariableRange& range)
+    : QWidget(parent), m_format(format), m_range(range)
 {
     setObjectName(QStringLiteral("frmVariablerange"));
     SetFrameHelpContext(this, kHelpContext);
     m_dateKind = variable.VarId().Kind == vkDate;
-    m_colour = variable.GetConditionalColor();
+    m_colour = format.Colour;
     auto* layout = new QGridLayout(this);
     m_apply = NamedControl<QCheckBox>(this, QStringLiteral("&Apply conditional formatting:"), "chkApplyConditions");
     m_markNew = NamedControl<QCheckBox>(this, QStringLiteral("&Mark when value change"), "ChkNewValue");
@@ -140,8 +146,8 @@ TfrmVariablerange::TfrmVariablerange(QWidget* parent, MxReportVariable& variable
     layout->addWidget(m_condition, 2, 0, 1, 2);
     layout->setRowStretch(3, 1);
 
-    m_apply->setChecked(variable.GetConditionalFormat());
-    m_markNew->setChecked(variable.GetMarkNew());
+    m_apply->setChecked(format.Apply);
+    m_markNew->setChecked(format.MarkNew);
     (range.GetSelectInside() ? m_inside : m_outside)->setChecked(true);
     if (m_dateKind) {
         m_from->setInputMask(DateLimitMask().qtInputMask);
@@ -164,22 +170,33 @@ void TfrmVariablerange::UpdateEnabled()
     m_markNew->setEnabled(on);
 }
 
-double TfrmVariablerange::ReadLimit(const QLineEdit* edit, bool changed, double stored, bool lower) const
+double TfrmVariablerange::ReadLimit(QLineEdit* edit, bool changed, double stored, bool lower) const
 {
     // A limit the user left as it was shown keeps its exact value (the
     // edit shows it rounded, or empty beyond the integer range).
     if (!changed)
         return stored;
-    return RangeLimitValue(EditText(edit, m_dateKind), lower, m_dateKind);
+    try {
+        return RangeLimitValue(EditText(edit, m_dateKind), lower, m_dateKind);
+    } catch (const EConvertError&) {
+        edit->setFocus();
+        throw;
+    }
+}
+
+void TfrmVariablerange::Check()
+{
+    ReadLimit(m_from, m_fromChanged, m_range.GetMinValue(), true);
+    ReadLimit(m_to, m_toChanged, m_range.GetMaxValue(), false);
 }
 
 void TfrmVariablerange::Apply()
 {
     const double low = ReadLimit(m_from, m_fromChanged, m_range.GetMinValue(), true);
     const double high = ReadLimit(m_to, m_toChanged, m_range.GetMaxValue(), false);
-    m_variable.SetConditionalFormat(m_apply->isChecked());
-    m_variable.SetMarkNew(m_markNew->isChecked());
-    m_variable.SetConditionalColor(m_colour);
+    m_format.Apply = m_apply->isChecked();
+    m_format.MarkNew = m_markNew->isChecked();
+    m_format.Colour = m_colour;
     m_range.SetSelectInside(m_inside->isChecked());
     m_range.SetMinValue(low);
     m_range.SetMaxValue(high);
@@ -188,7 +205,10 @@ void TfrmVariablerange::Apply()
 // --- the variable page ---------------------------------------------------------------
 
 TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
-    : QWidget(parent), m_variable(variable), m_range(MxVariableRange::CreateCopy(variable.GetSelectRange(), &variable))
+    : QWidget(parent),
+      m_variable(variable),
+      m_range(MxVariableRange::CreateCopy(variable.GetSelectRange(), &variable)),
+      m_conditional{variable.GetConditionalFormat(), variable.GetMarkNew(), variable.GetConditionalColor()}
 {
     setObjectName(QStringLiteral("frmVariable"));
     SetFrameHelpContext(this, kHelpContext);
@@ -589,12 +609,12 @@ void TfrmVariable::ShowDefaultLabel()
 
 void TfrmVariable::ShowConditionalColour()
 {
-    SetPanelColour(m_condColour, m_variable.GetConditionalFormat() ? m_variable.GetConditionalColor() : clButton);
+    SetPanelColour(m_condColour, m_conditional.Apply ? m_conditional.Colour : clButton);
 }
 
 void TfrmVariable::EditConditionalFormat()
 {
-    auto* frame = new TfrmVariablerange(nullptr, m_variable, m_range);
+    auto* frame = new TfrmVariablerange(nullptr, m_variable, m_conditional, m_range);
     ShowProperties(this, true, frame, QStringLiteral("Conditional format"), false, false);
     ShowConditionalColour();
 }
@@ -642,8 +662,13 @@ void TfrmVariable::Apply()
     m_variable.SetThousandSeparator(m_thousandSep->isChecked());
     m_variable.SetColor(m_cellColour);
     m_variable.GetFont() = m_font;
+    m_variable.SetUseDefaultLabel(m_useDefault->isChecked());
+    m_variable.SetConditionalFormat(m_conditional.Apply);
+    m_variable.SetMarkNew(m_conditional.MarkNew);
+    m_variable.SetConditionalColor(m_conditional.Colour);
+    m_variable.GetSelectRange().Assign(m_range);
+    // The table is built anew with everything the page stored: its
+    // conditional colours follow the new range at once.
     if (MxCatchAnalysis* analysis = m_variable.Axis()->Analysis())
         analysis->RecalculateAnalysis();
-    m_variable.SetUseDefaultLabel(m_useDefault->isChecked());
-    m_variable.GetSelectRange().Assign(m_range);
 }

@@ -23,13 +23,27 @@ class QSpinBox;
 // The "Conditional format" dialog of a report variable: the switch, the
 // mark-new switch and the colour (stored on the variable at once), and the
 // value range of the page's working copy.
+// The conditional format switches of a variable while its page edits
+// them: stored with the page's other values, or not at all.
+struct TConditionalFormat
+{
+    bool Apply = false;
+    bool MarkNew = false;
+    TColor Colour = 0;
+};
+
 class TfrmVariablerange : public QWidget, public IFrame
 {
     Q_OBJECT
 public:
     static constexpr int kHelpContext = 8015;
 
-    TfrmVariablerange(QWidget* parent, MxReportVariable& variable, MxVariableRange& range);
+    // Edits the page's working copies of the switches and the range.
+    TfrmVariablerange(QWidget* parent, const MxReportVariable& variable, TConditionalFormat& format,
+                      MxVariableRange& range);
+    // A changed limit that is no number (no date for the Date kind) is
+    // refused with its edit in focus; an emptied one is the open end.
+    void Check() override;
     void Apply() override;
 
     QLineEdit* FromEdit() const { return m_from; }
@@ -37,9 +51,9 @@ public:
 
 private:
     void UpdateEnabled();
-    double ReadLimit(const QLineEdit* edit, bool changed, double stored, bool lower) const;
+    double ReadLimit(QLineEdit* edit, bool changed, double stored, bool lower) const;
 
-    MxReportVariable& m_variable;
+    TConditionalFormat& m_format;
     MxVariableRange& m_range;
     bool m_dateKind = false;
     TColor m_colour;
@@ -58,9 +72,10 @@ private:
 // The limit as the range dialog shows it: a date for the Date kind, else
 // "0.#####"; the open ends (at or beyond ±2147483647) empty.
 QString RangeLimitText(double value, bool lower, bool dateKind);
-// The limit of an edit's text: a valid date as its day number (else the
-// open end ±2147483647) for the Date kind; else the number (0 when none)
-// or, for an empty text, ±1.7e308.
+// The limit of an edit's text: a date as its day number for the Date
+// kind, else the number; an empty text is the open end (±2147483647 for
+// dates, else ±1.7e308).  A text that is no date or number raises
+// EConvertError.
 double RangeLimitValue(const QString& text, bool lower, bool dateKind);
 
 // The "Definition and layout" page of a report variable: the kind, its
@@ -77,9 +92,11 @@ public:
     void Apply() override;
     // The key the controls make.
     MxVarId CurrentVarId() const;
-    // The "Conditional format" dialog over the range copy.
+    // The "Conditional format" dialog over the copies of the range and
+    // the switches.
     void EditConditionalFormat();
     const MxVariableRange& RangeCopy() const { return m_range; }
+    const TConditionalFormat& ConditionalFormatCopy() const { return m_conditional; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -100,6 +117,7 @@ private:
     MxReportVariable& m_variable;
     KIVFont m_font;
     MxVariableRange m_range;
+    TConditionalFormat m_conditional;
     bool m_loading = false;
     bool m_gonadalAvailable = true;
     TColor m_cellColour;

@@ -323,6 +323,11 @@ MxAxisPageValues TfrmChartAxis::Values() const
     return v;
 }
 
+void TfrmChartAxis::Check()
+{
+    CheckAxisPage(Values(), m_axis);
+}
+
 void TfrmChartAxis::Apply()
 {
     ApplyAxisPage(Values(), m_axis);

@@ -26,6 +26,7 @@ class TfrmChartAxis : public QWidget, public IFrame
 public:
     TfrmChartAxis(QWidget* parent, MxChartAxis& axis);
 
+    void Check() override;
     void Apply() override;
     // The page's controls as Apply reads them.
     MxAxisPageValues Values() const;

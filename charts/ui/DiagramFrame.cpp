@@ -244,19 +244,36 @@ void TfrmDiagram::FillTitleSuggestions()
     m_title->setEditText(text);
 }
 
+TfrmDiagram::Numbers TfrmDiagram::ReadNumbers() const
+{
+    // Every field is read and checked first: a bad margin or legend
+    // position stops the apply before anything is written.  An emptied
+    // margin is no margin.
+    Numbers n;
+    auto refuse = [](QLineEdit* edit) {
+        edit->setFocus();
+        throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(edit->text()));
+    };
+    for (int i = 0; i < 4; ++i)
+        if (!m_margins[i]->text().trimmed().isEmpty() && !ReadPercent(m_margins[i], n.Margins[i]))
+            refuse(m_margins[i]);
+    for (auto [edit, value] : {std::pair{m_legendLeft, &n.LegendX}, std::pair{m_legendTop, &n.LegendY}})
+        if (!ReadPercent(edit, *value))
+            refuse(edit);
+    return n;
+}
+
+void TfrmDiagram::Check()
+{
+    ReadNumbers();
+}
+
 void TfrmDiagram::Apply()
 {
-    // Every field is read and checked first: a bad legend position stops
-    // the apply before anything is written.
-    double margins[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i)
-        if (!ReadPercent(m_margins[i], margins[i]))
-            margins[i] = 0;
-    double legendX = 0;
-    double legendY = 0;
-    for (auto [edit, value] : {std::pair{m_legendLeft, &legendX}, std::pair{m_legendTop, &legendY}})
-        if (!ReadPercent(edit, *value))
-            throw EConvertError(QStringLiteral("'%1' is not a valid number").arg(edit->text()));
+    const Numbers n = ReadNumbers();
+    const double* margins = n.Margins;
+    const double legendX = n.LegendX;
+    const double legendY = n.LegendY;
 
     MxDiagram& d = m_diagram;
     d.SetShowTitle(m_showTitle->isChecked());

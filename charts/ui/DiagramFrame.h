@@ -15,19 +15,28 @@ class QSpinBox;
 // The "Diagram" page of a diagram: title, two subtitles with their sides,
 // margins, the free legend with its position and the column count.
 // Margins and the legend position show in percent.  Apply reads and checks
-// every field before it writes any, so a bad legend position leaves the
-// diagram as it was.
+// every field before it writes any, so a bad margin or legend position
+// leaves the diagram as it was; an emptied margin is no margin.
 class TfrmDiagram : public QWidget, public IFrame
 {
     Q_OBJECT
 public:
     TfrmDiagram(QWidget* parent, MxDiagram& diagram);
 
+    void Check() override;
     void Apply() override;
 
     static constexpr int kHelpContext = 9030;
 
 private:
+    // The margins and the legend position as fractions.
+    struct Numbers
+    {
+        double Margins[4] = {0, 0, 0, 0};
+        double LegendX = 0;
+        double LegendY = 0;
+    };
+    Numbers ReadNumbers() const;
     // A "Use default" box disables its field and, checked, fills it with
     // the default.
     void UseDefaultTitleClick();

@@ -64,28 +64,6 @@ IStatusDisplay* AnalysisStatus(QObject* target)
     return analysis ? analysis->GetStatusDisplay() : nullptr;
 }
 
-// Tells " Preparing chart..." while an analysis member is drawn and clears
-// it on every way out.
-class PreparingChartText
-{
-public:
-    explicit PreparingChartText(IStatusDisplay* status) : m_status(status)
-    {
-        if (m_status)
-            m_status->SetStatusText(kPreparingChart);
-    }
-    ~PreparingChartText()
-    {
-        if (m_status)
-            m_status->SetStatusText(QString());
-    }
-    PreparingChartText(const PreparingChartText&) = delete;
-    PreparingChartText& operator=(const PreparingChartText&) = delete;
-
-private:
-    IStatusDisplay* m_status;
-};
-
 // A view-state number: absent keeps the current value, a text that is no
 // number reads 0.
 double ViewStateNumber(const XmlElement& node, const char* name, double current)
@@ -203,10 +181,14 @@ void MxDiagramTargetView::RefreshPaneTree()
 {
     if (!m_pane)
         return;
-    // The pane ignores its tree's selection changes meanwhile.
-    m_rebuildingPane = true;
-    const auto done = qScopeGuard([this] { m_rebuildingPane = false; });
-    m_pane->RebuildTree();
+    // The pane ignores its tree's selection changes meanwhile, and shows
+    // the object selected in the new tree once it is built.
+    {
+        m_rebuildingPane = true;
+        const auto done = qScopeGuard([this] { m_rebuildingPane = false; });
+        m_pane->RebuildTree();
+    }
+    m_pane->TreeChange(false);
 }
 
 void MxDiagramTargetView::UpdatePaneOptions()
@@ -242,15 +224,20 @@ void MxDiagramTargetView::BuildControls()
         m_scrollBox->viewport()->installEventFilter(this);
     }
     if (!m_pane) {
-        m_building = true;
-        const auto built = qScopeGuard([this] { m_building = false; });
-        m_pane = new TfrmChartPane(nullptr, *this, Target());
-        m_splitter->addWidget(m_pane);
-        m_splitter->setStretchFactor(1, 0);
-        const int total = std::max(window->width(), kPaneWidth * 2);
-        m_splitter->setSizes({total - kPaneWidth - m_splitter->handleWidth(), kPaneWidth});
-        m_lastClient = window->rect();
-        m_pane->show();
+        {
+            m_building = true;
+            const auto built = qScopeGuard([this] { m_building = false; });
+            m_pane = new TfrmChartPane(nullptr, *this, Target());
+            m_splitter->addWidget(m_pane);
+            m_splitter->setStretchFactor(1, 0);
+            const int total = std::max(window->width(), kPaneWidth * 2);
+            m_splitter->setSizes({total - kPaneWidth - m_splitter->handleWidth(), kPaneWidth});
+            m_lastClient = window->rect();
+            m_pane->show();
+        }
+        // The pane ignored its first selection while it was being built:
+        // its fields show the selected object now.
+        m_pane->TreeChange(false);
     }
     if (!m_picture) {
         m_picture = new TViewImage(m_scrollBox, this);
@@ -289,7 +276,8 @@ void MxDiagramTargetView::Draw()
     QString failure;
     if (m_target && w > inset - 1 && h > inset - 1) {
         const BusyCursor hourglass;
-        const PreparingChartText status(AnalysisStatus(m_target));
+        // " Preparing chart..." while an analysis member is drawn.
+        const ScopedStatusText status(AnalysisStatus(m_target), kPreparingChart);
         ++m_drawCount;
         // A drawing runs from many events (a resize, the focus coming
         // back, a splitter moved): whatever it raises ends here, and the
@@ -510,8 +498,10 @@ void MxDiagramTargetView::Execute(MxDataAction& action, bool& Handled, bool& ToC
         Handled = true;
         QString fileName;
         if (ExecuteFileDialog(fileName, QStringLiteral("Save picture as"), BitmapFileFilter(), QStringLiteral("bmp"),
-                              false))
+                              false)) {
             SavePicture(fileName);
+            RememberFileFolder(fileName);
+        }
         return;
     }
     case CommandId::DiagramCopyPicture:

@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -112,6 +113,16 @@ protected:
     }
 };
 
+// Visit for the layout of each object below Owner (none when it owns no
+// objects with layouts).
+void VisitLayoutsBelow(QObject* owner, const std::function<void(IGraphLayout*)>& visit)
+{
+    if (auto* objects = dynamic_cast<IGraphLayoutOwner*>(owner)) {
+        for (int i = 0; i < objects->GetLayoutSubObjectCount(); ++i)
+            visit(objects->GetLayoutSubObject(i));
+    }
+}
+
 TLayoutPreview* PreviewOf(QWidget* widget)
 {
     return static_cast<TLayoutPreview*>(widget);
@@ -127,11 +138,12 @@ Control* Named(Control* control, const char* name)
 }  // namespace
 
 TfrmGraphLayout::TfrmGraphLayout(QWidget* parent, IGraphLayout* editedLayout, QObject* layoutOwner)
-    : QWidget(parent), m_edited(editedLayout)
+    : QWidget(parent), m_edited(editedLayout), m_layoutOwner(layoutOwner)
 {
     setObjectName(QStringLiteral("frmGraphLayout"));
     SetFrameHelpContext(this, kHelpContext);
     BuildControls();
+    TakeBaseline();
     // The page's own transforms start from a plain layout.
     m_edited->SetAutoColors(false);
     m_edited->SetGreyScale(false);
@@ -167,6 +179,30 @@ TfrmGraphLayout::~TfrmGraphLayout()
     m_edited->SetApplyColorShade(false);
     m_edited->SetAutoColors(false);
     m_edited->SetRecursive(false);
+    // What the page showed in the layouts since the last Apply (colours
+    // and fonts pushed at once, edits that went down the objects below)
+    // goes: a cancelled page leaves every layout as it found it.  After an
+    // Apply the baseline is what Apply stored.
+    for (const auto& [layout, values] : m_baseline)
+        layout->SetOwnValues(values);
+}
+
+void TfrmGraphLayout::TakeBaseline()
+{
+    m_baseline.clear();
+    QSet<const IGraphLayout*> seen;
+    // The edited layout and every layout below its object, however deep:
+    // the page reaches them through the working layout while Recursive.
+    std::function<void(IGraphLayout*)> visit = [&](IGraphLayout* layout) {
+        if (!layout || seen.contains(layout))
+            return;
+        seen.insert(layout);
+        if (auto* own = dynamic_cast<MxGraphLayout*>(layout))
+            m_baseline.emplace_back(own, own->GetOwnValues());
+        VisitLayoutsBelow(layout->GetLayoutOwner(), visit);
+    };
+    visit(m_edited);
+    VisitLayoutsBelow(m_layoutOwner, visit);
 }
 
 template <class F>
@@ -725,6 +761,8 @@ void TfrmGraphLayout::Apply()
         throw;
     }
     switchOff();
+    // What is stored now is what a later Cancel goes back to.
+    TakeBaseline();
 }
 
 // --- Preview -------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QList>
@@ -26,16 +28,20 @@ class TColorPanel;
 // parent, area and elements and owned by LayoutOwner (so that, with
 // "&Apply recursively to all objects." ticked, its sub-objects are the
 // real objects below).  Colour and font choices reach the edited layout at
-// once; style lists and spins only on Apply, which copies every enabled
-// property into the edited layout and, unless the changes go recursively,
-// into the same layouts of the charts the owner is linked to.
+// once, so the chart shows them at its next redraw; style lists and spins
+// only on Apply, which copies every enabled property into the edited
+// layout and, unless the changes go recursively, into the same layouts of
+// the charts the owner is linked to.  A page closed without Apply (Cancel)
+// puts back the values of the edited layout and of every layout below its
+// object as it found them.
 class TfrmGraphLayout : public QWidget, public IFrame
 {
     Q_OBJECT
 public:
     TfrmGraphLayout(QWidget* parent, IGraphLayout* editedLayout, QObject* layoutOwner);
-    // Frees the working layout and switches the edited layout's transient
-    // flags off.
+    // Frees the working layout, switches the edited layout's transient
+    // flags off and puts back the layouts' values of the last Apply (of
+    // the opening without one).
     ~TfrmGraphLayout() override;
 
     void Apply() override;
@@ -87,6 +93,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Notes the values of every layout the page can reach.
+    void TakeBaseline();
     void BuildControls();
     void FillElementList();
     void SelectionRules();
@@ -111,7 +119,9 @@ private:
     void Handle(F&& f);
 
     IGraphLayout* m_edited;
+    QObject* m_layoutOwner;
     std::unique_ptr<MxGraphLayout> m_working;
+    std::vector<std::pair<MxGraphLayout*, MxGraphLayout::OwnValues>> m_baseline;
     std::unique_ptr<MxDirectedGraphObject> m_previewObject;
     // The edited layout's colours while grey scale is ticked.
     std::array<TColor, kGraphElementCount> m_rememberedPens{};

@@ -51,6 +51,30 @@ int PagedView::IndexOfView(const TView* view) const
     return -1;
 }
 
+QList<IDataExchange*> PagedView::OwnStates() const
+{
+    QList<IDataExchange*> states;
+    for (int i = 0; i < GetViewCount(); ++i) {
+        TView* view = GetView(i);
+        if (view && view->parent() == parent())
+            if (auto* state = dynamic_cast<IDataExchange*>(view))
+                states << state;
+    }
+    return states;
+}
+
+void PagedView::Open(const XmlElement& node)
+{
+    for (IDataExchange* state : OwnStates())
+        state->Open(node);
+}
+
+void PagedView::Save(XmlElement& node)
+{
+    for (IDataExchange* state : OwnStates())
+        state->Save(node);
+}
+
 void PagedView::AddView(TView* view)
 {
     m_views.append(view);

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "charts/IPagedView.h"
+#include "core/files/Xml.h"
 #include "core/nodes/View.h"
 
 // The tabs of a paged view: a tab widget that always shows its tab bar,
@@ -18,12 +19,14 @@ public:
 
 // A view that shows child views on the tabs of its window and passes the
 // window's commands to the view on the active tab before its own node.  It
-// keeps no state of its own in the project.
+// keeps no state of its own in the project; the state of the child views
+// of its own node (an analysis' report window) goes into the node's "View"
+// element through it.  Views of other nodes (charts) save with those.
 //
 //   auto* paged = new PagedView(analysis);       // the analysis' view
 //   paged->AddView(report->GetView());           // the first tab
 //   paged->AddView(chart->GetView());            // one tab per picture
-class PagedView : public TView, public IPagedView
+class PagedView : public TView, public IPagedView, public IDataExchange
 {
     Q_OBJECT
 public:
@@ -50,6 +53,9 @@ public:
     void SetWindow(QWidget* window) override;
     // To every child, then Refresh.
     void SetFont(const QFont& font) override;
+    // The state of the child views owned by this view's node.
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
     // To the active tab's view only.
     void Resize() override;
     void Refresh() override;
@@ -58,6 +64,8 @@ public:
 private:
     void AddTab(TView* view);
     void DetachChildren();
+    // The child views of this view's node that keep a state.
+    QList<IDataExchange*> OwnStates() const;
 
     // The views by weak reference: a view freed with its node drops out.
     QList<QPointer<TView>> m_views;

@@ -146,15 +146,33 @@ void TfrmSeries::EditRegion()
     EditSeriesRegion(this, *m_region, false);
 }
 
+TfrmSeries::Values TfrmSeries::ReadValues() const
+{
+    // Both numbers are read before the series changes: a refused one
+    // leaves the series as it was.
+    Values v;
+    if (m_applyScale->isChecked())
+        v.ScaleFactor = EditFloat(m_scaleFactor);
+    if (m_applyInvert->isChecked())
+        v.InvertLimit = EditFloat(m_invertLimit);
+    return v;
+}
+
+void TfrmSeries::Check()
+{
+    ReadValues();
+}
+
 void TfrmSeries::Apply()
 {
+    const Values v = ReadValues();
     m_series.SetUseSelectionRegion(m_useRegion->isChecked());
     m_series.GetSelectionRegion()->Assign(*m_region);
     m_series.SetGapWidth(m_gapWidth->value());
     m_series.SetApplyScale(m_applyScale->isChecked());
-    if (m_applyScale->isChecked())
-        m_series.SetScaleFactor(StrToFloat(m_scaleFactor->text()));
+    if (v.ScaleFactor)
+        m_series.SetScaleFactor(*v.ScaleFactor);
     m_series.SetApplyInvert(m_applyInvert->isChecked());
-    if (m_applyInvert->isChecked())
-        m_series.SetInvertLimit(StrToFloat(m_invertLimit->text()));
+    if (v.InvertLimit)
+        m_series.SetInvertLimit(*v.InvertLimit);
 }

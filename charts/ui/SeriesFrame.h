@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -24,6 +25,9 @@ public:
     TfrmSeries(QWidget* parent, AMxMetaSeries& series);
     ~TfrmSeries() override;
 
+    // A scale factor or invert limit that is no number is refused before
+    // the series changes.
+    void Check() override;
     void Apply() override;
 
     static constexpr int kHelpContext = 9050;
@@ -31,6 +35,13 @@ public:
     MxSeriesRegion& WorkingRegion() const { return *m_region; }
 
 private:
+    // The numbers of the ticked boxes.
+    struct Values
+    {
+        std::optional<double> ScaleFactor;
+        std::optional<double> InvertLimit;
+    };
+    Values ReadValues() const;
     // A check box that fills its edit with the stored value and enables it,
     // or empties and disables it.
     void FollowCheck(QCheckBox* check, QLineEdit* edit, double stored);

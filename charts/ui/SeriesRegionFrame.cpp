@@ -12,6 +12,7 @@
 #include "charts/ChartAxis.h"
 #include "charts/ChartInterfaces.h"
 #include "charts/SeriesRegion.h"
+#include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/base/LocaleSettings.h"
 #include "core/numerics/Round.h"
@@ -20,6 +21,7 @@
 #include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
 #include "core/ui/PropertyDialog.h"
+#include "core/ui/WidgetHelpers.h"
 
 namespace {
 
@@ -142,9 +144,15 @@ double TfrmSeriesRegion::BoundValue(const BoundEdit& bound)
     // the user changes it.
     if (bound.edit->text() == bound.shown)
         return bound.stored;
-    if (bound.date)
-        return DateToDayNumber(StrToDate(bound.edit->text()));
-    return StrToFloatOrZero(bound.edit->text());
+    if (bound.date) {
+        try {
+            return DateToDayNumber(StrToDate(bound.edit->text()));
+        } catch (const MxException&) {
+            bound.edit->setFocus();
+            throw;
+        }
+    }
+    return EditFloat(bound.edit);
 }
 
 void TfrmSeriesRegion::KeepOrdered(bool fromChanged)
@@ -157,20 +165,39 @@ void TfrmSeriesRegion::KeepOrdered(bool fromChanged)
         m_xFromList->setCurrentIndex(m_xToList->currentIndex());
 }
 
-void TfrmSeriesRegion::Apply()
+TfrmSeriesRegion::Bounds TfrmSeriesRegion::ReadBounds() const
 {
-    m_region.SetSelectInside(m_inside->isChecked());
+    Bounds b;
     if (m_xFromList) {
         if (m_xFromList->isEnabled()) {
-            m_region.SetXFrom(m_xFromList->currentIndex());
-            m_region.SetXTo(m_xToList->currentIndex());
+            b.XFrom = m_xFromList->currentIndex();
+            b.XTo = m_xToList->currentIndex();
         }
     } else {
-        m_region.SetXFrom(BoundValue(m_xFrom));
-        m_region.SetXTo(BoundValue(m_xTo));
+        b.XFrom = BoundValue(m_xFrom);
+        b.XTo = BoundValue(m_xTo);
     }
-    m_region.SetYFrom(BoundValue(m_yFrom));
-    m_region.SetYTo(BoundValue(m_yTo));
+    b.YFrom = BoundValue(m_yFrom);
+    b.YTo = BoundValue(m_yTo);
+    return b;
+}
+
+void TfrmSeriesRegion::Check()
+{
+    ReadBounds();
+}
+
+void TfrmSeriesRegion::Apply()
+{
+    // Every bound is read before the region changes.
+    const Bounds b = ReadBounds();
+    m_region.SetSelectInside(m_inside->isChecked());
+    if (b.XFrom && b.XTo) {
+        m_region.SetXFrom(*b.XFrom);
+        m_region.SetXTo(*b.XTo);
+    }
+    m_region.SetYFrom(b.YFrom);
+    m_region.SetYTo(b.YTo);
 }
 
 bool EditSeriesRegion(QWidget* owner, AMxSeriesRegion& region, bool fromTrendPage)

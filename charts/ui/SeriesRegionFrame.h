@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QWidget>
 
@@ -21,9 +23,11 @@ public:
     // Help 9070 when opened from the trend page, else the series page's.
     TfrmSeriesRegion(QWidget* parent, bool fromTrendPage, AMxSeriesRegion& region);
 
-    // The side, then the x bounds (list positions, day numbers or numbers,
-    // a number that does not read giving 0), then the y bounds.  A bound
-    // whose text the user left as shown keeps its stored value.
+    // The side, the x bounds (list positions, day numbers or numbers) and
+    // the y bounds.  A bound whose text the user left as shown keeps its
+    // stored value; a changed one that is no date or number is refused
+    // before the region changes.
+    void Check() override;
     void Apply() override;
 
     static constexpr int kTrendPageHelp = 9070;
@@ -38,6 +42,15 @@ private:
         double stored = 0;
         bool date = false;
     };
+    // The x bounds are absent while the category lists are disabled.
+    struct Bounds
+    {
+        std::optional<double> XFrom;
+        std::optional<double> XTo;
+        double YFrom = 0;
+        double YTo = 0;
+    };
+    Bounds ReadBounds() const;
     BoundEdit MakeBoundEdit(QWidget* parent, const QString& name, double value, bool date);
     static double BoundValue(const BoundEdit& bound);
     void KeepOrdered(bool fromChanged);

@@ -59,7 +59,7 @@ QString BoundText(double value, bool category, bool date)
     return FloatToDecimalsStr(DisplayDecimals(value), value);
 }
 
-QCheckBox* Check(QWidget* parent, const char* caption, const char* name, const char* hint = nullptr)
+QCheckBox* CheckBox(QWidget* parent, const char* caption, const char* name, const char* hint = nullptr)
 {
     auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QLatin1String(name));
@@ -165,18 +165,18 @@ void TfrmTrend::BuildTypeGroup(QWidget* parent)
     grid->addWidget(m_orderLabel, 2, 0);
     grid->addWidget(m_order, 2, 1);
 
-    m_hasAsymptote = Check(group, "Fixed &asymptote:", "chkAsymptote",
+    m_hasAsymptote = CheckBox(group, "Fixed &asymptote:", "chkAsymptote",
                            "Set the asymptote (max Y-value) for the logistic curve");
     m_asymptote = Edit(group, "ebAsymptote", "Set the asymptote (max Y-value) for the logistic curve", true);
     grid->addWidget(m_hasAsymptote, 3, 0);
     grid->addWidget(m_asymptote, 3, 1);
 
-    m_hasIntercept = Check(group, "Fixed &intercept:", "chkIntercept");
+    m_hasIntercept = CheckBox(group, "Fixed &intercept:", "chkIntercept");
     m_intercept = Edit(group, "ebIntercept", "Set the fixed intercept (Y-axis) for the regression", true);
     grid->addWidget(m_hasIntercept, 4, 0);
     grid->addWidget(m_intercept, 4, 1);
 
-    m_hasSlope = Check(group, "Test &slope <> from:", "chkSlope",
+    m_hasSlope = CheckBox(group, "Test &slope <> from:", "chkSlope",
                        "Test against hypothetical slope other than zero of the linear regression");
     m_slope = Edit(group, "ebSlope", "Set value of hypothetical slope to test against", true);
     grid->addWidget(m_hasSlope, 5, 0);
@@ -247,9 +247,9 @@ void TfrmTrend::BuildIterativeGroup(QWidget* parent)
     grid->addWidget(m_minPower, 3, 1);
     grid->addWidget(new QLabel(QStringLiteral("to"), m_iterative), 3, 2);
     grid->addWidget(m_maxPower, 3, 3);
-    m_lnSSQ = Check(m_iterative, "Ln transformed sum of squares", "chkLnSSQ",
+    m_lnSSQ = CheckBox(m_iterative, "Ln transformed sum of squares", "chkLnSSQ",
                     "Sum of squares (SSQ) calculated as:  ln(obs/pred)^2");
-    m_showIterations = Check(m_iterative, "Show iteration statistics in trend legend", "chkIterations",
+    m_showIterations = CheckBox(m_iterative, "Show iteration statistics in trend legend", "chkIterations",
                              "Display # iterations and final deviation (SSQ) in trend legend");
     grid->addWidget(m_lnSSQ, 4, 0, 1, 4);
     grid->addWidget(m_showIterations, 5, 0, 1, 4);
@@ -263,27 +263,27 @@ void TfrmTrend::BuildLegendGroup(QWidget* parent)
     group->setObjectName(QStringLiteral("gbLegend"));
     group->setToolTip(QStringLiteral("Customize the trend legend"));
     auto* grid = new QGridLayout(group);
-    m_showFunction = Check(group, "Function t&ype", "chkFunctionType", "Gives the trend type in legend");
-    m_showCaption = Check(group, "Ca&ption", "chkCaption", "Gives the series name in legend");
-    m_showCoefficients = Check(group, "Coe&fficients", "chkCoefficients",
+    m_showFunction = CheckBox(group, "Function t&ype", "chkFunctionType", "Gives the trend type in legend");
+    m_showCaption = CheckBox(group, "Ca&ption", "chkCaption", "Gives the series name in legend");
+    m_showCoefficients = CheckBox(group, "Coe&fficients", "chkCoefficients",
                                "Gives the estimated parameters for applied model.");
-    m_showPValue = Check(group, "p-val&ue", "chkPValue",
+    m_showPValue = CheckBox(group, "p-val&ue", "chkPValue",
                          "Gives the propability that the trend = 0, F = regressionMS / residualMS");
-    m_showSEb = Check(group, "SE b", "chkSEb", "Gives the standard error of trend in legend");
-    m_showN = Check(group, "&N", "chkN", "Gives the number of observations in legend");
-    m_showR2 = Check(group, "&r \u00B2", "chkR2",
+    m_showSEb = CheckBox(group, "SE b", "chkSEb", "Gives the standard error of trend in legend");
+    m_showN = CheckBox(group, "&N", "chkN", "Gives the number of observations in legend");
+    m_showR2 = CheckBox(group, "&r \u00B2", "chkR2",
                      "Gives Gives the coefficient of determination = regressionSS / totalSS in legend");
-    m_showOutlierCount = Check(group, "N &outliers", "chkOutlierCount",
+    m_showOutlierCount = CheckBox(group, "N &outliers", "chkOutlierCount",
                                "Gives the number of outliers (points deviating more than [defined] % of "
                                "predicted value).");
-    m_scientific = Check(group, "Scientific &float format", "chkScientific",
+    m_scientific = CheckBox(group, "Scientific &float format", "chkScientific",
                          "Gives the coefficients in Scientific or Engineering format.");
     const QList<QCheckBox*> checks{m_showFunction, m_showCaption, m_showCoefficients, m_showPValue,
                                    m_showSEb,      m_showN,       m_showR2,           m_showOutlierCount};
     for (int i = 0; i < checks.size(); ++i)
         grid->addWidget(checks[i], i / 2, i % 2);
     grid->addWidget(m_scientific, 4, 0, 1, 2);
-    m_defaultDecimals = Check(group, "Default decimals  #:", "chkDefaultDecimals",
+    m_defaultDecimals = CheckBox(group, "Default decimals  #:", "chkDefaultDecimals",
                               "Automatic number of decimals on trend values");
     m_decimals = new QSpinBox(group);
     m_decimals->setObjectName(QStringLiteral("seDecimals"));
@@ -295,8 +295,8 @@ void TfrmTrend::BuildLegendGroup(QWidget* parent)
     position->setObjectName(QStringLiteral("gbPosition"));
     position->setToolTip(QStringLiteral("Customize the trend legend position on the chart"));
     auto* positionGrid = new QGridLayout(position);
-    m_defaultPos = Check(position, "&Default", "chkDefaultPos", "Default position is top right side of chart");
-    m_freePos = Check(position, "&Free", "chkFreePos", "Use free trend legend position");
+    m_defaultPos = CheckBox(position, "&Default", "chkDefaultPos", "Default position is top right side of chart");
+    m_freePos = CheckBox(position, "&Free", "chkFreePos", "Use free trend legend position");
     positionGrid->addWidget(m_defaultPos, 0, 0);
     positionGrid->addWidget(m_freePos, 0, 1);
     auto* horizontal = new QWidget(position);
@@ -341,14 +341,14 @@ void TfrmTrend::BuildFilterGroup(QWidget* parent)
     group->setObjectName(QStringLiteral("gbFilter"));
     group->setToolTip(QStringLiteral("Customize points to be included in trend regression"));
     auto* grid = new QGridLayout(group);
-    m_excludeZeroY = Check(group, "&Exclude zero Y-values", "chkExcludeZeroY", "Exclude points with zero y values ");
+    m_excludeZeroY = CheckBox(group, "&Exclude zero Y-values", "chkExcludeZeroY", "Exclude points with zero y values ");
     m_minObservations = Edit(group, "ebMinObservations",
                              "Minimum sample size (number of observations) for aggregated points.", true);
     m_minObservationsLabel = Label(group, "Min # observations per point:",
                                    "Minimum accepted sample size (number of observations) for aggregated points.",
                                    m_minObservations);
-    m_useFilter = Check(group, "&Use trend filter", "chkUseFilter", "Apply the filter given in the following list ");
-    m_defaultFilter = Check(group, "&Default trend filter", "chkDefaultFilter",
+    m_useFilter = CheckBox(group, "&Use trend filter", "chkUseFilter", "Apply the filter given in the following list ");
+    m_defaultFilter = CheckBox(group, "&Default trend filter", "chkDefaultFilter",
                             "Use the default trend filter provided by Morvex");
     grid->addWidget(m_excludeZeroY, 0, 0);
     grid->addWidget(m_minObservationsLabel, 0, 1);
@@ -399,7 +399,7 @@ void TfrmTrend::BuildOutlierRow(QWidget* parent)
     panel->setObjectName(QStringLiteral("pnlOutliers"));
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
-    m_showOutliers = Check(panel, "% deviation for outliers:", "chkOutliers",
+    m_showOutliers = CheckBox(panel, "% deviation for outliers:", "chkOutliers",
                            "Used to show 'outliers' (observations deviating from predicted value)");
     m_deviation = Edit(panel, "ebDeviation", "Maximum accepted deviation of observations in % of predicted values.",
                        true);
@@ -456,14 +456,16 @@ void TfrmTrend::LoadTrend()
     m_decimals->setValue(m_trend.GetDecimals());
 
     // The series' fixed-position option decides whether the legend is free;
-    // the trend takes it at once.
+    // the trend takes it with the page's other values (a Cancel leaves it).
+    bool freePos = m_trend.GetFreeLegendPos();
+    bool defaultPos = m_trend.GetDefaultLegendPos();
     if (m_series) {
-        m_trend.SetFreeLegendPos(!m_series->GetFixedTrendLegendPos());
-        if (m_trend.GetFreeLegendPos())
-            m_trend.SetDefaultLegendPos(false);
+        freePos = !m_series->GetFixedTrendLegendPos();
+        if (freePos)
+            defaultPos = false;
     }
-    m_defaultPos->setChecked(m_trend.GetDefaultLegendPos());
-    m_freePos->setChecked(m_trend.GetFreeLegendPos());
+    m_defaultPos->setChecked(defaultPos);
+    m_freePos->setChecked(freePos);
     (m_trend.GetLegendLeft() ? m_left : m_right)->setChecked(true);
     (m_trend.GetLegendTop() ? m_top : m_bottom)->setChecked(true);
     const QPointF position = m_series ? m_series->GetTrendLegendPos() : QPointF();
@@ -706,70 +708,166 @@ void TfrmTrend::RemoveRegion()
 
 // --- apply ------------------------------------------------------------------------
 
+// Everything the page stores, read and checked before the first trend
+// changes: a refusal leaves this trend and the linked ones as they were.
+struct TfrmTrend::Values
+{
+    int Type = -1;
+    bool Analytic = true;
+    int Order = 1;
+    bool HasAsymptote = false;
+    double Asymptote = 0;
+    bool HasSlope = false;
+    double Slope = 0;
+    // The intercept box: the centring of a moving average, else the
+    // fixed intercept.
+    bool InterceptTicked = false;
+    double Intercept = 0;
+    int DrawSteps = 0;
+    int MaxIterations = 0;
+    double Precision = 0;
+    double Convergence = 0;
+    int MinPower = 0;
+    int MaxPower = 0;
+    bool LnSSQ = false;
+    bool ExcludeZeroY = false;
+    bool DefaultFilter = false;
+    bool UseFilter = false;
+    bool ShowCoefficients = false;
+    bool ShowSEb = false;
+    bool ShowR2 = false;
+    bool ShowPValue = false;
+    bool ShowOutlierCount = false;
+    bool Scientific = false;
+    bool ShowN = false;
+    bool ShowFunction = false;
+    bool ShowCaption = false;
+    bool ShowIterations = false;
+    bool DefaultDecimals = false;
+    int Decimals = 0;
+    bool DefaultPos = false;
+    bool FreePos = false;
+    QPointF LegendPos;
+    bool LegendLeft = false;
+    bool LegendTop = false;
+    double MinObservations = 0;
+    double Deviation = 0;
+    bool DirectionY = false;
+    bool ShowOutliers = false;
+};
+
+TfrmTrend::Values TfrmTrend::ReadValues() const
+{
+    auto ticked = [](const QCheckBox* box) { return box->isEnabled() && box->isChecked(); };
+    Values v;
+    v.Type = SelectedType();
+    v.Analytic = m_method->currentIndex() == 0;
+    v.Order = m_order->value();
+    v.HasAsymptote = m_hasAsymptote->isChecked();
+    v.Asymptote = EditFloat(m_asymptote);
+    v.HasSlope = m_hasSlope->isChecked();
+    v.Slope = EditFloat(m_slope);
+    v.InterceptTicked = ticked(m_hasIntercept);
+    v.Intercept = EditFloat(m_intercept);
+    if (v.Type == kTrendExponential && v.InterceptTicked && !(v.Intercept > 0)) {
+        m_intercept->setFocus();
+        throw EControlError(QStringLiteral("Intercept must be bigger than zero"));
+    }
+    v.DrawSteps = EditInteger(m_drawSteps);
+    v.MaxIterations = EditInteger(m_iterations);
+    v.Precision = EditFloat(m_precision);
+    v.Convergence = EditFloat(m_convergence);
+    v.MinPower = m_minPower->value();
+    v.MaxPower = m_maxPower->value();
+    v.LnSSQ = m_lnSSQ->isChecked();
+    v.ExcludeZeroY = m_excludeZeroY->isChecked();
+    v.DefaultFilter = m_defaultFilter->isChecked();
+    v.UseFilter = m_useFilter->isChecked();
+    v.ShowCoefficients = ticked(m_showCoefficients);
+    v.ShowSEb = ticked(m_showSEb);
+    v.ShowR2 = ticked(m_showR2);
+    v.ShowPValue = ticked(m_showPValue);
+    v.ShowOutlierCount = ticked(m_showOutlierCount);
+    v.Scientific = ticked(m_scientific);
+    v.ShowN = m_showN->isChecked();
+    v.ShowFunction = m_showFunction->isChecked();
+    v.ShowCaption = m_showCaption->isChecked();
+    v.ShowIterations = m_showIterations->isChecked();
+    v.DefaultDecimals = m_defaultDecimals->isChecked();
+    v.Decimals = m_decimals->value();
+    v.DefaultPos = m_defaultPos->isChecked();
+    v.FreePos = m_freePos->isChecked() && !m_defaultPos->isChecked();
+    v.LegendPos = QPointF(EditFloat(m_leftPercent) / 100, EditFloat(m_topPercent) / 100);
+    v.LegendLeft = m_left->isChecked();
+    v.LegendTop = m_top->isChecked();
+    v.MinObservations = EditFloat(m_minObservations);
+    v.Deviation = EditFloat(m_deviation);
+    v.DirectionY = m_direction->currentText() == QLatin1String("y");
+    v.ShowOutliers = m_showOutliers->isChecked();
+    return v;
+}
+
+void TfrmTrend::Check()
+{
+    ReadValues();
+}
+
 void TfrmTrend::Apply()
 {
-    ApplyTo(m_trend, m_series);
+    const Values values = ReadValues();
+    StoreTo(values, m_trend, m_series);
     if (auto* series = dynamic_cast<MxMetaSeries*>(m_series)) {
         for (AMxMetaSeries* linked : series->LinkedSeries()) {
             if (MxTrend* trend = linked->GetTrend())
-                ApplyTo(*trend, linked);
+                StoreTo(values, *trend, linked);
         }
     }
 }
 
-void TfrmTrend::ApplyTo(MxTrend& trend, AMxMetaSeries* series)
+void TfrmTrend::StoreTo(const Values& v, MxTrend& trend, AMxMetaSeries* series)
 {
-    const int type = SelectedType();
-    auto ticked = [](const QCheckBox* box) { return box->isEnabled() && box->isChecked(); };
-
-    trend.SetAnalytic(m_method->currentIndex() == 0);
-    trend.SetFunctionType(type);
-    trend.SetPolynomialOrder(m_order->value());
-    trend.SetHasFixedAsymptote(m_hasAsymptote->isChecked());
-    trend.SetFixedAsymptote(StrToFloat(m_asymptote->text()));
-    trend.SetHasTestSlope(m_hasSlope->isChecked());
-    trend.SetTestSlope(StrToFloat(m_slope->text()));
-    if (type == kTrendMovingAverage)
-        trend.SetCenterMovingAverage(ticked(m_hasIntercept));
+    trend.SetAnalytic(v.Analytic);
+    trend.SetFunctionType(v.Type);
+    trend.SetPolynomialOrder(v.Order);
+    trend.SetHasFixedAsymptote(v.HasAsymptote);
+    trend.SetFixedAsymptote(v.Asymptote);
+    trend.SetHasTestSlope(v.HasSlope);
+    trend.SetTestSlope(v.Slope);
+    if (v.Type == kTrendMovingAverage)
+        trend.SetCenterMovingAverage(v.InterceptTicked);
     else
-        trend.SetHasFixedIntercept(ticked(m_hasIntercept));
-    const double intercept = StrToFloat(m_intercept->text());
-    if (trend.GetHasFixedIntercept() && type == kTrendExponential && !(intercept > 0)) {
-        m_intercept->setFocus();
-        throw EControlError(QStringLiteral("Intercept must be bigger than zero"));
-    }
-    trend.SetFixedIntercept(intercept);
-    trend.SetDrawSteps(StrToInt(m_drawSteps->text()));
-    trend.SetMaxIterations(StrToInt(m_iterations->text()));
-    trend.SetPrecision(StrToFloat(m_precision->text()));
-    trend.SetConvergence(StrToFloat(m_convergence->text()));
-    trend.SetMinWeightPower(m_minPower->value());
-    trend.SetMaxWeightPower(m_maxPower->value());
-    trend.SetLnSSQ(m_lnSSQ->isChecked());
-    trend.SetExcludeZeroY(m_excludeZeroY->isChecked());
-    trend.SetDefaultTrendFilter(m_defaultFilter->isChecked());
-    trend.SetUseTrendFilter(m_useFilter->isChecked());
-    trend.SetShowCoefficients(ticked(m_showCoefficients));
-    trend.SetShowSEb(ticked(m_showSEb));
-    trend.SetShowR2(ticked(m_showR2));
-    trend.SetShowPValue(ticked(m_showPValue));
-    trend.SetShowOutlierCount(ticked(m_showOutlierCount));
-    trend.SetScientificFormat(ticked(m_scientific));
-    trend.SetShowN(m_showN->isChecked());
-    trend.SetShowFunctionType(m_showFunction->isChecked());
-    trend.SetShowCaption(m_showCaption->isChecked());
-    trend.SetShowIterations(m_showIterations->isChecked());
-    trend.SetDefaultDecimals(m_defaultDecimals->isChecked());
-    trend.SetDecimals(m_decimals->value());
-    trend.SetDefaultLegendPos(m_defaultPos->isChecked());
-    trend.SetFreeLegendPos(m_freePos->isChecked() && !m_defaultPos->isChecked());
+        trend.SetHasFixedIntercept(v.InterceptTicked);
+    trend.SetFixedIntercept(v.Intercept);
+    trend.SetDrawSteps(v.DrawSteps);
+    trend.SetMaxIterations(v.MaxIterations);
+    trend.SetPrecision(v.Precision);
+    trend.SetConvergence(v.Convergence);
+    trend.SetMinWeightPower(v.MinPower);
+    trend.SetMaxWeightPower(v.MaxPower);
+    trend.SetLnSSQ(v.LnSSQ);
+    trend.SetExcludeZeroY(v.ExcludeZeroY);
+    trend.SetDefaultTrendFilter(v.DefaultFilter);
+    trend.SetUseTrendFilter(v.UseFilter);
+    trend.SetShowCoefficients(v.ShowCoefficients);
+    trend.SetShowSEb(v.ShowSEb);
+    trend.SetShowR2(v.ShowR2);
+    trend.SetShowPValue(v.ShowPValue);
+    trend.SetShowOutlierCount(v.ShowOutlierCount);
+    trend.SetScientificFormat(v.Scientific);
+    trend.SetShowN(v.ShowN);
+    trend.SetShowFunctionType(v.ShowFunction);
+    trend.SetShowCaption(v.ShowCaption);
+    trend.SetShowIterations(v.ShowIterations);
+    trend.SetDefaultDecimals(v.DefaultDecimals);
+    trend.SetDecimals(v.Decimals);
+    trend.SetDefaultLegendPos(v.DefaultPos);
+    trend.SetFreeLegendPos(v.FreePos);
     if (series) {
-        series->SetFixedTrendLegendPos(!trend.GetFreeLegendPos());
-        series->SetTrendLegendPos(
-            QPointF(StrToFloat(m_leftPercent->text()) / 100, StrToFloat(m_topPercent->text()) / 100));
+        series->SetFixedTrendLegendPos(!v.FreePos);
+        series->SetTrendLegendPos(v.LegendPos);
     }
-    trend.SetLegendLeft(m_left->isChecked());
-    trend.SetLegendTop(m_top->isChecked());
+    trend.SetLegendLeft(v.LegendLeft);
+    trend.SetLegendTop(v.LegendTop);
 
     // The receiving series owns copies of the rows' regions, in its plane.
     trend.GetFilterRegions().clear();
@@ -777,9 +875,9 @@ void TfrmTrend::ApplyTo(MxTrend& trend, AMxMetaSeries* series)
         if (series)
             trend.GetFilterRegions().append(series->AdoptRegion(MxSeriesRegion::CreateCopy(*region, series)));
     }
-    trend.SetMinObservations(StrToFloat(m_minObservations->text()));
-    trend.SetOutlierDeviation(StrToFloat(m_deviation->text()));
-    trend.SetOutlierDirection(m_direction->currentText() == QLatin1String("y"));
+    trend.SetMinObservations(v.MinObservations);
+    trend.SetOutlierDeviation(v.Deviation);
+    trend.SetOutlierDirection(v.DirectionY);
     if (series)
-        series->SetShowOutliers(m_showOutliers->isChecked());
+        series->SetShowOutliers(v.ShowOutliers);
 }

@@ -32,10 +32,10 @@ public:
     TfrmTrend(QWidget* parent, MxTrend& trend);
     ~TfrmTrend() override;
 
-    // Raises the control error "Intercept must be bigger than zero" for a
+    // Raise the control error "Intercept must be bigger than zero" for a
     // fixed exponential intercept that is not, and the conversion error of
-    // a text that is no number; the trends written before keep their
-    // values.
+    // a text that is no number, before any trend changes.
+    void Check() override;
     void Apply() override;
 
     static constexpr int kHelpContext = 9060;
@@ -71,7 +71,9 @@ private:
     QStringList RegionRowTexts(const MxSeriesRegion& region) const;
     void AddRegionRow(const MxSeriesRegion& region);
 
-    void ApplyTo(MxTrend& trend, AMxMetaSeries* series);
+    struct Values;
+    Values ReadValues() const;
+    void StoreTo(const Values& values, MxTrend& trend, AMxMetaSeries* series);
 
     MxTrend& m_trend;
     AMxMetaSeries* m_series;

@@ -27,3 +27,33 @@ public:
     // Cancel) inside a long loop.
     virtual void ProcessEvents() = 0;
 };
+
+// The status line of one piece of work: shows Text (none for an empty
+// one) while it lives, takes further texts through Show, and clears the
+// line when it goes, also when the work raises, so that no "Preparing..."
+// stays after the work ended.  Status may be nullptr (no window).
+class ScopedStatusText
+{
+public:
+    explicit ScopedStatusText(IStatusDisplay* status, const QString& text = QString()) : m_status(status)
+    {
+        if (!text.isEmpty())
+            Show(text);
+    }
+    ~ScopedStatusText()
+    {
+        if (m_status)
+            m_status->SetStatusText(QString());
+    }
+    ScopedStatusText(const ScopedStatusText&) = delete;
+    ScopedStatusText& operator=(const ScopedStatusText&) = delete;
+
+    void Show(const QString& text) const
+    {
+        if (m_status)
+            m_status->SetStatusText(text);
+    }
+
+private:
+    IStatusDisplay* m_status;
+};

@@ -39,13 +39,19 @@ bool ExecuteFileDialog(QString& fileName, const QString& title, const QString& f
                 return false;
         }
         fileName = path;
-        // A path typed into a folder that does not exist is the caller's to
-        // refuse; the next prompt could not start there.
-        const QString folder = QFileInfo(path).absolutePath();
-        if (QFileInfo(folder).isDir())
-            list.SetInitialDir(folder);
+        if (isOpen)
+            RememberFileFolder(path);
         return true;
     }
+}
+
+void RememberFileFolder(const QString& path)
+{
+    // A path in a folder that does not exist: the next prompt could not
+    // start there.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir())
+        TRecentFileList().SetInitialDir(folder);
 }
 
 bool OpenFileDialog(QString& fileName, const QString& title, const QString& filter,

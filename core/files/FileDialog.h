@@ -10,10 +10,16 @@
 // A save prompt that chooses an existing file asks (warning, Yes/No/Cancel)
 // whether to continue: Yes accepts, No shows the prompt again at the chosen
 // file, Cancel or closing the box gives false.  On acceptance FileName is
-// the chosen path and the initial folder becomes its folder when that
-// folder exists; otherwise both stay as they were.
+// the chosen path; an open prompt's folder becomes the initial folder when
+// it exists.  A save prompt leaves the initial folder: only a file written
+// may set it (RememberFileFolder), so that a save that failed (into a
+// device or a folder without rights) never becomes the starting point of
+// later prompts.
 bool ExecuteFileDialog(QString& fileName, const QString& title, const QString& filter,
                        const QString& defaultExt, bool isOpen);
+// The folder of a file just written becomes the initial folder of the next
+// prompt (when it exists).
+void RememberFileFolder(const QString& path);
 // ExecuteFileDialog for opening.
 bool OpenFileDialog(QString& fileName, const QString& title, const QString& filter,
                     const QString& defaultExt);

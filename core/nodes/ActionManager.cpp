@@ -336,6 +336,14 @@ QList<TMenuEntryPlan> TActionManager::PlanMenu(const QList<int>& ids, TActionTar
         if (action->Dynamic() && !action->DynamicItems().empty()) {
             const auto& items = action->DynamicItems();
             for (size_t j = 0; j < items.size(); ++j) {
+                // An item captioned "-" is a separator line between groups
+                // of items, never an entry of its own.
+                if (items[j].Caption == QLatin1String("-")) {
+                    TMenuEntryPlan separator;
+                    separator.kind = TMenuEntryPlan::Separator;
+                    plan.append(separator);
+                    continue;
+                }
                 TMenuEntryPlan item = entry;
                 item.info.DynamicIndex = static_cast<int>(j);
                 item.caption = items[j].Caption;

@@ -146,11 +146,16 @@ public:
 };
 
 // A property page or wizard step.  Apply stores the page's edits into its
-// object and raises (with a message the user can read) on invalid input.
+// object and raises (with a message the user can read) on invalid input,
+// having read and checked every field before it stores the first.  Check
+// raises what Apply would refuse and stores nothing: the property dialog
+// checks every page before it applies any, so that OK refused on one page
+// leaves the objects of all pages as they were.
 class IFrame
 {
 public:
     virtual ~IFrame() = default;
+    virtual void Check() {}
     virtual void Apply() = 0;
 };
 

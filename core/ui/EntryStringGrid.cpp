@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include "core/base/DebugOutput.h"
@@ -83,11 +84,11 @@ TEntryStringGrid::TEntryStringGrid(QWidget* parent, const QFont& font) : QTableW
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->hide();
     m_combo->installEventFilter(this);
+    // Only an item chosen (clicked, or Enter in the list) becomes the
+    // cell's value.  Moving through the dropped-down list only highlights:
+    // a list closed with Escape leaves the cell as it was.
     connect(m_combo, &QComboBox::activated, this, [this](int index) {
-        Guarded([&] { ChooseComboItem(index, true); });
-    });
-    connect(m_combo, &QComboBox::highlighted, this, [this](int index) {
-        Guarded([&] { ChooseComboItem(index, false); });
+        Guarded([&] { ChooseComboItem(index); });
     });
 
     m_check = new QCheckBox(viewport());
@@ -658,6 +659,15 @@ void TEntryStringGrid::SetupComboEditor(bool allowFreeText)
     for (const MxDropListItem& item : std::as_const(m_dropItems))
         display.append(m_comboUpperCase ? item.GetDisplayText().toUpper() : item.GetDisplayText());
     m_combo->addItems(display);
+    // The dropped-down list shows every "Code - Text" whole, however narrow
+    // the cell: as wide as its widest item, with room for its scroll bar.
+    QAbstractItemView* list = m_combo->view();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (const QString& text : std::as_const(display))
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(widest + 2 * metrics.averageCharWidth() + scrollBar + 2 * list->frameWidth());
 }
 
 // Selects the item of the cell's text and, for a combo that allows free
@@ -683,7 +693,7 @@ void TEntryStringGrid::ShowComboCellText()
         m_combo->lineEdit()->setText(text);
 }
 
-void TEntryStringGrid::ChooseComboItem(int index, bool apply)
+void TEntryStringGrid::ChooseComboItem(int index)
 {
     if (index < 0 || index >= m_dropItems.size())
         return;
@@ -691,8 +701,7 @@ void TEntryStringGrid::ChooseComboItem(int index, bool apply)
         const QString value = m_dropItems.at(index).GetValueText();
         m_combo->lineEdit()->setText(m_comboUpperCase ? value.toUpper() : value);
     }
-    if (apply)
-        ApplyEdit();
+    ApplyEdit();
 }
 
 // ---- keys and mouse -----------------------------------------------------

@@ -146,7 +146,9 @@ private:
     QRect EditorRect(QWidget* editor) const;
     void SetupComboEditor(bool allowFreeText);
     void ShowComboCellText();
-    void ChooseComboItem(int index, bool apply);
+    // An item of the list chosen: its value text into the editor, then
+    // ApplyEdit.
+    void ChooseComboItem(int index);
     bool HandleEditorKeyPress(QObject* watched, QKeyEvent* event);
     bool HandleEditorKeyRelease(QKeyEvent* event);
     void TitleClicked();

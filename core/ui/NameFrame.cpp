@@ -60,20 +60,38 @@ TfrmName::TfrmName(QWidget* parent, IVisibleNodeComponent* node) : QWidget(paren
     }
 }
 
+namespace {
+
+QString CaptionExistsText(const QString& caption)
+{
+    return QStringLiteral("The caption '") + caption + QStringLiteral("' already exists!");
+}
+
+}  // namespace
+
+void TfrmName::Check()
+{
+    IVisibleNodeComponent* node = m_node.get();
+    const QString text = m_caption->text();
+    if (!node || text.compare(m_oldCaption, Qt::CaseInsensitive) == 0)
+        return;
+    if (text.isEmpty())
+        throw EControlError(QStringLiteral("The caption must not be empty."));
+    if (!node->IsCaptionValid(text) && node->CaptionMustBeUnique())
+        throw EControlError(CaptionExistsText(text));
+}
+
 void TfrmName::Apply()
 {
     IVisibleNodeComponent* node = m_node.get();
     if (!node)
         return;
+    Check();
     const QString text = m_caption->text();
     if (text.compare(m_oldCaption, Qt::CaseInsensitive) != 0) {
-        if (text.isEmpty())
-            throw EControlError(QStringLiteral("The caption must not be empty."));
-        const QString exists = QStringLiteral("The caption '") + text + QStringLiteral("' already exists!");
+        const QString exists = CaptionExistsText(text);
         if (node->IsCaptionValid(text)) {
             node->SetCaption(text);
-        } else if (node->CaptionMustBeUnique()) {
-            throw EControlError(exists);
         } else if (AskQuestion(MsgKind::Warning, exists + QStringLiteral("\r\nContinue?"),
                                MsgButtons::YesNo) == MsgAnswer::Yes) {
             node->SetCaption(text);

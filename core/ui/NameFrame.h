@@ -18,7 +18,8 @@ public:
     // empty caption is refused; an invalid one is refused for nodes whose
     // caption must be unique and otherwise set only when the user answers
     // the question Yes.  Then the tree is told and the comments are stored
-    // (also after No).
+    // (also after No).  Check refuses what Apply refuses, storing nothing.
+    void Check() override;
     void Apply() override;
 
     QLineEdit* CaptionEdit() const { return m_caption; }

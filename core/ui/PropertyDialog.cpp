@@ -179,13 +179,18 @@ void TKIVPropFrame::CentreOnParent()
 
 void TKIVPropFrame::ApplyAndClose()
 {
-    const QList<QWidget*> frames = Frames();
+    QList<IFrame*> pages;
+    for (QWidget* frame : Frames()) {
+        if (auto* page = dynamic_cast<IFrame*>(frame))
+            pages.append(page);
+    }
     const bool applied = Guarded([&] {
-        for (QWidget* frame : frames) {
-            if (auto* page = dynamic_cast<IFrame*>(frame)) {
-                page->Apply();
-                m_anyApplied = true;
-            }
+        // Every page is checked before the first stores anything.
+        for (IFrame* page : pages)
+            page->Check();
+        for (IFrame* page : pages) {
+            page->Apply();
+            m_anyApplied = true;
         }
     });
     if (applied)

@@ -12,9 +12,11 @@ void SetFrameHelpContext(QWidget* frame, int context);
 int FrameHelpContext(const QWidget* frame);
 
 // The property dialog: one tab per page of a frame provider, or one frame
-// given by the caller.  OK applies every page that is an IFrame in tab
-// order; a page that raises shows its message in an error box and keeps the
-// dialog open (pages applied before it keep what they stored).
+// given by the caller.  OK checks every page that is an IFrame, then
+// applies them in tab order; a page that raises shows its message in an
+// error box and keeps the dialog open.  A refusal of a check stores
+// nothing; one that only Apply can find (a file that will not open) leaves
+// the pages applied before it with what they stored.
 class TKIVPropFrame : public QDialog
 {
     Q_OBJECT

@@ -8,7 +8,9 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
+#include "core/text/StrUtils.h"
 #include "core/ui/ModalDialogs.h"
 
 namespace {
@@ -117,6 +119,33 @@ void FilterFloatKey(QWidget* edit)
 {
     if (edit)
         edit->installEventFilter(new NumericKeyFilter(edit, true));
+}
+
+namespace {
+
+// The edit's text read by Read; a text Read refuses leaves the focus on
+// the edit.
+template <class Read>
+auto ReadEditOrFocus(QLineEdit* edit, Read read)
+{
+    try {
+        return read(edit->text());
+    } catch (const EConvertError&) {
+        edit->setFocus();
+        throw;
+    }
+}
+
+}  // namespace
+
+double EditFloat(QLineEdit* edit)
+{
+    return ReadEditOrFocus(edit, StrToFloat);
+}
+
+int EditInteger(QLineEdit* edit)
+{
+    return ReadEditOrFocus(edit, StrToInt);
 }
 
 void ReleaseWindowControl(QWidget* control)

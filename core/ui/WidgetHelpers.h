@@ -2,6 +2,7 @@
 
 #include <QChar>
 
+class QLineEdit;
 class QWidget;
 
 // Read-only edits take the button colour, editable ones the window colour
@@ -25,6 +26,12 @@ void FilterFloatKey(QChar& key);
 // other printable key; navigation and control keys pass.
 void FilterIntegerKey(QWidget* edit);
 void FilterFloatKey(QWidget* edit);
+
+// The number an edit holds, read with the locale's decimal separator.  A
+// text that is no number raises the conversion error with the edit in
+// focus, so that a page refuses its Apply before it stores anything.
+double EditFloat(QLineEdit* edit);
+int EditInteger(QLineEdit* edit);
 
 // A view's control whose window goes: hidden, taken off the window and
 // deleted after the event that closes it.

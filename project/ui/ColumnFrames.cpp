@@ -383,21 +383,30 @@ void TfrmColumn::BuildExpression()
         BuildInto(this, m_expression, *table);
 }
 
+double TfrmColumn::CheckedConversion() const
+{
+    if (MxDBTable* table = m_column.Table())
+        CheckColumnExpression(*table, m_expression);
+    const QChar separator = LocaleSettings::current().decimalSeparator;
+    if (!m_conversion->isEnabled())
+        return StrToFloatSep(m_conversion->text(), separator, 0);
+    try {
+        return ReadConversionFactor(m_conversion->text(), separator);
+    } catch (const EControlError&) {
+        m_conversion->setFocus();
+        throw;
+    }
+}
+
+void TfrmColumn::Check()
+{
+    CheckedConversion();
+}
+
 void TfrmColumn::Apply()
 {
     MxDBTable* table = m_column.Table();
-    if (table)
-        CheckColumnExpression(*table, m_expression);
-    const QChar separator = LocaleSettings::current().decimalSeparator;
-    double conversion = StrToFloatSep(m_conversion->text(), separator, 0);
-    if (m_conversion->isEnabled()) {
-        try {
-            conversion = ReadConversionFactor(m_conversion->text(), separator);
-        } catch (const EControlError&) {
-            m_conversion->setFocus();
-            throw;
-        }
-    }
+    const double conversion = CheckedConversion();
     m_column.SetExpression(m_expression->text());
     m_column.SetSampleLevel(m_primary->isChecked() ? 2 : 1);
     auto* relation = static_cast<MxDBColumn*>(m_relation->currentData().value<void*>());

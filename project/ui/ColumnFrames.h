@@ -27,8 +27,9 @@ class TfrmColumn : public QWidget, public IFrame
 public:
     TfrmColumn(QWidget* parent, MxDBColumn& column);
 
-    // Raises, writing nothing, when the expression does not compile or an
+    // Raise, writing nothing, when the expression does not compile or an
     // enabled conversion is no number other than 0.
+    void Check() override;
     void Apply() override;
 
     // The key box's rule (run on every click of it).
@@ -60,6 +61,9 @@ public:
     const TUnits& WorkingUnits() const { return m_units; }
 
 private:
+    // The conversion factor to store, after the expression and the factor
+    // are checked.
+    double CheckedConversion() const;
     void FillUnits();
     bool OtherColumnIsKey() const;
 

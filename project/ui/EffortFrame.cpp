@@ -276,7 +276,7 @@ void TfrmEffortFrame::BuildExpression(int index)
         ShowExpression(index, text);
 }
 
-void TfrmEffortFrame::Apply()
+std::array<double, 4> TfrmEffortFrame::CheckedStdValues()
 {
     // Every expression must compile before anything is stored.
     MxDBManager* database = m_table.Database();
@@ -306,6 +306,17 @@ void TfrmEffortFrame::Apply()
                                 QStringLiteral("' is not a number."));
         }
     }
+    return values;
+}
+
+void TfrmEffortFrame::Check()
+{
+    CheckedStdValues();
+}
+
+void TfrmEffortFrame::Apply()
+{
+    const std::array<double, 4> values = CheckedStdValues();
     for (int i = 0; i < 4; ++i)
         m_table.SetEffortExpression(i, m_expressions[static_cast<size_t>(i)]->text());
     for (int i = 1; i < 4; ++i) {

@@ -27,6 +27,7 @@ public:
 
     // Raises (focusing the edit) when an expression does not compile or a
     // standard value is no number; nothing is stored then.
+    void Check() override;
     void Apply() override;
     // "Defa&ult ": absolute effort one per sample.
     void SetDefaultAbsoluteEffort();
@@ -54,6 +55,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The standard values 1..3 (0 unused), after every expression and
+    // value is checked; raises, storing nothing, on the first that fails.
+    std::array<double, 4> CheckedStdValues();
     void ShowExpression(int index, const QString& value);
     void ShowStandardValue(int index, const QString& value);
     void ShowRowLabels();

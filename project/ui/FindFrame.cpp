@@ -136,9 +136,9 @@ TfrmFind::TfrmFind(QWidget* parent, MxDBTable& table, TFindOperation operation, 
         SetRange(m_records->From(), m_records->To());
     }
     layout->addStretch();
-    // Choosing a query connects it (the page's own handler runs first).
-    connect(m_queryPage->QueryList(), &QComboBox::currentIndexChanged, this,
-            [this] { Guarded([&] { RefreshButtons(true); }); });
+    // Choosing a query connects it (the page's own handler runs first);
+    // so does inserting a new one, which the page selects.
+    connect(m_queryPage, &TfrmQueryConnection::QueryChosen, this, [this] { Guarded([&] { RefreshButtons(true); }); });
     RefreshButtons(true);
 }
 

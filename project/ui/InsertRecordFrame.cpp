@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/base/DebugOutput.h"
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/drawing/KIVFont.h"
@@ -243,9 +244,11 @@ void TfrmInsertRecord::Apply()
     const QStringList values = m_grid->ValuesToInsert();
     const bool wasDirect = dataset->DirectMode();
     dataset->SetDirectMode(true);
+    bool inserted = false;
     try {
         dataset->DirectGoto(after);
         dataset->DirectInsertRecords(repeat);
+        inserted = true;
         for (int i = 0; i < repeat; ++i) {
             dataset->DirectGoto(after + i);
             for (int row = 0; row < values.size(); ++row)
@@ -253,6 +256,17 @@ void TfrmInsertRecord::Apply()
             dataset->DirectPost();
         }
     } catch (...) {
+        // A value the table refuses: the records inserted for it go again,
+        // so the refused OK leaves the table as it was.
+        if (inserted) {
+            try {
+                dataset->DirectGoto(after);
+                dataset->DirectDeleteRecords(repeat);
+            } catch (const std::exception& e) {
+                DebugOutput(QStringLiteral("Insert record: the records inserted could not be removed again: ") +
+                            QString::fromUtf8(e.what()));
+            }
+        }
         dataset->SetDirectMode(wasDirect);
         throw;
     }

@@ -291,21 +291,43 @@ void TDefinitionsFrame::IntervalsClicked()
     m_intervalLabel->setEnabled(on);
 }
 
+TDefinitionsFrame::Numbers TDefinitionsFrame::ReadNumbers() const
+{
+    // Every number is read before a setting is stored: one that is no
+    // integer is refused with its edit in focus and changes nothing.
+    Numbers n;
+    n.Stages = EditInteger(m_stages);
+    n.MatureStage = EditInteger(m_matureStage);
+    n.FirstStage = EditInteger(m_firstStage);
+    // The interval counts only while lengths go in intervals; an edit
+    // left with no integer then keeps the stored one.
+    n.Interval = m_project.GetProperties()->GetLengthInterval();
+    bool typed = false;
+    const int interval = m_interval->text().trimmed().toInt(&typed);
+    if (m_interval->isEnabled())
+        n.Interval = EditInteger(m_interval);
+    else if (typed)
+        n.Interval = interval;
+    return n;
+}
+
+void TDefinitionsFrame::Check()
+{
+    ReadNumbers();
+}
+
 void TDefinitionsFrame::Apply()
 {
     AMxProjectProperties& settings = *m_project.GetProperties();
-    // Each stage is stored as it is read: one that is no integer stops
-    // Apply with the ones before it written.
-    settings.SetGonadalStages(StrToInt(m_stages->text()));
-    settings.SetDefaultMatureStage(StrToInt(m_matureStage->text()));
-    settings.SetFirstGonadalStage(StrToInt(m_firstStage->text()));
+    const Numbers n = ReadNumbers();
+    settings.SetGonadalStages(n.Stages);
+    settings.SetDefaultMatureStage(n.MatureStage);
+    settings.SetFirstGonadalStage(n.FirstStage);
     if (m_lengthGroup->isEnabled())
         ApplyUnit(m_lengthUnit, DataColumn(m_project, QStringLiteral("Length")));
     ApplyUnit(m_weightUnit, DataColumn(m_project, QStringLiteral("Weight")));
     settings.SetLengthInIntervals(m_intervals->isChecked());
-    bool ok = false;
-    const int interval = m_interval->text().trimmed().toInt(&ok);
-    settings.SetLengthInterval(ok ? interval : 0);
+    settings.SetLengthInterval(n.Interval);
     settings.SetLeUnit(m_lengthUnit->currentText() == QLatin1String("cm"));
     settings.SetLengthMeasurement(m_measurement->currentText());
     settings.SetSurvey(m_survey->currentText());

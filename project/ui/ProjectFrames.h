@@ -63,7 +63,9 @@ class TDefinitionsFrame : public QWidget, public IFrame
 public:
     TDefinitionsFrame(QWidget* parent, MxProject& project);
 
-    // Writes in its order; a stage that is no integer raises part-way.
+    // A stage, or the interval while lengths go in intervals, that is no
+    // integer is refused before any setting changes.
+    void Check() override;
     void Apply() override;
     void LengthUnitChosen();
     void IntervalsClicked();
@@ -82,6 +84,15 @@ public:
     QComboBox* WeightUnitBox() const { return m_weightUnit; }
 
 private:
+    struct Numbers
+    {
+        int Stages = 0;
+        int MatureStage = 0;
+        int FirstStage = 0;
+        int Interval = 0;
+    };
+    Numbers ReadNumbers() const;
+
     MxProject& m_project;
     QComboBox* m_survey;
     QGroupBox* m_maturity;

@@ -469,7 +469,7 @@ void TfrmTableFileInfoFrame::ChangeFile()
         m_fileName->setText(name);
 }
 
-void TfrmTableFileInfoFrame::Apply()
+void TfrmTableFileInfoFrame::Check()
 {
     const QString name = m_fileName->text();
     if (name == m_table.GetFileName())
@@ -478,6 +478,14 @@ void TfrmTableFileInfoFrame::Apply()
     if (MxDBTable* other = TableUsingFile(m_table, name))
         throw EControlError(QStringLiteral("The file '") + name + QStringLiteral("' is already used by table '") +
                             other->GetCaption() + QStringLiteral("'."));
+}
+
+void TfrmTableFileInfoFrame::Apply()
+{
+    const QString name = m_fileName->text();
+    if (name == m_table.GetFileName())
+        return;
+    Check();
     try {
         m_table.SetFileName(name);
     } catch (const MxException& e) {

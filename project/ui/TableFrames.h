@@ -101,8 +101,10 @@ class TfrmTableFileInfoFrame : public QWidget, public IFrame
 public:
     TfrmTableFileInfoFrame(QWidget* parent, MxDBTable& table);
 
-    // Rebinds the table to the file; refuses another table's file and a
-    // file the store cannot use, leaving the table on its old file.
+    // Rebinds the table to the file; refuses another table's file (Check
+    // too) and a file the store cannot use, leaving the table on its old
+    // file.
+    void Check() override;
     void Apply() override;
     // "···": the file prompt.
     void ChangeFile();

@@ -510,9 +510,12 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
     int width = 0;
     const qint64 count = ds->RecordCount();
     if (count > 0) {
-        // The rows the grid shows, but its last.
+        // Every row the grid shows, the last one too (also when only part
+        // of it is in view): a one-record table measures its record.
         const int top = std::max(0, m_grid->rowAt(0));
-        const qint64 end = std::min<qint64>(top + m_grid->VisibleRowCount(), count) - 1;
+        const int bottom = m_grid->rowAt(m_grid->viewport()->height() - 1);
+        const qint64 end = bottom >= top ? std::min<qint64>(bottom + 1, count)
+                                         : std::min<qint64>(top + m_grid->VisibleRowCount(), count);
         for (qint64 row = top; row < end; ++row) {
             QString text;
             try {

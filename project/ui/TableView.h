@@ -99,9 +99,10 @@ public:
     // --- ITableView -------------------------------------------------------
     void SaveColumnLayout() override;
     void RestoreColumnLayout() override;
-    // Fits the width to the rows the grid shows (but the last), in the
-    // column's font, wider by 13 % while the table has a query (its rows
-    // are drawn bold), and at least to the title.
+    // Fits the width to the rows the grid shows (the last one too, also
+    // when only part of it is in view), in the column's font, wider by 13 %
+    // while the table has a query (its rows are drawn bold), and at least
+    // to the title.
     void OptimizeColumnWidth(IMxDBColumn* column) override;
     // The grid column and its title take the column's font; the grid takes
     // the largest of them (the first among equals), so rows grow with it.

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/base/MessageService.h"
 #include "core/drawing/KIVFont.h"
@@ -92,24 +93,43 @@ TfrmAddExpression::TfrmAddExpression(QWidget* parent, TExpression& entry, AMxPro
     connect(m_compile, &QPushButton::clicked, this, [this] { Guarded([this] { Compile(); }); });
 }
 
-bool TfrmAddExpression::Compile()
+QString TfrmAddExpression::CompileError() const
 {
     std::unique_ptr<TMathExpression> tree;
     const QString error =
         CompileExpression(&m_project.GetExpressions(), m_body->toPlainText(), tree, {}, m_table, true);
     if (error.isEmpty())
-        return true;
-    ShowError(QStringLiteral("Syntax error in expression: ") + m_name->text() + QStringLiteral("\r\nError:\r\n") +
-              error);
-    return false;
+        return QString();
+    return QStringLiteral("Syntax error in expression: ") + m_name->text() + QStringLiteral("\r\nError:\r\n") +
+           error;
+}
+
+bool TfrmAddExpression::Compile()
+{
+    const QString error = CompileError();
+    if (!error.isEmpty())
+        ShowError(error);
+    return error.isEmpty();
+}
+
+void TfrmAddExpression::Check()
+{
+    // OK with a body that does not compile keeps the dialog open with the
+    // typed text: it must not close as if the entry were taken.
+    if (m_entry.ReadOnly() || m_name->text().isEmpty() || !m_tableHandedIn)
+        return;
+    const QString error = CompileError();
+    if (!error.isEmpty()) {
+        m_body->setFocus();
+        throw EControlError(error);
+    }
 }
 
 void TfrmAddExpression::Apply()
 {
     if (m_entry.ReadOnly() || m_name->text().isEmpty())
         return;
-    if (m_tableHandedIn && !Compile())
-        return;
+    Check();
     m_entry.SetName(m_name->text());
     m_entry.SetBody(m_body->toPlainText());
     m_entry.SetNote(m_note->toPlainText());

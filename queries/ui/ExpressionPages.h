@@ -13,8 +13,9 @@ class QTreeWidget;
 
 // The page that edits one library entry: its name (with or without
 // parameters), body and note.  A read-only entry is only shown.  Opened
-// with a table (from the builder), Apply takes the entry only when its body
-// compiles against that table.
+// with a table (from the builder), OK takes the entry only when its body
+// compiles against that table; otherwise the syntax error is shown and the
+// dialog stays open with what the user typed.
 class TfrmAddExpression : public QWidget, public IFrame
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     TfrmAddExpression(QWidget* parent, TExpression& entry, AMxProject& project, IMxDBTable* table,
                       bool* changed = nullptr);
 
+    // Raises the syntax error of a body that does not compile (opened with
+    // a table only).
+    void Check() override;
     // Takes the controls into an editable entry with a name; sets Changed.
     void Apply() override;
     // Compiles the body; an error shows "Syntax error in expression: " +
@@ -37,6 +41,9 @@ public:
     QPushButton* CompileButton() const { return m_compile; }
 
 private:
+    // The text of the syntax error box; empty when the body compiles.
+    QString CompileError() const;
+
     TExpression& m_entry;
     AMxProject& m_project;
     IMxDBTable* m_table;

@@ -127,7 +127,10 @@ TfrmQueryConnection::TfrmQueryConnection(QWidget* parent, bool live, MxQueryConn
             menu->addAction(entries.at(i), this, [this, i] { Guarded([&] { RunInsertEntry(i); }); });
     });
     connect(m_propButton, &QToolButton::clicked, this, [this] { Guarded([this] { OpenSelectedQuery(); }); });
-    connect(m_queries, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { QuerySelected(); }); });
+    connect(m_queries, &QComboBox::currentIndexChanged, this, [this] {
+        Guarded([this] { QuerySelected(); });
+        emit QueryChosen();
+    });
     FillList();
 }
 
@@ -179,6 +182,7 @@ void TfrmQueryConnection::SelectLast()
         m_queries->setCurrentIndex(m_queries->count() - 1);
     }
     QuerySelected();
+    emit QueryChosen();
 }
 
 void TfrmQueryConnection::QuerySelected()

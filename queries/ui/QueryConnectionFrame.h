@@ -49,7 +49,8 @@ public:
     void Apply() override;
     // Refills the list, keeping the selected position where possible.
     void FillList();
-    // Selects the last entry and runs the selection handler.
+    // Selects the last entry, runs the selection handler and tells
+    // QueryChosen.
     void SelectLast();
     // The selected query (nullptr for "No query connected").
     IMxQuery* SelectedQuery() const;
@@ -64,6 +65,11 @@ public:
     QComboBox* QueryList() const { return m_queries; }
     QToolButton* PropButton() const { return m_propButton; }
     QToolButton* InsertQueryButton() const { return m_insertButton; }
+
+signals:
+    // The user chose a query in the list, or a new one was inserted and
+    // selected (a live page has connected it already).
+    void QueryChosen();
 
 private:
     void QuerySelected();

@@ -567,17 +567,29 @@ void TfrmQueryPropPage::OpenExpressionBuilder()
     }
 }
 
-void TfrmQueryPropPage::Apply()
+std::pair<int, int> TfrmQueryPropPage::CheckedRecordBounds() const
 {
-    const bool textMode = InTextMode();
     const QString memo = m_memo->toPlainText();
-    if (textMode && !memo.trimmed().isEmpty())
+    if (InTextMode() && !memo.trimmed().isEmpty())
         CheckExpression(m_copy->Library(), memo, {}, m_copy->GetTable());
-    m_grid->ApplyPendingEdit();
     // Read before anything is written: a bound that is no integer keeps
     // the query as it was.
     const int from = m_from->text().trimmed().isEmpty() ? -1 : StrToInt(m_from->text());
     const int to = m_to->text().trimmed().isEmpty() ? -1 : StrToInt(m_to->text());
+    return {from, to};
+}
+
+void TfrmQueryPropPage::Check()
+{
+    CheckedRecordBounds();
+}
+
+void TfrmQueryPropPage::Apply()
+{
+    const bool textMode = InTextMode();
+    const QString memo = m_memo->toPlainText();
+    const auto [from, to] = CheckedRecordBounds();
+    m_grid->ApplyPendingEdit();
     if (IMxDBTable* table = m_copy->GetTable()) {
         m_query.SetTable(table);
         m_query.AssignEntries(m_copy);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QWidget>
 
@@ -78,6 +79,9 @@ public:
     TfrmQueryPropPage(QWidget* parent, int flags, IMxQuery& query);
     ~TfrmQueryPropPage() override;
 
+    // An expression text that does not compile, or a record bound that is
+    // no integer, is refused before the query changes.
+    void Check() override;
     void Apply() override;
 
     // The text-mode button's click (its check state already toggled).
@@ -102,6 +106,9 @@ public:
 private:
     void UpdateVisibility();
     bool InTextMode() const;
+    // The record bounds From and To (-1 for an empty edit), after the
+    // expression text is checked.
+    std::pair<int, int> CheckedRecordBounds() const;
 
     IMxQuery& m_query;
     int m_flags;

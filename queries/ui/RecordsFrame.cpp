@@ -205,6 +205,7 @@ public:
     }
     void EndJob() override { m_painter.end(); }
     int PageBottom() const override { return m_printer.height(); }
+    int PageRight() const override { return m_printer.width(); }
     const TExtentMapper& Mapper() const override { return m_mapper; }
 
 private:

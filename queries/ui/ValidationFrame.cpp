@@ -136,8 +136,26 @@ void TfrmValidation::FieldToggled(int row, bool checked)
     m_pairing = false;
 }
 
+double TfrmValidation::CheckedLengthDev() const
+{
+    // The deviation counts only while lengths are checked; a text that is
+    // no number then is refused, otherwise it keeps the stored deviation.
+    if (m_limit->isEnabled())
+        return EditFloat(m_limit);
+    double value = 0;
+    if (TryStrToFloatSep(m_limit->text().trimmed(), value, LocaleSettings::current().decimalSeparator))
+        return value;
+    return m_query.GetLengthDev();
+}
+
+void TfrmValidation::Check()
+{
+    CheckedLengthDev();
+}
+
 void TfrmValidation::Apply()
 {
+    const double lengthDev = CheckedLengthDev();
     ValidationChecks checks;
     checks.setFlag(ValidationCheck::Length, m_checkLength->isChecked());
     checks.setFlag(ValidationCheck::Codes, m_checkCodes->isChecked());
@@ -149,7 +167,7 @@ void TfrmValidation::Apply()
     }
     if (static_cast<std::int32_t>(codeFields) != m_query.GetCodeFields())
         m_query.SetCodeFields(static_cast<std::int32_t>(codeFields));
-    m_query.SetLengthDev(StrToFloatOrZero(m_limit->text()));
+    m_query.SetLengthDev(lengthDev);
     m_query.SetNev(m_negate->isChecked());
 }
 

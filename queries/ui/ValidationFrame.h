@@ -20,6 +20,9 @@ class TfrmValidation : public QWidget, public IFrame
 public:
     TfrmValidation(QWidget* parent, MxValidationQuery& query);
 
+    // A length limit that is no number, while lengths are checked, is
+    // refused before the query changes.
+    void Check() override;
     void Apply() override;
 
     QCheckBox* NegateBox() const { return m_negate; }
@@ -33,6 +36,7 @@ protected:
 
 private:
     void UpdateEnabled();
+    double CheckedLengthDev() const;
     void FieldToggled(int row, bool checked);
     int RowOfField(int fieldNo) const;
 

@@ -273,6 +273,7 @@ void TfrmTBMainForm::SaveFileAs()
         data += line.toUtf8() + "\r\n";
     if (const auto error = WriteFileAtomically(name, data))
         throw MxException(QStringLiteral("Cannot write \"%1\". %2").arg(name, *error));
+    RememberFileFolder(name);
     m_fileName = name;
     UpdateCaption();
 }
@@ -475,6 +476,7 @@ void TfrmTBMainForm::SaveConfiguration()
     XmlDocument document;
     SaveDocumentRoot(document, *m_diagrams, QStringLiteral("Diagrams"));
     document.saveFile(m_configFileName);
+    RememberFileFolder(m_configFileName);
 }
 
 void TfrmTBMainForm::LoadConfiguration()

@@ -25,6 +25,7 @@
 #include "analyses/ui/AxisFrame.h"
 #include "analyses/ui/CatchAnalysisFrame.h"
 #include "analyses/ui/VariableFrame.h"
+#include "core/base/Error.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
@@ -32,6 +33,7 @@
 #include "project/ui/MorvexShell.h"
 #include <QTabWidget>
 #include "tests/analyses/AnalysisFixture.h"
+#include "tests/core/NodeTestSupport.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/PageControls.h"
 #include "tests/support/TestPictures.h"
@@ -742,11 +744,15 @@ void EditRange(TfrmVariable& page, const std::function<void(TfrmVariablerange&)>
     page.EditConditionalFormat();
 }
 
-TEST(VariablePageTest, TheRangeDialogStoresItsSwitchesAtOnceAndTheRangeOnlyWithThePage)
+// The range dialog edits the page's copies of the switches and the range:
+// the variable takes them with the page's OK, and a cancelled page leaves
+// it as it was.
+TEST(VariablePageTest, TheRangeDialogEditsCopiesThatOnlyThePageStores)
 {
     PageFixture f;
     f.weight->GetSelectRange().SetMaxValue(5e9);
     f.weight->GetSelectRange().SetMinValue(0.000001);
+    const QString before = SavedXml(*f.weight);
     {
         TfrmVariable page(nullptr, *f.weight);
         EditRange(page, [](TfrmVariablerange& range) {
@@ -761,24 +767,32 @@ TEST(VariablePageTest, TheRangeDialogStoresItsSwitchesAtOnceAndTheRangeOnlyWithT
         // Untouched edits keep the exact limits.
         EXPECT_EQ(page.RangeCopy().GetMaxValue(), 5e9);
         EXPECT_EQ(page.RangeCopy().GetMinValue(), 0.000001);
+        EXPECT_TRUE(page.ConditionalFormatCopy().Apply);
+        EXPECT_FALSE(f.weight->GetConditionalFormat()) << "not before the page's OK";
+        // A limit that is no number (in the pinned en_US locale) is refused
+        // and changes nothing.
+        Messages().expect(MsgAnswer::Ok);
         EditRange(page, [](TfrmVariablerange& range) {
             range.FromEdit()->setText(QStringLiteral("2,5"));
+            Control<QCheckBox>(range, "ChkNewValue")->setChecked(false);
         });
-        EXPECT_EQ(page.RangeCopy().GetMinValue(), 0.0) << "no number in the pinned en_US locale";
+        EXPECT_EQ(Messages().askedTexts().last(), "'2,5' is not a valid floating point value");
+        EXPECT_EQ(page.RangeCopy().GetMinValue(), 0.000001);
+        EXPECT_TRUE(page.ConditionalFormatCopy().MarkNew);
     }
-    // The page was cancelled: the switches stay, the range does not.
-    EXPECT_TRUE(f.weight->GetConditionalFormat());
-    EXPECT_TRUE(f.weight->GetMarkNew());
-    EXPECT_EQ(f.weight->GetSelectRange().GetMinValue(), 0.000001);
+    // The page was cancelled: the variable is as it was.
+    EXPECT_EQ(SavedXml(*f.weight), before);
     {
         TfrmVariable page(nullptr, *f.weight);
         EditRange(page, [](TfrmVariablerange& range) {
+            Control<QCheckBox>(range, "chkApplyConditions")->setChecked(true);
             range.FromEdit()->setText(QStringLiteral("12.5"));
             range.ToEdit()->setText(QStringLiteral("7"));
             range.ToEdit()->setText(QString());
         });
         page.Apply();
     }
+    EXPECT_TRUE(f.weight->GetConditionalFormat());
     EXPECT_EQ(f.weight->GetSelectRange().GetMinValue(), 12.5);
     EXPECT_EQ(f.weight->GetSelectRange().GetMaxValue(), 1.7e308) << "an edit the user emptied";
 }
@@ -803,7 +817,7 @@ TEST(VariablePageTest, EmptiedDateLimitsAreTheOpenEndsAndShowEmptyAgain)
     });
     EXPECT_EQ(page.RangeCopy().GetMaxValue(), DateToDayNumber(EncodeDate(2004, 3, 31)));
     EXPECT_EQ(RangeLimitValue(QString(), false, true), 2147483647.0);
-    EXPECT_EQ(RangeLimitValue(QStringLiteral("31.02.2004"), true, true), -2147483647.0);
+    EXPECT_THROW(RangeLimitValue(QStringLiteral("31.02.2004"), true, true), EConvertError) << "no date";
     EXPECT_EQ(RangeLimitText(-2147483647.0, true, true), QString());
     EXPECT_EQ(RangeLimitText(12.345678, true, false), "12,34568");
 }

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "analyses/AnalysisSummary.h"
+#include "analyses/ChartCollections.h"
+#include "charts/Chart.h"
 #include "charts/Diagram.h"
+#include "charts/DiagramTargetPlot.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/analyses/RecordingChartCollections.h"
 
@@ -73,10 +76,33 @@ TEST(AnalysisRecalculation, StepsShowOnTheStatusLine)
     ASSERT_GE(first, 0);
     EXPECT_EQ(texts.mid(first, 4), steps);
     EXPECT_EQ(texts.last(), QString());
-    // A recalculation alone leaves its last step on the line.
+    // A recalculation alone clears the line when it ends: no "Preparing
+    // table..." stays after the table is built.
     texts.clear();
     a->ClearAndRecalculate();
-    EXPECT_EQ(texts, steps);
+    EXPECT_EQ(texts, steps + QStringList{QString()});
+}
+
+// Setting up a chart's series and drawing it show on the status line and
+// clear it when they end: no "Preparing chart... Series #: 0" stays.
+TEST(AnalysisRecalculation, ChartWorkClearsTheStatusLineWhenItEnds)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = f.ChartedByMonth();
+    a->RunAnalysis();
+    ASSERT_GT(a->GetChartManager()->GetCount(), 0);
+    auto* chart = dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    QStringList& texts = f.shell->owner.statusTexts;
+    texts.clear();
+    chart->UpdateSeries();
+    EXPECT_EQ(texts, (QStringList{"Setting up series...", QString()}));
+    texts.clear();
+    QImage image(640, 400, QImage::Format_RGB32);
+    RenderDiagramTarget(chart, image, QRectF(0, 0, 637, 397), 1);
+    EXPECT_TRUE(texts.contains(" Preparing chart... Series #: 0")) << texts.join(" | ").toStdString();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QString());
 }
 
 TEST(AnalysisRecalculation, EmptyClassesOfFixedIntervals)

@@ -14,6 +14,7 @@
 #include "analyses/VBGFPar.h"
 #include "analyses/ui/GearByLengthMiscFrame.h"
 #include "analyses/ui/VBGFParametersFrame.h"
+#include "core/base/Error.h"
 #include "project/DBColumn.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -172,11 +173,21 @@ TEST(GrowthPage, ShowsAndStoresTheValuesInTheLocale)
     page.FixStartBox()->setChecked(false);
     EXPECT_TRUE(page.T0Edit()->isEnabled());
     EXPECT_FALSE(page.SSEdit()->isEnabled());
+    // A parameter in use that is no number is refused, and nothing is
+    // stored: never a 0 in its place.
+    EXPECT_THROW(page.Apply(), EConvertError) << "Loo emptied";
+    EXPECT_EQ(growth.Loo, 50);
+    EXPECT_DOUBLE_EQ(growth.K, 0.35);
+    EXPECT_FALSE(growth.Seasonal);
+    page.LooEdit()->setText(QStringLiteral("55,5"));
+    EXPECT_THROW(page.Apply(), EConvertError) << "t0 \"abc\"";
+    EXPECT_EQ(growth.Loo, 50);
+    page.T0Edit()->setText(QStringLiteral("-0,25"));
     page.Apply();
     EXPECT_DOUBLE_EQ(growth.K, 0.4);
-    EXPECT_EQ(growth.Loo, 0);
-    EXPECT_EQ(growth.t0, 0);
-    EXPECT_EQ(growth.SS, -35);
+    EXPECT_DOUBLE_EQ(growth.Loo, 55.5);
+    EXPECT_DOUBLE_EQ(growth.t0, -0.25);
+    EXPECT_EQ(growth.SS, -35) << "disabled, but a number: stored";
     EXPECT_TRUE(growth.Seasonal);
     EXPECT_TRUE(growth.UseT0);
 }

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "analyses/AnalysisManager.h"
+#include "core/base/Error.h"
 #include "analyses/LeWeRelAnalysis.h"
 #include "analyses/LengthWeightCharts.h"
 #include "analyses/ui/AnalysisInstall.h"
@@ -138,8 +139,12 @@ TEST_F(LengthWeightWindowTest, ThePageRerunsOnlyForChangedRestrictions)
     EXPECT_FALSE(analysis->GetNumberIsOne());
     EXPECT_EQ(analysis->Points().Count(), 8u);
 
-    // A deviation that is no number stores 0.
+    // A deviation that is no number is refused: nothing is stored, never
+    // a 0 that would make every fish an outlier, and nothing runs.
     page.DeviationEdit()->setText(QStringLiteral("abc"));
-    page.Apply();
-    EXPECT_EQ(analysis->GetOutlierDeviation(), 0);
+    page.NumberBox()->setChecked(true);
+    EXPECT_THROW(page.Apply(), EConvertError);
+    EXPECT_EQ(analysis->GetOutlierDeviation(), 25);
+    EXPECT_FALSE(analysis->GetNumberIsOne());
+    EXPECT_EQ(analysis->Points().Count(), 8u);
 }

@@ -4,14 +4,27 @@
 // within the query "Small fish".
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include "analyses/ui/ReportWindow.h"
+#include "analyses/ui/VariableFrame.h"
+#include "core/nodes/ActionManager.h"
+#include "core/nodes/CommandIds.h"
+#include "core/files/Xml.h"
+#include "core/ui/PropertyDialog.h"
 #include "tests/analyses/AnalysisFixture.h"
+#include "tests/support/PageControls.h"
+#include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -82,8 +95,24 @@ TEST_F(ReportWindowTest, ShowsTheRunUnderItsSummaryLines)
     EXPECT_EQ(tree->topLevelItem(2)->child(0)->text(0), QStringLiteral("No"));
 
     a->RunAnalysis();
-    EXPECT_EQ(report->Memo()->toPlainText(), a->GetRangeTexts().join(QLatin1Char('\n')));
-    EXPECT_TRUE(report->Memo()->toPlainText().contains(QStringLiteral("# Primary samples\t: 5")));
+    // The summary lines, each label followed by one tab: the separators
+    // line up in the memo's proportional font.
+    const QStringList memo = report->Memo()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(memo.size(), a->GetRangeTexts().size());
+    EXPECT_TRUE(memo.contains(QStringLiteral("# Primary samples\t: 5")));
+    EXPECT_EQ(memo.filter(QStringLiteral("\t\t")), QStringList());
+    QSet<int> separatorX;
+    for (int i = 0; i < memo.size(); ++i) {
+        const qsizetype tab = memo.at(i).indexOf(QLatin1Char('\t'));
+        if (tab < 0)
+            continue;
+        EXPECT_EQ(QString(memo.at(i)).remove(QLatin1Char('\t')),
+                  QString(a->GetRangeTexts().at(i)).remove(QLatin1Char('\t')));
+        QTextCursor cursor(report->Memo()->document()->findBlockByNumber(i));
+        cursor.setPosition(cursor.block().position() + static_cast<int>(tab) + 1);
+        separatorX.insert(report->Memo()->cursorRect(cursor).x());
+    }
+    EXPECT_EQ(separatorX.size(), 1) << "every separator at one tab stop";
     KIVLayoutStringGrid& grid = *report->Grid();
     EXPECT_EQ(GridRows(grid), (QStringList{"Mesh\tAlpha alpha\tBeta beta\tTotal", "50 mm\t3\t3\t6",
                                            "60 mm\t5\t8\t13", "Total\t8\t11\t19"}));
@@ -107,6 +136,66 @@ TEST_F(ReportWindowTest, ShowsTheRunUnderItsSummaryLines)
     grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
     grid.grab();
     EXPECT_EQ(plainCells(), QStringList{"2,1"});
+}
+
+// A new variable takes the project's table font; "Reset fonts to
+// standard..." shows the table in it at once, without a new run.
+TEST_F(ReportWindowTest, NewVariablesAndResetFontsUseTheTableFont)
+{
+    const KIVFont table(QFont(QStringLiteral("DejaVu Serif"), 13));
+    a->GetProjectProperties()->SetGridFont(table);
+    MxReportVariable* added = a->Axis(2)->AddVariable(Key(vkWeight, msSum), QString(), false);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetFont().family(), table.family());
+    EXPECT_EQ(added->GetFont().pointSize(), 13);
+    added->Free();
+
+    MxReportVariable* no = a->Axis(2)->Variable(0);
+    no->GetFont() = KIVFont(QFont(QStringLiteral("DejaVu Sans Mono"), 7));
+    a->RunAnalysis();
+    KIVLayoutStringGrid& grid = *report->Grid();
+    ASSERT_NE(grid.BlockAt(1, 1), nullptr);
+    ASSERT_EQ(grid.BlockAt(1, 1)->GetFont()->family(), "DejaVu Sans Mono");
+    MxDataAction reset(nullptr, nullptr);
+    reset.SetId(CommandId::ResetFont);
+    bool handled = false;
+    bool toChildren = false;
+    a->Execute(reset, handled, toChildren);
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(grid.BlockAt(1, 1)->GetFont()->family(), table.family());
+    EXPECT_EQ(grid.BlockAt(1, 1)->GetFont()->pointSize(), 13);
+}
+
+// The variable page stores its edited range before the table is built
+// again: the conditional colours follow the new range at once, not after
+// the next run.
+TEST_F(ReportWindowTest, TheVariablePageColoursTheTableByItsNewRange)
+{
+    a->RunAnalysis();
+    MxReportVariable* no = a->Axis(2)->Variable(0);
+    {
+        TfrmVariable page(nullptr, *no);
+        Messages().expectDialog([](QDialog& dialog) {
+            auto* range = dialog.findChild<TfrmVariablerange*>();
+            Control<QCheckBox>(*range, "ChkNewValue")->setChecked(false);
+            range->FromEdit()->setText(QStringLiteral("6"));
+            range->ToEdit()->setText(QStringLiteral("11"));
+            static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
+            return dialog.result();
+        });
+        page.EditConditionalFormat();
+        page.Apply();
+    }
+    // Cells 3 3 6 / 5 8 13 / 8 11 19: only 6, 8, 8 and 11 lie in 6..11.
+    KIVLayoutStringGrid& grid = *report->Grid();
+    const QStringList rows = GridRows(grid);
+    ASSERT_EQ(rows.size(), 4);
+    QStringList coloured;
+    for (int r = 1; r < 4; ++r)
+        for (int c = 1; c < 4; ++c)
+            if (grid.BlockAt(r, c)->GetColor() == no->GetConditionalColor())
+                coloured << rows.at(r).split(QLatin1Char('\t')).at(c);
+    EXPECT_EQ(coloured, (QStringList{"6", "8", "8", "11"}));
 }
 
 TEST_F(ReportWindowTest, CtrlWheelZoomsTheLinesWithTheGrid)
@@ -143,6 +232,35 @@ TEST_F(ReportWindowTest, KeepsItsSizesAndEmptiesWhenAVariableGoes)
     a->Axis(2)->Variable(0)->Free();
     EXPECT_EQ(report->Grid()->RowCount(), 0);
     EXPECT_EQ(report->Grid()->ColCount(), 0);
+}
+
+// The sizes the user gave the tree and the summary lines go into the
+// project with the analysis (its paged view saves its report window's
+// state), and come back from it.
+TEST_F(ReportWindowTest, TheAnalysisSavesTheSizesOfItsReportWindow)
+{
+    a->RunAnalysis();
+    auto* tree = host.findChild<QSplitter*>(QStringLiteral("splTree"));
+    auto* memo = host.findChild<QSplitter*>(QStringLiteral("splMemo"));
+    ASSERT_TRUE(tree && memo);
+    tree->setSizes({150, 483});
+    memo->setSizes({90, 263});
+    XmlElement saved(QStringLiteral("Analysis"));
+    a->Save(saved);
+    const XmlElement* view = saved.firstChild(QStringLiteral("View"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->attribute(QStringLiteral("vpw")), QStringLiteral("150"));
+    EXPECT_EQ(view->attribute(QStringLiteral("sh")), QStringLiteral("90"));
+
+    a->GetView()->SetWindow(nullptr);
+    XmlElement stored(QStringLiteral("View"));
+    stored.setIntAttribute(QStringLiteral("vpw"), 140);
+    stored.setIntAttribute(QStringLiteral("sh"), 80);
+    auto* state = dynamic_cast<IDataExchange*>(a->GetView());
+    ASSERT_NE(state, nullptr);
+    state->Open(stored);
+    EXPECT_EQ(report->TreeWidth(), 140);
+    EXPECT_EQ(report->MemoHeight(), 80);
 }
 
 }  // namespace

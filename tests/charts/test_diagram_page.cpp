@@ -172,7 +172,7 @@ TEST_F(DiagramPage, ApplyWritesEveryFieldAndReadsTheLocalSeparator)
     PageControl<QLineEdit>(page, "ebSubtitle2")->setText("by mesh");
     page.findChild<QGroupBox*>("rgPosition2")->findChildren<QRadioButton*>().at(1)->setChecked(true);
     PageControl<QLineEdit>(page, "ebLeftMargin")->setText("2,5");
-    PageControl<QLineEdit>(page, "ebTopMargin")->setText("x");
+    PageControl<QLineEdit>(page, "ebTopMargin")->setText("");
     PageControl<QPlainTextEdit>(page, "meDiagramLegend")->setPlainText("one\ntwo");
     PageControl<QLineEdit>(page, "ebDiagramLegendLeft")->setText("10");
     PageControl<QCheckBox>(page, "chkUseDefDiagramColumns")->click();
@@ -185,32 +185,32 @@ TEST_F(DiagramPage, ApplyWritesEveryFieldAndReadsTheLocalSeparator)
     EXPECT_EQ(diagram->GetSubtitle2(), "by mesh");
     EXPECT_EQ(diagram->GetSubtitle2Pos(), SubtitlePos::Down);
     EXPECT_DOUBLE_EQ(diagram->GetLeftMargin(), 0.025);
-    EXPECT_EQ(diagram->GetTopMargin(), 0) << "a margin that is no number reads 0";
+    EXPECT_EQ(diagram->GetTopMargin(), 0) << "an emptied margin is no margin";
     EXPECT_EQ(diagram->GetLegendLines(), (QStringList{"one", "two"}));
     EXPECT_DOUBLE_EQ(diagram->GetLegendPos().x(), 0.1);
     EXPECT_FALSE(diagram->GetUseDefaultColumns());
     EXPECT_EQ(diagram->GetColumns(), 4);
 }
 
-TEST_F(DiagramPage, ABadLegendPositionWritesNothing)
+TEST_F(DiagramPage, ABadMarginOrLegendPositionWritesNothing)
 {
-    XmlElement before("Diagram");
-    diagram->Save(before);
-    Messages().expectDialog([](QDialog& dialog) {
-        PageControl<QCheckBox>(dialog, "chkShowTitle")->setChecked(true);
-        PageControl<QComboBox>(dialog, "cbTitle")->setEditText("Changed");
-        PageControl<QLineEdit>(dialog, "ebLeftMargin")->setText("9");
-        PageControl<QLineEdit>(dialog, "ebDiagramLegendLeft")->setText("abc");
-        Messages().expect(MsgAnswer::Ok);
-        static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
-        EXPECT_EQ(Messages().askedTexts(), (QStringList{"'abc' is not a valid number"}));
-        return int(QDialog::Rejected);
-    });
-    bool applied = false;
-    EXPECT_FALSE(ShowNodeProperties(*diagram, applied));
-    XmlElement after("Diagram");
-    diagram->Save(after);
-    EXPECT_EQ(CompactXml(after), CompactXml(before));
+    for (const char* bad : {"ebDiagramLegendLeft", "ebBottomMargin"}) {
+        SCOPED_TRACE(bad);
+        const QString before = SavedXml(*diagram);
+        Messages().expectDialog([bad](QDialog& dialog) {
+            PageControl<QCheckBox>(dialog, "chkShowTitle")->setChecked(true);
+            PageControl<QComboBox>(dialog, "cbTitle")->setEditText("Changed");
+            PageControl<QLineEdit>(dialog, "ebLeftMargin")->setText("9");
+            PageControl<QLineEdit>(dialog, bad)->setText("-");
+            Messages().expect(MsgAnswer::Ok);
+            static_cast<TKIVPropFrame&>(dialog).ApplyAndClose();
+            EXPECT_EQ(Messages().askedTexts().last(), "'-' is not a valid number");
+            return int(QDialog::Rejected);
+        });
+        bool applied = false;
+        EXPECT_FALSE(ShowNodeProperties(*diagram, applied));
+        EXPECT_EQ(SavedXml(*diagram), before);
+    }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // and saving, copying and printing the picture.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@
 #include "charts/ui/ChartPane.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "core/base/Error.h"
+#include "core/files/RecentFiles.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/AppPrinter.h"
@@ -292,9 +296,11 @@ TEST_F(DiagramTargetViewTest, SaveCopyAndPrintThePicture)
 {
     QTemporaryDir dir;
     const QString bmp = dir.filePath("picture.bmp");
+    TRecentFileList().SetInitialDir(QDir::homePath());
     Messages().expectSaveFile(bmp);
     Run(CommandId::DiagramSavePicture);
     EXPECT_EQ(Messages().prompts().front().title, "Save picture as");
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), dir.path()) << "a picture written sets the next prompt's folder";
     QFile file(bmp);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -313,6 +319,13 @@ TEST_F(DiagramTargetViewTest, SaveCopyAndPrintThePicture)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), written);
     file.close();
+    // A save that fails in a folder that exists (there a folder bears the
+    // picture's name) leaves the next prompt's folder as it was.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("other/taken.bmp"));
+    Messages().expectSaveFile(dir.filePath("other/taken.bmp"));
+    Messages().expect(MsgAnswer::Yes);  // "allready exists. Do you want to continue?"
+    EXPECT_THROW(Run(CommandId::DiagramSavePicture), MxException);
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), dir.path());
 
     Run(CommandId::DiagramCopyPicture);
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), view->Picture());
@@ -336,20 +349,57 @@ TEST_F(DiagramTargetViewTest, AViewWithoutAPictureSavesNothing)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("none.bmp")));
 }
 
+// A diagram's own view and a shown window for it; the view leaves the
+// window and the view factory goes when it ends.
+struct DiagramWindow
+{
+    explicit DiagramWindow(MxDiagram* diagram) : view(dynamic_cast<MxDiagramTargetView*>(diagram->GetView()))
+    {
+        window.resize(600, 400);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.show();
+    }
+    ~DiagramWindow()
+    {
+        if (view)
+            view->SetWindow(nullptr);
+        MxDiagram::SetViewFactory({});
+    }
+    QWidget window;
+    MxDiagramTargetView* view;
+};
+
+// The pane opens on the diagram with its margins in the X and Y fields,
+// before anything is clicked, whatever order the window's notices come in.
+TEST_F(DiagramTargetViewTest, ThePaneOpensShowingTheDiagramsMargins)
+{
+    InstallDiagramTargetView();
+    MxDiagram* diagram = MxDiagram::Create(items, nullptr, QString(), true);
+    diagram->SetLeftMargin(0.07);
+    diagram->SetBottomMargin(0.12);
+    DiagramWindow shown(diagram);
+    MxDiagramTargetView* own = shown.view;
+    ASSERT_NE(own, nullptr);
+    // As the MDI window does: the window, then its size, then the focus.
+    own->SetWindow(&shown.window);
+    own->Resize();
+    own->SetFocus();
+    ASSERT_NE(own->Pane(), nullptr);
+    EXPECT_EQ(own->Pane()->findChild<QLineEdit*>("ebXMargin")->text(), "7");
+    EXPECT_EQ(own->Pane()->findChild<QLineEdit*>("ebYMargin")->text(), "12");
+}
+
 TEST_F(DiagramTargetViewTest, ADiagramShowsItsMembersInItsOwnView)
 {
     InstallDiagramTargetView();
     auto* member = CreateNode<RecordingTarget>({.Owner = items, .Caption = "Member", .XmlTag = "Item"});
     MxDiagram* diagram = MxDiagram::Create(items, nullptr, QString(), true);
     diagram->AddLink(member, true);
-    auto* own = dynamic_cast<MxDiagramTargetView*>(diagram->GetView());
+    DiagramWindow shown(diagram);
+    MxDiagramTargetView* own = shown.view;
     ASSERT_NE(own, nullptr);
-    QWidget window;
-    window.resize(600, 400);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    window.show();
-    own->SetWindow(&window);
+    own->SetWindow(&shown.window);
     diagram->PropertiesChanged();
     ASSERT_EQ(member->rects.size(), 1);
     const QRectF cell = member->rects.last();
@@ -357,8 +407,6 @@ TEST_F(DiagramTargetViewTest, ADiagramShowsItsMembersInItsOwnView)
     // Object scale 0 draws without a crash.
     own->SetObjectScale(0);
     EXPECT_EQ(member->scales.last(), 0);
-    own->SetWindow(nullptr);
-    MxDiagram::SetViewFactory({});
 }
 
 }  // namespace

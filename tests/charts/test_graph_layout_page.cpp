@@ -21,6 +21,7 @@
 #include "core/text/Vocabulary.h"
 #include "core/ui/PropertyDialog.h"
 #include "tests/charts/LayoutOwnerFakes.h"
+#include "tests/core/NodeTestSupport.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -152,8 +153,9 @@ TEST(GraphLayoutPage, ColoursReachTheLayoutAtOnceStylesOnlyOnOk)
         return int(QDialog::Rejected);
     });
     EXPECT_FALSE(ok);
-    // Cancel does not take the colour back.
-    EXPECT_EQ(layout->GetPenColor(kGeBar), 197121);
+    // Cancel takes the colour back: the chart must not show it at its next
+    // redraw nor save it.
+    EXPECT_EQ(layout->GetPenColor(kGeBar), ProjectDefaultLayout()->GetPenColor(kGeBar));
 
     RunPage(layout.get(), nullptr, [&](QDialog& dialog, TfrmGraphLayout& page) {
         page.SelectElements({kGeBar});
@@ -185,7 +187,7 @@ TEST(GraphLayoutPage, ShadowTickedAloneReachesTheLayoutOnOk)
 TEST(GraphLayoutPage, FontChoiceReachesTheLayoutWithItsSize)
 {
     auto layout = ProjectDefaultLayout();
-    RunPage(layout.get(), nullptr, [&](QDialog&, TfrmGraphLayout& page) {
+    RunPage(layout.get(), nullptr, [&](QDialog& dialog, TfrmGraphLayout& page) {
         page.SelectElements({kGeTitle});
         Messages().expectDialog([](QDialog& dialog) {
             auto* fonts = qobject_cast<QFontDialog*>(&dialog);
@@ -200,10 +202,44 @@ TEST(GraphLayoutPage, FontChoiceReachesTheLayoutWithItsSize)
         EXPECT_EQ(page.RadiusSpin()->value(), 14);
         EXPECT_EQ(layout->GetFont(kGeTitle)->family(), "DejaVu Serif");
         EXPECT_EQ(layout->GetFont(kGeTitle)->pointSize(), 14);
-        return int(QDialog::Rejected);
+        return PressOk(dialog);
     });
+    EXPECT_EQ(layout->GetFont(kGeTitle)->family(), "DejaVu Serif");
     EXPECT_EQ(layout->GetFont(kGeTitle)->pointSize(), 14);
     EXPECT_EQ(layout->GetFont(kGeSubTitle)->pointSize(), ProjectDefaultLayout()->GetFont(kGeSubTitle)->pointSize());
+}
+
+// What the page showed in the layouts before OK (colours and fonts pushed
+// at once, shadows and fonts that went down the objects below while
+// Recursive) is taken back by Cancel, in every layout it reached.
+TEST(GraphLayoutPage, CancelPutsBackEveryLayoutThePageReached)
+{
+    auto defaults = ProjectDefaultLayout();
+    FakeLayoutChart chart(2, defaults.get());
+    QStringList before;
+    for (MxGraphLayout* layout : chart.AllLayouts())
+        before << SavedXml(*layout);
+    const bool ok = RunPage(&chart.Layout(), &chart.chart, [&](QDialog&, TfrmGraphLayout& page) {
+        page.RecursiveBox()->click();
+        page.SelectElements({kGeTickLabel, kGeSeriesLegend});
+        Messages().expectDialog([](QDialog& dialog) {
+            qobject_cast<QFontDialog*>(&dialog)->setCurrentFont(QFont(QStringLiteral("DejaVu Serif"), 15));
+            return int(QDialog::Accepted);
+        });
+        page.FontButton()->click();
+        EXPECT_EQ(chart.Layout().GetFont(kGeSeriesLegend)->pointSize(), 15) << "shown at once";
+        page.SelectElements({kGeBar});
+        page.ShadowBox()->click();
+        EXPECT_TRUE(chart.Series(1, 1).GetShadow(kGeBar)) << "reached below at once";
+        page.ApplyColorBox()->click();
+        ChooseColor(page.ColorPanel(), QColor(1, 2, 3));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(ok);
+    QStringList after;
+    for (MxGraphLayout* layout : chart.AllLayouts())
+        after << SavedXml(*layout);
+    EXPECT_EQ(after, before);
 }
 
 TEST(GraphLayoutPage, ResetGoingRecursivelyGivesSeriesTheirPalette)
@@ -287,8 +323,9 @@ TEST(GraphLayoutPage, FailingApplyShowsItsErrorAndLeavesTheFlagsOff)
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(Messages().askedTexts(), QStringList{"The chart is locked."});
-    // The chart itself took the inversion before the linked one refused.
-    EXPECT_EQ(chart.Layout().GetFillColor(kGeChartArea), InvertColor(area));
+    // The chart took the inversion before the linked one refused; Cancel
+    // after the refused OK takes it back.
+    EXPECT_EQ(chart.Layout().GetFillColor(kGeChartArea), area);
 }
 
 TEST(GraphLayoutPage, GreyScaleTurnsColoursGreyAndBack)

@@ -99,12 +99,18 @@ TEST_F(RegionEditor, UntouchedBoundsKeepTheirValue)
     EXPECT_EQ(region->GetXTo(), 7.75);
     EXPECT_EQ(region->GetYFrom(), 0.05);
 
+    // A changed bound that is no number is refused, and nothing changes.
     Control<QLineEdit>(editor, "ebXFrom")->setText("0.3");
     Control<QLineEdit>(editor, "ebYFrom")->setText("none");
     Control<QRadioButton>(editor, "rbOutside")->setChecked(true);
+    EXPECT_THROW(editor.Apply(), EConvertError);
+    EXPECT_EQ(region->GetXFrom(), 0.25);
+    EXPECT_EQ(region->GetYFrom(), 0.05);
+    EXPECT_TRUE(region->GetSelectInside());
+    Control<QLineEdit>(editor, "ebYFrom")->setText("-1");
     editor.Apply();
     EXPECT_EQ(region->GetXFrom(), 0.3);
-    EXPECT_EQ(region->GetYFrom(), 0) << "a text that is no number reads 0";
+    EXPECT_EQ(region->GetYFrom(), -1);
     EXPECT_FALSE(region->GetSelectInside());
 }
 

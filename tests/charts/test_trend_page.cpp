@@ -290,17 +290,28 @@ TEST_F(TrendPage, ApplyWritesTheTrendsOfTheLinkedCharts)
     EXPECT_NE(bs->GetTrend()->GetFilterRegions().first(), cs->GetTrend()->GetFilterRegions().first());
 }
 
-TEST_F(TrendPage, OpeningFreesTheLegendPositionWhenTheSeriesDoesNotFixIt)
+// The series' option shows the legend free; the trend takes it with the
+// page's other values on Apply, never by the opening alone (a Cancel
+// leaves the trend as it was).
+TEST_F(TrendPage, OpeningShowsTheLegendFreeWhenTheSeriesDoesNotFixIt)
 {
     series->SetFixedTrendLegendPos(false);
     series->SetTrendLegendPos(QPointF(0.125, 0.5));
+    MxTrend* trend = series->GetTrend();
+    trend->SetFreeLegendPos(false);
+    trend->SetDefaultLegendPos(true);
     Page();
-    EXPECT_TRUE(series->GetTrend()->GetFreeLegendPos());
-    EXPECT_FALSE(series->GetTrend()->GetDefaultLegendPos());
+    EXPECT_TRUE(C<QCheckBox>("chkFreePos")->isChecked());
+    EXPECT_FALSE(C<QCheckBox>("chkDefaultPos")->isChecked());
     EXPECT_EQ(C<QLineEdit>("ebLeftPercent")->text(), "12.5");
     EXPECT_EQ(C<QLineEdit>("ebTopPercent")->text(), "50.0");
     EXPECT_TRUE(C<QLineEdit>("ebLeftPercent")->isEnabled());
     EXPECT_FALSE(C<QRadioButton>("rbLeft")->isEnabled());
+    EXPECT_FALSE(trend->GetFreeLegendPos());
+    EXPECT_TRUE(trend->GetDefaultLegendPos());
+    Page().Apply();
+    EXPECT_TRUE(trend->GetFreeLegendPos());
+    EXPECT_FALSE(trend->GetDefaultLegendPos());
 }
 
 }  // namespace

@@ -308,6 +308,16 @@ inline QString CompactXml(const XmlElement& element)
     return text + QStringLiteral("</") + element.tag() + QLatin1Char('>');
 }
 
+// An object's whole persistent state as compact text: equal exactly when
+// the object would be saved the same (a refused or cancelled dialog must
+// leave it so).
+inline QString SavedXml(IDataExchange& object)
+{
+    XmlElement element(QStringLiteral("Saved"));
+    object.Save(element);
+    return CompactXml(element);
+}
+
 // Installs a property dialog for the running test and removes it after.
 class ScopedPropertiesDialog
 {

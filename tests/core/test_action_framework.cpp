@@ -165,6 +165,32 @@ TEST(ActionUpdate, UnclaimedAndClaimedCommands)
     EXPECT_EQ(plan[4].imageIndex, 4);
 }
 
+// A dynamic item captioned "-" (the groups of "Insert analysis") is a
+// separator line in the menu, not an entry that can be clicked.
+TEST(ActionUpdate, ADynamicDashIsASeparator)
+{
+    Fixture f;
+    f.root.handles = {13};
+    f.root.onUpdate = [](MxDataAction& a) {
+        a.AddDynamicItem("one");
+        a.AddDynamicItem("-");
+        a.AddDynamicItem("two");
+    };
+    const QList<TMenuEntryPlan> plan = f.manager.PlanMenu({13}, &f.root);
+    ASSERT_EQ(plan.size(), 3);
+    EXPECT_EQ(plan[1].kind, TMenuEntryPlan::Separator);
+    EXPECT_EQ(plan[2].caption, "two");
+    EXPECT_EQ(plan[2].info.DynamicIndex, 2);
+
+    TActionMenu menu(f.manager, {13}, &f.root, nullptr, {});
+    const QList<QAction*> entries = menu.actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_TRUE(entries[1]->isSeparator());
+    EXPECT_EQ(entries[2]->text(), "two");
+    entries[2]->trigger();
+    EXPECT_EQ(f.root.executedIndexes, QList<int>{2});
+}
+
 TEST(ActionUpdate, FailingUpdateWarnsOnceAndCountsAsUnclaimed)
 {
     Fixture f;

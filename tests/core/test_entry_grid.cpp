@@ -296,9 +296,9 @@ TEST(EntryStringGrid, FreeTextComboFollowsTheCellAndTheKeyFilter)
     EXPECT_EQ(combo->lineEdit()->text(), "F");
     EXPECT_EQ(combo->itemText(1), "M - MALE");
 
-    // Moving through the dropped list shows value texts; choosing applies.
+    // Moving through the dropped list only highlights; choosing applies.
     emit combo->highlighted(1);
-    EXPECT_EQ(combo->lineEdit()->text(), "M");
+    EXPECT_EQ(combo->lineEdit()->text(), "F");
     EXPECT_EQ(grid->rows[0].value, "f");
     emit combo->activated(1);
     EXPECT_EQ(grid->rows[0].value, "M");
@@ -317,6 +317,34 @@ TEST(EntryStringGrid, FreeTextComboFollowsTheCellAndTheKeyFilter)
     PressEntryKey(grid->EditLine(), Qt::Key_Up);
     EXPECT_EQ(grid->CurrentRowKey(), 0);
     EXPECT_EQ(combo->lineEdit()->text(), "X");
+}
+
+// A list dropped down and closed with Escape chose nothing: leaving the
+// cell keeps its value (an empty range bound must not become the item the
+// list highlighted).  The list shows its items whole over a narrow cell.
+TEST(EntryStringGrid, ADropListClosedWithEscapeStoresNothing)
+{
+    const QStringList codes{"PERCH", "PIKE", "ROACH"};
+    const QStringList texts{"Perca fluviatilis", "Esox lucius", "Rutilus rutilus"};
+    for (bool freeText : {true, false}) {
+        SCOPED_TRACE(freeText ? "free text" : "fixed list");
+        auto grid = MakeEntryGrid({EntryDropRow("", freeText, codes, texts), EntryRow("next", "")});
+        grid->SetColWidth(1, 60);
+        grid->show();
+        QComboBox* combo = grid->ComboBox();
+        ASSERT_EQ(grid->ActiveEditor(), combo);
+        combo->showPopup();
+        ASSERT_TRUE(combo->view()->isVisible());
+        const int widest = combo->view()->fontMetrics().horizontalAdvance("PERCH - Perca fluviatilis");
+        EXPECT_GE(combo->view()->viewport()->width(), widest) << "the descriptions are not cut";
+        PressEntryKey(combo->view(), Qt::Key_Down);
+        PressEntryKey(combo->view(), Qt::Key_Down);
+        PressEntryKey(combo->view(), Qt::Key_Escape);
+        EXPECT_FALSE(combo->view()->isVisible());
+        grid->SelectNextRow(false);
+        EXPECT_EQ(grid->CurrentRowKey(), 1);
+        EXPECT_EQ(grid->rows[0].value, "") << "nothing was chosen";
+    }
 }
 
 TEST(EntryStringGrid, EnterMovesAndRefusedEditsBlockEveryMove)

@@ -103,6 +103,11 @@ public:
         SetFrameHelpContext(this, context);
         setMinimumSize(200, 100);
     }
+    void Check() override
+    {
+        if (refuseCheck)
+            throw MxException("not a number");
+    }
     void Apply() override
     {
         if (refuse)
@@ -112,6 +117,7 @@ public:
     QString name;
     QStringList* log;
     bool refuse = false;
+    bool refuseCheck = false;
 };
 
 // A node with the pages General (0), Columns (1) and Display (2).
@@ -129,10 +135,12 @@ public:
             return TestNode::CreateFrame(parent, index);
         auto* page = new TestPage(parent, GetFrameCaption(index), &applied, index == 1 ? 5010 : 0);
         page->refuse = index == 1 && refuseColumns;
+        page->refuseCheck = index == 1 && refuseColumnsCheck;
         return page;
     }
     QStringList applied;
     bool refuseColumns = false;
+    bool refuseColumnsCheck = false;
 };
 
 // A node with the General page and the given ones.
@@ -483,6 +491,33 @@ TEST(PropertyDialog, PagesRunFromTheLastAndARefusedOkKeepsItOpen)
     EXPECT_EQ(topics, (QList<int>{1000, 4080}));
     EXPECT_EQ(node->applied, QStringList{"Display"});
     EXPECT_EQ(node->propertiesChanged, 1);  // after Cancel, because Display applied
+    queries->Free();
+}
+
+// Every page is checked before the first one stores: a page that refuses
+// its check (a field that is no number) leaves every page unapplied, also
+// those before it in tab order.
+TEST(PropertyDialog, ARefusedCheckAppliesNoPage)
+{
+    InstallNodeWidgets();
+    FakeNodeOwner owner;
+    auto* queries = CreateNode<TestCollection>({.Owner = &owner, .Caption = "Queries"});
+    auto* node = new PagedNode;
+    AVisibleNodeComponentImpl::Construct(node, {.Owner = queries, .Caption = "Catch"});
+    node->refuseColumnsCheck = true;
+    Messages().expectDialog([&](QDialog& d) {
+        auto& dialog = static_cast<TKIVPropFrame&>(d);
+        Messages().expect(MsgAnswer::Ok);
+        dialog.OkButton()->click();
+        EXPECT_EQ(Messages().askedTexts(), QStringList{"not a number"});
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.AnyApplied());
+        dialog.CancelButton()->click();
+        return dialog.result();
+    });
+    node->ExecuteCommand(CommandId::Properties);
+    EXPECT_EQ(node->applied, QStringList());
+    EXPECT_EQ(node->propertiesChanged, 0);
     queries->Free();
 }
 

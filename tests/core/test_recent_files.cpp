@@ -206,15 +206,21 @@ TEST_F(RecentFilesTest, SaveOntoExistingFileAsksAndOnlyYesAccepts)
     EXPECT_EQ(f.readAll(), "old");
 }
 
+// An open prompt sets the initial folder when it is accepted; a save
+// prompt only once the file is written (RememberFileFolder): a save that
+// fails must not become the starting point of later prompts.
 TEST_F(RecentFilesTest, AcceptedPromptsSetTheInitialFolder)
 {
     QDir(home()).mkpath("new/sub");
     const QString target = home() + "/new/sub/b.mx2";
 
     QString name;
+    TRecentFileList().SetInitialDir(home());
     Messages().expectSaveFile(target);  // a new file: no question
     EXPECT_TRUE(ExecuteFileDialog(name, "Save", "", "mx2", false));
     EXPECT_EQ(name, target);
+    EXPECT_EQ(TRecentFileList().GetInitialDir(), home()) << "nothing written yet";
+    RememberFileFolder(name);
     EXPECT_EQ(TRecentFileList().GetInitialDir(), home() + "/new/sub");
 
     const QString other = makeFile("c.txt");
@@ -235,6 +241,7 @@ TEST_F(RecentFilesTest, AcceptedPromptsSetTheInitialFolder)
     Messages().expectSaveFile(home() + "/gone/d.mx2");
     EXPECT_TRUE(ExecuteFileDialog(name, "Save", "", "mx2", false));
     EXPECT_EQ(name, home() + "/gone/d.mx2");
+    RememberFileFolder(name);
     EXPECT_EQ(TRecentFileList().GetInitialDir(), home());
 }
 

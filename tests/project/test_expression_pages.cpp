@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/Error.h"
 #include "core/ui/KIVMemo.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/MorvexShell.h"
@@ -108,8 +109,7 @@ TEST(ExpressionPages, TheEntryPageCompilesOnlyWithATableHandedIn)
     {
         TfrmAddExpression page(nullptr, bad, *f.Project(), f.Table("Data"));
         page.NameEdit()->setText("Worse");
-        Messages().expect(MsgAnswer::Ok);
-        page.Apply();
+        EXPECT_THROW(page.Apply(), EControlError);
         EXPECT_FALSE(page.Changed());
         EXPECT_EQ(bad.Name(), "Bad");
     }
@@ -252,9 +252,19 @@ TEST(ExpressionBuilder, AddToLibraryCompilesAgainstTheTableAndKeepsTheEntry)
     const size_t count = library.size();
     TExpressionBuilderInfo info("Foo(1)");
     TfrmExpressionBuilder page(nullptr, info, f.Db(), &data);
-    // Foo is no function: the entry page refuses it, nothing is added.
-    ExpectEntryPage("Bar", "Foo(1)");
-    Messages().expect(MsgAnswer::Ok);
+    // Foo is no function: OK on the entry page shows the syntax error and
+    // keeps the page open with what was typed; Cancel adds nothing.
+    Messages().expectDialog([](QDialog& d) {
+        auto& dialog = static_cast<TKIVPropFrame&>(d);
+        auto* entry = dialog.findChild<TfrmAddExpression*>();
+        entry->NameEdit()->setText("Bar");
+        entry->BodyMemo()->setPlainText("Foo(1)");
+        Messages().expect(MsgAnswer::Ok);
+        dialog.OkButton()->click();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(entry->BodyMemo()->toPlainText(), "Foo(1)");
+        return int(QDialog::Rejected);
+    });
     page.AddToLibrary();
     EXPECT_TRUE(Messages().askedTexts().value(0).startsWith("Syntax error in expression: Bar\r\nError:\r\n"));
     EXPECT_EQ(library.size(), count);

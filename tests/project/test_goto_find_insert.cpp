@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
+#include "core/nodes/NodeWidgets.h"
 #include "project/ui/EntryDialogs.h"
 #include "project/ui/FindFrame.h"
 #include "project/ui/GotoFrame.h"
@@ -191,6 +193,41 @@ TEST(InsertRecord, BadPositionsInsertNothing)
     EXPECT_EQ(ReadAll(data->GetFileName()), before);
 }
 
+// A value the table refuses while the records are written: the records
+// inserted for it go again, and the table file is as it was.
+TEST(InsertRecord, ARefusedValueLeavesTheTableAsItWas)
+{
+    ProjectFixture f;
+    MxDBTable* data = NumberedData(f, 20);
+    KIVBinaryDataSet& ds = *data->GetDataset();
+    const QByteArray before = ReadAll(data->GetFileName());
+    // The column's own handler stands for a field the store refuses "x" in.
+    struct RefusingHandler : IFieldTextHandler
+    {
+        IFieldTextHandler* column = nullptr;
+        QString FieldGetText(int fieldNo) override { return column->FieldGetText(fieldNo); }
+        void FieldSetText(int fieldNo, const QString& text) override
+        {
+            if (text == QLatin1String("x"))
+                throw EConvertError(QStringLiteral("'x' is not a valid integer value"));
+            column->FieldSetText(fieldNo, text);
+        }
+    } refusing;
+    refusing.column = ds.FieldTextHandler(dfNumber);
+    ASSERT_NE(refusing.column, nullptr);
+    ds.SetFieldTextHandler(dfNumber, &refusing);
+    TfrmInsertRecord page(nullptr, *data);
+    page.AfterEdit()->setText("5");
+    page.RepeatEdit()->setText("3");
+    page.Grid()->SetCurrentRowKey(dfNumber - 2);
+    page.Grid()->EditLine()->setText("x");
+    EXPECT_THROW(page.Apply(), EConvertError);
+    ds.SetFieldTextHandler(dfNumber, refusing.column);
+    EXPECT_EQ(ds.RecordCount(), 20);
+    EXPECT_FALSE(ds.DirectMode());
+    EXPECT_EQ(ReadAll(data->GetFileName()), before);
+}
+
 TEST(EntryCommands, EachCommandOpensItsPage)
 {
     ScopedEntryDialogs dialogs;
@@ -274,6 +311,32 @@ TEST(FindRecords, CountsMovesAndTellsTheSink)
     EXPECT_EQ(Messages().askedTexts(), QStringList({"No match found!"}));
     EXPECT_EQ(Messages().asked().first().kind, MsgKind::Information);
     EXPECT_EQ(page.SummaryLabel()->text(), "");
+}
+
+// "Insert new query" connects the new query (the page is live): the
+// buttons follow at once, without choosing it again in the list.
+TEST(FindRecords, InsertingANewQueryEnablesTheButtons)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    MxDBTable* notes = FindNotes(f, 5);
+    TfrmFind page(nullptr, *notes, TFindOperation::Replace, *notes->Spooler());
+    EXPECT_FALSE(page.CountButton()->isEnabled());
+    EXPECT_FALSE(page.MoveAction(2)->isEnabled());
+    QStringList opened;
+    SetNodePropertiesDialog([&](AVisibleNodeComponentImpl& node, bool&) {
+        opened << node.GetCaption();
+        return true;
+    });
+    const QStringList entries = page.QueryPage()->InsertEntries();
+    ASSERT_TRUE(entries.contains("Selection"));
+    page.QueryPage()->RunInsertEntry(static_cast<int>(entries.indexOf("Selection")));
+    SetNodePropertiesDialog({});
+    ASSERT_EQ(opened.size(), 1);
+    ASSERT_NE(notes->GetQuery(), nullptr);
+    EXPECT_EQ(page.QueryPage()->SelectedQuery(), notes->GetQuery());
+    EXPECT_TRUE(page.CountButton()->isEnabled());
+    EXPECT_TRUE(page.MoveAction(2)->isEnabled());
 }
 
 TEST(FindRecords, ReplaceInTheSearchRangeWritesOnlyTheHits)

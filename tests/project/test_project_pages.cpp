@@ -232,6 +232,8 @@ TEST(ProjectPages, DefinitionsPage)
     auto* length = dynamic_cast<MxDBColumn*>(f.Table("Data")->FindColumn("Length"));
     const QString lengthUnit = length->GetUnitName();
     const int matureStage = settings.GetDefaultMatureStage();
+    const int stages = settings.GetGonadalStages();
+    const QString title = settings.GetTitle();
     WithProjectDialog(*f.Project(), [&](TKIVPropFrame& dialog) {
         auto* page = dialog.findChild<TDefinitionsFrame*>();
         ASSERT_NE(page, nullptr);
@@ -245,19 +247,42 @@ TEST(ProjectPages, DefinitionsPage)
             EXPECT_FALSE(page->IntervalsBox()->isEnabled());
         }
         units->setCurrentText("mm");
-        // A stage that is no integer stops Apply after the earlier ones.
+        // A stage that is no integer refuses OK before any page stores:
+        // neither the stage typed before it nor the Summary page's title
+        // (applied before this page) is kept.
         page->StagesEdit()->setText("7");
         page->MatureStageEdit()->setText("");
+        dialog.findChild<TfrmSummary*>()->TitleEdit()->setText("Typed title");
         Messages().expect(MsgAnswer::Ok);
         dialog.OkButton()->click();
         EXPECT_EQ(Messages().askedTexts(), QStringList{"'' is not a valid integer value"});
         dialog.reject();
     });
-    EXPECT_EQ(settings.GetGonadalStages(), 7);
+    EXPECT_EQ(settings.GetGonadalStages(), stages);
     EXPECT_EQ(settings.GetDefaultMatureStage(), matureStage);
+    EXPECT_EQ(settings.GetTitle(), title);
     EXPECT_EQ(length->GetUnitName(), lengthUnit);
 
+    // Lengths in intervals need an interval that is an integer; without
+    // intervals a text that is none keeps the stored interval.
+    const int interval = settings.GetLengthInterval();
+    WithProjectDialog(*f.Project(), [&](TKIVPropFrame& dialog) {
+        auto* page = dialog.findChild<TDefinitionsFrame*>();
+        page->LengthUnitBox()->setCurrentText("cm");
+        page->IntervalsBox()->setChecked(true);
+        page->IntervalEdit()->setText("-");
+        Messages().expect(MsgAnswer::Ok);
+        dialog.OkButton()->click();
+        EXPECT_EQ(Messages().askedTexts().last(), "'-' is not a valid integer value");
+        page->IntervalsBox()->setChecked(false);
+        dialog.OkButton()->click();
+    });
+    EXPECT_FALSE(settings.GetLengthInIntervals());
+    EXPECT_EQ(settings.GetLengthInterval(), interval);
+    EXPECT_EQ(length->GetUnitName(), "cm");
+
     // Without its Length column the group is disabled and the unit stays.
+    const QString chosenUnit = length->GetUnitName();
     settings.SetHasLength(false);
     WithProjectDialog(*f.Project(), [&](TKIVPropFrame& dialog) {
         auto* page = dialog.findChild<TDefinitionsFrame*>();
@@ -265,7 +290,7 @@ TEST(ProjectPages, DefinitionsPage)
         EXPECT_EQ(page->LengthUnitBox()->count(), 0);
         dialog.OkButton()->click();
     });
-    EXPECT_EQ(length->GetUnitName(), lengthUnit);
+    EXPECT_EQ(length->GetUnitName(), chosenUnit);
 }
 
 TEST(ProjectPages, TableLayoutAndSummaryPages)

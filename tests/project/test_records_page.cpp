@@ -310,6 +310,7 @@ public:
     }
     void EndJob() override { m_painter.end(); }
     int PageBottom() const override { return 1200; }
+    int PageRight() const override { return 600; }
     const TExtentMapper& Mapper() const override { return m_mapper; }
     std::list<QImage> m_pages;
 
@@ -318,24 +319,70 @@ private:
     QPainter m_painter;
 };
 
+// Prints the records of a Notes table of Count records, its columns N and
+// S as wide as given on the screen; answers the spooler's page count.
+int PrintNotes(ImagePrintJob& job, int count, int nWidth, int sWidth)
+{
+    ProjectFixture f;
+    MxDBTable* notes = NotesWithRecords(f, count);
+    const int nField = notes->FindColumnByCaption("N")->GetField();
+    MxPrintSpooler spooler(nullptr, notes, job, {{nField, nWidth, 1, "N"}, {nField + 1, sWidth, 0, "S"}});
+    spooler.SetFrom(1);
+    spooler.SetTo(count);
+    spooler.Spool(true);
+    return spooler.PageCount();
+}
+
 }  // namespace
 
 TEST(RecordPrint, RowsBreakIntoPagesThatRepeatTheHeader)
 {
-    ProjectFixture f;
-    MxDBTable* notes = NotesWithRecords(f, 200);
     ImagePrintJob job;
-    const int nField = notes->FindColumnByCaption("N")->GetField();
-    MxPrintSpooler spooler(nullptr, notes, job, {{nField, 80, 1, "N"}, {nField + 1, 120, 0, "S"}});
-    spooler.SetFrom(1);
-    spooler.SetTo(200);
-    spooler.Spool(true);
-    EXPECT_GE(spooler.PageCount(), 2);
-    EXPECT_EQ(static_cast<int>(job.m_pages.size()), spooler.PageCount());
+    const int pages = PrintNotes(job, 200, 80, 120);
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(static_cast<int>(job.m_pages.size()), pages);
     // Every page starts with the framed header at the origin.
     for (const QImage& page : job.m_pages)
         EXPECT_NE(page.pixelColor(kPrintOrigin, kPrintOrigin + 5), QColor(Qt::white));
     KeepPicture(job.m_pages.front(), QStringLiteral("records_print_page1.png"));
+}
+
+// Columns wider together than the page go on further pages with the same
+// records, so every column reaches the paper; every column is at least as
+// wide as its title in its frame, so no title overflows its cell.
+TEST(RecordPrint, ColumnsBeyondThePageWidthGoOnFurtherPagesWithWholeTitles)
+{
+    TExtentMapper mapper(nullptr, 96, 96, 96, 96);
+    const auto tenPerCharacter = [](const QString& title) { return 10 * static_cast<int>(title.size()); };
+    const QList<TPrintColumn> columns{{1, 150, 0, "A"},
+                                      {2, 20, 0, "Relative effort"},
+                                      {3, 150, 0, "C"},
+                                      {4, 300, 0, "D"},
+                                      {5, 500, 0, "E"}};
+    // 15 characters: 150 + 2 x 2 of margins + 2 of frame = 156; 500 is cut
+    // at the page's 400.
+    const QList<int> widths = PrintColumnWidths(columns, mapper, tenPerCharacter, 400);
+    EXPECT_EQ(widths, (QList<int>{150, 156, 150, 300, 400}));
+    EXPECT_EQ(PrintColumnBands(widths, 400), (QList<TPrintBand>{{0, 2}, {2, 1}, {3, 1}, {4, 1}}));
+    EXPECT_EQ(PrintColumnBands({}, 400), QList<TPrintBand>());
+
+    // The printout of 60 records in two bands: each page of records twice.
+    ImagePrintJob job;
+    const int pages = PrintNotes(job, 60, 150, 300);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    QPainter painter(&probe);
+    const int rowHeight = painter.fontMetrics().height() + 4;
+    painter.end();
+    const int rowsPerPage = (1200 - kPrintOrigin) / rowHeight - 1;
+    const int pagesOfRecords = (60 + rowsPerPage - 1) / rowsPerPage;
+    EXPECT_EQ(pages, 2 * pagesOfRecords);
+    ASSERT_EQ(static_cast<int>(job.m_pages.size()), pages);
+    // Every page has its header and its first record framed at the origin.
+    for (const QImage& page : job.m_pages) {
+        EXPECT_NE(page.pixelColor(kPrintOrigin, kPrintOrigin + 5), QColor(Qt::white));
+        EXPECT_NE(page.pixelColor(kPrintOrigin + 5, kPrintOrigin + 2 * rowHeight), QColor(Qt::white));
+    }
+    KeepPicture(*std::next(job.m_pages.begin()), QStringLiteral("records_print_second_band.png"));
 }
 
 TEST_F(RecordsPageTest, PrintsARangeToAPdf)

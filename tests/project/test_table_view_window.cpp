@@ -12,6 +12,7 @@
 #include "project/ui/GridPainters.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/project/TableWindowSupport.h"
 #include "tests/support/TestPictures.h"
 
@@ -354,6 +355,28 @@ TEST_F(TableWindowTest, TitleRowCommandsAndHints)
     EXPECT_EQ(catchView->CodeHintText(0, code->GetField()), "7 = Perca fluviatilis");
     const QPoint catchCell = catchView->Grid()->visualRect(Cell(catchView->Grid(), 0, code->GetField())).center();
     EXPECT_EQ(catchView->HintAt(catchCell), "");
+}
+
+// Optimize columns measures every record the grid shows: a one-record
+// Species table shows 0.012 and 3.050 whole.
+TEST_F(TableWindowTest, OptimizedWidthsFitEveryShownRecordTheLastToo)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    MxDBTable* species = Table("Species");
+    AppendRecords(*species, {"Species Id", "Latin name", "a", "b"},
+                  {{"PERCH", "Perca fluviatilis", "0.012", "3.050"}});
+    MxTableView* view = OpenWindow(species);
+    view->OptimizeAllColumns();
+    for (const char* caption : {"a", "b", "Latin name"}) {
+        SCOPED_TRACE(caption);
+        IMxDBColumn* column = species->FindColumnByCaption(caption);
+        QString shown;
+        species->GetDataset()->ReadAsCurrent(0, [&] { shown = column->GetDisplayText(); });
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_GE(view->Grid()->columnWidth(column->GetField() - 1),
+                  QFontMetrics(column->GetFont()).horizontalAdvance(shown));
+    }
+    KeepPicture(view->Grid()->grab(), QStringLiteral("species_optimized.png"));
 }
 
 TEST_F(TableWindowTest, DataTableRulesInItsWindow)
