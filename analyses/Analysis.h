@@ -244,7 +244,9 @@ public:
     virtual int GetAnalysisKind() const { return 0; }
     virtual int GetDefaultStd() const { return 0; }
     virtual bool GetChartsAllowed() const { return true; }
+    // The analysed species, or AllSpeciesText.
     QString GetSpeciesText() const;
+    static const QString& AllSpeciesText();
     // Adds the classes fixed intervals leave empty on axes that show them.
     void FillMissingAxisClasses();
     // The summary lines of the last walk.

@@ -137,13 +137,19 @@ void MxCatchAnalysis::BuildAnalysisSummary()
     m_rangeTexts = AnalysisSummaryLines(in);
 }
 
+const QString& MxCatchAnalysis::AllSpeciesText()
+{
+    static const QString all = QStringLiteral("All species");
+    return all;
+}
+
 QString MxCatchAnalysis::GetSpeciesText() const
 {
     AMxFieldRanges* ranges = GetFieldRanges();
     IMxDBTable* data = GetDataTable();
     if (!m_bri || !ranges || !data)
         return QString();
-    const QString all = QStringLiteral("All species");
+    const QString& all = AllSpeciesText();
     AMxFieldRangeEntry* entry = ranges->GetEntry(data->PredefinedFieldNo(dfSpecies) - 1);
     if (!entry)
         return all;

@@ -216,6 +216,16 @@ QString MxAnalysisDiagram::GetDefaultTitle() const
     return analysis ? analysis->GetSpeciesText() : QString();
 }
 
+bool MxAnalysisDiagram::IsLatinSpeciesTitle()
+{
+    MxCatchAnalysis* analysis = Analysis();
+    AMxProjectProperties* properties = analysis ? analysis->GetProjectProperties() : nullptr;
+    if (!GetUseDefaultTitle() || GetPersistent() || !properties || !properties->GetSpecOrLatin())
+        return false;
+    const QString title = GetTitle();
+    return !title.isEmpty() && title != MxCatchAnalysis::AllSpeciesText();
+}
+
 IGraphLayout* MxAnalysisDiagram::GetParentLayout() const
 {
     MxCatchAnalysis* analysis = Analysis();

@@ -121,6 +121,9 @@ public:
     IMxCatchAnalysis* GetAnalysis() const override;
 
     QString GetDefaultTitle() const override;
+    // A temporary diagram titled by the species of the run, where the
+    // project shows species by their Latin names.
+    bool IsLatinSpeciesTitle() override;
     IGraphLayout* GetParentLayout() const override;
     IDiagramParent* GetDiagramParent() const override;
     int GetIdScopeCount() const override { return 2; }

@@ -17,7 +17,6 @@
 #include "core/nodes/View.h"
 #include "core/numerics/Statistics.h"
 #include "core/text/StrUtils.h"
-#include "core/drawing/KIVFont.h"
 
 namespace {
 
@@ -388,6 +387,12 @@ QString MxLengthWeightDiagram::GetDefaultSubtitle2() const
            QStringLiteral("% deviation between expected and observed length)");
 }
 
+bool MxLengthWeightDiagram::IsLatinSpeciesTitle()
+{
+    const QString title = GetTitle();
+    return GetUseDefaultTitle() && !title.isEmpty() && title != MxCatchAnalysis::AllSpeciesText();
+}
+
 std::unique_ptr<MxDiagramTargetPlot> MxLengthWeightDiagram::CreatePlot(QObject*)
 {
     return std::make_unique<TLengthWeightDiagramPlot>(this);
@@ -432,47 +437,51 @@ TLengthWeightDiagramPlot::TLengthWeightDiagramPlot(MxLengthWeightDiagram* diagra
 {
 }
 
-void TLengthWeightDiagramPlot::DrawTitle(QPainter& canvas, double x, double y)
-{
-    const QString title = m_weightDiagram->GetTitle();
-    KIVFont* font = Layout() ? Layout()->GetFont(kGeTitle) : nullptr;
-    const bool species = m_weightDiagram->GetUseDefaultTitle() && !title.isEmpty() &&
-                         title != QLatin1String("All species");
-    if (!font || !species) {
-        MxDiagramPlot::DrawTitle(canvas, x, y);
-        return;
-    }
-    // A species name is written in italics; the layout keeps its own font.
-    const bool wasItalic = font->italic();
-    font->setItalic(true);
-    MxDiagramPlot::DrawTitle(canvas, x, y);
-    font->setItalic(wasItalic);
-}
-
-void TLengthWeightDiagramPlot::DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y)
+IGraphLayout* TLengthWeightDiagramPlot::KeyMarkerLayout() const
 {
     MxMetaSeries* meta = nullptr;
     if (m_weightDiagram->GetUseDefaultSubtitle2() && m_weightDiagram->GetLinkCount() > 0) {
         auto* chart = dynamic_cast<MxLengthWeightBaseChart*>(m_weightDiagram->GetLink(0));
         meta = chart ? dynamic_cast<MxMetaSeries*>(chart->MainSeries()) : nullptr;
     }
-    IGraphLayout* markerLayout = meta ? meta->GetLayout() : nullptr;
-    if (!markerLayout) {
+    return meta ? meta->GetLayout() : nullptr;
+}
+
+double TLengthWeightDiagramPlot::KeyMarkerSize() const
+{
+    IGraphLayout* markerLayout = KeyMarkerLayout();
+    return markerLayout ? std::min(5, markerLayout->GetRadius(kGeMarkerOutlier)) * Scale() : 0;
+}
+
+double TLengthWeightDiagramPlot::SubtitleLead(QPainter&, int subtitle)
+{
+    // The marker and its gap: the key is centred as a whole.
+    return subtitle == 2 ? 4 * KeyMarkerSize() : 0;
+}
+
+void TLengthWeightDiagramPlot::DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y)
+{
+    IGraphLayout* markerLayout = KeyMarkerLayout();
+    const QStringList& lines = Subtitle2Lines();
+    if (!markerLayout || lines.isEmpty()) {
         MxDiagramPlot::DrawSubtitle2(canvas, rotated, x, y);
         return;
     }
     // The subtitle is the key of the outlier markers: the marker stands on
-    // its line two marker sizes before the text, and the two are centred
-    // together where the text alone would be.
-    const double size = std::min(5, markerLayout->GetRadius(kGeMarkerOutlier)) * Scale();
-    const QSize extent = MeasureText(canvas, kGeSubTitle, m_weightDiagram->GetSubtitle2());
+    // its first line two marker sizes before the text, and the two are
+    // centred together where the text alone would be.
+    const double size = KeyMarkerSize();
+    const QSize extent = MeasureText(canvas, kGeSubTitle, lines.first());
+    const double widest = WidestLine(canvas, kGeSubTitle, lines);
     const double half = extent.width() / 2.0;
     QPointF marker;
     if (rotated) {
-        PlaceText(canvas, kGeSubTitle, true, m_weightDiagram->GetSubtitle2(), x, y - 2 * size);
-        marker = QPointF(x + extent.height() / 2.0, y - 2 * size + half + 3 * size);
+        PlaceLines(canvas, kGeSubTitle, true, lines, x, y - 2 * size);
+        // The first line's middle across; its start lies at the bottom.
+        const double firstX = x - 0.5 * (lines.size() - 1) * extent.height();
+        marker = QPointF(firstX, y - 2 * size + widest / 2.0 + half + 3 * size);
     } else {
-        PlaceText(canvas, kGeSubTitle, false, m_weightDiagram->GetSubtitle2(), x + 2 * size, y);
+        PlaceLines(canvas, kGeSubTitle, false, lines, x + 2 * size, y);
         marker = QPointF(x + 2 * size - half - 3 * size, y + extent.height() / 2.0);
     }
     IGraphLayout* own = Layout();

@@ -175,6 +175,8 @@ public:
 
     // The key of the outlier markers, with the weight trend's deviation.
     QString GetDefaultSubtitle2() const override;
+    // Titled by the species of the run (not all species).
+    bool IsLatinSpeciesTitle() override;
     std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject* owner) override;
     void GetActionIds(QList<int>& ids) override;
     void Update(MxDataAction& action, bool& Handled, bool& ToChildren) override;
@@ -195,17 +197,21 @@ protected:
     void Create(const TNodeParams& params) override;
 };
 
-// The weight diagram's drawing: a species title in italics, and the outlier
-// marker in front of subtitle 2.
+// The weight diagram's drawing: the outlier marker in front of subtitle 2.
 class TLengthWeightDiagramPlot : public MxDiagramPlot
 {
 public:
     explicit TLengthWeightDiagramPlot(MxLengthWeightDiagram* diagram);
 
 protected:
-    void DrawTitle(QPainter& canvas, double x, double y) override;
     void DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y) override;
+    double SubtitleLead(QPainter& canvas, int subtitle) override;
 
 private:
+    // The layout of the outlier marker the key shows; none when subtitle 2
+    // is the user's own or no chart is linked.
+    IGraphLayout* KeyMarkerLayout() const;
+    double KeyMarkerSize() const;
+
     MxLengthWeightDiagram* m_weightDiagram;
 };

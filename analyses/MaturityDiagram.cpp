@@ -12,8 +12,11 @@
 namespace {
 
 const QString kOgiveDiagramCaption = QStringLiteral("Maturity ogive diagram");
+// The lengths at maturity stand in the room the bottom margin keeps free
+// under the chart, 10 % in from the left: at the top right they would
+// cover the chart's series and trend legends and run past the edge.
 constexpr double kOgiveDiagramBottomMargin = 0.15;
-const QPointF kOgiveDiagramLegendPos(0.85, 0.1);
+const QPointF kOgiveDiagramLegendPos(0.1, 0.85);
 
 // The text of a length at maturity: 2 decimals in the locale.
 QString OgiveLengthText(double length)

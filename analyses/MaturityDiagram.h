@@ -25,6 +25,8 @@ public:
     // "Females: L50% = 20.11", "min - max" over several fits, "not
     // available (logistic fit failed)" when there is no length.
     QStringList GetDefaultLegendLines() const override;
+    // The lengths at maturity read as one block under the chart.
+    bool KeepsLegendInOneColumn() const override { return true; }
 
 protected:
     void Create(const TNodeParams& params) override;

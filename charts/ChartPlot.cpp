@@ -136,13 +136,24 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     if (m_chart->GetShowMeanLegend() && m_chart->GetDefaultMeanLegendPos() && m_chart->GetMeanSeriesCount() >= 1)
         meanBand = m_chart->GetMeanSeriesCount() * (TextHeight(canvas, kGeMeanLegend, QStringLiteral("|")) + 2 * scale)
             + 5 * scale + 2 * fw + 3;
-    // The title band stays whenever there is a title, shown or not.
-    const double titleBand = m_chart->GetTitle().isEmpty()
-        ? 0
-        : TextHeight(canvas, kGeChartTitle, QStringLiteral("|")) + 5;
+    // The title band stays whenever there is a title, shown or not.  A
+    // shown title has it whole, over the plot rectangle: the titles of
+    // axes at the top and the legends of the right column start under its
+    // box, not beside or over it.
+    const QString title = m_chart->GetTitle();
+    const double titleBand = title.isEmpty() ? 0 : TextHeight(canvas, kGeChartTitle, QStringLiteral("|")) + 5;
+    const double titleHalfHeight = TitleHalfHeight(canvas);
+    const double titleY = r.top() + fw + 2.5 * scale + titleHalfHeight;
+    double top = 0.5 * titleBand;
+    if (m_chart->GetShowTitle() && !title.isEmpty())
+        top = titleY + titleHalfHeight - r.top();
     QRectF p = r;
-    p.setTop(r.top() + std::max(0.5 * titleBand, ZScaleLegendHeight(canvas)));
+    p.setTop(r.top() + std::max(top, ZScaleLegendHeight(canvas)));
     p.setBottom(r.bottom() - 5 * scale - meanBand);
+    // Axes drawn at the right of the plot (the second Y axis) keep clear
+    // of the legends' column there.
+    if (const double column = ReservedColumnWidth(canvas); column > 0)
+        p.setRight(std::max(p.left(), r.right() - column));
     m_plotRect = p;
 
     LayoutChart(canvas, p, r);
@@ -155,7 +166,7 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
             axis->DrawAxis(canvas, xNorth, xWest);
 
     if (m_chart->GetShowTitle())
-        DrawTitle(canvas, p.left() + 0.5 * (p.right() - p.left()), p.top() + fw + 5);
+        DrawTitle(canvas, p.left() + 0.5 * (p.right() - p.left()), titleY);
 
     if (m_chart->GetShowZScaleLegend() && m_chart->IsMultipleY()) {
         MxChartAxis* z = m_chart->GetAxis(ChartAxisIndex::SecondY);
@@ -176,10 +187,49 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
 
     // The right column: series legend, then trend legends, with the
     // categories legend from the same height as the trend legends.
-    const double sw = SeriesLegendWidth(canvas);
-    const double cw = CategoriesLegendWidth(canvas);
-    double tw = 0;
-    double freeWidth = 0;
+    const RightColumn measured = MeasureRightColumn(canvas);
+    const double sw = measured.series;
+    const double cw = measured.categories;
+    const double freeWidth = measured.freeTrends;
+    const double columnWidth = std::max({cw, sw, measured.trends});
+    const double columnX = r.right() - 5 * scale - columnWidth - fw;
+    double columnY = fw + 5 * scale + p.top();
+    const double gap = 20 * scale;
+    auto fractions = [&r](double x, double y) {
+        return QPointF(r.width() > 0 ? (x - r.left()) / r.width() : 0, r.height() > 0 ? (y - r.top()) / r.height() : 0);
+    };
+
+    if (m_chart->GetShowSeriesLegend()) {
+        const QPointF stored = m_chart->GetSeriesLegendPos();
+        if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
+            const QPointF at = RelativePoint(stored, r);
+            DrawSeriesLegend(canvas, at.x(), at.y(), sw);
+        } else if (m_chart->SeriesLegendInPlotCorner()) {
+            // Its box a gap inside the plot box's corner, clear of the
+            // axis' labels at any size of the chart.
+            const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+            const double x = m_plotBox.left() + 10 * scale + 2 * outline;
+            const double y =
+                m_plotBox.bottom() - 10 * scale - SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, "|");
+            DrawSeriesLegend(canvas, x, y, sw);
+            m_chart->SetSeriesLegendPos(fractions(x, y));
+        } else {
+            DrawSeriesLegend(canvas, columnX, columnY, sw);
+            m_chart->SetSeriesLegendPos(fractions(columnX, columnY));
+            columnY += SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + gap;
+        }
+    }
+    const double categoriesY = columnY;
+    DrawTrendLegends(canvas, r, columnX, columnY, freeWidth, 0.6 * gap);
+    if (m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText())
+        DrawCategoriesLegend(canvas, columnX, categoriesY, cw);
+}
+
+MxChartPlot::RightColumn MxChartPlot::MeasureRightColumn(QPainter& canvas)
+{
+    RightColumn column;
+    column.series = SeriesLegendWidth(canvas);
+    column.categories = CategoriesLegendWidth(canvas);
     for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
         MxChartAxis* axis = m_chart->GetAxis(a);
         if (!axis)
@@ -197,36 +247,43 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
                     instance->TrendLegendValues();
                     const double width = MeasureTrendLegend(canvas, meta, instance.get()).width();
                     if (trend->GetDefaultLegendPos())
-                        tw = std::max(tw, width);
+                        column.trends = std::max(column.trends, width);
                     else
-                        freeWidth = std::max(freeWidth, width);
+                        column.freeTrends = std::max(column.freeTrends, width);
                 }
             }
         }
     }
-    const double columnWidth = std::max({cw, sw, tw});
-    const double columnX = r.right() - 5 * scale - columnWidth - fw;
-    double columnY = fw + 5 * scale + p.top();
-    const double gap = 20 * scale;
-    auto fractions = [&r](double x, double y) {
-        return QPointF(r.width() > 0 ? (x - r.left()) / r.width() : 0, r.height() > 0 ? (y - r.top()) / r.height() : 0);
-    };
+    return column;
+}
 
-    if (m_chart->GetShowSeriesLegend()) {
-        const QPointF stored = m_chart->GetSeriesLegendPos();
-        if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
-            const QPointF at = RelativePoint(stored, r);
-            DrawSeriesLegend(canvas, at.x(), at.y(), sw);
-        } else {
-            DrawSeriesLegend(canvas, columnX, columnY, sw);
-            m_chart->SetSeriesLegendPos(fractions(columnX, columnY));
-            columnY += SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + gap;
-        }
-    }
-    const double categoriesY = columnY;
-    DrawTrendLegends(canvas, r, columnX, columnY, freeWidth, 0.6 * gap);
-    if (m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText())
-        DrawCategoriesLegend(canvas, columnX, categoriesY, cw);
+double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
+{
+    MakeAxes();
+    bool rightSide = false;
+    for (int i = 0; i < 3; ++i)
+        if (MxIntervalAxis* axis = GetIntervalAxis(i))
+            rightSide = rightSide || axis->GetOutwardSide() == 0;
+    if (!rightSide)
+        return 0;
+    const RightColumn column = MeasureRightColumn(canvas);
+    const QPointF stored = m_chart->GetSeriesLegendPos();
+    const bool series = m_chart->GetShowSeriesLegend() && SeriesLegendCount() > 0
+        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0)) && !m_chart->SeriesLegendInPlotCorner();
+    const bool categories = m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText();
+    const double width = std::max({series ? column.series : 0.0, categories ? column.categories : 0.0, column.trends});
+    if (width <= 0)
+        return 0;
+    // The column as Draw places it (its boxes reach 5 units and their
+    // outline out of it), and a gap before it.
+    const double s = Scale();
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    return width + 20 * s + ScaledLineWidth(m_chart->GetAreaElement()) + 2 * outline;
+}
+
+double MxChartPlot::TitleHalfHeight(QPainter& canvas)
+{
+    return 5 * Scale() + 0.5 * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
 }
 
 void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom)
@@ -249,7 +306,7 @@ void MxChartPlot::DrawTitle(QPainter& canvas, double x, double y)
     const QString title = m_chart->GetTitle();
     if (title.isEmpty())
         return;
-    const double halfHeight = 5 * Scale() + 0.5 * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
+    const double halfHeight = TitleHalfHeight(canvas);
     const double lineWidth = Layout() ? Layout()->GetLineWidth(kGeChartTitle) : 0;
     const double halfWidth = 0.5 * TextWidth(canvas, kGeChartTitle, title) + lineWidth + 5 * Scale();
     DrawBoxXY(canvas, kGeChartTitle, false, x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
@@ -289,6 +346,7 @@ void MxChartPlot::LayoutChart(QPainter& canvas, const QRectF& p, const QRectF& r
         splitV = d0 % 2 == 1 && d2 != d0;
     }
     MakeAxes();
+    RaiseSecondYTitle(canvas, p);
 
     // The interval captions' width is asked once, by the first side that
     // takes it.
@@ -324,6 +382,23 @@ void MxChartPlot::LayoutChart(QPainter& canvas, const QRectF& p, const QRectF& r
     std::vector<SystemEntry> systems;
     MakeSystems(systems, splitH, splitV, x ? x->GetUnusedLength() : 0);
     RunPasses(canvas, systems, r);
+}
+
+void MxChartPlot::RaiseSecondYTitle(QPainter& canvas, const QRectF& p)
+{
+    MxIntervalAxis* y = GetIntervalAxis(ChartAxisIndex::Y);
+    MxIntervalAxis* y2 = GetIntervalAxis(ChartAxisIndex::SecondY);
+    if (!y || !y2 || !y->IsVertical() || !y2->IsVertical() || !y->HasEndTitle() || !y2->HasEndTitle())
+        return;
+    const MxChartAxis* a = y->GetChartAxis();
+    const MxChartAxis* b = y2->GetChartAxis();
+    if (a->GetDirection() != b->GetDirection() || a->GetLabelPos() != b->GetLabelPos())
+        return;
+    // Each title runs from its axis' outer edge towards the other's.
+    const double s = Scale();
+    if (y->TitleWidth(canvas) + y2->TitleWidth(canvas) + 20 * s <= p.width())
+        return;
+    y2->SetTitleRaise(y2->TextHeight(canvas, kGeAxisLabel, QStringLiteral("|")) + 2 * s);
 }
 
 void MxChartPlot::PlaceAxes(bool splitH, bool splitV)

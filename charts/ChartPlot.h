@@ -114,6 +114,16 @@ protected:
     virtual void DrawTitle(QPainter& canvas, double x, double y);
 
 private:
+    // The widths the legends of the right column need: the series legend,
+    // the categories legend, the widest trend legend at the default place
+    // and the widest at a place of its own.
+    struct RightColumn
+    {
+        double series = 0;
+        double categories = 0;
+        double trends = 0;
+        double freeTrends = 0;
+    };
     struct SystemEntry
     {
         std::unique_ptr<MxCoordSystem> system;
@@ -124,6 +134,17 @@ private:
     class LayoutSwitch;
 
     void MakeAxes();
+    // Two parallel Y axes with their titles at the same end: titles that do
+    // not fit side by side over the plot go in two rows, the second Y
+    // axis' farther out.
+    void RaiseSecondYTitle(QPainter& canvas, const QRectF& p);
+    RightColumn MeasureRightColumn(QPainter& canvas);
+    // The room the right column takes from the plot rectangle: none unless
+    // a drawn axis has its labels at the right and a legend stands in the
+    // column at its default place.
+    double ReservedColumnWidth(QPainter& canvas);
+    // Half the height of the title's box.
+    double TitleHalfHeight(QPainter& canvas);
     void PlaceAxes(bool splitH, bool splitV);
     void MakeSystems(std::vector<SystemEntry>& systems, bool splitH, bool splitV, double unused);
     void RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r);

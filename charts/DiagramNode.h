@@ -89,6 +89,12 @@ public:
     virtual int GetAreaElement() const { return kGeDiagramArea; }
     // Empty hook after the links changed.
     virtual void LinksChanged() {}
+    // The title names a species by its Latin name, which is written in
+    // italics; a plain diagram names none.
+    virtual bool IsLatinSpeciesTitle() { return false; }
+    // The legend is a block read from top to bottom (a result block), not
+    // a list that may continue in further columns.
+    virtual bool KeepsLegendInOneColumn() const { return false; }
 
     // --- texts: a used default is copied into the stored text ----------------
     QString GetTitle();

@@ -6,10 +6,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "charts/DiagramNode.h"
 #include "charts/IGraphLayout.h"
+#include "core/drawing/KIVFont.h"
 #include "core/numerics/Round.h"
 
 namespace {
@@ -102,20 +104,57 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     DrawBox(canvas, kGeDiagramArea, false, r);
 
     SetScale(scale);
+    m_rect = r;
     const double m5 = 5 * scale;
     const double w = r.right() - r.left();
     const double hh = r.bottom() - r.top();
     const double lm = d->GetLeftMargin() * w;
     const double tm = d->GetTopMargin() * hh;
     const double rm = d->GetRightMargin() * w;
-    const double bm = d->GetBottomMargin() * hh;
-    const QString subtitle1 = d->GetSubtitle1();
-    const QString subtitle2 = d->GetSubtitle2();
-    const double titleH = d->GetShowTitle() ? MeasureText(canvas, kGeTitleElement, "|").height() + m5 : 0;
-    const double s1h = d->GetShowSubtitle1() ? MeasureText(canvas, kGeSubtitleElement, "|").height() + m5 : 0;
-    const double s2h = d->GetShowSubtitle2() ? MeasureText(canvas, kGeSubtitleElement, "|").height() + m5 : 0;
-    const double sw1 = MeasureText(canvas, kGeSubtitleElement, subtitle1).width();
-    const double sw2 = MeasureText(canvas, kGeSubtitleElement, subtitle2).width();
+    double bm = d->GetBottomMargin() * hh;
+    const int pos1 = d->GetSubtitle1Pos();
+    const int pos2 = d->GetSubtitle2Pos();
+    const bool rotated1 = pos1 > SubtitlePos::Down;
+    const bool rotated2 = pos2 > SubtitlePos::Down;
+    // A text longer than its side breaks into lines at blanks, and its band
+    // takes them all: cut at the picture's edges it could not be read.
+    const double textHeight = MeasureText(canvas, kGeSubtitleElement, "|").height();
+    m_subtitle1Lines.clear();
+    m_subtitle2Lines.clear();
+    const double across = w - 2 * m5;
+    m_titleLines = BreakText(canvas, kGeTitleElement, d->GetTitle(), across);
+    const double titleH =
+        d->GetShowTitle() ? m_titleLines.size() * MeasureText(canvas, kGeTitleElement, "|").height() + m5 : 0;
+    // Turned subtitles run along the member area's height, which the bands
+    // at the top and bottom leave.
+    double along = hh - tm - bm - titleH;
+    if (d->GetShowSubtitle1() && !rotated1)
+        m_subtitle1Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle1(), across - SubtitleLead(canvas, 1));
+    if (d->GetShowSubtitle2() && !rotated2)
+        m_subtitle2Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle2(), across - SubtitleLead(canvas, 2));
+    along -= m_subtitle1Lines.size() * textHeight + m_subtitle2Lines.size() * textHeight;
+    if (d->GetShowSubtitle1() && rotated1)
+        m_subtitle1Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle1(), along - SubtitleLead(canvas, 1));
+    if (d->GetShowSubtitle2() && rotated2)
+        m_subtitle2Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle2(), along - SubtitleLead(canvas, 2));
+    const double s1h = d->GetShowSubtitle1() ? m_subtitle1Lines.size() * textHeight + m5 : 0;
+    const double s2h = d->GetShowSubtitle2() ? m_subtitle2Lines.size() * textHeight + m5 : 0;
+    const double sw1 = WidestLine(canvas, kGeSubtitleElement, m_subtitle1Lines);
+    const double sw2 = WidestLine(canvas, kGeSubtitleElement, m_subtitle2Lines);
+
+    // A legend kept in one column that starts in the band under the
+    // members gets the room for all its lines, up to half the diagram's
+    // height: the band grows and the legend moves up with it.
+    QPointF legendAt(r.left() + d->GetLegendPos().x() * w, r.top() + d->GetLegendPos().y() * hh);
+    // (Within a unit: 0.85 of the height is where a band of 0.15 begins.)
+    if (d->GetShowLegend() && d->KeepsLegendInOneColumn() && legendAt.y() > r.bottom() - bm - 1) {
+        const double lineHeight = MeasureText(canvas, kGeLegendElement, "|").height() + 2;
+        const double top = std::max(r.bottom() - d->GetLegendLines().size() * lineHeight, r.top() + 0.5 * hh);
+        if (top < legendAt.y()) {
+            bm += legendAt.y() - top;
+            legendAt.setY(top);
+        }
+    }
 
     const double cx = r.left() + 0.5 * w;
     const double titleY = r.top() + 0.5 * tm;
@@ -124,15 +163,11 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     double maRight = r.right() - rm;
     double maBottom = r.bottom() - bm;
     const double topBand = maTop;
-    const int pos1 = d->GetSubtitle1Pos();
-    const int pos2 = d->GetSubtitle2Pos();
     double downY = r.bottom() - 0.5 * bm;
     if (pos1 == SubtitlePos::Down)
         downY -= s1h;
     if (pos2 == SubtitlePos::Down)
         downY -= s2h;
-    const bool rotated1 = pos1 > SubtitlePos::Down;
-    const bool rotated2 = pos2 > SubtitlePos::Down;
     double midY = maTop + 0.5 * (maBottom - maTop);
     double x1 = cx;
     double y1 = midY - 0.5 * sw1;
@@ -154,17 +189,12 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     case SubtitlePos::Right: x2 = m5 + maRight - 0.5 * s2h; maRight -= s2h; break;
     default: break;
     }
-    // Read literally: with both at the top or both at the bottom subtitle 2
-    // goes one band under subtitle 1; a turned subtitle 2 pushes subtitle 1
-    // away from it on subtitle 1's side.
+    // With both at the top or both at the bottom subtitle 2 goes one band
+    // under subtitle 1.  A turned subtitle stays in the band it took at its
+    // side (both on one side: subtitle 1 outside, subtitle 2 inside it);
+    // moved by the other's band it would stand over the members.
     if (pos1 == pos2 && (pos1 == SubtitlePos::Up || pos1 == SubtitlePos::Down))
         y2 = y1 + s1h;
-    if (rotated2) {
-        if (pos1 == SubtitlePos::Left)
-            x1 += s2h + m5;
-        else if (pos1 == SubtitlePos::Right)
-            x1 -= s2h + m5;
-    }
     m_memberArea = QRect(QPoint(static_cast<int>(Round(maLeft)), static_cast<int>(Round(maTop))),
                          QPoint(static_cast<int>(Round(maRight)), static_cast<int>(Round(maBottom))));
     m_subtitle1 = QPointF(x1, y1);
@@ -181,8 +211,7 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     if (d->GetShowSubtitle2())
         DrawSubtitle2(canvas, rotated2, x2, y2);
     if (d->GetShowLegend())
-        DrawLegend(canvas, QPointF(r.left() + d->GetLegendPos().x() * w, r.top() + d->GetLegendPos().y() * hh),
-                   r.bottom());
+        DrawLegend(canvas, legendAt, r.bottom());
 }
 
 void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double scale)
@@ -221,17 +250,72 @@ void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double s
 
 void MxDiagramPlot::DrawTitle(QPainter& canvas, double x, double y)
 {
-    PlaceText(canvas, kGeTitleElement, false, m_diagram->GetTitle(), x, y);
+    // Italic for this drawing only: the layout keeps its own font, so a
+    // later title of all species, or the diagram kept with fonts of the
+    // user's own, is not turned italic by it.
+    KIVFont* font = Layout() && m_diagram->IsLatinSpeciesTitle() ? Layout()->GetFont(kGeTitleElement) : nullptr;
+    const bool wasItalic = font && font->italic();
+    if (font)
+        font->setItalic(true);
+    const auto restore = qScopeGuard([&] {
+        if (font)
+            font->setItalic(wasItalic);
+    });
+    PlaceLines(canvas, kGeTitleElement, false, m_titleLines, x, y);
 }
 
 void MxDiagramPlot::DrawSubtitle1(QPainter& canvas, bool rotated, double x, double y)
 {
-    PlaceText(canvas, kGeSubtitleElement, rotated, m_diagram->GetSubtitle1(), x, y);
+    PlaceLines(canvas, kGeSubtitleElement, rotated, m_subtitle1Lines, x, y);
 }
 
 void MxDiagramPlot::DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y)
 {
-    PlaceText(canvas, kGeSubtitleElement, rotated, m_diagram->GetSubtitle2(), x, y);
+    PlaceLines(canvas, kGeSubtitleElement, rotated, m_subtitle2Lines, x, y);
+}
+
+QStringList MxDiagramPlot::BreakText(QPainter& canvas, int element, const QString& text, double room)
+{
+    const QStringList words = text.split(QLatin1Char(' '));
+    QStringList lines;
+    QString line = words.first();
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString longer = line + QLatin1Char(' ') + words.at(i);
+        // Blanks before the first word stay with it.
+        if (line.trimmed().isEmpty() || MeasureText(canvas, element, longer).width() <= room) {
+            line = longer;
+        } else {
+            lines << line;
+            line = words.at(i);
+        }
+    }
+    lines << line;
+    return lines;
+}
+
+double MxDiagramPlot::WidestLine(QPainter& canvas, int element, const QStringList& lines)
+{
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = std::max<double>(widest, MeasureText(canvas, element, line).width());
+    return widest;
+}
+
+void MxDiagramPlot::PlaceLines(QPainter& canvas, int element, bool rotated, const QStringList& lines, double x,
+                               double y)
+{
+    // Horizontal lines stand under each other, centred on X.  Turned ones
+    // (reading upwards) stand side by side, the first at the left, the
+    // group centred on X, each line centred along the width of the widest.
+    const double height = MeasureText(canvas, element, "|").height();
+    const double widest = rotated ? WidestLine(canvas, element, lines) : 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (rotated)
+            PlaceText(canvas, element, true, lines.at(i), x + (i - 0.5 * (lines.size() - 1)) * height,
+                      y + 0.5 * (widest - MeasureText(canvas, element, lines.at(i)).width()));
+        else
+            PlaceText(canvas, element, false, lines.at(i), x, y + i * height);
+    }
 }
 
 void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "charts/DiagramTargetPlot.h"
 
@@ -37,7 +38,8 @@ public:
 
     void Draw(QPainter& canvas, const QRectF& rect, double scale) override;
 
-    // The member area and subtitle anchors of the last Draw.
+    // The rectangle, member area and subtitle anchors of the last Draw.
+    QRectF DrawnRect() const { return m_rect; }
     QRect MemberArea() const { return m_memberArea; }
     QPointF Subtitle1Anchor() const { return m_subtitle1; }
     QPointF Subtitle2Anchor() const { return m_subtitle2; }
@@ -58,12 +60,34 @@ protected:
     virtual void PlaceText(QPainter& canvas, int element, bool rotated, const QString& text, double x, double y);
     // Draws a legend line with its top-left corner at (X, Y).
     virtual void PlaceLegendLine(QPainter& canvas, const QString& text, double x, double y);
+    // The room a subtitle (1 or 2) needs beside its text on its first line;
+    // its lines break that much earlier.
+    virtual double SubtitleLead(QPainter& canvas, int subtitle)
+    {
+        (void)canvas;
+        (void)subtitle;
+        return 0;
+    }
+
+    // The lines of a text broken at blanks so that each fits Room (a word
+    // longer than that keeps a line of its own).
+    QStringList BreakText(QPainter& canvas, int element, const QString& text, double room);
+    double WidestLine(QPainter& canvas, int element, const QStringList& lines);
+    // The lines one under the other from (X, Y) centred on X, or turned a
+    // quarter side by side, as PlaceText places one.
+    void PlaceLines(QPainter& canvas, int element, bool rotated, const QStringList& lines, double x, double y);
+    // The lines of the title and subtitles of the current drawing.
+    const QStringList& Subtitle2Lines() const { return m_subtitle2Lines; }
 
     MxDiagram* Diagram() const { return m_diagram; }
 
 private:
     MxDiagram* m_diagram;
+    QRectF m_rect;
     QRect m_memberArea;
     QPointF m_subtitle1;
     QPointF m_subtitle2;
+    QStringList m_titleLines;
+    QStringList m_subtitle1Lines;
+    QStringList m_subtitle2Lines;
 };

@@ -92,6 +92,14 @@ public:
     double Pow10BaseShift(double expWidth, double textHeight) const;
     double Pow10ExpShift(int exponent, double expWidth, double textHeight) const;
 
+    // A vertical axis' title at an end stands this much farther out along
+    // the axis, over the title of the parallel axis beside it.
+    void SetTitleRaise(double raise) { m_titleRaise = raise; }
+    double GetTitleRaise() const { return m_titleRaise; }
+    // The title's width and whether it stands at an end of the axis.
+    double TitleWidth(QPainter& canvas);
+    bool HasEndTitle() const;
+
     // The room the plot keeps free on Side (0..3) for this axis; Extra is a
     // width asked for by the plot, used once and reset.
     double GetMargin(int side, QPainter& canvas, double& extra);
@@ -103,10 +111,13 @@ private:
     QString TitleText() const;
     QString MajorLabel(int index, const QString& firstLine) const;
     void DrawMinorTicks(QPainter& canvas, double lw);
-    void DrawTitle(QPainter& canvas, double lastLabelWidth);
+    // Before and After: how far the first label reaches before the axis'
+    // start and the last one past its end.
+    void DrawTitle(QPainter& canvas, double before, double after);
 
     int m_outwardSide = 0;
     bool m_secondLineSeen = false;
+    double m_titleRaise = 0;
     MxIntervalAxis* m_plotAxes[3] = {nullptr, nullptr, nullptr};
     // The widest category label, measured once for the categories it was
     // measured over (the layout asks for it many times per drawing).

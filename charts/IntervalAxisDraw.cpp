@@ -410,6 +410,17 @@ QString MxIntervalAxis::TitleText() const
     return axis ? axis->GetLabelText() : QString();
 }
 
+double MxIntervalAxis::TitleWidth(QPainter& canvas)
+{
+    return TextWidth(canvas, kGeAxisLabel, TitleText());
+}
+
+bool MxIntervalAxis::HasEndTitle() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return axis && axis->GetShowLabel() && !TitleText().isEmpty() && axis->GetLabelPos() != AxisLabelPos::Center;
+}
+
 double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
 {
     MxChartAxis* axis = GetChartAxis();
@@ -435,7 +446,7 @@ double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
     if (!titleEnd)
         return b + tick.width() / 2;
     if (side == AxisDirection::North || side == AxisDirection::South)
-        return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText());
+        return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText()) + m_titleRaise;
     double t = TextWidth(canvas, kGeAxisLabel, TitleText());
     if (axis->GetShowIntervalValues())
         t = std::max<double>(t, TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()));
@@ -548,6 +559,10 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         const QSizeF values = GetIntervalValueSize(canvas);
         if (!IsVertical() && axis->GetRotateTickText() && axis->GetIntervalValuesPos() == 1)
             y += values.height() / 2 - 3 * Scale();
+        else if (!IsVertical() && !axis->GetRotateTickText())
+            // Centred on the row of the values it names, not on the row's
+            // top edge, where it would touch an axis title above it.
+            y += values.height() / 2;
         const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
         if (IsVertical()) {
             const double width = TextWidth(canvas, kGeAxisLabel, caption);
@@ -584,7 +599,17 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     const double angle = rotate ? axis->GetAngle() : 0;
     const QLocale& locale = LocaleSettings::current().locale;
     const int monthCount = GetMonthCount();
-    double lastLabelWidth = 0;
+    // Where the drawn labels begin and end along the axis: a title at an
+    // end stands beyond them.
+    double labelsFrom = 0;
+    double labelsTo = length;
+    bool labelSeen = false;
+    auto spanLabel = [&](double centre, double width) {
+        if (!labelSeen)
+            labelsFrom = std::min(0.0, centre - width / 2);
+        labelsTo = std::max(length, centre + width / 2);
+        labelSeen = true;
+    };
 
     for (int i = 0; i <= majorCount; ++i) {
         double p = i * f;
@@ -649,11 +674,11 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
                 }
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
                          c + es, tickTextOffset + bs);
-                lastLabelWidth = TextWidth(canvas, kGeTickLabel, QStringLiteral("100"));
+                spanLabel(c, TextWidth(canvas, kGeTickLabel, QStringLiteral("100")));
             } else {
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text, c,
                          tickTextOffset);
-                lastLabelWidth = TextWidth(canvas, kGeTickLabel, text);
+                spanLabel(c, TextWidth(canvas, kGeTickLabel, text));
             }
         }
         if (!axis->IsContinuous() && categories && i < majorCount && !spans)
@@ -675,10 +700,10 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
             }
         }
     }
-    DrawTitle(canvas, lastLabelWidth);
+    DrawTitle(canvas, -labelsFrom, labelsTo - length);
 }
 
-void MxIntervalAxis::DrawTitle(QPainter& canvas, double lastLabelWidth)
+void MxIntervalAxis::DrawTitle(QPainter& canvas, double before, double after)
 {
     MxChartAxis* axis = GetChartAxis();
     const QString title = TitleText();
@@ -689,7 +714,7 @@ void MxIntervalAxis::DrawTitle(QPainter& canvas, double lastLabelWidth)
     double y = GetTickTextOffset(canvas);
     switch (axis->GetLabelPos()) {
     case AxisLabelPos::Min: {
-        const double x = IsVertical() ? -GetLabelGap() : -(GetTickTextGap() + lastLabelWidth / 2);
+        const double x = IsVertical() ? -GetLabelGap() - m_titleRaise : -(GetTickTextGap() + before);
         y = axis->GetShowTickText() ? y + tick.height() / 2 : y - bar / 2;
         DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center, GraphAlign::Right, false, title, x, y);
         break;
@@ -702,7 +727,9 @@ void MxIntervalAxis::DrawTitle(QPainter& canvas, double lastLabelWidth)
     default: {
         double x = GetLength() + GetLabelGap();
         if (!IsVertical())
-            x += lastLabelWidth / 2;
+            x += after;
+        else
+            x += m_titleRaise;
         if (IsVertical())
             y -= std::max(TextWidth(canvas, kGeAxisLabel, title) - tick.height(), 0.0) / 2;
         if (axis->GetShowTickText())

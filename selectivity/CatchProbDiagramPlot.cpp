@@ -45,6 +45,24 @@ MxSelPlotApp* SelPlotAppOfChart(const MxChart* chart)
     return tb ? tb->GetSelPlotApp() : nullptr;
 }
 
+// The plot draws in a meta-series' layout while it lives and has its own
+// back afterwards, also when drawing raises.
+class LayoutOfSeries
+{
+public:
+    LayoutOfSeries(MxDirectedGraphObject& plot, const AMxMetaSeries* meta) : m_plot(plot), m_own(plot.Layout())
+    {
+        m_plot.SetLayout(LayoutOf(meta));
+    }
+    ~LayoutOfSeries() { m_plot.SetLayout(m_own); }
+    LayoutOfSeries(const LayoutOfSeries&) = delete;
+    LayoutOfSeries& operator=(const LayoutOfSeries&) = delete;
+
+private:
+    MxDirectedGraphObject& m_plot;
+    IGraphLayout* m_own;
+};
+
 // The mode line's pen: red, dotted, one unit wide.
 constexpr TColor kModeLineColor = 255;
 constexpr int kDottedPen = 2;
@@ -77,54 +95,94 @@ ExcludedStyle ExcludedStyleOf(const AMxMetaSeries* meta)
 
 // --- the legend beside the plot -------------------------------------------------------
 
-void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner)
+CatchProbDiagramPlot::CurveLegend CatchProbDiagramPlot::Legend() const
 {
-    MxDiagramPlot::DrawBackground(canvas, outer, inner);
-    MxDiagram* diagram = Diagram();
+    CurveLegend legend;
     MxChart* chart = nullptr;
-    for (const auto& [index, target] : diagram->ResolvedMembers())
+    for (const auto& [index, target] : Diagram()->ResolvedMembers())
         if ((chart = dynamic_cast<MxChart*>(target)))
             break;
     MxSelPlotApp* app = SelPlotAppOfChart(chart);
     if (!chart || !app)
-        return;
+        return legend;
     const QList<AMxMetaSeries*> curves = chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList();
     if (curves.isEmpty() || !curves.first()->GetLinePlot())
-        return;
-    AMxMetaSeries* combined = curves.first();
-    IGraphLayout* own = Layout();
-    struct RestoreLayout {
-        MxDirectedGraphObject& plot;
-        IGraphLayout* layout;
-        ~RestoreLayout() { plot.SetLayout(layout); }
-    } restore{*this, own};
-    SetLayout(LayoutOf(combined));
-
-    const double s = Scale();
-    const double sample = 30 * s;
-    const double gap = 5 * s;
+        return legend;
+    legend.combined = curves.first();
+    legend.app = app;
     const QString gearSize = app->GearWord + QStringLiteral("-size");
     const QString first = app->FirstGear >= 1 && app->FirstGear <= app->GearCount
                               ? app->GearLabels.GetValue(app->FirstGear) : QString();
     const QString last = app->LastGear >= 1 && app->LastGear <= app->GearCount
                              ? app->GearLabels.GetValue(app->LastGear) : QString();
-    const QString texts[2] = {
-        QStringLiteral(" = Combined estimated selectivity curve for ") + gearSize + QLatin1Char(' ') + first
-            + QStringLiteral(" to ") + last,
-        QStringLiteral(" = Part of the curve not used")};
-    const double textHeight = TextHeight(canvas, kGePlotArea, texts[0]);
-    const double x = outer.left() + gap + textHeight / 2;
-    double y = outer.bottom() - 2 * gap;
-    const ExcludedStyle excluded = ExcludedStyleOf(combined);
+    legend.texts[0] = QStringLiteral(" = Combined estimated selectivity curve for ") + gearSize + QLatin1Char(' ')
+                      + first + QStringLiteral(" to ") + last;
+    legend.texts[1] = QStringLiteral(" = Part of the curve not used");
+    return legend;
+}
+
+CatchProbDiagramPlot::LegendMetrics CatchProbDiagramPlot::Measure(QPainter& canvas, const CurveLegend& legend)
+{
+    const LayoutOfSeries combined(*this, legend.combined);
+    LegendMetrics m;
+    m.sample = 30 * Scale();
+    m.gap = 5 * Scale();
+    m.textHeight = TextHeight(canvas, kGePlotArea, legend.texts[0]);
+    m.length = 2 * m.sample + TextWidth(canvas, kGePlotArea, legend.texts[0])
+               + TextWidth(canvas, kGePlotArea, legend.texts[1]) + 2 * m.gap;
+    return m;
+}
+
+void CatchProbDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double scale)
+{
+    m_legendColumns = 1;
+    const CurveLegend legend = Legend();
+    if (!legend.combined) {
+        MxDiagramPlot::ArrangeMembers(canvas, area, scale);
+        return;
+    }
+    // From 2 gaps over the picture's bottom edge (the background's, 3 under
+    // the rectangle) up to a gap under its top.
+    const QRectF r = DrawnRect();
+    const LegendMetrics m = Measure(canvas, legend);
+    if (m.length > r.height() + 3 - 3 * m.gap)
+        m_legendColumns = 2;
+    QRect members = area;
+    const int bandRight = static_cast<int>(std::ceil(r.left() + m.gap + m_legendColumns * (m.textHeight + m.gap)));
+    if (members.left() < bandRight)
+        members.setLeft(std::min(bandRight, members.right()));
+    MxDiagramPlot::ArrangeMembers(canvas, members, scale);
+}
+
+void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner)
+{
+    MxDiagramPlot::DrawBackground(canvas, outer, inner);
+    const CurveLegend legend = Legend();
+    if (!legend.combined)
+        return;
+    const LegendMetrics m = Measure(canvas, legend);
+    const LayoutOfSeries combined(*this, legend.combined);
+
+    const double s = Scale();
+    double x = outer.left() + m.gap + m.textHeight / 2;
+    const double bottom = outer.bottom() - 2 * m.gap;
+    double y = bottom;
+    const ExcludedStyle excluded = ExcludedStyleOf(legend.combined);
     for (int i = 0; i < 2; ++i) {
-        // Each text reads upwards from the top of its line sample.
+        // Each text reads upwards from the top of its line sample; the
+        // second one after the first, or beside it from the bottom again.
+        if (i == 1 && m_legendColumns == 2) {
+            x += m.textHeight + m.gap;
+            y = bottom;
+        }
         if (i == 0)
-            DrawLine(canvas, kGeMarkerLine, x, y, x, y - sample);
+            DrawLine(canvas, kGeMarkerLine, x, y, x, y - m.sample);
         else
             DrawStyledLine(canvas, kGeMarkerLine, excluded.Width * s, excluded.PenStyle,
-                           InvertedMarkerLineColor(LayoutOf(combined)), x, y, x, y - sample);
-        DrawTextRotated(canvas, kGePlotArea, GraphAlign::Bottom, GraphAlign::Center, texts[i], x, y - sample);
-        y -= sample + TextWidth(canvas, kGePlotArea, texts[i]) + 2 * gap;
+                           InvertedMarkerLineColor(LayoutOf(legend.combined)), x, y, x, y - m.sample);
+        DrawTextRotated(canvas, kGePlotArea, GraphAlign::Bottom, GraphAlign::Center, legend.texts[i], x,
+                        y - m.sample);
+        y -= m.sample + TextWidth(canvas, kGePlotArea, legend.texts[i]) + 2 * m.gap;
     }
 }
 

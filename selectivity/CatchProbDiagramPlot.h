@@ -18,6 +18,7 @@
 
 class AMxMetaSeries;
 class MxSelPlotApp;
+class QPainter;
 
 // The position of a length on the selection chart's length axis: the
 // length itself on a continuous axis, else (length - first class) x
@@ -40,10 +41,36 @@ public:
     using MxDiagramPlot::MxDiagramPlot;
 
 protected:
+    // The members right of the legend's band at the left edge: one column
+    // when both texts fit one after the other along the height, else two
+    // side by side.
+    void ArrangeMembers(QPainter& canvas, const QRect& area, double scale) override;
     // The inherited background, then, when the first linked chart shows
     // its curves as lines, the two legend texts turned a quarter at the
     // left edge, each after a 30-unit line sample.
     void DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner) override;
+
+private:
+    // The combined curve the legend stands for and the data set; none when
+    // the legend is not drawn.
+    struct CurveLegend
+    {
+        AMxMetaSeries* combined = nullptr;
+        MxSelPlotApp* app = nullptr;
+        QString texts[2];
+    };
+    CurveLegend Legend() const;
+    // The line samples' and texts' sizes, in the combined curve's layout.
+    struct LegendMetrics
+    {
+        double sample = 0;
+        double gap = 0;
+        double textHeight = 0;
+        double length = 0;  // both texts one after the other
+    };
+    LegendMetrics Measure(QPainter& canvas, const CurveLegend& legend);
+
+    int m_legendColumns = 1;
 };
 
 class CatchProbCoordSystem : public MxCoordSystem

@@ -239,12 +239,10 @@ void MeshVarChart::ApplySettings()
     MxMetaSeries* observed = nullptr;
     if (m_statistic == MeshStatistic::Mean) {
         observed = AddTBSeries<ObservedMeanLengthMetaSeries>(values, QStringLiteral("Arithmetic ") + name, 0);
-        // The legend of the mean chart names its series inside the plot,
-        // low on the left: the means by gear lie well above the zero the
-        // axis starts from.
+        // The legend of the mean chart names its series inside the plot at
+        // the lower left (SeriesLegendInPlotCorner).
         SetShowSeriesLegend(true);
-        SetDefaultSeriesLegendPos(false);
-        SetSeriesLegendPos(QPointF(0.15, 0.72));
+        SetDefaultSeriesLegendPos(true);
     } else {
         observed = AddTBSeries(values, QStringLiteral("Arithmetic ") + name, 0);
     }

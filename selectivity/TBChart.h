@@ -135,6 +135,10 @@ public:
     std::unique_ptr<MxSeries> CreateSeries(QObject* owner, MxChartAxis* categoryAxis, AMxMetaSeries* metaSeries,
                                            int seriesIndex) override;
     MxChartAxis* CreateAxis(int index, const XmlElement* node) override;
+    // The means by gear lie well above the zero the axis starts from: the
+    // corner under them is free, where a legend at a fraction of the chart
+    // would reach the mesh labels of a small chart or a curve of a tall one.
+    bool SeriesLegendInPlotCorner() const override { return m_statistic == MeshStatistic::Mean; }
 
 protected:
     void ApplySettings() override;

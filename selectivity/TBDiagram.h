@@ -111,6 +111,8 @@ public:
 
     // Rebuilds the legend lines from the last run.
     virtual void UpdateResults();
+    // The result block reads as one column under the charts.
+    bool KeepsLegendInOneColumn() const override { return true; }
 
 protected:
     void Create(const TNodeParams& params) override;

@@ -45,7 +45,7 @@ public:
             ds.Append();
             ds.SetAsFloat(Field("Date"), EncodeDate(2004, 3, 1));
             Set("Station", QStringLiteral("1"));
-            Set("Species", QStringLiteral("12"));
+            Set("Species", species);
             Set("Gear", QStringLiteral("GN"));
             Set("Mesh", QStringLiteral("50"));
             Set("Relative effort", QString::fromLatin1(relativeEffort));
@@ -112,6 +112,9 @@ public:
         diagram->AddLink(chart, true);
         return diagram;
     }
+
+    // The species of the fish added next.
+    QString species = QStringLiteral("12");
 
 private:
     void Set(const char* caption, const QString& text)

@@ -35,7 +35,10 @@
 #include "charts/DiagramTargetPlot.h"
 #include "charts/Series.h"
 #include "charts/TrendInstance.h"
+#include "core/drawing/KIVFont.h"
 #include "tests/analyses/MaturityFixture.h"
+#include "tests/charts/RecordingCanvas.h"
+#include "tests/project/QueryTestSupport.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
 
@@ -465,6 +468,54 @@ TEST(MaturityOgive, DiagramDraws)
         for (int x = 0; x < image.width(); x += 2)
             dark += image.pixelColor(x, y).lightness() < 128;
     EXPECT_GT(dark, 100);
+}
+
+// The diagram is titled by the species of the run: a Latin name is written
+// in italics, for this drawing only; all species, local names and a kept
+// diagram (fonts of the user's own) stay upright.
+TEST(MaturityOgive, ALatinSpeciesTitleIsItalic)
+{
+    struct Case
+    {
+        const char* name;
+        bool secondSpecies;
+        bool latinNames;
+        bool kept;
+        QString title;
+        bool italic;
+    };
+    const Case cases[] = {
+        {"Latin name", false, true, false, "Alpha alpha", true},
+        {"all species", true, true, false, "All species", false},
+        {"local names", false, false, false, "Alpha alpha", false},
+        {"kept diagram", false, true, true, "Alpha alpha", false},
+    };
+    for (const Case& c : cases) {
+        OgiveFixture f;
+        AppendRecords(*f.Table(QStringLiteral("Species")), {"Species Id", "Latin name"}, {{"12", "Alpha alpha"}});
+        f.AddFish("F", kFemales);
+        if (c.secondSpecies) {
+            f.species = QStringLiteral("13");
+            f.AddFishAt("F", 20, 10, 5);
+        }
+        f.Project()->GetProperties()->SetSpecOrLatin(c.latinNames);
+        f.Run();
+        MxMaturityDiagram* diagram = f.DiagramOf(f.Ogive());
+        if (c.kept)
+            diagram->SetPersistent(true);
+        RecordingCanvas canvas;
+        std::unique_ptr<MxDiagramTargetPlot> plot = diagram->CreatePlot(nullptr);
+        plot->Draw(canvas.Painter(), QRectF(0, 0, 799, 599), 1.0);
+        QList<DrawnPrimitive> titles;
+        for (const DrawnPrimitive& text : canvas.Of(kGeTitle))
+            if (text.kind == QLatin1String("text"))
+                titles << text;
+        ASSERT_EQ(titles.size(), 1) << c.name;
+        EXPECT_EQ(titles[0].text, c.title) << c.name;
+        EXPECT_EQ(titles[0].italic, c.italic) << c.name;
+        // The layout keeps its own upright font.
+        EXPECT_FALSE(diagram->GetLayout()->GetFont(kGeTitle)->italic()) << c.name;
+    }
 }
 
 // Classes of 4 staged fish are below the 5 observations a point needs:

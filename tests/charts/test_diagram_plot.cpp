@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include "charts/DiagramNode.h"
@@ -228,6 +229,63 @@ TEST_F(DiagramPlotTest, BothSubtitlesUpStackUnderEachOther)
     EXPECT_TRUE(plot.placed.contains("1 0 Two (499.5, 35.97)")) << qPrintable(plot.placed.join('\n'));
 }
 
+TEST_F(DiagramPlotTest, TurnedSubtitlesKeepTheirBandsBesideTheMembers)
+{
+    // Left margin 29.97, band 10 + 5 each.  Subtitle 1 left and subtitle 2
+    // right: each stays in the band it took, subtitle 1 centred at
+    // 0.5 x 15 + 29.97 - 5 = 32.47 (moved by subtitle 2's band it stood at
+    // 52.47, over the members from 45 on).  Both left: subtitle 1 outside,
+    // subtitle 2 inside it at 32.47 + 15.
+    struct Case
+    {
+        int pos2;
+        double x1;
+        double x2;
+        int memberLeft;
+    };
+    for (const Case& c : {Case{SubtitlePos::Right, 32.47, 966.53, 45}, Case{SubtitlePos::Left, 32.47, 47.47, 60}}) {
+        MxDiagram* diagram = NewDiagram({NewMember(Qt::red)});
+        diagram->SetSubtitle1("One");
+        diagram->SetSubtitle2("Two");
+        diagram->SetShowSubtitle1(true);
+        diagram->SetShowSubtitle2(true);
+        diagram->SetSubtitle1Pos(SubtitlePos::Left);
+        diagram->SetSubtitle2Pos(c.pos2);
+        RecordingPlot plot(diagram);
+        Render(diagram, &plot);
+        EXPECT_DOUBLE_EQ(plot.Subtitle1Anchor().x(), c.x1) << c.pos2;
+        EXPECT_DOUBLE_EQ(plot.Subtitle2Anchor().x(), c.x2) << c.pos2;
+        EXPECT_EQ(plot.MemberArea().left(), c.memberLeft) << c.pos2;
+        // The turned text is 10 wide around its anchor.
+        EXPECT_LE(plot.Subtitle1Anchor().x() + 5, plot.MemberArea().left()) << c.pos2;
+    }
+}
+
+TEST_F(DiagramPlotTest, ALongSubtitleBreaksIntoLinesThatItsBandHolds)
+{
+    // 6 units a character: 999 - 2 x 5 = 989 hold 164 characters.  Three
+    // words of 100 characters take three lines; the band under the members
+    // holds them: 3 x 10 + 5 more than the margin.
+    const QString word(100, QLatin1Char('w'));
+    MxDiagram* diagram = NewDiagram({NewMember(Qt::red)});
+    diagram->SetSubtitle2(word + " " + word + " " + word);
+    diagram->SetShowSubtitle2(true);
+    diagram->SetSubtitle2Pos(SubtitlePos::Down);
+    RecordingPlot plot(diagram);
+    Render(diagram, &plot);
+    // Down: 699 - 0.5 x 34.95 - 35.
+    const double y = 699 - 0.5 * 34.95 - 35;
+    EXPECT_EQ(plot.placed.filter(word), QStringList({QStringLiteral("1 0 %1 (499.5, %2)").arg(word).arg(y),
+                                                     QStringLiteral("1 0 %1 (499.5, %2)").arg(word).arg(y + 10),
+                                                     QStringLiteral("1 0 %1 (499.5, %2)").arg(word).arg(y + 20)}));
+    EXPECT_EQ(plot.MemberArea().bottom(), 629);  // 664.05 - 35, rounded
+    // A text that fits stays one line.
+    diagram->SetSubtitle2("Gillnets of 10 to 60 mm");
+    RecordingPlot fitting(diagram);
+    Render(diagram, &fitting);
+    EXPECT_EQ(fitting.placed.filter("Gillnets").size(), 1);
+}
+
 TEST_F(DiagramPlotTest, TheLegendContinuesInASecondColumn)
 {
     MxDiagram* diagram = NewDiagram({});
@@ -239,6 +297,53 @@ TEST_F(DiagramPlotTest, TheLegendContinuesInASecondColumn)
     // would end at 700.05, so it starts a column 24 + 20 to the right.
     EXPECT_EQ(plot.placed, QStringList({"legend ab (49.95, 664.05)", "legend abcd (49.95, 676.05)",
                                         "legend abc (93.95, 664.05)"}));
+}
+
+namespace {
+
+// A diagram whose legend is a block that reads in one column.
+class BlockDiagram : public MxDiagram
+{
+public:
+    using MxDiagram::MxDiagram;
+    bool KeepsLegendInOneColumn() const override { return true; }
+};
+
+}  // namespace
+
+TEST_F(DiagramPlotTest, ALegendBlockInTheBandUnderTheMembersKeepsOneColumn)
+{
+    // From (0.1 x 999, 0.85 x 699) in a band of 0.15 x 699 = 104.85: ten
+    // lines 12 high need 120, so the band grows by 15.15 and the block
+    // starts at 699 - 120 = 579, the member area ending there.  With 40
+    // lines the band stops at half the height and the block continues in a
+    // second column.
+    struct Case
+    {
+        int lines;
+        double top;
+        int memberBottom;
+        int columns;
+    };
+    for (const Case& c : {Case{10, 579, 579, 1}, Case{40, 349.5, 350, 2}}) {
+        auto* diagram = MxDiagram::Create<BlockDiagram>(items, nullptr, QString(), true);
+        diagram->AddLink(NewMember(Qt::red), true);
+        QStringList lines;
+        for (int i = 0; i < c.lines; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        diagram->SetLegendLines(lines);
+        diagram->SetShowLegend(true);
+        diagram->SetBottomMargin(0.15);
+        diagram->SetLegendPos({0.1, 0.85});
+        RecordingPlot plot(diagram);
+        Render(diagram, &plot);
+        EXPECT_EQ(plot.placed.value(0), QStringLiteral("legend line 0 (99.9, %1)").arg(c.top)) << c.lines;
+        EXPECT_EQ(plot.MemberArea().bottom(), c.memberBottom) << c.lines;
+        QSet<QString> columns;
+        for (const QString& placed : plot.placed)
+            columns << placed.section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0);
+        EXPECT_EQ(columns.size(), c.columns) << c.lines;
+    }
 }
 
 TEST_F(DiagramPlotTest, NestedDiagramsDrawAndACycleStops)
