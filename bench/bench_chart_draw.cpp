@@ -1,19 +1,28 @@
-// The chart plot's drawing: MxChartPlot::Draw of a scatter chart (plot
-// type 3) with 10 meta-series x 1,000 points, each with line, markers,
-// standard-error whiskers and a linear trend, into a 1600 x 1200 image at
-// scale 1 through PainterCanvas; and of 10 stacked bar series over 1,000
-// categories.  The series are built once outside the timed loop;
-// UpdateSeries is a case of its own, without a target.  Target: each
-// drawing under 50 ms on one core, release build.
+// The chart plot's drawing, MxChartPlot::Draw into a 1600 x 1200 image at
+// scale 1 through PainterCanvas, of 10 meta-series of 1,000 and of 10,000
+// points each (10^4 and 10^5 points a chart):
+// - a scatter chart (plot type 3), every series with line, markers,
+//   standard-error whiskers and a linear trend;
+// - a line chart over categories, every series a line (no bars);
+// - stacked bars over the categories (no lines).
+// The values are worked out once before the clock starts (what a series
+// gives is then an array look-up); UpdateSeries is a case of its own,
+// without a target.  Target: each drawing within a frame of 16 ms at 10^4
+// points and within 50 ms at 10^5, on one core, release build.  Each
+// drawing runs 5 times, the repetitions of all interleaved; the medians of
+// their processor times are printed against the targets, and the program
+// exits with 1 naming every target missed.
 #include <cmath>
-#include <map>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
-#include "bench/WidgetBenchmarkMain.h"
+#include "bench/MedianRatios.h"
 #include "charts/Chart.h"
 #include "charts/ChartAxis.h"
 #include "charts/ChartPlot.h"
@@ -25,17 +34,26 @@
 namespace {
 
 constexpr int kSeries = 10;
-constexpr int kPoints = 1000;
+constexpr double kFrameMs = 16;
+constexpr double kLargeMs = 50;
 
-class BenchChart;
+enum class ChartKind { Scatter, Line, StackedBars };
 
-// Every point: a value from a fixed curve per series, N 8 and SD 3.
+// Every point: a value from a fixed curve per series, N 8 and SD 3; the
+// values of the series' index (its meta-series' caption, "S<index>")
+// worked out when the series is made.
 class BenchSeries : public MxSeries
 {
 public:
-    BenchSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* meta, int index, bool scatter)
+    BenchSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* meta, int index, bool scatter, int points)
         : MxSeries(owner, axis, meta, index), m_scatter(scatter)
     {
+        if (!meta)
+            return;
+        const int s = meta->GetCaption().mid(1).toInt();
+        m_values.resize(static_cast<size_t>(points));
+        for (int i = 0; i < points; ++i)
+            m_values[static_cast<size_t>(i)] = 20 + 2 * s + 5 * std::sin(0.01 * i * (s + 1)) + 0.01 * i;
     }
     QString GetCategoryLabel(int index) const override { return QString::number(index + 1); }
     double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override
@@ -48,9 +66,9 @@ public:
                 return 0;
             return MxSeries::GetDataValue(index, kind, meta);
         }
-        const int s = GetMetaSeries()->GetCaption().mid(1).toInt();
         switch (kind) {
-        case SeriesValue::Raw: return 20 + 2 * s + 5 * std::sin(0.01 * i * (s + 1)) + 0.01 * i;
+        case SeriesValue::Raw:
+            return i >= 0 && i < static_cast<int>(m_values.size()) ? m_values[static_cast<size_t>(i)] : std::nan("");
         case SeriesValue::SDLow:
         case SeriesValue::SDHigh: return 3;
         case SeriesValue::Count: return 8;
@@ -60,13 +78,17 @@ public:
 
 private:
     bool m_scatter;
+    std::vector<double> m_values;
 };
+
+class BenchChart;
+int PointsOf(const MxChartAxis* axis);
 
 class BenchAxis : public MxChartAxis
 {
 public:
     using MxChartAxis::MxChartAxis;
-    int GetCategoryCount() const override { return GetAxisIndex() == ChartAxisIndex::X ? kPoints : 0; }
+    int GetCategoryCount() const override { return GetAxisIndex() == ChartAxisIndex::X ? PointsOf(this) : 0; }
 };
 
 class BenchChart : public MxChart
@@ -76,34 +98,53 @@ public:
     std::unique_ptr<MxSeries> CreateSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* meta,
                                            int index) override
     {
-        return std::make_unique<BenchSeries>(owner, axis, meta, index, GetPlotType() == PlotType::ScatterSingleY);
+        return std::make_unique<BenchSeries>(owner, axis, meta, index, GetPlotType() == PlotType::ScatterSingleY,
+                                             points);
     }
     MxChartAxis* CreateAxis(int index, const XmlElement* node) override
     {
         return CreateAxisNode<BenchAxis>(index, node);
     }
+    int points = 0;
 };
 
-BenchChart* MakeChart(bool scatter)
+int PointsOf(const MxChartAxis* axis)
+{
+    const auto* chart = dynamic_cast<const BenchChart*>(axis->GetMxChart());
+    return chart ? chart->points : 0;
+}
+
+BenchChart* MakeChart(ChartKind kind, int points)
 {
     BenchChart* chart = BenchChart::Create<BenchChart>(nullptr, nullptr, QStringLiteral("Bench"));
-    chart->SetPlotType(scatter ? PlotType::ScatterSingleY : PlotType::CategorySingleY);
+    chart->points = points;
+    chart->SetPlotType(kind == ChartKind::Scatter ? PlotType::ScatterSingleY : PlotType::CategorySingleY);
     chart->SetTitle(QStringLiteral("Benchmark"));
     chart->SetShowTitle(true);
-    if (!scatter)
+    if (kind == ChartKind::StackedBars)
         chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
     for (int s = 0; s < kSeries; ++s) {
         MxMetaSeries* meta = MxMetaSeries::Create(chart->GetAxis(ChartAxisIndex::Y), s + 1,
                                                   QStringLiteral("S%1").arg(s), nullptr);
         meta->SetHasSampleSize(true);
-        if (scatter) {
+        switch (kind) {
+        case ChartKind::Scatter:
             meta->SetLinePlot(true);
             meta->SetScatterPlot(true);
             meta->SetShowSEInterval(true);
             meta->SetShowTrend(true);
             meta->GetTrend()->SetFunctionType(kTrendLinear);
-        } else {
+            break;
+        case ChartKind::Line:
+            meta->SetBarPlot(false);
+            meta->SetLinePlot(true);
+            meta->SetScatterPlot(false);
+            break;
+        case ChartKind::StackedBars:
             meta->SetBarPlot(true);
+            meta->SetLinePlot(false);
+            meta->SetScatterPlot(false);
+            break;
         }
     }
     chart->UpdateSeries();
@@ -118,38 +159,65 @@ void DrawOnce(BenchChart* chart, QImage& image)
     plot.Draw(painter, QRectF(0, 0, 1599, 1199), 1.0);
 }
 
-void BM_DrawScatterChart(benchmark::State& state)
+void BM_Draw(benchmark::State& state, ChartKind kind, int points)
 {
-    BenchChart* chart = MakeChart(true);
+    BenchChart* chart = MakeChart(kind, points);
     QImage image(1600, 1200, QImage::Format_RGB32);
+    DrawOnce(chart, image);  // fonts and glyphs are looked up once
     for (auto _ : state)
         DrawOnce(chart, image);
     chart->Free();
 }
-BENCHMARK(BM_DrawScatterChart)->Unit(benchmark::kMillisecond);
-
-void BM_DrawStackedBars(benchmark::State& state)
-{
-    BenchChart* chart = MakeChart(false);
-    QImage image(1600, 1200, QImage::Format_RGB32);
-    for (auto _ : state)
-        DrawOnce(chart, image);
-    chart->Free();
-}
-BENCHMARK(BM_DrawStackedBars)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateSeries(benchmark::State& state)
 {
-    BenchChart* chart = MakeChart(true);
+    BenchChart* chart = MakeChart(ChartKind::Scatter, 1000);
     for (auto _ : state)
         chart->UpdateSeries();
     chart->Free();
 }
-BENCHMARK(BM_UpdateSeries)->Unit(benchmark::kMillisecond);
+
+struct Case
+{
+    const char* name;
+    ChartKind kind;
+    int points;
+    double targetMs;
+};
+
+const Case kCases[] = {
+    {"Scatter/10^4", ChartKind::Scatter, 1000, kFrameMs},
+    {"Scatter/10^5", ChartKind::Scatter, 10000, kLargeMs},
+    {"Line/10^4", ChartKind::Line, 1000, kFrameMs},
+    {"Line/10^5", ChartKind::Line, 10000, kLargeMs},
+    {"StackedBars/10^4", ChartKind::StackedBars, 1000, kFrameMs},
+    {"StackedBars/10^5", ChartKind::StackedBars, 10000, kLargeMs},
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return RunWidgetBenchmarks(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (const Case& c : kCases)
+        benchmark::RegisterBenchmark(c.name, BM_Draw, c.kind, c.points)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("UpdateSeries", BM_UpdateSeries)->Unit(benchmark::kMillisecond);
+    InitializeInterleaved(argc, argv, 5);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    int rc = reporter.failed ? 1 : 0;
+    for (const Case& c : kCases) {
+        const auto median = reporter.milliseconds.find(c.name);
+        if (median == reporter.milliseconds.end())
+            continue;  // filtered out
+        const bool met = median->second <= c.targetMs;
+        std::printf("%-18s median %7.2f ms, target %4.0f ms, ratio %.2f%s\n", c.name, median->second, c.targetMs,
+                    median->second / c.targetMs, met ? "" : "  MISSED");
+        if (!met)
+            rc = 1;
+    }
+    return rc;
 }

@@ -8,16 +8,22 @@
 //   same rows read from SQLite through a prepared SELECT and decoded the
 //   same way;
 // - SortRecords by Date then Length against std::sort of the (Date,
-//   Length, index) keys in memory.
+//   Length, index) keys in memory, and against the whole sort written by
+//   hand: the file read, its keys std::sorted, the records written in the
+//   new order to a new file, flushed to the disk and renamed.
 // The paired benchmarks run both sides in each iteration, so that both
 // meet the same load of the machine, and print the medians of each side,
 // the median ratio and the range of the ratio over the iterations: for
 // writing the store's rate over SQLite's (at least 1 is the goal), for
-// sorting SortRecords' time over std::sort's (at most 3).  Each sort gets a
-// fresh copy of the table that is on the disk before the clock starts, and
-// rewrites it once through a temporary copy that it flushes to the disk.
+// sorting SortRecords' time over std::sort's (at most 3) and over the hand
+// sort's (ratio_hand).  Each sort gets a fresh copy of the table that is on
+// the disk before the clock starts, and rewrites it once through a
+// temporary copy that it flushes to the disk; both must write the same
+// bytes.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -360,6 +366,12 @@ void WaitForDisk(const QString& path)
     ::close(fd);
 }
 
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Copies the table for the next sort through plain reads and writes, as
 // the store writes its files (a copy the system makes on its own, with
 // copy_file_range, leaves the copy's pages in a state that is slower to
@@ -377,8 +389,69 @@ void CopyForSort(const QString& copy)
     WaitForDisk(copy);
 }
 
-// Each iteration sorts a fresh copy of the table by Date then Length and
-// then std::sorts the same keys in memory.
+// The whole sort written by hand over the same file, as a program would
+// that knows this one table: the file read into memory with read(), the
+// (Date, Length, index) keys taken from the record bytes and std::sorted,
+// the header and the records in the new order written to a new file beside
+// it in blocks of 1 MB, flushed to the disk and renamed over the table.
+void HandSort(const QString& path, const TableLayout& layout, int dateOffset, int lengthOffset)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int in = ::open(name.constData(), O_RDONLY);
+    if (in < 0)
+        throw std::runtime_error("cannot open the table");
+    std::vector<char> file(static_cast<size_t>(::lseek(in, 0, SEEK_END)));
+    ::lseek(in, 0, SEEK_SET);
+    for (size_t done = 0; done < file.size();) {
+        const ssize_t got = ::read(in, file.data() + done, file.size() - done);
+        if (got <= 0)
+            throw std::runtime_error("cannot read the table");
+        done += static_cast<size_t>(got);
+    }
+    ::close(in);
+    const size_t recordSize = static_cast<size_t>(layout.recordSize);
+    const size_t n = (file.size() - static_cast<size_t>(layout.offset0)) / recordSize;
+    const char* records = file.data() + layout.offset0;
+    std::vector<Key> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const char* record = records + i * recordSize;
+        std::memcpy(&keys[i].date, record + dateOffset, sizeof keys[i].date);
+        std::memcpy(&keys[i].length, record + lengthOffset, sizeof keys[i].length);
+        keys[i].index = static_cast<std::int32_t>(i);
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return a.index < b.index;
+    });
+    const QByteArray scratch = name + ".new";
+    const int out = ::open(scratch.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+        throw std::runtime_error("cannot write the sorted table");
+    std::vector<char> block(1 << 20);
+    size_t used = static_cast<size_t>(layout.offset0);
+    std::memcpy(block.data(), file.data(), used);
+    const auto writeOut = [&] {
+        if (::write(out, block.data(), used) != static_cast<ssize_t>(used))
+            throw std::runtime_error("cannot write the sorted table");
+        used = 0;
+    };
+    for (const Key& key : keys) {
+        if (used + recordSize > block.size())
+            writeOut();
+        std::memcpy(block.data() + used, records + static_cast<size_t>(key.index) * recordSize, recordSize);
+        used += recordSize;
+    }
+    writeOut();
+    if (::fsync(out) != 0 || ::close(out) != 0 || std::rename(scratch.constData(), name.constData()) != 0)
+        throw std::runtime_error("cannot complete the sorted table");
+}
+
+// Each iteration sorts a fresh copy of the table by Date then Length, sorts
+// another fresh copy by hand (HandSort), and then std::sorts the same keys
+// in memory.
 void BM_SortRecordsVsStdSort(benchmark::State& state)
 {
     EnsureTable();
@@ -394,16 +467,33 @@ void BM_SortRecordsVsStdSort(benchmark::State& state)
             keys.push_back({static_cast<std::int32_t>(ds.GetAsFloat(dfDate)), ds.GetAsFloat(dfLength), i++});
     }
     const QString copy = Folder().filePath(QStringLiteral("Sort.bds"));
-    std::vector<double> sortMs, stdSortMs;
+    TableLayout layout;
+    int dateOffset = 0;
+    int lengthOffset = 0;
+    std::vector<double> sortMs, handMs, stdSortMs;
     for (auto _ : state) {
         CopyForSort(copy);
         {
             TBinaryDataSet ds(nullptr, false);
             ds.FileName = copy;
             ds.Open();
+            layout = ds.Layout();
+            dateOffset = ds.FieldDef(dfDate).Offset;
+            lengthOffset = ds.FieldDef(dfLength).Offset;
             const auto start = std::chrono::steady_clock::now();
             ds.SortRecords({dfDate, dfLength}, true, 1, kRecords);
             sortMs.push_back(MillisecondsSince(start));
+        }
+        const QByteArray sorted = ReadFile(copy);
+        CopyForSort(copy);
+        {
+            const auto start = std::chrono::steady_clock::now();
+            HandSort(copy, layout, dateOffset, lengthOffset);
+            handMs.push_back(MillisecondsSince(start));
+        }
+        if (ReadFile(copy) != sorted) {
+            state.SkipWithError("SortRecords and the hand-written sort disagree");
+            break;
         }
         std::vector<Key> work = keys;
         const auto start = std::chrono::steady_clock::now();
@@ -418,7 +508,10 @@ void BM_SortRecordsVsStdSort(benchmark::State& state)
         benchmark::DoNotOptimize(work.data());
     }
     QFile::remove(copy);
+    if (state.error_occurred())
+        return;
     ReportPair(state, "sort_ms", sortMs, "std_sort_ms", stdSortMs);
+    ReportPair(state, "sort_ms", sortMs, "hand_sort_ms", handMs, "ratio_hand");
 }
 
 }  // namespace

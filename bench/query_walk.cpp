@@ -1,18 +1,26 @@
 // Counting the records a query selects: the Data table's silent CountHits
-// with a text query over 1,000,000 records, against two yardsticks on the
+// with a text query over 1,000,000 records, against three yardsticks on the
 // same rows in the same run: a hand-written loop over the same file that
 // reads the stored values through the store's direct mode and tests the
-// same three conditions in C++, and SQLite's count(*) with the same
-// condition as its WHERE clause.  All three must count the same hits.
+// same three conditions in C++, a raw loop that reads the file with plain
+// read() calls and takes the values from the record bytes, and SQLite's
+// count(*) with the same condition as its WHERE clause.  All must count
+// the same hits.
 //
 // Each side runs several times, their repetitions interleaved in random
 // order so that a change of load on the host touches all sides alike; the
 // medians of their processor times (the host is shared) and the ratios are
 // printed at the end.  One thread, warm caches: every side reads its file
 // once before it is timed.
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFile>
 
@@ -148,6 +156,75 @@ int HandCount(WalkBenchProject& p)
     return hits;
 }
 
+// The offsets of the four fields in a record of the Data file, and where
+// its records begin; the loop below reads them as they are stored: Length
+// and Weight as doubles, Mesh as a 16-bit and Number as a 32-bit integer.
+struct RawLayout
+{
+    qint64 offset0 = 0;
+    qint64 recordSize = 0;
+    int length = 0;
+    int mesh = 0;
+    int weight = 0;
+    int number = 0;
+    bool asExpected = false;
+};
+
+RawLayout RawLayoutOf(WalkBenchProject& p)
+{
+    KIVBinaryDataSet& ds = *p.data->GetDataset();
+    const TableLayout& layout = ds.Layout();
+    RawLayout raw;
+    raw.offset0 = layout.offset0;
+    raw.recordSize = layout.recordSize;
+    raw.length = ds.FieldDef(p.length).Offset;
+    raw.mesh = ds.FieldDef(p.mesh).Offset;
+    raw.weight = ds.FieldDef(p.weight).Offset;
+    raw.number = ds.FieldDef(p.number).Offset;
+    raw.asExpected = ds.FieldDef(p.length).DataType == ftFloat && ds.FieldDef(p.weight).DataType == ftFloat &&
+                     ds.FieldDef(p.mesh).DataType == ftSmallint && ds.FieldDef(p.number).DataType == ftInteger;
+    return raw;
+}
+
+template <typename T>
+T Stored(const char* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+// The same conditions over the file read with plain read() calls of 1 MB,
+// the values taken from the bytes where the layout puts them: what a walk
+// over this file costs without the store in between.
+int RawCount(const QString& fileName, const RawLayout& raw)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY);
+    if (fd < 0)
+        throw std::runtime_error("cannot open the Data file");
+    const qint64 perBlock = (1 << 20) / raw.recordSize;
+    std::vector<char> block(static_cast<size_t>(perBlock * raw.recordSize));
+    int hits = 0;
+    ::lseek(fd, raw.offset0, SEEK_SET);
+    for (;;) {
+        // A regular file gives whole blocks up to its end.
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got <= 0)
+            break;
+        const qint64 records = got / raw.recordSize;
+        for (qint64 r = 0; r < records; ++r) {
+            const char* record = block.data() + r * raw.recordSize;
+            const double l = Stored<double>(record + raw.length);
+            const double m = Stored<std::int16_t>(record + raw.mesh);
+            if (100 <= l && l <= 300 && 20 <= m && m <= 60 &&
+                Stored<double>(record + raw.weight) > 2 * Stored<std::int32_t>(record + raw.number))
+                ++hits;
+        }
+    }
+    ::close(fd);
+    return hits;
+}
+
 // The hits every side must count: the hand loop's.
 int ExpectedHits()
 {
@@ -167,6 +244,25 @@ void BM_HandLoop(benchmark::State& state)
     state.counters["hits"] = hits;
 }
 BENCHMARK(BM_HandLoop)->Unit(benchmark::kMillisecond);
+
+void BM_RawReadLoop(benchmark::State& state)
+{
+    WalkBenchProject& p = BenchProject();
+    const int expected = ExpectedHits();
+    const RawLayout raw = RawLayoutOf(p);
+    if (!raw.asExpected) {
+        state.SkipWithError("the Data fields are not stored as the raw loop reads them");
+        return;
+    }
+    const QString file = p.data->GetDataset()->FileName;
+    int hits = 0;
+    for (auto _ : state)
+        hits = RawCount(file, raw);
+    if (hits != expected)
+        state.SkipWithError("the raw loop and the hand loop disagree");
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_RawReadLoop)->Unit(benchmark::kMillisecond);
 
 void BM_CountHits(benchmark::State& state)
 {
@@ -203,9 +299,11 @@ int main(int argc, char** argv)
         const double walk = reporter.milliseconds["BM_CountHits"];
         const double sqlite = reporter.milliseconds["BM_SqliteCount"];
         const double hand = reporter.milliseconds["BM_HandLoop"];
-        if (walk > 0 && sqlite > 0 && hand > 0)
-            std::printf("medians: CountHits %.1f ms, SQLite count(*) %.1f ms, hand loop %.1f ms; "
-                        "CountHits / SQLite %.2f, CountHits / hand loop %.2f; hits %d\n",
-                        walk, sqlite, hand, walk / sqlite, walk / hand, ExpectedHits());
+        const double raw = reporter.milliseconds["BM_RawReadLoop"];
+        if (walk > 0 && sqlite > 0 && hand > 0 && raw > 0)
+            std::printf("medians: CountHits %.1f ms, SQLite count(*) %.1f ms, hand loop %.1f ms, "
+                        "raw read() loop %.1f ms; CountHits / SQLite %.2f, CountHits / hand loop %.2f, "
+                        "CountHits / raw read() loop %.2f; hits %d\n",
+                        walk, sqlite, hand, raw, walk / sqlite, walk / hand, walk / raw, ExpectedHits());
     });
 }

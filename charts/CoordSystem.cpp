@@ -508,6 +508,11 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     int running = 0;
     ReadPoints(categories);
     const int count = static_cast<int>(m_points.size());
+    // The figures of the points go to the painter in runs of one style;
+    // texts are placed one by one.
+    std::optional<FigureBatchScope> batch;
+    if (pass != CoordPass::Texts)
+        batch.emplace(*this, canvas);
     for (int i = 0; i < count; ++i) {
         double x = m_points[i].x;
         const double y = m_points[i].y;
@@ -673,7 +678,7 @@ void MxCoordSystem::DrawBar(QPainter& canvas, int i, double x, double y, int ele
     if (!meta->GetSmoothedAreaBars()) {
         if (bottom == top && SkipsZeros())
             return;
-        DrawBoxXY(canvas, figure, IsInverted(invertBy), left, bottom, right, top);
+        DrawBoxXY(canvas, figure, IsInverted(invertBy), left, bottom, right, top, IsOutlinedBar(figure, left, right));
         return;
     }
 
@@ -714,6 +719,16 @@ void MxCoordSystem::DrawBar(QPainter& canvas, int i, double x, double y, int ele
         polygon << QPointF(right, h5) << QPointF(right, h7) << QPointF(centre, bottom);
     if (polygon.size() >= 3)
         DrawPolygon(canvas, figure, IsInverted(y), polygon);
+}
+
+bool MxCoordSystem::IsOutlinedBar(int element, double left, double right) const
+{
+    if (!std::isfinite(left) || !std::isfinite(right))
+        return true;
+    const QPoint from = DevicePoint(left, 0);
+    const QPoint to = DevicePoint(right, 0);
+    const int width = std::abs(to.x() - from.x()) + std::abs(to.y() - from.y());
+    return width >= kOutlinedBarWidth * OutlineWidth(element);
 }
 
 // --- texts ----------------------------------------------------------------------------

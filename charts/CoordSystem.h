@@ -156,6 +156,12 @@ private:
     // Pass 2: a bar, a smoothed area bar or a bubble of point I.
     struct AreaEdge;
     void DrawBar(QPainter& canvas, int i, double x, double y, int element, bool missing, AreaEdge& last);
+    // A bar from Left to Right (positions on the X axis) is drawn with its
+    // outline when it is at least kOutlinedBarWidth outlines wide: on a
+    // narrower bar the outlines hide the fill (thousands of bars side by
+    // side would draw as one dark mass).
+    static constexpr int kOutlinedBarWidth = 4;
+    bool IsOutlinedBar(int element, double left, double right) const;
     // Pass 6: the text of point I.
     void DrawPointText(QPainter& canvas, int i, double x, double y, double n, int index, int& running);
     // Pass 6: the series' total in the corner of the plot.

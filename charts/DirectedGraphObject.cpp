@@ -1,13 +1,17 @@
 #include "charts/DirectedGraphObject.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -97,6 +101,54 @@ private:
     std::function<void()> m_restore;
 };
 
+// Symbol (0..9) of radius R at (Cx, Cy) in the painter's pen and brush
+// (DrawMarker tells the symbols).
+void PaintMarker(QPainter& canvas, int symbol, int cx, int cy, int r)
+{
+    const int h = RoundInt(0.866 * r);
+    const auto polygon = [&](std::initializer_list<QPoint> points) {
+        canvas.drawPolygon(points.begin(), static_cast<int>(points.size()));
+    };
+    const auto fillSquare = [&] {
+        const QPen pen = canvas.pen();
+        canvas.setPen(Qt::NoPen);
+        polygon({{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}});
+        canvas.setPen(pen);
+    };
+    switch (symbol) {
+    case 0: canvas.drawEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r)); break;
+    case 1: polygon({{cx - r, cy}, {cx, cy - r}, {cx + r, cy}, {cx, cy + r}}); break;
+    case 2: polygon({{cx - r, cy + h}, {cx, cy - h}, {cx + r, cy + h}}); break;
+    case 3: polygon({{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}}); break;
+    case 4: polygon({{cx - r, cy - h}, {cx, cy + h}, {cx + r, cy - h}}); break;
+    case 5:
+    case 6:
+        fillSquare();
+        canvas.drawLine(cx - r, cy - r, cx + r, cy + r);
+        canvas.drawLine(cx - r, cy + r, cx + r, cy - r);
+        if (symbol == 6)
+            canvas.drawLine(cx, cy - r, cx, cy + r);
+        break;
+    case 7:
+        fillSquare();
+        canvas.drawLine(cx - r, cy, cx + r, cy);
+        canvas.drawLine(cx, cy - r, cx, cy + r);
+        break;
+    case 8: {
+        const int half = r / 2;
+        canvas.drawLine(cx - half, cy, cx + half, cy);
+        canvas.drawLine(cx, cy - half, cx, cy + half);
+        break;
+    }
+    case 9:
+        canvas.drawLine(cx - r, cy, cx + r, cy);
+        canvas.drawLine(cx - h, cy - h, cx + h, cy + h);
+        canvas.drawLine(cx - h, cy + h, cx + h, cy - h);
+        break;
+    default: break;
+    }
+}
+
 }  // namespace
 
 // --- LocalCanvasState ------------------------------------------------------------
@@ -121,6 +173,20 @@ MxDirectedGraphObject::MxDirectedGraphObject(double scale, int direction, bool y
                                              IGraphLayout* layout)
     : m_layout(layout), m_direction(direction), m_yUp(yUp), m_scale(scale), m_origin(origin)
 {
+}
+
+MxDirectedGraphObject::~MxDirectedGraphObject() = default;
+
+void MxDirectedGraphObject::SetLayout(IGraphLayout* layout)
+{
+    m_layout = layout;
+    ForgetBatchStyles();
+}
+
+void MxDirectedGraphObject::SetScale(double scale)
+{
+    m_scale = scale;
+    ForgetBatchStyles();
 }
 
 QPointF MxDirectedGraphObject::TransformPoint(double x, double y) const
@@ -171,27 +237,37 @@ GraphAlignment MxDirectedGraphObject::RotateAlignment(int horizontal, int vertic
 
 // --- Styles ------------------------------------------------------------------------
 
-void MxDirectedGraphObject::ApplyElementStyle(QPainter& canvas, int element) const
+void MxDirectedGraphObject::StyleOf(int element, QPen& pen, QBrush& brush) const
 {
     const TColor shadow = m_inShadow ? m_layout->GetShadowColor() : 0;
     if (HasFill(element)) {
         const Qt::BrushStyle style = QtBrushStyle(m_layout->GetFillStyle(element));
         if (style == Qt::NoBrush)
-            canvas.setBrush(Qt::NoBrush);
+            brush = QBrush(Qt::NoBrush);
         else
-            canvas.setBrush(QBrush(ToQColor(m_inShadow ? shadow : m_layout->GetFillColor(element)), style));
+            brush = QBrush(ToQColor(m_inShadow ? shadow : m_layout->GetFillColor(element)), style);
     }
     if (HasPen(element)) {
         const Qt::PenStyle style = QtPenStyle(m_layout->GetPenStyle(element));
         if (style == Qt::NoPen) {
-            canvas.setPen(Qt::NoPen);
+            pen = QPen(Qt::NoPen);
         } else {
             // Width 0 is Qt's one-pixel cosmetic pen.
             const int width = static_cast<int>(std::ceil(ScaledLineWidth(element)));
-            QPen pen(ToQColor(m_inShadow ? shadow : m_layout->GetPenColor(element)), std::max(width, 0), style);
-            canvas.setPen(pen);
+            pen = QPen(ToQColor(m_inShadow ? shadow : m_layout->GetPenColor(element)), std::max(width, 0), style);
         }
     }
+}
+
+void MxDirectedGraphObject::ApplyElementStyle(QPainter& canvas, int element) const
+{
+    QPen pen = canvas.pen();
+    QBrush brush = canvas.brush();
+    StyleOf(element, pen, brush);
+    if (HasFill(element))
+        canvas.setBrush(brush);
+    if (HasPen(element))
+        canvas.setPen(pen);
 }
 
 void MxDirectedGraphObject::InvertBrush(QPainter& canvas, int element, bool inverted) const
@@ -212,6 +288,184 @@ void MxDirectedGraphObject::WithShadow(QPainter& canvas, int element, Figure&& f
         figure();
     }
     figure();
+}
+
+// --- Batches ------------------------------------------------------------------------
+
+// What a batch knows of an element: its pen and brushes, its marker and
+// whether it casts a shadow.
+struct MxDirectedGraphObject::ElementStyle
+{
+    bool known = false;
+    bool shadow = false;
+    QPen pen;
+    QBrush brush;
+    QBrush inverted;  // InvertBrush's brush
+    int symbol = 0;
+    int radius = 0;
+};
+
+struct MxDirectedGraphObject::FigureBatch
+{
+    explicit FigureBatch(QPainter& painter) : canvas(painter), pen(painter.pen()), brush(painter.brush()) {}
+
+    // A marker drawn once into a transparent picture, Extent pixels on
+    // each side of its centre.
+    struct MarkerPicture
+    {
+        int symbol;
+        int radius;
+        QPen pen;
+        QBrush brush;
+        int extent;
+        QImage image;
+    };
+
+    QPainter& canvas;
+    // The painter's pen and brush when the batch began.
+    QPen pen;
+    QBrush brush;
+    // Markers are copied from pictures: a raster device that maps logical
+    // onto device pixels one to one (so that a picture's pixels are the
+    // ones the figure would give), painting over what is there.
+    bool markerPictures = false;
+    std::array<ElementStyle, kGraphElementCount> styles;
+    std::vector<QLine> lines;
+    QPen linePen;
+    std::vector<MarkerPicture> markers;
+};
+
+FigureBatchScope::FigureBatchScope(MxDirectedGraphObject& object, QPainter& canvas) : m_object(object)
+{
+    m_object.BeginBatch(canvas);
+}
+
+FigureBatchScope::~FigureBatchScope()
+{
+    m_object.EndBatch();
+}
+
+void MxDirectedGraphObject::BeginBatch(QPainter& canvas)
+{
+    EndBatch();
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas); attached && attached->Records())
+        return;
+    m_batch = std::make_unique<FigureBatch>(canvas);
+    const QTransform transform = canvas.combinedTransform();
+    const bool wholePixels = transform.type() == QTransform::TxNone
+                             || (transform.type() == QTransform::TxTranslate && transform.dx() == std::round(transform.dx())
+                                 && transform.dy() == std::round(transform.dy()));
+    m_batch->markerPictures = canvas.paintEngine() && canvas.paintEngine()->type() == QPaintEngine::Raster
+                              && wholePixels && canvas.compositionMode() == QPainter::CompositionMode_SourceOver
+                              && canvas.opacity() == 1.0;
+}
+
+void MxDirectedGraphObject::EndBatch()
+{
+    if (!m_batch)
+        return;
+    FlushBatch();
+    m_batch->canvas.setPen(m_batch->pen);
+    m_batch->canvas.setBrush(m_batch->brush);
+    m_batch.reset();
+}
+
+void MxDirectedGraphObject::ForgetBatchStyles()
+{
+    if (m_batch)
+        for (ElementStyle& style : m_batch->styles)
+            style.known = false;
+}
+
+const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPainter& canvas, int element)
+{
+    if (!m_batch || &canvas != &m_batch->canvas || m_inShadow || !m_layout || !IsGraphElement(element))
+        return nullptr;
+    ElementStyle& style = m_batch->styles[static_cast<std::size_t>(element)];
+    if (!style.known) {
+        style.pen = m_batch->pen;
+        style.brush = m_batch->brush;
+        StyleOf(element, style.pen, style.brush);
+        style.inverted = style.brush;
+        if (HasFill(element) && style.brush.style() != Qt::NoBrush)
+            style.inverted.setColor(ToQColor(InvertColor(m_layout->GetFillColor(element))));
+        style.shadow = m_layout->GetShadow(element);
+        style.symbol = m_layout->GetSymbol(element);
+        style.radius = m_layout->GetRadius(element);
+        style.known = true;
+    }
+    return &style;
+}
+
+void MxDirectedGraphObject::FlushBatch()
+{
+    if (!m_batch || m_batch->lines.empty())
+        return;
+    UseBatchStyle(m_batch->linePen, m_batch->canvas.brush());
+    m_batch->canvas.drawLines(m_batch->lines.data(), static_cast<int>(m_batch->lines.size()));
+    m_batch->lines.clear();
+}
+
+void MxDirectedGraphObject::PauseBatch()
+{
+    if (!m_batch)
+        return;
+    FlushBatch();
+    UseBatchStyle(m_batch->pen, m_batch->brush);
+}
+
+void MxDirectedGraphObject::UseBatchStyle(const QPen& pen, const QBrush& brush)
+{
+    m_batch->canvas.setPen(pen);
+    m_batch->canvas.setBrush(brush);
+}
+
+void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b)
+{
+    if (!m_batch->lines.empty() && m_batch->linePen != style.pen)
+        FlushBatch();
+    m_batch->linePen = style.pen;
+    m_batch->lines.emplace_back(a, b);
+}
+
+bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inverted, bool useSize, double size,
+                                        double x, double y)
+{
+    const ElementStyle* style = BatchStyle(canvas, element);
+    if (!style || style->shadow)
+        return false;
+    if (style->symbol < 0 || style->symbol > 9)
+        return true;
+    const int r = useSize ? RoundInt(size) : static_cast<int>(std::ceil(style->radius * m_scale));
+    const QPoint c = DevicePoint(x, y);
+    const QBrush& brush = inverted ? style->inverted : style->brush;
+    FlushBatch();
+    const bool plainBrush = brush.style() == Qt::NoBrush || brush.style() == Qt::SolidPattern;
+    if (!m_batch->markerPictures || !plainBrush) {
+        UseBatchStyle(style->pen, brush);
+        PaintMarker(canvas, style->symbol, c.x(), c.y(), r);
+        return true;
+    }
+    using Picture = FigureBatch::MarkerPicture;
+    std::vector<Picture>& pictures = m_batch->markers;
+    auto picture = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) {
+        return p.symbol == style->symbol && p.radius == r && p.pen == style->pen && p.brush == brush;
+    });
+    if (picture == pictures.end()) {
+        const int extent = std::abs(r) + style->pen.width() + 2;
+        QImage image(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHints(canvas.renderHints());
+        painter.setPen(style->pen);
+        painter.setBrush(brush);
+        PaintMarker(painter, style->symbol, extent, extent, r);
+        painter.end();
+        pictures.push_back({style->symbol, r, style->pen, brush, extent, std::move(image)});
+        picture = pictures.end() - 1;
+    }
+    canvas.drawImage(QPoint(c.x() - picture->extent, c.y() - picture->extent), picture->image);
+    return true;
 }
 
 // --- Figures ------------------------------------------------------------------------
@@ -255,14 +509,25 @@ void MxDirectedGraphObject::DrawBox(QPainter& canvas, int element, bool inverted
 }
 
 void MxDirectedGraphObject::DrawBoxXY(QPainter& canvas, int element, bool inverted, double x1, double y1,
-                                      double x2, double y2)
+                                      double x2, double y2, bool outlined)
 {
     if (!AllFinite({x1, y1, x2, y2}))
         return;
+    if (const ElementStyle* style = BatchStyle(canvas, element); style && !style->shadow) {
+        FlushBatch();
+        static const QPen noPen(Qt::NoPen);
+        UseBatchStyle(outlined ? style->pen : noPen, inverted ? style->inverted : style->brush);
+        const QPoint corners[] = {DevicePoint(x1, y1), DevicePoint(x2, y1), DevicePoint(x2, y2), DevicePoint(x1, y2)};
+        canvas.drawPolygon(corners, 4);
+        return;
+    }
+    PauseBatch();
     LocalCanvasState state(canvas);
     WithShadow(canvas, element, [&] {
         ApplyElementStyle(canvas, element);
         InvertBrush(canvas, element, inverted);
+        if (!outlined)
+            canvas.setPen(Qt::NoPen);
         const QPoint corners[] = {DevicePoint(x1, y1), DevicePoint(x2, y1), DevicePoint(x2, y2),
                                   DevicePoint(x1, y2)};
         canvas.drawPolygon(corners, 4);
@@ -276,6 +541,7 @@ void MxDirectedGraphObject::DrawPolygon(QPainter& canvas, int element, bool inve
     for (const QPointF& p : points)
         if (!AllFinite({p.x(), p.y()}))
             return;
+    PauseBatch();
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     InvertBrush(canvas, element, inverted);
@@ -292,6 +558,7 @@ void MxDirectedGraphObject::DrawFrame(QPainter& canvas, int element, const QRect
     if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
                     inner.right(), inner.bottom()}))
         return;
+    PauseBatch();
     FillBetween(canvas, element, outer, inner);
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
@@ -313,6 +580,11 @@ void MxDirectedGraphObject::DrawSegment(QPainter& canvas, int element, QPointF p
 {
     if (!AllFinite({p1.x(), p1.y(), p2.x(), p2.y()}))
         return;
+    if (const ElementStyle* style = BatchStyle(canvas, element)) {
+        QueueLine(*style, DevicePoint(p1.x(), p1.y()), DevicePoint(p2.x(), p2.y()));
+        return;
+    }
+    PauseBatch();
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     const QPoint a = DevicePoint(p1.x(), p1.y());
@@ -328,6 +600,15 @@ void MxDirectedGraphObject::DrawLine(QPainter& canvas, int element, double x1, d
 
 void MxDirectedGraphObject::DrawLines(QPainter& canvas, int element, const QLineF* lines, int count)
 {
+    if (const ElementStyle* style = BatchStyle(canvas, element)) {
+        for (int i = 0; i < count; ++i) {
+            const QLineF& line = lines[i];
+            if (AllFinite({line.x1(), line.y1(), line.x2(), line.y2()}))
+                QueueLine(*style, DevicePoint(line.x1(), line.y1()), DevicePoint(line.x2(), line.y2()));
+        }
+        return;
+    }
+    PauseBatch();
     std::optional<LocalCanvasState> state;
     for (int i = 0; i < count; ++i) {
         const QLineF& line = lines[i];
@@ -351,14 +632,16 @@ void MxDirectedGraphObject::DrawStyledLine(QPainter& canvas, int element, double
     const TColor oldColor = layout->GetPenColor(element);
     const int oldStyle = layout->GetPenStyle(element);
     const int oldWidth = layout->GetLineWidth(element);
-    LayoutRestore restore([=] {
+    LayoutRestore restore([=, this] {
         layout->SetPenColor(element, oldColor);
         layout->SetPenStyle(element, oldStyle);
         layout->SetLineWidth(element, oldWidth);
+        ForgetBatchStyles();
     });
     layout->SetPenColor(element, color);
     layout->SetPenStyle(element, penStyle);
     layout->SetLineWidth(element, RoundInt(width));
+    ForgetBatchStyles();
     DrawLine(canvas, element, x1, y1, x2, y2);
 }
 
@@ -367,6 +650,7 @@ void MxDirectedGraphObject::DrawArc(QPainter& canvas, int element, QPointF corne
 {
     if (!AllFinite({corner1.x(), corner1.y(), corner2.x(), corner2.y(), start.x(), start.y(), end.x(), end.y()}))
         return;
+    PauseBatch();
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     const QRect box = QRect(DevicePoint(corner1.x(), corner1.y()), DevicePoint(corner2.x(), corner2.y()))
@@ -391,8 +675,16 @@ void MxDirectedGraphObject::DrawMarker(QPainter& canvas, int element, bool inver
 {
     if (!AllFinite({x, y, useSize ? size : 0.0}))
         return;
+    if (BatchMarker(canvas, element, inverted, useSize, size, x, y))
+        return;
+    PauseBatch();
     LocalCanvasState state(canvas);
     WithShadow(canvas, element, [&] { DrawMarkerFigure(canvas, element, inverted, useSize, size, x, y); });
+}
+
+int MxDirectedGraphObject::MarkerRadius(int element, bool useSize, double size) const
+{
+    return useSize ? RoundInt(size) : static_cast<int>(std::ceil(m_layout->GetRadius(element) * m_scale));
 }
 
 void MxDirectedGraphObject::DrawMarkerFigure(QPainter& canvas, int element, bool inverted, bool useSize,
@@ -401,55 +693,12 @@ void MxDirectedGraphObject::DrawMarkerFigure(QPainter& canvas, int element, bool
     const int symbol = m_layout->GetSymbol(element);
     if (symbol < 0 || symbol > 9)
         return;
-    const int r = useSize ? RoundInt(size) : static_cast<int>(std::ceil(m_layout->GetRadius(element) * m_scale));
-    const int h = RoundInt(0.866 * r);
+    const int r = MarkerRadius(element, useSize, size);
     const QPoint c = DevicePoint(x, y);
-    const int cx = c.x();
-    const int cy = c.y();
     ApplyElementStyle(canvas, element);
     InvertBrush(canvas, element, inverted);
     Note(canvas, QStringLiteral("marker"), element, {c, QPoint(r, r)});
-    const auto polygon = [&](std::initializer_list<QPoint> points) {
-        canvas.drawPolygon(QPolygon(QList<QPoint>(points)));
-    };
-    const auto fillSquare = [&] {
-        const QPen pen = canvas.pen();
-        canvas.setPen(Qt::NoPen);
-        polygon({{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}});
-        canvas.setPen(pen);
-    };
-    switch (symbol) {
-    case 0: canvas.drawEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r)); break;
-    case 1: polygon({{cx - r, cy}, {cx, cy - r}, {cx + r, cy}, {cx, cy + r}}); break;
-    case 2: polygon({{cx - r, cy + h}, {cx, cy - h}, {cx + r, cy + h}}); break;
-    case 3: polygon({{cx - r, cy - r}, {cx + r, cy - r}, {cx + r, cy + r}, {cx - r, cy + r}}); break;
-    case 4: polygon({{cx - r, cy - h}, {cx, cy + h}, {cx + r, cy - h}}); break;
-    case 5:
-    case 6:
-        fillSquare();
-        canvas.drawLine(cx - r, cy - r, cx + r, cy + r);
-        canvas.drawLine(cx - r, cy + r, cx + r, cy - r);
-        if (symbol == 6)
-            canvas.drawLine(cx, cy - r, cx, cy + r);
-        break;
-    case 7:
-        fillSquare();
-        canvas.drawLine(cx - r, cy, cx + r, cy);
-        canvas.drawLine(cx, cy - r, cx, cy + r);
-        break;
-    case 8: {
-        const int half = r / 2;
-        canvas.drawLine(cx - half, cy, cx + half, cy);
-        canvas.drawLine(cx, cy - half, cx, cy + half);
-        break;
-    }
-    case 9:
-        canvas.drawLine(cx - r, cy, cx + r, cy);
-        canvas.drawLine(cx - h, cy - h, cx + h, cy + h);
-        canvas.drawLine(cx - h, cy + h, cx + h, cy - h);
-        break;
-    default: break;
-    }
+    PaintMarker(canvas, symbol, c.x(), c.y(), r);
 }
 
 void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF point, double size, int symbol)
@@ -457,12 +706,14 @@ void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF po
     IGraphLayout* layout = m_layout;
     const int oldSymbol = layout->GetSymbol(element);
     const int oldRadius = layout->GetRadius(element);
-    LayoutRestore restore([=] {
+    LayoutRestore restore([=, this] {
         layout->SetSymbol(element, oldSymbol);
         layout->SetRadius(element, oldRadius);
+        ForgetBatchStyles();
     });
     layout->SetSymbol(element, symbol);
     layout->SetRadius(element, m_scale > 0 ? RoundInt(size / m_scale) : 3);
+    ForgetBatchStyles();
     DrawMarker(canvas, element, false, false, 0, point.x(), point.y());
 }
 
@@ -482,6 +733,7 @@ void MxDirectedGraphObject::FillBetween(QPainter& canvas, int element, const QRe
     if (!AllFinite({outer.left(), outer.top(), outer.right(), outer.bottom(), inner.left(), inner.top(),
                     inner.right(), inner.bottom()}))
         return;
+    PauseBatch();
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     canvas.setPen(Qt::NoPen);
@@ -516,12 +768,14 @@ void MxDirectedGraphObject::DrawBoxColored(QPainter& canvas, int element, TColor
     IGraphLayout* layout = m_layout;
     const TColor oldPen = layout->GetPenColor(element);
     const TColor oldFill = layout->GetFillColor(element);
-    LayoutRestore restore([=] {
+    LayoutRestore restore([=, this] {
         layout->SetPenColor(element, oldPen);
         layout->SetFillColor(element, oldFill);
+        ForgetBatchStyles();
     });
     layout->SetPenColor(element, penColor);
     layout->SetFillColor(element, fillColor);
+    ForgetBatchStyles();
     DrawBox(canvas, element, false, box);
 }
 
@@ -620,6 +874,7 @@ void MxDirectedGraphObject::DrawText(QPainter& canvas, int element, double angle
         return;
     const GraphAlignment align = RotateAlignment(hAlign, vAlign);
     const QPoint p = DevicePoint(x, y);
+    PauseBatch();
     LocalCanvasState state(canvas);
     ApplyElementStyle(canvas, element);
     canvas.setBrush(ToQColor(backColour));
@@ -683,6 +938,7 @@ void MxDirectedGraphObject::DrawTextLines(QPainter& canvas, int element, bool bo
     if (!AllFinite({x, y}))
         return;
     const QPoint p = DevicePoint(x, y);
+    PauseBatch();
     LocalCanvasState state(canvas);
     const int lineHeight0 = MeasureText(canvas, font, QString()).height();
     const int ascent = TextAscent(canvas, font);

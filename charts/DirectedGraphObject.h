@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QBrush>
 #include <QFont>
 #include <QLineF>
@@ -33,6 +35,22 @@ private:
     QPen m_pen;
     QBrush m_brush;
     QFont m_font;
+};
+
+class MxDirectedGraphObject;
+
+// A batch of figures of the object (MxDirectedGraphObject::BeginBatch) for
+// as long as it lives, ended also when drawing raises.
+class FigureBatchScope
+{
+public:
+    FigureBatchScope(MxDirectedGraphObject& object, QPainter& canvas);
+    ~FigureBatchScope();
+    FigureBatchScope(const FigureBatchScope&) = delete;
+    FigureBatchScope& operator=(const FigureBatchScope&) = delete;
+
+private:
+    MxDirectedGraphObject& m_object;
 };
 
 // Text alignment codes of the drawing base (not TextRectAligned's).
@@ -69,17 +87,19 @@ public:
     // Direction: quarter turns counter-clockwise (0 right, 1 up, 2 left,
     // 3 down).  Without YUp logical y grows downwards on the canvas.
     MxDirectedGraphObject(double scale, int direction, bool yUp, QPointF origin, IGraphLayout* layout);
-    virtual ~MxDirectedGraphObject() = default;
+    virtual ~MxDirectedGraphObject();
+    MxDirectedGraphObject(const MxDirectedGraphObject&) = delete;
+    MxDirectedGraphObject& operator=(const MxDirectedGraphObject&) = delete;
 
     IGraphLayout* Layout() const { return m_layout; }
-    void SetLayout(IGraphLayout* layout) { m_layout = layout; }
+    void SetLayout(IGraphLayout* layout);
     int Direction() const { return m_direction; }
     void SetDirection(int direction) { m_direction = direction; }
     bool YUp() const { return m_yUp; }
     void SetYUp(bool yUp) { m_yUp = yUp; }
     bool InShadow() const { return m_inShadow; }
     double Scale() const { return m_scale; }
-    void SetScale(double scale) { m_scale = scale; }
+    void SetScale(double scale);
     QPointF Origin() const { return m_origin; }
     void SetOrigin(QPointF origin) { m_origin = origin; }
 
@@ -97,12 +117,27 @@ public:
     // The alignment codes turned with the direction (and flipped with YUp).
     GraphAlignment RotateAlignment(int horizontal, int vertical) const;
 
+    // A run of figures drawn one after another, such as the points of a
+    // series.  From BeginBatch to EndBatch the style of each element is
+    // looked up once; lines of one style wait and reach the painter in one
+    // call when the style changes, another figure is drawn or the batch
+    // ends; on an image each marker is copied from a picture of it drawn
+    // once.  The picture is the one the figures give drawn one by one.  A
+    // canvas that records its figures, and elements with a shadow, are
+    // drawn figure by figure as ever.  EndBatch gives the painter its pen
+    // and brush back.  Layout changes within a batch go through this
+    // object (DrawStyledLine, DrawSymbol, DrawBoxColored, SetLayout).
+    void BeginBatch(QPainter& canvas);
+    void EndBatch();
+
     // The quadrilateral of the rectangle's four transformed corners
     // (topLeft() and bottomRight() of Box are two opposite corners), with
     // a drop shadow first when the layout asks for one.  Inverted fills
     // with the inverse of the fill colour.
     void DrawBox(QPainter& canvas, int element, bool inverted, const QRectF& box);
-    void DrawBoxXY(QPainter& canvas, int element, bool inverted, double x1, double y1, double x2, double y2);
+    // Without Outlined the box is only filled (its pen left out).
+    void DrawBoxXY(QPainter& canvas, int element, bool inverted, double x1, double y1, double x2, double y2,
+                   bool outlined = true);
     // The closed polygon of the points.
     void DrawPolygon(QPainter& canvas, int element, bool inverted, const QList<QPointF>& points);
     // Fills between the two rectangles without outline, then outlines the
@@ -175,10 +210,32 @@ public:
     int TextWidth(QPainter& canvas, int element, const QString& text) const;
     int TextHeight(QPainter& canvas, int element, const QString& text) const;
 
-private:
+protected:
     // The transformed point, moved by the shadow offset while a shadow is
     // drawn, rounded.
     QPoint DevicePoint(double x, double y) const;
+
+private:
+    struct FigureBatch;
+    struct ElementStyle;
+    // The pen and brush the element is drawn with (ApplyElementStyle's):
+    // Pen and Brush as given for parts the element does not set.
+    void StyleOf(int element, QPen& pen, QBrush& brush) const;
+    // The batch's style of the element; null without a batch, on a
+    // recording canvas, in a shadow, or for an element with a shadow.
+    const ElementStyle* BatchStyle(QPainter& canvas, int element);
+    // Draws the lines that wait.
+    void FlushBatch();
+    // Before a figure drawn as ever: the lines that wait drawn, and the
+    // painter's pen and brush of the batch's beginning.
+    void PauseBatch();
+    // Sets the style on the painter for a figure of the batch.
+    void UseBatchStyle(const QPen& pen, const QBrush& brush);
+    void QueueLine(const ElementStyle& style, QPoint a, QPoint b);
+    // The marker of the batch's style; false when it must be drawn as ever.
+    bool BatchMarker(QPainter& canvas, int element, bool inverted, bool useSize, double size, double x, double y);
+    // Forgets the styles looked up (the layout or the scale changed).
+    void ForgetBatchStyles();
     // The four device corners of a logical rectangle.
     QPolygon DeviceRect(const QRectF& r) const;
     // Reports a figure to the canvas attached to the painter, if any.
@@ -195,6 +252,8 @@ private:
     void InvertBrush(QPainter& canvas, int element, bool inverted) const;
     void DrawMarkerFigure(QPainter& canvas, int element, bool inverted, bool useSize, double size,
                           double x, double y);
+    // The marker radius: Size rounded with UseSize, else the layout's.
+    int MarkerRadius(int element, bool useSize, double size) const;
 
     IGraphLayout* m_layout;
     int m_direction;
@@ -202,4 +261,5 @@ private:
     bool m_inShadow = false;
     double m_scale;
     QPointF m_origin;
+    std::unique_ptr<FigureBatch> m_batch;
 };

@@ -19,7 +19,8 @@
 namespace {
 
 const QString kRecNoName = QStringLiteral("Rec No");
-// The sort field a table's own sorting may leave behind.
+// The temporary field through which sorts with an index once kept equal
+// keys in order; a sort that failed half-way could leave it in the file.
 const QString kLeftoverSortField = QStringLiteral("__Index__SORT__");
 const QString kTextImportTag = QStringLiteral("TextImport");
 constexpr DateTimeValue kYearOneDate = -693593.0;

@@ -160,11 +160,10 @@ public:
 
     // Sort: the sort page for a new request, then SortRecords on OK.
     void SortTable();
-    // Sorts the request's range by its fields (with the temporary index
-    // field "__Index__SORT__" as the last key when WithIndex, so equal keys
-    // keep their order); the current record becomes 1, or the one before
-    // the range.  A failure leaves no index field or column behind, puts
-    // the layout, status and cursor back and passes on.
+    // Sorts the request's range by its fields, records with equal keys in
+    // their former order, in one rewrite of the table file; the current
+    // record becomes 1, or the one before the range.  A failure leaves the
+    // table file as it was, puts the layout and status back and passes on.
     void SortRecords(const TSortInfo& request);
     // Insert column: a new column through the add-column page; on OK every
     // query on the table gets its where entry and the column is shown and

@@ -27,9 +27,6 @@
 
 namespace {
 
-// The temporary sort field, and the one a crashed sort may leave behind.
-const QString kSortIndexName = QStringLiteral("__Index__SORT__");
-
 MxDBTable::ViewFactory& ViewFactoryHook()
 {
     static ProcessHook<MxDBTable::ViewFactory> factory;
@@ -292,49 +289,17 @@ void MxDBTable::SortRecords(const TSortInfo& request)
     const int to = request.Range ? request.Range->To() : static_cast<int>(ds->RecordCount());
     if (view)
         view->SaveColumnLayout();
-    MxDBColumn* indexColumn = nullptr;
     try {
-        QList<int> fields = request.Fields;
-        if (request.WithIndex) {
-            // The records' positions as the last key, as asked: equal keys
-            // keep their order (the store's sort keeps it as well).
-            status.Show(QStringLiteral("Creating index..."));
-            TColumnDefinition definition;
-            definition.FieldName = kSortIndexName;
-            definition.Caption = kSortIndexName;
-            indexColumn = MxDBColumn::Make(this, nullptr, definition, false);
-            ds->AddColumn(ds->FieldCount(), kSortIndexName, ftInteger, 0, true, false);
-            ds->Resync();
-            ds->SetRecNo(1);
-            fields.append(ds->FieldCount());
-        }
+        // "Sort with index" keeps records with equal keys in their former
+        // order, ascending and descending: the store's sort does so on its
+        // own, in one rewrite of the file, without a temporary index field.
         status.Show(QStringLiteral("Sorting table..."));
-        ds->Sort(fields, request.Ascending, from, to);
-        if (request.WithIndex) {
-            status.Show(QStringLiteral("Remove index..."));
-            ds->DeleteColumn(ds->FieldCount() - 1);
-            indexColumn->Free();
-            indexColumn = nullptr;
-            status.Show(QString());
-            ds->Resync();
-        }
+        ds->Sort(request.Fields, request.Ascending, from, to);
         status.Show(QString());
         ds->SetRecNo(from < 2 ? 1 : from - 1);
         if (view)
             view->RestoreColumnLayout();
     } catch (...) {
-        // Nothing of the index stays: the field, the column, the status
-        // text; the view gets its layout back.
-        try {
-            if (const int fieldNo = ds->Active() ? ds->FindField(kSortIndexName) : 0; fieldNo > 0)
-                ds->DeleteColumn(fieldNo - 1);
-        } catch (...) {
-            // The file keeps the field: the next opening of the project
-            // removes it.
-        }
-        if (indexColumn)
-            indexColumn->Free();
-        ds->Resync();
         status.Show(QString());
         if (view)
             view->RestoreColumnLayout();

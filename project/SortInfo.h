@@ -9,10 +9,11 @@
 class MxDBTable;
 
 // A request to sort a table's records, filled by the sort page: the fields
-// to sort by (numbers, most significant first), the direction, whether a
-// temporary index keeps records with equal keys in their former order, and
-// the range of records (From, To of a records walk that marks the range in
-// the table's view while it lives, from the current record at first).
+// to sort by (numbers, most significant first), the direction, the page's
+// "Sort with index" (records with equal keys keep their former order; the
+// table's sort keeps it either way), and the range of records (From, To
+// of a records walk that marks the range in the table's view while it
+// lives, from the current record at first).
 struct TSortInfo
 {
     explicit TSortInfo(MxDBTable& table);

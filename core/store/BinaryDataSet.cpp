@@ -50,23 +50,6 @@ void SetStatus(std::uint8_t* record, std::int32_t status)
     qToLittleEndian<std::int32_t>(status, record);
 }
 
-// Copies size bytes from in (at offset) to out in blocks.
-void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out)
-{
-    if (size <= 0)
-        return;
-    if (!in.seek(offset))
-        RaiseFileError(in);
-    QByteArray chunk;
-    while (size > 0) {
-        const qint64 n = std::min(size, kBulkBlock);
-        chunk.resize(static_cast<qsizetype>(n));
-        ReadExactly(in, chunk.data(), n);
-        out.append(chunk);
-        size -= n;
-    }
-}
-
 }  // namespace
 
 TBinaryDataSet::TBinaryDataSet(QObject* owner, bool withRecNo)
@@ -810,15 +793,20 @@ void TBinaryDataSet::requireNoBulkAppend() const
 
 void TBinaryDataSet::rewriteFile(const std::function<void(TBlockWriter& out, QFile& in)>& fill)
 {
-    requireNoBulkAppend();
-    QFile in(FileName);
-    if (!in.open(QIODevice::ReadOnly))
-        RaiseFileError(in);
-    ReplaceFile(FileName, SiblingPath(FileName, QStringLiteral(".new")), [&](QFile& out) {
+    replaceFile([&](QFile& out, QFile& in) {
         TBlockWriter writer(out);
         fill(writer, in);
         writer.flush();
     });
+}
+
+void TBinaryDataSet::replaceFile(const std::function<void(QFile& out, QFile& in)>& fill)
+{
+    requireNoBulkAppend();
+    QFile in(FileName);
+    if (!in.open(QIODevice::ReadOnly))
+        RaiseFileError(in);
+    ReplaceFile(FileName, SiblingPath(FileName, QStringLiteral(".new")), [&](QFile& out) { fill(out, in); });
     in.close();
     // The open handle still reads the replaced file.
     m_file.open(FileName, ReadOnly);
@@ -983,47 +971,6 @@ void TBinaryDataSet::Shuffle(QRandomGenerator* generator)
     }
     writePermuted(order, 0);
     First();
-}
-
-void TBinaryDataSet::writePermuted(std::span<const std::int32_t> order, qint64 firstIndex)
-{
-    bool identity = true;
-    for (size_t k = 0; k < order.size() && identity; ++k)
-        identity = order[k] == static_cast<std::int32_t>(k);
-    if (identity)
-        return;
-    const qint64 recordSize = RecordSize();
-    const qint64 n = static_cast<qint64>(order.size());
-    rewriteFile([&](TBlockWriter& out, QFile& in) {
-        const qint64 fileSize = in.size();
-        CopyRange(in, 0, m_file.recordOffset(firstIndex), out);
-        const TMappedFile mapped(in);
-        const char* map = mapped.data();
-        std::vector<char> record(static_cast<size_t>(recordSize));
-        // The records come from all over the file: asking for a few ahead
-        // lets their loads overlap.
-        constexpr qint64 kAhead = 8;
-        for (qint64 k = 0; k < n; ++k) {
-            const qint64 offset = m_file.recordOffset(firstIndex + order[static_cast<size_t>(k)]);
-            if (map) {
-                if (k + kAhead < n) {
-                    const char* ahead =
-                        map + m_file.recordOffset(firstIndex + order[static_cast<size_t>(k + kAhead)]);
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + recordSize - 1);
-                }
-                out.append(map + offset, recordSize);
-            } else {
-                if (!in.seek(offset))
-                    RaiseFileError(in);
-                ReadExactly(in, record.data(), recordSize);
-                out.append(record.data(), recordSize);
-            }
-        }
-        const qint64 tail = m_file.recordOffset(firstIndex + n);
-        CopyRange(in, tail, fileSize - tail, out);
-    });
-    DataChanged();
 }
 
 void TBinaryDataSet::AddColumn(int index, const QString& name, int fieldType, int size,

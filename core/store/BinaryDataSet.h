@@ -81,6 +81,24 @@ private:
     bool m_open = true;
 };
 
+// The size of the memory blocks through which a sort or a shuffle moves the
+// records into their new order: a range of records larger than one block
+// is first spread over the blocks of the new file and then put in order
+// block by block, so memory stays bounded whatever the size of the table.
+// Tests make the block small while one of these lives, so that a small
+// table takes the path of a large one.
+class ScopedPermuteBlock
+{
+public:
+    explicit ScopedPermuteBlock(qint64 bytes);
+    ~ScopedPermuteBlock();
+    ScopedPermuteBlock(const ScopedPermuteBlock&) = delete;
+    ScopedPermuteBlock& operator=(const ScopedPermuteBlock&) = delete;
+
+private:
+    qint64 m_previous;
+};
+
 // The data set over one binary table file: field definitions, a cursor
 // with browse, edit and insert states, field access by field number,
 // direct mode, sorting, shuffling and structural rebuilds.
@@ -326,8 +344,11 @@ private:
     void afterBulkRollback() noexcept;
     // Rewrites the file through the given filler and reopens it.
     void rewriteFile(const std::function<void(TBlockWriter& out, QFile& in)>& fill);
+    // The same with the new file to write as the filler likes.
+    void replaceFile(const std::function<void(QFile& out, QFile& in)>& fill);
     // Rewrites the records firstIndex.. in the order given (order[k] is the
-    // offset from firstIndex of the record that goes k-th).
+    // offset from firstIndex of the record that goes k-th), through memory
+    // blocks of a bounded size whatever the size of the table.
     void writePermuted(std::span<const std::int32_t> order, qint64 firstIndex);
     void reopenAfterRebuild(qint64 currentIndex);
     // Adds (addAt >= 0) or deletes (deleteAt >= 0) a column by rebuilding the

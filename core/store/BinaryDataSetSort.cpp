@@ -1,17 +1,23 @@
 // Sorting of table records: the keys of the records to sort are read once
 // into memory as unsigned integers that order as the values do, the
 // records' positions are sorted by them, and the file is rewritten once in
-// that order.  The sort is stable: records with equal keys keep their order.
+// that order through memory blocks of a bounded size.  The sort is stable:
+// records with equal keys keep their order.
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 #include <sys/mman.h>
 
+#include <QFile>
 #include <QHash>
 
 #include "core/store/BinaryDataSet.h"
@@ -63,15 +69,25 @@ struct SortArrayAllocator
 template <typename T>
 using SortArray = std::vector<T, SortArrayAllocator<T>>;
 
-// A record's position in the range with its keys on the sort field being
-// ordered and on the next one: the pass over records with equal keys then
-// finds the next key beside the position, not somewhere in memory.
-struct SortEntry
+// A record's position in the range with its key on the field being
+// ordered, and (sorting by two fields or more) its key on the next one:
+// the pass over records with equal keys then finds the next key beside
+// the position, not somewhere in memory.  Packed, so that the entries of
+// ten million records take no more than their keys and positions.
+#pragma pack(push, 4)
+struct OneKeyEntry
+{
+    std::uint64_t key;
+    std::uint32_t position;
+};
+struct TwoKeyEntry
 {
     std::uint64_t key;
     std::uint64_t next;
     std::uint32_t position;
 };
+#pragma pack(pop)
+static_assert(sizeof(OneKeyEntry) == 12 && sizeof(TwoKeyEntry) == 20);
 
 // The code of a number that orders as the number does.  NaN counts as the
 // smallest positive double, which is how the float comparison of the
@@ -87,112 +103,193 @@ std::uint64_t NumberKey(double value)
 }
 
 // Below this many entries a comparison sort beats the counting passes.
-constexpr size_t kRadixThreshold = 128;
-
-// Orders entries[0..n) by key, keeping the order of equal keys: a
-// least-significant-byte-first radix sort that skips the bytes all keys
-// share.  scratch holds n entries.
-void RadixSort(SortEntry* entries, SortEntry* scratch, size_t n)
-{
-    std::array<std::array<size_t, 256>, 8> counts{};
-    for (size_t i = 0; i < n; ++i) {
-        const std::uint64_t key = entries[i].key;
-        for (size_t b = 0; b < 8; ++b)
-            ++counts[b][(key >> (8 * b)) & 0xff];
-    }
-    SortEntry* from = entries;
-    SortEntry* to = scratch;
-    for (size_t b = 0; b < 8; ++b) {
-        std::array<size_t, 256>& count = counts[b];
-        if (count[(from[0].key >> (8 * b)) & 0xff] == n)
-            continue;
-        size_t start = 0;
-        for (size_t& c : count) {
-            const size_t k = c;
-            c = start;
-            start += k;
-        }
-        for (size_t i = 0; i < n; ++i)
-            to[count[(from[i].key >> (8 * b)) & 0xff]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != entries)
-        std::copy(from, from + n, entries);
-}
+constexpr size_t kRadixThreshold = 64;
 
 // The keys of the records to sort, keyCount codes per record, the first
-// sort field's first.
+// sort field's first.  The positions are sorted in place, without a second
+// array as large as the first: a most-significant-byte-first radix sort
+// that moves the entries within their own array, by the bytes in which
+// the keys of a run differ.  That order is not stable by itself; the
+// records' positions serve as the last key, so records with equal keys
+// keep their order all the same.
+template <class Entry>
 class SortKeys
 {
+    static constexpr bool kNextBeside = std::is_same_v<Entry, TwoKeyEntry>;
+    // Keys held in the entries; the others are kept by position.
+    static constexpr size_t kBeside = kNextBeside ? 2 : 1;
+
 public:
     SortKeys(size_t n, size_t keyCount)
-        : m_keyCount(keyCount), m_entries(n), m_more(n * (keyCount > 2 ? keyCount - 2 : 0))
+        : m_keyCount(keyCount), m_entries(n), m_more(n * (keyCount > kBeside ? keyCount - kBeside : 0))
     {
-        for (size_t p = 0; p < n; ++p)
-            m_entries[p] = SortEntry{0, 0, static_cast<std::uint32_t>(p)};
+        for (size_t p = 0; p < n; ++p) {
+            m_entries[p].key = 0;
+            if constexpr (kNextBeside)
+                m_entries[p].next = 0;
+            m_entries[p].position = static_cast<std::uint32_t>(p);
+        }
     }
 
-    // Before Order only.
-    std::uint64_t& at(size_t position, size_t k)
+    // Key k of the record at Position, before Order only.  By value: the
+    // entries are packed, their keys not aligned for a reference.
+    std::uint64_t get(size_t position, size_t k) const
     {
         if (k == 0)
             return m_entries[position].key;
-        if (k == 1)
-            return m_entries[position].next;
-        return m_more[position * (m_keyCount - 2) + k - 2];
+        if constexpr (kNextBeside)
+            if (k == 1)
+                return m_entries[position].next;
+        return more(position, k);
+    }
+    void set(size_t position, size_t k, std::uint64_t value)
+    {
+        if (k == 0)
+            m_entries[position].key = value;
+        else if (kNextBeside && k == 1)
+            setNext(m_entries[position], value);
+        else
+            more(position, k) = value;
     }
 
-    // Sorts the positions 0..n-1 by the keys, equal keys in position order.
+    // The positions 0..n-1 sorted by the keys, equal keys in position order.
+    // The keys are given up on the way.
     SortArray<std::int32_t> Order()
     {
         const size_t n = m_entries.size();
-        m_scratch.resize(n);
         sortRange(0, n, 0);
-        SortArray<SortEntry>().swap(m_scratch);
+        SortArray<std::uint64_t>().swap(m_more);
         SortArray<std::int32_t> order(n);
         for (size_t p = 0; p < n; ++p)
             order[p] = static_cast<std::int32_t>(m_entries[p].position);
+        SortArray<Entry>().swap(m_entries);
         return order;
     }
 
 private:
-    // Sorts the entries begin..end-1, which agree on the keys before k and
-    // are in position order, by key k (held in key, key k + 1 in next) and
-    // the keys after it.
+    std::uint64_t& more(size_t position, size_t k) { return m_more[position * (m_keyCount - kBeside) + k - kBeside]; }
+    std::uint64_t more(size_t position, size_t k) const
+    {
+        return m_more[position * (m_keyCount - kBeside) + k - kBeside];
+    }
+    static void setNext(Entry& entry, std::uint64_t value)
+    {
+        if constexpr (kNextBeside)
+            entry.next = value;
+    }
+
+    // Entry a before entry b, both agreeing on the keys before k, the key
+    // field holding key k (their position when k is the key count).
+    bool less(const Entry& a, const Entry& b, size_t k)
+    {
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (k >= m_keyCount)
+            return false;
+        for (size_t j = k + 1; j < m_keyCount; ++j) {
+            const std::uint64_t ka = j == k + 1 ? next(a, j) : more(a.position, j);
+            const std::uint64_t kb = j == k + 1 ? next(b, j) : more(b.position, j);
+            if (ka != kb)
+                return ka < kb;
+        }
+        return a.position < b.position;
+    }
+
+    // Key k of the entry, for k = the key after the one in its key field.
+    std::uint64_t next(const Entry& e, size_t k)
+    {
+        if constexpr (kNextBeside)
+            return e.next;
+        return more(e.position, k);
+    }
+
+    // Sorts the entries begin..end-1, which agree on the keys before k, by
+    // key k (in the key field) and the keys after it.
     void sortRange(size_t begin, size_t end, size_t k)
     {
-        SortEntry* e = m_entries.data() + begin;
+        Entry* e = m_entries.data() + begin;
         const size_t n = end - begin;
-        if (n < kRadixThreshold)
-            // In position order, so ordering by (key, position) keeps it for
-            // equal keys.
-            std::sort(e, e + n, [](const SortEntry& a, const SortEntry& b) {
-                return a.key != b.key ? a.key < b.key : a.position < b.position;
-            });
-        else
-            RadixSort(e, m_scratch.data(), n);
-        if (k + 1 == m_keyCount)
+        if (n < 2)
             return;
-        for (size_t i = begin; i < end;) {
-            size_t j = i + 1;
-            while (j < end && m_entries[j].key == m_entries[i].key)
-                ++j;
-            if (j - i > 1) {
-                for (size_t r = i; r < j; ++r) {
-                    SortEntry& entry = m_entries[r];
-                    entry.key = entry.next;
-                    entry.next = k + 2 < m_keyCount ? at(entry.position, k + 2) : 0;
+        if (n < kRadixThreshold) {
+            std::sort(e, e + n, [this, k](const Entry& a, const Entry& b) { return less(a, b, k); });
+            return;
+        }
+        std::uint64_t differing = 0;
+        const std::uint64_t first = e[0].key;
+        for (size_t i = 1; i < n; ++i)
+            differing |= e[i].key ^ first;
+        if (differing == 0)
+            sortTies(begin, end, k);
+        else
+            distribute(begin, end, k, (63 - std::countl_zero(differing)) / 8);
+    }
+
+    // Moves the entries begin..end-1, which agree on the bytes of key k
+    // above Byte, into the runs of each value of Byte, then sorts each run.
+    void distribute(size_t begin, size_t end, size_t k, int byte)
+    {
+        Entry* e = m_entries.data() + begin;
+        const size_t n = end - begin;
+        const int shift = 8 * byte;
+        std::array<size_t, 256> count{};
+        for (size_t i = 0; i < n; ++i)
+            ++count[(e[i].key >> shift) & 0xff];
+        std::array<size_t, 256> head;
+        std::array<size_t, 256> tail;
+        size_t start = 0;
+        for (size_t b = 0; b < 256; ++b) {
+            head[b] = start;
+            start += count[b];
+            tail[b] = start;
+        }
+        // Each entry goes straight to the next free place of its run; the
+        // one it displaces travels on until one belongs where it stood.
+        for (size_t b = 0; b < 256; ++b) {
+            while (head[b] < tail[b]) {
+                Entry moving = e[head[b]];
+                size_t to = (moving.key >> shift) & 0xff;
+                while (to != b) {
+                    std::swap(moving, e[head[to]++]);
+                    to = (moving.key >> shift) & 0xff;
                 }
-                sortRange(i, j, k + 1);
+                e[head[b]++] = moving;
             }
-            i = j;
+        }
+        size_t from = begin;
+        for (size_t b = 0; b < 256; ++b) {
+            const size_t to = from + count[b];
+            if (count[b] > 1) {
+                if (byte == 0)
+                    sortTies(from, to, k);
+                else
+                    sortRange(from, to, k);
+            }
+            from = to;
         }
     }
 
+    // The entries begin..end-1 agree on all keys up to k: ordered by the
+    // next key, and by their positions after the last.
+    void sortTies(size_t begin, size_t end, size_t k)
+    {
+        if (k >= m_keyCount)
+            return;
+        for (size_t r = begin; r < end; ++r) {
+            Entry& entry = m_entries[r];
+            if (k + 1 == m_keyCount) {
+                entry.key = entry.position;
+            } else {
+                entry.key = next(entry, k + 1);
+                setNext(entry, k + 2 < m_keyCount ? more(entry.position, k + 2) : 0);
+            }
+        }
+        sortRange(begin, end, k + 1);
+    }
+
     size_t m_keyCount;
-    SortArray<SortEntry> m_entries;
-    SortArray<std::uint64_t> m_more;  // keys 2.. by position
-    SortArray<SortEntry> m_scratch;
+    SortArray<Entry> m_entries;
+    SortArray<std::uint64_t> m_more;  // the keys not beside, by position
 };
 
 bool IsNumericKey(const TFieldDef& def)
@@ -256,6 +353,158 @@ private:
     std::vector<QString> m_texts;
 };
 
+// The block size of ScopedPermuteBlock: 16 MB, some 200,000 records of the
+// Data table.
+constexpr qint64 kPermuteBlock = 16 << 20;
+qint64 g_permuteBlock = kPermuteBlock;
+
+// Writes the range of n records of in from rangeStart on into the same
+// place of out, record order[k] k-th; the bytes before and after the range
+// are copied as they are.  A range that fits one block is read, put in
+// order and written in one go.  A larger one takes two passes: the records
+// are read in file order and each is written into the block of out where
+// it belongs (blocks of the new order, each record after those of its
+// block read before it); then each block is read back, put in order and
+// written again.  Memory: the order, one slot per record, and three blocks.
+void WritePermutedRange(QFile& in, QFile& out, qint64 rangeStart, qint64 recordSize,
+                        std::span<const std::int32_t> order)
+{
+    const qint64 n = static_cast<qint64>(order.size());
+    const qint64 rangeEnd = rangeStart + n * recordSize;
+    const qint64 fileSize = in.size();
+    {
+        TBlockWriter head(out);
+        CopyRange(in, 0, rangeStart, head);
+        head.flush();
+    }
+    const qint64 perChunk = std::max<qint64>(1, g_permuteBlock / recordSize);
+    const qint64 chunks = (n + perChunk - 1) / perChunk;
+    // With more than one block: the slot of each record within its block
+    // of out after the first pass.
+    std::vector<std::uint32_t> slotOf;
+    if (chunks > 1) {
+        slotOf.resize(static_cast<size_t>(n));
+        for (qint64 k = 0; k < n; ++k)
+            slotOf[static_cast<size_t>(order[static_cast<size_t>(k)])] = static_cast<std::uint32_t>(k);
+        const qint64 perBucket = std::max<qint64>(1, g_permuteBlock / chunks / recordSize);
+        std::vector<char> buckets(static_cast<size_t>(chunks * perBucket * recordSize));
+        std::vector<qint64> placed(static_cast<size_t>(chunks));
+        std::vector<qint64> pending(static_cast<size_t>(chunks));
+        const auto writeBucket = [&](qint64 c) {
+            const qint64 waiting = pending[static_cast<size_t>(c)];
+            if (waiting == 0)
+                return;
+            const qint64 slot = c * perChunk + placed[static_cast<size_t>(c)] - waiting;
+            if (!out.seek(rangeStart + slot * recordSize))
+                RaiseFileError(out);
+            WriteAll(out, buckets.data() + c * perBucket * recordSize, waiting * recordSize);
+            pending[static_cast<size_t>(c)] = 0;
+        };
+        const qint64 perRead = std::max<qint64>(1, kBulkBlock / recordSize);
+        std::vector<char> block(static_cast<size_t>(std::min(perRead, n) * recordSize));
+        if (!in.seek(rangeStart))
+            RaiseFileError(in);
+        for (qint64 i = 0; i < n;) {
+            const qint64 count = std::min(perRead, n - i);
+            ReadExactly(in, block.data(), count * recordSize);
+            for (qint64 r = 0; r < count; ++r, ++i) {
+                std::uint32_t& slot = slotOf[static_cast<size_t>(i)];
+                const qint64 c = slot / perChunk;
+                qint64& waiting = pending[static_cast<size_t>(c)];
+                std::memcpy(buckets.data() + (c * perBucket + waiting) * recordSize, block.data() + r * recordSize,
+                            static_cast<size_t>(recordSize));
+                slot = static_cast<std::uint32_t>(placed[static_cast<size_t>(c)]++);
+                if (++waiting == perBucket)
+                    writeBucket(c);
+            }
+        }
+        for (qint64 c = 0; c < chunks; ++c)
+            writeBucket(c);
+        if (!out.flush())
+            RaiseFileError(out);
+    }
+    // The first pass's blocks are read back through a handle of their own.
+    QFile back(out.fileName());
+    if (chunks > 1 && !back.open(QIODevice::ReadOnly))
+        RaiseFileError(back);
+    QFile& source = chunks > 1 ? back : in;
+    const qint64 chunkBytes = std::min(perChunk, n) * recordSize;
+    std::vector<char> region(static_cast<size_t>(chunkBytes));
+    std::vector<char> sorted(static_cast<size_t>(chunkBytes));
+    for (qint64 first = 0; first < n; first += perChunk) {
+        const qint64 count = std::min(perChunk, n - first);
+        const qint64 offset = rangeStart + first * recordSize;
+        if (!source.seek(offset))
+            RaiseFileError(source);
+        ReadExactly(source, region.data(), count * recordSize);
+        for (qint64 k = 0; k < count; ++k) {
+            const auto from = static_cast<size_t>(order[static_cast<size_t>(first + k)]);
+            const qint64 slot = chunks > 1 ? slotOf[from] : static_cast<qint64>(from);
+            std::memcpy(sorted.data() + k * recordSize, region.data() + slot * recordSize,
+                        static_cast<size_t>(recordSize));
+        }
+        if (!out.seek(offset))
+            RaiseFileError(out);
+        WriteAll(out, sorted.data(), count * recordSize);
+        if (!out.flush())
+            RaiseFileError(out);
+        StartWriteBack(out, offset, count * recordSize);
+    }
+    if (!out.seek(rangeEnd))
+        RaiseFileError(out);
+    TBlockWriter tail(out);
+    CopyRange(in, rangeEnd, fileSize - rangeEnd, tail);
+    tail.flush();
+}
+
+// The sort fields of a sort as the key reader needs them.
+struct SortField
+{
+    const TFieldDef* def;
+    bool numeric;
+};
+
+// The order of the n records from firstIndex by the fields: their keys
+// read record by record through Read (index, buffer), then sorted.
+template <class Entry, class Read>
+SortArray<std::int32_t> SortOrder(const std::vector<SortField>& fields, bool ascending, qint64 firstIndex,
+                                  size_t n, size_t recordSize, Read&& read)
+{
+    const size_t keyCount = fields.size();
+    SortKeys<Entry> keys(n, keyCount);
+    std::vector<TextRanks> texts(keyCount);
+    std::vector<std::uint8_t> record(recordSize);
+    for (size_t r = 0; r < n; ++r) {
+        const qint64 index = firstIndex + static_cast<qint64>(r);
+        read(index, record.data());
+        for (size_t k = 0; k < keyCount; ++k) {
+            const TFieldDef& def = *fields[k].def;
+            if (fields[k].numeric) {
+                keys.set(r, k,
+                         NumberKey(def.Synthetic ? static_cast<double>(index + 1)
+                                                 : SlotAsFloat(def, record.data() + def.Offset)));
+            } else {
+                keys.set(r, k,
+                         texts[k].IdOf(def.DataType == ftString && !def.InternalCalc
+                                           ? SlotString(def, record.data() + def.Offset)
+                                           : QString()));
+            }
+        }
+    }
+    for (size_t k = 0; k < keyCount; ++k) {
+        if (fields[k].numeric)
+            continue;
+        const std::vector<std::uint64_t> ranks = texts[k].Ranks();
+        for (size_t r = 0; r < n; ++r)
+            keys.set(r, k, ranks[keys.get(r, k)]);
+    }
+    if (!ascending)
+        for (size_t r = 0; r < n; ++r)
+            for (size_t k = 0; k < keyCount; ++k)
+                keys.set(r, k, ~keys.get(r, k));
+    return keys.Order();
+}
+
 }  // namespace
 
 void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int first, int last)
@@ -270,44 +519,42 @@ void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int f
     const qint64 to = std::min<qint64>(count, last);
     const qint64 n = to - from + 1;
     if (n >= 2 && !fields.isEmpty()) {
-        const size_t keyCount = static_cast<size_t>(fields.size());
-        SortKeys keys(static_cast<size_t>(n), keyCount);
-        std::vector<const TFieldDef*> defs;
-        std::vector<bool> numeric;
+        std::vector<SortField> sortFields;
         for (int fieldNo : fields) {
-            defs.push_back(&FieldDef(fieldNo));
-            numeric.push_back(IsNumericKey(*defs.back()));
+            const TFieldDef& def = FieldDef(fieldNo);
+            sortFields.push_back({&def, IsNumericKey(def)});
         }
-        std::vector<TextRanks> texts(keyCount);
-        std::vector<std::uint8_t> record(static_cast<size_t>(RecordSize()));
-        for (qint64 r = 0; r < n; ++r) {
-            const qint64 index = from - 1 + r;
-            m_file.readRecord(index, record.data());
-            for (size_t k = 0; k < keyCount; ++k) {
-                const TFieldDef& def = *defs[k];
-                std::uint64_t& key = keys.at(static_cast<size_t>(r), k);
-                if (numeric[k]) {
-                    key = NumberKey(def.Synthetic ? static_cast<double>(index + 1)
-                                                  : SlotAsFloat(def, record.data() + def.Offset));
-                } else {
-                    key = texts[k].IdOf(def.DataType == ftString && !def.InternalCalc
-                                            ? SlotString(def, record.data() + def.Offset)
-                                            : QString());
-                }
-            }
-        }
-        for (size_t k = 0; k < keyCount; ++k) {
-            if (numeric[k])
-                continue;
-            const std::vector<std::uint64_t> ranks = texts[k].Ranks();
-            for (size_t r = 0; r < static_cast<size_t>(n); ++r)
-                keys.at(r, k) = ranks[keys.at(r, k)];
-        }
-        if (!ascending)
-            for (size_t r = 0; r < static_cast<size_t>(n); ++r)
-                for (size_t k = 0; k < keyCount; ++k)
-                    keys.at(r, k) = ~keys.at(r, k);
-        writePermuted(keys.Order(), from - 1);
+        const auto read = [this](qint64 index, std::uint8_t* record) { m_file.readRecord(index, record); };
+        const size_t size = static_cast<size_t>(RecordSize());
+        // The keys are given up before the file is rewritten.
+        const SortArray<std::int32_t> order =
+            sortFields.size() == 1
+                ? SortOrder<OneKeyEntry>(sortFields, ascending, from - 1, static_cast<size_t>(n), size, read)
+                : SortOrder<TwoKeyEntry>(sortFields, ascending, from - 1, static_cast<size_t>(n), size, read);
+        writePermuted(order, from - 1);
     }
     First();
+}
+
+void TBinaryDataSet::writePermuted(std::span<const std::int32_t> order, qint64 firstIndex)
+{
+    bool identity = true;
+    for (size_t k = 0; k < order.size() && identity; ++k)
+        identity = order[k] == static_cast<std::int32_t>(k);
+    if (identity)
+        return;
+    const qint64 recordSize = RecordSize();
+    const qint64 rangeStart = m_file.recordOffset(firstIndex);
+    replaceFile([&](QFile& out, QFile& in) { WritePermutedRange(in, out, rangeStart, recordSize, order); });
+    DataChanged();
+}
+
+ScopedPermuteBlock::ScopedPermuteBlock(qint64 bytes) : m_previous(g_permuteBlock)
+{
+    g_permuteBlock = std::max<qint64>(1, bytes);
+}
+
+ScopedPermuteBlock::~ScopedPermuteBlock()
+{
+    g_permuteBlock = m_previous;
 }

@@ -6,7 +6,6 @@
 #include <limits>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -326,14 +325,35 @@ TBlockWriter::TBlockWriter(QFileDevice& out, bool startWriteBack)
 {
 }
 
+void StartWriteBack(QFileDevice& file, qint64 offset, qint64 size)
+{
+    if (const int fd = file.handle(); fd >= 0 && size > 0)
+        ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
+
+void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out)
+{
+    if (size <= 0)
+        return;
+    if (!in.seek(offset))
+        RaiseFileError(in);
+    QByteArray chunk;
+    while (size > 0) {
+        const qint64 n = std::min(size, kBulkBlock);
+        chunk.resize(static_cast<qsizetype>(n));
+        ReadExactly(in, chunk.data(), n);
+        out.append(chunk);
+        size -= n;
+    }
+}
+
 void TBlockWriter::writeOut(const char* data, qint64 size)
 {
     WriteAll(m_out, data, size);
-    // Start writing the pages back now; the flush to the disk that
-    // completes the file then waits for little more than the last block.
-    // Only a hint: what it cannot do the flush does.
-    if (const int fd = m_out.handle(); m_startWriteBack && fd >= 0 && size >= kBulkBlock / 2)
-        ::sync_file_range(fd, m_out.pos() - size, size, SYNC_FILE_RANGE_WRITE);
+    // The flush to the disk that completes the file then waits for little
+    // more than the last block.
+    if (m_startWriteBack && size >= kBulkBlock / 2)
+        StartWriteBack(m_out, m_out.pos() - size, size);
 }
 
 void TBlockWriter::append(const void* data, qint64 size)
@@ -368,19 +388,6 @@ void TBlockWriter::flush()
     const qint64 n = m_used;
     m_used = 0;
     writeOut(m_block.get(), n);
-}
-
-TMappedFile::TMappedFile(const QFileDevice& file) : m_size(static_cast<size_t>(std::max<qint64>(0, file.size())))
-{
-    void* map = m_size > 0 ? ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED | MAP_POPULATE, file.handle(), 0)
-                           : MAP_FAILED;
-    m_data = map == MAP_FAILED ? nullptr : static_cast<const char*>(map);
-}
-
-TMappedFile::~TMappedFile()
-{
-    if (m_data)
-        ::munmap(const_cast<char*>(m_data), m_size);
 }
 
 void BinaryTableFile::open(const QString& path, bool readOnly)

@@ -170,6 +170,11 @@ void ReplaceFile(const QString& target, const QString& scratchPath,
 // size of the table.
 constexpr qint64 kBulkBlock = 1 << 20;
 
+// Hands the bytes just written at offset to the system for writing back
+// now, so that the flush to the disk that completes the file has little
+// left to do.  Only a hint: what it cannot do the flush does.
+void StartWriteBack(QFileDevice& file, qint64 offset, qint64 size);
+
 // Writes a new file (a rebuild's or a sort's scratch copy) through one
 // memory block: one write per kBulkBlock bytes and one at flush().  Each
 // block written is handed to the system for writing back at once, so the
@@ -201,23 +206,8 @@ private:
     qint64 m_used = 0;
 };
 
-// A whole file mapped for reading, its pages entered at once: touched one
-// by one in a permuted order, each would cost a fault of its own.  data()
-// is null when the system cannot map the file (the caller reads it).
-class TMappedFile
-{
-public:
-    explicit TMappedFile(const QFileDevice& file);
-    ~TMappedFile();
-    TMappedFile(const TMappedFile&) = delete;
-    TMappedFile& operator=(const TMappedFile&) = delete;
-
-    const char* data() const { return m_data; }
-
-private:
-    size_t m_size = 0;
-    const char* m_data = nullptr;
-};
+// Copies size bytes of in from offset on to out, a block at a time.
+void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out);
 
 // One open table file: its layout and whole-record access with 64-bit
 // offsets.

@@ -3,6 +3,9 @@
 // and the growth notice handed back to the caller instead of a box while
 // painting.
 #include <cmath>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QPainter>
@@ -10,7 +13,9 @@
 
 #include "charts/ChartPlot.h"
 #include "charts/DiagramTargetPlot.h"
+#include "charts/GraphCanvas.h"
 #include "charts/IGraphLayout.h"
+#include "charts/Trend.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/drawing/Colors.h"
@@ -218,6 +223,157 @@ TEST_F(ChartRenderTest, ExtremeValuesAndLimitsDraw)
         KeepPicture(image, QString::fromLatin1(c.picture));
         EXPECT_TRUE(std::isfinite(y->GetMin()) && std::isfinite(y->GetMax()));
         EXPECT_TRUE(!c.log || std::isfinite(std::pow(10.0, y->GetMax())));
+    }
+}
+
+// Stacked bars (red below green, outlined in blue) keep their outlines
+// only where a bar is wide enough for its fill to show between them, at
+// least four outlines wide: 3 categories (some 200 px a bar) are outlined;
+// 200 categories (3 px a bar) and 600 (1 px) are only filled, so that
+// their colours show instead of one mass of outlines.
+TEST_F(ChartRenderTest, NarrowBarsAreDrawnWithoutOutlines)
+{
+    const struct
+    {
+        int categories;
+        bool outlined;
+    } cases[] = {{3, true}, {200, false}, {600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.categories);
+        QStringList labels;
+        for (int i = 1; i <= c.categories; ++i)
+            labels << QString::number(i);
+        NewChart(labels);
+        chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
+        IGraphLayout* layout = chart->GetLayout();
+        layout->SetFillColor(kGeChartArea, MakeRGB(160, 160, 160));
+        layout->SetFillStyle(kGeChartArea, 0);
+        layout->SetFillColor(kGePlotArea, MakeRGB(255, 255, 255));
+        layout->SetFillStyle(kGePlotArea, 0);
+        for (const auto& [caption, fill] : {std::pair{"Lower", MakeRGB(255, 0, 0)}, std::pair{"Upper", MakeRGB(0, 255, 0)}}) {
+            MxMetaSeries* bars = chart->AddValues(ChartAxisIndex::Y, caption,
+                                                  std::vector<double>(static_cast<std::size_t>(c.categories), 5), true);
+            IGraphLayout* own = bars->GetLayout();
+            own->SetFillColor(kGeBar, fill);
+            own->SetFillStyle(kGeBar, 0);
+            own->SetPenColor(kGeBar, MakeRGB(0, 0, 255));
+            own->SetPenStyle(kGeBar, 0);
+            own->SetLineWidth(kGeBar, 1);
+            own->SetShadow(kGeBar, false);
+        }
+        const QImage image = Render();
+        KeepPicture(image, QStringLiteral("stacked_bars_%1.png").arg(c.categories));
+        const QRect box = PlotBox().toRect().adjusted(2, 2, -2, -2);
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                red += pixel == QColor(Qt::red);
+                green += pixel == QColor(Qt::green);
+                blue += pixel == QColor(Qt::blue);
+            }
+        EXPECT_GT(red, 1000);
+        EXPECT_GT(green, 1000);
+        if (c.outlined)
+            EXPECT_GT(blue, 100);
+        else
+            EXPECT_EQ(blue, 0);
+    }
+}
+
+// The points of a series are drawn in batches (lines of one pen in one
+// call, markers copied from a picture of each); a canvas that records its
+// figures gets them one by one.  Both must give the same pixels: every
+// marker symbol, solid, dashed and dotted pens of widths 0 to 2, patterned
+// and empty fills, drop shadows, whiskers, trends, lines over categories
+// and stacked bars, wide and narrow.
+TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
+{
+    class FigureByFigure : public MxGraphCanvas
+    {
+    public:
+        using MxGraphCanvas::MxGraphCanvas;
+        bool Records() const override { return true; }
+    };
+    const auto draw = [&](bool batched) {
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        MxChartPlot plot(chart);
+        QPainter painter(&image);
+        std::optional<PainterCanvas> canvas;
+        std::optional<FigureByFigure> oneByOne;
+        if (batched)
+            canvas.emplace(painter);
+        else
+            oneByOne.emplace(painter);
+        plot.Draw(painter, QRectF(0, 0, 799, 599), 1.0);
+        return image;
+    };
+    const auto style = [](MxMetaSeries* meta, int s) {
+        IGraphLayout* own = meta->GetLayout();
+        for (int e : {kGeBar, kGeMarker, kGeStdErrorBox, kGeMarkerLine, kGeTrendLine, kGeConfidenceBand}) {
+            own->SetPenColor(e, MakeRGB(40 * s % 256, 255 - 25 * s, 90));
+            own->SetPenStyle(e, s % 3);
+            own->SetLineWidth(e, s % 3);
+            own->SetFillColor(e, MakeRGB(255 - 20 * s, 30 * s % 256, 200));
+            own->SetFillStyle(e, s % 4 == 3 ? 4 : s % 4);
+            own->SetSymbol(e, s);
+            own->SetRadius(e, 2 + s % 4);
+            own->SetShadow(e, s == 7);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        int plotType;
+        int points;
+        bool bars;
+    } cases[] = {
+        {"scatter", PlotType::ScatterSingleY, 80, false},
+        {"lines over categories", PlotType::CategorySingleY, 300, false},
+        {"stacked bars, wide", PlotType::CategorySingleY, 6, true},
+        {"stacked bars, narrow", PlotType::CategorySingleY, 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewChart({}, c.plotType);
+        std::vector<double> xs;
+        QStringList labels;
+        for (int i = 0; i < c.points; ++i) {
+            xs.push_back(i * 0.7 + std::sin(i));
+            labels << QString::number(i + 1);
+        }
+        if (c.plotType == PlotType::ScatterSingleY) {
+            chart->starts = xs;
+            chart->widths.assign(xs.size(), 0);
+        } else {
+            chart->labels = labels;
+        }
+        chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(c.bars);
+        for (int s = 0; s < 10; ++s) {
+            StubPoints points;
+            for (int i = 0; i < c.points; ++i) {
+                points.values.push_back(10 + s + 4 * std::sin(0.1 * i * (s + 1)));
+                points.sds.push_back(1 + (i + s) % 3);
+                points.counts.push_back(8);
+            }
+            MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, QStringLiteral("S%1").arg(s), points, c.bars);
+            meta->SetLinePlot(!c.bars);
+            meta->SetScatterPlot(!c.bars || s == 0);
+            meta->SetShowSEInterval(s % 2 == 0);
+            meta->SetShowTrend(c.plotType == PlotType::ScatterSingleY && s % 3 == 0);
+            meta->GetTrend()->SetFunctionType(kTrendLinear);
+            style(meta, s);
+        }
+        chart->UpdateSeries();
+        const QImage batched = draw(true);
+        const QImage oneByOne = draw(false);
+        KeepPicture(batched, QStringLiteral("batched_%1.png").arg(QString(c.name).replace(' ', '_')));
+        EXPECT_TRUE(batched == oneByOne);
+        if (batched != oneByOne)
+            KeepPicture(oneByOne, QStringLiteral("one_by_one_%1.png").arg(QString(c.name).replace(' ', '_')));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -565,6 +566,119 @@ TEST_F(TableFileTest, SortManyRecordsWithDuplicates)
     for (ds->First(); !ds->Eof(); ds->Next())
         got.push_back({ds->GetValue(1).toInt(), ds->GetValue(2).toInt()});
     EXPECT_EQ(got, expected);
+}
+
+// Records with equal keys keep the order they had, ascending and
+// descending, on one key and on two; and a range larger than the memory
+// block through which the records move (two passes over the new file)
+// comes out byte for byte as with one block.  The expected orders come
+// from std::stable_sort of the records as appended.
+TEST_F(TableFileTest, SortKeepsEqualKeysInOrderThroughBlocksOfAnySize)
+{
+    constexpr int kCount = 3000;
+    constexpr int kRecordSize = 4 + 2 + 8 + 4;  // status, K, L, P
+    auto ds = Create({{"K", ftSmallint, 0}, {"L", ftFloat, 0}, {"P", ftInteger, 0}});
+    struct Rec
+    {
+        int k;
+        double l;
+        int p;
+    };
+    std::vector<Rec> records;
+    QRandomGenerator random(11);
+    for (int i = 0; i < kCount; ++i) {
+        records.push_back({random.bounded(40), 0.5 * random.bounded(5), i});
+        AppendRecord(*ds, {records.back().k, records.back().l, i});
+    }
+    const QByteArray original = ReadBytes(path());
+    struct Case
+    {
+        const char* name;
+        QList<int> fields;
+        bool ascending;
+        int first;
+        int last;
+    } cases[] = {
+        {"K", {1}, true, 1, kCount},
+        {"K descending", {1}, false, 1, kCount},
+        {"K then L", {1, 2}, true, 1, kCount},
+        {"L then K descending", {2, 1}, false, 1, kCount},
+        {"L within 101..2900", {2}, true, 101, 2900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Rec> expected = records;
+        auto less = [&](const Rec& a, const Rec& b) {
+            for (int field : c.fields) {
+                const double va = field == 1 ? a.k : a.l;
+                const double vb = field == 1 ? b.k : b.l;
+                if (va != vb)
+                    return c.ascending ? va < vb : va > vb;
+            }
+            return false;
+        };
+        std::stable_sort(expected.begin() + c.first - 1, expected.begin() + c.last, less);
+        std::vector<int> positions;
+        for (const Rec& r : expected)
+            positions.push_back(r.p);
+        QByteArray oneBlock;
+        // 0: the default block (one for the whole range); 1000 bytes: one
+        // record per bucket of the first pass; 5000 bytes: several.
+        for (qint64 block : {0, 1000, 5000}) {
+            SCOPED_TRACE(block);
+            WriteBytes(path(), original);
+            ds->Close();
+            ds->Open();
+            {
+                std::optional<ScopedPermuteBlock> small;
+                if (block > 0)
+                    small.emplace(block);
+                ds->SortRecords(c.fields, c.ascending, c.first, c.last);
+            }
+            EXPECT_EQ(Positions(*ds, 3), positions);
+            const QByteArray sorted = ReadBytes(path());
+            if (block == 0)
+                oneBlock = sorted;
+            EXPECT_EQ(sorted, oneBlock);
+            const int head = 12 + 3 * 45 + (c.first - 1) * kRecordSize;
+            const int tail = (kCount - c.last) * kRecordSize;
+            EXPECT_EQ(sorted.left(head), original.left(head));
+            EXPECT_EQ(sorted.right(tail), original.right(tail));
+        }
+    }
+    EXPECT_EQ(Files(), QStringList{"t.bds"});
+}
+
+// Whichever write of a sort in two passes fails, the table stays as it
+// was, byte for byte, and no scratch file is left.
+TEST_F(TableFileTest, FailedSortInBlocksLeavesTheTable)
+{
+    auto ds = Create({{"K", ftSmallint, 0}, {"P", ftInteger, 0}});
+    QRandomGenerator random(5);
+    for (int i = 0; i < 1000; ++i)
+        AppendRecord(*ds, {random.bounded(40), i});
+    const QByteArray before = ReadBytes(path());
+    const ScopedPermuteBlock small(2000);
+    int failures = 0;
+    for (int n = 1;; ++n) {
+        QString error;
+        {
+            ScopedWriteFault fault(ScopedWriteFault::FailingWrite{n});
+            error = ErrorOf([&] { ds->SortRecords({1}, true, 1, 1000); });
+        }
+        if (error == "<no error>")
+            break;
+        ++failures;
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
+        EXPECT_EQ(ReadBytes(path()), before);
+        EXPECT_EQ(Files(), QStringList{"t.bds"});
+        EXPECT_EQ(ds->RecordCount(), 1000);
+        ASSERT_LT(n, 1000);
+    }
+    // The head, the buckets of the first pass, the blocks of the second.
+    EXPECT_GT(failures, 20);
+    EXPECT_NE(ReadBytes(path()), before);
 }
 
 TEST_F(TableFileTest, Shuffle)

@@ -130,7 +130,7 @@ TEST(TableCommands, PopupIdsAndEnabling)
     EXPECT_EQ(items.front().Caption, "Data");
 }
 
-TEST(TableCommands, SortKeepsEqualKeysInOrderAndLeavesNoIndex)
+TEST(TableCommands, SortKeepsEqualKeysInOrderInOneRewrite)
 {
     ProjectFixture f;
     f.NewProject();
@@ -149,6 +149,7 @@ TEST(TableCommands, SortKeepsEqualKeysInOrderAndLeavesNoIndex)
     int shown = 0;
     QString caption;
     int from = 1;
+    bool ascending = true;
     dialogs->SortPage = [&](MxDBTable&, TSortInfo& request, const QString& title) {
         ++shown;
         caption = title;
@@ -157,12 +158,17 @@ TEST(TableCommands, SortKeepsEqualKeysInOrderAndLeavesNoIndex)
         EXPECT_EQ(data->GetMarkMode(), 1);
         EXPECT_TRUE(request.Ascending);
         EXPECT_TRUE(request.WithIndex);
+        request.Ascending = ascending;
         request.Fields = {stationField};
         request.Range->SetFrom(from);
         request.Range->SetTo(static_cast<int>(ds.RecordCount()));
         return true;
     };
     f.shell->owner.statusTexts.clear();
+    // The file is rewritten once, without a column added and taken out
+    // again: its structure never changes.
+    int structureChanges = 0;
+    QObject::connect(&ds, &TBinaryDataSet::structureChanged, [&] { ++structureChanges; });
     // Offered through a view, the command reaches the table once.
     TView view(data);
     ASSERT_TRUE(RunCommand(f, CommandId::Sort, &view));
@@ -177,9 +183,20 @@ TEST(TableCommands, SortKeepsEqualKeysInOrderAndLeavesNoIndex)
     EXPECT_EQ(FieldNames(ds), fieldsBefore);
     EXPECT_EQ(data->GetCount(), columnsBefore);
     EXPECT_EQ(data->FindColumn("__Index__SORT__"), nullptr);
-    EXPECT_EQ(f.shell->owner.statusTexts,
-              QStringList({"Creating index...", "Sorting table...", "Remove index...", "", ""}));
+    EXPECT_EQ(f.shell->owner.statusTexts, QStringList({"Sorting table...", ""}));
+    EXPECT_EQ(structureChanges, 0);
     EXPECT_EQ(ds.RecNo(), 1);
+
+    // Descending, equal keys keep their former order as well (Number as
+    // it stands now).
+    ascending = false;
+    ASSERT_TRUE(RunCommand(f, CommandId::Sort, data));
+    EXPECT_EQ(ColumnTexts(*data, "Station"),
+              QStringList({"3", "3", "3", "2", "2", "2", "1", "1", "1", "1"}));
+    EXPECT_EQ(ColumnTexts(*data, "Number"),
+              QStringList({"1", "5", "8", "3", "6", "9", "2", "4", "7", "10"}));
+    EXPECT_EQ(structureChanges, 0);
+    ascending = true;
 
     // From 5: the record before the range becomes current.
     from = 5;
@@ -204,7 +221,7 @@ TEST(TableCommands, FailedSortLeavesTheTableAsItWas)
     const QStringList fieldsBefore = FieldNames(ds);
     const int columnsBefore = data->GetCount();
     ds.SetRecNo(2);
-    // The store fails once the index is in place: no such sort field.
+    // The store fails: no such sort field.
     dialogs->SortPage = [](MxDBTable&, TSortInfo& request, const QString&) {
         request.Fields = {99};
         request.Range->SetFrom(1);
@@ -220,8 +237,7 @@ TEST(TableCommands, FailedSortLeavesTheTableAsItWas)
     EXPECT_EQ(data->GetCount(), columnsBefore);
     EXPECT_EQ(data->FindColumn("__Index__SORT__"), nullptr);
     EXPECT_EQ(ColumnTexts(*data, "Number"), QStringList({"1", "2", "3"}));
-    EXPECT_EQ(f.shell->owner.statusTexts.value(0), "Creating index...");
-    EXPECT_EQ(f.shell->owner.statusTexts.last(), "");
+    EXPECT_EQ(f.shell->owner.statusTexts, QStringList({"Sorting table...", ""}));
     EXPECT_EQ(data->GetMarkMode(), 0);
     EXPECT_FALSE(ds.DirectMode());
 }
