@@ -72,7 +72,6 @@ TfrmChartPane::TfrmChartPane(QWidget* parent, IMxDiagramTargetView& view, IDiagr
     : QWidget(parent), m_view(view), m_target(target)
 {
     setObjectName(QStringLiteral("frmChartPane"));
-    setMinimumWidth(kMinimumWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
 
@@ -337,6 +336,9 @@ void TfrmChartPane::FillOptionList()
             }
         }
     }
+    // The pane is as wide as its options' captions in the platform's font:
+    // narrower, they would be cut where the pane ends.
+    m_options->FitWidthToItems();
     UpdateZoomControls();
 }
 
@@ -582,6 +584,13 @@ void TfrmChartPane::EditEntered(QLineEdit* edit, QScrollBar* bar)
 }
 
 // --- size ---------------------------------------------------------------------------
+
+QSize TfrmChartPane::minimumSizeHint() const
+{
+    // The design's least width, or what the controls and the options'
+    // captions need in the platform's font when that is more.
+    return QWidget::minimumSizeHint().expandedTo(QSize(kMinimumWidth, 0));
+}
 
 void TfrmChartPane::FrameResize()
 {

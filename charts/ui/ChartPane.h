@@ -30,6 +30,9 @@ public:
     TfrmChartPane(QWidget* parent, IMxDiagramTargetView& view, IDiagramTarget* target);
 
     static constexpr int kMinimumWidth = 126;
+    // At least kMinimumWidth wide, wider where the controls or the options'
+    // captions need it.
+    QSize minimumSizeHint() const override;
 
     // The tree anew from the target, its first item selected (ignored while
     // an option click is being applied).

@@ -1,5 +1,6 @@
 #include "confidence/ui/PlotForm.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
@@ -79,6 +80,10 @@ TPlotForm::TPlotForm(PavrelEngine& engine, QWidget* owner)
     m_panel = new PlotPanelWidget(this, [this] { Redraw(); }, m_picture);
     leftColumn->addWidget(m_panel, 1);
 
+    // The prompt has a row of its own above the buttons: beside them it
+    // would lie under them once its texts are long.
+    auto* promptRow = new QHBoxLayout;
+    leftColumn->addLayout(promptRow);
     auto* bottom = new QHBoxLayout;
     leftColumn->addLayout(bottom);
     m_inputPanel = new QWidget(this);
@@ -102,7 +107,8 @@ TPlotForm::TPlotForm(PavrelEngine& engine, QWidget* owner)
     inputLayout->addWidget(cancel);
     m_buttons.insert(QStringLiteral("Cancel"), cancel);
     m_inputPanel->hide();
-    bottom->addWidget(m_inputPanel);
+    promptRow->addWidget(m_inputPanel);
+    promptRow->addStretch(1);
     bottom->addStretch(1);
     const std::pair<QString, std::function<void()>> buttons[] = {
         {QStringLiteral("&Copy"), [this] { CopyPicture(); }},
@@ -332,6 +338,7 @@ void TPlotForm::SyncChecks()
 
 void TPlotForm::StartGroupPlot()
 {
+    HidePrompt();
     m_kind = 0;
     m_state.Group = GroupPlotOptions();
     m_state.Group.Last = m_engine.Sample().GroupCount;
@@ -347,6 +354,7 @@ void TPlotForm::StartGroupPlot()
 
 void TPlotForm::ResetPlotOptions()
 {
+    HidePrompt();
     m_state.Histogram = HistogramOptions();
     m_engine.Histogram().NClasses = 30;
     m_engine.Histogram().FixedInterval = false;
@@ -508,8 +516,12 @@ void TPlotForm::ShowPrompt(const QString& first, const QString& second, int deci
     m_prompt2->setText(second);
     m_inputEdit->setText(kind == InputKind::CommonCut ? QString()
                                                       : FormatNumber(0, decimals, defaultValue));
-    m_inputPanel->setFixedWidth(m_prompt1->fontMetrics().horizontalAdvance(first)
-                                + m_inputEdit->width() + 80 + 40);
+    // The first line's width, the edit and the button; more when the
+    // second line is the longer one.
+    const int textWidth = std::max(m_prompt1->fontMetrics().horizontalAdvance(first),
+                                   m_prompt2->fontMetrics().horizontalAdvance(second));
+    m_inputPanel->setFixedWidth(std::max(textWidth + m_inputEdit->width() + 80 + 40,
+                                         m_inputPanel->layout()->minimumSize().width()));
     m_inputPanel->show();
     m_inputEdit->selectAll();
     m_inputEdit->setFocus();
@@ -536,15 +548,21 @@ void TPlotForm::ApplyInput()
     Redraw();
 }
 
-void TPlotForm::HidePlot()
+void TPlotForm::HidePrompt()
 {
     m_inputPanel->hide();
+    m_input = InputKind::None;
     m_syncing = true;
     for (const QString& caption : {kSetCommonCut, kRescaleY})
         Check(caption)->setChecked(false);
     for (const QString& caption : {kSetInterval, kSetClasses, kChangeConfidence, kSetLnCut})
         Check(caption, true)->setChecked(false);
     m_syncing = false;
+}
+
+void TPlotForm::HidePlot()
+{
+    HidePrompt();
     hide();
 }
 

@@ -54,6 +54,10 @@ public:
                     double defaultValue);
     // Applies the input line's entry (Enter or Down in the line).
     void ApplyInput();
+    // Hides the input line and unchecks the check boxes that ask for it:
+    // what it asks for belongs to the view it was asked in, so every change
+    // of view hides it.
+    void HidePrompt();
     void HidePlot();
 
     // Controls, by their captions (tests drive them).

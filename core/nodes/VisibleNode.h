@@ -281,6 +281,8 @@ public:
     // them has no caption and no page.
     int GetFrameCount() const override { return static_cast<int>(m_pages.size()); }
     QString GetFrameCaption(int index) const override;
+    // The key under which page Index is registered (General outside them).
+    PageKey GetFrameKey(int index) const { return m_pages.value(index, {QString(), PageKey::General}).Key; }
     QString GetFrameTitle() const override { return GetCaption(); }
     QWidget* CreateFrame(QWidget* parent, int index) override;
     QString GetCaption() const override { return m_caption; }

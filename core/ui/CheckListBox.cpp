@@ -1,6 +1,7 @@
 #include "core/ui/CheckListBox.h"
 
 #include <QLayout>
+#include <QScrollBar>
 #include <QSpinBox>
 
 KIVCheckListBox::KIVCheckListBox(QWidget* parent) : QListWidget(parent)
@@ -53,6 +54,12 @@ void KIVCheckListBox::SetChecked(int row, bool checked)
 {
     if (QListWidgetItem* entry = item(row))
         entry->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void KIVCheckListBox::FitWidthToItems()
+{
+    setMinimumWidth(count() == 0 ? 0
+                                 : sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width());
 }
 
 void ClearCheckListBox(QListWidget* box)

@@ -22,6 +22,10 @@ public:
     QListWidgetItem* AddCheckItem(const QString& text, bool checked, const QVariant& data = {});
     bool IsChecked(int row) const;
     void SetChecked(int row, bool checked);
+    // Makes the box at least as wide as its widest item (with a scroll
+    // bar beside it), so that no caption is cut at its edge; call it after
+    // the items changed.
+    void FitWidthToItems();
 
 signals:
     // The check mark of an item changed.

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 
 #include "core/base/DebugOutput.h"
@@ -593,9 +594,20 @@ void TEntryStringGrid::DrawCell(QPainter& painter, const QRect& rect, int col, i
     }
     painter.save();
     painter.fillRect(rect, background);
-    painter.setFont(cellFont);
-    painter.setPen(textColor);
-    TextRectAligned(painter, rect.adjusted(2, 2, -2, -2), text, GetColAlignment(colKey));
+    if (IsCheckBoxCell(colKey, rowKey) && (text.isEmpty() || text == QLatin1String("V"))) {
+        // The cell keeps the look of its check box editor when the editor
+        // leaves it: a check mark, not the "V" it holds.
+        QStyleOptionButton option;
+        option.initFrom(m_check);
+        option.rect = QRect(rect.x(), rect.y(), rect.width(), m_defaultRowHeight);
+        option.state = (option.state & ~QStyle::State_HasFocus) | (text.isEmpty() ? QStyle::State_Off : QStyle::State_On);
+        option.rect = style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, m_check);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, m_check);
+    } else {
+        painter.setFont(cellFont);
+        painter.setPen(textColor);
+        TextRectAligned(painter, rect.adjusted(2, 2, -2, -2), text, GetColAlignment(colKey));
+    }
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #include "core/ui/IntervalFrame.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -32,7 +33,6 @@ TfrmInterval::TfrmInterval(QWidget* parent, TInterval* interval)
     : QWidget(parent), m_interval(interval)
 {
     setObjectName(QStringLiteral("frmInterval"));
-    setFixedSize(185, 40);
     const QString name = interval ? interval->Name : QString();
     const QString from = name.isEmpty() ? QStringLiteral("&From:")
                                         : QStringLiteral("&From ") + name + QLatin1Char(':');
@@ -46,10 +46,19 @@ TfrmInterval::TfrmInterval(QWidget* parent, TInterval* interval)
     m_to->setObjectName(QStringLiteral("ebTo"));
     m_fromLabel->setBuddy(m_from);
     m_toLabel->setBuddy(m_to);
-    m_fromLabel->setGeometry(0, 0, 89, 16);
-    m_toLabel->setGeometry(96, 0, 89, 16);
-    m_from->setGeometry(0, 17, 89, 21);
-    m_to->setGeometry(96, 17, 89, 21);
+    // The labels over the edits, side by side: 185 × 40 with edits 89 × 21,
+    // or what the platform's font needs when that is more.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(7);
+    grid->setVerticalSpacing(1);
+    grid->addWidget(m_fromLabel, 0, 0);
+    grid->addWidget(m_toLabel, 0, 1);
+    grid->addWidget(m_from, 1, 0);
+    grid->addWidget(m_to, 1, 1);
+    for (QLineEdit* edit : {m_from, m_to})
+        edit->setMinimumSize(89, 21);
+    setFixedSize(QSize(185, 40).expandedTo(minimumSizeHint()));
     FilterIntegerKey(m_from);
     FilterIntegerKey(m_to);
     if (interval) {

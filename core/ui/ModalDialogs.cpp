@@ -6,9 +6,11 @@
 
 #include "core/base/MessageService.h"
 #include "core/ui/AppPrinter.h"
+#include "core/ui/WidgetHelpers.h"
 
 int ExecModal(QDialog& dialog)
 {
+    FitTitle(dialog);
     return MessageService::instance().execDialog(dialog);
 }
 

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -36,6 +38,15 @@ QWidget* PropertyDialogParent()
     return nullptr;
 }
 
+const char* const kPageScrollName = "sbPage";
+
+QScrollArea* ScrollingFrame(QWidget* parent, QWidget* frame)
+{
+    QScrollArea* area = NewPageScrollArea(parent, frame);
+    area->setObjectName(QLatin1String(kPageScrollName));
+    return area;
+}
+
 }  // namespace
 
 void SetFrameHelpContext(QWidget* frame, int context)
@@ -57,7 +68,6 @@ TKIVPropFrame::TKIVPropFrame(QObject* owner, QWidget* frame, bool closeOnly, QWi
     setWindowFlag(Qt::WindowContextHelpButtonHint, true);
     resize(kDesignWidth, kDesignHeight);
     setMinimumSize(kMinWidth, kMinHeight);
-    setMaximumSize(kMaxWidth, kMaxHeight);
 
     auto* layout = new QVBoxLayout(this);
     m_panel = new QWidget(this);
@@ -94,8 +104,7 @@ TKIVPropFrame::TKIVPropFrame(QObject* owner, QWidget* frame, bool closeOnly, QWi
     }
 
     if (frame) {
-        frame->setParent(m_panel);
-        panelLayout->addWidget(frame);
+        panelLayout->addWidget(ScrollingFrame(m_panel, frame));
         frame->show();
         AddWhatsThisHints(frame);
     } else {
@@ -125,8 +134,7 @@ void TKIVPropFrame::AddPages(QObject* owner)
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         m_pages->addTab(sheet, provider->GetFrameCaption(i));
         if (QWidget* frame = provider->CreateFrame(sheet, i)) {
-            frame->setParent(sheet);
-            sheetLayout->addWidget(frame);
+            sheetLayout->addWidget(ScrollingFrame(sheet, frame));
             SetFrameHelpContext(sheet, FrameHelpContext(frame));
             sheet->setWhatsThis(frame->toolTip());
             AddWhatsThisHints(frame);
@@ -146,24 +154,48 @@ QList<QWidget*> TKIVPropFrame::Frames() const
         return frames;
     }
     for (int i = 0; i < m_pages->count(); ++i) {
-        QWidget* sheet = m_pages->widget(i);
-        QLayoutItem* item = sheet->layout() ? sheet->layout()->itemAt(0) : nullptr;
-        if (item && item->widget())
-            frames.append(item->widget());
+        if (auto* area = m_pages->widget(i)->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+            area && area->widget())
+            frames.append(area->widget());
     }
     return frames;
 }
 
 void TKIVPropFrame::AdjustSize()
 {
-    // The layouts know every page's minimum; the dialog takes the size that
-    // fits the largest page with the buttons below it.
-    layout()->activate();
-    QSize minimum = layout()->totalMinimumSize().expandedTo(QSize(kMinWidth, kMinHeight));
+    // The size that shows the largest page whole with the buttons below it:
+    // what the layouts give with every page's scroll area as large as its
+    // page needs.
+    QList<QScrollArea*> areas;
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        if (area->widget() && area->objectName() == QLatin1String(kPageScrollName))
+            areas << area;
+    }
+    // A page needs its least size; a single frame shows as it sizes itself.
+    for (QScrollArea* area : areas) {
+        const QWidget* frame = area->widget();
+        const QSize need = m_pages ? PageLeastSize(frame) : PageLeastSize(frame).expandedTo(frame->sizeHint());
+        SetPageAreaLeast(area, need, this);
+    }
+    // A single frame makes the dialog as small as it and the buttons are;
+    // pages keep the design's least size.
+    const QSize least = m_pages ? QSize(kMinWidth, kMinHeight) : QSize(0, 0);
+    const QSize whole = layout()->totalMinimumSize().expandedTo(least);
+    for (QScrollArea* area : areas)
+        SetPageAreaLeast(area, QSize(0, 0), this);
+    // It opens at that size where the screen holds it, and scrolls the page
+    // where not; it may be made smaller down to the design's largest least
+    // size, and as large as the screen.
+    const QSize room = ScreenRoom(parentWidget() ? parentWidget() : this);
+    const QSize minimum = whole.boundedTo(QSize(kMaxWidth, kMaxHeight)).boundedTo(room).expandedTo(
+        layout()->totalMinimumSize().expandedTo(least).boundedTo(room));
     setMinimumSize(minimum);
-    setMaximumSize(QSize(kMaxWidth, kMaxHeight).expandedTo(minimum));
-    if (size() != minimum) {
-        resize(minimum);
+    QSize shown = whole.boundedTo(room).expandedTo(minimum);
+    // A page that scrolls up and down keeps its width beside the scroll bar.
+    if (shown.height() < whole.height())
+        shown.setWidth(std::min(room.width(), shown.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    if (size() != shown) {
+        resize(shown);
         CentreOnParent();
     }
 }

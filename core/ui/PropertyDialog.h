@@ -42,13 +42,18 @@ public:
     void ApplyAndClose();
     // The Help button.
     void ShowHelp();
-    // Sizes the dialog so that every page fits with the buttons visible.
+    // Sizes the dialog so that every page fits with the buttons visible,
+    // as far as the screen holds it; each page lies in a scroll area that
+    // scrolls what the screen cannot hold.  The dialog may be made smaller,
+    // down to kMaxWidth × kMaxHeight for a large page, and larger up to the
+    // screen.
     void AdjustSize();
 
     static constexpr int kDesignWidth = 433;
     static constexpr int kDesignHeight = 600;
     static constexpr int kMinWidth = 433;
     static constexpr int kMinHeight = 297;
+    // The largest least size: a larger page scrolls in a smaller dialog.
     static constexpr int kMaxWidth = 900;
     static constexpr int kMaxHeight = 625;
 

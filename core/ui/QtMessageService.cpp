@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 
 #include "core/ui/FileDialogs.h"
+#include "core/ui/WidgetHelpers.h"
 
 QString DefaultCaption(MsgKind kind)
 {
@@ -17,27 +19,45 @@ QString DefaultCaption(MsgKind kind)
     return {};
 }
 
+std::unique_ptr<QMessageBox> MakeMessageBox(MsgKind kind, const QString& text, MsgButtons buttons,
+                                            const QString& caption, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(caption.isEmpty() ? DefaultCaption(kind) : caption);
+    box->setText(text);
+    switch (kind) {
+    case MsgKind::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgKind::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MsgKind::Error: box->setIcon(QMessageBox::Critical); break;
+    case MsgKind::Confirmation: box->setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case MsgButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case MsgButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case MsgButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case MsgButtons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MsgButtons::YesCancel: box->setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel); break;
+    }
+    // The box sizes itself to its text whenever it is shown, with little
+    // room for the title: a strut as wide as the title bar needs keeps a
+    // short message from cutting its title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int margins = grid->contentsMargins().left() + grid->contentsMargins().right();
+        grid->addItem(new QSpacerItem(TitleBarLeastWidth(box->windowTitle()) - margins, 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    return box;
+}
+
 MsgAnswer QtMessageService::ask(MsgKind kind, const QString& text, MsgButtons buttons,
                                 const QString& caption)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(caption.isEmpty() ? DefaultCaption(kind) : caption);
-    box.setText(text);
-    switch (kind) {
-    case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgKind::Error: box.setIcon(QMessageBox::Critical); break;
-    case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
-    }
-    switch (buttons) {
-    case MsgButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case MsgButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case MsgButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    case MsgButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        break;
-    case MsgButtons::YesCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel); break;
-    }
+    const std::unique_ptr<QMessageBox> owned =
+        MakeMessageBox(kind, text, buttons, caption, QApplication::activeWindow());
+    QMessageBox& box = *owned;
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (!clicked)

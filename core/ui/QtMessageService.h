@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 #include "core/base/MessageService.h"
@@ -18,3 +20,11 @@ public:
 
 // The caption of a box of this kind when the caller gives none.
 QString DefaultCaption(MsgKind kind);
+
+class QMessageBox;
+class QWidget;
+
+// The box QtMessageService shows for a question: its caption (the kind's
+// default when empty), icon and buttons, wide enough for its title.
+std::unique_ptr<QMessageBox> MakeMessageBox(MsgKind kind, const QString& text, MsgButtons buttons,
+                                            const QString& caption, QWidget* parent = nullptr);

@@ -5,7 +5,13 @@
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLayout>
 #include <QPlainTextEdit>
+#include <QHeaderView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QScreen>
 #include <QTextEdit>
 
 #include "core/base/Error.h"
@@ -155,4 +161,85 @@ void ReleaseWindowControl(QWidget* control)
     control->hide();
     control->setParent(nullptr);
     control->deleteLater();
+}
+
+namespace {
+
+// A window manager's icon, its close, maximise and minimise (or help)
+// buttons and the margins around the title.
+constexpr int kTitleBarFurniture = 124;
+// A window's frame and title bar around its inside.
+constexpr QSize kWindowFrame{8, 38};
+
+}  // namespace
+
+int TitleBarLeastWidth(const QString& title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarFurniture;
+}
+
+void FitTitle(QWidget& window)
+{
+    if (!window.testAttribute(Qt::WA_Resized))
+        window.adjustSize();
+    const int need = TitleBarLeastWidth(window.windowTitle());
+    if (window.width() >= need)
+        return;
+    if (window.maximumWidth() < need)
+        window.setMaximumWidth(need);
+    window.resize(need, window.height());
+}
+
+QSize ScreenRoom(const QWidget* window)
+{
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    return screen->availableGeometry().size() - kWindowFrame;
+}
+
+QScrollArea* NewPageScrollArea(QWidget* parent, QWidget* page)
+{
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidgetResizable(true);
+    // A widget moved into another loses its focus child.
+    QWidget* focus = page->focusWidget();
+    area->setWidget(page);
+    if (focus && page->isAncestorOf(focus))
+        focus->setFocus();
+    return area;
+}
+
+QSize PageLeastSize(const QWidget* page)
+{
+    return page->minimumSize().expandedTo(page->minimumSizeHint());
+}
+
+void SetPageAreaLeast(QScrollArea* area, const QSize& size, QWidget* window)
+{
+    area->setMinimumSize(size);
+    // A hidden widget tells neither its parent's layout nor the size cache
+    // its parent keeps of it.
+    for (QWidget* p = area->parentWidget(); p && p != window; p = p->parentWidget()) {
+        p->updateGeometry();
+        if (p->layout())
+            p->layout()->invalidate();
+    }
+    if (window->layout())
+        window->layout()->invalidate();
+}
+
+void FitListColumns(QTreeView* list)
+{
+    const QHeaderView* header = list->header();
+    int width = 0;
+    for (int i = 0; i < header->count(); ++i) {
+        if (!header->isSectionHidden(i))
+            width += header->sectionSize(i);
+    }
+    list->setMinimumWidth(width + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
 }

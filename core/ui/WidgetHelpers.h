@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QChar>
+#include <QSize>
 
 class QLineEdit;
+class QScrollArea;
+class QString;
+class QTreeView;
 class QWidget;
 
 // Read-only edits take the button colour, editable ones the window colour
@@ -36,3 +40,34 @@ int EditInteger(QLineEdit* edit);
 // A view's control whose window goes: hidden, taken off the window and
 // deleted after the event that closes it.
 void ReleaseWindowControl(QWidget* control);
+
+// The least width of a window whose title bar shows Title whole beside a
+// window manager's icon and buttons (the title in the application's font,
+// bold, as most window managers draw it).
+int TitleBarLeastWidth(const QString& title);
+// Widens the window, before it is shown, to that width when it is
+// narrower: a window first takes the size its layout gives it.
+void FitTitle(QWidget& window);
+
+// The room the screen of Window (else the primary screen) leaves a
+// window's inside: its available area less the window's frame and title
+// bar.
+QSize ScreenRoom(const QWidget* window);
+
+// A page (a frame of the property dialog, a step of a wizard) in a scroll
+// area that fills the place given to it: the page scrolls only where the
+// window cannot give it its least size, on a small screen.  The control the
+// page gave the focus keeps it.
+QScrollArea* NewPageScrollArea(QWidget* parent, QWidget* page);
+// What a page needs to show itself whole: the larger of the least size it
+// was given and the one its layout needs.
+QSize PageLeastSize(const QWidget* page);
+// Makes the scroll area at least Size (0 × 0: no least size of its own) for
+// a computation of Window's size; the layouts between them, hidden tabs
+// included, hear of it.
+void SetPageAreaLeast(QScrollArea* area, const QSize& size, QWidget* window);
+
+// Makes a list at least as wide as its columns are together (and a scroll
+// bar beside them), so that none lies beyond its edge; call it after the
+// columns took their widths.
+void FitListColumns(QTreeView* list);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -75,7 +76,11 @@ bool TfrmWizard::GoToStep(int step)
         leave = Guarded([&] { page = m_pages.CreateFrame(m_panel, step); }) && page;
         m_page = page;
         if (page) {
-            m_panelLayout->addWidget(page);
+            delete m_pageArea;
+            m_pageArea = NewPageScrollArea(m_panel, page);
+            m_panelLayout->addWidget(m_pageArea);
+            // Shown now, not when the dialog shows again: its size counts.
+            m_pageArea->show();
             AddWhatsThisHints(page);
             m_helpLabel->setText(page->toolTip());
             FitPage();
@@ -88,10 +93,15 @@ bool TfrmWizard::GoToStep(int step)
 void TfrmWizard::FitPage()
 {
     // The dialog's least size is the one that gives the panel the page's
-    // least size; it is never narrower than 319 pixels.
-    layout()->activate();
+    // least size, with the step's text wrapped at that width; it is never
+    // narrower than 319 pixels.  A screen too small for it scrolls the page.
+    SetPageAreaLeast(m_pageArea, PageLeastSize(m_pageArea->widget()), this);
     QSize least = layout()->totalMinimumSize();
     least.setWidth(std::max(319, least.width()));
+    if (layout()->hasHeightForWidth())
+        least.setHeight(std::max(least.height(), layout()->totalMinimumHeightForWidth(least.width())));
+    SetPageAreaLeast(m_pageArea, QSize(0, 0), this);
+    least = least.boundedTo(ScreenRoom(parentWidget() ? parentWidget() : this));
     setMinimumSize(least);
     resize(least);
 }

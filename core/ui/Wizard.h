@@ -7,6 +7,7 @@ class IKIVFrameProvider;
 class IWizardProcess;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The modal dialog that walks the user through the steps of an import: one
@@ -51,6 +52,8 @@ private:
     IWizardProcess& m_process;
     int m_step = -1;
     QPointer<QWidget> m_page;
+    // The page's scroll area, which the next step's page replaces.
+    QPointer<QScrollArea> m_pageArea;
     QWidget* m_panel = nullptr;
     QVBoxLayout* m_panelLayout = nullptr;
     QLabel* m_helpLabel = nullptr;

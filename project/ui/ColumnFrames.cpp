@@ -562,6 +562,7 @@ TfrmSetupUnits::TfrmSetupUnits(QWidget* parent, TUnits& units)
     m_list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Conversion")});
     m_list->setColumnWidth(0, 150);
     m_list->setColumnWidth(1, 75);
+    FitListColumns(m_list);
     layout->addWidget(m_list, 1);
     auto* buttons = new QVBoxLayout;
     auto* add = PageButton(QStringLiteral("&New..."), QStringLiteral("btnNew"), this);

@@ -483,7 +483,11 @@ void TfrmDataSourceEntry::AdjustFormSize()
     for (QPushButton* button : {m_options, m_goto, m_insert})
         button->resize(button->sizeHint());
     const int buttonsRight = m_insert->x() + m_insert->width() + kFormMargin;
-    setMinimumSize(std::max(width, buttonsRight), height + kButtonRowHeight + m_navigator[0]->sizeHint().height());
+    // At least what the layout needs for the navigator, the grid and the
+    // button row with their spacing: a smaller least size cuts the grid's
+    // last row.
+    setMinimumSize(QSize(std::max(width, buttonsRight), height + kButtonRowHeight + m_navigator[0]->sizeHint().height())
+                       .expandedTo(minimumSizeHint()));
 }
 
 void TfrmDataSourceEntry::showEvent(QShowEvent* event)

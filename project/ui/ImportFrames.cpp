@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -614,7 +615,11 @@ TfrmImportSourceDestMap::TfrmImportSourceDestMap(QWidget* parent, MxTextImportWi
     Grid->SetDefaultColWidth(90);
     Grid->Update();
     Grid->BuildColumns();
-    const int widths[] = {115, 22, 105, 90, 60};
+    // The Include column is as wide as its title at least: its cells are
+    // check boxes, its title the only word of it.
+    const int includeWidth = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(kInclude, -1)) +
+                             2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
+    const int widths[] = {115, std::max(22, includeWidth), 105, 90, 60};
     for (int c = 0; c < Grid->GridColCount(); ++c)
         Grid->SetColWidth(c, widths[Grid->ColKeyAt(c)]);
     const bool aggregated = settings.GetSourceFormat() == TTextSourceFormat::Aggregated;

@@ -255,6 +255,8 @@ TfrmPeriodsAndEffortSummary::TfrmPeriodsAndEffortSummary(QWidget* parent, MxPeri
         if (!caption.isEmpty())
             m_variables->AddCheckItem(caption, summary.GetVariableEnabled(i), i);
     }
+    m_groups->FitWidthToItems();
+    m_variables->FitWidthToItems();
 }
 
 void TfrmPeriodsAndEffortSummary::Apply()

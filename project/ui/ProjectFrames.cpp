@@ -358,6 +358,7 @@ TfrmSummary::TfrmSummary(QWidget* parent, MxProject& project) : QWidget(parent),
     m_tables->setColumnWidth(0, 100);
     m_tables->setColumnWidth(1, 345);
     m_tables->setColumnWidth(2, 85);
+    FitListColumns(m_tables);
     m_tables->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     layout->addRow(QStringLiteral("&Title:"), m_title);
     layout->addRow(QStringLiteral("&Subject:"), m_subject);

@@ -164,6 +164,7 @@ TfrmExpressionLibrary::TfrmExpressionLibrary(QWidget* parent, AMxProject& projec
     m_list->setColumnWidth(0, 150);
     m_list->setColumnWidth(1, 200);
     m_list->setColumnWidth(2, 200);
+    FitListColumns(m_list);
     m_add = new QPushButton(QStringLiteral("A&dd..."), this);
     m_add->setObjectName(QStringLiteral("btnAdd"));
     m_edit = new QPushButton(QStringLiteral("&View..."), this);

@@ -487,7 +487,10 @@ void TfrmQueryPropPage::UpdateVisibility()
     } else {
         m_grid->setMinimumSize(0, 0);
     }
-    setMinimumSize(489, 408);
+    // The design's least size, or what the grid's rows and the rest of the
+    // page need when that is more: a smaller least size would squeeze the
+    // grid's last rows out of sight, with no scroll bar to reach them.
+    setMinimumSize(QSize(489, 408).expandedTo(minimumSizeHint()));
 }
 
 void TfrmQueryPropPage::TextModeClicked()

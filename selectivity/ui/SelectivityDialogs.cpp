@@ -17,6 +17,7 @@
 #include "charts/Trend.h"
 #include "core/numerics/Round.h"
 #include "core/text/StrUtils.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"
 #include "core/base/MessageService.h"
@@ -179,7 +180,6 @@ TfrmOptions::TfrmOptions(QWidget* owner, AMxTrend& exploreTrend, MxSelPlotApp& d
     : QWidget(owner), m_trend(exploreTrend), m_data(data)
 {
     setObjectName(QStringLiteral("frmOptions"));
-    setMinimumSize(204, 191);
     auto* layout = new QVBoxLayout(this);
     auto* explore = new QGroupBox(QStringLiteral("&Explore Means and SD:"), this);
     auto* exploreLayout = new QVBoxLayout(explore);
@@ -195,6 +195,10 @@ TfrmOptions::TfrmOptions(QWidget* owner, AMxTrend& exploreTrend, MxSelPlotApp& d
     CheckItem(m_fittedCurve, m_trend.GetFunctionType() - kExploreNormal);
     CheckItem(m_squareSum, m_trend.GetLnSSQ() ? 1 : 0);
     CheckItem(m_residualMode, m_data.ResidualMode);
+    // The design's least size, or what the three groups need when that is
+    // more: the dialog would otherwise squeeze "Fitted curve" and "Square
+    // sum function" out of sight.
+    setMinimumSize(QSize(204, 191).expandedTo(minimumSizeHint()));
 }
 
 void TfrmOptions::Apply()
@@ -248,7 +252,7 @@ void InstallCutLevelDialog()
 {
     CatchProbDiagram::SetCutLevelDialog([](double cutLevel) -> std::optional<QString> {
         TFrmCutLevel dialog(nullptr, cutLevel);
-        if (MessageService::instance().execDialog(dialog) != TFrmCutLevel::Ok)
+        if (ExecModal(dialog) != TFrmCutLevel::Ok)
             return std::nullopt;
         return dialog.CutEdit()->text();
     });

@@ -119,6 +119,39 @@ TEST_F(PavrelPlotWindow, CommonCutByRuleTwoAtFivePercentOfTheMean)
     EXPECT_EQ(engine.Settings().Rule2Percent, 5.0);
 }
 
+// The input line has its own row: neither it nor its prompt lies under the
+// buttons.  What it asks for belongs to the view it was asked in: the
+// group plot's common cut would change every group's cut, so another view
+// hides it, and the group plot hides the delta view's.
+TEST_F(PavrelPlotWindow, APromptHasItsOwnRowAndEndsWithItsView)
+{
+    TMainForm& f = Start();
+    TPlotForm& plot = f.PlotForm();
+    f.GroupPlotAction->trigger();
+    plot.Check("&Pennington estimator")->setChecked(true);
+    plot.Check("Set c&ut level (Pennington)")->setChecked(true);
+    ASSERT_TRUE(plot.InputPanel()->isVisible());
+    QApplication::processEvents();
+    KeepPicture(plot.grab(), QStringLiteral("pavrel_prompt_row.png"));
+    const QRect prompt(plot.InputPanel()->mapTo(&plot, QPoint(0, 0)), plot.InputPanel()->size());
+    for (const char* caption : {"&Copy", "Bac&kground", "&Save", "Print", "Cl&ose", "&Font"}) {
+        const QPushButton* button = plot.Button(caption);
+        const QRect place(button->mapTo(&plot, QPoint(0, 0)), button->size());
+        EXPECT_FALSE(prompt.intersects(place)) << caption;
+    }
+    for (const QLabel* line : plot.InputPanel()->findChildren<QLabel*>())
+        EXPECT_LE(line->sizeHint().width(), line->width()) << line->text().toStdString();
+
+    DeltaView();
+    EXPECT_FALSE(plot.InputPanel()->isVisible());
+    EXPECT_FALSE(plot.Check("Set c&ut level (Pennington)")->isChecked());
+    plot.Check("Se&t cut level: ln( X ) ", true)->setChecked(true);
+    ASSERT_TRUE(plot.InputPanel()->isVisible());
+    f.GroupPlotAction->trigger();
+    EXPECT_FALSE(plot.InputPanel()->isVisible());
+    EXPECT_FALSE(plot.Check("Se&t cut level: ln( X ) ", true)->isChecked());
+}
+
 TEST_F(PavrelPlotWindow, ClassesAndWidth)
 {
     Start();

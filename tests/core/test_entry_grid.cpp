@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
@@ -457,6 +459,38 @@ TEST(EntryStringGrid, CellsAreDrawnWithTheEditColourInTheEditColumn)
     EXPECT_EQ(colourAt(1, 2), cellColour);  // not editable
     EXPECT_EQ(colourAt(1, 3), cellColour);  // editable, not selectable
     EXPECT_EQ(colourAt(1, 4), editColour);
+}
+
+// A check-box cell keeps the look of its check box when the editor leaves
+// it: the check mark (or the empty box), not the letter "V" it holds.
+TEST(EntryStringGrid, CheckBoxCellsKeepTheirCheckMarkWhenLeft)
+{
+    QList<EntryTestRow> rows = {EntryRow(QStringLiteral("a"), QStringLiteral("V")),
+                                EntryRow(QStringLiteral("b"), QString()), EntryRow(QStringLiteral("c"), QString())};
+    for (EntryTestRow& row : rows)
+        row.checkBox = true;
+    auto grid = MakeEntryGrid(rows);
+    grid->show();
+    QApplication::processEvents();
+    auto* check = grid->findChild<QCheckBox*>();
+    ASSERT_NE(check, nullptr);
+    for (int key : {0, 1}) {
+        SCOPED_TRACE(key);
+        grid->SetCurrentRowKey(key);
+        QApplication::processEvents();
+        ASSERT_FALSE(check->isHidden());
+        QStyleOptionButton option;
+        option.initFrom(check);
+        const QRect indicator = check->style()
+                                    ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check)
+                                    .translated(check->geometry().topLeft())
+                                    .adjusted(2, 2, -2, -2);
+        const QImage editing = grid->viewport()->grab().toImage().copy(indicator);
+        grid->SetCurrentRowKey(2);
+        QApplication::processEvents();
+        const QImage left = grid->viewport()->grab().toImage().copy(indicator);
+        EXPECT_EQ(left, editing);
+    }
 }
 
 TEST(EntryStringGrid, ShownGridFocusesTheEditorAndKeepsItOverItsCell)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -624,8 +625,11 @@ TEST(IntervalFrame, OpenEndsAreReadOnlyAndApplyWritesTheOthers)
     TInterval interval;
     interval.To = 250;
     TfrmInterval page(nullptr, &interval);
-    EXPECT_EQ(page.size(), QSize(185, 40));
-    EXPECT_EQ(page.FromEdit()->size(), QSize(89, 21));
+    // 185 × 40 with edits 89 wide and 21 high, higher where the font needs.
+    page.layout()->activate();
+    EXPECT_EQ(page.size(), QSize(185, 40).expandedTo(page.minimumSizeHint()));
+    EXPECT_EQ(page.FromEdit()->width(), 89);
+    EXPECT_EQ(page.FromEdit()->height(), std::max(21, page.FromEdit()->minimumSizeHint().height()));
     EXPECT_EQ(page.FromEdit()->text(), "Start");
     EXPECT_TRUE(page.FromEdit()->isReadOnly());
     EXPECT_EQ(page.ToEdit()->text(), "250");

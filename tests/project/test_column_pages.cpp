@@ -3,12 +3,14 @@
 
 #include <functional>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -293,4 +295,23 @@ TEST(AddColumnPage, NamesAndTypes)
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->DataType, ftString);
     EXPECT_EQ(def->Size, 1);
+}
+
+// The Unit dialog opens with its name edit focused: what the user types
+// first becomes the unit's name, not lost on a button.
+TEST(ColumnPages, TheUnitDialogTakesTheNameAsTyped)
+{
+    TUnit unit(nullptr, QString(), 1.0);
+    Messages().expectDialog([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_NE(focus, nullptr);
+        QTest::keyClicks(focus ? focus : &dialog, "dm");
+        static_cast<TKIVPropFrame&>(dialog).OkButton()->click();
+        return dialog.result();
+    });
+    EXPECT_TRUE(ShowUnitDialog(nullptr, unit));
+    EXPECT_EQ(unit.Name, "dm");
 }

@@ -2,6 +2,7 @@
 // commands that open them (and the data-entry form) through the table
 // seam.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -25,7 +26,9 @@
 #include "queries/RecordsSpooler.h"
 #include "queries/ui/QueryConnectionFrame.h"
 #include "queries/ui/RecordsFrame.h"
+#include "core/ui/PropertyDialog.h"
 #include "tests/project/QueryTestSupport.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -120,6 +123,27 @@ TEST(GotoRecord, KeysMoveWithinTheTable)
     EXPECT_EQ(ds.RecNo(), 40);
     QTest::keyClick(edit, Qt::Key_PageDown);
     EXPECT_EQ(edit->text(), QString::number(40 + ds.GetBufferCount()));
+}
+
+// The Goto dialog is as small as its one line and its Close button need,
+// not the least size of a dialog of pages around them.
+TEST(GotoRecord, TheDialogFitsItsLine)
+{
+    ScopedEntryDialogs dialogs;
+    ProjectFixture f;
+    MxDBTable* data = NumberedData(f, 3);
+    Messages().expectDialog([&](QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        const auto* edit = dialog.findChild<QLineEdit*>("ebRecNo");
+        const auto& properties = static_cast<TKIVPropFrame&>(dialog);
+        EXPECT_TRUE(properties.OkButton()->isVisible());
+        EXPECT_LT(dialog.height(), 3 * (edit->height() + properties.OkButton()->height()));
+        EXPECT_LT(dialog.width(), TKIVPropFrame::kMinWidth);
+        KeepPicture(dialog.grab(), QStringLiteral("goto_record.png"));
+        return QDialog::Rejected;
+    });
+    MxDBTable::Dialogs().GotoRecord(*data);
 }
 
 TEST(InsertRecord, InsertsEqualRecordsAfterTheGivenOne)

@@ -1,12 +1,16 @@
 // The "Select" page of a query: ranges or text on a working copy, the
 // table list, the cells' checks and Apply.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -323,4 +327,34 @@ TEST(QueryPage, TheGridShowsTheProjectsNumberOfRows)
     EXPECT_GE(page.minimumSizeHint().height(), five);
     ClickTextMode(page);
     EXPECT_EQ(page.Grid()->minimumHeight(), 0);
+}
+
+// With the project's 40 grid rows the page is taller than a dialog on the
+// screen: the grid keeps the height of its rows as the page is shown, and
+// the dialog scrolls the page, so that the last fields' rows can be
+// reached at the dialog's size and on a smaller screen.
+TEST(QueryPage, EveryRowOfTheGridCanBeReachedAsShown)
+{
+    DataTableQuery t;
+    InstallNodeWidgets();
+    InstallQueryPage();
+    ASSERT_EQ(t.f.Project()->GetProperties()->GetMGRows(), 40);
+    TKIVPropFrame dialog(t.query, nullptr, false);
+    dialog.show();
+    for (int i = 0; i < dialog.Pages()->count(); ++i)
+        if (dialog.Pages()->tabText(i) == "Select")
+            dialog.Pages()->setCurrentIndex(i);
+    auto* page = dialog.findChild<TfrmQueryPropPage*>();
+    ASSERT_NE(page, nullptr);
+    auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+    ASSERT_NE(area, nullptr);
+    for (const int height : {dialog.height(), 500}) {
+        dialog.resize(dialog.width(), height);
+        QApplication::processEvents();
+        SCOPED_TRACE(dialog.height());
+        EXPECT_GE(page->Grid()->height(), page->Grid()->minimumHeight());
+        EXPECT_GE(page->height(), page->Grid()->geometry().bottom());
+        EXPECT_GE(area->verticalScrollBar()->maximum(), page->height() - area->viewport()->height());
+        KeepPicture(dialog.grab(), QStringLiteral("query_page_%1.png").arg(height));
+    }
 }

@@ -1,0 +1,117 @@
+// The check itself: each kind of fault a user meets is found and named by
+// the control's name, and a window laid out by its layouts passes.
+
+#include <functional>
+#include <memory>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "tests/windows/HiddenInputs.h"
+
+namespace {
+
+struct FaultCase
+{
+    const char* what;
+    std::function<void(QDialog&)> build;
+    const char* expected;  // a line of the report holds this
+};
+
+}  // namespace
+
+TEST(HiddenInputsCheck, FindsAndNamesEachKindOfFault)
+{
+    const FaultCase cases[] = {
+        {"an edit beyond the window's edge",
+         [](QDialog& w) {
+             auto* edit = new QLineEdit(&w);
+             edit->setObjectName(QStringLiteral("ebOutside"));
+             edit->setGeometry(250, 10, 100, 22);
+         },
+         "ebOutside: cut by"},
+        {"a label narrower than its text",
+         [](QDialog& w) {
+             auto* label = new QLabel(QStringLiteral("Conversion from stored value:"), &w);
+             label->setObjectName(QStringLiteral("lbShort"));
+             label->setGeometry(10, 10, 40, 20);
+         },
+         "lbShort \"Conversion from stored value:\": text"},
+        {"an input in a scroll area that cannot scroll",
+         [](QDialog& w) {
+             auto* area = new QScrollArea(&w);
+             area->setObjectName(QStringLiteral("sbArea"));
+             area->setGeometry(0, 0, 200, 100);
+             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto* page = new QWidget;
+             page->resize(180, 400);
+             auto* edit = new QLineEdit(page);
+             edit->setObjectName(QStringLiteral("ebDeep"));
+             edit->setGeometry(10, 350, 100, 22);
+             area->setWidget(page);
+         },
+         "ebDeep: lies in sbArea, which cannot scroll to it"},
+        {"a button under another",
+         [](QDialog& w) {
+             auto* first = new QPushButton(QStringLiteral("One"), &w);
+             first->setObjectName(QStringLiteral("btnOne"));
+             first->setGeometry(10, 10, 80, 30);
+             auto* second = new QPushButton(QStringLiteral("Two"), &w);
+             second->setObjectName(QStringLiteral("btnTwo"));
+             second->setGeometry(40, 20, 80, 30);
+         },
+         "btnOne \"One\": overlaps btnTwo"},
+        {"a check box cut on a tab that is not current",
+         [](QDialog& w) {
+             auto* tabs = new QTabWidget(&w);
+             tabs->setGeometry(0, 0, 300, 200);
+             tabs->addTab(new QWidget, QStringLiteral("First"));
+             auto* second = new QWidget;
+             auto* check = new QCheckBox(QStringLiteral("Show values of the additional series"), second);
+             check->setObjectName(QStringLiteral("cbValues"));
+             check->setGeometry(10, 10, 60, 20);
+             tabs->addTab(second, QStringLiteral("&Second"));
+         },
+         "Second / cbValues"},
+        {"a title wider than the window's title bar",
+         [](QDialog& w) {
+             w.setMaximumWidth(120);
+             w.setWindowTitle(QStringLiteral("Parameter estimations"));
+         },
+         "title \"Parameter estimations\": needs"},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDialog window;
+        window.setWindowTitle(QStringLiteral("T"));
+        c.build(window);
+        window.resize(300, 200);
+        window.show();
+        const QString report = HiddenInputs(window).join(QLatin1Char('\n'));
+        EXPECT_TRUE(report.contains(QLatin1String(c.expected))) << report.toStdString();
+    }
+}
+
+TEST(HiddenInputsCheck, AWindowOfLayoutsPasses)
+{
+    QDialog window;
+    window.setWindowTitle(QStringLiteral("Unit"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(QStringLiteral("&Unit name:"), &window);
+    auto* edit = new QLineEdit(&window);
+    label->setBuddy(edit);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(new QCheckBox(QStringLiteral("Use to scale axis categories"), &window));
+    layout->addWidget(new QPushButton(QStringLiteral("&Close"), &window));
+    window.show();
+    EXPECT_EQ(HiddenInputs(window), QStringList());
+}
