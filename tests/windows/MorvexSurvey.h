@@ -69,6 +69,11 @@ protected:
         bool toChildren = true;
         Manager()->Update(insert, handled, toChildren);
         const int count = static_cast<int>(insert.DynamicItems().size());
+        // On this small survey the ogive's logistic fit for the males fails
+        // and the run warns so: warnings are answered, an error box still
+        // fails the test.
+        Messages().setLenient(true);
+        const int askedBefore = static_cast<int>(Messages().asked().size());
         for (int i = 0; i < count; ++i) {
             Manager()->Update(insert, handled, toChildren);
             if (insert.DynamicItems()[static_cast<size_t>(i)].Caption == QLatin1String("-"))
@@ -83,6 +88,10 @@ protected:
             form.ExecuteCommand(CommandId::RunAnalysis);
             QApplication::processEvents();
         }
+        Messages().setLenient(false);
+        const QList<AskedQuestion>& asked = Messages().asked();
+        for (int i = askedBefore; i < asked.size(); ++i)
+            EXPECT_EQ(asked[i].kind, MsgKind::Warning) << asked[i].text.toStdString();
     }
 
     // The nodes every tree shows: the project's and the chart panes'.
