@@ -14,6 +14,7 @@
 #include "core/base/MissingValue.h"
 #include "core/numerics/Statistics.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/store/KIVBinaryDataSet.h"
 #include "core/store/StdSchema.h"
 #include "core/store/Units.h"
 #include "core/text/DateTime.h"
@@ -45,6 +46,7 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
     m_gearField = gearField;
     m_last = -1;
     m_lastKey.clear();
+    m_lastSize = 0;
     m_entries.clear();
     m_table.assign(64, Slot());
     m_used = 0;
@@ -54,58 +56,77 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
     return m_on;
 }
 
-bool TClassMemo::appendBytes(int fieldNo)
+bool TClassMemo::appendBytes(int fieldNo, char* key, size_t& size, size_t room)
 {
     if (fieldNo > m_dataset->FieldCount())
         return false;
-    const auto size = static_cast<size_t>(m_dataset->FieldDef(fieldNo).DataSize);
-    m_buffer.resize(size);
-    if (!m_dataset->GetFieldData(fieldNo, m_buffer.data()))
+    const auto width = static_cast<size_t>(m_dataset->FieldDef(fieldNo).DataSize);
+    if (size + width > room)
         return false;
-    m_key.append(m_buffer.data(), size);
+    if (!m_dataset->GetFieldData(fieldNo, key + size))
+        return false;
+    size += width;
     return true;
 }
 
 int TClassMemo::Current(bool& isNew)
 {
     isNew = false;
-    m_key.clear();
-    if (!appendBytes(m_field) || (m_gearField > 0 && !appendBytes(m_gearField))) {
+    // Up to 16 bytes (as two numbers padded with zeros) are the usual
+    // case, read and compared without a string.
+    quint64 parts[2] = {0, 0};
+    auto* bytes = reinterpret_cast<char*>(parts);
+    size_t size = 0;
+    if (appendBytes(m_field, bytes, size, sizeof parts) &&
+        (m_gearField <= 0 || appendBytes(m_gearField, bytes, size, sizeof parts))) {
+        // Records of one sample mostly repeat the bytes of the record before.
+        if (m_last >= 0 && m_lastSize == size && parts[0] == m_lastParts[0] && parts[1] == m_lastParts[1])
+            return m_last;
+        m_last = find(parts, static_cast<int>(size), isNew);
+        m_lastParts[0] = parts[0];
+        m_lastParts[1] = parts[1];
+        m_lastSize = size;
+        return m_last;
+    }
+    size = 0;
+    size_t room = 0;
+    for (const int fieldNo : {m_field, m_gearField}) {
+        if (fieldNo > 0 && fieldNo <= m_dataset->FieldCount())
+            room += static_cast<size_t>(std::max(0, m_dataset->FieldDef(fieldNo).DataSize));
+    }
+    m_buffer.resize(room);
+    if (!appendBytes(m_field, m_buffer.data(), size, m_buffer.size()) ||
+        (m_gearField > 0 && !appendBytes(m_gearField, m_buffer.data(), size, m_buffer.size()))) {
         m_last = -1;
         return -1;
     }
-    // Records of one sample mostly repeat the bytes of the record before.
-    if (m_last >= 0 && m_key == m_lastKey)
+    m_key.assign(m_buffer.data(), size);
+    if (m_last >= 0 && m_lastSize == size && m_key == m_lastKey)
         return m_last;
-    m_last = find(m_key.data(), m_key.size(), isNew);
+    const auto [it, inserted] = m_long.try_emplace(m_key, static_cast<int>(m_entries.size()));
+    if (inserted) {
+        m_entries.emplace_back();
+        isNew = true;
+    }
+    m_last = it->second;
     m_lastKey = m_key;
+    m_lastSize = size;
     return m_last;
 }
 
-int TClassMemo::find(const char* bytes, size_t size, bool& isNew)
+int TClassMemo::find(const quint64 parts[2], int size, bool& isNew)
 {
-    if (size > 16) {
-        const auto [it, inserted] = m_long.try_emplace(std::string(bytes, size), static_cast<int>(m_entries.size()));
-        if (inserted) {
-            m_entries.emplace_back();
-            isNew = true;
-        }
-        return it->second;
-    }
-    quint64 parts[2] = {0, 0};
-    std::memcpy(parts, bytes, size);
-    const int n = static_cast<int>(size);
-    size_t mask = m_table.size() - 1;
-    size_t i = MixBytes(parts[0], parts[1], n) & mask;
+    const size_t mask = m_table.size() - 1;
+    size_t i = MixBytes(parts[0], parts[1], size) & mask;
     for (; m_table[i].size >= 0; i = (i + 1) & mask) {
         const Slot& s = m_table[i];
-        if (s.size == n && s.a == parts[0] && s.b == parts[1])
+        if (s.size == size && s.a == parts[0] && s.b == parts[1])
             return s.entry;
     }
     const int entry = static_cast<int>(m_entries.size());
     m_entries.emplace_back();
     isNew = true;
-    m_table[i] = Slot{parts[0], parts[1], n, entry};
+    m_table[i] = Slot{parts[0], parts[1], size, entry};
     if (++m_used * 2 > m_table.size())
         grow();
     return entry;
@@ -634,20 +655,34 @@ double MxDataSampleSpoolerForCatch::recordValueOfType(const MxVarId& key)
 double MxDataSampleSpoolerForCatch::rawValue(int kind, const MxVarId* key)
 {
     TDataSourceTable* source = DataSource();
-    const DateTimeValue date = m_dateField > 0 ? m_record->DateTime(m_dateField) : 0;
     switch (kind) {
     case vkBasicSamples:
     case vkSamples:
     case vkBioRecords:
     case vkFrequency:
         return 1;
-    case vkDate: return DateOfValue(date).isValid() ? DateToDayNumber(date) : 0;
-    case vkDayOfYear: return DateOfValue(date).isValid() ? DateOfValue(date).dayOfYear() : 0;
-    case vkDayOfMonth: return DateOfValue(date).isValid() ? DateOfValue(date).day() : 0;
-    case vkDayOfWeek: return DateOfValue(date).isValid() ? DateOfValue(date).dayOfWeek() : 0;
-    case vkWeek: return DateOfValue(date).isValid() ? CalendarWeekOf(date) : 0;
-    case vkMonth: return DateOfValue(date).isValid() ? DateOfValue(date).month() : 0;
-    case vkYear: return DateOfValue(date).isValid() ? DateOfValue(date).year() : 0;
+    case vkDate:
+    case vkDayOfYear:
+    case vkDayOfMonth:
+    case vkDayOfWeek:
+    case vkWeek:
+    case vkMonth:
+    case vkYear: {
+        // Read only here, not for the numbers every record adds.
+        const DateTimeValue date = m_dateField > 0 ? m_record->DateTime(m_dateField) : 0;
+        const QDate day = DateOfValue(date);
+        if (!day.isValid())
+            return 0;
+        switch (kind) {
+        case vkDate: return DateToDayNumber(date);
+        case vkDayOfYear: return day.dayOfYear();
+        case vkDayOfMonth: return day.day();
+        case vkDayOfWeek: return day.dayOfWeek();
+        case vkWeek: return CalendarWeekOf(date);
+        case vkMonth: return day.month();
+        default: return day.year();
+        }
+    }
     case vkIndividuals:
         if (!m_numberKnown) {
             m_recordNumber = m_emptyCatch ? 0 : source->GetRaisedValue(dfNumber, m_std) * m_raisingFactor;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,17 +55,22 @@ public:
     void ClassInserted(int index);
 
 private:
-    int find(const char* bytes, size_t size, bool& isNew);
+    // Keys of up to 16 bytes, as two numbers padded with zeros.
+    int find(const quint64 parts[2], int size, bool& isNew);
     void grow();
-    // Appends the current record's bytes of the field to m_key.
-    bool appendBytes(int fieldNo);
+    // Appends the current record's bytes of the field to Key, which holds
+    // Size bytes and has Room; false when they cannot be read or do not fit.
+    bool appendBytes(int fieldNo, char* key, size_t& size, size_t room);
 
     bool m_on = false;
     int m_field = 0;
     int m_gearField = 0;
     KIVBinaryDataSet* m_dataset = nullptr;
     int m_last = -1;  // the entry of the record before
-    std::string m_lastKey;  // its bytes
+    // Its bytes: up to 16 in LastParts, longer ones in LastKey.
+    size_t m_lastSize = 0;
+    quint64 m_lastParts[2] = {0, 0};
+    std::string m_lastKey;
     std::vector<Entry> m_entries;
     // Keys of up to 16 bytes in an open-addressed table of entry numbers
     // (at most half full); longer keys in a map.

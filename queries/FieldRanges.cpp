@@ -4,12 +4,26 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/base/LocaleSettings.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/StrUtils.h"
 #include "queries/Query.h"
 #include "queries/RecordWrites.h"
+
+namespace {
+
+// The number NaturalCompare takes a text without list separator for: two
+// such texts compare as these numbers (CompareFloats).
+bool ElementNumber(const QString& text, QChar separator, double& value)
+{
+    const bool digits = std::any_of(text.begin(), text.end(),
+                                    [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; });
+    return digits && TryStrToFloatSep(text, value, separator);
+}
+
+}  // namespace
 
 // --- MxFieldRangeEntry ---------------------------------------------------------------
 
@@ -22,22 +36,58 @@ void MxFieldRangeEntry::Widen(const QString& text)
 {
     // Lists such as "GN,50" compare element by element; a number in a
     // locale that writes a decimal comma is one element.
-    const QChar list = m_numberTexts ? QChar() : QChar(QLatin1Char(','));
-    if (m_min.isEmpty() || NaturalCompare(text, m_min, list) < 0)
+    const QChar list(QLatin1Char(','));
+    if (m_numberTexts || !text.contains(list)) {
+        // One element against each bound: the bound's number is taken
+        // once, not at every text.
+        const QChar separator = LocaleSettings::current().decimalSeparator;
+        double number = 0;
+        const bool isNumber = ElementNumber(text, separator, number);
+        if (m_min.isEmpty() || compareWithBound(text, isNumber, number, separator, m_min, m_minNumber, false) < 0) {
+            m_min = text;
+            m_minNumber = {true, isNumber, separator, number};
+        }
+        if (m_max.isEmpty() || compareWithBound(text, isNumber, number, separator, m_max, m_maxNumber, true) > 0) {
+            m_max = text;
+            m_maxNumber = {true, isNumber, separator, number};
+        }
+        return;
+    }
+    if (m_min.isEmpty() || NaturalCompare(text, m_min, list) < 0) {
         m_min = text;
-    if (m_max.isEmpty() || NaturalCompare(m_max, text, list) < 0)
+        m_minNumber.known = false;
+    }
+    if (m_max.isEmpty() || NaturalCompare(m_max, text, list) < 0) {
         m_max = text;
+        m_maxNumber.known = false;
+    }
+}
+
+int MxFieldRangeEntry::compareWithBound(const QString& text, bool textIsNumber, double number, QChar separator,
+                                        const QString& bound, BoundNumber& boundNumber, bool boundFirst)
+{
+    if (!boundNumber.known || boundNumber.separator != separator) {
+        boundNumber.separator = separator;
+        boundNumber.isNumber = ElementNumber(bound, separator, boundNumber.value);
+        boundNumber.known = true;
+    }
+    // Asked in the order the texts were always compared in.
+    if (textIsNumber && boundNumber.isNumber)
+        return boundFirst ? -CompareFloats(boundNumber.value, number) : CompareFloats(number, boundNumber.value);
+    return boundFirst ? -NaturalCompare(bound, text) : NaturalCompare(text, bound);
 }
 
 void MxFieldRangeEntry::SetMin(const QString& text)
 {
     m_min = text;
+    m_minNumber.known = false;
     m_owner.ForgetValues(m_index);
 }
 
 void MxFieldRangeEntry::SetMax(const QString& text)
 {
     m_max = text;
+    m_maxNumber.known = false;
     m_owner.ForgetValues(m_index);
 }
 
@@ -109,6 +159,17 @@ QString MxFieldRangeEntry::GetDisplayText(bool withRestriction)
 
 // --- MxFieldRanges -------------------------------------------------------------------
 
+namespace {
+
+// The column's text is the record number's and nothing else's: the
+// standard "Rec No" column, shown in a unit that keeps the numbers' order.
+bool ShowsRecordNumber(IMxDBColumn* column)
+{
+    return column && column->GetExpression() == QLatin1String("AutoNumber") && column->GetConversion() > 0;
+}
+
+}  // namespace
+
 MxFieldRanges::MxFieldRanges(IMxDBTable* table) : m_table(table)
 {
     Reset();
@@ -131,6 +192,8 @@ void MxFieldRanges::Reset()
         m_entries.push_back(std::make_unique<MxFieldRangeEntry>(*this, m_table, i));
     m_lastTexts.resize(m_entries.size());
     m_slots.Reset(m_table);
+    m_recNoField = 0;
+    m_lastRecNo = 0;
     m_seen.assign(m_entries.size(), {});
     m_numbers.assign(m_entries.size(), {});
     for (int i = 0; i < count; ++i) {
@@ -143,7 +206,12 @@ void MxFieldRanges::Reset()
                             def.DataType != ftBoolean && (!column || column->GetConversion() > 0);
         m_numbers[static_cast<size_t>(i)].on = number;
         m_entries[static_cast<size_t>(i)]->SetNumberTexts(number);
+        if (!m_recNoField && ShowsRecordNumber(column))
+            m_recNoField = fieldNo;
     }
+    // Its text is the record number's, in the order of the numbers.
+    if (m_recNoField)
+        m_numbers[static_cast<size_t>(m_recNoField - 1)].on = true;
 }
 
 void MxFieldRanges::ForgetValues(int index)
@@ -155,6 +223,7 @@ void MxFieldRanges::ForgetValues(int index)
     m_numbers[static_cast<size_t>(index)].known = false;
     // The next record's bytes of the field count as new.
     m_slots.Reset(m_table);
+    m_lastRecNo = 0;
 }
 
 void MxFieldRanges::SeenValues::Clear()
@@ -246,6 +315,16 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
                     continue;
             }
             if (m_seen[at].SeenOrTake(m_slots.Bytes(fieldNo), kSeenLimit))
+                continue;
+        } else if (fieldNo == m_recNoField) {
+            // A walk asks for the same record more than once; records
+            // within the numbers taken widen nothing.
+            const int recNo = dataset->RecNo();
+            if (recNo == m_lastRecNo)
+                continue;
+            m_lastRecNo = recNo;
+            number = recNo;
+            if (bounds.known && number >= bounds.low && number <= bounds.high)
                 continue;
         }
         const QString text = FieldEditText(*m_table, fieldNo);

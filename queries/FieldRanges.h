@@ -83,11 +83,27 @@ private:
     // key is not found.
     QString RelatedText(bool max);
 
+    // The number NaturalCompare takes a bound for (ElementNumber),
+    // worked out once per bound and separator: a walk widens a number
+    // field with text after text, and compares each with both bounds.
+    struct BoundNumber
+    {
+        bool known = false;  // worked out for Separator
+        bool isNumber = false;
+        QChar separator;
+        double value = 0;
+    };
+    // Text against a bound as NaturalCompare orders them (BoundFirst: the
+    // bound was its first text), -1, 0 or 1 for Text before, at or after.
+    int compareWithBound(const QString& text, bool textIsNumber, double number, QChar separator,
+                         const QString& bound, BoundNumber& boundNumber, bool boundFirst);
+
     MxFieldRanges& m_owner;
     IMxDBTable* m_table;
     int m_index;
     QString m_min;
     QString m_max;
+    BoundNumber m_minNumber, m_maxNumber;
     bool m_numberTexts = false;
 };
 
@@ -142,6 +158,10 @@ private:
         double low = 0, high = 0;
     };
     std::vector<NumberBounds> m_numbers;
+    // The field whose text is the record number (0 none), and the record
+    // number it was taken at last (0 none).
+    int m_recNoField = 0;
+    int m_lastRecNo = 0;
 };
 
 // The ranges a data spooler keeps over Table.

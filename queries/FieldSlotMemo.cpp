@@ -31,7 +31,8 @@ void TFieldSlotMemo::Reset(IMxDBTable* table)
         Slot& slot = m_slots[static_cast<size_t>(fieldNo)];
         slot.size = def.DataSize;
         slot.offset = offset;
-        offset += static_cast<size_t>(def.DataSize);
+        // Slots of up to 8 bytes take 8, zero-padded, compared as one number.
+        offset += std::max(sizeof(quint64), static_cast<size_t>(def.DataSize));
         widest = std::max(widest, def.DataSize);
     }
     m_bytes.assign(offset, 0);
@@ -45,29 +46,36 @@ bool TFieldSlotMemo::Unchanged(int fieldNo)
     Slot& slot = m_slots[static_cast<size_t>(fieldNo)];
     // A table changed since Reset compares nothing (and never copies more
     // than the scratch holds).
-    if (fieldNo > m_dataset->FieldCount() || m_dataset->FieldDef(fieldNo).DataSize != slot.size ||
-        !m_dataset->GetFieldData(fieldNo, m_scratch.data())) {
+    const auto size = static_cast<size_t>(slot.size);
+    if (fieldNo > m_dataset->FieldCount() || m_dataset->FieldDef(fieldNo).DataSize != slot.size) {
         slot.known = false;
         return false;
     }
     char* remembered = m_bytes.data() + slot.offset;
-    const auto size = static_cast<size_t>(slot.size);
-    bool same = false;
-    if (slot.known) {
-        if (size <= sizeof(quint64)) {
-            quint64 before = 0, now = 0;
-            std::memcpy(&before, remembered, size);
-            std::memcpy(&now, m_scratch.data(), size);
-            same = before == now;
-        } else {
-            same = std::memcmp(remembered, m_scratch.data(), size) == 0;
+    // Most slots are numbers of up to 8 bytes: read into one, compared as
+    // one, and copied only when changed.
+    if (size <= sizeof(quint64)) {
+        quint64 before = 0, now = 0;
+        if (!m_dataset->GetFieldData(fieldNo, &now)) {
+            slot.known = false;
+            return false;
         }
-    }
-    if (!same) {
-        std::memcpy(remembered, m_scratch.data(), size);
+        std::memcpy(&before, remembered, sizeof before);
+        if (slot.known && before == now)
+            return true;
+        std::memcpy(remembered, &now, sizeof now);
         slot.known = true;
+        return false;
     }
-    return same;
+    if (!m_dataset->GetFieldData(fieldNo, m_scratch.data())) {
+        slot.known = false;
+        return false;
+    }
+    if (slot.known && std::memcmp(remembered, m_scratch.data(), size) == 0)
+        return true;
+    std::memcpy(remembered, m_scratch.data(), size);
+    slot.known = true;
+    return false;
 }
 
 std::string_view TFieldSlotMemo::Bytes(int fieldNo) const

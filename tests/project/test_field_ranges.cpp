@@ -230,3 +230,40 @@ TEST(FieldRanges, NumbersRangeByTheirValueInEveryLocale)
         EXPECT_EQ(EntryOfField(*ranges, *data, "Weight")->GetDisplayText(false), c.display);
     }
 }
+
+// The record number's range follows the records a walk takes, in any
+// order and taken more than once, and a bound set from outside takes the
+// records met before again.
+TEST(FieldRanges, RecordNumbersRangeOverTheRecordsTaken)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    QList<QStringList> rows;
+    for (int i = 1; i <= 11; ++i)
+        rows << QStringList{QString::number(i)};
+    AppendByFieldName(*data, {"Length"}, rows);
+    std::unique_ptr<AMxFieldRanges> ranges = CreateFieldRanges(data);
+    AMxFieldRangeEntry* recNo = ranges->GetEntry(0);
+    ASSERT_NE(recNo, nullptr);
+    KIVBinaryDataSet& ds = *data->GetDataset();
+    ds.SetDirectMode(true);
+    auto add = [&](qint64 position) {
+        ds.DirectGoto(position);
+        ranges->AddRecord(static_cast<std::int32_t>(0xFFFFFFFE));
+    };
+    for (const qint64 position : {4, 4, 1, 9, 6, 1})
+        add(position);
+    // 10 after 9 as numbers, not as texts.
+    EXPECT_EQ(recNo->GetRangeText(), "2_10");
+    // The record added last, again after the bounds were narrowed.
+    recNo->SetMin("5");
+    recNo->SetMax("5");
+    add(1);
+    EXPECT_EQ(recNo->GetRangeText(), "2_5");
+    add(6);
+    add(9);
+    EXPECT_EQ(recNo->GetRangeText(), "2_10");
+    ds.SetDirectMode(false);
+}
