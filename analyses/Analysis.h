@@ -25,8 +25,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "charts/AnalysisServices.h"
-#include "charts/Diagram.h"
+#include "charts/table/AnalysisServices.h"
+#include "charts/diagrams/Diagram.h"
 #include "queries/QueryConnection.h"
 
 class IDiagramTarget;

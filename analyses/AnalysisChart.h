@@ -21,9 +21,9 @@
 #include <QList>
 #include <QString>
 
-#include "charts/AnalysisChart.h"
-#include "charts/AnalysisServices.h"
-#include "charts/Chart.h"
+#include "charts/diagrams/AnalysisChart.h"
+#include "charts/table/AnalysisServices.h"
+#include "charts/diagrams/Chart.h"
 
 class AMxDynamicCollection;
 class IDiagram;

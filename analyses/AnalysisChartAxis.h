@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "charts/AnalysisChart.h"
-#include "charts/ChartAxis.h"
+#include "charts/diagrams/AnalysisChart.h"
+#include "charts/axes/ChartAxis.h"
 
 class MxAxisInfo;
 class MxCatchAnalysis;

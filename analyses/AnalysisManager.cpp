@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "analyses/Analysis.h"
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "project/Project.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // The project's analyses: the node "Analysis" in the project tree.  It
-// makes analyses of the kinds of the kind table (charts/VarId.h), re-creates
+// makes analyses of the kinds of the kind table (charts/table/VarId.h), re-creates
 // them from the project file by their element names, offers the kinds to
 // insert (4050) and the analyses to view (3110), passes query changes on to
 // every analysis and copies and pastes them under "MxAnlItem".

@@ -4,7 +4,7 @@
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportSource.h"
 #include "analyses/ReportVariable.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/BusyCursor.h"
 #include "core/base/StatusDisplay.h"
 #include "core/nodes/ModelInterfaces.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "analyses/AxisKeys.h"
-#include "charts/AnalysisServices.h"
+#include "charts/table/AnalysisServices.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/DynamicCollection.h"
 

@@ -4,7 +4,7 @@
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
-#include "charts/MetaSeries.h"
+#include "charts/series/MetaSeries.h"
 #include "core/nodes/ModelInterfaces.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analyses/AnalysisChart.h"
-#include "charts/Trend.h"
+#include "charts/trends/Trend.h"
 
 // The first category of the limb: the highest value, the first one of a
 // tie.  A value that is no number also takes the place (the comparison is

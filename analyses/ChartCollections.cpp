@@ -1,9 +1,9 @@
 #include "analyses/ChartCollections.h"
 
 #include "analyses/ReportVariable.h"
-#include "charts/Chart.h"
-#include "charts/DiagramTargetView.h"
-#include "charts/IPagedView.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/diagrams/IPagedView.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"

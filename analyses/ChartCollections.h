@@ -10,7 +10,7 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisChart.h"
-#include "charts/DiagramNode.h"
+#include "charts/diagrams/DiagramNode.h"
 #include "core/nodes/DynamicCollection.h"
 
 class IPagedView;

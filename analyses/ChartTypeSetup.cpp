@@ -1,7 +1,7 @@
 #include "analyses/ChartTypeSetup.h"
 
-#include "charts/Chart.h"
-#include "charts/SeriesId.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/series/SeriesId.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FloatText.h"

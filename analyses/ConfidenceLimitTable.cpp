@@ -7,7 +7,7 @@
 #include "analyses/DataRecord.h"
 #include "analyses/ExportSupport.h"
 #include "analyses/ReportVariable.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"

@@ -9,7 +9,7 @@
 #include "analyses/AxisInfo.h"
 #include "analyses/AxisSettings.h"
 #include "analyses/DataRecord.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/MessageService.h"
 #include "core/base/MissingValue.h"
 #include "core/numerics/Statistics.h"

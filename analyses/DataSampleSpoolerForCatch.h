@@ -9,7 +9,7 @@
 #include <QHash>
 
 #include "analyses/AxisKeys.h"
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 #include "queries/DataSpooler.h"
 
 class KIVBinaryDataSet;

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 class AMxFieldRangeEntry;
 class MxCatchAnalysis;

@@ -8,7 +8,7 @@
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ExportSupport.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"

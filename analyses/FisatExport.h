@@ -19,7 +19,7 @@
 
 #include <QString>
 
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 struct LocaleSettings;
 class MxAxisInfo;

@@ -4,7 +4,7 @@
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
-#include "charts/SeriesId.h"
+#include "charts/series/SeriesId.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "analyses/DataRecord.h"
 #include "analyses/LengthWeightCharts.h"
 #include "analyses/XmlAttributes.h"
-#include "charts/IPagedView.h"
-#include "charts/TrendInstance.h"
+#include "charts/diagrams/IPagedView.h"
+#include "charts/trends/TrendInstance.h"
 #include "queries/ExpressionNodes.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
@@ -22,7 +22,7 @@
 #include "core/text/FloatText.h"
 #include "queries/FieldRanges.h"
 #include "queries/RecordWrites.h"
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 namespace {
 

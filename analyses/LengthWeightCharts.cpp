@@ -6,10 +6,10 @@
 #include <QPainter>
 
 #include "analyses/LeWeRelAnalysis.h"
-#include "charts/GraphLayout.h"
-#include "charts/IPagedView.h"
-#include "charts/Trend.h"
-#include "charts/TrendInstance.h"
+#include "charts/drawing/GraphLayout.h"
+#include "charts/diagrams/IPagedView.h"
+#include "charts/trends/Trend.h"
+#include "charts/trends/TrendInstance.h"
 #include "core/base/MissingValue.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"

@@ -10,13 +10,13 @@
 
 #include <QPointer>
 
-#include "charts/AnalysisServices.h"
-#include "charts/Chart.h"
-#include "charts/ChartAxis.h"
-#include "charts/DiagramNode.h"
-#include "charts/DiagramPlot.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/table/AnalysisServices.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/diagrams/DiagramNode.h"
+#include "charts/drawing/DiagramPlot.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 
 class MxLeWeRelAnalysis;
 

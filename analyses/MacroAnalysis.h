@@ -41,7 +41,7 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisManager.h"
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 #include "core/store/StdSchema.h"
 
 class MxAnalysisChart;

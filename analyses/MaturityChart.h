@@ -16,8 +16,8 @@
 #include <QStringList>
 
 #include "analyses/AnalysisChart.h"
-#include "charts/AnalysisSeries.h"
-#include "charts/CoordSystem.h"
+#include "charts/series/AnalysisSeries.h"
+#include "charts/drawing/CoordSystem.h"
 
 class MxTrend;
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "analyses/MaturityChart.h"
-#include "charts/Series.h"
-#include "charts/TrendInstance.h"
+#include "charts/series/Series.h"
+#include "charts/trends/TrendInstance.h"
 #include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "charts/ChartInterfaces.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
-#include "charts/TrendInstance.h"
+#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
+#include "charts/trends/TrendInstance.h"
 #include "core/text/FloatText.h"
 
 namespace {

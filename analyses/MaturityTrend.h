@@ -13,7 +13,7 @@
 
 #include <QPointer>
 
-#include "charts/Trend.h"
+#include "charts/trends/Trend.h"
 
 class MxTrendInstance;
 

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "analyses/VariableLayout.h"
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/ListItemLayout.h"
 

@@ -2,7 +2,7 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
-#include "charts/DatasetSpooler.h"
+#include "charts/table/DatasetSpooler.h"
 #include "core/nodes/ModelInterfaces.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analyses/VariableLayout.h"
-#include "charts/AnalysisServices.h"
+#include "charts/table/AnalysisServices.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/VisibleNode.h"
 

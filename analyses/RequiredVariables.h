@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "charts/AnalysisServices.h"
+#include "charts/table/AnalysisServices.h"
 
 // The level at which the walk accumulates a variable key, whether a key is
 // measured once per sample, and the closure of keys a summary-table axis

@@ -10,7 +10,7 @@
 #include "analyses/AxisInfo.h"
 #include "analyses/LengthProb.h"
 #include "analyses/ReportVariable.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/MessageService.h"
 #include "core/store/StdSchema.h"
 #include "queries/FieldRanges.h"

@@ -6,7 +6,7 @@
 #include "analyses/AxisInfo.h"
 #include "analyses/ExportSupport.h"
 #include "analyses/ISelProbFile.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/base/StartProcess.h"

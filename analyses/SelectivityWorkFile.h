@@ -20,7 +20,7 @@
 
 #include <QString>
 
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 struct LocaleSettings;
 class MxCatchAnalysis;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 // The default caption of a variable key: name, unit and statistic prefix,
 // and for means and spreads the count they are calculated by ("SD Weight

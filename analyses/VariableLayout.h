@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "analyses/VariableRange.h"
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 // How a report variable shows its cells in the report table, and the free
 // text it keeps (the data file of an external data set).  The variable node

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 class MxAxisInfo;
 

@@ -33,7 +33,7 @@
 #include "analyses/StandaloneAnalysisOwner.h"
 #include "bench/DataBenchFile.h"
 #include "bench/MedianRatios.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/store/StdSchema.h"
 #include "queries/DataSpooler.h"
 #include "queries/WalkUi.h"

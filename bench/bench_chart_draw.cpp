@@ -23,13 +23,13 @@
 #include <QPainter>
 
 #include "bench/MedianRatios.h"
-#include "charts/Chart.h"
-#include "charts/ChartAxis.h"
-#include "charts/ChartPlot.h"
-#include "charts/GraphCanvas.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
-#include "charts/Trend.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/drawing/ChartPlot.h"
+#include "charts/drawing/GraphCanvas.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
+#include "charts/trends/Trend.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <QPainter>
 
 #include "bench/WidgetBenchmarkMain.h"
-#include "charts/Chart.h"
-#include "charts/ChartAxis.h"
-#include "charts/DiagramNode.h"
-#include "charts/DiagramPlot.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/diagrams/DiagramNode.h"
+#include "charts/drawing/DiagramPlot.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 #include "core/nodes/DynamicCollection.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <QPainter>
 
 #include "bench/WidgetBenchmarkMain.h"
-#include "charts/DirectedGraphObject.h"
-#include "charts/GraphLayout.h"
+#include "charts/drawing/DirectedGraphObject.h"
+#include "charts/drawing/GraphLayout.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 
 namespace {
 

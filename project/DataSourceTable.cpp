@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"

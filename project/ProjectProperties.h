@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "charts/GraphLayout.h"
+#include "charts/drawing/GraphLayout.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/ModelInterfaces.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/Chart.h"
-#include "charts/DiagramNode.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/diagrams/DiagramNode.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/SelectivitySeries.h"
 #include "selectivity/TBChart.h"

@@ -12,9 +12,9 @@
 
 #include <QColor>
 
-#include "charts/CoordSystem.h"
-#include "charts/DiagramPlot.h"
-#include "charts/IntervalAxis.h"
+#include "charts/drawing/CoordSystem.h"
+#include "charts/drawing/DiagramPlot.h"
+#include "charts/axes/IntervalAxis.h"
 
 class AMxMetaSeries;
 class MxSelPlotApp;

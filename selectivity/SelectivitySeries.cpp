@@ -4,9 +4,9 @@
 #include <cmath>
 #include <exception>
 
-#include "charts/Chart.h"
-#include "charts/MetaSeries.h"
-#include "charts/TrendInstance.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/trends/TrendInstance.h"
 #include "core/base/MissingValue.h"
 #include "core/numerics/KivMath.h"
 #include "core/text/StrUtils.h"

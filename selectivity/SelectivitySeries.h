@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "charts/Series.h"
+#include "charts/series/Series.h"
 #include "selectivity/ExtendedMath.h"
 
 class MxSelPlotApp;

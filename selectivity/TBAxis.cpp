@@ -1,6 +1,6 @@
 #include "selectivity/TBAxis.h"
 
-#include "charts/MetaSeries.h"
+#include "charts/series/MetaSeries.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/TBChart.h"
 

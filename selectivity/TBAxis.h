@@ -4,7 +4,7 @@
 // only the settings of its meta-series from a configuration: the charts
 // make their meta-series in code, so loading never adds series.
 
-#include "charts/ChartAxis.h"
+#include "charts/axes/ChartAxis.h"
 
 class MxSelPlotApp;
 class TBChart;

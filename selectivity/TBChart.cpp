@@ -1,7 +1,7 @@
 #include "selectivity/TBChart.h"
 
-#include "charts/ChartPlot.h"
-#include "charts/Trend.h"
+#include "charts/drawing/ChartPlot.h"
+#include "charts/trends/Trend.h"
 #include "selectivity/CatchProbDiagramPlot.h"
 #include "selectivity/ISelPlotAppParent.h"
 #include "selectivity/SelPlotApp.h"

@@ -23,8 +23,8 @@
 
 #include <QPointer>
 
-#include "charts/Chart.h"
-#include "charts/MetaSeries.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/series/MetaSeries.h"
 
 class AMxTrend;
 class MxSelPlotApp;

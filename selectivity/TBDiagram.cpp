@@ -1,8 +1,8 @@
 #include "selectivity/TBDiagram.h"
 
-#include "charts/DiagramTargetView.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/ActionManager.h"

@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-#include "charts/DiagramNode.h"
+#include "charts/diagrams/DiagramNode.h"
 
 class CatchCurveCorrectedChart;
 class MxSelPlotApp;

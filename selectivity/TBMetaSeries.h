@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/MetaSeries.h"
+#include "charts/series/MetaSeries.h"
 
 // A meta-series of a selectivity chart: made by the chart in code, so the
 // user cannot delete it.

@@ -4,9 +4,9 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/AnalysisChartAxis.h"
-#include "charts/Chart.h"
-#include "charts/SeriesDialogRules.h"
-#include "charts/SeriesId.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/series/SeriesDialogRules.h"
+#include "charts/series/SeriesId.h"
 
 TfrmAnalysisChartAxis::TfrmAnalysisChartAxis(QWidget* parent, MxAnalysisChartAxis& axis)
     : TfrmChartAxis(parent, axis), m_analysisAxis(axis)

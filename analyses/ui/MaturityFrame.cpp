@@ -9,7 +9,7 @@
 
 #include "analyses/MaturityTrend.h"
 #include "analyses/ui/PageHelpPanel.h"
-#include "charts/MetaSeries.h"
+#include "charts/series/MetaSeries.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/NodeWidgets.h"

@@ -13,7 +13,7 @@
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/ui/FisatFrame.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "analyses/ChartCollections.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "charts/ui/PagedView.h"

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "charts/AnalysisServices.h"
+#include "charts/table/AnalysisServices.h"
 
 void FillAxisCombo(QComboBox* box, unsigned axisSet, const IMxCatchAnalysis* analysis)
 {

@@ -15,8 +15,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "charts/ChartAxis.h"
-#include "charts/Series.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/series/Series.h"
 #include "core/base/Guard.h"
 #include "core/drawing/Drawing.h"
 #include "core/numerics/Round.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "charts/AxisPage.h"
+#include "charts/axes/AxisPage.h"
 #include "core/nodes/VisibleNode.h"
 
 class MxChartAxis;

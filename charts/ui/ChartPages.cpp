@@ -1,8 +1,8 @@
 #include "charts/ui/ChartPages.h"
 
-#include "charts/ChartAxis.h"
-#include "charts/DiagramNode.h"
-#include "charts/MetaSeries.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/diagrams/DiagramNode.h"
+#include "charts/series/MetaSeries.h"
 #include "charts/ui/ChartAxisFrame.h"
 #include "charts/ui/DiagramFrame.h"
 #include "charts/ui/GraphLayoutFrame.h"

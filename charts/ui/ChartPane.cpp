@@ -16,11 +16,11 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "charts/Chart.h"
-#include "charts/ChartAxis.h"
-#include "charts/Diagram.h"
-#include "charts/DiagramTargetView.h"
-#include "charts/MetaSeries.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/diagrams/Diagram.h"
+#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/series/MetaSeries.h"
 #include "core/base/Guard.h"
 #include "core/nodes/CommandIds.h"
 #include "core/numerics/Round.h"

@@ -12,8 +12,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "charts/AnalysisChart.h"
-#include "charts/DiagramNode.h"
+#include "charts/diagrams/AnalysisChart.h"
+#include "charts/diagrams/DiagramNode.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FloatText.h"

@@ -15,11 +15,11 @@
 #include <QSplitter>
 #include <QTreeWidgetItem>
 
-#include "charts/AnalysisChart.h"
-#include "charts/Chart.h"
-#include "charts/DiagramNode.h"
-#include "charts/DiagramPlot.h"
-#include "charts/PictureClipboard.h"
+#include "charts/diagrams/AnalysisChart.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/diagrams/DiagramNode.h"
+#include "charts/drawing/DiagramPlot.h"
+#include "charts/diagrams/PictureClipboard.h"
 #include "charts/ui/ChartPane.h"
 #include "core/base/BusyCursor.h"
 #include "core/base/Error.h"

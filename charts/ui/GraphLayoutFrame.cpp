@@ -20,7 +20,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "charts/DirectedGraphObject.h"
+#include "charts/drawing/DirectedGraphObject.h"
 #include "charts/ui/ColorPanel.h"
 #include "core/base/Guard.h"
 #include "core/text/Vocabulary.h"

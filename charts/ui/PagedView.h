@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QTabWidget>
 
-#include "charts/IPagedView.h"
+#include "charts/diagrams/IPagedView.h"
 #include "core/files/Xml.h"
 #include "core/nodes/View.h"
 

@@ -5,10 +5,10 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "charts/AnalysisServices.h"
-#include "charts/GroupTable.h"
-#include "charts/SeriesDialogRules.h"
-#include "charts/SeriesId.h"
+#include "charts/table/AnalysisServices.h"
+#include "charts/table/GroupTable.h"
+#include "charts/series/SeriesDialogRules.h"
+#include "charts/series/SeriesId.h"
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/ui/PropertyDialog.h"

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "charts/MetaSeries.h"
+#include "charts/series/MetaSeries.h"
 #include "charts/ui/SeriesRegionFrame.h"
 #include "core/base/Guard.h"
 #include "core/base/LocaleSettings.h"

@@ -9,9 +9,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "charts/ChartAxis.h"
-#include "charts/ChartInterfaces.h"
-#include "charts/SeriesRegion.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/series/SeriesRegion.h"
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/base/LocaleSettings.h"

@@ -19,10 +19,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "charts/ChartAxis.h"
-#include "charts/MetaSeries.h"
-#include "charts/SeriesRegion.h"
-#include "charts/Trend.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/SeriesRegion.h"
+#include "charts/trends/Trend.h"
 #include "charts/ui/SeriesRegionFrame.h"
 #include "core/base/Error.h"
 #include "core/base/Guard.h"

@@ -14,7 +14,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
-#include "charts/Trend.h"
+#include "charts/trends/Trend.h"
 #include "core/numerics/Round.h"
 #include "core/text/StrUtils.h"
 #include "core/ui/ModalDialogs.h"

@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "charts/DiagramNode.h"
+#include "charts/diagrams/DiagramNode.h"
 #include "charts/ui/ChartPages.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "charts/ui/PagedView.h"

@@ -14,7 +14,7 @@
 
 #include "analyses/AnalysisChart.h"
 #include "analyses/AnalysisChartAxis.h"
-#include "charts/DiagramNode.h"
+#include "charts/diagrams/DiagramNode.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/core/NodeTestSupport.h"
 

@@ -25,7 +25,7 @@
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/StandaloneAnalysisOwner.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/StartProcess.h"
 #include "core/nodes/ActionTarget.h"

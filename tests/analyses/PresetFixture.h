@@ -10,7 +10,7 @@
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/StandaloneAnalysisOwner.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/DateTime.h"
 #include "tests/project/ProjectTestSupport.h"

@@ -13,7 +13,7 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/ReportVariable.h"
-#include "charts/Diagram.h"
+#include "charts/diagrams/Diagram.h"
 
 class RecordedTarget : public IDiagramTarget
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charts/VarId.h"
+#include "charts/table/VarId.h"
 
 // A variable key with the fields the analysis tests vary; the rest 0.
 inline MxVarId TestVarId(MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy = cbNone,

@@ -13,9 +13,9 @@
 
 #include <QImage>
 
-#include "charts/AnalysisSeries.h"
-#include "charts/DiagramTargetPlot.h"
-#include "charts/Series.h"
+#include "charts/series/AnalysisSeries.h"
+#include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/series/Series.h"
 #include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/support/TestPictures.h"
 

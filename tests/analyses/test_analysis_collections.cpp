@@ -14,8 +14,8 @@
 
 #include "analyses/ChartCollections.h"
 #include "analyses/ui/ReportWindow.h"
-#include "charts/Chart.h"
-#include "charts/IPagedView.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/diagrams/IPagedView.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "core/base/ClipboardStreams.h"
 #include "core/nodes/ActionManager.h"

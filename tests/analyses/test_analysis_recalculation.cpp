@@ -8,9 +8,9 @@
 
 #include "analyses/AnalysisSummary.h"
 #include "analyses/ChartCollections.h"
-#include "charts/Chart.h"
-#include "charts/Diagram.h"
-#include "charts/DiagramTargetPlot.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/diagrams/Diagram.h"
+#include "charts/drawing/DiagramTargetPlot.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/analyses/RecordingChartCollections.h"
 

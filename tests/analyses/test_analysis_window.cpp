@@ -14,7 +14,7 @@
 #include "analyses/LeWeRelAnalysis.h"
 #include "analyses/ui/AnalysisInstall.h"
 #include "analyses/ui/ReportWindow.h"
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/ui/KIVTreeView.h"
 #include "tests/analyses/VarIdSupport.h"
 #include "tests/project/TableWindowSupport.h"

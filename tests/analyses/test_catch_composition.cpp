@@ -13,9 +13,9 @@
 #include "analyses/IRIAnalysis.h"
 #include "analyses/MacroAnalysis.h"
 #include "analyses/VariablePageRules.h"
-#include "charts/DiagramTargetPlot.h"
-#include "charts/MetaSeries.h"
-#include "charts/SeriesId.h"
+#include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/SeriesId.h"
 #include "tests/analyses/PresetFixture.h"
 #include "tests/support/TestPictures.h"
 

@@ -16,8 +16,8 @@
 #include "analyses/CPUEAnalysis.h"
 #include "analyses/ChartCollections.h"
 #include "analyses/IRIAnalysis.h"
-#include "charts/DiagramTargetPlot.h"
-#include "charts/MetaSeries.h"
+#include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/series/MetaSeries.h"
 #include "tests/analyses/PresetFixture.h"
 #include "tests/support/TestPictures.h"
 

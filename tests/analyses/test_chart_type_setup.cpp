@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/ChartTypeSetup.h"
-#include "charts/SeriesId.h"
+#include "charts/series/SeriesId.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 

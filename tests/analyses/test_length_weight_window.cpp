@@ -14,7 +14,7 @@
 #include "analyses/LengthWeightCharts.h"
 #include "analyses/ui/AnalysisInstall.h"
 #include "analyses/ui/LengthWeightFrame.h"
-#include "charts/IPagedView.h"
+#include "charts/diagrams/IPagedView.h"
 #include "core/base/LocaleSettings.h"
 #include "core/store/Units.h"
 #include "tests/project/QueryTestSupport.h"

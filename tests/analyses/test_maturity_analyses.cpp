@@ -14,7 +14,7 @@
 #include "analyses/MaturityChart.h"
 #include "analyses/MaturityDiagram.h"
 #include "analyses/ReportVariable.h"
-#include "charts/DiagramTargetPlot.h"
+#include "charts/drawing/DiagramTargetPlot.h"
 #include "core/store/Units.h"
 #include "project/DBColumn.h"
 #include "tests/analyses/MaturityFixture.h"

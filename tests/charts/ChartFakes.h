@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "charts/ChartInterfaces.h"
-#include "charts/SeriesRegion.h"
+#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/series/SeriesRegion.h"
 
 // Stand-ins for the chart objects that trends and regions ask.
 

@@ -14,13 +14,13 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "charts/Chart.h"
-#include "charts/ChartAxis.h"
-#include "charts/Diagram.h"
-#include "charts/DiagramTargetView.h"
-#include "charts/GraphLayout.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/diagrams/Diagram.h"
+#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/drawing/GraphLayout.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 #include "tests/charts/ChartFakes.h"
 
 // The log the fakes write to.

@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "charts/AnalysisServices.h"
-#include "charts/GroupTable.h"
+#include "charts/table/AnalysisServices.h"
+#include "charts/table/GroupTable.h"
 #include "core/store/StdSchema.h"
 
 // (kind, statistic, calcBy) with the page as percentage base, the rest 0.

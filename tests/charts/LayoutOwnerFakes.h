@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QPalette>
 
-#include "charts/GraphLayout.h"
+#include "charts/drawing/GraphLayout.h"
 
 class FakeLayoutOwner : public QObject, public IGraphLayoutOwner
 {

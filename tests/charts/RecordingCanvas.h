@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "charts/GraphCanvas.h"
+#include "charts/drawing/GraphCanvas.h"
 
 // A canvas that logs every figure and measures every text as 0.6 x the
 // font size per character and the font size high, so geometry tests do

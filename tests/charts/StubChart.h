@@ -17,11 +17,11 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-#include "charts/AnalysisServices.h"
-#include "charts/Chart.h"
-#include "charts/ChartAxis.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/table/AnalysisServices.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 #include "core/base/MissingValue.h"
 
 // The raw values of one meta-series' points.

@@ -25,8 +25,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "charts/GraphCanvas.h"
-#include "charts/IGraphLayout.h"
+#include "charts/drawing/GraphCanvas.h"
+#include "charts/drawing/IGraphLayout.h"
 
 // A canvas that measures texts as a real drawing does (the painter's
 // device) and logs every figure.

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/Trend.h"
-#include "charts/TrendInstance.h"
+#include "charts/trends/Trend.h"
+#include "charts/trends/TrendInstance.h"
 #include "tests/charts/ChartFakes.h"
 #include "tests/support/ReferenceSeries.h"
 #include "core/base/MissingValue.h"

@@ -7,12 +7,12 @@
 
 #include <QComboBox>
 
-#include "charts/AnalysisChart.h"
-#include "charts/AnalysisSeries.h"
-#include "charts/Chart.h"
-#include "charts/ChartAxis.h"
-#include "charts/GroupTable.h"
-#include "charts/SeriesId.h"
+#include "charts/diagrams/AnalysisChart.h"
+#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/table/GroupTable.h"
+#include "charts/series/SeriesId.h"
 #include "charts/ui/AxisCombo.h"
 #include "core/base/MissingValue.h"
 #include "tests/charts/FakeAnalysis.h"

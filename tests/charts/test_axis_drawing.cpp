@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/IGraphLayout.h"
-#include "charts/IntervalAxis.h"
+#include "charts/drawing/IGraphLayout.h"
+#include "charts/axes/IntervalAxis.h"
 #include "core/base/LocaleSettings.h"
 #include "core/drawing/KIVFont.h"
 #include "tests/charts/RecordingCanvas.h"

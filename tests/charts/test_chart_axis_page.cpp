@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/AxisPage.h"
+#include "charts/axes/AxisPage.h"
 #include "charts/ui/ChartAxisFrame.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"

@@ -7,12 +7,12 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "charts/ChartPlot.h"
-#include "charts/CoordSystem.h"
-#include "charts/DiagramTargetPlot.h"
-#include "charts/IGraphLayout.h"
-#include "charts/IntervalAxis.h"
-#include "charts/Trend.h"
+#include "charts/drawing/ChartPlot.h"
+#include "charts/drawing/CoordSystem.h"
+#include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/drawing/IGraphLayout.h"
+#include "charts/axes/IntervalAxis.h"
+#include "charts/trends/Trend.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/drawing/KIVFont.h"

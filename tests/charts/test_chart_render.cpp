@@ -11,11 +11,11 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "charts/ChartPlot.h"
-#include "charts/DiagramTargetPlot.h"
-#include "charts/GraphCanvas.h"
-#include "charts/IGraphLayout.h"
-#include "charts/Trend.h"
+#include "charts/drawing/ChartPlot.h"
+#include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/drawing/GraphCanvas.h"
+#include "charts/drawing/IGraphLayout.h"
+#include "charts/trends/Trend.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/drawing/Colors.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/TrendInstance.h"
+#include "charts/trends/TrendInstance.h"
 #include "tests/charts/StubChart.h"
 
 namespace {

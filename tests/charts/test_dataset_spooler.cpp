@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/DatasetSpooler.h"
-#include "charts/GroupTable.h"
+#include "charts/table/DatasetSpooler.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/StatusDisplay.h"

@@ -3,7 +3,7 @@
 // ids a file, a paste or a freed chart may leave.
 #include <gtest/gtest.h>
 
-#include "charts/DiagramNode.h"
+#include "charts/diagrams/DiagramNode.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "tests/charts/StubChart.h"

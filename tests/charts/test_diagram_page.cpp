@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/AnalysisChart.h"
-#include "charts/DiagramNode.h"
+#include "charts/diagrams/AnalysisChart.h"
+#include "charts/diagrams/DiagramNode.h"
 #include "charts/ui/ChartPages.h"
 #include "charts/ui/DiagramFrame.h"
 #include "core/base/Error.h"

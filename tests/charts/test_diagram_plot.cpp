@@ -7,9 +7,9 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
-#include "charts/DiagramNode.h"
-#include "charts/DiagramPlot.h"
-#include "charts/DiagramTargetPlot.h"
+#include "charts/diagrams/DiagramNode.h"
+#include "charts/drawing/DiagramPlot.h"
+#include "charts/drawing/DiagramTargetPlot.h"
 #include "tests/charts/StubChart.h"
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/TestPictures.h"

@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/DiagramNode.h"
-#include "charts/DiagramPlot.h"
+#include "charts/diagrams/DiagramNode.h"
+#include "charts/drawing/DiagramPlot.h"
 #include "charts/ui/ChartPane.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "core/base/Error.h"

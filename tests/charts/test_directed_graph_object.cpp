@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/DirectedGraphObject.h"
-#include "charts/GraphLayout.h"
+#include "charts/drawing/DirectedGraphObject.h"
+#include "charts/drawing/GraphLayout.h"
 #include "tests/charts/LayoutOwnerFakes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/LocaleSettings.h"
 #include "tests/charts/FakeAnalysis.h"
 

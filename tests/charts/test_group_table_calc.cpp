@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/GroupTable.h"
+#include "charts/table/GroupTable.h"
 #include "core/base/Error.h"
 #include "tests/charts/FakeAnalysis.h"
 

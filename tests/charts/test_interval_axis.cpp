@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/IntervalAxis.h"
+#include "charts/axes/IntervalAxis.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FloatText.h"
 #include "tests/charts/StubChart.h"

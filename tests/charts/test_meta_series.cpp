@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/MetaSeries.h"
+#include "charts/series/MetaSeries.h"
 #include "tests/charts/ChartNodeFakes.h"
 
 namespace {

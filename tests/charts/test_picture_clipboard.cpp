@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/PictureClipboard.h"
+#include "charts/diagrams/PictureClipboard.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/GroupTable.h"
-#include "charts/SeriesDialogRules.h"
-#include "charts/SeriesId.h"
+#include "charts/table/GroupTable.h"
+#include "charts/series/SeriesDialogRules.h"
+#include "charts/series/SeriesId.h"
 #include "charts/ui/SeriesDialog.h"
 #include "core/ui/PropertyDialog.h"
 #include "tests/charts/FakeAnalysis.h"

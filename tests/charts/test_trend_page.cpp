@@ -8,7 +8,7 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 
-#include "charts/TrendInstance.h"
+#include "charts/trends/TrendInstance.h"
 #include "charts/ui/SeriesRegionFrame.h"
 #include "charts/ui/TrendFrame.h"
 #include "core/base/Error.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "charts/Trend.h"
+#include "charts/trends/Trend.h"
 #include "core/base/Error.h"
 #include "tests/charts/ChartFakes.h"
 #include "tests/charts/TrendFixture.h"

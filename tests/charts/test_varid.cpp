@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/ChartOptions.h"
-#include "charts/VarId.h"
+#include "charts/diagrams/ChartOptions.h"
+#include "charts/table/VarId.h"
 #include "core/store/Units.h"
 #include "core/files/Xml.h"
 

@@ -18,10 +18,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include "charts/ChartPlot.h"
-#include "charts/DiagramTargetPlot.h"
-#include "charts/IGraphLayout.h"
-#include "charts/Trend.h"
+#include "charts/drawing/ChartPlot.h"
+#include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/drawing/IGraphLayout.h"
+#include "charts/trends/Trend.h"
 #include "core/drawing/Colors.h"
 #include "core/base/LocaleSettings.h"
 #include "tests/charts/StubChart.h"

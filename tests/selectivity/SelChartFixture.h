@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/Chart.h"
-#include "charts/Diagram.h"
-#include "charts/MetaSeries.h"
-#include "charts/Series.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/diagrams/Diagram.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
 #include "core/nodes/DynamicCollection.h"
 #include "selectivity/ISelPlotAppParent.h"
 #include "selectivity/SelPlotApp.h"

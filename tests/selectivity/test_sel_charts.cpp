@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/Trend.h"
-#include "charts/TrendInstance.h"
+#include "charts/trends/Trend.h"
+#include "charts/trends/TrendInstance.h"
 #include "core/base/MissingValue.h"
 #include "selectivity/SelectivitySeries.h"
 #include "selectivity/TBAxis.h"

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/TrendInstance.h"
+#include "charts/trends/TrendInstance.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/ActionManager.h"

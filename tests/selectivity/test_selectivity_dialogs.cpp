@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/Trend.h"
+#include "charts/trends/Trend.h"
 #include "core/base/LocaleSettings.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/ui/SelectivityDialogs.h"

@@ -22,7 +22,7 @@
 #include "analyses/ui/AxisFrame.h"
 #include "analyses/ui/FisatFrame.h"
 #include "analyses/ui/VariableFrame.h"
-#include "charts/SeriesId.h"
+#include "charts/series/SeriesId.h"
 #include "charts/ui/SeriesDialog.h"
 #include "core/store/Units.h"
 #include "core/ui/Wizard.h"

@@ -1,0 +1,808 @@
+// Drawing a plot axis: its sizes and offsets, the margin it asks of the
+// plot, the axis itself and its grid lines.  Logical y points outwards
+// from the plot box (Setup mirrors the frame so), x runs along the axis.
+#include <algorithm>
+#include <cmath>
+
+#include <QDate>
+#include <QPainter>
+
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/drawing/IGraphLayout.h"
+#include "charts/axes/IntervalAxis.h"
+#include "charts/series/Series.h"
+#include "core/base/LocaleSettings.h"
+#include "core/text/DateTime.h"
+#include "core/numerics/KivMath.h"
+#include "core/numerics/Round.h"
+
+namespace {
+
+bool IsDoubleY(int plotType)
+{
+    return plotType == PlotType::CategoryDoubleY || plotType == PlotType::ScatterDoubleY;
+}
+
+double Antilog(bool base10, double value)
+{
+    return base10 ? std::pow(10.0, value) : std::exp(value);
+}
+
+// The value a major of a log-scaled axis labels: a whole decade exactly
+// where its logarithm is one up to rounding.  The majors are spread over
+// the limits in floating point (10^208.99999999999997), and the antilog
+// makes the last digits of a huge decade noise: 1.00000000000035E209.
+double LabelAntilog(bool base10, double value)
+{
+    const double exponent = base10 ? value : value / std::log(10.0);
+    const double whole = std::nearbyint(exponent);
+    if (std::fabs(exponent - whole) <= 1e-9 * std::max(1.0, std::fabs(whole)))
+        return std::pow(10.0, whole);
+    return Antilog(base10, value);
+}
+
+double LogOf(bool base10, double value)
+{
+    return base10 ? std::log10(value) : std::log(value);
+}
+
+int CeilCount(double size, double step)
+{
+    if (!(step > 0) || !std::isfinite(size / step))
+        return 1;
+    return std::max(1, static_cast<int>(std::ceil(size / step)));
+}
+
+}  // namespace
+
+// --- plot axes and frames ------------------------------------------------------------
+
+void MxIntervalAxis::SetPlotAxes(MxIntervalAxis* y, MxIntervalAxis* x, MxIntervalAxis* y2)
+{
+    m_plotAxes[ChartAxisIndex::Y] = y;
+    m_plotAxes[ChartAxisIndex::X] = x;
+    m_plotAxes[ChartAxisIndex::SecondY] = y2;
+}
+
+bool MxIntervalAxis::HasParallelYAxes() const
+{
+    IChart* chart = GetChartAxis() ? GetChartAxis()->GetOwnerChart() : nullptr;
+    AMxChartAxis* y = chart ? chart->GetAxis(ChartAxisIndex::Y) : nullptr;
+    AMxChartAxis* y2 = chart ? chart->GetAxis(ChartAxisIndex::SecondY) : nullptr;
+    return y && y2 && y->GetDirection() == y2->GetDirection();
+}
+
+double MxIntervalAxis::GetPlotDepth() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis)
+        return 0;
+    const auto length = [&](int index) { return m_plotAxes[index] ? m_plotAxes[index]->GetLength() : 0.0; };
+    if (axis->GetAxisIndex() != ChartAxisIndex::X)
+        return length(ChartAxisIndex::X);
+    IChart* chart = axis->GetOwnerChart();
+    if (chart && IsDoubleY(chart->GetPlotType()) && m_plotAxes[ChartAxisIndex::SecondY]) {
+        const double y = length(ChartAxisIndex::Y);
+        const double y2 = length(ChartAxisIndex::SecondY);
+        return HasParallelYAxes() ? std::max(y, y2) : y + y2;
+    }
+    return length(ChartAxisIndex::Y);
+}
+
+double MxIntervalAxis::GetUnusedLength() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    IChart* chart = axis ? axis->GetOwnerChart() : nullptr;
+    if (!chart || !IsDoubleY(chart->GetPlotType()) || HasParallelYAxes())
+        return 0;
+    AMxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    const int index = y && y->GetDirection() >= AxisDirection::West ? ChartAxisIndex::Y : ChartAxisIndex::SecondY;
+    // What the zoom of that Y axis leaves of its half: its set length less
+    // its drawing length.  (The X axis' own set length would move a split
+    // chart's origins by the difference of height and width.)
+    MxIntervalAxis* half = m_plotAxes[index];
+    return half ? half->GetSetLength() - half->GetLength() : 0;
+}
+
+// The chart area and the plot box are the chart's own elements: the
+// axis' layout only keeps a copy of the chart area from its creation and
+// does not own the plot area at all.
+IGraphLayout* MxIntervalAxis::ChartLayout() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    return chart ? chart->GetLayout() : nullptr;
+}
+
+double MxIntervalAxis::GetChartFrameWidth() const
+{
+    IGraphLayout* layout = ChartLayout();
+    return layout ? layout->GetLineWidth(kGeChartArea) * Scale() : 0;
+}
+
+bool MxIntervalAxis::HasPlotFrame() const
+{
+    IGraphLayout* layout = ChartLayout();
+    return layout && layout->GetPenStyle(kGePlotArea) != 5;
+}
+
+double MxIntervalAxis::GetPlotFrameWidth() const
+{
+    return HasPlotFrame() ? ChartLayout()->GetLineWidth(kGePlotArea) * Scale() : 0;
+}
+
+bool MxIntervalAxis::ShowsCategoryNumbers() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    return axis && chart && !axis->IsContinuous() && chart->GetShowCategoriesLegend()
+        && axis->GetAxisIndex() == ChartAxisIndex::X;
+}
+
+bool MxIntervalAxis::IsTickTextAcross() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return (axis && axis->GetRotateTickText()) != IsVertical();
+}
+
+bool MxIntervalAxis::AreIntervalValuesAcross() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis || !axis->GetShowIntervalValues())
+        return IsVertical();
+    return IsVertical() != axis->GetRotateTickText();
+}
+
+bool MxIntervalAxis::HasSecondLine() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis || !axis->GetShowTickText())
+        return false;
+    if (axis->GetTimeIntervals()) {
+        const int years = GetMonthCount();
+        return years > 0 && years <= 3;
+    }
+    MxSeries* categories = axis->GetCategoryMxSeries();
+    if (!categories)
+        return false;
+    if (categories->GetSpansIntervals())
+        return true;
+    return !axis->IsContinuous()
+        && (m_secondLineSeen || !categories->GetPageLabel(categories->GetFirstIndex()).isEmpty());
+}
+
+// --- sizes -----------------------------------------------------------------------------
+
+double MaxCategoryLabelWidth(MxChartAxis* axis, MxDirectedGraphObject& drawer, QPainter& canvas, int element)
+{
+    MxSeries* categories = axis ? axis->GetCategoryMxSeries() : nullptr;
+    if (!categories)
+        return 0;
+    double widest = 0;
+    for (int i = 0; i < categories->GetCount(); ++i) {
+        if (categories->IsOutsideAxes(i))
+            continue;
+        const QString label = categories->GetCategoryLabel(i + categories->GetFirstIndex());
+        widest = std::max<double>(widest, drawer.TextWidth(canvas, element, label));
+    }
+    return widest;
+}
+
+double MxIntervalAxis::GetMaxTickTextWidth(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis)
+        return 0;
+    const auto width = [&](const QString& text) { return double(TextWidth(canvas, kGeTickLabel, text)); };
+    if (!axis->IsContinuous() && !ShowsCategoryNumbers()) {
+        // On an axis that is not continuous every category is inside the
+        // axes: the width depends on the labels alone.
+        const MxSeries* categories = axis->GetCategoryMxSeries();
+        LabelWidth& known = m_labelWidth;
+        if (!categories || known.canvas != &canvas || known.categories != categories
+            || known.count != categories->GetCount() || known.firstIndex != categories->GetFirstIndex()
+            || known.scale != Scale()) {
+            known = {&canvas, categories, categories ? categories->GetCount() : -1,
+                     categories ? categories->GetFirstIndex() : 0, Scale(),
+                     MaxCategoryLabelWidth(axis, *this, canvas, kGeTickLabel)};
+        }
+        return known.width;
+    }
+    if (axis->IsDateAxis()) {
+        if (axis->GetTimeIntervals())
+            return width(GetMonthCount() < 3 ? QStringLiteral("MMM") : QStringLiteral("YYYY"));
+        MxSeries* categories = axis->GetCategoryMxSeries();
+        if (!axis->IsContinuous() && categories && categories->GetSpansIntervals())
+            return width(QStringLiteral("99.99"));
+        return width(QStringLiteral("99.99.9999"));
+    }
+    const QLocale& locale = LocaleSettings::current().locale;
+    if (axis->IsTimeOfDayAxis() && axis->GetTimeOfDayType() == 4)
+        return width(locale.timeFormat(QLocale::ShortFormat));
+    if (axis->IsTimeOfDayAxis() && axis->GetTimeOfDayType() == 5)
+        return width(locale.timeFormat(QLocale::LongFormat));
+    if (ShowsCategoryNumbers())
+        return width(QString::number(Round(axis->GetMax())));
+    IChart* chart = axis->GetOwnerChart();
+    const bool base10 = chart && chart->GetLog10();
+    double widest = 0;
+    if (!axis->GetLogScale())
+        widest = width(FormatValue(axis->GetMax()));
+    else if (axis->GetPow10Ticks())
+        return width(FormatValue(std::max(100 * std::log10(Antilog(base10, axis->GetMax())), 100.0)));
+    else
+        widest = std::max(width(FormatValue(Antilog(base10, axis->GetMin()))),
+                          width(FormatValue(Antilog(base10, axis->GetMax()))));
+    // From 1e15 on and below 1e-5 labels may take the exponent form, and a
+    // fixed label between the limits (500000000000000 under 1E15) can be
+    // wider than theirs: then every major label is measured.
+    const auto far = [&](double v) {
+        const double shown = std::fabs(axis->GetLogScale() ? Antilog(base10, v) : v);
+        return shown >= 1e15 || (axis->GetLogScale() && shown < 1e-5);
+    };
+    if (far(axis->GetMin()) || far(axis->GetMax()) || (!axis->GetLogScale() && axis->GetDecimals() > 14)) {
+        for (int i = 0; i <= axis->GetMajorCount(); ++i)
+            widest = std::max(widest, width(MajorLabel(i, QString())));
+    }
+    return widest;
+}
+
+QSizeF MxIntervalAxis::GetTickTextSize(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis || !axis->GetShowAxis() || !axis->GetShowTickText() || !axis->HasValidRange())
+        return QSizeF(0, 0);
+    const double widest = GetMaxTickTextWidth(canvas);
+    const double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+    return IsTickTextAcross() ? QSizeF(height, widest) : QSizeF(widest, height);
+}
+
+QSizeF MxIntervalAxis::GetSecondLineSize(QPainter& canvas)
+{
+    if (!HasSecondLine())
+        return QSizeF(0, 0);
+    double w = TextWidth(canvas, kGeTickLabel, QStringLiteral("9999"));
+    MxChartAxis* axis = GetChartAxis();
+    MxSeries* categories = axis->GetCategoryMxSeries();
+    if (axis->IsDateAxis() && !axis->IsContinuous() && categories && categories->GetSpansIntervals())
+        w = 2 * w + TextWidth(canvas, kGeTickLabel, QStringLiteral(" - "));
+    const double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+    return IsTickTextAcross() ? QSizeF(height, w) : QSizeF(w, height);
+}
+
+double MxIntervalAxis::GetMaxIntervalValue() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    MxSeries* categories = axis ? axis->GetCategoryMxSeries() : nullptr;
+    double largest = kNoDataMax;
+    if (!categories)
+        return largest;
+    for (int i = 0; i < categories->GetCount(); ++i) {
+        const double v = categories->GetValue(i, SeriesValue::Text, nullptr, true);
+        if (std::isfinite(v))
+            largest = std::max(largest, v);
+    }
+    return largest;
+}
+
+QSizeF MxIntervalAxis::GetIntervalValueSize(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis || !axis->GetShowIntervalValues())
+        return QSizeF(0, 0);
+    const double widest = TextWidth(canvas, kGeTickLabel, FormatValue(GetMaxIntervalValue()));
+    const double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+    return AreIntervalValuesAcross() ? QSizeF(height, widest) : QSizeF(widest, height);
+}
+
+double MxIntervalAxis::GetAxisOffset(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    double offset = GetAxisGap();
+    if (axis && axis->GetShowIntervalValues() && axis->GetIntervalValuesPos() == 0)
+        offset += 2 * GetSmallGap() + GetIntervalValueSize(canvas).height();
+    return offset;
+}
+
+double MxIntervalAxis::GetTickTextOffset(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis)
+        return 0;
+    const double lw = AxisLineWidth();
+    double offset = GetAxisOffset(canvas);
+    if ((axis->IsContinuous() && !axis->GetTimeIntervals()) || axis->GetMinorTickAlign() != TickAlign::Outside)
+        offset += GetMajorTickLength(false);
+    else
+        offset += GetMinorTickLength(true);
+    if (axis->GetMajorTickAlign() == TickAlign::Inside)
+        offset -= GetMajorTickLength(false) - lw;
+    else if (axis->GetMajorTickAlign() == TickAlign::Cross)
+        offset -= (GetMajorTickLength(false) - lw) * 0.5;
+    offset += GetTickTextGap();
+    if (axis->GetLogScale() && axis->GetPow10Ticks()) {
+        offset += TextWidth(canvas, kGeTickLabel, QStringLiteral("0"));
+        if (axis->GetCrossAtMax())
+            offset *= 0.7;
+    }
+    return offset;
+}
+
+double MxIntervalAxis::GetSecondLineOffset(QPainter& canvas)
+{
+    return GetTickTextOffset(canvas) + GetTickTextSize(canvas).height();
+}
+
+double MxIntervalAxis::GetSecondLineExtent(QPainter& canvas)
+{
+    return GetSecondLineOffset(canvas) + (HasSecondLine() ? GetSecondLineSize(canvas).height() : 0);
+}
+
+double MxIntervalAxis::GetIntervalValuesOffset(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    switch (axis ? axis->GetIntervalValuesPos() : 1) {
+    case 0: return GetAxisGap() + GetSmallGap();
+    case 2: return -GetPlotDepth() - GetIntervalValueSize(canvas).height() - GetSmallGap();
+    default: return GetSecondLineExtent(canvas) + GetSmallGap();
+    }
+}
+
+double MxIntervalAxis::GetOuterExtent(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    double extent = GetSecondLineExtent(canvas);
+    if (axis && axis->GetShowIntervalValues() && axis->GetIntervalValuesPos() == 1)
+        extent += GetIntervalValueSize(canvas).height() + GetSmallGap();
+    if (axis && axis->GetLabelPos() == AxisLabelPos::Center && !TitleText().isEmpty() && axis->GetShowLabel())
+        extent += GetTickTextGap();
+    return extent;
+}
+
+double MxIntervalAxis::GetIntervalCaptionWidth(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis || !IsVertical() || !axis->GetShowIntervalValues() || axis->GetIntervalValuesPos() != 2)
+        return 0;
+    return std::max<double>(TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()),
+                            GetIntervalValueSize(canvas).height());
+}
+
+QString MxIntervalAxis::FitText(QPainter& canvas, int element, const QString& text, double space, bool across)
+{
+    const QSize size = TextExtent(canvas, element, text);
+    const double needed = across ? size.height() : size.width();
+    return needed < space - 3 * Scale() ? text : QStringLiteral("\u00B7");
+}
+
+double MxIntervalAxis::Pow10BaseShift(double expWidth, double textHeight) const
+{
+    MxChartAxis* axis = GetChartAxis();
+    const bool rotated = axis && axis->GetRotateTickText();
+    if (IsVertical() && rotated)
+        return 0.6 * expWidth;
+    if (IsVertical() || rotated)
+        return -expWidth;
+    return -0.4 * textHeight;
+}
+
+double MxIntervalAxis::Pow10ExpShift(int exponent, double expWidth, double textHeight) const
+{
+    MxChartAxis* axis = GetChartAxis();
+    const bool rotated = axis && axis->GetRotateTickText();
+    if (IsVertical() == rotated) {
+        double t = 1.7 * expWidth;
+        if (exponent < 0)
+            t *= 0.8;
+        if (std::abs(exponent) > 9)
+            t *= 0.5;
+        return t;
+    }
+    return IsVertical() ? 0.4 * textHeight : -0.4 * textHeight;
+}
+
+// --- margins -----------------------------------------------------------------------------
+
+QString MxIntervalAxis::TitleText() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return axis ? axis->GetLabelText() : QString();
+}
+
+double MxIntervalAxis::TitleWidth(QPainter& canvas)
+{
+    return TextWidth(canvas, kGeAxisLabel, TitleText());
+}
+
+bool MxIntervalAxis::HasEndTitle() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return axis && axis->GetShowLabel() && !TitleText().isEmpty() && axis->GetLabelPos() != AxisLabelPos::Center;
+}
+
+double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
+{
+    MxChartAxis* axis = GetChartAxis();
+    const double b = std::max(GetChartFrameWidth(), 5.0);
+    if (!axis)
+        return b;
+    const bool titleShown = axis->GetShowLabel() && !TitleText().isEmpty();
+    const int labelPos = axis->GetLabelPos();
+    const QSizeF tick = GetTickTextSize(canvas);
+    if (side == GetOutwardSide()) {
+        double margin = b + GetOuterExtent(canvas);
+        if (labelPos == AxisLabelPos::Center && titleShown)
+            margin += TextHeight(canvas, kGeAxisLabel, TitleText()) + GetTickTextGap();
+        if (IsVertical() && labelPos != AxisLabelPos::Center)
+            margin = std::max(margin, GetTickTextGap() + GetTickTextOffset(canvas) + tick.height());
+        return margin;
+    }
+    const int own = Direction();
+    if (side % 2 != own % 2)
+        return b;  // the inner side, parallel to the axis
+    const bool titleEnd = titleShown
+        && ((side == own && labelPos == AxisLabelPos::Max) || (side == (own + 2) % 4 && labelPos == AxisLabelPos::Min));
+    if (!titleEnd)
+        return b + tick.width() / 2;
+    if (side == AxisDirection::North || side == AxisDirection::South)
+        return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText()) + m_titleRaise;
+    double t = TextWidth(canvas, kGeAxisLabel, TitleText());
+    if (axis->GetShowIntervalValues())
+        t = std::max<double>(t, TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()));
+    if (extra > 0) {
+        t = std::max(t, extra);
+        extra = 0;
+    }
+    double base = b;
+    if (axis->IsContinuous())
+        base += tick.width() / 2;
+    return base + GetTickTextGap() + t + 5 * Scale();
+}
+
+// --- drawing -----------------------------------------------------------------------------
+
+void MxIntervalAxis::DrawMinorTicks(QPainter& canvas, double lw)
+{
+    MxChartAxis* axis = GetChartAxis();
+    const int tickCount = axis->GetTickCount();
+    if (tickCount <= 0 || !axis->GetMinorTicks() || axis->GetScaleCategories())
+        return;
+    const double length = GetMinorTickLength(false);
+    double y = GetAxisOffset(canvas);
+    if (axis->GetMinorTickAlign() == TickAlign::Inside)
+        y -= length;
+    else if (axis->GetMinorTickAlign() == TickAlign::Cross)
+        y -= (length - lw) * 0.5;
+    const bool weekly = axis->IsDateAxis() && axis->GetDefaultIntervals() && GetMonthCount() <= 6;
+    IChart* chart = axis->GetOwnerChart();
+    const bool base10 = chart && chart->GetLog10();
+    const int perMajor = std::max(1, axis->GetMinorPerMajor());
+    int major = 0;
+    bool linear = false;
+    for (int i = 0; i <= tickCount; ++i) {
+        double p = i * GetLength() / tickCount;
+        if (weekly) {
+            p = ValueToPos(GetWeekStart(i));
+            if (p < 0)
+                continue;
+        } else if (axis->GetLogScale()) {
+            const int k = i % perMajor;
+            if (k == 0)
+                ++major;
+            const double next = Antilog(base10, GetMajorValue(major));
+            if (!linear && !IsMultipleOfTen(next))
+                linear = true;
+            double value = next - k * next / perMajor;
+            if (linear) {
+                const double current = Antilog(base10, GetMajorValue(major - 1));
+                value = current + static_cast<double>(k) / perMajor * (next - current);
+            }
+            p = ValueToPos(LogOf(base10, value));
+        }
+        if (p <= GetLength())
+            DrawLine(canvas, kGeMinorTick, p, y, p, y + length);
+    }
+}
+
+QString MxIntervalAxis::MajorLabel(int index, const QString& firstLine) const
+{
+    MxChartAxis* axis = GetChartAxis();
+    MxSeries* categories = axis->GetCategoryMxSeries();
+    if (axis->IsContinuous()) {
+        const double value = GetMajorValue(index);
+        if (axis->IsDateAxis()) {
+            if (axis->GetTimeIntervals())
+                return firstLine;
+            const QDate date = DateOfDayNumber(GetTimeIntervalStart(index));
+            return LocaleSettings::current().locale.toString(date, QLocale::ShortFormat);
+        }
+        if (axis->GetLogScale()) {
+            IChart* chart = axis->GetOwnerChart();
+            const double antilog = LabelAntilog(chart && chart->GetLog10(), value);
+            return FormatValue(axis->GetPow10Ticks() ? std::log10(antilog) : antilog);
+        }
+        // The time conversions raise at 24 hours: such values show as numbers.
+        if (axis->IsTimeOfDayAxis() && axis->GetTimeOfDayType() == 4 && value >= 0 && value < 24 * 60)
+            return ShortTimeText(MinutesToTime(static_cast<quint16>(value)));
+        if (axis->IsTimeOfDayAxis() && axis->GetTimeOfDayType() == 5 && value >= 0 && value < 24 * 3600)
+            return LongTimeText(SecondsToTime(static_cast<unsigned int>(value)));
+        return FormatValue(value);
+    }
+    if (axis->IsDateAxis() && axis->GetTimeIntervals())
+        return firstLine;
+    if (ShowsCategoryNumbers())
+        return QString::number(index + 1);
+    return categories ? categories->GetCategoryLabel(index + categories->GetFirstIndex()) : QString();
+}
+
+void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis || !axis->GetShowAxis() || !axis->HasValidRange() || GetLength() == 0 || !Layout())
+        return;
+    const double lw = AxisLineWidth();
+    const double length = GetLength();
+    const double axisOffset = GetAxisOffset(canvas);
+    // A scale axis on the box edge reaches over the X axis' line.
+    double reach = 0;
+    if (axis->IsScaleAxis() && axisOffset == 0 && m_plotAxes[ChartAxisIndex::X])
+        reach = m_plotAxes[ChartAxisIndex::X]->AxisLineWidth();
+    const double y0 = std::trunc(lw / 2) + axisOffset;
+    if (axis->GetShowAxisLine())
+        DrawLine(canvas, kGeAxis, -reach, y0, length, y0);
+
+    MxSeries* categories = axis->GetCategoryMxSeries();
+    const QString caption = axis->GetIntervalSeriesCaption();
+    if (axis->GetShowIntervalValues() && !caption.isEmpty()) {
+        double y = GetIntervalValuesOffset(canvas);
+        const QSizeF values = GetIntervalValueSize(canvas);
+        if (!IsVertical() && axis->GetRotateTickText() && axis->GetIntervalValuesPos() == 1)
+            y += values.height() / 2 - 3 * Scale();
+        else if (!IsVertical() && !axis->GetRotateTickText())
+            // Centred on the row of the values it names, not on the row's
+            // top edge, where it would touch an axis title above it.
+            y += values.height() / 2;
+        const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
+        if (IsVertical()) {
+            const double width = TextWidth(canvas, kGeAxisLabel, caption);
+            y += width > values.height() ? values.height() - width / 2 : values.height() / 2;
+        }
+        const bool atMin = axis->GetLabelPos() == AxisLabelPos::Min;
+        DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center,
+                 atMin ? GraphAlign::Right : GraphAlign::Left, false, caption, atMin ? -gap : length + gap, y);
+    }
+
+    DrawMinorTicks(canvas, lw);
+
+    const int majorCount = axis->GetMajorCount();
+    if (majorCount <= 0)
+        return;
+    const double f = length / majorCount;
+    const bool scaled = axis->GetScaleCategories() && categories;
+    const QSizeF tick = GetTickTextSize(canvas);
+    const int g = scaled ? 1 : CeilCount(tick.width() + 3 * Scale(), f);
+    const int a = CeilCount(GetIntervalValueSize(canvas).width() + 3 * Scale(), f);
+    const bool timeIntervals = axis->GetTimeIntervals();
+    const bool spans = categories && categories->GetSpansIntervals() && axis->IsDateAxis() && !axis->IsContinuous();
+    const double tickTextOffset = GetTickTextOffset(canvas);
+    const double secondLineOffset = GetSecondLineOffset(canvas);
+    const int secondEvery = CeilCount(GetSecondLineSize(canvas).width() + 3 * Scale(), f);
+    const double valuesOffset = GetIntervalValuesOffset(canvas);
+    const double majorLength = GetMajorTickLength(false);
+    double tickY = axisOffset;
+    if (axis->GetMajorTickAlign() == TickAlign::Inside)
+        tickY -= majorLength;
+    else if (axis->GetMajorTickAlign() == TickAlign::Cross)
+        tickY -= (majorLength + lw) * 0.5;
+    const bool rotate = axis->GetRotateTickText();
+    const double angle = rotate ? axis->GetAngle() : 0;
+    const QLocale& locale = LocaleSettings::current().locale;
+    const int monthCount = GetMonthCount();
+    // Where the drawn labels begin and end along the axis: a title at an
+    // end stands beyond them.
+    double labelsFrom = 0;
+    double labelsTo = length;
+    bool labelSeen = false;
+    auto spanLabel = [&](double centre, double width) {
+        if (!labelSeen)
+            labelsFrom = std::min(0.0, centre - width / 2);
+        labelsTo = std::max(length, centre + width / 2);
+        labelSeen = true;
+    };
+
+    for (int i = 0; i <= majorCount; ++i) {
+        double p = i * f;
+        double w = f;
+        QString firstLine;
+        QString secondLine;
+        if (scaled) {
+            const int last = categories->GetCount() - 1;
+            if (i > last) {
+                p = ValueToPos(categories->GetValue(last, SeriesValue::Top, nullptr, true));
+                w = 0;
+            } else {
+                p = ValueToPos(categories->GetValue(i, SeriesValue::Base, nullptr, true));
+                w = DeltaToLength(categories->GetValue(i, SeriesValue::Raw, nullptr, true));
+            }
+        } else if (timeIntervals) {
+            p = ValueToPos(GetTimeIntervalStart(i));
+            w = i < majorCount ? ValueToPos(GetTimeIntervalEnd(i)) - p : 0;
+            const QDate start = DateOfDayNumber(GetTimeIntervalStart(i));
+            if (start.isValid()) {
+                firstLine = monthCount > 3 ? QString::number(start.year())
+                                           : locale.monthName(start.month(), QLocale::ShortFormat);
+                if (monthCount <= 3 && (i == 0 || start.month() == 1) && i < majorCount)
+                    secondLine = QString::number(start.year());
+            }
+        }
+        if (spans && i == 0)
+            secondLine = QString::number(categories->GetFirstStart()) + QStringLiteral(" - ")
+                       + QString::number(categories->GetLastEnd());
+        const bool labelled = i % g == 0;
+        if (axis->GetMajorTicks()) {
+            const double shown = labelled ? majorLength : majorLength / 2;
+            DrawLine(canvas, kGeMajorTick, p, tickY, p, tickY + shown);
+        }
+        const double c = (!axis->IsContinuous() || timeIntervals) ? p + w / 2 : p;
+        const bool drawLabel = (axis->IsContinuous() && !timeIntervals) || i < majorCount;
+        if (drawLabel && axis->GetShowTickText() && labelled) {
+            QString text = MajorLabel(i, firstLine);
+            if (scaled)
+                text = FitText(canvas, kGeTickLabel, text, w, IsTickTextAcross());
+            if (axis->GetLogScale() && axis->GetPow10Ticks() && axis->IsContinuous()) {
+                const QString ten = QStringLiteral("10");
+                DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, ten, c,
+                         tickTextOffset);
+                const int exponent = static_cast<int>(Round(text.toDouble()));
+                const double expWidth = TextWidth(canvas, kGeTickLabel, text);
+                const double h = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+                double es = Pow10ExpShift(exponent, expWidth, h);
+                double bs = Pow10BaseShift(expWidth, h);
+                if (Direction() == AxisDirection::South)
+                    es = -es;
+                const bool scaleAxis = axis->IsScaleAxis();
+                if (scaleAxis && !IsVertical() && xAxisUp == axis->GetCrossAtMax())
+                    bs = -bs;
+                if (xAxisLeft) {
+                    if (!scaleAxis)
+                        es = -es;
+                    else if (!axis->GetCrossAtMax())
+                        bs = TextWidth(canvas, kGeTickLabel, ten);
+                } else if (scaleAxis && IsVertical() && axis->GetCrossAtMax()) {
+                    bs = TextWidth(canvas, kGeTickLabel, ten);
+                }
+                DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
+                         c + es, tickTextOffset + bs);
+                spanLabel(c, TextWidth(canvas, kGeTickLabel, QStringLiteral("100")));
+            } else {
+                DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text, c,
+                         tickTextOffset);
+                spanLabel(c, TextWidth(canvas, kGeTickLabel, text));
+            }
+        }
+        if (!axis->IsContinuous() && categories && i < majorCount && !spans)
+            secondLine = categories->GetPageLabel(i + static_cast<int>(Round(GetMin())));
+        if (!secondLine.isEmpty() && i < majorCount) {
+            m_secondLineSeen = true;
+            if (i % secondEvery == 0 || timeIntervals)
+                DrawText(canvas, kGeTickLabel, 0, 0, false, GraphAlign::Top, GraphAlign::Center, false, secondLine,
+                         p + w / 2, secondLineOffset + 3);
+        }
+        if (axis->GetShowIntervalValues() && categories && i < majorCount && i < categories->GetCount()) {
+            const double value = categories->GetValue(i, SeriesValue::Text, nullptr, true);
+            if ((value != 0 || axis->GetShowZeroIntervalValues()) && (scaled || i % a == 0)) {
+                QString text = FormatValue(value);
+                if (scaled)
+                    text = FitText(canvas, kGeTickLabel, text, w, AreIntervalValuesAcross());
+                DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
+                         p + w / 2, valuesOffset);
+            }
+        }
+    }
+    DrawTitle(canvas, -labelsFrom, labelsTo - length);
+}
+
+void MxIntervalAxis::DrawTitle(QPainter& canvas, double before, double after)
+{
+    MxChartAxis* axis = GetChartAxis();
+    const QString title = TitleText();
+    if (title.isEmpty() || !axis->GetShowLabel())
+        return;
+    const QSizeF tick = GetTickTextSize(canvas);
+    const double bar = TextHeight(canvas, kGeAxisLabel, QStringLiteral("|"));
+    double y = GetTickTextOffset(canvas);
+    switch (axis->GetLabelPos()) {
+    case AxisLabelPos::Min: {
+        const double x = IsVertical() ? -GetLabelGap() - m_titleRaise : -(GetTickTextGap() + before);
+        y = axis->GetShowTickText() ? y + tick.height() / 2 : y - bar / 2;
+        DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center, GraphAlign::Right, false, title, x, y);
+        break;
+    }
+    case AxisLabelPos::Center:
+        y = GetOuterExtent(canvas) + TextHeight(canvas, kGeTickLabel, QStringLiteral("|")) / 2.0;
+        DrawText(canvas, kGeAxisLabel, -90, 0, false, GraphAlign::Center, GraphAlign::Center, IsVertical(), title,
+                 GetLength() / 2, y);
+        break;
+    default: {
+        double x = GetLength() + GetLabelGap();
+        if (!IsVertical())
+            x += after;
+        else
+            x += m_titleRaise;
+        if (IsVertical())
+            y -= std::max(TextWidth(canvas, kGeAxisLabel, title) - tick.height(), 0.0) / 2;
+        if (axis->GetShowTickText())
+            y += tick.height() / 2;
+        else if (IsVertical())
+            y -= bar / 2;
+        else
+            y = GetAxisGap();
+        DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center, GraphAlign::Left, false, title, x, y);
+        break;
+    }
+    }
+}
+
+void MxIntervalAxis::DrawGrid(QPainter& canvas)
+{
+    MxChartAxis* axis = GetChartAxis();
+    if (!axis || !axis->HasValidRange() || !Layout())
+        return;
+    const double depth = GetPlotDepth();
+    const double h = 0.7 * GetPlotFrameWidth();
+    const int step = axis->GetIntervalStep();
+    if (axis->GetIntervalGrid() && axis->IsContinuous() && step > 0) {
+        const double min = axis->GetMin();
+        const double max = axis->GetMax();
+        const int type = axis->GetTimeType();
+        QDate date;
+        double c = std::ceil(min / step) * step;
+        if (axis->IsDateAxis()) {
+            const QDate first = DateOfDayNumber(min);
+            if (first.isValid() && (type == 5 || type == 8))
+                date = QDate(first.year(), first.month(), 1);
+            else if (first.isValid() && type == 6)
+                date = QDate(first.year(), 1, 1);
+            else if (type == 4 || type == 7) {
+                MxSeries* categories = axis->GetCategoryMxSeries();
+                const QDate start = categories ? DateOfDayNumber(categories->GetFirstStart()) : first;
+                if (start.isValid())
+                    date = start.addDays(1 - start.dayOfWeek());
+            }
+            if (date.isValid())
+                c = DayNumberOf(date);
+        }
+        for (int guard = 0; c <= max && guard < 100000; ++guard) {
+            if (c >= min) {
+                const double p = ValueToPos(c);
+                DrawLine(canvas, kGeIntervalGrid, p, 0, p, -depth);
+            }
+            if (date.isValid() && (type == 5 || type == 8))
+                date = date.addMonths(step);
+            else if (date.isValid() && type == 6)
+                date = date.addYears(step);
+            else if (date.isValid() && (type == 4 || type == 7))
+                date = date.addDays(7 * step);
+            c = date.isValid() ? DayNumberOf(date) : c + step;
+        }
+    }
+    if (!axis->GetMajorGrid())
+        return;
+    const int majorCount = axis->GetMajorCount();
+    MxSeries* categories = axis->GetCategoryMxSeries();
+    const bool scaled = axis->GetScaleCategories() && categories;
+    for (int i = axis->IsContinuous() ? 1 : 0; i <= majorCount; ++i) {
+        double p = majorCount > 0 ? i * GetLength() / majorCount : 0;
+        if (scaled && i < categories->GetCount())
+            p = ValueToPos(categories->GetValue(i, SeriesValue::Base, nullptr, true));
+        else if (axis->IsDateAxis() && axis->GetTimeIntervals() && i < majorCount)
+            p = ValueToPos(GetTimeIntervalStart(i));
+        if (HasPlotFrame()) {
+            if (p < GetLength() - h && (axis->IsContinuous() || p > h))
+                DrawLine(canvas, kGeMajorGrid, p, -h, p, h - depth);
+        } else {
+            DrawLine(canvas, kGeMajorGrid, p, 0, p, -depth);
+        }
+    }
+}

@@ -1,0 +1,608 @@
+// The chart plot's layout and drawing order: chart box, plot rectangle
+// under the title band, axes and their margins, one coordinate system per
+// data series run through the drawing passes, then axes, title and the
+// legends of the right column.  The legends live in ChartLegends.cpp.
+#include "charts/drawing/ChartPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QPainter>
+#include <QRegion>
+
+#include "charts/table/AnalysisServices.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/axes/IntervalAxis.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
+#include "charts/trends/Trend.h"
+#include "charts/trends/TrendInstance.h"
+#include "core/base/StatusDisplay.h"
+#include "core/numerics/Round.h"
+
+namespace {
+
+constexpr double kNoRatio = 1.7e308;
+
+// The chart's cache of axis values lives for the drawing, also when it
+// raises.
+class ChartCache
+{
+public:
+    explicit ChartCache(MxChart* chart) : m_chart(chart) { m_chart->BeginCache(); }
+    ~ChartCache() { m_chart->EndCache(); }
+    ChartCache(const ChartCache&) = delete;
+    ChartCache& operator=(const ChartCache&) = delete;
+
+private:
+    MxChart* m_chart;
+};
+
+// The pixels a box drawn on R covers inside its outline of Pen pixels (its
+// whole fill without one): an aliased outline of width W takes W / 2
+// pixels (rounded down) before its line and the rest from the line on.
+QRect InsidePixels(const QRectF& r, int pen)
+{
+    const int before = pen / 2;
+    const int from = pen - before;
+    return QRect(QPoint(RoundInt(r.left()) + from, RoundInt(r.top()) + from),
+                 QPoint(RoundInt(r.right()) - before - 1, RoundInt(r.bottom()) - before - 1));
+}
+
+// Clips the painter to a rectangle of whole pixels within any clipping it
+// had; puts the old clipping back, also when drawing raises.
+class ChartClip
+{
+public:
+    ChartClip(QPainter& canvas, const QRect& pixels)
+        : m_canvas(canvas), m_hadClipping(canvas.hasClipping()), m_old(canvas.clipRegion())
+    {
+        m_canvas.setClipRect(pixels, m_hadClipping ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
+    ~ChartClip()
+    {
+        if (m_hadClipping)
+            m_canvas.setClipRegion(m_old);
+        else
+            m_canvas.setClipping(false);
+    }
+    ChartClip(const ChartClip&) = delete;
+    ChartClip& operator=(const ChartClip&) = delete;
+
+private:
+    QPainter& m_canvas;
+    bool m_hadClipping;
+    QRegion m_old;
+};
+
+bool IsDoubleYType(int type)
+{
+    return type == PlotType::CategoryDoubleY || type == PlotType::ScatterDoubleY;
+}
+
+int DirectionOf(MxChart* chart, int index)
+{
+    MxChartAxis* axis = chart->GetAxis(index);
+    return axis ? axis->GetDirection() : AxisDirection::East;
+}
+
+}  // namespace
+
+MxChartPlot::MxChartPlot(MxChart* chart) : MxDiagramTargetPlot(chart ? chart->GetLayout() : nullptr), m_chart(chart)
+{
+}
+
+MxChartPlot::~MxChartPlot() = default;
+
+MxIntervalAxis* MxChartPlot::GetIntervalAxis(int index) const
+{
+    return index >= 0 && index < 3 ? dynamic_cast<MxIntervalAxis*>(m_axes[index].get()) : nullptr;
+}
+
+MxValueAxis* MxChartPlot::GetPlotAxis(int index) const
+{
+    return index >= 0 && index < 3 ? m_axes[index].get() : nullptr;
+}
+
+double MxChartPlot::GetViewZoom() const
+{
+    IMxDiagramTargetView* view = m_chart ? DiagramTargetViewOf(m_chart) : nullptr;
+    return view ? view->GetZoom() : 1.0;
+}
+
+void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
+{
+    if (!m_chart)
+        return;
+    ChartCache cache(m_chart);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    // The chart box and its frame width use the scale the plot had before
+    // this drawing: the chart frame never thickens with the object scale.
+    const int area = m_chart->GetAreaElement();
+    DrawBox(canvas, area, false, r);
+    const double fw = ScaledLineWidth(area);
+    m_chartOutline = OutlineWidth(area);
+
+    if (!m_chart->GetXCategorySeries() || m_chart->GetConvertToAge())
+        m_chart->UpdateSeries();
+    if (m_chart->GetUpdateCategoryNames())
+        m_chart->UpdateCategoryNames();
+    SetScale(scale);
+
+    double meanBand = 0;
+    if (m_chart->GetShowMeanLegend() && m_chart->GetDefaultMeanLegendPos() && m_chart->GetMeanSeriesCount() >= 1)
+        meanBand = m_chart->GetMeanSeriesCount() * (TextHeight(canvas, kGeMeanLegend, QStringLiteral("|")) + 2 * scale)
+            + 5 * scale + 2 * fw + 3;
+    // The title band stays whenever there is a title, shown or not.  A
+    // shown title has it whole, over the plot rectangle: the titles of
+    // axes at the top and the legends of the right column start under its
+    // box, not beside or over it.
+    const QString title = m_chart->GetTitle();
+    const double titleBand = title.isEmpty() ? 0 : TextHeight(canvas, kGeChartTitle, QStringLiteral("|")) + 5;
+    const double titleHalfHeight = TitleHalfHeight(canvas);
+    const double titleY = r.top() + fw + 2.5 * scale + titleHalfHeight;
+    double top = 0.5 * titleBand;
+    if (m_chart->GetShowTitle() && !title.isEmpty())
+        top = titleY + titleHalfHeight - r.top();
+    QRectF p = r;
+    p.setTop(r.top() + std::max(top, ZScaleLegendHeight(canvas)));
+    p.setBottom(r.bottom() - 5 * scale - meanBand);
+    // Axes drawn at the right of the plot (the second Y axis) keep clear
+    // of the legends' column there.
+    if (const double column = ReservedColumnWidth(canvas); column > 0)
+        p.setRight(std::max(p.left(), r.right() - column));
+    m_plotRect = p;
+
+    LayoutChart(canvas, p, r);
+
+    MxChartAxis* xAxis = m_chart->GetAxis(ChartAxisIndex::X);
+    const bool xNorth = xAxis && xAxis->GetDirection() == AxisDirection::North;
+    const bool xWest = xAxis && xAxis->GetDirection() == AxisDirection::West;
+    for (int i = 0; i < 3; ++i)
+        if (MxIntervalAxis* axis = GetIntervalAxis(i))
+            axis->DrawAxis(canvas, xNorth, xWest);
+
+    if (m_chart->GetShowTitle())
+        DrawTitle(canvas, p.left() + 0.5 * (p.right() - p.left()), titleY);
+
+    if (m_chart->GetShowZScaleLegend() && m_chart->IsMultipleY()) {
+        MxChartAxis* z = m_chart->GetAxis(ChartAxisIndex::SecondY);
+        MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
+        if (z && !z->GetSeriesList().isEmpty()) {
+            double zx = m_plotBox.right();
+            double zy = m_plotBox.top() - 5 * scale;
+            if (x && x->IsVertical()) {
+                zx = ZScaleLegendWidth(canvas) + m_plotBox.right() + 5 * scale;
+                zy = m_plotBox.bottom();
+            }
+            DrawZScaleLegend(canvas, zx, zy, true);
+        }
+    }
+
+    if (m_chart->GetShowMeanLegend())
+        PlaceMeanLegend(canvas, r, p.bottom());
+
+    // The right column: series legend, then trend legends, with the
+    // categories legend from the same height as the trend legends.
+    const RightColumn measured = MeasureRightColumn(canvas);
+    const double sw = measured.series;
+    const double cw = measured.categories;
+    const double freeWidth = measured.freeTrends;
+    const double columnWidth = std::max({cw, sw, measured.trends});
+    const double columnX = r.right() - 5 * scale - columnWidth - fw;
+    double columnY = fw + 5 * scale + p.top();
+    const double gap = 20 * scale;
+    auto fractions = [&r](double x, double y) {
+        return QPointF(r.width() > 0 ? (x - r.left()) / r.width() : 0, r.height() > 0 ? (y - r.top()) / r.height() : 0);
+    };
+
+    if (m_chart->GetShowSeriesLegend()) {
+        const QPointF stored = m_chart->GetSeriesLegendPos();
+        if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
+            const QPointF at = RelativePoint(stored, r);
+            DrawSeriesLegend(canvas, at.x(), at.y(), sw);
+        } else if (m_chart->SeriesLegendInPlotCorner()) {
+            // Its box a gap inside the plot box's corner, clear of the
+            // axis' labels at any size of the chart.
+            const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+            const double x = m_plotBox.left() + 10 * scale + 2 * outline;
+            const double y =
+                m_plotBox.bottom() - 10 * scale - SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, "|");
+            DrawSeriesLegend(canvas, x, y, sw);
+            m_chart->SetSeriesLegendPos(fractions(x, y));
+        } else {
+            DrawSeriesLegend(canvas, columnX, columnY, sw);
+            m_chart->SetSeriesLegendPos(fractions(columnX, columnY));
+            columnY += SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + gap;
+        }
+    }
+    const double categoriesY = columnY;
+    DrawTrendLegends(canvas, r, columnX, columnY, freeWidth, 0.6 * gap);
+    if (m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText())
+        DrawCategoriesLegend(canvas, columnX, categoriesY, cw);
+}
+
+MxChartPlot::RightColumn MxChartPlot::MeasureRightColumn(QPainter& canvas)
+{
+    RightColumn column;
+    column.series = SeriesLegendWidth(canvas);
+    column.categories = CategoriesLegendWidth(canvas);
+    for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
+        MxChartAxis* axis = m_chart->GetAxis(a);
+        if (!axis)
+            continue;
+        for (AMxMetaSeries* meta : axis->GetSeriesList()) {
+            MxTrend* trend = meta->GetTrend();
+            if (!meta->GetShowTrendLegend() || !trend)
+                continue;
+            for (AMxSeries* s : meta->GetSeriesList()) {
+                auto* series = dynamic_cast<MxSeries*>(s);
+                if (!series)
+                    continue;
+                for (const auto& instance : series->GetTrendInstances()) {
+                    trend->UpdateLegendCaptions();
+                    instance->TrendLegendValues();
+                    const double width = MeasureTrendLegend(canvas, meta, instance.get()).width();
+                    if (trend->GetDefaultLegendPos())
+                        column.trends = std::max(column.trends, width);
+                    else
+                        column.freeTrends = std::max(column.freeTrends, width);
+                }
+            }
+        }
+    }
+    return column;
+}
+
+double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
+{
+    MakeAxes();
+    bool rightSide = false;
+    for (int i = 0; i < 3; ++i)
+        if (MxIntervalAxis* axis = GetIntervalAxis(i))
+            rightSide = rightSide || axis->GetOutwardSide() == 0;
+    if (!rightSide)
+        return 0;
+    const RightColumn column = MeasureRightColumn(canvas);
+    const QPointF stored = m_chart->GetSeriesLegendPos();
+    const bool series = m_chart->GetShowSeriesLegend() && SeriesLegendCount() > 0
+        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0)) && !m_chart->SeriesLegendInPlotCorner();
+    const bool categories = m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText();
+    const double width = std::max({series ? column.series : 0.0, categories ? column.categories : 0.0, column.trends});
+    if (width <= 0)
+        return 0;
+    // The column as Draw places it (its boxes reach 5 units and their
+    // outline out of it), and a gap before it.
+    const double s = Scale();
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    return width + 20 * s + ScaledLineWidth(m_chart->GetAreaElement()) + 2 * outline;
+}
+
+double MxChartPlot::TitleHalfHeight(QPainter& canvas)
+{
+    return 5 * Scale() + 0.5 * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
+}
+
+void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom)
+{
+    const QPointF stored = m_chart->GetMeanLegendPos();
+    if (!m_chart->GetDefaultMeanLegendPos() && stored != QPointF(0, 0)) {
+        const QPointF at = RelativePoint(stored, r);
+        DrawMeanLegend(canvas, at.x(), at.y());
+        return;
+    }
+    const double x = m_plotArea.left();
+    const double y = bottom + 5 * Scale();
+    DrawMeanLegend(canvas, x, y);
+    m_chart->SetMeanLegendPos(QPointF(r.width() > 0 ? (x - r.left()) / r.width() : 0,
+                                      r.height() > 0 ? (y - r.top()) / r.height() : 0));
+}
+
+void MxChartPlot::DrawTitle(QPainter& canvas, double x, double y)
+{
+    const QString title = m_chart->GetTitle();
+    if (title.isEmpty())
+        return;
+    const double halfHeight = TitleHalfHeight(canvas);
+    const double lineWidth = Layout() ? Layout()->GetLineWidth(kGeChartTitle) : 0;
+    const double halfWidth = 0.5 * TextWidth(canvas, kGeChartTitle, title) + lineWidth + 5 * Scale();
+    DrawBoxXY(canvas, kGeChartTitle, false, x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
+    DrawText(canvas, kGeChartTitle, 0, 0, false, GraphAlign::Center, GraphAlign::Center, false, title, x, y);
+}
+
+// --- layout -------------------------------------------------------------------
+
+void MxChartPlot::MakeAxes()
+{
+    for (auto& axis : m_axes)
+        axis.reset();
+    m_axes[ChartAxisIndex::Y] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::Y));
+    m_axes[ChartAxisIndex::X] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::X));
+    const int type = m_chart->GetPlotType();
+    if (IsDoubleYType(type))
+        m_axes[ChartAxisIndex::SecondY] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::SecondY));
+    else if (m_chart->IsMultipleY())
+        m_axes[ChartAxisIndex::SecondY] = std::make_unique<MxValueAxis>(m_chart->GetAxis(ChartAxisIndex::SecondY), Scale());
+    MxIntervalAxis* y = GetIntervalAxis(ChartAxisIndex::Y);
+    MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
+    MxIntervalAxis* y2 = GetIntervalAxis(ChartAxisIndex::SecondY);
+    for (int i = 0; i < 3; ++i)
+        if (MxIntervalAxis* axis = GetIntervalAxis(i))
+            axis->SetPlotAxes(y, x, y2);
+}
+
+void MxChartPlot::LayoutChart(QPainter& canvas, const QRectF& p, const QRectF& r)
+{
+    m_categoryTextSeries = 0;
+    bool splitH = false;
+    bool splitV = false;
+    if (IsDoubleYType(m_chart->GetPlotType())) {
+        const int d0 = DirectionOf(m_chart, ChartAxisIndex::Y);
+        const int d2 = DirectionOf(m_chart, ChartAxisIndex::SecondY);
+        splitH = d0 % 2 == 0 && d2 != d0;
+        splitV = d0 % 2 == 1 && d2 != d0;
+    }
+    MakeAxes();
+    RaiseSecondYTitle(canvas, p);
+
+    // The interval captions' width is asked once, by the first side that
+    // takes it.
+    double extra = 0;
+    for (int i = 0; i < 3; ++i)
+        if (MxIntervalAxis* axis = GetIntervalAxis(i))
+            extra = std::max(extra, axis->GetIntervalCaptionWidth(canvas));
+    for (int side = 0; side < 4; ++side) {
+        m_margins[side] = 0;
+        for (int i = 0; i < 3; ++i)
+            if (MxIntervalAxis* axis = GetIntervalAxis(i))
+                m_margins[side] = std::max(m_margins[side], axis->GetMargin(side, canvas, extra));
+    }
+    m_plotArea = QRectF(QPointF(p.left() + m_margins[2], p.top() + m_margins[1]),
+                        QPointF(p.right() - m_margins[0], p.bottom() - m_margins[3]));
+    if (m_plotArea.bottom() < m_plotArea.top())
+        m_plotArea.setBottom(m_plotArea.top());
+    if (m_plotArea.right() < m_plotArea.left())
+        m_plotArea.setRight(m_plotArea.left());
+
+    PlaceAxes(splitH, splitV);
+
+    MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
+    if (x) {
+        const QPointF a = x->TransformPoint(0, -x->GetPlotDepth());
+        const QPointF b = x->TransformPoint(x->GetLength(), 0);
+        m_plotBox = QRectF(a, b).normalized();
+    } else {
+        m_plotBox = m_plotArea;
+    }
+    DrawBox(canvas, kGePlotArea, false, m_plotBox);
+
+    std::vector<SystemEntry> systems;
+    MakeSystems(systems, splitH, splitV, x ? x->GetUnusedLength() : 0);
+    RunPasses(canvas, systems, r);
+}
+
+void MxChartPlot::RaiseSecondYTitle(QPainter& canvas, const QRectF& p)
+{
+    MxIntervalAxis* y = GetIntervalAxis(ChartAxisIndex::Y);
+    MxIntervalAxis* y2 = GetIntervalAxis(ChartAxisIndex::SecondY);
+    if (!y || !y2 || !y->IsVertical() || !y2->IsVertical() || !y->HasEndTitle() || !y2->HasEndTitle())
+        return;
+    const MxChartAxis* a = y->GetChartAxis();
+    const MxChartAxis* b = y2->GetChartAxis();
+    if (a->GetDirection() != b->GetDirection() || a->GetLabelPos() != b->GetLabelPos())
+        return;
+    // Each title runs from its axis' outer edge towards the other's.
+    const double s = Scale();
+    if (y->TitleWidth(canvas) + y2->TitleWidth(canvas) + 20 * s <= p.width())
+        return;
+    y2->SetTitleRaise(y2->TextHeight(canvas, kGeAxisLabel, QStringLiteral("|")) + 2 * s);
+}
+
+void MxChartPlot::PlaceAxes(bool splitH, bool splitV)
+{
+    static constexpr int kOrder[] = {ChartAxisIndex::X, ChartAxisIndex::Y, ChartAxisIndex::SecondY};
+    double half = 0;
+    for (int i : kOrder) {
+        MxIntervalAxis* axis = GetIntervalAxis(i);
+        if (!axis)
+            continue;
+        const int side = axis->GetOutwardSide();
+        if (side % 2 == 0) {
+            half = (m_plotArea.bottom() - m_plotArea.top()) * (splitV ? 0.5 : 1.0);
+        } else {
+            half = (m_plotArea.right() - m_plotArea.left()) * (splitH ? 0.5 : 1.0);
+        }
+        axis->SetLength(half);
+    }
+    MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
+    const double unused = x ? x->GetUnusedLength() : 0;
+    for (int i : kOrder) {
+        MxIntervalAxis* axis = GetIntervalAxis(i);
+        if (!axis)
+            continue;
+        const int side = axis->GetOutwardSide();
+        const int direction = axis->GetChartAxis() ? axis->GetChartAxis()->GetDirection() : 0;
+        QPointF origin;
+        if (side % 2 == 0) {
+            origin.setX(side == 0 ? m_plotArea.right() : m_plotArea.left());
+            // The plot area shrinks to the zoomed X axis.
+            if (i == ChartAxisIndex::X)
+                m_plotArea.setTop(m_plotArea.bottom() - axis->GetLength());
+            if (direction == AxisDirection::South)
+                origin.setY(m_plotArea.top() + (splitV ? half + unused : 0));
+            else
+                origin.setY(m_plotArea.bottom() - (splitV ? half - unused : 0));
+        } else {
+            origin.setY(side == 3 ? m_plotArea.bottom() : m_plotArea.top());
+            if (i == ChartAxisIndex::X)
+                m_plotArea.setRight(m_plotArea.left() + axis->GetLength());
+            if (direction == AxisDirection::West)
+                origin.setX(m_plotArea.right() - (splitH ? half + unused : 0));
+            else
+                origin.setX(m_plotArea.left() + (splitH ? half - unused : 0));
+        }
+        axis->SetOrigin(origin);
+    }
+}
+
+void MxChartPlot::MakeSystems(std::vector<SystemEntry>& systems, bool splitH, bool splitV, double unused)
+{
+    MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
+    MxSeries* categories = m_chart->GetXCategorySeries();
+    if (!x)
+        return;
+    double minRatio = kNoRatio;
+    double maxW = 0;
+    MxChartAxis* z = m_chart->GetAxis(ChartAxisIndex::SecondY);
+    const bool zSpansZero = z && z->GetMin() < 0 && z->GetMax() >= 0;
+    const bool sameWay = z && DirectionOf(m_chart, ChartAxisIndex::X) == z->GetDirection();
+    for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
+        MxChartAxis* axis = m_chart->GetAxis(a);
+        if (!axis)
+            continue;
+        const bool isMY = a == ChartAxisIndex::SecondY && m_chart->IsMultipleY();
+        for (AMxMetaSeries* meta : axis->GetSeriesList()) {
+            std::vector<SystemEntry> own;
+            for (AMxSeries* s : meta->GetSeriesList()) {
+                auto* series = dynamic_cast<MxSeries*>(s);
+                if (!series)
+                    continue;
+                if (isMY) {
+                    const int i = series->GetSeriesIndex();
+                    const double position = categories ? categories->GetValue(i, SeriesValue::Plotted, nullptr, true)
+                                                       : std::numeric_limits<double>::quiet_NaN();
+                    if (std::isnan(position))
+                        continue;
+                    auto system = m_chart->CreateCoordSystem(this, ChartAxisIndex::Y, ChartAxisIndex::SecondY, series,
+                                                             position);
+                    if (!system)
+                        continue;
+                    system->SetOrigin(x->TransformPoint(x->ValueToPos(position), 0));
+                    auto at = std::find_if(own.begin(), own.end(),
+                                           [&](const SystemEntry& e) { return e.position > position; });
+                    own.insert(at, SystemEntry{std::move(system), position});
+                } else {
+                    auto system = m_chart->CreateCoordSystem(this, ChartAxisIndex::X, a, series,
+                                                             std::numeric_limits<double>::quiet_NaN());
+                    if (!system)
+                        continue;
+                    QPointF origin = x->Origin();
+                    if (splitH)
+                        origin.rx() += 0.5 * (m_plotArea.right() - m_plotArea.left()) - unused;
+                    if (splitV)
+                        origin.ry() -= 0.5 * (m_plotArea.bottom() - m_plotArea.top()) - unused;
+                    system->SetOrigin(origin);
+                    own.push_back(SystemEntry{std::move(system), std::numeric_limits<double>::quiet_NaN()});
+                }
+            }
+            if (isMY) {
+                // The tallest sub-chart fills the narrowest category span.
+                const int n = static_cast<int>(own.size());
+                for (int k = 0; k < n; ++k) {
+                    MxSeries* sk = own[k].system->GetSeries();
+                    double w = 0;
+                    if (zSpansZero) {
+                        const int other = sameWay ? k + 1 : k - 1;
+                        const double below = other >= 0 && other < n
+                            ? std::abs(std::min(own[other].system->GetSeries()->GetMinValue(), 0.0))
+                            : 0.0;
+                        w = std::max(sk->GetMaxValue(), 0.0) + below;
+                    } else {
+                        w = sk->GetMaxValue() - sk->GetMinValue();
+                    }
+                    if (w == 0)
+                        continue;
+                    double lo = 0;
+                    double hi = 0;
+                    const auto centre = [&](int j) {
+                        return categories->GetValue(own[j].system->GetSeries()->GetSeriesIndex(), SeriesValue::Plotted,
+                                                    nullptr, true);
+                    };
+                    if (!sameWay) {
+                        hi = own[k].position;
+                        if (k > 0)
+                            lo = centre(k - 1);
+                        else
+                            lo = x->GetChartAxis()->IsContinuous()
+                                ? x->GetChartAxis()->GetMin()
+                                : categories->GetValue(sk->GetSeriesIndex(), SeriesValue::Base, nullptr, true);
+                    } else {
+                        lo = own[k].position;
+                        if (k + 1 < n)
+                            hi = centre(k + 1);
+                        else
+                            hi = x->GetChartAxis()->IsContinuous()
+                                ? x->GetChartAxis()->GetMax()
+                                : categories->GetValue(sk->GetSeriesIndex(), SeriesValue::Top, nullptr, true);
+                    }
+                    const double ratio = !std::isnan(hi) && !std::isnan(lo) && hi != lo ? (hi - lo) / w : w;
+                    minRatio = minRatio <= 0 ? ratio : std::min(minRatio, ratio);
+                    if (!std::isnan(w))
+                        maxW = std::max(maxW, w);
+                }
+            }
+            for (SystemEntry& e : own)
+                systems.push_back(std::move(e));
+        }
+    }
+    if (m_chart->IsMultipleY() && m_axes[ChartAxisIndex::SecondY]) {
+        MxValueAxis* zAxis = m_axes[ChartAxisIndex::SecondY].get();
+        const double extent = minRatio * maxW;
+        zAxis->SetLength(std::isfinite(extent) ? x->DeltaToLength(extent) : 0);
+        if (zSpansZero) {
+            const double d = zAxis->DeltaToLength(std::abs(std::min(z->GetMin(), 0.0)));
+            if (d > 0)
+                for (SystemEntry& e : systems) {
+                    if (std::isnan(e.position))
+                        continue;
+                    const double pos = x->ValueToPos(e.position) + (sameWay ? -d : d);
+                    e.system->SetOrigin(x->TransformPoint(pos, 0));
+                }
+        }
+    }
+}
+
+IStatusDisplay* MxChartPlot::StatusDisplay() const
+{
+    IMxChartAnalysis* analysis = m_chart->GetChartAnalysis();
+    return analysis ? analysis->GetChartStatusDisplay() : nullptr;
+}
+
+void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r)
+{
+    // The series being drawn shows on the status line until the passes end.
+    const ScopedStatusText status(StatusDisplay());
+    const int n = static_cast<int>(systems.size());
+    const int boxOutline = OutlineWidth(kGePlotArea);
+    {
+        // The chart area painted over below cuts off what these passes
+        // draw beyond the plot box.  They are clipped to the inside of the
+        // box as well: a bar rising from far below a raised minimum would
+        // reach past the chart (into the next cell of a diagram), and one
+        // crossing the box edge would paint over the frames of the box and
+        // of the chart, which the painting over leaves standing.
+        const ChartClip clip(canvas, InsidePixels(r, m_chartOutline) & InsidePixels(m_plotBox, boxOutline));
+        for (int pass : {CoordPass::Regions, CoordPass::Bands})
+            for (int i = 0; i < n; ++i)
+                systems[i].system->DrawPass(canvas, pass, i);
+        for (int i = 0; i < 3; ++i)
+            if (MxIntervalAxis* axis = GetIntervalAxis(i))
+                axis->DrawGrid(canvas);
+        for (int pass : {CoordPass::Bars, CoordPass::Intervals, CoordPass::Lines})
+            for (int i = 0; i < n; ++i) {
+                systems[i].system->DrawPass(canvas, pass, i);
+                status.Show(QStringLiteral(" Preparing chart... Series #: ") + QString::number(i));
+            }
+    }
+    // What the first passes drew beyond the plot box is cut off; markers
+    // and texts stand over the box edge.  The frames of the chart and of
+    // the plot box stay.
+    FillBetween(canvas, m_chart->GetAreaElement(), r, m_plotBox, m_chartOutline, boxOutline);
+    for (int pass : {CoordPass::Markers, CoordPass::Texts})
+        for (int i = 0; i < n; ++i)
+            systems[i].system->DrawPass(canvas, pass, i);
+    systems.clear();
+}

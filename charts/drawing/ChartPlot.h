@@ -1,0 +1,171 @@
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QRectF>
+#include <QSizeF>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "charts/drawing/CoordSystem.h"
+#include "charts/drawing/DiagramTargetPlot.h"
+
+class AMxMetaSeries;
+class IStatusDisplay;
+class AMxTrend;
+class MxChart;
+class MxIntervalAxis;
+class MxSeries;
+class MxTrendInstance;
+class MxTrendValue;
+class MxValueAxis;
+
+// Draws one chart into a rectangle: the chart area, the title, the plot
+// box, the three drawn axes, every data series through one coordinate
+// system each, and the legends (series, mean, trend, Z scale, categories)
+// in the right-hand column and under the plot.  A plot lives for one
+// drawing: the chart makes it (CreatePlot), the caller draws it once and
+// frees it.
+//
+//   MxChartPlot plot(chart);
+//   plot.Draw(painter, QRectF(0, 0, 800, 600), 1.0);
+//
+// Lengths are canvas units (pixels at scale 1, y down).  The drawn axes
+// are Y (0), X (1) and the second Y or Z scale (2).
+class MxChartPlot : public MxDiagramTargetPlot, public IMxCoordSystemPlot
+{
+public:
+    explicit MxChartPlot(MxChart* chart);
+    ~MxChartPlot() override;
+
+    MxChart* GetChart() const { return m_chart; }
+
+    void Draw(QPainter& canvas, const QRectF& rect, double scale) override;
+
+    // --- layout of the last drawing ---------------------------------------
+    // Inside the axis margins.
+    QRectF GetPlotArea() const { return m_plotArea; }
+    // The drawn "Plot area" box (X axis length by Y extent).
+    QRectF GetPlotBox() const { return m_plotBox; }
+    // The room of the axes on the right (0), top (1), left (2), bottom (3).
+    double GetMargin(int side) const { return m_margins[side]; }
+    // The plot rectangle under the title band and above the mean legend.
+    QRectF GetPlotRect() const { return m_plotRect; }
+    MxIntervalAxis* GetIntervalAxis(int index) const;
+
+    // --- IMxCoordSystemPlot -----------------------------------------------
+    MxValueAxis* GetPlotAxis(int index) const override;
+    double GetPlotScale() const override { return Scale(); }
+    int GetCategoryTextSeries() const override { return m_categoryTextSeries; }
+    void SetCategoryTextSeries(int index) override { m_categoryTextSeries = index; }
+    QString CategoryLegendText(int index) override;
+    double GetViewZoom() const override;
+    void AddNotice(const QString& text) override { AddDrawingNotice(text); }
+
+    // --- series legend ------------------------------------------------------
+    // Shown meta-series of axes 0 and 2 with a legend and a caption other
+    // than "NA"; 0 with the legend off.
+    int SeriesLegendCount() const;
+    // The widest caption ("NA" counted) plus the symbol's room.
+    double SeriesLegendWidth(QPainter& canvas);
+    void DrawSeriesLegend(QPainter& canvas, double x, double y, double width);
+
+    // --- mean legend --------------------------------------------------------
+    void DrawMeanLegend(QPainter& canvas, double x, double y);
+    // The symbol of an error interval of size S, left edge X.
+    void DrawWhiskerSymbol(QPainter& canvas, int element, double left, double centreY, double size,
+                           bool horizontal, bool crossBars);
+
+    // --- trend legends ------------------------------------------------------
+    QString TrendLegendTitle(const AMxMetaSeries* meta, const MxTrendInstance* instance) const;
+    int TrendLegendLineCount(AMxTrend* trend, bool withTitle) const;
+    QSizeF MeasureTrendLegend(QPainter& canvas, AMxMetaSeries* meta, MxTrendInstance* instance);
+    // Places and draws the trend legends; ColumnY moves down past those at
+    // the default place.
+    void DrawTrendLegends(QPainter& canvas, const QRectF& r, double columnX, double& columnY, double freeWidth,
+                          double spacing);
+    // One legend at (X, Y): Corner is -1 at the default place, else bit 0
+    // left and bit 1 top.
+    void DrawTrendLegend(QPainter& canvas, AMxMetaSeries* meta, MxTrendInstance* instance, double x, double y,
+                         double width, int corner);
+
+    // --- Z scale legend -----------------------------------------------------
+    // Width and height; with Draw its bottom-right corner is near (X, Y).
+    QSizeF DrawZScaleLegend(QPainter& canvas, double x, double y, bool draw);
+    double ZScaleLegendHeight(QPainter& canvas);
+    double ZScaleLegendWidth(QPainter& canvas);
+
+    // --- categories legend --------------------------------------------------
+    // The first series of the first shown meta-series; axis 2 wins.
+    MxSeries* FirstShownSeries(bool axisTwoOnly) const;
+    double CategoriesLegendWidth(QPainter& canvas);
+    void DrawCategoriesLegend(QPainter& canvas, double left, double top, double width);
+    bool IsListedCategory(int index) const;
+    // The number of categories the legend walks.
+    int CategoryLegendCount() const;
+
+protected:
+    // The drawn axes, the plot area, the plot box and the coordinate
+    // systems; draws the box and every series.
+    virtual void LayoutChart(QPainter& canvas, const QRectF& p, const QRectF& r);
+    virtual void DrawTitle(QPainter& canvas, double x, double y);
+
+private:
+    // The widths the legends of the right column need: the series legend,
+    // the categories legend, the widest trend legend at the default place
+    // and the widest at a place of its own.
+    struct RightColumn
+    {
+        double series = 0;
+        double categories = 0;
+        double trends = 0;
+        double freeTrends = 0;
+    };
+    struct SystemEntry
+    {
+        std::unique_ptr<MxCoordSystem> system;
+        double position;
+    };
+
+    // The meta-series' own layout for the life of the guard.
+    class LayoutSwitch;
+
+    void MakeAxes();
+    // Two parallel Y axes with their titles at the same end: titles that do
+    // not fit side by side over the plot go in two rows, the second Y
+    // axis' farther out.
+    void RaiseSecondYTitle(QPainter& canvas, const QRectF& p);
+    RightColumn MeasureRightColumn(QPainter& canvas);
+    // The room the right column takes from the plot rectangle: none unless
+    // a drawn axis has its labels at the right and a legend stands in the
+    // column at its default place.
+    double ReservedColumnWidth(QPainter& canvas);
+    // Half the height of the title's box.
+    double TitleHalfHeight(QPainter& canvas);
+    void PlaceAxes(bool splitH, bool splitV);
+    void MakeSystems(std::vector<SystemEntry>& systems, bool splitH, bool splitV, double unused);
+    void RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r);
+    void PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom);
+    // The status line of the chart's analysis; none for a plain chart.
+    IStatusDisplay* StatusDisplay() const;
+    // The widths of the caption and value columns of a trend legend, over
+    // the instance's values.
+    std::pair<double, double> TrendLegendColumns(QPainter& canvas, const QStringList& captions,
+                                                 const QList<MxTrendValue>& values);
+    // One layout and draw run of the mean legend; answers the right end.
+    double MeanLegendRun(QPainter& canvas, double x, double y, bool draw);
+
+    MxChart* m_chart;
+    std::unique_ptr<MxValueAxis> m_axes[3];
+    QRectF m_plotArea;
+    QRectF m_plotBox;
+    QRectF m_plotRect;
+    double m_margins[4] = {0, 0, 0, 0};
+    int m_categoryTextSeries = 0;
+    // The width of the chart box's outline as drawn (at the scale before
+    // the drawing).
+    int m_chartOutline = 0;
+};

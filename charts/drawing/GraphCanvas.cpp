@@ -1,0 +1,54 @@
+#include "charts/drawing/GraphCanvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace {
+
+// The canvases alive, by painter (drawing happens on the GUI thread only).
+QHash<const QPainter*, MxGraphCanvas*>& AttachedCanvases()
+{
+    static QHash<const QPainter*, MxGraphCanvas*> canvases;
+    return canvases;
+}
+
+}  // namespace
+
+MxGraphCanvas::MxGraphCanvas(QPainter& painter) : m_painter(painter)
+{
+    m_previous = AttachedCanvases().value(&painter, nullptr);
+    AttachedCanvases().insert(&painter, this);
+}
+
+MxGraphCanvas::~MxGraphCanvas()
+{
+    if (m_previous)
+        AttachedCanvases().insert(&m_painter, m_previous);
+    else
+        AttachedCanvases().remove(&m_painter);
+}
+
+MxGraphCanvas* MxGraphCanvas::Of(const QPainter& painter)
+{
+    return AttachedCanvases().value(&painter, nullptr);
+}
+
+const QFontMetrics& MxGraphCanvas::Metrics(const QFont& font)
+{
+    for (const auto& known : m_metrics)
+        if (known.first == font)
+            return known.second;
+    m_metrics.append({font, QFontMetrics(font, m_painter.device())});
+    return m_metrics.last().second;
+}
+
+QSize MxGraphCanvas::TextSize(const QFont& font, const QString& text)
+{
+    const QFontMetrics& metrics = Metrics(font);
+    return QSize(metrics.horizontalAdvance(text), metrics.height());
+}
+
+int MxGraphCanvas::Ascent(const QFont& font)
+{
+    return Metrics(font).ascent();
+}

@@ -1,0 +1,497 @@
+#include "charts/series/AnalysisSeries.h"
+
+#include <cmath>
+
+#include <QDate>
+
+#include "charts/diagrams/AnalysisChart.h"
+#include "charts/table/AnalysisServices.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/table/GroupTable.h"
+#include "core/base/MissingValue.h"
+#include "core/numerics/Round.h"
+#include "core/store/StdSchema.h"
+#include "core/text/DateTime.h"
+
+namespace {
+
+// The analysis of the chart that owns Axis; none for a chart outside an
+// analysis.
+IMxCatchAnalysis* AnalysisOfAxis(const AMxChartAxis* axis)
+{
+    auto* member = axis ? dynamic_cast<IAnalysisMember*>(axis->GetOwnerChart()) : nullptr;
+    return member ? member->GetAnalysis() : nullptr;
+}
+
+ImxAnalysisChartAxis* AnalysisAxisOf(const AMxChartAxis* axis)
+{
+    return dynamic_cast<ImxAnalysisChartAxis*>(const_cast<AMxChartAxis*>(axis));
+}
+
+bool IsMeanOrSampleSized(const MxSeriesId* id, bool sampleSize)
+{
+    if (!id)
+        return false;
+    return sampleSize ? HasDenominator(id->GetVarDef()) : id->IsMean();
+}
+
+// Monday of ISO week 1 of Year: the week that holds 4 January.
+QDate FirstWeekStart(int year)
+{
+    const QDate jan4(year, 1, 4);
+    return jan4.addDays(1 - jan4.dayOfWeek());
+}
+
+int WeeksInYear(int year)
+{
+    return static_cast<int>(FirstWeekStart(year).daysTo(FirstWeekStart(year + 1)) / 7);
+}
+
+}  // namespace
+
+// --- MxAnalysisMetaSeries ---------------------------------------------------
+
+MxAnalysisMetaSeries::MxAnalysisMetaSeries(int seriesNumber, std::unique_ptr<MxSeriesId> id)
+    : MxMetaSeries(seriesNumber), m_givenId(std::move(id))
+{
+}
+
+MxAnalysisMetaSeries::~MxAnalysisMetaSeries() = default;
+
+void MxAnalysisMetaSeries::Initialize(const XmlElement* node)
+{
+    // The id exists before the inherited creation reads the element, which
+    // holds the id's attributes too.
+    m_seriesId = MxSeriesId::CreateFromXml(AnalysisOfAxis(GetAxis()), nullptr);
+    m_seriesId->SetMetaSeries(this);
+    if (!node && m_givenId)
+        SetSeriesId(std::move(m_givenId));
+    m_givenId.reset();
+    MxMetaSeries::Initialize(node);
+}
+
+void MxAnalysisMetaSeries::SetSeriesId(std::unique_ptr<MxSeriesId> id)
+{
+    m_seriesId = std::move(id);
+    if (m_seriesId)
+        m_seriesId->SetMetaSeries(this);
+}
+
+MxSeriesId* MxAnalysisMetaSeries::ScaleAxisSeriesId() const
+{
+    AMxChartAxis* own = GetAxis();
+    IChart* chart = own ? own->GetOwnerChart() : nullptr;
+    ImxAnalysisChartAxis* axis = chart ? AnalysisAxisOf(chart->GetAxis(UsesAxisScale() ? 1 : 0)) : nullptr;
+    return axis ? axis->GetSeriesId() : nullptr;
+}
+
+bool MxAnalysisMetaSeries::IsMeanSeries() const
+{
+    return IsMeanOrSampleSized(m_seriesId.get(), false) || IsMeanOrSampleSized(ScaleAxisSeriesId(), false);
+}
+
+bool MxAnalysisMetaSeries::HasSampleSize() const
+{
+    return IsMeanOrSampleSized(m_seriesId.get(), true) || IsMeanOrSampleSized(ScaleAxisSeriesId(), true);
+}
+
+void MxAnalysisMetaSeries::Open(const XmlElement& node)
+{
+    MxMetaSeries::Open(node);
+    if (m_seriesId)
+        m_seriesId->Open(node);
+}
+
+void MxAnalysisMetaSeries::Save(XmlElement& node)
+{
+    MxMetaSeries::Save(node);
+    if (m_seriesId)
+        m_seriesId->Save(node);
+}
+
+// --- MxAnalysisSeries -------------------------------------------------------
+
+MxAnalysisSeries::MxAnalysisSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries,
+                                   int seriesIndex)
+    : MxSeries(owner, axis, metaSeries, seriesIndex), m_analysis(AnalysisOfAxis(axis))
+{
+}
+
+MxSeriesId* MxAnalysisSeries::GetSeriesId() const
+{
+    // Asked each time: the meta-series may take a new id while its series
+    // live.
+    if (AMxMetaSeries* meta = GetMetaSeries()) {
+        auto* analysisMeta = dynamic_cast<IMxAnalysisMetaSeries*>(meta);
+        return analysisMeta ? analysisMeta->GetSeriesId() : nullptr;
+    }
+    ImxAnalysisChartAxis* layout = LayoutAxis();
+    return layout ? layout->GetSeriesId() : nullptr;
+}
+
+MxGroupTable* MxAnalysisSeries::Table() const
+{
+    return m_analysis ? m_analysis->GetGroupTable() : nullptr;
+}
+
+ImxAnalysisChartAxis* MxAnalysisSeries::LayoutAxis() const
+{
+    return AnalysisAxisOf(GetAxis());
+}
+
+int MxAnalysisSeries::LayoutDimension() const
+{
+    ImxAnalysisChartAxis* layout = LayoutAxis();
+    const int dimension = layout ? layout->GetDimension() : -1;
+    return dimension >= 0 && dimension < 3 ? dimension : -1;
+}
+
+bool MxAnalysisSeries::ShowsAllPages() const
+{
+    auto* chart = dynamic_cast<IAnalysisChart*>(GetChart());
+    return chart && chart->GetAllPages();
+}
+
+int MxAnalysisSeries::SplitIndex(int& index) const
+{
+    MxGroupTable* table = Table();
+    const int columns = table ? table->Axis(1).Count() : 0;
+    if (columns <= 0)
+        return 0;
+    const int page = index / columns;
+    index %= columns;
+    return page;
+}
+
+QString MxAnalysisSeries::GetCategoryKey(int index) const
+{
+    MxChartAxis* axis = GetAxis();
+    if (axis && axis->GetAxisIndex() == ChartAxisIndex::X && ShowsAllPages())
+        SplitIndex(index);
+    MxGroupTable* table = Table();
+    const int dimension = LayoutDimension();
+    if (!table || dimension < 0 || index < 0 || index >= table->Axis(dimension).Count())
+        return QString();
+    return table->Axis(dimension).Key(index);
+}
+
+QString MxAnalysisSeries::GetCategoryLabel(int index) const
+{
+    const QString key = GetCategoryKey(index);
+    IMxAxisInfo* report = m_analysis && LayoutDimension() >= 0 ? m_analysis->GetAxis(LayoutDimension()) : nullptr;
+    return key.isEmpty() || !report ? QString() : report->GroupLabel(key);
+}
+
+QString MxAnalysisSeries::GetPageLabel(int index) const
+{
+    MxChartAxis* axis = GetAxis();
+    MxGroupTable* table = Table();
+    if (index < 1 || !axis || axis->IsContinuous() || axis->GetAxisIndex() != ChartAxisIndex::X
+        || !ShowsAllPages() || !table)
+        return QString();
+    const int columns = table->Axis(1).Count();
+    if (columns <= 0 || index % columns != 0)
+        return QString();
+    const int page = SplitIndex(index);
+    IMxAxisInfo* pages = m_analysis->GetAxis(2);
+    if (!pages || page >= table->Axis(2).Count())
+        return QString();
+    return pages->GroupLabel(table->Axis(2).Key(page));
+}
+
+bool MxAnalysisSeries::IsPlotted() const
+{
+    const MxSeriesId* id = GetMetaSeries() ? GetSeriesId() : nullptr;
+    if (!id || !m_analysis)
+        return true;
+    IMxAxisInfo* report = m_analysis->GetAxis(id->GetVarAxis());
+    IMxReportVariable* variable = report ? report->VariableOfNode(id->GetVarNodeId()) : nullptr;
+    return variable ? variable->GetShowZeros() : true;
+}
+
+double MxAnalysisSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
+{
+    MxChartAxis* axis = GetAxis();
+    if (!axis)
+        return MxSeries::GetDataValue(index, kind, meta);
+    const bool category = IsCategorySeries();
+    const bool continuousDate = axis->IsContinuous() && axis->IsDateAxis();
+    switch (kind) {
+    case SeriesValue::Top:
+    case SeriesValue::LeftEdge:
+    case SeriesValue::RightEdge:
+    case SeriesValue::NeighbourLeft:
+    case SeriesValue::NeighbourRight:
+    case SeriesValue::SELow:
+    case SeriesValue::SEHigh:
+    case SeriesValue::CILow:
+    case SeriesValue::CIHigh:
+        return MxSeries::GetDataValue(index, kind, meta);
+    case SeriesValue::Plotted: {
+        auto* chart = dynamic_cast<MxChart*>(GetChart());
+        const bool xCentre = axis->GetAxisIndex() == ChartAxisIndex::X && chart && !chart->GetZCentered()
+                             && axis->IsContinuous();
+        const bool dateY = axis->GetAxisIndex() == ChartAxisIndex::Y && continuousDate;
+        if (!category || !(xCentre || dateY))
+            return MxSeries::GetDataValue(index, kind, meta);
+        break;
+    }
+    case SeriesValue::Base:
+        if (!category)
+            return MxSeries::GetDataValue(index, kind, meta);
+        if (!GetSeriesId()) {
+            if (axis->GetScaleCategories() || !axis->IsContinuous())
+                return MxSeries::GetDataValue(index, kind, meta);
+            if (axis->IsDateAxis())
+                return IntervalDate(index, false);
+            // The position a continuous axis gives a class is its key, or
+            // the part after a ',' of a range key.
+            const int f = index + GetFirstIndex();
+            const QString key = GetCategoryKey(f);
+            const QString number = key.contains(QLatin1Char(',')) ? key.section(QLatin1Char(','), 1) : key;
+            bool ok = false;
+            const double value = number.trimmed().toDouble(&ok);
+            return ok ? value : f;
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (category && kind == SeriesValue::Raw && !axis->GetScaleCategories()) {
+        if (continuousDate)
+            return IntervalLength(index);
+        return MxSeries::GetDataValue(index, kind, meta);
+    }
+    if ((kind == SeriesValue::SDLow || kind == SeriesValue::SDHigh || kind == SeriesValue::Count)
+        && !GetSeriesId())
+        return 0;
+    return TableValue(index, kind, meta);
+}
+
+double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) const
+{
+    MxChartAxis* axis = GetAxis();
+    auto* chart = dynamic_cast<MxChart*>(GetChart());
+    const int f = index + GetFirstIndex();
+    const int dimension = LayoutDimension();
+    const bool allPages = ShowsAllPages();
+
+    const bool indexId = IsCategorySeries()
+                         && (kind == SeriesValue::Text
+                             || (kind == SeriesValue::Raw && axis->GetScaleCategories()));
+    ImxAnalysisChartAxis* layout = LayoutAxis();
+    const MxSeriesId* id = indexId ? (layout ? layout->GetIndexSeriesId() : nullptr) : GetSeriesId();
+
+    int varAxis, row, column, page;
+    if (id) {
+        varAxis = id->GetVarAxis();
+        row = id->GetGroupIndex(0);
+        column = id->GetGroupIndex(1);
+        page = id->GetGroupIndex(2);
+    } else {
+        varAxis = dimension == 0 ? 1 : 0;
+        row = column = page = SeriesGroup::Total;
+        // Without an id the page is the one the Z axis shows.
+        AMxChartAxis* zAxis = chart ? chart->GetAxis(ChartAxisIndex::SecondY) : nullptr;
+        const QList<AMxMetaSeries*> zSeries = zAxis ? zAxis->GetSeriesList() : QList<AMxMetaSeries*>();
+        auto* first = zSeries.isEmpty() ? nullptr : dynamic_cast<IMxAnalysisMetaSeries*>(zSeries.first());
+        if (first && first->GetSeriesId())
+            page = first->GetSeriesId()->GetGroupIndex(2);
+    }
+
+    // A multiple-Y chart draws one sub-chart per X category along Y axis 0:
+    // the series index names that category.
+    const int plotType = chart ? chart->GetPlotType() : -1;
+    if (GetSeriesIndex() >= 0 && (plotType == PlotType::CategoryMultipleY || plotType == PlotType::ScatterMultipleY)
+        && axis->GetAxisIndex() == ChartAxisIndex::Y) {
+        ImxAnalysisChartAxis* xAxis = AnalysisAxisOf(chart->GetAxis(ChartAxisIndex::X));
+        const int d = xAxis ? xAxis->GetDimension() : -1;
+        MxSeries* xCategories = chart->GetXCategorySeries();
+        int x = (xCategories ? xCategories->GetFirstIndex() : 0) + GetSeriesIndex();
+        if (d == 0) {
+            row = x;
+        } else if (d == 2) {
+            page = x;
+        } else if (d == 1) {
+            if (allPages) {
+                const int split = SplitIndex(x);
+                if (page == SeriesGroup::Total)
+                    page = split;
+                else if (page != split)
+                    return kNaN;
+            }
+            column = x;
+        }
+    }
+
+    if (dimension == 0) {
+        row = f;
+    } else if (dimension == 2) {
+        page = f;
+    } else if (dimension == 1) {
+        column = f;
+        if (allPages) {
+            const int split = SplitIndex(column);
+            if (page == SeriesGroup::Total)
+                page = split;
+        }
+    }
+
+    IMxAxisInfo* report = m_analysis && dimension >= 0 ? m_analysis->GetAxis(dimension) : nullptr;
+    MxVarId key;
+    switch (kind) {
+    case SeriesValue::Raw:
+    case SeriesValue::Base:
+    case SeriesValue::Text:
+        if (!id)
+            return kNaN;
+        key = id->GetVarDef();
+        break;
+    case SeriesValue::Plotted: {
+        if (!report)
+            return kNaN;
+        const int varKind = axis->IsDateAxis() ? vkDayOfYear : DataFieldToVarKind(report->GetGroupKeyId());
+        MakeVarId(static_cast<MxVarKind>(varKind), msMean, report->GetCountingBase(), 0, 0, 0, vkNone, false,
+                  false, pbPage, 0, nullptr, key);
+        break;
+    }
+    case SeriesValue::IntervalStart:
+    case SeriesValue::IntervalEnd:
+        if (!report)
+            return kNaN;
+        MakeVarId(vkYear, kind == SeriesValue::IntervalStart ? msMin : msMax, report->GetCountingBase(), 0, 0, 0,
+                  vkNone, false, false, pbPage, 0, nullptr, key);
+        break;
+    case SeriesValue::SDLow:
+    case SeriesValue::SDHigh:
+        if (!id || !id->IsMean())
+            return 0;
+        key = SDVarId(id->GetVarDef());
+        break;
+    case SeriesValue::Count:
+        if (!id || !HasDenominator(id->GetVarDef()))
+            return kNaN;
+        key = DenominatorVarId(id->GetVarDef());
+        break;
+    default:
+        return kNaN;
+    }
+
+    MxGroupTable* table = Table();
+    if (!table || varAxis < 0 || varAxis > 2)
+        return kNaN;
+    double result = table->Value(varAxis, column, row, page, key);
+    // A cell without data is a gap; a 0 the table holds for a cell with
+    // data stays 0.
+    if (result == 0 && !table->IsAvailable(varAxis, column, row, page, key))
+        result = kNaN;
+    result = m_analysis->ConvertToVariableUnit(result, key);
+
+    if (axis->IsDateAxis() && kind == SeriesValue::Plotted) {
+        // The mean day of year becomes a date in the class' first year.
+        double year = GetFirstStart();
+        if (!GetSpansIntervals()) {
+            year = GetDataValue(index, SeriesValue::IntervalStart, meta);
+            year = std::isfinite(year) ? static_cast<double>(Round(year)) : kNaN;
+        }
+        if (!std::isfinite(year) || !std::isfinite(result) || result == 0 || std::abs(result) > 1e6
+            || std::abs(year) > 1e4)
+            return kNaN;
+        // Counting days from 1 January keeps day 366 of a year without a 29
+        // February valid: it is 1 January of the next year.
+        const QDate day = QDate(static_cast<int>(year), 1, 1).addDays(Round(result) - 1);
+        return day.isValid() ? DayNumberOf(day) : kNaN;
+    }
+    return result;
+}
+
+double MxAnalysisSeries::IntervalDate(int index, bool end) const
+{
+    auto* chart = dynamic_cast<MxChart*>(GetChart());
+    MxChartAxis* axis = GetAxis();
+    if (!chart || !axis)
+        return kNaN;
+    const bool centred = chart->GetZCentered();
+    chart->SetZCentered(false);
+    double p;
+    try {
+        p = GetValue(index, SeriesValue::Plotted, nullptr, false);
+    } catch (...) {
+        chart->SetZCentered(centred);
+        throw;
+    }
+    chart->SetZCentered(centred);
+    const QDate pointDate = std::isnan(p) ? QDate() : DateOfDayNumber(p);
+    if (!pointDate.isValid())
+        return kNaN;
+    const int year = pointDate.year();
+
+    bool ok = false;
+    int k = GetCategoryKey(index + GetFirstIndex()).trimmed().toInt(&ok);
+    if (!ok)
+        return kNaN;
+    const int dimension = LayoutDimension();
+    IMxAxisInfo* report = m_analysis && dimension >= 0 ? m_analysis->GetAxis(dimension) : nullptr;
+    const int grouping = report ? report->GetTimeInterval() : 0;
+    const int step = axis->GetIntervalStep();
+    if (end) {
+        if (grouping == 8) {
+            const QDate d = DateOfDayNumber(k);
+            if (!d.isValid())
+                return kNaN;
+            k = static_cast<int>(DayNumberOf(d.addMonths(step - 1)));
+        } else if (grouping == 7) {
+            k += 7 * (step - 1);
+        } else {
+            k += step - 1;
+        }
+    }
+
+    QDate result;
+    switch (grouping) {
+    case 0:
+        result = DateOfDayNumber(k);
+        break;
+    case 4:
+        if (!end)
+            result = std::max(QDate(year, 1, 1), FirstWeekStart(year).addDays(7 * (k - 1)));
+        else
+            result = std::min(QDate(year, 12, 31),
+                              FirstWeekStart(year).addDays(7 * (std::min(k, WeeksInYear(year)) - 1) + 6));
+        break;
+    case 5:
+        if (!end) {
+            result = k >= 1 && k <= 12 ? QDate(year, k, 1) : QDate();
+        } else {
+            const int month = std::min(k, 12);
+            result = month >= 1 ? QDate(year, month, 1) : QDate();
+            result = result.isValid() ? result.addDays(result.daysInMonth() - 1) : result;
+        }
+        break;
+    case 6:
+        result = end ? QDate(year, 12, 31) : QDate(year, 1, 1);
+        break;
+    case 7:
+    case 8: {
+        const QDate start = DateOfDayNumber(k);
+        if (!end || !start.isValid())
+            result = start;
+        else if (grouping == 7)
+            result = start.addDays(7 - start.dayOfWeek());
+        else
+            result = QDate(start.year(), start.month(), start.daysInMonth());
+        break;
+    }
+    default:
+        break;
+    }
+    return result.isValid() ? DayNumberOf(result) : kNaN;
+}
+
+double MxAnalysisSeries::IntervalLength(int index) const
+{
+    const double length = IntervalDate(index, true) - IntervalDate(index, false);
+    return std::isnan(length) ? kNaN : static_cast<double>(Round(length));
+}

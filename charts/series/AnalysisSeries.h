@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+
+#include "charts/series/MetaSeries.h"
+#include "charts/series/Series.h"
+#include "charts/series/SeriesId.h"
+
+class IMxCatchAnalysis;
+class ImxAnalysisChartAxis;
+class MxGroupTable;
+
+// The meta-series of an analysis chart: which variable and classes of the
+// summary table it shows.
+class IMxAnalysisMetaSeries
+{
+public:
+    virtual ~IMxAnalysisMetaSeries() = default;
+    virtual MxSeriesId* GetSeriesId() const = 0;
+    // Takes Id over, freeing the current one.
+    virtual void SetSeriesId(std::unique_ptr<MxSeriesId> id) = 0;
+};
+
+// A meta-series that owns a series id and keeps it with its other settings
+// on the same element.
+//
+//   auto* meta = MxAnalysisMetaSeries::Create<MxAnalysisMetaSeries>(axis, 0, "Weight", nullptr,
+//                                                                    std::move(id));
+class MxAnalysisMetaSeries : public MxMetaSeries, public IMxAnalysisMetaSeries
+{
+    Q_OBJECT
+public:
+    // Id (may be null) is taken over for a new meta-series; one read from
+    // an element takes its id from there.
+    MxAnalysisMetaSeries(int seriesNumber, std::unique_ptr<MxSeriesId> id = nullptr);
+    ~MxAnalysisMetaSeries() override;
+
+    MxSeriesId* GetSeriesId() const override { return m_seriesId.get(); }
+    void SetSeriesId(std::unique_ptr<MxSeriesId> id) override;
+
+    // The id's variable is a mean, or else that of the scatter X values.
+    bool IsMeanSeries() const override;
+    // The id's variable has a sample size, or else that of the scatter X
+    // values.
+    bool HasSampleSize() const override;
+
+    void Open(const XmlElement& node) override;
+    void Save(XmlElement& node) override;
+
+protected:
+    void Initialize(const XmlElement* node) override;
+
+private:
+    // The "seid" id of the chart axis whose values this meta-series' points
+    // stand on; none.
+    MxSeriesId* ScaleAxisSeriesId() const;
+
+    std::unique_ptr<MxSeriesId> m_seriesId;
+    std::unique_ptr<MxSeriesId> m_givenId;
+};
+
+// A data series of an analysis chart: the values, category keys and labels
+// and page labels come from the analysis' summary table and report axes.
+class MxAnalysisSeries : public MxSeries
+{
+public:
+    MxAnalysisSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries, int seriesIndex);
+
+    // The group key of category Index (the absolute index); empty beyond
+    // the table's classes or without a table.
+    QString GetCategoryKey(int index) const override;
+    QString GetCategoryLabel(int index) const override;
+    // The page's label at the first category of every page but the first
+    // of a chart that shows all pages.
+    QString GetPageLabel(int index) const override;
+    // False when the report variable hides its zeros.
+    bool IsPlotted() const override;
+    double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override;
+
+    // Index of a chart that shows all pages split into the column class
+    // (Index) and the page class (returned).
+    int SplitIndex(int& index) const;
+    // The first (or, with End, the last) day of the time interval of point
+    // Index, as a day number; NaN when it has no date.
+    double IntervalDate(int index, bool end) const;
+    double IntervalLength(int index) const;
+
+    // The meta-series' id, or for a category series the layout axis' own
+    // id; none.
+    MxSeriesId* GetSeriesId() const;
+    IMxCatchAnalysis* GetAnalysis() const { return m_analysis; }
+
+private:
+    MxGroupTable* Table() const;
+    ImxAnalysisChartAxis* LayoutAxis() const;
+    int LayoutDimension() const;
+    bool ShowsAllPages() const;
+    // The value of a kind from the table, steps 5 to 11 of the routing.
+    double TableValue(int index, int kind, AMxMetaSeries* meta) const;
+
+    IMxCatchAnalysis* m_analysis = nullptr;
+};

@@ -1,0 +1,829 @@
+#include "charts/series/Series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/base/MissingValue.h"
+
+#include "charts/table/AnalysisServices.h"
+#include "charts/diagrams/Chart.h"
+#include "charts/axes/ChartAxis.h"
+#include "charts/series/MetaSeries.h"
+#include "charts/trends/Trend.h"
+#include "charts/trends/TrendInstance.h"
+#include "core/numerics/Growth.h"
+#include "core/numerics/KivMath.h"
+#include "core/numerics/Round.h"
+#include "core/numerics/Statistics.h"
+#include "core/text/DateTime.h"
+
+namespace {
+
+
+// Varieties of the variables the analysis axes hold, by their kind number.
+constexpr int kVarKindIndividuals = 13;
+constexpr int kVarKindLength = 15;
+// The trend function type of the moving average, which the ELEFAN
+// restructure computes its residuals against.
+constexpr int kMovingAverageType = 9;
+
+MxChartAxis* MetaAxis(const AMxMetaSeries* meta)
+{
+    return meta ? dynamic_cast<MxChartAxis*>(meta->GetAxis()) : nullptr;
+}
+
+MxSeries* FirstOrSameIndex(const AMxMetaSeries* meta, int seriesIndex)
+{
+    if (!meta)
+        return nullptr;
+    const QList<AMxSeries*> list = meta->GetSeriesList();
+    if (seriesIndex < 0)
+        return list.isEmpty() ? nullptr : dynamic_cast<MxSeries*>(list.first());
+    for (AMxSeries* s : list)
+        if (auto* series = dynamic_cast<MxSeries*>(s); series && series->GetSeriesIndex() == seriesIndex)
+            return series;
+    return nullptr;
+}
+
+}  // namespace
+
+MxSeries::MxSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries, int seriesIndex)
+    : AMxSeries(owner), m_axis(axis), m_metaSeries(metaSeries), m_seriesIndex(seriesIndex)
+{
+    ResetMinMax();
+}
+
+MxSeries::~MxSeries() = default;
+
+MxChart* MxSeries::GetChart() const
+{
+    return m_axis ? m_axis->GetMxChart() : nullptr;
+}
+
+MxSeries::DrawingMemo* MxSeries::Memo() const
+{
+    MxChart* chart = GetChart();
+    const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
+    if (generation == 0)
+        return nullptr;
+    if (m_memo.generation != generation)
+        m_memo = DrawingMemo{generation};
+    return &m_memo;
+}
+
+MxChartAxis* MxSeries::OwnMetaAxis() const
+{
+    DrawingMemo* memo = Memo();
+    if (!memo)
+        return MetaAxis(m_metaSeries);
+    if (!memo->metaAxisKnown) {
+        memo->metaAxis = MetaAxis(m_metaSeries);
+        memo->metaAxisKnown = true;
+    }
+    return memo->metaAxis;
+}
+
+bool MxSeries::IsShownUncached() const
+{
+    return m_metaSeries && m_metaSeries->GetShowSeries() && m_metaSeries->GetCaption() != QLatin1String("NA");
+}
+
+bool MxSeries::IsShown() const
+{
+    DrawingMemo* memo = Memo();
+    if (!memo)
+        return IsShownUncached();
+    if (memo->shown < 0)
+        memo->shown = IsShownUncached() ? 1 : 0;
+    return memo->shown == 1;
+}
+
+void MxSeries::ResetMinMax()
+{
+    m_minValue = kNaN;
+    m_maxValue = kNaN;
+}
+
+bool MxSeries::IsMultipleYCategorySeries() const
+{
+    MxChart* chart = GetChart();
+    return chart && chart->GetPlotType() == PlotType::ScatterMultipleY && m_axis
+           && m_axis->GetCategoryMxSeries() == this;
+}
+
+double MxSeries::GetMinValue()
+{
+    if (std::isnan(m_minValue))
+        m_minValue = IsMultipleYCategorySeries() ? CalcMultipleYMinMax(false) : CalcMinMax(false);
+    return m_minValue;
+}
+
+double MxSeries::GetMaxValue()
+{
+    if (std::isnan(m_maxValue))
+        m_maxValue = IsMultipleYCategorySeries() ? CalcMultipleYMinMax(true) : CalcMinMax(true);
+    return m_maxValue;
+}
+
+// --- split slots --------------------------------------------------------------
+
+bool MxSeries::TakesSplitSlot(const AMxMetaSeries* meta, const AMxMetaSeries* other)
+{
+    const MxChartAxis* axis = MetaAxis(meta);
+    const MxChartAxis* otherAxis = MetaAxis(other);
+    if (!axis || !otherAxis || axis->GetDirection() != otherAxis->GetDirection() || !meta->GetShowSeries())
+        return false;
+    return meta->GetBarPlot() || meta->GetShowSEInterval() || meta->GetShowSDInterval() || meta->GetShowCI()
+           || meta->GetShowSampleSize();
+}
+
+namespace {
+
+// The meta-series of Y axes 0 and 2 that share the split category with
+// Meta, in that order.
+QList<const AMxMetaSeries*> SplitNeighbours(const MxChart* chart, const AMxMetaSeries* meta)
+{
+    QList<const AMxMetaSeries*> list;
+    if (!chart)
+        return list;
+    for (int index : {ChartAxisIndex::Y, ChartAxisIndex::SecondY})
+        if (AMxChartAxis* axis = chart->GetAxis(index))
+            for (AMxMetaSeries* other : axis->GetSeriesList())
+                if (MxSeries::TakesSplitSlot(other, meta))
+                    list << other;
+    return list;
+}
+
+}  // namespace
+
+const MxSeries::SplitPlace& MxSeries::SplitPlaceOf(DrawingMemo& memo, const AMxMetaSeries* meta) const
+{
+    for (const SplitPlace& place : memo.splits)
+        if (place.meta == meta)
+            return place;
+    const QList<const AMxMetaSeries*> neighbours = SplitNeighbours(GetChart(), meta);
+    memo.splits.push_back({meta, std::max(0, static_cast<int>(neighbours.indexOf(meta))),
+                           static_cast<int>(neighbours.size())});
+    return memo.splits.back();
+}
+
+int MxSeries::GetSplitCount(const AMxMetaSeries* meta) const
+{
+    if (!m_axis || !m_axis->GetSplitSeries())
+        return 1;
+    if (DrawingMemo* memo = Memo())
+        return SplitPlaceOf(*memo, meta).count;
+    return static_cast<int>(SplitNeighbours(GetChart(), meta).size());
+}
+
+int MxSeries::GetSplitSlot(const AMxMetaSeries* meta) const
+{
+    if (!m_axis || !m_axis->GetSplitSeries())
+        return 0;
+    if (DrawingMemo* memo = Memo())
+        return SplitPlaceOf(*memo, meta).slot;
+    return std::max(0, static_cast<int>(SplitNeighbours(GetChart(), meta).indexOf(meta)));
+}
+
+template <class Predicate>
+bool MxSeries::AnyMetaSeriesShows(Predicate shows) const
+{
+    if (m_metaSeries)
+        return shows(m_metaSeries);
+    MxChart* chart = GetChart();
+    if (!chart)
+        return false;
+    for (int index = 0; index < 3; ++index)
+        if (AMxChartAxis* axis = chart->GetAxis(index))
+            for (AMxMetaSeries* meta : axis->GetSeriesList())
+                if (shows(meta))
+                    return true;
+    return false;
+}
+
+bool MxSeries::ShowsSE() const
+{
+    return AnyMetaSeriesShows([](const AMxMetaSeries* m) { return m->GetShowSEInterval(); });
+}
+
+bool MxSeries::ShowsSD() const
+{
+    return AnyMetaSeriesShows([](const AMxMetaSeries* m) { return m->GetShowSDInterval(); });
+}
+
+bool MxSeries::ShowsCI() const
+{
+    return AnyMetaSeriesShows([](const AMxMetaSeries* m) { return m->GetShowCI() || m->GetShowCIBand(); });
+}
+
+// --- values -------------------------------------------------------------------
+
+MxSeries* MxSeries::StackNeighbour() const
+{
+    DrawingMemo* memo = Memo();
+    if (!memo)
+        return FindStackNeighbour();
+    if (!memo->neighbourKnown) {
+        memo->neighbour = FindStackNeighbour();
+        memo->neighbourKnown = true;
+    }
+    return memo->neighbour;
+}
+
+MxSeries* MxSeries::FindStackNeighbour() const
+{
+    MxChartAxis* axis = OwnMetaAxis();
+    if (!axis || !axis->GetStackSeries())
+        return nullptr;
+    const QList<AMxMetaSeries*> list = axis->GetSeriesList();
+    const int f = static_cast<int>(list.indexOf(m_metaSeries));
+    if (f < 0)
+        return nullptr;
+    const int neighbour = axis->GetReverseStack() ? f - 1 : f + 1;
+    if (neighbour < 0 || neighbour >= list.size())
+        return nullptr;
+    return FirstOrSameIndex(list.at(neighbour), m_seriesIndex);
+}
+
+double MxSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
+{
+    switch (kind) {
+    case SeriesValue::Raw:
+        if (IsCategorySeries())
+            return m_axis ? FixedPointToFloat(m_axis->GetIntervalStep(), m_axis->GetIntervalPower()) : kNaN;
+        return 0;
+    case SeriesValue::Base:
+        if (IsCategorySeries()) {
+            if (!m_axis || m_axis->IsContinuous())
+                return 0;
+            if (m_axis->GetScaleCategories())
+                return index >= 0 && index < static_cast<int>(m_categoryStarts.size())
+                           ? m_categoryStarts[static_cast<std::size_t>(index)]
+                           : kNaN;
+            return index + m_firstIndex;
+        }
+        if (MxSeries* neighbour = StackNeighbour())
+            return neighbour->GetValue(index, SeriesValue::Top, neighbour->GetMetaSeries(), false);
+        return 0;
+    case SeriesValue::Top: {
+        // A stack's top is its neighbour's top plus the value, the
+        // neighbour's the next one's, and so on down the stack: within a
+        // drawing each is worked out once.
+        DrawingMemo* memo = !IsCategorySeries() && meta == m_metaSeries && index >= 0 ? Memo() : nullptr;
+        if (memo) {
+            const auto at = static_cast<std::size_t>(index);
+            if (at < memo->topKnown.size() && memo->topKnown[at])
+                return memo->tops[at];
+            if (at >= memo->tops.size()) {
+                const std::size_t size = std::max<std::size_t>(at + 1, static_cast<std::size_t>(std::max(0, GetCount())));
+                memo->tops.resize(size, 0.0);
+                memo->topKnown.resize(size, false);
+            }
+            const double top = TopValue(index, meta);
+            memo->tops[at] = top;
+            memo->topKnown[at] = true;
+            return top;
+        }
+        return TopValue(index, meta);
+    }
+    case SeriesValue::Plotted: {
+        const double b = GetValue(index, SeriesValue::Base, meta, false);
+        const double w = GetValue(index, SeriesValue::Raw, meta, false);
+        if (std::isnan(b) || std::isnan(w))
+            return kNaN;
+        double h = 1;
+        if (IsCategorySeries()) {
+            h = 0.5;
+            MxChart* chart = GetChart();
+            if (chart && m_axis->GetAxisIndex() == ChartAxisIndex::X && !chart->GetZCentered()
+                && !m_axis->IsContinuous() && chart->IsMultipleY()) {
+                AMxChartAxis* z = chart->GetAxis(ChartAxisIndex::SecondY);
+                h = z && z->GetDirection() == m_axis->GetDirection() ? 0 : 1;
+            }
+        }
+        return b + w * h;
+    }
+    case SeriesValue::LeftEdge:
+    case SeriesValue::RightEdge: {
+        const bool left = kind == SeriesValue::LeftEdge;
+        const bool interpolates = m_metaSeries && IsShown() && m_metaSeries->GetInterpolateAreaBars()
+                                  && m_metaSeries->GetSmoothedAreaBars();
+        if (std::isnan(GetValue(index, SeriesValue::Plotted, meta, false)) && !interpolates)
+            return GetValue(index, left ? SeriesValue::NeighbourLeft : SeriesValue::NeighbourRight, meta, false);
+        if (m_metaSeries && m_metaSeries->GetSmoothedAreaBars() && GetCount() > 1)
+            return InterpolateValue(index, left ? 1 : 2);
+        return GetValue(index, SeriesValue::Top, meta, false);
+    }
+    case SeriesValue::NeighbourLeft:
+    case SeriesValue::NeighbourRight:
+        if (MxSeries* neighbour = StackNeighbour())
+            return neighbour->GetValue(index,
+                                       kind == SeriesValue::NeighbourLeft ? SeriesValue::LeftEdge
+                                                                          : SeriesValue::RightEdge,
+                                       neighbour->GetMetaSeries(), false);
+        return 0;
+    case SeriesValue::SELow:
+    case SeriesValue::SEHigh: {
+        const double n = GetValue(index, SeriesValue::Count, meta, false);
+        if (std::isnan(n) || Round(n) < 2)
+            return kNaN;
+        return StandardError(static_cast<double>(Round(n)), GetValue(index, SeriesValue::SDHigh, meta, false));
+    }
+    case SeriesValue::CILow:
+    case SeriesValue::CIHigh: {
+        const double n = GetValue(index, SeriesValue::Count, meta, false);
+        if (std::isnan(n) || Round(n) < 2)
+            return kNaN;
+        const double se = GetValue(index, SeriesValue::SEHigh, meta, false);
+        if (std::isnan(se))
+            return kNaN;
+        return ConfidenceHalfWidth95(se, static_cast<double>(Round(n)));
+    }
+    case SeriesValue::SDLow:
+    case SeriesValue::SDHigh:
+    case SeriesValue::Count:
+    case SeriesValue::Text:
+    case SeriesValue::IntervalStart:
+    case SeriesValue::IntervalEnd:
+        return 0;
+    default:
+        return kNaN;
+    }
+}
+
+double MxSeries::TopValue(int index, AMxMetaSeries* meta) const
+{
+    double v = GetValue(index, SeriesValue::Raw, meta, false);
+    if (!IsCategorySeries()) {
+        MxChartAxis* axis = OwnMetaAxis();
+        const bool stacks = axis && axis->GetStackSeries();
+        if (!IsShown()) {
+            if (stacks)
+                v = 0;
+        } else if (std::isnan(v)) {
+            if (m_metaSeries->GetSmoothedAreaBars() && m_metaSeries->GetInterpolateAreaBars())
+                return InterpolateValue(index, 3);
+            if (stacks)
+                v = 0;
+        }
+    }
+    return GetValue(index, SeriesValue::Base, meta, false) + v;
+}
+
+double MxSeries::GetValue(int index, int kind, AMxMetaSeries* meta, bool transform) const
+{
+    double v = GetDataValue(index, kind, meta);
+    if (!std::isfinite(v))
+        v = kNaN;
+    if (IsCategorySeries() && meta && (kind == SeriesValue::Raw || kind == SeriesValue::Base)) {
+        const double g = (meta->GetGapWidth() + (m_axis ? m_axis->GetGap() : 0)) / 100.0;
+        const int count = GetSplitCount(meta);
+        if (kind == SeriesValue::Raw) {
+            if (count > 0)
+                v = (1 - g) * v / count;
+        } else if (count > 0) {
+            const double w = GetValue(index, SeriesValue::Raw, nullptr, false);
+            v += (g / 2 + static_cast<double>(GetSplitSlot(meta)) / count * (1 - g)) * w;
+        }
+    }
+    if (!IsCategorySeries() && kind == SeriesValue::Raw && !IsShown())
+        v = kNaN;
+    return TransformValue(index, kind, transform, v);
+}
+
+double MxSeries::LogOf(double value) const
+{
+    MxChart* chart = GetChart();
+    return SafeLn(chart && chart->GetLog10(), value);
+}
+
+double MxSeries::AgeOf(int index, double value) const
+{
+    MxChart* chart = GetChart();
+    IMxChartAnalysis* analysis = chart ? chart->GetChartAnalysis() : nullptr;
+    if (!chart || !chart->GetConvertToAge() || !analysis || !analysis->HasGrowthParameters())
+        return value;
+    if (IsCategorySeries() && m_axis && m_axis->IsDateAxis())
+        return value;
+    const double linf = analysis->GetLinf();
+    const double k = analysis->GetK();
+    MxChartAxis* metaAxis = OwnMetaAxis();
+    if (!IsCategorySeries() && !m_metaSeries->HasSampleSize()) {
+        if (!metaAxis || !metaAxis->IsScaleAxis()
+            || !analysis->AxisHoldsVarKind(metaAxis->GetAxisIndex(), kVarKindIndividuals))
+            return value;
+        MxSeries* categories = chart->IsMultipleY() ? chart->GetYCategorySeries() : chart->GetXCategorySeries();
+        if (!categories)
+            return value;
+        const double s = categories->GetValue(index, SeriesValue::Base, nullptr, false);
+        const double w = categories->GetValue(index, SeriesValue::Raw, nullptr, false);
+        const double t = VBGFGrowthTime(s, s + w, linf, k);
+        return t > 0 ? value / t : value;
+    }
+    if (IsCategorySeries() || (metaAxis && analysis->AxisHoldsVarKind(metaAxis->GetAxisIndex(), kVarKindLength)))
+        return std::min(VBGFLifeSpan(linf, k), -VBGFT0(value, 0, linf, k, 0, 0));
+    return value;
+}
+
+double MxSeries::TransformValue(int index, int kind, bool transform, double value) const
+{
+    if (!transform || std::isnan(value) || kind < 1 || (kind > 13 && kind < 18))
+        return value;
+    double v = AgeOf(index, value);
+
+    MxChartAxis* metaAxis = OwnMetaAxis();
+    if (((metaAxis && metaAxis->GetPercentage()) || (m_axis && m_axis->GetPercentage())) && m_stackedTotal > 0)
+        v = v / m_stackedTotal * 100;
+
+    MxChartAxis* logAxis = IsCategorySeries() ? m_axis : metaAxis;
+    if (m_logEnabled && logAxis && logAxis->GetLogTransform() && v != 0) {
+        if (kind <= SeriesValue::NeighbourRight || kind >= 18) {
+            v = v > 0 ? LogOf(v) : kNaN;
+        } else {
+            // The whisker hangs on the plotted value, taken before its log.
+            struct LogGuard {
+                bool& flag;
+                ~LogGuard() { flag = true; }
+            } guard{m_logEnabled};
+            m_logEnabled = false;
+            const double y = GetValue(index, SeriesValue::Plotted, nullptr, true);
+            const bool below = kind == SeriesValue::SELow || kind == SeriesValue::SDLow || kind == SeriesValue::CILow;
+            if (below)
+                v = y > 0 && y - v > 0 ? LogOf(y) - LogOf(y - v) : 0;
+            else
+                v = y > 0 && y + v > 0 ? LogOf(y + v) - LogOf(y) : 0;
+        }
+    }
+    if (m_metaSeries && m_metaSeries->GetApplyScale())
+        v *= m_metaSeries->GetScaleFactor();
+    return v;
+}
+
+double MxSeries::InterpolateValue(int index, int side) const
+{
+    const int count = GetCount();
+    if (count <= 0)
+        return kNaN;
+    auto clampIndex = [&](int i) { return std::clamp(i, 0, count - 1); };
+    const bool search = m_metaSeries && m_metaSeries->GetSmoothedAreaBars();
+    auto hasValue = [&](int i) { return !std::isnan(GetValue(i, SeriesValue::Raw, m_metaSeries, false)); };
+    auto findDown = [&](int from) {
+        if (search)
+            for (int i = from; i >= 0; --i)
+                if (hasValue(i))
+                    return i;
+        return clampIndex(from);
+    };
+    auto findUp = [&](int from) {
+        if (search)
+            for (int i = from; i < count; ++i)
+                if (hasValue(i))
+                    return i;
+        return clampIndex(from);
+    };
+    int left = 0;
+    int right = 0;
+    if (side == 1) {
+        left = findDown(index - 1);
+        right = findUp(left + 1);
+    } else if (side == 2) {
+        right = findUp(index + 1);
+        left = findDown(right - 1);
+    } else {
+        left = findDown(index);
+        right = findUp(index);
+    }
+    MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr;
+    if (!categories)
+        return kNaN;
+    const int xKind = side == 1 ? SeriesValue::Base : side == 2 ? SeriesValue::Top : SeriesValue::Plotted;
+    const double x = categories->GetValue(index, xKind, m_metaSeries, false);
+    const double xl = categories->GetValue(left, SeriesValue::Plotted, m_metaSeries, false);
+    const double xr = categories->GetValue(right, SeriesValue::Plotted, m_metaSeries, false);
+    auto plotted = [&](int i) {
+        const double y = GetValue(i, SeriesValue::Plotted, m_metaSeries, false);
+        return std::isnan(y) ? GetValue(i, SeriesValue::Base, m_metaSeries, false) : y;
+    };
+    const double yl = plotted(left);
+    const double yr = plotted(right);
+    if (xr == xl)
+        return yl;
+    return yl + (yr - yl) / (xr - xl) * (x - xl);
+}
+
+bool MxSeries::IsOutsideAxes(int index) const
+{
+    return IsOutsideAxes(index, m_metaSeries ? GetValue(index, SeriesValue::Plotted, m_metaSeries, true) : kNaN);
+}
+
+bool MxSeries::IsOutsideXAxis(int index) const
+{
+    if (!m_axis || !m_axis->IsContinuous())
+        return false;
+    MxSeries* categories = m_axis->GetCategoryMxSeries();
+    const double x = categories ? categories->GetValue(index, SeriesValue::Plotted, nullptr, true) : kNaN;
+    return std::isnan(x) || x < m_axis->GetMin() || x > m_axis->GetMax();
+}
+
+bool MxSeries::IsOutsideAxes(int index, double plotted) const
+{
+    if (IsOutsideXAxis(index))
+        return true;
+    if (MxChartAxis* axis = OwnMetaAxis()) {
+        const double y = plotted;
+        if (std::isnan(y) || y < axis->GetMin() || y > axis->GetMax())
+            return true;
+    }
+    return false;
+}
+
+// --- totals and extremes --------------------------------------------------------
+
+void MxSeries::CalcTotalsAndRange()
+{
+    m_firstStart = 9999;
+    m_lastEnd = 0;
+    m_spansIntervals = false;
+    m_firstIndex = 0;
+    m_lastIndex = (m_axis ? m_axis->GetCategoryCount() : 0) - 1;
+    m_stackedTotal = 0;
+    m_total = 0;
+
+    if (!IsCategorySeries()) {
+        MxChartAxis* metaAxis = OwnMetaAxis();
+        MxSeries* first = nullptr;
+        if (metaAxis && metaAxis->GetStackSeries()) {
+            const QList<AMxMetaSeries*> list = metaAxis->GetSeriesList();
+            if (!list.isEmpty() && list.first() != m_metaSeries)
+                first = FirstOrSameIndex(list.first(), m_seriesIndex);
+        }
+        if (first) {
+            m_stackedTotal = first->GetStackedTotal();
+        } else {
+            for (int i = 0; i < GetCount(); ++i)
+                if (const double v = GetValue(i, SeriesValue::Top, m_metaSeries, false); !std::isnan(v))
+                    m_stackedTotal += v;
+        }
+        for (int i = 0; i < GetCount(); ++i)
+            if (const double v = GetValue(i, SeriesValue::Raw, m_metaSeries, false); !std::isnan(v))
+                m_total += v;
+        if (MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr) {
+            m_firstIndex = categories->GetFirstIndex();
+            m_lastIndex = categories->GetLastIndex();
+        }
+    } else if (m_axis && m_axis->IsContinuous()) {
+        const int count = GetCount();
+        if (!m_axis->GetDefaultMin()) {
+            for (int i = 0; i < count; ++i)
+                if (GetValue(i, SeriesValue::Plotted, nullptr, true) >= m_axis->GetMin()) {
+                    m_firstIndex = i;
+                    break;
+                }
+        }
+        if (!m_axis->GetDefaultMax()) {
+            for (int i = count - 1; i >= 0; --i)
+                if (GetValue(i, SeriesValue::Plotted, nullptr, true) <= m_axis->GetMax()) {
+                    m_lastIndex = i;
+                    break;
+                }
+        }
+        ResetMinMax();
+        if (m_axis->GetDefaultMin())
+            m_axis->SetMin(GetMinValue());
+        if (m_axis->GetDefaultMax())
+            m_axis->SetMax(GetMaxValue());
+    } else if (m_axis) {
+        if (m_axis->GetDefaultMin())
+            m_axis->SetMin(m_firstIndex);
+        else if (std::isfinite(m_axis->GetMin()))
+            m_firstIndex = static_cast<int>(Round(m_axis->GetMin()));
+        if (m_axis->GetDefaultMax())
+            m_axis->SetMax(m_lastIndex);
+        else if (std::isfinite(m_axis->GetMax()))
+            m_lastIndex = static_cast<int>(Round(m_axis->GetMax()));
+    }
+
+    if (m_axis && m_axis->IsCategoryAxis() && m_axis->IsDateAxis()) {
+        const int type = m_axis->GetTimeType();
+        if (type != 0 && type != 6 && type != 7 && type != 8) {
+            for (int i = 0; i < GetCount(); ++i) {
+                const double start = GetValue(i, SeriesValue::IntervalStart, m_metaSeries, false);
+                const double end = GetValue(i, SeriesValue::IntervalEnd, m_metaSeries, false);
+                m_spansIntervals = end != start;
+                if (std::isfinite(start))
+                    m_firstStart = std::min(m_firstStart, static_cast<int>(Round(start)));
+                if (std::isfinite(end))
+                    m_lastEnd = std::max(m_lastEnd, static_cast<int>(Round(end)));
+            }
+        }
+    }
+
+    m_categoryStarts.clear();
+    if (m_axis && m_axis->GetScaleCategories()) {
+        const int count = std::max(0, GetCount());
+        m_categoryStarts.assign(static_cast<std::size_t>(count), 0.0);
+        for (int i = 1; i < count; ++i)
+            m_categoryStarts[static_cast<std::size_t>(i)] =
+                std::abs(GetValue(i - 1, SeriesValue::Raw, nullptr, false)) + m_categoryStarts[static_cast<std::size_t>(i - 1)];
+    }
+
+    m_hasMissingPoints = false;
+    m_hasUnplottedPoints = false;
+    if (!IsCategorySeries()) {
+        for (int i = 0; i < GetCount(); ++i) {
+            const double v = GetValue(i, SeriesValue::Plotted, m_metaSeries, false);
+            if (std::isnan(v) || (v == 0 && !IsPlotted())) {
+                m_hasMissingPoints = true;
+                m_hasUnplottedPoints = true;
+                break;
+            }
+        }
+    }
+}
+
+double MxSeries::CalcMinMax(bool max)
+{
+    const int count = GetCount();
+    if (count <= 0)
+        return 0;
+    double result = max ? kNoDataMax : kNoDataMin;
+    bool any = false;
+    const bool restructured = m_metaSeries && m_metaSeries->GetRestructured();
+    MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr;
+    const bool se = ShowsSE();
+    const bool sd = ShowsSD();
+    const bool ci = ShowsCI();
+    for (int i = 0; i < count; ++i) {
+        double p;
+        if (IsCategorySeries()) {
+            p = GetValue(i, max ? SeriesValue::Top : SeriesValue::Base, nullptr, true);
+        } else {
+            p = GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
+            if (restructured) {
+                if (i == 0)
+                    CalculateTrends(false);
+                p = kNaN;
+                if (!m_trendInstances.empty()) {
+                    MxTrendInstance* instance = m_trendInstances.front().get();
+                    AMxTrend* trend = instance->GetTrend();
+                    const double x = categories ? categories->GetValue(i, SeriesValue::Plotted, nullptr, true) : kNaN;
+                    const double y = GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
+                    // The residual is taken against the moving average; the
+                    // user's trend type comes back on every path.
+                    struct TypeGuard {
+                        AMxTrend* trend;
+                        int type;
+                        ~TypeGuard()
+                        {
+                            if (trend)
+                                trend->SetFunctionType(type);
+                        }
+                    } guard{trend, trend ? trend->GetFunctionType() : 0};
+                    if (trend)
+                        trend->SetFunctionType(kMovingAverageType);
+                    const double e = instance->EvaluateScaled(x);
+                    p = e != 0 ? y / e - 1 : kNaN;
+                }
+            }
+        }
+        if (std::isnan(p))
+            continue;
+        double h = 0;
+        auto reach = [&](int kind) {
+            const double v = GetValue(i, kind, m_metaSeries, true);
+            if (!std::isnan(v))
+                h = std::max(h, v);
+        };
+        if (se)
+            reach(max ? SeriesValue::SEHigh : SeriesValue::SELow);
+        if (sd)
+            reach(max ? SeriesValue::SDHigh : SeriesValue::SDLow);
+        if (ci)
+            reach(max ? SeriesValue::CIHigh : SeriesValue::CILow);
+        any = true;
+        result = max ? std::max(result, p + h) : std::min(result, p - h);
+    }
+    return any ? result : kNaN;
+}
+
+double MxSeries::CalcMultipleYMinMax(bool max)
+{
+    MxChart* chart = GetChart();
+    double result = max ? kNoDataMax : kNoDataMin;
+    bool any = false;
+    struct IndexGuard {
+        MxSeries* series;
+        ~IndexGuard() { series->SetSeriesIndex(-1); }
+    } guard{this};
+    if (AMxChartAxis* z = chart ? chart->GetAxis(ChartAxisIndex::SecondY) : nullptr) {
+        for (AMxMetaSeries* meta : z->GetSeriesList())
+            for (AMxSeries* s : meta->GetSeriesList()) {
+                auto* series = dynamic_cast<MxSeries*>(s);
+                if (!series)
+                    continue;
+                SetSeriesIndex(series->GetSeriesIndex());
+                const double v = CalcMinMax(max);
+                if (std::isnan(v))
+                    continue;
+                any = true;
+                result = max ? std::max(result, v) : std::min(result, v);
+            }
+    }
+    return any ? result : kNaN;
+}
+
+// --- trends and legend ------------------------------------------------------------
+
+std::unique_ptr<MxTrendInstance> MxSeries::CreateTrendInstance(AMxMetaSeries* meta, int weightPower)
+{
+    return std::make_unique<MxTrendInstance>(meta ? meta->GetTrend() : nullptr, weightPower);
+}
+
+void MxSeries::CalculateTrends(bool fit)
+{
+    m_trendInstances.clear();
+    if (IsCategorySeries() || !m_metaSeries)
+        return;
+    MxTrend* trend = m_metaSeries->GetTrend();
+    if (!trend)
+        return;
+    const bool band = m_metaSeries->GetShowCIBand();
+    const int minPower = band ? 0 : trend->GetMinWeightPower();
+    const int maxPower = band ? 2 : trend->GetMaxWeightPower();
+    MxChart* chart = GetChart();
+    MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr;
+    const bool restructured = m_metaSeries->GetRestructured();
+    const bool dates = m_axis && m_axis->IsDateAxis();
+    const int type = trend->GetFunctionType();
+    const bool analytic = trend->GetAnalytic();
+    for (int power = minPower; power <= maxPower; ++power) {
+        std::unique_ptr<MxTrendInstance> instance = CreateTrendInstance(m_metaSeries, power);
+        struct IndexGuard {
+            MxSeries* series;
+            int index;
+            ~IndexGuard()
+            {
+                if (series)
+                    series->SetSeriesIndex(index);
+            }
+        } guard{nullptr, -1};
+        if (chart && chart->GetPlotType() == PlotType::ScatterMultipleY && categories) {
+            guard = {categories, categories->GetSeriesIndex()};
+            categories->SetSeriesIndex(m_seriesIndex);
+        }
+        instance->Clear();
+        int next = 0;
+        for (int i = 0; i < GetCount(); ++i) {
+            double x = categories ? categories->GetValue(i, SeriesValue::Plotted, m_metaSeries, true) : kNaN;
+            double y = GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
+            if (band && power == 1)
+                y -= GetValue(i, SeriesValue::CILow, m_metaSeries, true);
+            else if (band && power == 2)
+                y += GetValue(i, SeriesValue::CIHigh, m_metaSeries, true);
+            const double n = GetValue(i, SeriesValue::Count, m_metaSeries, false);
+            if (trend->IsExcludedPoint(x, y) || n < trend->GetMinObservations()
+                || (!restructured && IsOutsideAxes(i)))
+                continue;
+            if (dates && std::isfinite(x))
+                x = DecimalYear(DayNumberToDate(x));
+            if (!std::isfinite(x) || !std::isfinite(y))
+                continue;
+            if (analytic && ((type == 1 && x <= 0) || (type == 2 && (x <= 0 || y <= 0)) || (type == 3 && y <= 0)))
+                continue;
+            double weight = n;
+            if (std::isnan(n))
+                weight = (type == 7 || type == 8) ? y : 1;
+            ++next;
+            instance->GetXValues().SetValue(next, x);
+            instance->GetYValues().SetValue(next, y);
+            instance->GetNValues().SetValue(next, weight);
+            if (next == 1 || x < instance->GetMinX())
+                instance->SetMinX(x);
+            if (next == 1 || x > instance->GetMaxX())
+                instance->SetMaxX(x);
+        }
+        if (fit) {
+            instance->CalculateFit();
+            trend->AfterCalculateFit(*instance);
+        }
+        m_trendInstances.push_back(std::move(instance));
+    }
+}
+
+void MxSeries::GetLegendText(QStringList& lines) const
+{
+    QString lastPage;
+    const int count = m_axis ? m_axis->GetCategoryCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        QString page = GetPageLabel(i);
+        if (page.isEmpty())
+            page = lastPage;
+        else
+            lastPage = page;
+        QString line = QStringLiteral("%1: ").arg(i + 1, 2);
+        if (!page.isEmpty())
+            line += page + QStringLiteral(" - ");
+        lines << line + GetCategoryLabel(i);
+    }
+}

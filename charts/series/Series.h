@@ -1,0 +1,222 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include "charts/diagrams/ChartInterfaces.h"
+
+// A data series of a chart: the points one meta-series shows on one page
+// (owned by the meta-series), or the categories of a category axis (owned
+// by the chart, then without a meta-series).  The chart builds them from
+// its meta-series; trends, regions, the meta-series and the control pane
+// ask them what is declared here.
+class AMxSeries : public QObject, public IMxCategorySeries
+{
+public:
+    using QObject::QObject;
+
+    // The number of visible points (0 for an empty category series).
+    virtual int GetCount() const = 0;
+    // The label of category Index (what lists of categories show).
+    virtual QString GetCategoryLabel(int index) const = 0;
+    // Some point took a missing (or zero) x from the X meta-series, as the
+    // last totals and range calculation found.
+    virtual bool HasMissingX() const = 0;
+    // Some point has no plotted value (set together with HasMissingX).
+    virtual bool HasUnplottedX() const = 0;
+    // Refills the series' trend instances from its usable points, one per
+    // weight power of the meta-series' trend (three for the 95 % band),
+    // and fits them when Fit is set.
+    virtual void CalculateTrends(bool fit) = 0;
+    // One line per category of the axis: the number (a leading blank
+    // below 10), ": ", the page label and " - " when there is one, and the
+    // category label.
+    virtual void GetLegendText(QStringList& lines) const = 0;
+};
+
+#include <memory>
+#include <vector>
+
+class AMxMetaSeries;
+class MxChart;
+class MxChartAxis;
+class MxTrendInstance;
+
+// The values a point of a series is asked for (GetValue's kinds).  A
+// category series answers kinds 0..3 with category positions.
+namespace SeriesValue {
+enum : int {
+    Raw = 0,         // the value; the category width of a category series
+    Base = 1,        // bar base; category start
+    Top = 2,         // bar top; category end
+    Plotted = 3,     // plotted value; category centre
+    LeftEdge = 4,    // area-bar edge heights
+    RightEdge = 5,
+    NeighbourLeft = 6,  // the stacked neighbour's edges
+    NeighbourRight = 7,
+    SELow = 8,
+    SEHigh = 9,
+    SDLow = 10,
+    SDHigh = 11,
+    CILow = 12,
+    CIHigh = 13,
+    Count = 14,      // number of observations N
+    Text = 15,       // the value a point's text shows
+    IntervalStart = 16,  // the point's time interval, day numbers
+    IntervalEnd = 17,
+};
+}
+
+// The data series of a chart: the points one meta-series shows along the
+// chart's X axis (or along Y axis 0 in a multiple-Y chart), or, without a
+// meta-series, the categories of a category axis.  It turns the raw values
+// a subclass gives (GetDataValue) into what is plotted: stacks, split
+// slots, whiskers, percentages, logs, scaled values and ages.
+//
+//   class MySeries : public MxSeries {          // raw kinds 0, 10/11, 14..17
+//       using MxSeries::MxSeries;
+//       double GetDataValue(int i, int kind, AMxMetaSeries* m) const override;
+//   };
+//   chart->CreateSeries(...) returns one; the chart calls CalcTotalsAndRange.
+class MxSeries : public AMxSeries
+{
+public:
+    MxSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries, int seriesIndex);
+    ~MxSeries() override;
+
+    int GetCount() const override { return m_lastIndex - m_firstIndex + 1; }
+    QString GetCategoryLabel(int) const override { return QString(); }
+    virtual QString GetCategoryKey(int) const { return QString(); }
+    virtual QString GetPageLabel(int) const { return QString(); }
+    double GetMinValue();
+    double GetMaxValue();
+    int GetFirstIndex() const { return m_firstIndex; }
+    int GetLastIndex() const { return m_lastIndex; }
+    AMxMetaSeries* GetMetaSeries() const { return m_metaSeries; }
+    int GetSeriesIndex() const { return m_seriesIndex; }
+    MxChartAxis* GetAxis() const { return m_axis; }
+    // False when a zero value means the point is not plotted.
+    virtual bool IsPlotted() const { return true; }
+    bool GetSpansIntervals() const { return m_spansIntervals; }
+    int GetFirstStart() const { return m_firstStart; }
+    int GetLastEnd() const { return m_lastEnd; }
+    const std::vector<std::unique_ptr<MxTrendInstance>>& GetTrendInstances() const { return m_trendInstances; }
+    double GetStackedTotal() const { return m_stackedTotal; }
+    double GetTotal() const { return m_total; }
+    bool HasMissingPoints() const { return m_hasMissingPoints; }
+    bool HasUnplottedPoints() const { return m_hasUnplottedPoints; }
+    bool HasMissingX() const override { return m_hasMissingPoints; }
+    bool HasUnplottedX() const override { return m_hasUnplottedPoints; }
+    void SetSeriesIndex(int index) { m_seriesIndex = index; }
+    void SetFirstIndex(int index) { m_firstIndex = index; }
+    void SetLastIndex(int index) { m_lastIndex = index; }
+
+    // The extreme of the plotted values with the whiskers' reach; 0 without
+    // points, NaN when no point has a value.
+    double CalcMinMax(bool max);
+    // The value of a kind at point Index, asked for Meta (a category
+    // position for that meta-series' split slot; none for the whole
+    // category), transformed for display when Transform is set.
+    double GetValue(int index, int kind, AMxMetaSeries* meta, bool transform) const;
+    // IMxCategorySeries: the untransformed value.
+    double GetValue(int index, int kind) const override { return GetValue(index, kind, nullptr, false); }
+    // The point lies outside the axes' ranges (a NaN coordinate counts).
+    bool IsOutsideAxes(int index) const;
+    // The same with the point's plotted value (kind 3, transformed, for the
+    // meta-series) already at hand.
+    bool IsOutsideAxes(int index, double plotted) const;
+    // Only the X half of IsOutsideAxes: on a continuous X axis the
+    // category's centre is missing or outside the axis' range.
+    bool IsOutsideXAxis(int index) const;
+    virtual void CalcTotalsAndRange();
+    void ResetMinMax();
+    void CalculateTrends(bool fit) override;
+    void GetLegendText(QStringList& lines) const override;
+    virtual std::unique_ptr<MxTrendInstance> CreateTrendInstance(AMxMetaSeries* meta, int weightPower);
+    // The raw value of a kind; the base answers the derived kinds.
+    virtual double GetDataValue(int index, int kind, AMxMetaSeries* meta) const;
+
+    bool IsCategorySeries() const { return m_metaSeries == nullptr; }
+    // A meta-series with "Show series" on and a caption other than "NA".
+    bool IsShown() const;
+    // The value at a gap of a smoothed area bar, between the neighbours
+    // with values (Side 1 left edge, 2 right edge, 3 centre).
+    double InterpolateValue(int index, int side) const;
+    // Age, percentage, log and scale in that order.
+    double TransformValue(int index, int kind, bool transform, double value) const;
+    // Whether Meta shows bars, intervals or sample sizes beside Other on a
+    // parallel axis, so that it takes a slot of a split category.
+    static bool TakesSplitSlot(const AMxMetaSeries* meta, const AMxMetaSeries* other);
+    // The number of split slots beside Meta and Meta's own slot (1 and 0
+    // without "Split series" on this series' axis).
+    int GetSplitCount(const AMxMetaSeries* meta) const;
+    int GetSplitSlot(const AMxMetaSeries* meta) const;
+    bool ShowsSE() const;
+    bool ShowsSD() const;
+    bool ShowsCI() const;
+
+protected:
+    MxChart* GetChart() const;
+
+private:
+    // Answers that hold while the chart's cache bracket is open (one
+    // drawing), so that a drawing does not work them out again for every
+    // point of every pass: whether the series is shown, its stack
+    // neighbour, its stacked tops, and the split slot and count of the
+    // meta-series that ask a category series.
+    struct SplitPlace
+    {
+        const AMxMetaSeries* meta;
+        int slot;
+        int count;
+    };
+    struct DrawingMemo
+    {
+        quint64 generation = 0;
+        int shown = -1;
+        bool metaAxisKnown = false;
+        MxChartAxis* metaAxis = nullptr;
+        bool neighbourKnown = false;
+        MxSeries* neighbour = nullptr;
+        std::vector<double> tops;
+        std::vector<bool> topKnown;
+        std::vector<SplitPlace> splits;
+    };
+    // The memo of the open bracket; none outside one.
+    DrawingMemo* Memo() const;
+    const SplitPlace& SplitPlaceOf(DrawingMemo& memo, const AMxMetaSeries* meta) const;
+    bool IsShownUncached() const;
+    // The axis of the meta-series; none for a category series.
+    MxChartAxis* OwnMetaAxis() const;
+    // The series of the stacked neighbour on the meta-series' axis; none at
+    // the bottom of the stack or without stacking.
+    MxSeries* StackNeighbour() const;
+    MxSeries* FindStackNeighbour() const;
+    // Kind 2: the base plus the value (0 for a gap on a stacked axis).
+    double TopValue(int index, AMxMetaSeries* meta) const;
+    double LogOf(double value) const;
+    double AgeOf(int index, double value) const;
+    double CalcMultipleYMinMax(bool max);
+    bool IsMultipleYCategorySeries() const;
+    template <class Predicate>
+    bool AnyMetaSeriesShows(Predicate shows) const;
+
+    MxChartAxis* m_axis;
+    AMxMetaSeries* m_metaSeries;
+    int m_seriesIndex;
+    bool m_spansIntervals = false;
+    int m_firstStart = 9999;
+    int m_lastEnd = 0;
+    mutable bool m_logEnabled = true;
+    std::vector<double> m_categoryStarts;
+    double m_stackedTotal = 0;
+    double m_total = 0;
+    double m_minValue;
+    double m_maxValue;
+    std::vector<std::unique_ptr<MxTrendInstance>> m_trendInstances;
+    bool m_hasMissingPoints = false;
+    bool m_hasUnplottedPoints = false;
+    int m_firstIndex = 0;
+    int m_lastIndex = -1;
+    mutable DrawingMemo m_memo;
+};

@@ -1,0 +1,586 @@
+#include "charts/table/GroupTable.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/store/StdSchema.h"
+#include "core/text/StrUtils.h"
+#include "core/base/MissingValue.h"
+
+namespace {
+
+
+}  // namespace
+
+MxVariableCells::MxVariableCells(int axis, const int groups[3])
+{
+    for (int dim = 0; dim < 3; ++dim) {
+        // A rows-axis variable has no rows, a columns-axis one no columns.
+        m_has[dim] = dim == 2 || dim != axis;
+        m_slots[dim] = m_has[dim] ? groups[dim] + 1 : 1;
+    }
+    const size_t size = static_cast<size_t>(m_slots[0]) * m_slots[1] * m_slots[2];
+    m_values.assign(size, 0.0);
+    m_available.assign(size, 0);
+}
+
+// Items lie [outer][slot along dim][inner]: each outer block gets a new
+// slot of inner default items.
+template <class T>
+void MxVariableCells::insertSlot(std::vector<T>& items, int dim, int index) const
+{
+    const size_t inner = stride(dim);
+    const size_t n = static_cast<size_t>(m_slots[dim]);
+    const size_t outer = items.size() / (n * inner);
+    const size_t at = static_cast<size_t>(index) * inner;
+    std::vector<T> result(outer * (n + 1) * inner, T());
+    for (size_t o = 0; o < outer; ++o) {
+        auto from = items.begin() + o * n * inner;
+        auto to = result.begin() + o * (n + 1) * inner;
+        std::copy(from, from + at, to);
+        std::copy(from + at, from + n * inner, to + at + inner);
+    }
+    items.swap(result);
+}
+
+void MxVariableCells::Insert(int dim, int index)
+{
+    if (!m_has[dim])
+        return;
+    insertSlot(m_values, dim, index);
+    insertSlot(m_available, dim, index);
+    ++m_slots[dim];
+}
+
+template <class F>
+void MxVariableCells::forEachRun(int dim, F f)
+{
+    const size_t pageSize = stride(2);
+    if (dim == 2) {
+        f(size_t(0));
+    } else if (dim == 0) {
+        for (int p = 0; p < m_slots[2]; ++p)
+            f(p * pageSize);
+    } else {
+        for (int p = 0; p < m_slots[2]; ++p) {
+            for (int r = 0; r < m_slots[0]; ++r)
+                f(p * pageSize + r * stride(0));
+        }
+    }
+}
+
+template <class F>
+void MxVariableCells::permute(int dim, F f)
+{
+    if (!m_has[dim])
+        return;
+    const size_t step = stride(dim);
+    forEachRun(dim, [&](size_t run) {
+        f(m_values.begin() + run, step);
+        f(m_available.begin() + run, step);
+    });
+}
+
+void MxVariableCells::Exchange(int dim, int a, int b)
+{
+    permute(dim, [a, b](auto first, size_t step) {
+        std::swap_ranges(first + a * step, first + (a + 1) * step, first + b * step);
+    });
+}
+
+void MxVariableCells::MoveToEnd(int dim, int from)
+{
+    const int total = m_slots[dim] - 1;
+    permute(dim, [from, total](auto first, size_t step) {
+        std::rotate(first + from * step, first + (from + 1) * step, first + total * step);
+    });
+}
+
+// A variable resolved once for all the cells an AddValue reaches.
+struct MxGroupTable::Lookup
+{
+    int axis = 0;
+    MxVariableCells* cells = nullptr;
+    MxStatistic statistic = msSum;
+    bool sample = false;
+    bool recordLevel[3] = {false, false, false};  // by axis, for sample variables
+
+    // Moves a sample variable's indexes on record-level axes to the total.
+    void adjust(int& col, int& row, int& page) const
+    {
+        if (!sample)
+            return;
+        if (col != -1 && recordLevel[1])
+            col = -1;
+        if (row != -1 && recordLevel[0])
+            row = -1;
+        if (page != -1 && recordLevel[2])
+            page = -1;
+    }
+};
+
+MxGroupTable::MxGroupTable(IMxCatchAnalysis* analysis) : m_analysis(analysis)
+{
+    for (int i = 0; i < 3; ++i)
+        m_axes[i].m_index = i;
+    Reset();
+}
+
+MxVarId MxGroupTable::SamplesCountVarId()
+{
+    MxVarId v;
+    v.Kind = vkSamples;
+    v.Statistic = msSum;
+    v.PercentBase = pbPage;
+    return v;
+}
+
+MxPercentBase MxGroupTable::ShannonPercentBase(int axis, bool columnsBySpecies)
+{
+    if (axis != 2)
+        return pbPage;
+    return columnsBySpecies ? pbRow : pbColumn;
+}
+
+IMxAxisInfo* MxGroupTable::axisInfo(int axis) const
+{
+    return m_analysis && axis >= 0 && axis < 3 ? m_analysis->GetAxis(axis) : nullptr;
+}
+
+bool MxGroupTable::isRecordLevel(int axis) const
+{
+    const IMxAxisInfo* info = axisInfo(axis);
+    return info && info->IsRecordLevelAxis();
+}
+
+bool MxGroupTable::groupsByStandardField(int axis, int field) const
+{
+    const IMxAxisInfo* info = axisInfo(axis);
+    if (!info)
+        return false;
+    const int groupField = info->GetGroupField();
+    return groupField > 0 && groupField == info->PredefinedFieldNo(field);
+}
+
+void MxGroupTable::Reset()
+{
+    static quint64 lastFill = 0;
+    m_fillNumber = ++lastFill;
+    for (int i = 0; i < 3; ++i) {
+        m_cache[i] = KeyCache();
+        MxAxis& axis = m_axes[i];
+        axis.m_groups.clear();
+        axis.m_variables.clear();
+        m_cells[i].clear();
+        if (!m_analysis)
+            continue;
+        m_analysis->CollectRequiredVariables(i, axis.m_variables);
+        if (!axis.m_variables.empty())
+            m_analysis->AddVariableWithDependencies(i, SamplesCountVarId(), axis.m_variables);
+    }
+    const int groups[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        m_cells[i].assign(m_axes[i].m_variables.size(), MxVariableCells(i, groups));
+}
+
+// --- cells -------------------------------------------------------------------
+
+MxVariableItem MxGroupTable::cellAt(int axis, int var, int col, int row, int page) const
+{
+    if (axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return MxVariableItem();
+    return const_cast<MxVariableCells&>(m_cells[axis][static_cast<size_t>(var)]).Cell(col, row, page);
+}
+
+MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
+                                      const MxVarId& varId) const
+{
+    if (axis < 0 || axis > 2)
+        return MxVariableItem();
+    if (m_analysis && m_analysis->IsSampleVariable(varId))
+        toSampleTotals(col, row, page);
+    return cellAt(axis, IndexOfVariable(axis, varId), col, row, page);
+}
+
+void MxGroupTable::toSampleTotals(int& col, int& row, int& page) const
+{
+    if (col != -1 && isRecordLevel(1))
+        col = -1;
+    if (row != -1 && isRecordLevel(0))
+        row = -1;
+    if (page != -1 && isRecordLevel(2))
+        page = -1;
+}
+
+MxVariableItem MxGroupTable::walkCell(int axis, int var, bool sample, int col, int row, int page) const
+{
+    if (axis < 0 || axis > 2)
+        return MxVariableItem();
+    if (sample)
+        toSampleTotals(col, row, page);
+    return cellAt(axis, var, col, row, page);
+}
+
+double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int row, int page) const
+{
+    const MxVariableItem cell = walkCell(axis, var, sample, col, row, page);
+    return cell ? cell.Value() : kNaN;
+}
+
+void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page,
+                                    double value)
+{
+    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page)) {
+        cell.Value() = value;
+        cell.SetAvailable();
+    }
+}
+
+double MxGroupTable::CellValue(int axis, int col, int row, int page, const MxVarId& varId) const
+{
+    const MxVariableItem cell = findCell(axis, col, row, page, varId);
+    return cell ? cell.Value() : kNaN;
+}
+
+bool MxGroupTable::IsAvailable(int axis, int col, int row, int page, const MxVarId& varId) const
+{
+    int c = col, r = row, p = page;
+    const MxVariableItem cell = findCell(axis, c, r, p, varId);
+    if (!cell)
+        return false;
+    const MxVarId samples = SamplesCountVarId();
+    if (varId.Kind == vkExternal || SameVarId(varId, samples))
+        return cell.Available();
+    const MxVariableItem samplesCell = findCell(axis, col, row, page, samples);
+    return samplesCell && samplesCell.Available();
+}
+
+void MxGroupTable::SetCellValue(int axis, int col, int row, int page, const MxVarId& varId,
+                                double value)
+{
+    if (const MxVariableItem cell = findCell(axis, col, row, page, varId)) {
+        cell.Value() = value;
+        cell.SetAvailable();
+    }
+}
+
+void MxGroupTable::AddValue(int axis, int col, int row, int page, const MxVarId& varId,
+                            double value, int flags)
+{
+    if (std::isnan(value) || axis < 0 || axis > 2)
+        return;
+    // A 0 changes no sum: nothing is stored, no total is reached.
+    if (value == 0.0 && varId.Statistic != msMin && varId.Statistic != msMax)
+        return;
+    const int var = IndexOfVariable(axis, varId);
+    if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return;
+    AddWalkValue(axis, var, m_analysis && m_analysis->IsSampleVariable(varId), col, row, page, value, flags);
+}
+
+void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
+                                int flags)
+{
+    if (std::isnan(value) || axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return;
+    const MxStatistic statistic = m_axes[axis].m_variables[static_cast<size_t>(var)].VarId.Statistic;
+    if (value == 0.0 && statistic != msMin && statistic != msMax)
+        return;
+    Lookup l;
+    l.axis = axis;
+    l.cells = &m_cells[axis][static_cast<size_t>(var)];
+    l.statistic = statistic;
+    l.sample = sample;
+    if (l.sample) {
+        for (int i = 0; i < 3; ++i)
+            l.recordLevel[i] = isRecordLevel(i);
+    }
+    auto isGroup = [this](int dim, int index) {
+        return index == -1 || (index >= 0 && index < m_axes[dim].Count());
+    };
+    // The record walk's case: group indexes or -1, the ignored index -1.
+    if (!l.sample && isGroup(0, row) && isGroup(1, col) && isGroup(2, page)
+        && (axis != 0 || row == -1) && (axis != 1 || col == -1))
+        addToGroupCell(l, col, row, page, value, flags);
+    else
+        addValue(l, col, row, page, value, flags);
+}
+
+void MxGroupTable::AddSquare(int axis, int col, int row, int page, const MxVarId& varId,
+                             double x, double y, double count, int flags)
+{
+    if (std::isnan(x) || std::isnan(y) || std::isnan(count) || axis < 0 || axis > 2)
+        return;
+    const int var = IndexOfVariable(axis, varId);
+    if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return;
+    MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    // With y = 0 the observation is x whatever the reference: wait for one
+    // that fixes it.
+    if (!cells.HasReference() && y != 0 && std::isfinite(x / y))
+        cells.SetReference(x / y);
+    const double u = x - cells.Reference() * y;
+    AddValue(axis, col, row, page, varId, count * u * u, flags);
+}
+
+double MxGroupTable::SquaresReference(int axis, const MxVarId& varId) const
+{
+    const int var = IndexOfVariable(axis, varId);
+    if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return 0;
+    return m_cells[axis][static_cast<size_t>(var)].Reference();
+}
+
+namespace {
+
+void store(const MxVariableItem& cell, MxStatistic statistic, double value)
+{
+    double& v = cell.Value();
+    if (statistic == msMin) {
+        if (!cell.Available() || !(v < value))
+            v = value;
+    } else if (statistic == msMax) {
+        if (!cell.Available() || !(v > value))
+            v = value;
+    } else {
+        v = std::isnan(v) ? value : v + value;
+    }
+    cell.SetAvailable();
+}
+
+}  // namespace
+
+// What addValue does for indexes that are groups or -1, worked out: the
+// cell, its column total, its row total and the total of both, in its page
+// and (flag 4, a group cell of a page) in the page total.
+void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, double value,
+                                  int flags)
+{
+    MxVariableCells& cells = *l.cells;
+    const bool pageTotal = (flags & 4) && page >= 0
+                           && ((l.axis == 2 && col >= 0 && row >= 0) || (l.axis == 1 && row >= 0)
+                               || (l.axis == 0 && col >= 0));
+    const bool columnTotal = (flags & 2) && col >= 0;
+    const bool rowTotal = (flags & 1) && row >= 0 && !(l.axis == 2 && col == -1);
+    const int c = cells.Slot(1, col), r = cells.Slot(0, row);
+    const int tc = cells.Slot(1, -1), tr = cells.Slot(0, -1);
+    const int pages[2] = {cells.Slot(2, page), cells.Slot(2, -1)};
+    size_t at[8];
+    int n = 0;
+    for (int k = 0; k < (pageTotal ? 2 : 1); ++k) {
+        const int p = pages[k];
+        at[n++] = cells.Offset(c, r, p);
+        if (columnTotal)
+            at[n++] = cells.Offset(tc, r, p);
+        if (rowTotal) {
+            at[n++] = cells.Offset(c, tr, p);
+            if (columnTotal)
+                at[n++] = cells.Offset(tc, tr, p);
+        }
+    }
+    double* values = cells.Values();
+    unsigned char* available = cells.Flags();
+    for (int i = 0; i < n; ++i)
+        store(MxVariableItem(values + at[i], available + at[i]), l.statistic, value);
+}
+
+// Each step takes the indexes as passed (col, row, page), looks them up
+// (c, r, p) and stores into that cell; then it passes the value on to the
+// column total and the row total from the looked-up indexes, and to the page
+// total from the passed col and row, so that with flags 7 every total is
+// reached once.  The steps are kept on a small stack instead of recursing:
+// this runs for every value of every record.
+void MxGroupTable::addValue(const Lookup& l, int col, int row, int page, double value, int flags)
+{
+    struct Step
+    {
+        int col, row, page;
+    };
+    // A path passes to each of the three totals at most once, so that few
+    // steps are ever pending.
+    Step steps[16];
+    int top = 0;
+    auto push = [&](int c, int r, int p) {
+        if (top < 16)
+            steps[top++] = {c, r, p};
+    };
+    push(col, row, page);
+    const int pages = m_axes[2].Count();
+    while (top > 0) {
+        const Step step = steps[--top];
+        int c = step.col, r = step.row, p = step.page;
+        l.adjust(c, r, p);
+        if (const MxVariableItem cell = l.cells->Cell(c, r, p))
+            store(cell, l.statistic, value);
+        if ((flags & 4) && p >= 0 && p < pages
+            && ((l.axis == 2 && step.col >= 0 && step.row >= 0) || (l.axis == 1 && step.row >= 0)
+                || (l.axis == 0 && step.col >= 0)))
+            push(step.col, step.row, -1);
+        if ((flags & 1) && r >= 0 && !(l.axis == 2 && step.col == -1))
+            push(c, -1, p);
+        if ((flags & 2) && c >= 0)
+            push(-1, r, p);
+    }
+}
+
+// --- groups ------------------------------------------------------------------
+
+int MxGroupTable::GroupIndex(int axis, const QString& key, bool search, bool fromData,
+                             bool ordered)
+{
+    if (axis < 0 || axis > 2)
+        return -1;
+    m_hasData = true;
+    KeyCache& cache = m_cache[axis];
+    if (key == cache.key)
+        return cache.index;
+    int result = -1;
+    if (search)
+        result = FindGroup(axis, key, 0, false);
+    if (!key.isEmpty() && result == -1) {
+        if (ordered)
+            result = FindGroup(axis, key, 1, false);
+        if (result == -1)
+            result = m_axes[axis].Count();
+        InsertGroup(axis, key, fromData, result);
+    }
+    cache.key = key;
+    cache.index = result;
+    return result;
+}
+
+int MxGroupTable::FindGroup(int axis, const QString& key, int mode, bool convert) const
+{
+    if (key.isEmpty() || axis < 0 || axis > 2)
+        return -1;
+    const MxAxis& a = m_axes[axis];
+    const IMxAxisInfo* info = convert ? axisInfo(axis) : nullptr;
+    const QChar comma(QLatin1Char(','));
+    try {
+        auto stored = [&](int i) { return info ? info->GroupLabel(a.Key(i)) : a.Key(i); };
+        if (mode == 0) {
+            for (int i = a.Count() - 1; i >= 0; --i) {
+                if (NaturalCompare(stored(i), key, comma) == 0)
+                    return i;
+            }
+        } else if (mode == 1) {
+            for (int i = 0; i < a.Count(); ++i) {
+                if (NaturalCompare(stored(i), key, comma) > 0)
+                    return i;
+            }
+        }
+    } catch (const std::exception&) {
+        return -1;
+    }
+    return -1;
+}
+
+void MxGroupTable::InsertGroup(int axis, const QString& key, bool fromData, int index)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    MxAxis& a = m_axes[axis];
+    index = std::clamp(index, 0, a.Count());
+    a.m_groups.insert(a.m_groups.begin() + index,
+                      MxAxis::Group{key, std::make_unique<MxAxisGroupInfo>(fromData)});
+    // The cached group moves up with the others.
+    if (m_cache[axis].index >= index)
+        ++m_cache[axis].index;
+
+    // Along its dimension every variable gets the new group's cells, in
+    // every page, the total page included.
+    for (std::vector<MxVariableCells>& list : m_cells) {
+        for (MxVariableCells& cells : list)
+            cells.Insert(axis, index);
+    }
+}
+
+void MxGroupTable::MoveGroup(int from, int to, int axis)
+{
+    if (axis < 0 || axis > 2 || from == to)
+        return;
+    MxAxis& a = m_axes[axis];
+    const int n = a.Count();
+    if (from < 0 || from >= n || to < 0 || to > n)
+        return;
+    // A cached index may now name another group.
+    m_cache[axis] = KeyCache();
+
+    if (to == n) {
+        auto first = a.m_groups.begin() + from;
+        std::rotate(first, first + 1, a.m_groups.end());
+    } else {
+        std::swap(a.m_groups[static_cast<size_t>(from)], a.m_groups[static_cast<size_t>(to)]);
+    }
+    for (std::vector<MxVariableCells>& list : m_cells) {
+        for (MxVariableCells& cells : list) {
+            if (to == n)
+                cells.MoveToEnd(axis, from);
+            else
+                cells.Exchange(axis, from, to);
+        }
+    }
+}
+
+bool MxGroupTable::IsGroupUsed(int axis, int index) const
+{
+    if (axis < 0 || axis > 2 || index < 0 || index >= m_axes[axis].Count())
+        return true;
+    const IMxAxisInfo* info = axisInfo(axis);
+    return !info || info->IsGroupShown(m_axes[axis].Key(index), m_axes[axis].Info(index));
+}
+
+int MxGroupTable::GroupCount(int axis) const
+{
+    if (axis < 0 || axis > 2)
+        return 0;
+    for (int i = m_axes[axis].Count() - 1; i >= 0; --i) {
+        if (IsGroupUsed(axis, i))
+            return i + 1;
+    }
+    return 0;
+}
+
+int MxGroupTable::usedGroupCount(int axis) const
+{
+    int n = 0;
+    for (int i = 0; i < m_axes[axis].Count(); ++i) {
+        if (IsGroupUsed(axis, i))
+            ++n;
+    }
+    return n;
+}
+
+bool MxGroupTable::IsDateAxis(int axis) const
+{
+    return groupsByStandardField(axis, dfDate);
+}
+
+int MxGroupTable::IndexOfVariable(int axis, const MxVarId& varId) const
+{
+    if (axis < 0 || axis > 2)
+        return -1;
+    const MxVarIdList& list = m_axes[axis].m_variables;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (SameVarId(list[i].VarId, varId))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int MxGroupTable::SpoolCellCount(int axis, const MxVarId& varId) const
+{
+    if (axis < 0 || axis > 2)
+        return 0;
+    if (m_analysis && m_analysis->IsSampleVariable(varId) && isRecordLevel(axis))
+        return 1;
+    const int n = m_axes[axis].Count();
+    if (axis == 2 && n == 0)
+        return 1;
+    const MxWalkLevel level = m_analysis ? m_analysis->VariableAverageLevel(varId) : MxWalkLevel::None;
+    const bool auxiliary = varId.Statistic == msSumOfSquares
+                           || varId.Statistic == msSumOfReciprocals
+                           || varId.Statistic == msSumTimesEffort;
+    const bool perSample = level == MxWalkLevel::BasicSample || level == MxWalkLevel::Sample;
+    return perSample && auxiliary ? n + 1 : n;
+}

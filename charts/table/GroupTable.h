@@ -1,0 +1,321 @@
+#pragma once
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "charts/table/AnalysisServices.h"
+#include "charts/table/VarId.h"
+
+// The three-axis summary (cross) table of an analysis: rows (axis 0),
+// columns (axis 1) and pages (axis 2).  Each axis has a list of groups (the
+// keys the record walk met) and a list of variables.  A rows-axis variable
+// has one cell per column group, a columns-axis variable one per row group,
+// a pages-axis variable one per row and column group; every variable has
+// such a set per page group and for the page total, each with its totals.
+// A group index of -1, or the number of groups, addresses the total.
+
+class MxAxisGroupInfo final : public AMxAxisGroupInfo
+{
+public:
+    explicit MxAxisGroupInfo(bool fromData) : m_fromData(fromData) {}
+    bool IsFromData() const override { return m_fromData; }
+
+private:
+    bool m_fromData;
+};
+
+// One cell of a variable: its value (0 when created) and whether a value was
+// stored into it (false when created).  A reference into the variable's
+// cells; a default item stands for "no such cell".
+class MxVariableItem
+{
+public:
+    MxVariableItem() = default;
+    MxVariableItem(double* value, unsigned char* available) : m_value(value), m_available(available) {}
+
+    explicit operator bool() const { return m_value != nullptr; }
+    double& Value() const { return *m_value; }
+    bool Available() const { return *m_available != 0; }
+    void SetAvailable() const { *m_available = 1; }
+
+private:
+    double* m_value = nullptr;
+    unsigned char* m_available = nullptr;
+};
+
+// The cells of one variable in one block, indexed [page][row][column]; along
+// each dimension one slot per group and the total slot last, so that -1 and
+// the number of groups both address the total.  A rows-axis variable has a
+// single row slot (it ignores the row), a columns-axis variable a single
+// column slot.
+class MxVariableCells
+{
+public:
+    // Dimensions by index: 0 rows, 1 columns, 2 pages.
+    MxVariableCells(int axis, const int groups[3]);
+
+    // The cell; none when an index is outside -1 .. number of groups.
+    MxVariableItem Cell(int col, int row, int page)
+    {
+        const int r = slot(0, row), c = slot(1, col), p = slot(2, page);
+        if (r < 0 || c < 0 || p < 0)
+            return MxVariableItem();
+        return At(c, r, p);
+    }
+
+    // The slot of a group index along a dimension (-1 when outside; always
+    // 0 along a dimension the variable does not have) and the cell at slots.
+    int Slot(int dim, int index) const { return slot(dim, index); }
+    MxVariableItem At(int colSlot, int rowSlot, int pageSlot)
+    {
+        const size_t i = Offset(colSlot, rowSlot, pageSlot);
+        return MxVariableItem(&m_values[i], &m_available[i]);
+    }
+    // The walk's direct access: the position of the cell at slots in the
+    // arrays of values and of flags.
+    size_t Offset(int colSlot, int rowSlot, int pageSlot) const
+    {
+        return (static_cast<size_t>(pageSlot) * m_slots[0] + rowSlot) * m_slots[1] + colSlot;
+    }
+    double* Values() { return m_values.data(); }
+    unsigned char* Flags() { return m_available.data(); }
+
+    // The reference ratio about which the variable's squares are
+    // accumulated (AddSquare); 0 until one is set.
+    double Reference() const { return m_reference; }
+    bool HasReference() const { return m_hasReference; }
+    void SetReference(double value)
+    {
+        m_reference = value;
+        m_hasReference = true;
+    }
+
+    // A new group slot before index along the dimension.
+    void Insert(int dim, int index);
+    void Exchange(int dim, int a, int b);
+    // Moves group from to the last group place; the ones after move up.
+    void MoveToEnd(int dim, int from);
+
+private:
+    int slot(int dim, int index) const
+    {
+        if (!m_has[dim])
+            return 0;
+        const int total = m_slots[dim] - 1;
+        if (index == -1)
+            return total;
+        return index < 0 || index > total ? -1 : index;
+    }
+    size_t stride(int dim) const
+    {
+        return dim == 1 ? 1 : dim == 0 ? size_t(m_slots[1]) : size_t(m_slots[0]) * m_slots[1];
+    }
+    // Calls f(offset of the first item) for every run of items along dim:
+    // one run per combination of the outer dimensions, its slots
+    // stride(dim) apart.
+    template <class F>
+    void forEachRun(int dim, F f);
+    // Calls f(first item of a run, stride) on the values and on the flags.
+    template <class F>
+    void permute(int dim, F f);
+    template <class T>
+    void insertSlot(std::vector<T>& items, int dim, int index) const;
+
+    bool m_has[3];
+    int m_slots[3];  // 1 for a dimension the variable does not have
+    // Values and flags in two arrays, as dense as the walk's scattered
+    // access wants them.
+    std::vector<double> m_values;
+    std::vector<unsigned char> m_available;
+    // One for all cells, so that the cells' sums still add up to the totals.
+    double m_reference = 0;
+    bool m_hasReference = false;
+};
+
+class MxGroupTable;
+
+// An axis of the table: its groups (keys with their info) and variables.
+class MxAxis
+{
+public:
+    int Index() const { return m_index; }
+    // The number of groups, used or not.
+    int Count() const { return static_cast<int>(m_groups.size()); }
+    const QString& Key(int i) const { return m_groups[static_cast<size_t>(i)].key; }
+    const AMxAxisGroupInfo& Info(int i) const { return *m_groups[static_cast<size_t>(i)].info; }
+    const MxVarIdList& Variables() const { return m_variables; }
+
+private:
+    friend class MxGroupTable;
+    struct Group
+    {
+        QString key;
+        std::unique_ptr<MxAxisGroupInfo> info;
+    };
+
+    int m_index = 0;
+    std::vector<Group> m_groups;
+    MxVarIdList m_variables;
+};
+
+class MxGroupTable
+{
+public:
+    // The analysis owns the table; the table keeps the analysis without
+    // owning it.  Then Reset.
+    explicit MxGroupTable(IMxCatchAnalysis* analysis);
+    MxGroupTable(const MxGroupTable&) = delete;
+    MxGroupTable& operator=(const MxGroupTable&) = delete;
+
+    // Rebuilds the axes (groups emptied, variables asked of the analysis,
+    // with the samples count on every axis that has variables) and the
+    // cells.  HasData stays as it is.
+    void Reset();
+    IMxCatchAnalysis* GetAnalysis() const { return m_analysis; }
+    // Axis 0, 1 or 2.
+    const MxAxis& Axis(int index) const { return m_axes[index]; }
+    // Becomes true at the first group lookup and stays so.
+    bool HasData() const { return m_hasData; }
+    // The fill of the table: every Reset starts a new one, numbered across
+    // all tables of the program, so that what must be added once per fill
+    // (the date sums of external data, which the recalculations do not
+    // clear) can tell a new fill from a recalculation of the same one.
+    quint64 FillNumber() const { return m_fillNumber; }
+
+    // --- cells ---------------------------------------------------------------
+    // Axis is the axis that holds the variable; a rows-axis variable ignores
+    // row and a columns-axis variable col (callers pass -1).
+
+    // The value of a cell; NaN when there is no such cell.
+    double CellValue(int axis, int col, int row, int page, const MxVarId& varId) const;
+    double Value(int axis, int col, int row, int page, const MxVarId& varId) const
+    {
+        return CellValue(axis, col, row, page, varId);
+    }
+    // Whether the samples count holds data at the address (for kind 35 and
+    // the samples count themselves, their own flag); false without a cell.
+    bool IsAvailable(int axis, int col, int row, int page, const MxVarId& varId) const;
+    // Stores the value; nothing when there is no cell.
+    void SetCellValue(int axis, int col, int row, int page, const MxVarId& varId, double value);
+    // Accumulates a value.  NaN is ignored; Min and Max keep the smaller or
+    // larger value; any other statistic ignores 0 and adds.  Flag 2 also
+    // adds to the column total, 1 to the row total, 4 to the page total,
+    // each total reached once.
+    void AddValue(int axis, int col, int row, int page, const MxVarId& varId, double value,
+                  int flags);
+    // Accumulates an observation of a ratio x / y (y = 1 for a plain mean),
+    // counted count times, into the sum of squares (statistic 2) of the
+    // kind the ratio is of: count (x - K y)^2 by AddValue, K the variable's
+    // reference ratio, the x / y of its first observation with y != 0.
+    // The sums of all cells are about the same K, so they add up in the
+    // totals as plain sums do, and the standard deviation keeps the spread
+    // of values far from 0 (1e8 + 1 squared has no exact double).  NaN
+    // inputs are ignored.  The sums of squares of a denominator stay plain
+    // sums (AddValue).
+    void AddSquare(int axis, int col, int row, int page, const MxVarId& varId, double x,
+                   double y, double count, int flags);
+    // The reference ratio of a variable's squares; 0 without one (squares
+    // added by AddValue or stored are plain sums).
+    double SquaresReference(int axis, const MxVarId& varId) const;
+
+    // The record walk's access: the variable by its place in the axis' list
+    // (IndexOfVariable) and whether the analysis measures it once per
+    // sample (IsSampleVariable), both asked once per walk instead of for
+    // every value.  Otherwise as CellValue, SetCellValue and AddValue.
+    double WalkCellValue(int axis, int var, bool sample, int col, int row, int page) const;
+    void SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page, double value);
+    void AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
+                      int flags);
+
+    // --- groups --------------------------------------------------------------
+
+    // The index of a group key, the group added when new (Search: look for
+    // it first; Ordered: insert it in key order, else append).  An empty key
+    // gives -1 (the total).  Consecutive lookups of one key are cached.
+    int GroupIndex(int axis, const QString& key, bool search, bool fromData, bool ordered);
+    // Mode 0: the last group whose key equals key; mode 1: the first group
+    // whose key is greater (the insertion point).  -1 when none.  With
+    // convert, stored keys are compared in their display form.
+    int FindGroup(int axis, const QString& key, int mode, bool convert) const;
+    void InsertGroup(int axis, const QString& key, bool fromData, int index);
+    // Exchanges two groups with their cells; to = the number of groups
+    // moves the group to the end.
+    void MoveGroup(int from, int to, int axis);
+    // Indexes outside the groups count as used; else the analysis decides.
+    bool IsGroupUsed(int axis, int index) const;
+    // One more than the index of the last used group.
+    int GroupCount(int axis) const;
+    // The number of groups, used or not.
+    int NumberOfGroups(int axis) const { return axis >= 0 && axis < 3 ? m_axes[axis].Count() : 0; }
+    // The analysis axis groups by the standard Date field.
+    bool IsDateAxis(int axis) const;
+    int IndexOfVariable(int axis, const MxVarId& varId) const;
+    // The number of group cells the record walk fills along an axis.
+    int SpoolCellCount(int axis, const MxVarId& varId) const;
+
+    // --- derived statistics and sorting ----------------------------------
+
+    // Derives every variable that the walk does not accumulate.
+    void CalculateVariables(bool reload);
+    // Derives one cell.
+    void CalculateCell(int axis, int col, int row, int page, const MxVarId& varId);
+    // Whether the variable's totals along the axis are sums of its cells.
+    bool SumsTotals(int axis, const MxVarId& varId) const;
+    // How many cells along the axis CalculateVariables computes.
+    int CellCount(int axis, const MxVarId& varId) const;
+    // Sorts the rows when the analysis asks for it, recalculates, and moves
+    // the unused groups of each axis to the end.
+    void SortGroups();
+
+    // The samples count that every axis with variables holds.
+    static MxVarId SamplesCountVarId();
+    // The base of the # Individuals percentage that Shannon's index of a
+    // variable on Axis is made from: the page on the rows and columns; on
+    // the pages axis each species' share of its row when the columns group
+    // by species, else of its column.  The walk accumulates that
+    // percentage and the table reads it back, so both take the base from
+    // here.
+    static MxPercentBase ShannonPercentBase(int axis, bool columnsBySpecies);
+
+private:
+    struct KeyCache
+    {
+        QString key;
+        int index = -1;
+    };
+    struct Lookup;
+    struct CountContext;
+
+    IMxAxisInfo* axisInfo(int axis) const;
+    bool isRecordLevel(int axis) const;
+    bool groupsByStandardField(int axis, int field) const;
+    MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
+    // The cell of a variable with the sample-variable adjustment of indexes.
+    MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
+    MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page) const;
+    // A sample variable's indexes on record-level axes move to the total.
+    void toSampleTotals(int& col, int& row, int& page) const;
+    void addValue(const Lookup& l, int col, int row, int page, double value, int flags);
+    void addToGroupCell(const Lookup& l, int col, int row, int page, double value, int flags);
+
+    bool rowSortingOn(MxVarId* sortVar) const;
+    int usedGroupCount(int axis) const;
+    // countTotals: a pages-axis count writes its totals after the cell.
+    void calculateCell(int axis, int col, int row, int page, const MxVarId& v, bool countTotals);
+    void writeCountTotals(int page, const MxVarId& v, const CountContext& count);
+    CountContext countContext(int axis, int page, const MxVarId& v) const;
+    bool nonEmpty(const CountContext& c, int axis, int col, int row) const;
+    int countAlong(const CountContext& c, int axis, int col, int row) const;
+    double cumulated(int axis, int col, int row, int page, const MxVarId& v, int along,
+                     double value) const;
+
+    IMxCatchAnalysis* m_analysis;
+    MxAxis m_axes[3];
+    KeyCache m_cache[3];
+    std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
+    bool m_hasData = false;
+    quint64 m_fillNumber = 0;
+};

@@ -1,0 +1,563 @@
+// The derived statistics of the summary table and the sorting of its rows.
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "charts/table/GroupTable.h"
+#include "core/numerics/Round.h"
+#include "core/store/StdSchema.h"
+#include "core/numerics/Statistics.h"
+#include "core/text/StrUtils.h"
+#include "core/base/MissingValue.h"
+
+namespace {
+
+
+// The identifier of the cell (kind, statistic, calcBy) that a derivation of
+// v reads: v's restrictions, rank, exclusion kind, unit and link, not
+// cumulative and with the page as percentage base.
+MxVarId related(const MxVarId& v, MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy)
+{
+    MxVarId r = v;
+    r.Kind = kind;
+    r.Statistic = statistic;
+    r.CalcBy = calcBy;
+    r.Cumulative = false;
+    r.PercentBase = pbPage;
+    return r;
+}
+
+// The same without unit and link (the cells the kinds are derived from).
+MxVarId kindRelated(const MxVarId& v, MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy)
+{
+    MxVarId r = related(v, kind, statistic, calcBy);
+    r.Unit = 0;
+    r.Link = nullptr;
+    return r;
+}
+
+// The same without restrictions.
+MxVarId plain(const MxVarId& v, MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy)
+{
+    MxVarId r = kindRelated(v, kind, statistic, calcBy);
+    r.Restrictions = 0;
+    r.RankTest = 0;
+    r.RankLevel = 0;
+    r.ExcludeKind = vkNone;
+    return r;
+}
+
+bool isCounting(int kind)
+{
+    return kind == vkCountCells || kind == vkSpeciesCount || kind == vkEvenness;
+}
+
+bool writesCountTotals(int kind)
+{
+    return kind == vkCountCells || kind == vkSpeciesCount;
+}
+
+// The kinds whose values show that a species is present.
+bool showsSpecies(int kind)
+{
+    switch (kind) {
+    case vkFrequency:
+    case vkIndividuals:
+    case vkWeight:
+    case vkLength:
+    case vkGonadalStage:
+        return true;
+    default:
+        return kind >= vkConditionFactor && kind <= vkMaturity;
+    }
+}
+
+}  // namespace
+
+// What the counting kinds (Count cells, Count of species, Relative
+// evenness) need to know about the table for one page.
+struct MxGroupTable::CountContext
+{
+    int page = -1;
+    int speciesAxis = 0;    // S
+    int countedAxis = 0;    // C
+    bool usePages = false;  // count the cells of the pages-axis variables
+    bool speciesOnly = false;
+    int count = 0;          // the count of the last cell (rows and columns axes)
+};
+
+MxGroupTable::CountContext MxGroupTable::countContext(int axis, int page, const MxVarId& v) const
+{
+    CountContext c;
+    c.page = page;
+    c.speciesOnly = v.Kind != vkCountCells;
+    if (c.speciesOnly)
+        c.speciesAxis = groupsByStandardField(1, dfSpecies) ? 1 : 0;
+    else
+        c.speciesAxis = axis;
+    c.countedAxis = axis == 2 ? c.speciesAxis : OppositeAxis(axis);
+    const IMxAxisInfo* pages = axisInfo(2);
+    c.usePages = usedGroupCount(c.countedAxis) > 0 && pages && pages->GetVariableCount() > 0;
+    return c;
+}
+
+// Some report variable of the analysis axis has a value at (col, row) of
+// the page: not 0 and not NaN, or, when counting species, above 0 and of a
+// kind that shows a species.
+bool MxGroupTable::nonEmpty(const CountContext& c, int axis, int col, int row) const
+{
+    const IMxAxisInfo* info = axisInfo(axis);
+    if (!info)
+        return false;
+    for (int i = 0; i < info->GetVariableCount(); ++i) {
+        const IMxReportVariable* variable = info->GetVariable(i);
+        if (!variable)
+            continue;
+        const MxVarId id = variable->GetVarId();
+        if (c.speciesOnly && !showsSpecies(id.Kind))
+            continue;
+        const double value = CellValue(axis, col, row, c.page, id);
+        if (c.speciesOnly ? value > 0 : value != 0 && !std::isnan(value))
+            return true;
+    }
+    return false;
+}
+
+// The number of used groups of the axis along which (col, row) is not empty.
+int MxGroupTable::countAlong(const CountContext& c, int axis, int col, int row) const
+{
+    int n = 0;
+    for (int g = 0; g < m_axes[axis].Count(); ++g) {
+        if (!IsGroupUsed(axis, g))
+            continue;
+        bool found = false;
+        if (c.usePages) {
+            if (axis == 1)
+                found = nonEmpty(c, 2, g, row);
+            else if (axis == 0)
+                found = nonEmpty(c, 2, col, g);
+        } else if (c.speciesAxis == 0) {
+            found = nonEmpty(c, 1, col, g);
+        } else if (c.speciesAxis == 1) {
+            found = nonEmpty(c, 0, g, row);
+        }
+        if (found)
+            ++n;
+    }
+    return n;
+}
+
+// The totals of a pages-axis count: per column in the total row when the
+// rows are counted, else per row in the total column.  The rows run over
+// the rows axis also when the pages are the counted axis (Count cells on
+// the pages axis), so that every row gets its count.
+void MxGroupTable::writeCountTotals(int page, const MxVarId& v, const CountContext& c)
+{
+    if (c.countedAxis == 0) {
+        for (int n = CellCount(1, v) - 1; n >= -1; --n)
+            SetCellValue(2, n, -1, page, v, countAlong(c, 0, n, -1));
+    } else {
+        for (int n = CellCount(0, v) - 1; n >= -1; --n)
+            SetCellValue(2, -1, n, page, v, countAlong(c, 1, -1, n));
+    }
+}
+
+bool MxGroupTable::SumsTotals(int axis, const MxVarId& v) const
+{
+    if (axis < 0 || axis > 2)
+        return false;
+    if (m_axes[axis].Count() == 0 || v.Cumulative)
+        return v.SumTotals;
+    if (v.Statistic == msPercent)
+        return true;
+    switch (v.Kind) {
+    case vkBiomass:
+    case vkRelativeBiomass:
+    case vkExternal:
+        return true;
+    case vkRelativeImportance:
+    case vkShannon:
+        return axis != 2 && isRecordLevel(axis);
+    default:
+        return v.SumTotals;
+    }
+}
+
+int MxGroupTable::CellCount(int axis, const MxVarId& v) const
+{
+    if (axis < 0 || axis > 2)
+        return 0;
+    const int n = m_axes[axis].Count();
+    if (m_analysis && m_analysis->IsSampleVariable(v) && isRecordLevel(axis))
+        return 1;
+    if (!SumsTotals(axis, v))
+        return n + 1;
+    if (v.Statistic == msPercent) {
+        const int base = v.PercentBase;
+        int count = n;
+        if ((axis == 0 && base == pbRow) || (axis == 1 && base == pbColumn)
+            || (axis == 2 && base >= pbPage && base <= pbColumn))
+            ++count;
+        // Without page groups the table still has its total page.
+        if (axis == 2 && count == 0)
+            count = 1;
+        return count;
+    }
+    return axis == 2 && n == 0 ? 1 : n;
+}
+
+bool MxGroupTable::rowSortingOn(MxVarId* sortVar) const
+{
+    if (!m_analysis)
+        return false;
+    const MxRowSort sort = m_analysis->GetSortLoc();
+    if (sort == MxRowSort::ByKey)
+        return true;
+    if (sort != MxRowSort::ByColumnVariable)
+        return false;
+    const IMxAxisInfo* columns = axisInfo(1);
+    MxVarId id;
+    if (!columns || !columns->VarIdOfVariable(m_analysis->GetSortPar(), id)
+        || IndexOfVariable(1, id) < 0)
+        return false;
+    if (sortVar)
+        *sortVar = id;
+    return true;
+}
+
+void MxGroupTable::CalculateVariables(bool reload)
+{
+    if (!m_hasData || !m_analysis)
+        return;
+    const bool sorting = rowSortingOn(nullptr);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (size_t i = 0; i < m_axes[axis].m_variables.size(); ++i) {
+            const MxVarId v = m_axes[axis].m_variables[i].VarId;
+            if (m_analysis->VariableAverageLevel(v) != MxWalkLevel::None)
+                continue;
+
+            const int rows = m_axes[0].Count();
+            const int cols = m_axes[1].Count();
+            for (int p = m_axes[2].Count() - 1; p >= 0; --p) {
+                for (int c = cols - 1; c >= -1; --c)
+                    SetCellValue(axis, c, -1, p, v, 0);
+                for (int r = rows - 1; r >= -1; --r)
+                    SetCellValue(axis, -1, r, p, v, 0);
+            }
+            for (int c = cols - 1; c >= -1; --c) {
+                for (int r = rows - 1; r >= -1; --r)
+                    SetCellValue(axis, c, r, -1, v, 0);
+            }
+
+            if (v.Kind == vkExternal && v.Link && (reload || !sorting)) {
+                if (IMxExternalDataSet* data = v.Link->ExternalDataSet())
+                    data->LoadExternalData(*this);
+                continue;
+            }
+
+            // Pages, then columns, then rows, each ascending: cumulation
+            // reads the cell before.
+            const int pageCount = CellCount(2, v);
+            const int colCount = CellCount(1, v);
+            const int rowCount = CellCount(0, v);
+            for (int p = 0; p < pageCount; ++p) {
+                if (axis == 0) {
+                    for (int c = 0; c < colCount; ++c)
+                        CalculateCell(0, c, -1, p, v);
+                } else if (axis == 1) {
+                    for (int r = 0; r < rowCount; ++r)
+                        CalculateCell(1, -1, r, p, v);
+                } else {
+                    // The totals of a pages-axis count are written once per
+                    // page, after its last cell: each cell's own totals step
+                    // would be overwritten by the next one, and nothing reads
+                    // them in between.
+                    for (int c = 0; c < colCount; ++c) {
+                        for (int r = 0; r < rowCount; ++r)
+                            calculateCell(2, c, r, p, v, false);
+                    }
+                    if (writesCountTotals(v.Kind) && colCount > 0 && rowCount > 0)
+                        writeCountTotals(p, v, countContext(2, p, v));
+                }
+            }
+        }
+    }
+}
+
+void MxGroupTable::CalculateCell(int axis, int col, int row, int page, const MxVarId& v)
+{
+    calculateCell(axis, col, row, page, v, true);
+}
+
+// The value of the cell before it (along the axis), added to value; at the
+// total the running sum starts from 0 and so ends as the sum of all groups.
+// Without groups the total is the only cell and keeps its own value.
+double MxGroupTable::cumulated(int axis, int col, int row, int page, const MxVarId& v,
+                               int along, double value) const
+{
+    int* index = along == 1 ? &col : along == 0 ? &row : &page;
+    const int count = m_axes[along].Count();
+    if (*index == -1)
+        *index = count;
+    if (*index == count && count > 0)
+        value = 0;
+    if (*index > 0) {
+        --*index;
+        value += CellValue(axis, col, row, page, v);
+    }
+    return value;
+}
+
+void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxVarId& v,
+                                 bool countTotals)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    int flags = (SumsTotals(0, v) ? 1 : 0) | (SumsTotals(1, v) ? 2 : 0) | (SumsTotals(2, v) ? 4 : 0);
+    bool sum = flags != 0;
+
+    MxVarId twin = v;
+    twin.Cumulative = false;
+    twin.PercentBase = pbPage;
+    double value = CellValue(axis, col, row, page, twin);
+
+    const bool counting = isCounting(v.Kind);
+    CountContext count;
+    if (counting)
+        count = countContext(axis, page, v);
+    bool countStored = false;
+
+    // A numeric failure (a standard error of one sample, a maturity without
+    // staged fish ...) keeps the value reached so far.
+    try {
+        switch (v.Kind) {
+        case vkCountCells:
+        case vkSpeciesCount:
+        case vkEvenness:
+            if (axis == 2) {
+                value = CellValue(axis, col, row, page, plain(v, vkWeight, msSum, cbNone)) > 0
+                                || CellValue(axis, col, row, page, plain(v, vkIndividuals, msSum, cbNone)) > 0
+                            ? 1
+                            : 0;
+            } else if (axis == count.speciesAxis) {
+                value = countAlong(count, axis, col, row);
+            } else if (usedGroupCount(2) > 0) {
+                bool found = false;
+                if (count.usePages)
+                    found = nonEmpty(count, 2, col, row);
+                else if (count.speciesAxis == 0)
+                    found = nonEmpty(count, 1, col, row);
+                else if (count.speciesAxis == 1)
+                    found = nonEmpty(count, 0, col, row);
+                value = found ? 1 : 0;
+                count.count = countAlong(count, count.countedAxis, col, row);
+                countStored = true;
+            } else {
+                // Every used group of the counted axis holds the group (the
+                // total is no group of the axis).
+                value = 1;
+                count.count = usedGroupCount(count.countedAxis);
+                countStored = true;
+            }
+            break;
+        case vkBiomass:
+            value = CellValue(axis, col, row, page, plain(v, vkIndividuals, msSum, cbNone))
+                    * CellValue(axis, col, row, page, kindRelated(v, vkWeight, msMean, cbIndividuals));
+            break;
+        case vkRelativeBiomass: {
+            const double effort = CellValue(axis, col, row, page, plain(v, vkAbsoluteEffort, msSum, cbNone));
+            value = effort > 0
+                        ? CellValue(axis, col, row, page, kindRelated(v, vkBiomass, msSum, cbNone)) / effort
+                        : kNaN;
+            break;
+        }
+        case vkRelativeImportance:
+            value = IndexOfRelativeImportance(
+                CellValue(axis, col, row, page, kindRelated(v, vkIndividuals, msPercent, cbNone)),
+                CellValue(axis, col, row, page, kindRelated(v, vkWeight, msPercent, cbNone)),
+                CellValue(axis, col, row, page, kindRelated(v, vkFrequency, msPercent, cbNone)));
+            break;
+        case vkShannon: {
+            MxVarId percent = kindRelated(v, vkIndividuals, msPercent, cbNone);
+            percent.PercentBase = ShannonPercentBase(axis, groupsByStandardField(1, dfSpecies));
+            value = ShannonTerm(CellValue(axis, col, row, page, percent));
+            break;
+        }
+        case vkMaturity: {
+            MxVarId mature = kindRelated(v, vkIndividuals, msSum, cbNone);
+            mature.Restrictions |= vrMature | vrStaged;
+            MxVarId staged = kindRelated(v, vkIndividuals, msSum, cbNone);
+            staged.Restrictions |= vrStaged;
+            value = MaturityPercentage(RoundInt(CellValue(axis, col, row, page, mature)),
+                                       RoundInt(CellValue(axis, col, row, page, staged)));
+            break;
+        }
+        case vkInvestigation: {
+            MxVarId staged = kindRelated(v, vkIndividuals, msSum, cbNone);
+            staged.Restrictions |= vrStaged;
+            value = InvestigationPercentage(
+                RoundInt(CellValue(axis, col, row, page, staged)),
+                RoundInt(CellValue(axis, col, row, page, kindRelated(v, vkIndividuals, msSum, cbNone))));
+            break;
+        }
+        default:
+            break;
+        }
+
+        const MxVarKind kind = v.Kind;
+        const MxCalcBy calcBy = v.CalcBy;
+        auto cell = [&](MxVarKind k, MxStatistic s, MxCalcBy c) {
+            return CellValue(axis, col, row, page, related(v, k, s, c));
+        };
+        switch (v.Statistic) {
+        case msHalfWidth95:
+            value = ConfidenceHalfWidth95(cell(kind, msStdError, calcBy),
+                                          cell(MeanBaseKind(kind, calcBy), msSum, cbNone));
+            break;
+        case msPercent: {
+            int bc = -1, br = -1, bp = -1;
+            switch (v.PercentBase) {
+            case pbPage: bp = page; break;
+            case pbRow: br = row; bp = page; break;
+            case pbColumn: bc = col; bp = page; break;
+            default: break;  // the table
+            }
+            const double base = CellValue(axis, bc, br, bp, related(v, PercentBaseKind(kind), msSum, cbNone));
+            value = base == 0 || std::isnan(base) ? 0 : 100 * cell(kind, msSum, cbNone) / base;
+            switch (v.PercentBase) {
+            case pbTable: sum = true; flags = 7; break;
+            case pbPage: sum = true; flags = 3; break;
+            case pbRow: sum = true; flags = 2; break;
+            case pbColumn: sum = true; flags = 1; break;
+            default: break;
+            }
+            // A pages-axis percentage cumulates across its page.
+            if (v.Cumulative && axis == 2) {
+                sum = false;
+                value = cumulated(axis, col, row, page, v, v.PercentBase == pbColumn ? 0 : 1, value);
+            }
+            break;
+        }
+        case msMean:
+            value = DivideOrNaN(cell(kind, msSum, calcBy), cell(CalcByVarKind(calcBy), msSum, cbNone));
+            break;
+        case msStdDev: {
+            const MxVarKind countKind = CalcByVarKind(calcBy);
+            const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
+            // The squares of the kind are about their reference ratio.
+            value = RatioStdDev(n, true, cell(kind, msSum, calcBy), cell(countKind, msSum, cbNone),
+                                cell(kind, msSumOfSquares, calcBy),
+                                cell(countKind, DenominatorSquareStatistic(kind, calcBy), cbNone),
+                                cell(kind, CrossProductStatistic(kind, calcBy), calcBy),
+                                SquaresReference(axis, related(v, kind, msSumOfSquares, calcBy)));
+            break;
+        }
+        case msStdError:
+            value = StandardError(static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone))),
+                                  cell(kind, msStdDev, calcBy));
+            break;
+        case msVariationCoef:
+            value = CoefficientOfVariation(cell(kind, msStdDev, calcBy), cell(kind, msMean, calcBy));
+            break;
+        case msLower95:
+            value = cell(kind, msMean, calcBy) - cell(kind, msHalfWidth95, calcBy);
+            break;
+        case msUpper95:
+            value = cell(kind, msMean, calcBy) + cell(kind, msHalfWidth95, calcBy);
+            break;
+        default:
+            break;  // accumulated: the value stays
+        }
+    } catch (const std::exception&) {
+    }
+
+    if (v.Cumulative && !(axis == 2 && v.Statistic == msPercent)) {
+        sum = false;
+        value = cumulated(axis, col, row, page, v, axis == 0 ? 1 : axis == 1 ? 0 : 2, value);
+    }
+
+    if (sum && !std::isnan(value)) {
+        SetCellValue(axis, col, row, page, v, 0);
+        AddValue(axis, col, row, page, v, value, flags);
+    } else {
+        // A derived value that is not available (a mean over no count, the
+        // SD of one sample) stays not available: AddValue adds no NaN, so
+        // the summing path would store an available 0.
+        SetCellValue(axis, col, row, page, v, value);
+    }
+
+    if (writesCountTotals(v.Kind)) {
+        if (axis == 2) {
+            if (countTotals)
+                writeCountTotals(page, v, count);
+        } else if (countStored) {
+            SetCellValue(axis, -1, -1, page, v, count.count);
+        }
+    }
+
+    if (v.Kind == vkEvenness) {
+        try {
+            const double h = CellValue(axis, col, row, page, kindRelated(v, vkShannon, v.Statistic, cbNone));
+            const double species = static_cast<double>(
+                Round(CellValue(axis, col, row, page, kindRelated(v, vkSpeciesCount, v.Statistic, cbNone))));
+            SetCellValue(axis, col, row, page, v, RelativeEvenness(species, h));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void MxGroupTable::SortGroups()
+{
+    MxVarId sortVar;
+    const bool sorting = rowSortingOn(&sortVar);
+    if (sorting && m_axes[0].Count() >= 2) {
+        const bool byKey = m_analysis->GetSortLoc() == MxRowSort::ByKey;
+        const bool ascending = m_analysis->GetSortAsc();
+        const QChar comma(QLatin1Char(','));
+        auto compare = [&](int i, int j) {
+            if (!ascending)
+                std::swap(i, j);
+            if (byKey)
+                return NaturalCompare(m_axes[0].Key(i), m_axes[0].Key(j), comma);
+            return CompareFloats(CellValue(1, -1, i, -1, sortVar), CellValue(1, -1, j, -1, sortVar));
+        };
+        // Quicksort with the last row of each range as the pivot; the rows
+        // move with their cells.  The smaller part recurses.
+        auto sort = [&](auto& self, int lo, int hi) -> void {
+            while (lo < hi) {
+                int i = lo;
+                for (int j = lo; j < hi; ++j) {
+                    if (compare(j, hi) < 0) {
+                        if (i != j)
+                            MoveGroup(i, j, 0);
+                        ++i;
+                    }
+                }
+                if (i != hi)
+                    MoveGroup(i, hi, 0);
+                if (i - lo < hi - i) {
+                    self(self, lo, i - 1);
+                    lo = i + 1;
+                } else {
+                    self(self, i + 1, hi);
+                    hi = i - 1;
+                }
+            }
+        };
+        sort(sort, 0, m_axes[0].Count() - 1);
+    }
+
+    CalculateVariables(true);
+
+    // Unused groups to the end, both orders kept.
+    for (int axis = 0; axis < 3; ++axis) {
+        const int n = m_axes[axis].Count();
+        int i = 0;
+        for (int k = 0; k < n; ++k) {
+            if (IsGroupUsed(axis, i))
+                ++i;
+            else
+                MoveGroup(i, n, axis);
+        }
+    }
+}
