@@ -46,62 +46,77 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
     m_gearField = gearField;
     m_last = -1;
     m_lastKey.clear();
-    m_lastSize = 0;
     m_entries.clear();
-    m_table.assign(64, Slot());
     m_used = 0;
     m_long.clear();
     m_on = m_dataset && field > 0 && fieldSlots.Comparable(field) &&
            (gearField <= 0 || fieldSlots.Comparable(gearField));
+    m_fieldSize = m_gearSize = 0;
+    if (m_on) {
+        const TFieldDef& def = m_dataset->FieldDef(field);
+        m_fieldSize = def.DataSize;
+        m_fieldOffset = static_cast<size_t>(def.Offset);
+        if (gearField > 0) {
+            const TFieldDef& gear = m_dataset->FieldDef(gearField);
+            m_gearSize = gear.DataSize;
+            m_gearOffset = static_cast<size_t>(gear.Offset);
+        }
+    }
+    m_slotA.assign(64, 0);
+    m_slotB.assign(m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64)) ? 64 : 0, 0);
+    m_slotEntry.assign(64, -1);
     return m_on;
 }
 
-bool TClassMemo::appendBytes(int fieldNo, char* key, size_t& size, size_t room)
+bool TClassMemo::layoutHolds() const
 {
-    if (fieldNo > m_dataset->FieldCount())
+    const int count = m_dataset->FieldCount();
+    if (m_field > count || (m_gearField > 0 && m_gearField > count))
         return false;
-    const auto width = static_cast<size_t>(m_dataset->FieldDef(fieldNo).DataSize);
-    if (size + width > room)
+    const TFieldDef& def = m_dataset->FieldDef(m_field);
+    if (def.DataSize != m_fieldSize || static_cast<size_t>(def.Offset) != m_fieldOffset)
         return false;
-    if (!m_dataset->GetFieldData(fieldNo, key + size))
-        return false;
-    size += width;
-    return true;
+    if (m_gearField <= 0)
+        return true;
+    const TFieldDef& gear = m_dataset->FieldDef(m_gearField);
+    return gear.DataSize == m_gearSize && static_cast<size_t>(gear.Offset) == m_gearOffset;
 }
 
 int TClassMemo::Current(bool& isNew)
 {
     isNew = false;
-    // Up to 16 bytes (as two numbers padded with zeros) are the usual
-    // case, read and compared without a string.
-    quint64 parts[2] = {0, 0};
-    auto* bytes = reinterpret_cast<char*>(parts);
-    size_t size = 0;
-    if (appendBytes(m_field, bytes, size, sizeof parts) &&
-        (m_gearField <= 0 || appendBytes(m_gearField, bytes, size, sizeof parts))) {
-        // Records of one sample mostly repeat the bytes of the record before.
-        if (m_last >= 0 && m_lastSize == size && parts[0] == m_lastParts[0] && parts[1] == m_lastParts[1])
-            return m_last;
-        m_last = find(parts, static_cast<int>(size), isNew);
-        m_lastParts[0] = parts[0];
-        m_lastParts[1] = parts[1];
-        m_lastSize = size;
-        return m_last;
-    }
-    size = 0;
-    size_t room = 0;
-    for (const int fieldNo : {m_field, m_gearField}) {
-        if (fieldNo > 0 && fieldNo <= m_dataset->FieldCount())
-            room += static_cast<size_t>(std::max(0, m_dataset->FieldDef(fieldNo).DataSize));
-    }
-    m_buffer.resize(room);
-    if (!appendBytes(m_field, m_buffer.data(), size, m_buffer.size()) ||
-        (m_gearField > 0 && !appendBytes(m_gearField, m_buffer.data(), size, m_buffer.size()))) {
+    const std::uint8_t* record = m_dataset->CurrentRecordBytes();
+    if (!record || !layoutHolds()) {
+        // The key is then made from the texts.
         m_last = -1;
         return -1;
     }
-    m_key.assign(m_buffer.data(), size);
-    if (m_last >= 0 && m_lastSize == size && m_key == m_lastKey)
+    const auto fieldSize = static_cast<size_t>(m_fieldSize);
+    const auto gearSize = static_cast<size_t>(m_gearSize);
+    if (fieldSize + gearSize <= 2 * sizeof(quint64)) {
+        // Up to 16 bytes (as two numbers padded with zeros) are the usual
+        // case, read and compared without a string.
+        quint64 parts[2] = {0, 0};
+        if (gearSize == 0 && fieldSize <= sizeof(quint64)) {
+            parts[0] = PaddedSlotNumber(record + m_fieldOffset, fieldSize);
+        } else {
+            auto* bytes = reinterpret_cast<char*>(parts);
+            std::memcpy(bytes, record + m_fieldOffset, fieldSize);
+            if (gearSize > 0)
+                std::memcpy(bytes + fieldSize, record + m_gearOffset, gearSize);
+        }
+        // Records of one sample mostly repeat the bytes of the record before.
+        if (m_last >= 0 && parts[0] == m_lastParts[0] && parts[1] == m_lastParts[1])
+            return m_last;
+        m_last = find(parts[0], parts[1], isNew);
+        m_lastParts[0] = parts[0];
+        m_lastParts[1] = parts[1];
+        return m_last;
+    }
+    m_key.assign(reinterpret_cast<const char*>(record) + m_fieldOffset, fieldSize);
+    if (gearSize > 0)
+        m_key.append(reinterpret_cast<const char*>(record) + m_gearOffset, gearSize);
+    if (m_last >= 0 && m_key == m_lastKey)
         return m_last;
     const auto [it, inserted] = m_long.try_emplace(m_key, static_cast<int>(m_entries.size()));
     if (inserted) {
@@ -110,40 +125,52 @@ int TClassMemo::Current(bool& isNew)
     }
     m_last = it->second;
     m_lastKey = m_key;
-    m_lastSize = size;
     return m_last;
 }
 
-int TClassMemo::find(const quint64 parts[2], int size, bool& isNew)
+int TClassMemo::find(quint64 a, quint64 b, bool& isNew)
 {
-    const size_t mask = m_table.size() - 1;
-    size_t i = MixBytes(parts[0], parts[1], size) & mask;
-    for (; m_table[i].size >= 0; i = (i + 1) & mask) {
-        const Slot& s = m_table[i];
-        if (s.size == size && s.a == parts[0] && s.b == parts[1])
-            return s.entry;
+    const size_t mask = m_slotEntry.size() - 1;
+    size_t i = MixBytes(a, b, 0) & mask;
+    // Keys of up to 8 bytes leave the second numbers alone.
+    const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
+    for (; m_slotEntry[i] >= 0; i = (i + 1) & mask) {
+        if (m_slotA[i] == a && (!twoParts || m_slotB[i] == b))
+            return m_slotEntry[i];
     }
     const int entry = static_cast<int>(m_entries.size());
     m_entries.emplace_back();
     isNew = true;
-    m_table[i] = Slot{parts[0], parts[1], size, entry};
-    if (++m_used * 2 > m_table.size())
+    m_slotA[i] = a;
+    if (twoParts)
+        m_slotB[i] = b;
+    m_slotEntry[i] = entry;
+    if (++m_used * 10 > m_slotEntry.size() * 7)
         grow();
     return entry;
 }
 
 void TClassMemo::grow()
 {
-    std::vector<Slot> old = std::move(m_table);
-    m_table.assign(old.size() * 2, Slot());
-    const size_t mask = m_table.size() - 1;
-    for (const Slot& s : old) {
-        if (s.size < 0)
+    std::vector<quint64> oldA = std::move(m_slotA), oldB = std::move(m_slotB);
+    std::vector<int> oldEntry = std::move(m_slotEntry);
+    const size_t size = oldEntry.size() * 2;
+    const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
+    m_slotA.assign(size, 0);
+    m_slotB.assign(twoParts ? size : 0, 0);
+    m_slotEntry.assign(size, -1);
+    const size_t mask = size - 1;
+    for (size_t k = 0; k < oldEntry.size(); ++k) {
+        if (oldEntry[k] < 0)
             continue;
-        size_t i = MixBytes(s.a, s.b, s.size) & mask;
-        while (m_table[i].size >= 0)
+        const quint64 b = twoParts ? oldB[k] : 0;
+        size_t i = MixBytes(oldA[k], b, 0) & mask;
+        while (m_slotEntry[i] >= 0)
             i = (i + 1) & mask;
-        m_table[i] = s;
+        m_slotA[i] = oldA[k];
+        if (twoParts)
+            m_slotB[i] = b;
+        m_slotEntry[i] = oldEntry[k];
     }
 }
 

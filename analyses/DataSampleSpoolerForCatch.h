@@ -56,35 +56,32 @@ public:
 
 private:
     // Keys of up to 16 bytes, as two numbers padded with zeros.
-    int find(const quint64 parts[2], int size, bool& isNew);
+    int find(quint64 a, quint64 b, bool& isNew);
     void grow();
-    // Appends the current record's bytes of the field to Key, which holds
-    // Size bytes and has Room; false when they cannot be read or do not fit.
-    bool appendBytes(int fieldNo, char* key, size_t& size, size_t room);
+    // Whether the fields still lie where Reset found them.
+    bool layoutHolds() const;
 
     bool m_on = false;
     int m_field = 0;
     int m_gearField = 0;
     KIVBinaryDataSet* m_dataset = nullptr;
+    // Where the key's bytes lie in the record: the field's, then the gear's.
+    int m_fieldSize = 0, m_gearSize = 0;
+    size_t m_fieldOffset = 0, m_gearOffset = 0;
     int m_last = -1;  // the entry of the record before
     // Its bytes: up to 16 in LastParts, longer ones in LastKey.
-    size_t m_lastSize = 0;
     quint64 m_lastParts[2] = {0, 0};
     std::string m_lastKey;
     std::vector<Entry> m_entries;
     // Keys of up to 16 bytes in an open-addressed table of entry numbers
-    // (at most half full); longer keys in a map.
-    struct Slot
-    {
-        quint64 a = 0, b = 0;
-        int size = -1;  // -1: empty
-        int entry = -1;
-    };
-    std::vector<Slot> m_table;
+    // (at most 70 % full), kept in parallel arrays so that a walk over
+    // thousands of values touches little memory (SlotB only for keys of
+    // more than 8 bytes); longer keys in a map.
+    std::vector<quint64> m_slotA, m_slotB;
+    std::vector<int> m_slotEntry;  // -1: empty
     size_t m_used = 0;
     std::unordered_map<std::string, int> m_long;
     std::string m_key;
-    std::vector<char> m_buffer;
 };
 
 

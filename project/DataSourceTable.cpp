@@ -346,6 +346,22 @@ double MxDataSourceTable::NumberOf(IMxDBColumn* column) const
     return TextToNumber(column->GetEditText(), value) ? value : 0.0;
 }
 
+double MxDataSourceTable::StandardNumber(int code)
+{
+    if (m_walkDepth > 0 && (code == dfNumber || code == dfWeight)) {
+        const WalkColumn& walk = code == dfNumber ? m_walkNumber : m_walkWeight;
+        if (!walk.column)
+            return 0.0;
+        if (walk.showsStoredNumber) {
+            // ShownStoredNumber with the column's settings taken once.
+            const double value = EditTextNumber(walk.conversion * GetDataset()->GetAsFloat(walk.fieldNo));
+            return std::isnan(value) ? 0.0 : value;
+        }
+        return NumberOf(walk.column);
+    }
+    return NumberOf(GetPredefinedColumn(code));
+}
+
 double MxDataSourceTable::GetRaisedValue(int code, int flags)
 {
     if (IsEmptyCatch())
@@ -354,7 +370,7 @@ double MxDataSourceTable::GetRaisedValue(int code, int flags)
     if (code == dfNumber && RecordCacheOn() && m_numberCached) {
         value = m_cachedNumber;
     } else {
-        value = NumberOf(GetPredefinedColumn(code));
+        value = StandardNumber(code);
         if (code == dfNumber && RecordCacheOn()) {
             m_cachedNumber = value;
             m_numberCached = true;
@@ -367,8 +383,13 @@ bool MxDataSourceTable::IsEmptyCatch()
 {
     if (RecordCacheOn() && m_emptyCatchCached)
         return m_cachedEmptyCatch;
-    IMxDBColumn* species = GetPredefinedColumn(dfSpecies);
-    const bool empty = species && species->GetEditText() == species->GetDefaultValue();
+    bool empty = false;
+    if (!(m_walkDepth > 0 && m_walkEmptyCatch.Find(GetDataset()->CurrentRecordBytes(), empty))) {
+        IMxDBColumn* species = GetPredefinedColumn(dfSpecies);
+        empty = species && species->GetEditText() == species->GetDefaultValue();
+        if (m_walkDepth > 0)
+            m_walkEmptyCatch.Take(empty);
+    }
     if (RecordCacheOn()) {
         m_cachedEmptyCatch = empty;
         m_emptyCatchCached = true;
@@ -378,11 +399,53 @@ bool MxDataSourceTable::IsEmptyCatch()
 
 bool MxDataSourceTable::IsMeshKnown()
 {
+    bool known = true;
+    if (m_walkDepth > 0 && m_walkMeshKnown.Find(GetDataset()->CurrentRecordBytes(), known))
+        return known;
     IMxDBColumn* mesh = GetColumnById(dfMesh);
     IMxDBColumn* meshField = GetColumnByFieldNo(dfMesh);
     if (!mesh || !meshField || !meshField->GetField())
         return true;
-    return !EditTextEquals(*meshField, mesh->GetDefaultValue(), m_meshMark);
+    known = !EditTextEquals(*meshField, mesh->GetDefaultValue(), m_meshMark);
+    if (m_walkDepth > 0)
+        m_walkMeshKnown.Take(known);
+    return known;
+}
+
+void MxDataSourceTable::SetWalkMemo(bool on)
+{
+    if (!on) {
+        if (m_walkDepth > 0 && --m_walkDepth == 0) {
+            m_walkEmptyCatch.Clear();
+            m_walkMeshKnown.Clear();
+            m_walkNumber = m_walkWeight = {};
+        }
+        return;
+    }
+    if (m_walkDepth++ > 0)
+        return;
+    KIVBinaryDataSet* dataset = GetDataset();
+    if (!dataset || !dataset->Active()) {
+        m_walkDepth = 0;
+        return;
+    }
+    // Each answer follows from one field's text: Species for an empty
+    // catch, the field at Mesh's number for a known mesh (IsMeshKnown).
+    IMxDBColumn* species = GetPredefinedColumn(dfSpecies);
+    if (species && species->GetField() > 0)
+        m_walkEmptyCatch.Reset(this, species->GetField());
+    IMxDBColumn* meshField = GetColumnByFieldNo(dfMesh);
+    if (GetColumnById(dfMesh) && meshField && meshField->GetField() > 0)
+        m_walkMeshKnown.Reset(this, meshField->GetField());
+    for (const int code : {dfNumber, dfWeight}) {
+        WalkColumn& walk = code == dfNumber ? m_walkNumber : m_walkWeight;
+        walk.column = GetPredefinedColumn(code);
+        if (!walk.column)
+            continue;
+        walk.showsStoredNumber = ShowsStoredNumber(*walk.column);
+        walk.fieldNo = walk.column->GetField();
+        walk.conversion = walk.column->GetConversion();
+    }
 }
 
 void MxDataSourceTable::SetRecordCache(bool on)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "project/DBTable.h"
+#include "queries/FieldSlotMemo.h"
 
 class TMathExpression;
 
@@ -50,6 +51,10 @@ public:
     double GetRaisedValue(int code, int flags) override;
     bool IsEmptyCatch() override;
     bool IsMeshKnown() override;
+    // While on, the empty-catch and mesh answers are kept per bytes of the
+    // Species and Mesh fields, and Number and Weight read through columns
+    // taken once.
+    void SetWalkMemo(bool on) override;
     QString SampleLabel(int id, bool isId) override;
     QString GetEffortExpression(int index) override;
     QString GetEffortLabel(int index) override;
@@ -133,6 +138,8 @@ private:
     bool OwnsCommand(int id) const;
     // The column's edit text as a number; 0 when it is no number.
     double NumberOf(IMxDBColumn* column) const;
+    // NumberOf the standard column Code.
+    double StandardNumber(int code);
     // The effort value when it is one (not NaN, not the no-value), with 0
     // taken as 1; NaN otherwise.
     double RaisingValue(int index);
@@ -170,4 +177,16 @@ private:
     bool m_emptyCatchCached = false;
     bool m_cachedEmptyCatch = false;
     NumberMark m_meshMark;
+    // What SetWalkMemo keeps for the running walk (Depth > 0).
+    struct WalkColumn
+    {
+        IMxDBColumn* column = nullptr;
+        int fieldNo = 0;
+        bool showsStoredNumber = false;
+        double conversion = 1;
+    };
+    int m_walkDepth = 0;
+    TFieldAnswerMemo m_walkEmptyCatch;
+    TFieldAnswerMemo m_walkMeshKnown;
+    WalkColumn m_walkNumber, m_walkWeight;
 };

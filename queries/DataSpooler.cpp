@@ -407,9 +407,20 @@ void MxDataSpoolerBase::BeginSpool(bool keepPosition)
 
 void MxDataSpoolerBase::EndSpool(bool keepPosition)
 {
+    // The ranges finish while the walk's records are current; the walk's
+    // state is put back whatever they raise.
+    std::exception_ptr fault;
+    try {
+        if (m_ranges)
+            m_ranges->EndWalk();
+    } catch (...) {
+        fault = std::current_exception();
+    }
     m_runQuery = nullptr;
     m_runQueryObject = nullptr;
     MxTableWithQuerySpooler::EndSpool(keepPosition);
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 // --- MxDataSpooler ----------------------------------------------------------------------
@@ -454,6 +465,13 @@ void MxDataSpooler::Spool(bool keepPosition)
             }
         } endVisible{*this};
         ScopedMarkRedCodeOff markRedCode(ProjectPropertiesOf(table));
+        // Nothing changes the columns while the walk runs.
+        source->SetWalkMemo(true);
+        struct EndWalkMemo
+        {
+            TDataSourceTable* source;
+            ~EndWalkMemo() { source->SetWalkMemo(false); }
+        } endWalkMemo{source};
         MxDataSpoolerBase::Spool(keepPosition);
     }
     if (m_stoppedAtRecord > 0)
@@ -526,9 +544,10 @@ bool MxDataSpooler::SpoolRecord()
     bool sampleBreak = false;
     const qint64 sampleMask = GetSampleMask();
     KIVBinaryDataSet* dataset = Dataset();
+    const std::uint8_t* record = dataset->CurrentRecordBytes();
     for (int i = 0; i < m_keyFields.size(); ++i) {
         const int fieldNo = m_keyFields.at(i);
-        if (m_keySlots.Unchanged(fieldNo))
+        if (m_keySlots.Unchanged(fieldNo, record))
             continue;
         const QString text = dataset->GetFieldText(fieldNo);
         if (text != m_lastKeys.at(i)) {

@@ -77,8 +77,22 @@ int MxFieldRangeEntry::compareWithBound(const QString& text, bool textIsNumber, 
     return boundFirst ? -NaturalCompare(bound, text) : NaturalCompare(text, bound);
 }
 
+QString MxFieldRangeEntry::GetMin() const
+{
+    m_owner.TakeRecordNumbers();
+    return m_min;
+}
+
+QString MxFieldRangeEntry::GetMax() const
+{
+    m_owner.TakeRecordNumbers();
+    return m_max;
+}
+
 void MxFieldRangeEntry::SetMin(const QString& text)
 {
+    // Record numbers met before the bound was set are taken first.
+    m_owner.TakeRecordNumbers();
     m_min = text;
     m_minNumber.known = false;
     m_owner.ForgetValues(m_index);
@@ -86,6 +100,7 @@ void MxFieldRangeEntry::SetMin(const QString& text)
 
 void MxFieldRangeEntry::SetMax(const QString& text)
 {
+    m_owner.TakeRecordNumbers();
     m_max = text;
     m_maxNumber.known = false;
     m_owner.ForgetValues(m_index);
@@ -105,6 +120,7 @@ bool MxFieldRangeEntry::IsRestricted()
 
 QString MxFieldRangeEntry::GetRangeText()
 {
+    m_owner.TakeRecordNumbers();
     if (!m_min.isEmpty())
         return m_min + QLatin1Char('_') + m_max;
     if (AMxWhereEntry* entry = QueryEntry()) {
@@ -143,6 +159,7 @@ QString MxFieldRangeEntry::RelatedText(bool max)
 
 QString MxFieldRangeEntry::GetDisplayText(bool withRestriction)
 {
+    m_owner.TakeRecordNumbers();
     if (!IsDataTable(m_table))
         return GetRangeText();
     const QString low = RelatedText(false);
@@ -166,6 +183,20 @@ namespace {
 bool ShowsRecordNumber(IMxDBColumn* column)
 {
     return column && column->GetExpression() == QLatin1String("AutoNumber") && column->GetConversion() > 0;
+}
+
+// Whether Text could be the text of a record number, a number above 0,
+// written with either decimal separator.
+bool CouldShowRecordNumber(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+        double value = 0;
+        if (TryStrToFloatSep(text, value, separator) && !(value <= 0))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -212,6 +243,14 @@ void MxFieldRanges::Reset()
     // Its text is the record number's, in the order of the numbers.
     if (m_recNoField)
         m_numbers[static_cast<size_t>(m_recNoField - 1)].on = true;
+    // A record number the column shows as its unknown value is left out
+    // of the range; a number shown for a record is above 0, so an unknown
+    // value that is no such number leaves every record number in.
+    IMxDBColumn* recNoColumn = m_recNoField ? m_table->GetColumnByFieldNo(m_recNoField) : nullptr;
+    m_recNoLater = recNoColumn && !CouldShowRecordNumber(recNoColumn->GetDefaultValue());
+    m_recNoPending = {};
+    for (MaskEntries& m : m_maskEntries)
+        m.known = false;
 }
 
 void MxFieldRanges::ForgetValues(int index)
@@ -236,8 +275,9 @@ void MxFieldRanges::SeenValues::Clear()
 
 namespace {
 
-size_t SeenSlotHash(quint64 value)
+size_t SeenSlotHash(quint64 a, quint64 b)
 {
+    quint64 value = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL);
     value ^= value >> 33;
     value *= 0xff51afd7ed558ccdULL;
     value ^= value >> 33;
@@ -248,46 +288,50 @@ size_t SeenSlotHash(quint64 value)
 
 bool MxFieldRanges::SeenValues::SeenOrTake(std::string_view bytes, qsizetype limit)
 {
-    if (bytes.size() > sizeof(quint64)) {
+    if (bytes.size() > 2 * sizeof(quint64)) {
         if (wide.contains(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()))))
             return true;
         if (Size() < limit)
             wide.insert(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         return false;
     }
-    quint64 value = 0;
-    std::memcpy(&value, bytes.data(), bytes.size());
-    if (!small.empty()) {
-        const size_t mask = small.size() - 1;
-        for (size_t i = SeenSlotHash(value) & mask; used[i]; i = (i + 1) & mask) {
-            if (small[i] == value)
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const size_t first = std::min(bytes.size(), sizeof(quint64));
+    const quint64 a = PaddedSlotNumber(data, first);
+    const quint64 b = bytes.size() > first ? PaddedSlotNumber(data + first, bytes.size() - first) : 0;
+    if (!used.empty()) {
+        const size_t mask = used.size() - 1;
+        for (size_t i = SeenSlotHash(a, b) & mask; used[i]; i = (i + 1) & mask) {
+            if (small[2 * i] == a && small[2 * i + 1] == b)
                 return true;
         }
     }
     if (Size() >= limit)
         return false;
     // At most half full, so that a search ends soon at an empty place.
-    if (static_cast<size_t>(smallCount + 1) * 2 > small.size()) {
+    if (static_cast<size_t>(smallCount + 1) * 2 > used.size()) {
         std::vector<quint64> keys = std::move(small);
         std::vector<unsigned char> wasUsed = std::move(used);
-        small.assign(std::max<size_t>(64, keys.size() * 2), 0);
-        used.assign(small.size(), 0);
-        const size_t mask = small.size() - 1;
-        for (size_t k = 0; k < keys.size(); ++k) {
+        used.assign(std::max<size_t>(64, wasUsed.size() * 2), 0);
+        small.assign(2 * used.size(), 0);
+        const size_t mask = used.size() - 1;
+        for (size_t k = 0; k < wasUsed.size(); ++k) {
             if (!wasUsed[k])
                 continue;
-            size_t i = SeenSlotHash(keys[k]) & mask;
+            size_t i = SeenSlotHash(keys[2 * k], keys[2 * k + 1]) & mask;
             while (used[i])
                 i = (i + 1) & mask;
-            small[i] = keys[k];
+            small[2 * i] = keys[2 * k];
+            small[2 * i + 1] = keys[2 * k + 1];
             used[i] = 1;
         }
     }
-    const size_t mask = small.size() - 1;
-    size_t i = SeenSlotHash(value) & mask;
+    const size_t mask = used.size() - 1;
+    size_t i = SeenSlotHash(a, b) & mask;
     while (used[i])
         i = (i + 1) & mask;
-    small[i] = value;
+    small[2 * i] = a;
+    small[2 * i + 1] = b;
     used[i] = 1;
     ++smallCount;
     return false;
@@ -298,15 +342,15 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
     if (!m_table)
         return;
     KIVBinaryDataSet* dataset = m_table->GetDataset();
-    for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
-        if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) == 0)
-            continue;
+    // Taken once: every field's bytes are read from it.
+    const std::uint8_t* record = dataset ? dataset->CurrentRecordBytes() : nullptr;
+    for (const int i : entriesOf(mask)) {
         const int fieldNo = i + 1;
         const auto at = static_cast<size_t>(i);
         NumberBounds& bounds = m_numbers[at];
         double number = 0;
         if (m_slots.Comparable(fieldNo)) {
-            if (m_slots.Unchanged(fieldNo))
+            if (m_slots.Unchanged(fieldNo, record))
                 continue;
             if (bounds.on) {
                 number = dataset->GetAsFloat(fieldNo);
@@ -326,25 +370,97 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
             number = recNo;
             if (bounds.known && number >= bounds.low && number <= bounds.high)
                 continue;
-        }
-        const QString text = FieldEditText(*m_table, fieldNo);
-        if (text.isEmpty())
-            continue;
-        if (at < m_lastTexts.size()) {
-            if (text == m_lastTexts[at])
+            if (m_recNoLater) {
+                // Only the lowest and the highest can show: their texts
+                // are made when the range is read or the walk ends.
+                if (!m_recNoPending.known) {
+                    m_recNoPending = {true, true, number, number};
+                } else {
+                    m_recNoPending.low = std::min(m_recNoPending.low, number);
+                    m_recNoPending.high = std::max(m_recNoPending.high, number);
+                }
                 continue;
-            m_lastTexts[at] = text;
+            }
         }
-        IMxDBColumn* column = m_table->GetColumnByFieldNo(fieldNo);
-        if (column && text == column->GetDefaultValue())
-            continue;
-        m_entries[at]->Widen(text);
-        if (bounds.on && std::isfinite(number)) {
-            bounds.low = bounds.known ? std::min(bounds.low, number) : number;
-            bounds.high = bounds.known ? std::max(bounds.high, number) : number;
-            bounds.known = true;
-        }
+        takeText(i, FieldEditText(*m_table, fieldNo), number);
     }
+}
+
+const std::vector<int>& MxFieldRanges::entriesOf(std::int32_t mask)
+{
+    for (const MaskEntries& m : m_maskEntries) {
+        if (m.known && m.mask == mask)
+            return m.indexes;
+    }
+    MaskEntries& m = m_maskEntries[m_nextMaskEntries];
+    m_nextMaskEntries = (m_nextMaskEntries + 1) % m_maskEntries.size();
+    m.known = true;
+    m.mask = mask;
+    m.indexes.clear();
+    for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
+        if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) != 0)
+            m.indexes.push_back(i);
+    }
+    return m.indexes;
+}
+
+void MxFieldRanges::takeText(int index, const QString& text, double number)
+{
+    const auto at = static_cast<size_t>(index);
+    if (text.isEmpty())
+        return;
+    if (at < m_lastTexts.size()) {
+        if (text == m_lastTexts[at])
+            return;
+        m_lastTexts[at] = text;
+    }
+    IMxDBColumn* column = m_table->GetColumnByFieldNo(index + 1);
+    if (column && text == column->GetDefaultValue())
+        return;
+    m_entries[at]->Widen(text);
+    NumberBounds& bounds = m_numbers[at];
+    if (bounds.on && std::isfinite(number)) {
+        bounds.low = bounds.known ? std::min(bounds.low, number) : number;
+        bounds.high = bounds.known ? std::max(bounds.high, number) : number;
+        bounds.known = true;
+    }
+}
+
+void MxFieldRanges::TakeRecordNumbers()
+{
+    if (!m_recNoPending.known)
+        return;
+    const NumberBounds pending = m_recNoPending;
+    m_recNoPending = {};
+    KIVBinaryDataSet* dataset = m_table ? m_table->GetDataset() : nullptr;
+    if (!dataset || !dataset->Active())
+        return;
+    const int index = m_recNoField - 1;
+    // The record number's text as its column makes it for that record: in
+    // direct mode from the cursor alone, else from the record read as the
+    // current one.
+    auto takeAt = [&](double recNo) {
+        const qint64 position = static_cast<qint64>(recNo) - 1;
+        QString text;
+        if (dataset->DirectMode()) {
+            struct RestoreCursor
+            {
+                KIVBinaryDataSet& dataset;
+                qint64 cursor;
+                ~RestoreCursor() { dataset.SetDirectCursor(cursor); }
+            } restore{*dataset, dataset->DirectCursor()};
+            if (position >= dataset->RecordCount())
+                return;
+            dataset->SetDirectCursor(position);
+            text = FieldEditText(*m_table, m_recNoField);
+        } else {
+            dataset->ReadAsCurrent(position, [&] { text = FieldEditText(*m_table, m_recNoField); });
+        }
+        takeText(index, text, recNo);
+    };
+    takeAt(pending.low);
+    if (pending.high != pending.low)
+        takeAt(pending.high);
 }
 
 std::unique_ptr<AMxFieldRanges> CreateFieldRanges(IMxDBTable* table)

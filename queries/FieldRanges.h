@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     virtual void AddRecord(std::int32_t mask) = 0;
     // One empty entry per field of the table.
     virtual void Reset() = 0;
+    // Takes what the entries left for later while the walk's records are
+    // still there: a walk calls it before it ends.
+    virtual void EndWalk() = 0;
 };
 
 class MxFieldRanges;
@@ -55,8 +59,8 @@ class MxFieldRangeEntry : public AMxFieldRangeEntry
 public:
     MxFieldRangeEntry(MxFieldRanges& owner, IMxDBTable* table, int index);
 
-    QString GetMin() const override { return m_min; }
-    QString GetMax() const override { return m_max; }
+    QString GetMin() const override;
+    QString GetMax() const override;
     // Min + "_" + Max; without a value the query's bounds ("*" for none);
     // without both "*_*".
     QString GetRangeText() override;
@@ -119,10 +123,20 @@ public:
     // Skips empty texts and the column's unknown-value mark.
     void AddRecord(std::int32_t mask) override;
     void Reset() override;
+    void EndWalk() override { TakeRecordNumbers(); }
     // Forgets the values entry Index took, so that they widen it again.
     void ForgetValues(int index);
+    // Widens the record number's entry with the lowest and highest record
+    // numbers met since it was last read.
+    void TakeRecordNumbers();
 
 private:
+    // Widens entry Index with a field's Text, its number Number when the
+    // entry keeps numbers.
+    void takeText(int index, const QString& text, double number);
+    // The entries whose fields Mask names.
+    const std::vector<int>& entriesOf(std::int32_t mask);
+
     IMxDBTable* m_table;
     IMxQuery* m_query = nullptr;
     std::vector<std::unique_ptr<MxFieldRangeEntry>> m_entries;
@@ -136,8 +150,9 @@ private:
     TFieldSlotMemo m_slots;
     struct SeenValues
     {
-        // Slots of up to 8 bytes as numbers, in an open-addressed table
-        // (a slot of the field's width has one bit pattern per value).
+        // Slots of up to 16 bytes as two numbers, in an open-addressed
+        // table (a slot of the field's width has one bit pattern per
+        // value); Small holds both numbers of each place.
         std::vector<quint64> small;
         std::vector<unsigned char> used;
         qsizetype smallCount = 0;
@@ -162,6 +177,22 @@ private:
     // number it was taken at last (0 none).
     int m_recNoField = 0;
     int m_lastRecNo = 0;
+    // A walk meets a new highest record number at nearly every record:
+    // its text is made only for the lowest and highest met (Pending),
+    // when the entry is read or the walk ends.  Off when a record number
+    // could be the column's unknown value.
+    bool m_recNoLater = false;
+    NumberBounds m_recNoPending;
+    // The entries of the masks a walk passes record after record (one for
+    // the sample's fields, one for the record's), found once per mask.
+    struct MaskEntries
+    {
+        bool known = false;
+        std::int32_t mask = 0;
+        std::vector<int> indexes;
+    };
+    std::array<MaskEntries, 2> m_maskEntries;
+    size_t m_nextMaskEntries = 0;
 };
 
 // The ranges a data spooler keeps over Table.

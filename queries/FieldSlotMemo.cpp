@@ -16,7 +16,6 @@ void TFieldSlotMemo::Reset(IMxDBTable* table)
     const int count = m_dataset->FieldCount();
     m_slots.resize(static_cast<size_t>(count) + 1);
     size_t offset = 0;
-    int widest = 0;
     for (int fieldNo = 1; fieldNo <= count; ++fieldNo) {
         const TFieldDef& def = m_dataset->FieldDef(fieldNo);
         if (def.InternalCalc || def.Synthetic || def.DataSize <= 0)
@@ -31,49 +30,36 @@ void TFieldSlotMemo::Reset(IMxDBTable* table)
         Slot& slot = m_slots[static_cast<size_t>(fieldNo)];
         slot.size = def.DataSize;
         slot.offset = offset;
+        slot.recordOffset = static_cast<size_t>(def.Offset);
         // Slots of up to 8 bytes take 8, zero-padded, compared as one number.
         offset += std::max(sizeof(quint64), static_cast<size_t>(def.DataSize));
-        widest = std::max(widest, def.DataSize);
     }
     m_bytes.assign(offset, 0);
-    m_scratch.assign(static_cast<size_t>(widest), 0);
 }
 
 bool TFieldSlotMemo::Unchanged(int fieldNo)
 {
-    if (!Comparable(fieldNo))
-        return false;
+    return Unchanged(fieldNo, m_dataset ? m_dataset->CurrentRecordBytes() : nullptr);
+}
+
+bool TFieldSlotMemo::unchangedWide(int fieldNo, const std::uint8_t* record)
+{
     Slot& slot = m_slots[static_cast<size_t>(fieldNo)];
-    // A table changed since Reset compares nothing (and never copies more
-    // than the scratch holds).
     const auto size = static_cast<size_t>(slot.size);
-    if (fieldNo > m_dataset->FieldCount() || m_dataset->FieldDef(fieldNo).DataSize != slot.size) {
+    if (!record || fieldNo > m_dataset->FieldCount()) {
+        slot.known = false;
+        return false;
+    }
+    const TFieldDef& def = m_dataset->FieldDef(fieldNo);
+    if (def.DataSize != slot.size || static_cast<size_t>(def.Offset) != slot.recordOffset) {
         slot.known = false;
         return false;
     }
     char* remembered = m_bytes.data() + slot.offset;
-    // Most slots are numbers of up to 8 bytes: read into one, compared as
-    // one, and copied only when changed.
-    if (size <= sizeof(quint64)) {
-        quint64 before = 0, now = 0;
-        if (!m_dataset->GetFieldData(fieldNo, &now)) {
-            slot.known = false;
-            return false;
-        }
-        std::memcpy(&before, remembered, sizeof before);
-        if (slot.known && before == now)
-            return true;
-        std::memcpy(remembered, &now, sizeof now);
-        slot.known = true;
-        return false;
-    }
-    if (!m_dataset->GetFieldData(fieldNo, m_scratch.data())) {
-        slot.known = false;
-        return false;
-    }
-    if (slot.known && std::memcmp(remembered, m_scratch.data(), size) == 0)
+    const std::uint8_t* now = record + slot.recordOffset;
+    if (slot.known && std::memcmp(remembered, now, size) == 0)
         return true;
-    std::memcpy(remembered, m_scratch.data(), size);
+    std::memcpy(remembered, now, size);
     slot.known = true;
     return false;
 }
@@ -84,4 +70,152 @@ std::string_view TFieldSlotMemo::Bytes(int fieldNo) const
         return {};
     const Slot& slot = m_slots[static_cast<size_t>(fieldNo)];
     return {m_bytes.data() + slot.offset, static_cast<size_t>(slot.size)};
+}
+
+void TFieldAnswerMemo::Clear()
+{
+    m_dataset = nullptr;
+    m_fieldNo = 0;
+    m_size = 0;
+    m_keyRead = false;
+    m_lastKnown = false;
+    m_keys.clear();
+    m_answers.clear();
+    m_count = 0;
+    m_wide.clear();
+}
+
+void TFieldAnswerMemo::Reset(IMxDBTable* table, int fieldNo)
+{
+    Clear();
+    TFieldSlotMemo fieldSlots;
+    fieldSlots.Reset(table);
+    if (!fieldSlots.Comparable(fieldNo))
+        return;
+    m_dataset = table->GetDataset();
+    const TFieldDef& def = m_dataset->FieldDef(fieldNo);
+    m_fieldNo = fieldNo;
+    m_size = def.DataSize;
+    m_offset = static_cast<size_t>(def.Offset);
+}
+
+namespace {
+
+size_t AnswerSlot(quint64 a, quint64 b, size_t mask)
+{
+    quint64 key = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL);
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return static_cast<size_t>(key) & mask;
+}
+
+}  // namespace
+
+bool TFieldAnswerMemo::Find(const std::uint8_t* record, bool& answer)
+{
+    m_keyRead = false;
+    if (!On() || !record)
+        return false;
+    // A table changed since Reset answers nothing.
+    if (m_fieldNo > m_dataset->FieldCount())
+        return false;
+    const TFieldDef& def = m_dataset->FieldDef(m_fieldNo);
+    if (def.DataSize != m_size || static_cast<size_t>(def.Offset) != m_offset)
+        return false;
+    const std::uint8_t* bytes = record + m_offset;
+    const auto size = static_cast<size_t>(m_size);
+    m_keyRead = true;
+    if (size <= 2 * sizeof(quint64)) {
+        m_key[0] = PaddedSlotNumber(bytes, std::min(size, sizeof(quint64)));
+        m_key[1] = size > sizeof(quint64) ? PaddedSlotNumber(bytes + sizeof(quint64), size - sizeof(quint64)) : 0;
+        if (m_lastKnown && m_key[0] == m_lastKey[0] && m_key[1] == m_lastKey[1]) {
+            answer = m_lastAnswer;
+            return true;
+        }
+        if (!findNumbers(answer))
+            return false;
+    } else {
+        m_wideKey.assign(reinterpret_cast<const char*>(bytes), size);
+        if (m_lastKnown && m_wideKey == m_lastWideKey) {
+            answer = m_lastAnswer;
+            return true;
+        }
+        const auto found = m_wide.find(m_wideKey);
+        if (found == m_wide.end())
+            return false;
+        answer = found->second;
+        m_lastWideKey = m_wideKey;
+    }
+    m_lastKey[0] = m_key[0];
+    m_lastKey[1] = m_key[1];
+    m_lastKnown = true;
+    m_lastAnswer = answer;
+    return true;
+}
+
+bool TFieldAnswerMemo::findNumbers(bool& answer) const
+{
+    if (m_answers.empty())
+        return false;
+    const size_t mask = m_answers.size() - 1;
+    for (size_t i = AnswerSlot(m_key[0], m_key[1], mask); m_answers[i] >= 0; i = (i + 1) & mask) {
+        if (m_keys[2 * i] == m_key[0] && m_keys[2 * i + 1] == m_key[1]) {
+            answer = m_answers[i] != 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TFieldAnswerMemo::takeNumbers(bool answer)
+{
+    if (m_count >= kLimit)
+        return;
+    if ((m_count + 1) * 2 > m_answers.size()) {
+        std::vector<quint64> keys = std::move(m_keys);
+        std::vector<signed char> answers = std::move(m_answers);
+        m_answers.assign(std::max<size_t>(64, answers.size() * 2), -1);
+        m_keys.assign(2 * m_answers.size(), 0);
+        const size_t mask = m_answers.size() - 1;
+        for (size_t k = 0; k < answers.size(); ++k) {
+            if (answers[k] < 0)
+                continue;
+            size_t i = AnswerSlot(keys[2 * k], keys[2 * k + 1], mask);
+            while (m_answers[i] >= 0)
+                i = (i + 1) & mask;
+            m_keys[2 * i] = keys[2 * k];
+            m_keys[2 * i + 1] = keys[2 * k + 1];
+            m_answers[i] = answers[k];
+        }
+    }
+    const size_t mask = m_answers.size() - 1;
+    size_t i = AnswerSlot(m_key[0], m_key[1], mask);
+    while (m_answers[i] >= 0) {
+        if (m_keys[2 * i] == m_key[0] && m_keys[2 * i + 1] == m_key[1])
+            return;
+        i = (i + 1) & mask;
+    }
+    m_keys[2 * i] = m_key[0];
+    m_keys[2 * i + 1] = m_key[1];
+    m_answers[i] = answer ? 1 : 0;
+    ++m_count;
+}
+
+void TFieldAnswerMemo::Take(bool answer)
+{
+    if (!m_keyRead)
+        return;
+    m_keyRead = false;
+    if (static_cast<size_t>(m_size) <= 2 * sizeof(quint64)) {
+        takeNumbers(answer);
+    } else {
+        if (m_wide.size() < kLimit)
+            m_wide.emplace(m_wideKey, answer);
+        m_lastWideKey = m_wideKey;
+    }
+    m_lastKey[0] = m_key[0];
+    m_lastKey[1] = m_key[1];
+    m_lastKnown = true;
+    m_lastAnswer = answer;
 }

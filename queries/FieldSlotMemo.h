@@ -1,21 +1,48 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-class IMxDBTable;
-class KIVBinaryDataSet;
+#include <cstring>
 
-// The stored bytes of a table's fields in the record a walk looked at
-// last.  A field whose text is made from its stored bytes alone (a stored
-// field of a column without an expression, shown by its column or by the
-// store) shows the same text as long as its bytes are the same, so a walk
-// that only needs to know whether a text changed can skip making it.
-// Fields whose text comes from elsewhere (calculated columns, the record
-// number, a text handler other than the field's column) never count as
-// unchanged.  Equal texts may still have different bytes (-0 and 0, what
-// follows the end of a string): a changed field's text is to be compared.
+#include <QtGlobal>
+
+#include "core/store/KIVBinaryDataSet.h"
+
+class IMxDBTable;
+
+// Up to 8 stored bytes as one number, zero-padded as in memory (low
+// bytes first): read in pieces of their own width, so that the number is
+// never read back from a half-written one.
+Q_ALWAYS_INLINE quint64 PaddedSlotNumber(const std::uint8_t* bytes, size_t size)
+{
+    if (size >= 8) {
+        quint64 v = 0;
+        std::memcpy(&v, bytes, 8);
+        return v;
+    }
+    quint64 v = 0;
+    size_t at = 0;
+    if (size & 4) {
+        quint32 part = 0;
+        std::memcpy(&part, bytes, 4);
+        v = part;
+        at = 4;
+    }
+    if (size & 2) {
+        quint16 part = 0;
+        std::memcpy(&part, bytes + at, 2);
+        v |= static_cast<quint64>(part) << (8 * at);
+        at += 2;
+    }
+    if (size & 1)
+        v |= static_cast<quint64>(bytes[at]) << (8 * at);
+    return v;
+}
+
 class TFieldSlotMemo
 {
 public:
@@ -31,6 +58,31 @@ public:
     // remembered for it; the current bytes are remembered either way.
     // False for a field that is not comparable or not remembered yet.
     bool Unchanged(int fieldNo);
+    // The same with the current record's bytes at hand (the data set's
+    // CurrentRecordBytes, nullptr for none): a walk that asks for many
+    // fields of a record takes them once.  Inline for the usual slot of up
+    // to 8 bytes: a walk asks for every field of every record.
+    bool Unchanged(int fieldNo, const std::uint8_t* record)
+    {
+        if (!Comparable(fieldNo))
+            return false;
+        Slot& slot = m_slots[static_cast<size_t>(fieldNo)];
+        // A table changed since Reset compares nothing (and never reads
+        // past the field's bytes).
+        if (!record || fieldNo > m_dataset->FieldCount() || slot.size > 8)
+            return unchangedWide(fieldNo, record);
+        const TFieldDef& def = m_dataset->FieldDef(fieldNo);
+        if (def.DataSize != slot.size || static_cast<size_t>(def.Offset) != slot.recordOffset)
+            return unchangedWide(fieldNo, record);
+        const std::uint8_t* now = record + slot.recordOffset;
+        const quint64 current = PaddedSlotNumber(now, static_cast<size_t>(slot.size));
+        if (slot.known && slot.number == current)
+            return true;
+        slot.number = current;
+        std::memcpy(m_bytes.data() + slot.offset, now, static_cast<size_t>(slot.size));
+        slot.known = true;
+        return false;
+    }
     // The current record's bytes of a comparable field, as remembered by
     // the last Unchanged of that field.
     std::string_view Bytes(int fieldNo) const;
@@ -39,11 +91,64 @@ private:
     struct Slot
     {
         int size = 0;  // 0: not comparable
-        size_t offset = 0;
+        size_t offset = 0;        // of the remembered bytes
+        size_t recordOffset = 0;  // of the field's bytes in the record
+        quint64 number = 0;       // the remembered bytes of up to 8, as PaddedSlotNumber
         bool known = false;
     };
     KIVBinaryDataSet* m_dataset = nullptr;
     std::vector<Slot> m_slots;  // by field number, [0] unused
     std::vector<char> m_bytes;
-    std::vector<char> m_scratch;
+
+    // Unchanged for slots wider than 8 bytes and for a table changed
+    // since Reset.
+    bool unchangedWide(int fieldNo, const std::uint8_t* record);
+};
+
+// An answer that follows from one field's text alone (an empty catch, a
+// known mesh), kept per stored bytes of the field for the records of one
+// walk, during which the columns' settings stay as they are.  Off for a
+// field whose text does not follow from its bytes (TFieldSlotMemo).
+//
+//     memo.Reset(table, fieldNo);            // at the walk's start
+//     bool answer = false;
+//     if (!memo.Find(record, answer))        // per record
+//         memo.Take(answer = AskTheText());
+class TFieldAnswerMemo
+{
+public:
+    void Reset(IMxDBTable* table, int fieldNo);
+    void Clear();
+    bool On() const { return m_size > 0; }
+    // True with the answer kept for the current record's bytes (Record:
+    // the data set's CurrentRecordBytes); false when none is kept.
+    bool Find(const std::uint8_t* record, bool& answer);
+    // Keeps Answer for the bytes the last Find looked at, when it could
+    // read them.
+    void Take(bool answer);
+
+private:
+    static constexpr size_t kLimit = 1 << 14;
+    KIVBinaryDataSet* m_dataset = nullptr;
+    int m_fieldNo = 0;
+    int m_size = 0;  // 0: off
+    size_t m_offset = 0;
+    // The bytes the last Find looked at: up to 16 as two numbers
+    // (zero-padded), wider ones as a string.
+    bool m_keyRead = false;
+    quint64 m_key[2] = {0, 0};
+    std::string m_wideKey;
+    // The answer of the record before: records of a sample mostly repeat it.
+    bool m_lastKnown = false;
+    quint64 m_lastKey[2] = {0, 0};
+    std::string m_lastWideKey;
+    bool m_lastAnswer = false;
+    // Keys of up to 16 bytes in an open-addressed table (at most half
+    // full; two numbers per place), wider ones in a map.
+    std::vector<quint64> m_keys;
+    std::vector<signed char> m_answers;  // -1 empty, else the answer
+    size_t m_count = 0;
+    std::unordered_map<std::string, bool> m_wide;
+    bool findNumbers(bool& answer) const;
+    void takeNumbers(bool answer);
 };

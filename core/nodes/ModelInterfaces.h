@@ -207,6 +207,11 @@ public:
     // Whether the current record's mesh is known (not the Mesh column's
     // unknown-value mark).
     virtual bool IsMeshKnown() = 0;
+    // A walk reads record after record while the columns' settings stay as
+    // they are: between SetWalkMemo(true) and SetWalkMemo(false) the
+    // answers above may be kept per stored bytes of the fields they read.
+    // Calls nest.
+    virtual void SetWalkMemo(bool /*on*/) {}
     // "NA" for -1, "Sample" for 0, else the caption of the column with node
     // id Id (with IsId false, Id is a one-based column position).
     virtual QString SampleLabel(int id, bool isId) = 0;

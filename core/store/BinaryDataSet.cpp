@@ -571,6 +571,11 @@ bool TBinaryDataSet::GetFieldData(int fieldNo, void* dest) const
     return true;
 }
 
+const std::uint8_t* TBinaryDataSet::CurrentRecordBytes() const
+{
+    return hasFieldData() ? GetCurrentBuffer() : nullptr;
+}
+
 void TBinaryDataSet::SetFieldData(int fieldNo, const void* src)
 {
     requireActive();

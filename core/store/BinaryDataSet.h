@@ -216,6 +216,12 @@ public:
     // "Rec No"; a null value makes a Boolean False and leaves others.
     bool GetFieldData(int fieldNo, void* dest) const;
     void SetFieldData(int fieldNo, const void* src);
+    // The current record's bytes as GetFieldData reads them, field by
+    // field at their TFieldDef::Offset, without a copy: a walk that looks
+    // at many fields of each record asks once per record.  Nullptr when
+    // there is no current record; valid until the cursor moves or the
+    // record changes.  "Rec No" has no bytes here.
+    const std::uint8_t* CurrentRecordBytes() const;
 
     // Typed access.  Dates and times are also given as date-time values
     // (days since 30 December 1899, the fraction the time of day).

@@ -263,6 +263,67 @@ TEST(DataTable, TypingCheckOfLengthAndWeight)
     EXPECT_TRUE(data.ValidateFieldValue(dfDate, "5/31/2020", EntryValues(data, {}), info, accept));
 }
 
+// Through a walk the empty-catch and mesh answers are kept per stored
+// bytes of Species and Mesh: they follow record after record, a record
+// whose bytes change under them, and a mark changed between two walks.
+TEST(DataTable, WalkAnswersFollowTheStoredBytes)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    f.NewProject();
+    MxDataSourceTable& data = DataTable(f);
+    AppendRecords(data, {"Species", "Mesh"}, {{"5", "50"}, {"0", "50"}, {"5", "-99"}, {"0", "-99"}, {"5", "50"}});
+    KIVBinaryDataSet& ds = *data.GetDataset();
+    struct Answers
+    {
+        bool emptyCatch;
+        bool meshKnown;
+    };
+    // As a walk asks: with the record cache on for the record.
+    auto ask = [&] {
+        data.SetRecordCache(true);
+        const Answers answers{data.IsEmptyCatch(), data.IsMeshKnown()};
+        data.SetRecordCache(false);
+        return answers;
+    };
+    auto check = [&](qint64 position, Answers expected) {
+        SCOPED_TRACE(position);
+        ds.DirectGoto(position);
+        const Answers answers = ask();
+        EXPECT_EQ(answers.emptyCatch, expected.emptyCatch);
+        EXPECT_EQ(answers.meshKnown, expected.meshKnown);
+    };
+    const Answers expected[] = {{false, true}, {true, true}, {false, false}, {true, false}, {false, true}};
+    ds.SetDirectMode(true);
+    data.SetWalkMemo(true);
+    // The second round finds every answer kept.
+    for (int round = 0; round < 2; ++round) {
+        for (qint64 position = 0; position < 5; ++position)
+            check(position, expected[position]);
+    }
+    // The bytes change under the kept answers: to values met before, then
+    // to a species met for the first time.
+    ds.DirectGoto(0);
+    ds.SetFieldText(dfSpecies, "0");
+    ds.SetFieldText(dfMesh, "-99");
+    Answers answers = ask();
+    EXPECT_TRUE(answers.emptyCatch);
+    EXPECT_FALSE(answers.meshKnown);
+    ds.SetFieldText(dfSpecies, "7");
+    EXPECT_FALSE(ask().emptyCatch);
+    data.SetWalkMemo(false);
+    ds.SetDirectMode(false);
+
+    // The next walk reads the marks anew.
+    data.GetPredefinedColumn(dfSpecies)->SetDefaultValue("5");
+    ds.SetDirectMode(true);
+    data.SetWalkMemo(true);
+    check(0, {true, true});
+    check(1, {false, true});
+    data.SetWalkMemo(false);
+    ds.SetDirectMode(false);
+}
+
 TEST(DataTable, NotApplicableCellsAndTheirMarks)
 {
     ScopedLocaleSettings pin{LocaleSettings{}};

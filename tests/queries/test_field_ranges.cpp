@@ -141,6 +141,62 @@ TEST(FieldRanges, ADataWalkFillsTheSpoolersRanges)
     EXPECT_EQ(EntryOfField(*spooler.Ranges(), *data, "Station")->GetRangeText(), "3_12");
 }
 
+// The record-number range of a Data walk is taken before the walk ends, so
+// records dropped afterwards leave it as walked; it shows the column's texts
+// in its unit in every locale, and leaves out a record number that is the
+// column's unknown value.
+TEST(FieldRanges, RecordNumberRangeOfADataWalk)
+{
+    struct RecNoCase
+    {
+        const char* locale;  // "" the C locale
+        double conversion;
+        const char* unknown;
+        int low, high;  // the records whose texts bound the range
+    };
+    const RecNoCase cases[] = {
+        {"", 1, "0", 1, 6},
+        {"en_US", 0.5, "0", 1, 6},
+        {"de_DE", 0.5, "0", 1, 6},
+        {"", 1, "6", 1, 5},
+        {"de_DE", 1, "", 1, 6},
+    };
+    for (const RecNoCase& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " x" + std::to_string(c.conversion) + " unknown " + c.unknown);
+        std::unique_ptr<ScopedLocaleSettings> pin =
+            *c.locale ? std::make_unique<ScopedLocaleSettings>(QString::fromLatin1(c.locale))
+                      : std::make_unique<ScopedLocaleSettings>(LocaleSettings{});
+        ProjectFixture f;
+        f.NewProject();
+        MxDBTable* data = f.Table("Data");
+        QList<QStringList> rows;
+        for (int i = 1; i <= 6; ++i)
+            rows << QStringList{QString::number(i), "50", "1", "5"};
+        AppendRecords(*data, {"Station", "Mesh", "Relative effort", "Species"}, rows);
+        IMxDBColumn* recNo = data->FindColumn("Rec No");
+        ASSERT_NE(recNo, nullptr);
+        recNo->SetConversion(c.conversion);
+        recNo->SetDefaultValue(QString::fromLatin1(c.unknown));
+        KIVBinaryDataSet& ds = *data->GetDataset();
+        auto shownAt = [&](int recNumber) {
+            ds.SetRecNo(recNumber);
+            return recNo->GetEditText();
+        };
+        const QString expected = shownAt(c.low) + "_" + shownAt(c.high);
+
+        FieldDataSource rules(*data);
+        RangeReportingSpooler spooler(data, true);
+        spooler.SetDataSource(&rules);
+        spooler.Spool(true);
+        ds.SetDirectMode(true);
+        ds.DirectGoto(3);
+        ds.DirectDeleteRecords(3);
+        ds.SetDirectMode(false);
+        ASSERT_EQ(ds.RecordCount(), 3);
+        EXPECT_EQ(spooler.Ranges()->GetEntry(0)->GetRangeText(), expected);
+    }
+}
+
 // A walk skips a value whose stored bytes it has met before; a column that
 // computes its text from other fields must not be judged by its bytes.
 TEST(FieldRanges, AComputedColumnWidensByItsTextNotItsStoredBytes)
@@ -200,6 +256,19 @@ TEST(FieldRanges, ManyRepeatedValuesKeepTheirBounds)
     AppendRecords(*notes, {"N"}, rows);
     std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
     EXPECT_EQ(EntryOfField(*ranges, *notes, "N")->GetRangeText(), "5_207");
+}
+
+// Texts that agree in their first 8 stored bytes and differ after them are
+// different values: each widens the range.
+TEST(FieldRanges, TextsAlikeInTheirFirstBytesAreToldApart)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+    AddStoredColumn(*notes, "Code", ftString, 12);
+    AppendRecords(*notes, {"Code"}, {{"Tilapia zB"}, {"Tilapia zA"}, {"Tilapia zC"}, {"Tilapia zB"}});
+    std::unique_ptr<AMxFieldRanges> ranges = RangesOfAll(*notes);
+    EXPECT_EQ(EntryOfField(*ranges, *notes, "Code")->GetRangeText(), "Tilapia zA_Tilapia zC");
 }
 
 // Weights of 12.5, 12.25 and 3 range from 3 to 12.5 in every locale: where
