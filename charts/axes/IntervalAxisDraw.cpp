@@ -179,14 +179,9 @@ double MaxCategoryLabelWidth(MxChartAxis* axis, MxDirectedGraphObject& drawer, Q
     MxSeries* categories = axis ? axis->GetCategoryMxSeries() : nullptr;
     if (!categories)
         return 0;
-    double widest = 0;
-    for (int i = 0; i < categories->GetCount(); ++i) {
-        if (categories->IsOutsideAxes(i))
-            continue;
-        const QString label = categories->GetCategoryLabel(i + categories->GetFirstIndex());
-        widest = std::max<double>(widest, drawer.TextWidth(canvas, element, label));
-    }
-    return widest;
+    return drawer.WidestText(canvas, element, categories->GetCount(), [categories](int i) {
+        return categories->IsOutsideAxes(i) ? QString() : categories->GetCategoryLabel(i + categories->GetFirstIndex());
+    });
 }
 
 double MxIntervalAxis::GetMaxTickTextWidth(QPainter& canvas)
@@ -541,6 +536,9 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     MxChartAxis* axis = GetChartAxis();
     if (!axis || !axis->GetShowAxis() || !axis->HasValidRange() || GetLength() == 0 || !Layout())
         return;
+    // A tick for every category: the ticks go to the painter in runs, each
+    // text in its place between them.
+    FigureBatchScope batch(*this, canvas);
     const double lw = AxisLineWidth();
     const double length = GetLength();
     const double axisOffset = GetAxisOffset(canvas);

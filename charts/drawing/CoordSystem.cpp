@@ -502,6 +502,9 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     const bool skipsZeros = SkipsZeros();
     const bool smoothed = meta->GetSmoothedAreaBars();
     const bool interpolatedAreas = smoothed && meta->GetInterpolateAreaBars();
+    // Without bars or bubbles the bar pass draws nothing: its points need
+    // not be placed on the axes.
+    const bool barsDrawn = meta->GetBarPlot() || IsZBubbleSeries();
     bool lineStarted = false;
     QPointF previous;
     AreaEdge lastEdge;
@@ -544,7 +547,7 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
                 // A bar beyond the Y limits is drawn and cut at the plot box
                 // by the chart area painted over it; only its category must
                 // lie on the X axis.
-                visible = !m_series->IsOutsideXAxis(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
+                visible = barsDrawn && !m_series->IsOutsideXAxis(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
             else
                 visible = !IsOutside(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
         }

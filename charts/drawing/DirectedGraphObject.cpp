@@ -18,6 +18,7 @@
 
 #include "charts/drawing/GraphCanvas.h"
 #include "charts/drawing/IGraphLayout.h"
+#include "charts/drawing/TextWidthMemo.h"
 #include "core/drawing/Drawing.h"
 #include "core/drawing/KIVFont.h"
 #include "core/numerics/Round.h"
@@ -301,6 +302,9 @@ struct MxDirectedGraphObject::ElementStyle
     QPen pen;
     QBrush brush;
     QBrush inverted;  // InvertBrush's brush
+    // A line drawn over itself in this pen on an aliased image puts down
+    // the same pixels again: a solid pen of one opaque colour.
+    bool repeatsIdle = false;
     int symbol = 0;
     int radius = 0;
 };
@@ -329,9 +333,18 @@ struct MxDirectedGraphObject::FigureBatch
     // onto device pixels one to one (so that a picture's pixels are the
     // ones the figure would give), painting over what is there.
     bool markerPictures = false;
+    // Boxes without an outline are filled as rectangles: the same device
+    // where the raster fill of an aliased polygon with whole-pixel corners
+    // covers the pixels of the rectangle between them.
+    bool rectFills = false;
     std::array<ElementStyle, kGraphElementCount> styles;
+    // The figures that wait, lines or filled boxes (never both), and the
+    // style of the batch they are drawn with; it stays valid until the
+    // styles are forgotten, which draws what waits first.
     std::vector<QLine> lines;
-    QPen linePen;
+    const QPen* linePen = nullptr;
+    std::vector<QRect> rects;
+    const QBrush* rectBrush = nullptr;
     std::vector<MarkerPicture> markers;
 };
 
@@ -358,6 +371,7 @@ void MxDirectedGraphObject::BeginBatch(QPainter& canvas)
     m_batch->markerPictures = canvas.paintEngine() && canvas.paintEngine()->type() == QPaintEngine::Raster
                               && wholePixels && canvas.compositionMode() == QPainter::CompositionMode_SourceOver
                               && canvas.opacity() == 1.0;
+    m_batch->rectFills = m_batch->markerPictures && !canvas.testRenderHint(QPainter::Antialiasing);
 }
 
 void MxDirectedGraphObject::EndBatch()
@@ -372,6 +386,7 @@ void MxDirectedGraphObject::EndBatch()
 
 void MxDirectedGraphObject::ForgetBatchStyles()
 {
+    FlushBatch();
     if (m_batch)
         for (ElementStyle& style : m_batch->styles)
             style.known = false;
@@ -392,6 +407,8 @@ const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPa
         style.shadow = m_layout->GetShadow(element);
         style.symbol = m_layout->GetSymbol(element);
         style.radius = m_layout->GetRadius(element);
+        style.repeatsIdle = m_batch->rectFills && style.pen.style() == Qt::SolidLine
+                            && style.pen.brush().style() == Qt::SolidPattern && style.pen.color().alpha() == 255;
         style.known = true;
     }
     return &style;
@@ -399,11 +416,17 @@ const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPa
 
 void MxDirectedGraphObject::FlushBatch()
 {
-    if (!m_batch || m_batch->lines.empty())
+    if (!m_batch)
         return;
-    UseBatchStyle(m_batch->linePen, m_batch->canvas.brush());
-    m_batch->canvas.drawLines(m_batch->lines.data(), static_cast<int>(m_batch->lines.size()));
-    m_batch->lines.clear();
+    if (!m_batch->lines.empty()) {
+        UseBatchStyle(*m_batch->linePen, m_batch->canvas.brush());
+        m_batch->canvas.drawLines(m_batch->lines.data(), static_cast<int>(m_batch->lines.size()));
+        m_batch->lines.clear();
+    } else if (!m_batch->rects.empty()) {
+        UseBatchStyle(QPen(Qt::NoPen), *m_batch->rectBrush);
+        m_batch->canvas.drawRects(m_batch->rects.data(), static_cast<int>(m_batch->rects.size()));
+        m_batch->rects.clear();
+    }
 }
 
 void MxDirectedGraphObject::PauseBatch()
@@ -422,10 +445,30 @@ void MxDirectedGraphObject::UseBatchStyle(const QPen& pen, const QBrush& brush)
 
 void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b)
 {
-    if (!m_batch->lines.empty() && m_batch->linePen != style.pen)
+    if (!m_batch->rects.empty()
+        || (!m_batch->lines.empty() && m_batch->linePen != &style.pen && *m_batch->linePen != style.pen))
         FlushBatch();
-    m_batch->linePen = style.pen;
+    // Dense points give runs of the same device line (often of no length).
+    if (style.repeatsIdle && !m_batch->lines.empty() && m_batch->lines.back() == QLine(a, b))
+        return;
+    m_batch->linePen = &style.pen;
     m_batch->lines.emplace_back(a, b);
+}
+
+void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)
+{
+    const int left = std::min(a.x(), b.x());
+    const int right = std::max(a.x(), b.x());
+    const int top = std::min(a.y(), b.y());
+    const int bottom = std::max(a.y(), b.y());
+    // A polygon without area fills no pixel.
+    if (left == right || top == bottom)
+        return;
+    if (!m_batch->lines.empty()
+        || (!m_batch->rects.empty() && m_batch->rectBrush != &brush && *m_batch->rectBrush != brush))
+        FlushBatch();
+    m_batch->rectBrush = &brush;
+    m_batch->rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inverted, bool useSize, double size,
@@ -514,9 +557,15 @@ void MxDirectedGraphObject::DrawBoxXY(QPainter& canvas, int element, bool invert
     if (!AllFinite({x1, y1, x2, y2}))
         return;
     if (const ElementStyle* style = BatchStyle(canvas, element); style && !style->shadow) {
+        const QBrush& brush = inverted ? style->inverted : style->brush;
+        if (m_batch->rectFills && (!outlined || style->pen.style() == Qt::NoPen)) {
+            // Opposite corners of the box stay opposite after any quarter turn.
+            QueueFill(brush, DevicePoint(x1, y1), DevicePoint(x2, y2));
+            return;
+        }
         FlushBatch();
         static const QPen noPen(Qt::NoPen);
-        UseBatchStyle(outlined ? style->pen : noPen, inverted ? style->inverted : style->brush);
+        UseBatchStyle(outlined ? style->pen : noPen, brush);
         const QPoint corners[] = {DevicePoint(x1, y1), DevicePoint(x2, y1), DevicePoint(x2, y2), DevicePoint(x1, y2)};
         canvas.drawPolygon(corners, 4);
         return;
@@ -859,6 +908,18 @@ QSize MxDirectedGraphObject::TextExtent(QPainter& canvas, int element, const QSt
 int MxDirectedGraphObject::TextWidth(QPainter& canvas, int element, const QString& text) const
 {
     return TextExtent(canvas, element, text).width();
+}
+
+int MxDirectedGraphObject::WidestText(QPainter& canvas, int element, int count,
+                                      const std::function<QString(int)>& text) const
+{
+    QFont font;
+    TColor color = 0;
+    if (!ScaledFont(element, font, color))
+        return 0;
+    if (MxGraphCanvas* attached = MxGraphCanvas::Of(canvas))
+        return attached->WidestText(font, count, text);
+    return WidestTextOnDevice(font, canvas.device(), count, text);
 }
 
 int MxDirectedGraphObject::TextHeight(QPainter& canvas, int element, const QString& text) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QBrush>
@@ -121,7 +122,8 @@ public:
     // series.  From BeginBatch to EndBatch the style of each element is
     // looked up once; lines of one style wait and reach the painter in one
     // call when the style changes, another figure is drawn or the batch
-    // ends; on an image each marker is copied from a picture of it drawn
+    // ends, and so do boxes without an outline of one fill on an aliased
+    // image; on an image each marker is copied from a picture of it drawn
     // once.  The picture is the one the figures give drawn one by one.  A
     // canvas that records its figures, and elements with a shadow, are
     // drawn figure by figure as ever.  EndBatch gives the painter its pen
@@ -209,6 +211,11 @@ public:
     QSize TextExtent(QPainter& canvas, int element, const QString& text) const;
     int TextWidth(QPainter& canvas, int element, const QString& text) const;
     int TextHeight(QPainter& canvas, int element, const QString& text) const;
+    // The width of the widest of the texts Text(0) .. Text(Count - 1) in
+    // the element's scaled font (a null text stands for none); 0 when the
+    // element has no font.  Measured by the attached canvas, else through
+    // the widths kept across drawings (TextWidthMemo).
+    int WidestText(QPainter& canvas, int element, int count, const std::function<QString(int)>& text) const;
 
 protected:
     // The transformed point, moved by the shadow offset while a shadow is
@@ -232,6 +239,9 @@ private:
     // Sets the style on the painter for a figure of the batch.
     void UseBatchStyle(const QPen& pen, const QBrush& brush);
     void QueueLine(const ElementStyle& style, QPoint a, QPoint b);
+    // The fill of the box between the device corners A and B, without an
+    // outline, as the polygon of its corners fills it.
+    void QueueFill(const QBrush& brush, QPoint a, QPoint b);
     // The marker of the batch's style; false when it must be drawn as ever.
     bool BatchMarker(QPainter& canvas, int element, bool inverted, bool useSize, double size, double x, double y);
     // Forgets the styles looked up (the layout or the scale changed).

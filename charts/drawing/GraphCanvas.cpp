@@ -1,7 +1,11 @@
 #include "charts/drawing/GraphCanvas.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPainter>
+
+#include "charts/drawing/TextWidthMemo.h"
 
 namespace {
 
@@ -51,4 +55,18 @@ QSize MxGraphCanvas::TextSize(const QFont& font, const QString& text)
 int MxGraphCanvas::Ascent(const QFont& font)
 {
     return Metrics(font).ascent();
+}
+
+int MxGraphCanvas::WidestText(const QFont& font, int count, const std::function<QString(int)>& text)
+{
+    int widest = 0;
+    for (int i = 0; i < count; ++i)
+        if (const QString t = text(i); !t.isNull())
+            widest = std::max(widest, TextSize(font, t).width());
+    return widest;
+}
+
+int PainterCanvas::WidestText(const QFont& font, int count, const std::function<QString(int)>& text)
+{
+    return WidestTextOnDevice(font, Painter().device(), count, text);
 }

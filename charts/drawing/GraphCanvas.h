@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <utility>
 
 class QPainter;
@@ -57,6 +58,9 @@ public:
     // Width and line height of the text in the font.
     virtual QSize TextSize(const QFont& font, const QString& text);
     virtual int Ascent(const QFont& font);
+    // The width of the widest of the texts Text(0) .. Text(Count - 1) in
+    // the font, as TextSize gives them; a null text stands for none.
+    virtual int WidestText(const QFont& font, int count, const std::function<QString(int)>& text);
     // Whether the canvas wants Record called: a real drawing does not, so
     // nothing is assembled for it.
     virtual bool Records() const { return false; }
@@ -79,4 +83,7 @@ class PainterCanvas : public MxGraphCanvas
 {
 public:
     using MxGraphCanvas::MxGraphCanvas;
+    // The widths the device gives, kept across drawings (TextWidthMemo):
+    // an axis of many categories measures its labels at every paint.
+    int WidestText(const QFont& font, int count, const std::function<QString(int)>& text) override;
 };

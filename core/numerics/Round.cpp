@@ -5,30 +5,40 @@
 
 #include "core/base/Error.h"
 
-std::int64_t Round(double value)
+namespace {
+
+// The raising paths stand apart so that the rounding itself needs no stack
+// frame (the drawing rounds every device point).
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseNotRoundable(double value)
 {
     if (std::isnan(value))
         throw EConvertError("Invalid floating point operation: cannot round NaN");
+    throw EConvertError(QStringLiteral("Value %1 is out of the integer range").arg(value));
+}
+
+}  // namespace
+
+std::int64_t Round(double value)
+{
     // 2^63 is exactly representable; anything at or beyond it does not fit.
     constexpr double limit = 9223372036854775808.0;
-    if (!(value > -limit - 1024.0 && value < limit))
-        throw EConvertError(QStringLiteral("Value %1 is out of the integer range").arg(value));
-    // std::round is exact but takes halves away from zero; ties go to the
-    // even neighbour instead.  Independent of the FPU rounding mode.
-    double r = std::round(value);
-    if (std::fabs(value - std::trunc(value)) == 0.5) {
-        const double lower = std::floor(value);
-        r = (std::fmod(lower, 2.0) == 0.0) ? lower : lower + 1.0;
-    }
-    if (r >= limit)
-        throw EConvertError(QStringLiteral("Value %1 is out of the integer range").arg(value));
-    return static_cast<std::int64_t>(r);
+    if (!(value > -limit - 1024.0 && value < limit))  // also NaN
+        RaiseNotRoundable(value);
+    // Truncation is exact and independent of the FPU rounding mode, and so
+    // is what it leaves; that decides the way, ties to the even neighbour.
+    // Without branches: which way a device point goes is a coin toss.
+    const auto whole = static_cast<std::int64_t>(value);
+    const double rest = value - static_cast<double>(whole);
+    const std::int64_t odd = whole & 1;
+    const std::int64_t up = static_cast<std::int64_t>(rest > 0.5) | (static_cast<std::int64_t>(rest == 0.5) & odd);
+    const std::int64_t down = static_cast<std::int64_t>(rest < -0.5) | (static_cast<std::int64_t>(rest == -0.5) & odd);
+    return whole + up - down;
 }
 
 int RoundInt(double value)
 {
     const std::int64_t r = Round(value);
     if (r < std::numeric_limits<int>::min() || r > std::numeric_limits<int>::max())
-        throw EConvertError(QStringLiteral("Value %1 is out of the integer range").arg(value));
+        RaiseNotRoundable(value);
     return static_cast<int>(r);
 }

@@ -288,7 +288,10 @@ TEST_F(ChartRenderTest, NarrowBarsAreDrawnWithoutOutlines)
 // figures gets them one by one.  Both must give the same pixels: every
 // marker symbol, solid, dashed and dotted pens of widths 0 to 2, patterned
 // and empty fills, drop shadows, whiskers, trends, lines over categories
-// and stacked bars, wide and narrow.
+// and stacked bars, wide and narrow, and bars filled only (no pen), some
+// of them in inverted colours, which an image gets as rectangles in runs of
+// one fill; and points so dense that runs of them share a device point,
+// whose lines repeat.
 TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
 {
     class FigureByFigure : public MxGraphCanvas
@@ -330,11 +333,15 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         int plotType;
         int points;
         bool bars;
+        bool fillsOnly = false;
+        bool dense = false;
     } cases[] = {
         {"scatter", PlotType::ScatterSingleY, 80, false},
         {"lines over categories", PlotType::CategorySingleY, 300, false},
         {"stacked bars, wide", PlotType::CategorySingleY, 6, true},
         {"stacked bars, narrow", PlotType::CategorySingleY, 500, true},
+        {"stacked bars, fills only", PlotType::CategorySingleY, 6, true, true},
+        {"scatter, dense", PlotType::ScatterSingleY, 4000, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,7 +349,7 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         std::vector<double> xs;
         QStringList labels;
         for (int i = 0; i < c.points; ++i) {
-            xs.push_back(i * 0.7 + std::sin(i));
+            xs.push_back(c.dense ? i * 0.01 : i * 0.7 + std::sin(i));
             labels << QString::number(i + 1);
         }
         if (c.plotType == PlotType::ScatterSingleY) {
@@ -355,17 +362,23 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         for (int s = 0; s < 10; ++s) {
             StubPoints points;
             for (int i = 0; i < c.points; ++i) {
-                points.values.push_back(10 + s + 4 * std::sin(0.1 * i * (s + 1)));
+                points.values.push_back(10 + s + 4 * std::sin((c.dense ? 0.001 : 0.1) * i * (s + 1)));
                 points.sds.push_back(1 + (i + s) % 3);
                 points.counts.push_back(8);
             }
             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, QStringLiteral("S%1").arg(s), points, c.bars);
             meta->SetLinePlot(!c.bars);
-            meta->SetScatterPlot(!c.bars || s == 0);
-            meta->SetShowSEInterval(s % 2 == 0);
+            // The dense lines alone, nothing drawn over them.
+            meta->SetScatterPlot(!c.dense && (!c.bars || s == 0));
+            meta->SetShowSEInterval(!c.dense && s % 2 == 0);
             meta->SetShowTrend(c.plotType == PlotType::ScatterSingleY && s % 3 == 0);
             meta->GetTrend()->SetFunctionType(kTrendLinear);
             style(meta, s);
+            if (c.fillsOnly) {
+                meta->GetLayout()->SetPenStyle(kGeBar, 5);  // no pen
+                meta->SetApplyInvert(s % 3 == 1);
+                meta->SetInvertLimit(12);
+            }
         }
         chart->UpdateSeries();
         const QImage batched = draw(true);

@@ -12,6 +12,7 @@
 
 #include "charts/drawing/DirectedGraphObject.h"
 #include "charts/drawing/GraphLayout.h"
+#include "charts/drawing/TextWidthMemo.h"
 #include "tests/charts/LayoutOwnerFakes.h"
 
 namespace {
@@ -411,4 +412,63 @@ TEST_F(DrawingBase, SymbolRadiusComesFromTheSizeAndScale)
     EXPECT_NEAR(ink.width(), 18, 1);
     EXPECT_EQ(layout->GetSymbol(kGeMarker), 0);
     EXPECT_EQ(layout->GetRadius(kGeMarker), 3);
+}
+
+// Category labels are measured through widths kept across drawings: each
+// must still be what the font's metrics give on that device, whenever the
+// text, the font or the resolution differs from one measured before, and
+// after the kept widths were all forgotten.
+TEST(TextWidthMemo, GivesTheMetricsWidthOfEachFontResolutionAndText)
+{
+    const auto image = [](int dotsPerMeter) {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(dotsPerMeter);
+        i.setDotsPerMeterY(dotsPerMeter);
+        return i;
+    };
+    const QImage dpi96 = image(3780);
+    const QImage dpi192 = image(7560);
+    QFont small(QStringLiteral("Sans"));
+    small.setPointSize(10);
+    QFont large = small;
+    large.setPointSize(20);
+    QFont bold = small;
+    bold.setBold(true);
+    const struct
+    {
+        const QFont& font;
+        const QImage& device;
+        QString text;
+    } cases[] = {
+        {small, dpi96, "8"},     {small, dpi96, "8888"}, {large, dpi96, "8"}, {small, dpi192, "8"},
+        {bold, dpi96, "8888"},   {small, dpi96, "8"},    {large, dpi96, "8888"},
+    };
+    for (const auto& c : cases) {
+        TextWidthMemo memo(c.font, &c.device);
+        EXPECT_EQ(memo.Width(c.text), QFontMetrics(c.font, &c.device).horizontalAdvance(c.text))
+            << c.text.toStdString() << " " << c.font.pointSize() << " pt " << c.device.logicalDpiY() << " dpi";
+    }
+    // The widths seen above differ, or the cases would show nothing.
+    TextWidthMemo smallWidths(small, &dpi96);
+    TextWidthMemo largeWidths(large, &dpi96);
+    ASSERT_LT(smallWidths.Width("8"), smallWidths.Width("8888"));
+    ASSERT_LT(smallWidths.Width("8"), largeWidths.Width("8"));
+    ASSERT_LT(smallWidths.Width("8"), TextWidthMemo(small, &dpi192).Width("8"));
+
+    // More texts than are kept, twice over: a memo made before a forgetting
+    // measures its own font, not whichever font took its place in the
+    // shared list.
+    TextWidthMemo filler(bold, &dpi192);
+    const auto overflow = [&filler](int first) {
+        for (int i = 0; i <= TextWidthMemo::kMaxWidths; ++i)
+            filler.Width(QString::number(first + i));
+    };
+    overflow(0);  // all forgotten
+    TextWidthMemo smallAfter(small, &dpi96);
+    smallAfter.Width("1");
+    overflow(1000000);  // all forgotten again
+    TextWidthMemo largeAfter(large, &dpi96);
+    largeAfter.Width("88");  // may take the small font's former place
+    EXPECT_EQ(smallAfter.Width("88"), QFontMetrics(small, &dpi96).horizontalAdvance("88"));
+    EXPECT_EQ(smallWidths.Width("88"), QFontMetrics(small, &dpi96).horizontalAdvance("88"));
 }
