@@ -85,11 +85,16 @@ bool ShowsStoredNumber(IMxDBColumn& column)
            !column.HasExpression();
 }
 
-// The number such a column's edit text shows (NaN when it shows none).
+// The number the edit text of a column showing field FieldNo's stored
+// number at Conversion shows (NaN when it shows none).
+double ShownStoredNumber(const KIVBinaryDataSet& dataset, int fieldNo, double conversion)
+{
+    return EditTextNumber(conversion * dataset.GetAsFloat(fieldNo));
+}
+
 double ShownStoredNumber(IMxDBColumn& column)
 {
-    return EditTextNumber(column.GetConversion() *
-                          column.GetTable()->GetDataset()->GetAsFloat(column.GetField()));
+    return ShownStoredNumber(*column.GetTable()->GetDataset(), column.GetField(), column.GetConversion());
 }
 
 }  // namespace
@@ -353,8 +358,8 @@ double MxDataSourceTable::StandardNumber(int code)
         if (!walk.column)
             return 0.0;
         if (walk.showsStoredNumber) {
-            // ShownStoredNumber with the column's settings taken once.
-            const double value = EditTextNumber(walk.conversion * GetDataset()->GetAsFloat(walk.fieldNo));
+            // The column's settings were taken once for the walk.
+            const double value = ShownStoredNumber(*GetDataset(), walk.fieldNo, walk.conversion);
             return std::isnan(value) ? 0.0 : value;
         }
         return NumberOf(walk.column);
