@@ -38,6 +38,13 @@ public:
     // The field number of a standard Data field (dfLength, ...); 0 when the
     // table has none.
     int StandardFieldNo(int code) const;
+    // Whether the field's text is the general text of its stored number
+    // (a number field shown as stored, not calculated).
+    bool ShowsStoredNumber(int fieldNo) const
+    {
+        const Field* f = field(fieldNo);
+        return f && f->storedNumber;
+    }
     // The column at a field number; nullptr outside the table.
     IMxDBColumn* Column(int fieldNo) const;
 

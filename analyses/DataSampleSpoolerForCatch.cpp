@@ -10,9 +10,11 @@
 #include "analyses/AxisSettings.h"
 #include "analyses/DataRecord.h"
 #include "charts/table/GroupTable.h"
+#include "core/base/Error.h"
 #include "core/base/MessageService.h"
 #include "core/base/MissingValue.h"
 #include "core/numerics/Statistics.h"
+#include "core/store/BinaryFieldValues.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/store/StdSchema.h"
@@ -21,10 +23,14 @@
 #include "core/text/StrUtils.h"
 #include "queries/FieldRanges.h"
 #include "queries/FieldSlotMemo.h"
+#include "queries/TableFunction.h"
 
 // --- classes by bytes ---------------------------------------------------------
 
 namespace {
+
+// A step whose class is not worked out yet.
+constexpr int kNoStepClass = -2;
 
 size_t MixBytes(quint64 a, quint64 b, int size)
 {
@@ -182,6 +188,77 @@ void TClassMemo::ClassInserted(int index)
     }
 }
 
+// --- sums by cell ------------------------------------------------------------
+
+void TWalkSums::Clear()
+{
+    m_vars.clear();
+    m_statistics.clear();
+    m_values.clear();
+    m_flags.clear();
+    m_loaded = false;
+}
+
+int TWalkSums::AddKey(int var, MxStatistic statistic)
+{
+    m_vars.push_back(var);
+    m_statistics.push_back(statistic);
+    return static_cast<int>(m_vars.size()) - 1;
+}
+
+void TWalkSums::Load(MxGroupTable& table, int axis)
+{
+    const size_t keys = m_vars.size();
+    const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
+    const size_t cells = first ? first->Size() : 0;
+    m_values.assign(cells * keys, 0.0);
+    m_flags.assign(cells * keys, 0);
+    for (size_t k = 0; k < keys; ++k) {
+        MxVariableCells* from = table.WalkCells(axis, m_vars[k]);
+        const double* values = from->Values();
+        const unsigned char* flags = from->Flags();
+        for (size_t i = 0; i < cells; ++i) {
+            m_values[i * keys + k] = values[i];
+            m_flags[i * keys + k] = flags[i];
+        }
+    }
+    for (int d = 0; d < 3; ++d)
+        m_groups[d] = table.NumberOfGroups(d);
+    m_loaded = true;
+}
+
+bool TWalkSums::Fits(const MxGroupTable& table) const
+{
+    for (int d = 0; d < 3; ++d) {
+        if (table.NumberOfGroups(d) != m_groups[d])
+            return false;
+    }
+    return true;
+}
+
+void TWalkSums::Store(MxGroupTable& table, int axis)
+{
+    if (!m_loaded)
+        return;
+    m_loaded = false;
+    // Every group the walk puts in comes after the sums went back; cells
+    // laid out otherwise cannot take them, and the run must not end as if
+    // they were there.
+    if (!Fits(table))
+        throw MxException(QStringLiteral("The summary table changed its groups during the record walk."));
+    const size_t keys = m_vars.size();
+    for (size_t k = 0; k < keys; ++k) {
+        MxVariableCells* to = table.WalkCells(axis, m_vars[k]);
+        double* values = to->Values();
+        unsigned char* flags = to->Flags();
+        const size_t cells = to->Size();
+        for (size_t i = 0; i < cells; ++i) {
+            values[i] = m_values[i * keys + k];
+            flags[i] = m_flags[i * keys + k];
+        }
+    }
+}
+
 namespace {
 
 bool IsSubtotalStatistic(int statistic)
@@ -283,6 +360,16 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
                               m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
         a.memo.Reset(table, field, meshPair ? gearField : 0);
+        // The key of fixed classes follows from the number the field's text
+        // shows: a stored number's general text read back, which
+        // EditTextNumber gives without the text.
+        a.stepClasses.clear();
+        a.firstStep = 0;
+        const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
+        const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
+        a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
+                     !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
+                     (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
     }
     for (int x = 0; x < 3; ++x) {
         std::vector<WalkKey>& keys = m_keys[x];
@@ -301,14 +388,37 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
             if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
                 w.baseCheck = true;
                 w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
+                w.baseRead = readOf(w.baseKey);
             }
+            w.read = readOf(w.key);
             if (w.key.ExcludeKind != vkNone) {
                 w.hasExclusion = true;
                 MxVarId exclusion = w.key;
                 exclusion.Kind = w.key.ExcludeKind;
                 w.exclusionUnknown = unknownValueOf(exclusion);
             }
+            constexpr qint32 kRecordTests = vrRankTest | vrSingleIndividual | vrMature | vrStaged;
+            w.anyCatchPasses = (w.key.Restrictions & kRecordTests) == 0 && !w.hasExclusion;
             keys.push_back(std::move(w));
+        }
+        // The keys every record adds to, in the axis' order.
+        m_recordKeys[x].clear();
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (!keys[k].skipped && keys[k].level == MxWalkLevel::Record)
+                m_recordKeys[x].push_back(static_cast<int>(k));
+        }
+        // Keys no one reads during the walk are summed by cell: not the
+        // subtotals (read and cleared per sample), the sample keys (added
+        // at the samples' totals) or the samples count (its flags tell
+        // which cells hold data).
+        m_sums[x].Clear();
+        const int samplesCount = m_table->IndexOfVariable(x, MxGroupTable::SamplesCountVarId());
+        const int variables = static_cast<int>(m_table->Axis(x).Variables().size());
+        for (const int k : m_recordKeys[x]) {
+            WalkKey& w = keys[static_cast<size_t>(k)];
+            w.sumSlot = -1;
+            if (!w.sample && !w.subtotal && w.var >= 0 && w.var < variables && w.var != samplesCount)
+                w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
         }
         // A key summed per basic sample or sample reads its subtotal.
         for (WalkKey& w : keys) {
@@ -330,6 +440,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
 
 void MxDataSampleSpoolerForCatch::EndSpool(bool keepPosition)
 {
+    storeSums();
     MxDataSpooler::EndSpool(keepPosition);
     m_record.reset();
     m_analysis->AfterSpool();
@@ -346,6 +457,8 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
         if (it != a.groups.constEnd())
             return it.value();
     }
+    // The table may put a group in: its cells must hold their sums.
+    storeSums();
     const int before = m_table->NumberOfGroups(axis);
     const int index = m_table->GroupIndex(axis, key, search, true, sorted);
     if (index < 0)
@@ -361,6 +474,14 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
         a.groups.insert(key, index);
     }
     return index;
+}
+
+void MxDataSampleSpoolerForCatch::storeSums()
+{
+    if (!m_table)
+        return;
+    for (int x = 0; x < 3; ++x)
+        m_sums[x].Store(*m_table, x);
 }
 
 void MxDataSampleSpoolerForCatch::classInserted(int axis, int inserted)
@@ -380,6 +501,8 @@ void MxDataSampleSpoolerForCatch::classInserted(int axis, int inserted)
     }
     AxisWalk& a = m_axes[axis];
     a.memo.ClassInserted(inserted);
+    for (int& index : a.stepClasses)
+        shift(index);
     shift(a.sampleClass);
     if (m_lastKeyAxis == axis)
         shift(m_lastKeyClass);
@@ -393,10 +516,68 @@ QString MxDataSampleSpoolerForCatch::LastKey() const
     return m_table->Axis(m_lastKeyAxis).Key(m_lastKeyClass);
 }
 
+bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool inQuery, int& index)
+{
+    AxisWalk& a = m_axes[axis];
+    const KIVBinaryDataSet* dataset = Dataset();
+    const std::uint8_t* record = dataset ? dataset->CurrentRecordBytes() : nullptr;
+    if (!record)
+        return false;
+    const TFieldDef& def = dataset->FieldDef(a.grouping.GroupField);
+    const double stored = SlotAsFloat(def, record + def.Offset);
+    // A blank or endless number has a text of its own.
+    if (!std::isfinite(stored))
+        return false;
+    qint64 classNo = 0;
+    if (!FixedIntervalClass(EditTextNumber(stored), 0, a.grouping.FixedInterval, classNo))
+        return false;
+    const qint64 step = classNo / a.grouping.FixedInterval;
+    // Steps are kept in one array from the lowest met; a far one goes by
+    // the memo.
+    constexpr qint64 kMaxSteps = 1 << 16;
+    std::vector<int>& classes = a.stepClasses;
+    if (classes.empty()) {
+        a.firstStep = step;
+        classes.assign(1, kNoStepClass);
+    } else if (step < a.firstStep) {
+        if (a.firstStep - step + static_cast<qint64>(classes.size()) > kMaxSteps)
+            return false;
+        classes.insert(classes.begin(), static_cast<size_t>(a.firstStep - step), kNoStepClass);
+        a.firstStep = step;
+    } else if (step - a.firstStep >= static_cast<qint64>(classes.size())) {
+        if (step - a.firstStep >= kMaxSteps)
+            return false;
+        classes.resize(static_cast<size_t>(step - a.firstStep) + 1, kNoStepClass);
+    }
+    a.unknown = false;
+    if (a.recordLevel && !inQuery) {
+        index = -1;
+        return true;
+    }
+    const int known = classes[static_cast<size_t>(step - a.firstStep)];
+    if (known == kNoStepClass) {
+        // Made once for the class; a class it puts in between moves the
+        // classes known, not this one.
+        const int made = classOfText(axis, newSample);
+        classes[static_cast<size_t>(step - a.firstStep)] = made;
+        index = made;
+    } else {
+        index = known;
+    }
+    if (index >= 0) {
+        m_lastKeyAxis = axis;
+        m_lastKeyClass = index;
+    }
+    return true;
+}
+
 int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery)
 {
     AxisWalk& a = m_axes[axis];
     const MxAxisGrouping& g = a.grouping;
+    int byNumber = -1;
+    if (a.byNumber && classByNumber(axis, newSample, inQuery, byNumber))
+        return byNumber;
     if (a.memo.On()) {
         bool isNew = false;
         const int entry = a.memo.Current(isNew);
@@ -513,8 +694,66 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
 
 // --- accumulation ------------------------------------------------------------
 
+inline double MxDataSampleSpoolerForCatch::recordNumber()
+{
+    if (!m_numberKnown) {
+        m_recordNumber = m_emptyCatch ? 0 : DataSource()->GetRaisedValue(dfNumber, m_std) * m_raisingFactor;
+        m_numberKnown = true;
+    }
+    return m_recordNumber;
+}
+
+inline double MxDataSampleSpoolerForCatch::recordWeight()
+{
+    if (!m_weightKnown) {
+        m_recordWeight = m_emptyCatch ? 0 : DataSource()->GetRaisedValue(dfWeight, m_std) * m_raisingFactor;
+        m_weightKnown = true;
+    }
+    return m_recordWeight;
+}
+
+inline double MxDataSampleSpoolerForCatch::walkValue(WalkRead read, const MxVarId& key)
+{
+    // As applyStatistic gives them: 0 for either zero, the factor of a
+    // number or weight is 1.
+    double value = 0;
+    switch (read) {
+    case WalkRead::One:
+        return 1;
+    case WalkRead::Number:
+    case WalkRead::NumberSquared:
+    case WalkRead::NumberTimesNumber:
+        value = recordNumber();
+        break;
+    case WalkRead::Weight:
+    case WalkRead::WeightSquared:
+    case WalkRead::WeightTimesNumber:
+        value = recordWeight();
+        break;
+    default:
+        return recordValueOfType(key);
+    }
+    if (value == 0)
+        return 0;
+    switch (read) {
+    case WalkRead::NumberSquared:
+    case WalkRead::WeightSquared:
+        return value * value;
+    case WalkRead::NumberTimesNumber:
+    case WalkRead::WeightTimesNumber:
+        return value * recordNumber();
+    default:
+        return value;
+    }
+}
+
 void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool inQuery)
 {
+    // A sample key's cell lies in the total along record-level axes, as
+    // the table moves it (its axes' levels were taken at the walk's start).
+    const int sampleCol = col != -1 && m_axes[1].recordLevel ? -1 : col;
+    const int sampleRow = row != -1 && m_axes[0].recordLevel ? -1 : row;
+    const int samplePage = page != -1 && m_axes[2].recordLevel ? -1 : page;
     for (int x = 0; x < 3; ++x) {
         bool eligible = inQuery;
         if (eligible && m_axes[2].recordLevel)
@@ -524,24 +763,51 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
                               : !m_axes[OppositeAxis(x)].unknown;
         const int c = x == 1 ? -1 : col;
         const int r = x == 0 ? -1 : row;
-        for (WalkKey& w : m_keys[x]) {
-            if (w.skipped || w.level != MxWalkLevel::Record)
-                continue;
+        // The record's cell and totals, found once for all the axis' keys.
+        MxWalkSpot spot;
+        bool spotFound = false, spotTaken = false;
+        TWalkSums& sums = m_sums[x];
+        if (sums.Loaded() && !sums.Fits(*m_table))
+            sums.Store(*m_table, x);  // raises
+        for (const int k : m_recordKeys[x]) {
+            WalkKey& w = m_keys[x][static_cast<size_t>(k)];
             if (w.subtotal && w.sampleOrCount) {
                 // Each sample adds once to the cell of a sample count.
                 if (!inQuery && w.key.Kind == vkFrequency)
                     continue;
-                if (m_table->WalkCellValue(x, w.var, w.sample, c, r, page) > 0)
+                const double before = w.sample ? m_table->WalkCellValue(x, w.var, false, x == 1 ? -1 : sampleCol,
+                                                                        x == 0 ? -1 : sampleRow, samplePage)
+                                               : m_table->WalkCellValue(x, w.var, false, c, r, page);
+                if (before > 0)
                     continue;
             } else if (!eligible) {
                 continue;
             }
-            if (!w.sample && !recordPasses(w))
+            if (!w.sample && (w.anyCatchPasses ? m_emptyCatch : !recordPasses(w)))
                 continue;
-            double value = recordValueOfType(w.key);
-            if (w.baseCheck && value != 0 && recordValueOfType(w.baseKey) == 0)
+            double value = walkValue(w.read, w.key);
+            if (w.baseCheck && value != 0 && walkValue(w.baseRead, w.baseKey) == 0)
                 value = 0;
-            m_table->AddWalkValue(x, w.var, w.sample, c, r, page, value, 7);
+            if (w.sample) {
+                m_table->AddWalkValue(x, w.var, true, c, r, page, value, 7);
+            } else {
+                if (!spotTaken) {
+                    spotFound = m_table->WalkSpot(x, c, r, page, 7, spot);
+                    spotTaken = true;
+                }
+                if (spotFound && w.sumSlot >= 0) {
+                    if (!sums.Loaded())
+                        sums.Load(*m_table, x);
+                    sums.Add(w.sumSlot, spot, value);
+                } else if (spotFound) {
+                    m_table->AddWalkValueAt(x, w.var, spot, value);
+                } else {
+                    // Indexes the sums do not take: the table adds them,
+                    // after the sums it holds by then.
+                    storeSums();
+                    m_table->AddWalkValue(x, w.var, false, c, r, page, value, 7);
+                }
+            }
             if (w.subtotal) {
                 const Address address{c, r, page};
                 if (w.touched.empty() || !(w.touched.back() == address))
@@ -670,6 +936,35 @@ double MxDataSampleSpoolerForCatch::applyStatistic(int statistic, double c, doub
     }
 }
 
+MxDataSampleSpoolerForCatch::WalkRead MxDataSampleSpoolerForCatch::readOf(const MxVarId& key)
+{
+    // The statistics applyStatistic gives as the value times its factor,
+    // the factor 1 unless by individuals.
+    const bool plain = key.Statistic != msSumOfSquares && key.Statistic != msSumOfReciprocals &&
+                       key.Statistic != msSumTimesEffort && key.Statistic != msSumTimesIndividuals;
+    switch (key.Kind) {
+    case vkBasicSamples:
+    case vkSamples:
+    case vkBioRecords:
+    case vkFrequency:
+        return plain && key.CalcBy != cbIndividuals ? WalkRead::One : WalkRead::General;
+    case vkIndividuals:
+    case vkWeight: {
+        // A number or weight is never taken by individuals.
+        const bool number = key.Kind == vkIndividuals;
+        if (plain)
+            return number ? WalkRead::Number : WalkRead::Weight;
+        if (key.Statistic == msSumOfSquares)
+            return number ? WalkRead::NumberSquared : WalkRead::WeightSquared;
+        if (key.Statistic == msSumTimesIndividuals)
+            return number ? WalkRead::NumberTimesNumber : WalkRead::WeightTimesNumber;
+        return WalkRead::General;
+    }
+    default:
+        return WalkRead::General;
+    }
+}
+
 double MxDataSampleSpoolerForCatch::recordValueOfType(const MxVarId& key)
 {
     const double value = rawValue(key.Kind, &key);
@@ -711,17 +1006,9 @@ double MxDataSampleSpoolerForCatch::rawValue(int kind, const MxVarId* key)
         }
     }
     case vkIndividuals:
-        if (!m_numberKnown) {
-            m_recordNumber = m_emptyCatch ? 0 : source->GetRaisedValue(dfNumber, m_std) * m_raisingFactor;
-            m_numberKnown = true;
-        }
-        return m_recordNumber;
+        return recordNumber();
     case vkWeight:
-        if (!m_weightKnown) {
-            m_recordWeight = m_emptyCatch ? 0 : source->GetRaisedValue(dfWeight, m_std) * m_raisingFactor;
-            m_weightKnown = true;
-        }
-        return m_recordWeight;
+        return recordWeight();
     case vkLength:
         return m_emptyCatch ? 0 : fieldNumber(m_lengthField);
     case vkStratum:

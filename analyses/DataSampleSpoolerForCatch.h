@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <QHash>
 
 #include "analyses/AxisKeys.h"
+#include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
 #include "queries/DataSpooler.h"
 
@@ -85,6 +87,50 @@ private:
 };
 
 
+// The sums of the keys every record adds to on one axis of the summary
+// table, kept through a walk with the keys of a cell side by side: a
+// record reaches a few cells (its own and the totals), each then one or
+// two cache lines instead of a line per key.  The cells lie as the table's
+// and take the same values in the same order.  The table's own cells of
+// these keys stay as Load found them until Store hands the sums back,
+// which must happen before the table puts a group in or anyone reads them.
+class TWalkSums
+{
+public:
+    void Clear();
+    // The key's place among the sums.
+    int AddKey(int var, MxStatistic statistic);
+    bool Empty() const { return m_vars.empty(); }
+    bool Loaded() const { return m_loaded; }
+    // Takes the keys' cells on Axis from the table.
+    void Load(MxGroupTable& table, int axis);
+    // Whether the table still has the groups it had at Load.
+    bool Fits(const MxGroupTable& table) const;
+    // Hands the sums back to the table; raises when they no longer fit.
+    void Store(MxGroupTable& table, int axis);
+    // MxGroupTable::AddWalkValueAt of the key at Slot.
+    void Add(int slot, const MxWalkSpot& spot, double value)
+    {
+        const MxStatistic statistic = m_statistics[static_cast<size_t>(slot)];
+        if (std::isnan(value) || (value == 0.0 && statistic != msMin && statistic != msMax))
+            return;
+        const size_t keys = m_vars.size();
+        for (int i = 0; i < spot.count; ++i) {
+            const size_t at = spot.at[i] * keys + static_cast<size_t>(slot);
+            AccumulateCell(m_values[at], m_flags[at], statistic, value);
+        }
+    }
+
+private:
+    std::vector<int> m_vars;
+    std::vector<MxStatistic> m_statistics;
+    std::vector<double> m_values;
+    std::vector<unsigned char> m_flags;
+    bool m_loaded = false;
+    int m_groups[3] = {0, 0, 0};
+};
+
+
 // The record walk of an analysis over the Data table: every record gets a
 // class key on each grouped axis and adds its values to the summary
 // table's cells; what belongs to a basic sample or a sample is first summed
@@ -129,6 +175,14 @@ private:
             return col == o.col && row == o.row && page == o.page;
         }
     };
+    // How a key reads a record's value, chosen once per walk: a count is 1,
+    // a number or weight the record's raised one, plain, squared or times
+    // the number; everything else goes the general way (recordValueOfType).
+    enum class WalkRead : unsigned char {
+        General, One,
+        Number, NumberSquared, NumberTimesNumber,
+        Weight, WeightSquared, WeightTimesNumber,
+    };
     // A key of a table axis as the walk handles it, worked out at the start.
     struct WalkKey
     {
@@ -142,11 +196,16 @@ private:
         bool subtotal = false;     // statistic 0 or 1: cleared at its level's end
         bool baseCheck = false;    // a Sum with a base: 0 where the base is 0
         MxVarId baseKey;
+        WalkRead read = WalkRead::General;
+        WalkRead baseRead = WalkRead::General;
+        // No restriction or exclusion: every caught record passes.
+        bool anyCatchPasses = false;
         int subtotalOf = -1;       // level 2/3: index of its subtotal key on the axis
         MxVarId subtotalKey;
         int subtotalVar = -1;
         bool hasExclusion = false;
         double exclusionUnknown = 0;
+        int sumSlot = -1;          // its place in the axis' walk sums; -1 kept in the table
         // The cells a subtotal took in the running basic sample or sample.
         std::vector<Address> touched;
     };
@@ -167,6 +226,11 @@ private:
         // The class by the bytes of the record's fields (off for a key
         // that does not follow from them, and while an axis is condensed).
         TClassMemo memo;
+        // Fixed classes of a stored number (see classByNumber): the class
+        // of each step met, by step from FirstStep (kNoStepClass: not yet).
+        bool byNumber = false;
+        std::vector<int> stepClasses;
+        qint64 firstStep = 0;
         // By sample: the class of the sample counter met last.
         int sampleCounter = -1;
         int sampleClass = -1;
@@ -176,12 +240,23 @@ private:
     // A class inserted at Inserted on an axis moves the classes after it:
     // every class index the walk keeps follows.
     void classInserted(int axis, int inserted);
+    // Hands the walk sums back to the table.
+    void storeSums();
     int classKey(int axis, bool newSample, bool inQuery);
     // The class of the record's key text (made from its texts); -1 none.
     int classOfText(int axis, bool newSample);
+    // The fixed class of a stored number straight from its number; false
+    // when the number path does not take the record (the memo then does).
+    bool classByNumber(int axis, bool newSample, bool inQuery, int& index);
     void accumulate(int col, int row, int page, bool inQuery);
     void addSubtotals(const WalkKey& w);
     double recordValueOfType(const MxVarId& key);
+    // RecordValueOfType(Key), read the way Read says.
+    double walkValue(WalkRead read, const MxVarId& key);
+    // The record's raised number and weight, read once per record.
+    double recordNumber();
+    double recordWeight();
+    static WalkRead readOf(const MxVarId& key);
     double rawValue(int kind, const MxVarId* key = nullptr);
     double applyStatistic(int statistic, double c, double value);
     bool recordPasses(const WalkKey& w);
@@ -193,6 +268,9 @@ private:
     MxGroupTable* m_table = nullptr;
     std::unique_ptr<TDataRecordAccess> m_record;
     std::vector<WalkKey> m_keys[3];
+    // The places in Keys of those every record adds to.
+    std::vector<int> m_recordKeys[3];
+    TWalkSums m_sums[3];
     AxisWalk m_axes[3];
     double m_raisingFactor = 1;
     bool m_zeroEffortWarned = false;

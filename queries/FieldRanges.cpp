@@ -1,14 +1,18 @@
 #include "queries/FieldRanges.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+
+#include <QtEndian>
 
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/StrUtils.h"
+#include "queries/ExpressionNodes.h"
 #include "queries/Query.h"
 #include "queries/RecordWrites.h"
 
@@ -262,6 +266,11 @@ void MxFieldRanges::ForgetValues(int index)
     m_numbers[static_cast<size_t>(index)].known = false;
     // The next record's bytes of the field count as new.
     m_slots.Reset(m_table);
+    for (MaskEntries& m : m_maskEntries) {
+        for (Step& step : m.steps)
+            step.known = false;
+        m.windowsKnown = false;
+    }
     m_lastRecNo = 0;
 }
 
@@ -299,6 +308,11 @@ bool MxFieldRanges::SeenValues::SeenOrTake(std::string_view bytes, qsizetype lim
     const size_t first = std::min(bytes.size(), sizeof(quint64));
     const quint64 a = PaddedSlotNumber(data, first);
     const quint64 b = bytes.size() > first ? PaddedSlotNumber(data + first, bytes.size() - first) : 0;
+    return SeenOrTakeNumbers(a, b, limit);
+}
+
+bool MxFieldRanges::SeenValues::SeenOrTakeNumbers(quint64 a, quint64 b, qsizetype limit)
+{
     if (!used.empty()) {
         const size_t mask = used.size() - 1;
         for (size_t i = SeenSlotHash(a, b) & mask; used[i]; i = (i + 1) & mask) {
@@ -337,71 +351,344 @@ bool MxFieldRanges::SeenValues::SeenOrTake(std::string_view bytes, qsizetype lim
     return false;
 }
 
+namespace {
+
+// A stored number as GetAsFloat reads it (the types IsNumericFieldType
+// names).
+template <typename T>
+Q_ALWAYS_INLINE double StoredNumber(const std::uint8_t* bytes)
+{
+    return static_cast<double>(qFromLittleEndian<T>(bytes));
+}
+
+}  // namespace
+
+double MxFieldRanges::StoredNumberOfForm(StepForm form, const std::uint8_t* bytes)
+{
+    switch (form) {
+    case StepForm::Integer: return StoredNumber<std::int32_t>(bytes);
+    case StepForm::Smallint: return StoredNumber<std::int16_t>(bytes);
+    case StepForm::Word: return StoredNumber<std::uint16_t>(bytes);
+    default: return StoredNumber<double>(bytes);
+    }
+}
+
+Q_ALWAYS_INLINE bool MxFieldRanges::StepsHold(const MaskEntries& entries, const KIVBinaryDataSet& dataset)
+{
+    const std::uint64_t period = ScopedFixedColumns::Period();
+    return period != 0 && period == entries.period && dataset.FieldDefs().constData() == entries.defs &&
+           dataset.FieldCount() == entries.fieldCount;
+}
+
 void MxFieldRanges::AddRecord(std::int32_t mask)
 {
     if (!m_table)
         return;
     KIVBinaryDataSet* dataset = m_table->GetDataset();
+    if (!dataset)
+        return;
     // Taken once: every field's bytes are read from it.
-    const std::uint8_t* record = dataset ? dataset->CurrentRecordBytes() : nullptr;
-    for (const int i : entriesOf(mask)) {
-        const int fieldNo = i + 1;
-        const auto at = static_cast<size_t>(i);
-        NumberBounds& bounds = m_numbers[at];
-        double number = 0;
-        if (m_slots.Comparable(fieldNo)) {
-            if (m_slots.Unchanged(fieldNo, record))
-                continue;
-            if (bounds.on) {
-                number = dataset->GetAsFloat(fieldNo);
-                // Within the numbers taken: its text lies within the texts.
-                if (bounds.known && number >= bounds.low && number <= bounds.high)
-                    continue;
-            }
-            if (m_seen[at].SeenOrTake(m_slots.Bytes(fieldNo), kSeenLimit))
-                continue;
-        } else if (fieldNo == m_recNoField) {
-            // A walk asks for the same record more than once; records
-            // within the numbers taken widen nothing.
-            const int recNo = dataset->RecNo();
-            if (recNo == m_lastRecNo)
-                continue;
-            m_lastRecNo = recNo;
-            number = recNo;
-            if (bounds.known && number >= bounds.low && number <= bounds.high)
-                continue;
-            if (m_recNoLater) {
-                // Only the lowest and the highest can show: their texts
-                // are made when the range is read or the walk ends.
-                if (!m_recNoPending.known) {
-                    m_recNoPending = {true, true, number, number};
-                } else {
-                    m_recNoPending.low = std::min(m_recNoPending.low, number);
-                    m_recNoPending.high = std::max(m_recNoPending.high, number);
-                }
-                continue;
-            }
+    const std::uint8_t* record = dataset->CurrentRecordBytes();
+    // A walk passes the same two masks record after record.
+    MaskEntries* found = &m_maskEntries[0];
+    if (!found->known || found->mask != mask) {
+        found = &m_maskEntries[1];
+        if (!found->known || found->mask != mask)
+            found = &entriesOf(mask);
+    }
+    MaskEntries& entries = *found;
+    if (!record) {
+        for (const int i : entries.indexes)
+            addField(i, *dataset, record);
+        return;
+    }
+    if (!StepsHold(entries, *dataset))
+        makeSteps(entries, *dataset);
+    // The record number changes from record to record and needs no bytes.
+    if (entries.recordNumber && dataset->RecNo() != m_lastRecNo)
+        addField(m_recNoField - 1, *dataset, record);
+    // Within a sample most fields repeat the record before, and most new
+    // numbers lie within those taken: both widen nothing.
+    // The windows are looked at while they pass records, and now and then
+    // for a mask whose fields change from record to record.
+    const auto& ends = entries.ends;
+    const size_t count = entries.steps.size();
+    if (entries.windowsOn && (entries.windowScore > 0 || (++entries.windowTurn & 15U) == 0)) {
+        quint64 changed = 0;
+        for (MaskEntries::Window& window : entries.windows) {
+            quint64 now = 0;
+            std::memcpy(&now, record + window.offset, sizeof now);
+            now &= window.mask;
+            changed |= now ^ window.last;
+            window.last = now;
         }
-        takeText(i, FieldEditText(*m_table, fieldNo), number);
+        if (entries.windowsKnown && changed == 0) {
+            entries.windowScore = std::min(entries.windowScore + 1, kWindowScore);
+            for (size_t k = ends[5]; k < count; ++k)
+                addStep(entries.steps[k], *dataset, record);
+            return;
+        }
+        entries.windowScore = std::max(entries.windowScore - 1, 0);
+    }
+    // Known again once every value of this record was taken.
+    entries.windowsKnown = false;
+    // A first pass over the stored bytes, form by form and without a
+    // branch per field, finds the fields that need a closer look.
+    quint32 passed = 0;
+    passNumbers<double>(entries, 0, ends[0], record, passed);
+    passNumbers<std::int32_t>(entries, ends[0], ends[1], record, passed);
+    passNumbers<std::int16_t>(entries, ends[1], ends[2], record, passed);
+    passNumbers<std::uint16_t>(entries, ends[2], ends[3], record, passed);
+    for (size_t k = ends[3]; k < ends[4]; ++k) {
+        const Step& step = entries.steps[k];
+        const quint64 a = PaddedSlotNumber(record + step.offset, static_cast<size_t>(step.size));
+        passed |= static_cast<quint32>(step.known & (a == step.last[0])) << k;
+    }
+    for (size_t k = ends[4]; k < ends[5]; ++k) {
+        const Step& step = entries.steps[k];
+        const std::uint8_t* bytes = record + step.offset;
+        const quint64 a = PaddedSlotNumber(bytes, sizeof(quint64));
+        const quint64 b = PaddedSlotNumber(bytes + sizeof(quint64), static_cast<size_t>(step.size) - sizeof(quint64));
+        passed |= static_cast<quint32>(step.known & (a == step.last[0]) & (b == step.last[1])) << k;
+    }
+    quint32 closer = ~passed & (count >= 32 ? ~0U : (1U << count) - 1U);
+    while (closer != 0) {
+        const int k = std::countr_zero(closer);
+        closer &= closer - 1;
+        addStep(entries.steps[static_cast<size_t>(k)], *dataset, record);
+    }
+    entries.windowsKnown = entries.windowsOn;
+}
+
+template <typename T>
+void MxFieldRanges::passNumbers(const MaskEntries& entries, size_t begin, size_t end, const std::uint8_t* record,
+                                quint32& passed) const
+{
+    for (size_t k = begin; k < end; ++k) {
+        const Step& step = entries.steps[k];
+        const std::uint8_t* bytes = record + step.offset;
+        const double number = StoredNumber<T>(bytes);
+        const quint64 now = PaddedSlotNumber(bytes, sizeof(T));
+        const NumberBounds& bounds = m_numbers[static_cast<size_t>(step.index)];
+        const bool within = bounds.known & (number >= bounds.low) & (number <= bounds.high);
+        passed |= static_cast<quint32>(within | (step.known & (now == step.last[0]))) << k;
     }
 }
 
-const std::vector<int>& MxFieldRanges::entriesOf(std::int32_t mask)
+void MxFieldRanges::addStep(Step& step, KIVBinaryDataSet& dataset, const std::uint8_t* record)
 {
-    for (const MaskEntries& m : m_maskEntries) {
+    const std::uint8_t* bytes = record + step.offset;
+    const auto at = static_cast<size_t>(step.index);
+    const auto size = static_cast<size_t>(step.size);
+    switch (step.form) {
+    case StepForm::Text:
+        addField(step.index, dataset, record);
+        return;
+    case StepForm::Bytes8:
+    case StepForm::Bytes16: {
+        const size_t first = std::min(size, sizeof(quint64));
+        const quint64 a = PaddedSlotNumber(bytes, first);
+        const quint64 b = size > first ? PaddedSlotNumber(bytes + first, size - first) : 0;
+        if (step.known && a == step.last[0] && b == step.last[1])
+            return;
+        step.last[0] = a;
+        step.last[1] = b;
+        step.known = true;
+        if (m_seen[at].SeenOrTakeNumbers(a, b, kSeenLimit))
+            return;
+        takeText(step.index, FieldEditText(*m_table, step.index + 1), 0);
+        return;
+    }
+    default: {
+        const double number = StoredNumberOfForm(step.form, bytes);
+        const NumberBounds& bounds = m_numbers[at];
+        if (bounds.known && number >= bounds.low && number <= bounds.high)
+            return;
+        const quint64 now = PaddedSlotNumber(bytes, size);
+        if (step.known && now == step.last[0])
+            return;
+        step.last[0] = now;
+        step.known = true;
+        if (m_seen[at].SeenOrTakeNumbers(now, 0, kSeenLimit))
+            return;
+        takeText(step.index, FieldEditText(*m_table, step.index + 1), number);
+        return;
+    }
+    }
+}
+
+void MxFieldRanges::addField(int i, KIVBinaryDataSet& dataset, const std::uint8_t* record)
+{
+    const int fieldNo = i + 1;
+    const auto at = static_cast<size_t>(i);
+    NumberBounds& bounds = m_numbers[at];
+    double number = 0;
+    if (m_slots.Comparable(fieldNo)) {
+        if (m_slots.Unchanged(fieldNo, record))
+            return;
+        if (bounds.on) {
+            number = dataset.GetAsFloat(fieldNo);
+            // Within the numbers taken: its text lies within the texts.
+            if (bounds.known && number >= bounds.low && number <= bounds.high)
+                return;
+        }
+        if (m_seen[at].SeenOrTake(m_slots.Bytes(fieldNo), kSeenLimit))
+            return;
+    } else if (fieldNo == m_recNoField) {
+        // A walk asks for the same record more than once; records
+        // within the numbers taken widen nothing.
+        const int recNo = dataset.RecNo();
+        if (recNo == m_lastRecNo)
+            return;
+        m_lastRecNo = recNo;
+        number = recNo;
+        if (bounds.known && number >= bounds.low && number <= bounds.high)
+            return;
+        if (m_recNoLater) {
+            // Only the lowest and the highest can show: their texts
+            // are made when the range is read or the walk ends.
+            if (!m_recNoPending.known) {
+                m_recNoPending = {true, true, number, number};
+            } else {
+                m_recNoPending.low = std::min(m_recNoPending.low, number);
+                m_recNoPending.high = std::max(m_recNoPending.high, number);
+            }
+            return;
+        }
+    }
+    takeText(i, FieldEditText(*m_table, fieldNo), number);
+}
+
+MxFieldRanges::MaskEntries& MxFieldRanges::entriesOf(std::int32_t mask)
+{
+    for (MaskEntries& m : m_maskEntries) {
         if (m.known && m.mask == mask)
-            return m.indexes;
+            return m;
     }
     MaskEntries& m = m_maskEntries[m_nextMaskEntries];
     m_nextMaskEntries = (m_nextMaskEntries + 1) % m_maskEntries.size();
     m.known = true;
     m.mask = mask;
     m.indexes.clear();
+    m.steps.clear();
+    m.period = 0;
+    m.windowScore = kWindowScore;
     for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
         if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) != 0)
             m.indexes.push_back(i);
     }
-    return m.indexes;
+    return m;
+}
+
+// The form a stored number of Type and Size is read in; Text for none.
+MxFieldRanges::StepForm MxFieldRanges::NumberForm(int type, int size)
+{
+    switch (type) {
+    case ftFloat:
+    case ftCurrency: return size == 8 ? StepForm::Double : StepForm::Text;
+    case ftInteger: return size == 4 ? StepForm::Integer : StepForm::Text;
+    case ftSmallint: return size == 2 ? StepForm::Smallint : StepForm::Text;
+    case ftWord: return size == 2 ? StepForm::Word : StepForm::Text;
+    default: return StepForm::Text;
+    }
+}
+
+void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& dataset)
+{
+    const std::uint64_t period = ScopedFixedColumns::Period();
+    const TFieldDef* defs = dataset.FieldDefs().constData();
+    // The fields as the slots know them (a field whose layout changed
+    // since is read through its text); what a step met last holds while
+    // the field keeps its bytes.
+    std::vector<Step> before = std::move(entries.steps);
+    std::vector<Step> steps;
+    bool same = true;
+    entries.recordNumber = false;
+    for (const int i : entries.indexes) {
+        const int fieldNo = i + 1;
+        if (fieldNo == m_recNoField && !m_slots.Comparable(fieldNo)) {
+            entries.recordNumber = true;
+            continue;
+        }
+        Step step;
+        step.index = i;
+        if (m_slots.Comparable(fieldNo) && fieldNo <= dataset.FieldCount()) {
+            const TFieldDef& def = dataset.FieldDef(fieldNo);
+            const bool holds = def.DataSize > 0 && static_cast<size_t>(def.DataSize) == m_slots.Bytes(fieldNo).size() &&
+                               static_cast<size_t>(def.Offset) == m_slots.RecordOffset(fieldNo);
+            StepForm form = m_numbers[static_cast<size_t>(i)].on ? NumberForm(def.DataType, def.DataSize) : StepForm::Text;
+            if (form == StepForm::Text && def.DataSize <= static_cast<int>(2 * sizeof(quint64)))
+                form = def.DataSize <= static_cast<int>(sizeof(quint64)) ? StepForm::Bytes8 : StepForm::Bytes16;
+            if (holds) {
+                step.form = form;
+                step.size = def.DataSize;
+                step.offset = static_cast<size_t>(def.Offset);
+            }
+        }
+        const auto old = std::find_if(before.begin(), before.end(), [&step](const Step& o) {
+            return o.index == step.index && o.form == step.form && o.size == step.size && o.offset == step.offset;
+        });
+        if (old != before.end()) {
+            step.known = old->known;
+            step.last[0] = old->last[0];
+            step.last[1] = old->last[1];
+        } else {
+            same = false;
+        }
+        steps.push_back(step);
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.form < b.form; });
+    for (int f = 0; f < kStepForms; ++f) {
+        entries.ends[static_cast<size_t>(f)] = static_cast<size_t>(
+            std::partition_point(steps.begin(), steps.end(), [f](const Step& s) { return static_cast<int>(s.form) <= f; }) -
+            steps.begin());
+    }
+    // Windows of 8 bytes over the bytes of the steps read straight from
+    // the record, each within the fields' bytes (the record holds at
+    // least those); none when the record is shorter.
+    size_t recordEnd = 0;
+    for (const TFieldDef& def : dataset.FieldDefs()) {
+        if (!def.InternalCalc && !def.Synthetic && def.DataSize > 0)
+            recordEnd = std::max(recordEnd, static_cast<size_t>(def.Offset) + static_cast<size_t>(def.DataSize));
+    }
+    std::vector<size_t> bytes;
+    for (size_t k = 0; k < entries.ends[5]; ++k) {
+        for (int b = 0; b < steps[k].size; ++b)
+            bytes.push_back(steps[k].offset + static_cast<size_t>(b));
+    }
+    std::sort(bytes.begin(), bytes.end());
+    std::vector<MaskEntries::Window> windows;
+    bool windowsOn = true;
+    for (const size_t at : bytes) {
+        if (!windows.empty() && at < windows.back().offset + sizeof(quint64)) {
+            windows.back().mask |= quint64(0xFF) << (8 * (at - windows.back().offset));
+            continue;
+        }
+        if (recordEnd < sizeof(quint64)) {
+            windows.clear();
+            windowsOn = false;
+            break;
+        }
+        const size_t start = std::min(at, recordEnd - sizeof(quint64));
+        windows.push_back({start, quint64(0xFF) << (8 * (at - start)), 0});
+    }
+    // The same windows over the same steps still know the record added last.
+    const bool sameWindows = windows.size() == entries.windows.size() &&
+                             std::equal(windows.begin(), windows.end(), entries.windows.begin(),
+                                        [](const MaskEntries::Window& a, const MaskEntries::Window& b) {
+                                            return a.offset == b.offset && a.mask == b.mask;
+                                        });
+    if (sameWindows) {
+        for (size_t w = 0; w < windows.size(); ++w)
+            windows[w].last = entries.windows[w].last;
+    }
+    entries.windowsKnown = entries.windowsKnown && sameWindows && same && steps.size() == before.size();
+    entries.windowsOn = windowsOn;
+    entries.windows = std::move(windows);
+    entries.steps = std::move(steps);
+    entries.period = period;
+    entries.defs = defs;
+    entries.fieldCount = dataset.FieldCount();
 }
 
 void MxFieldRanges::takeText(int index, const QString& text, double number)
@@ -467,3 +754,4 @@ std::unique_ptr<AMxFieldRanges> CreateFieldRanges(IMxDBTable* table)
 {
     return std::make_unique<MxFieldRanges>(table);
 }
+

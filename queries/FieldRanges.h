@@ -134,8 +134,9 @@ private:
     // Widens entry Index with a field's Text, its number Number when the
     // entry keeps numbers.
     void takeText(int index, const QString& text, double number);
-    // The entries whose fields Mask names.
-    const std::vector<int>& entriesOf(std::int32_t mask);
+    // Widens entry Index with the current record (Record: its bytes,
+    // nullptr for none), the field's remembered bytes read through Slots.
+    void addField(int index, KIVBinaryDataSet& dataset, const std::uint8_t* record);
 
     IMxDBTable* m_table;
     IMxQuery* m_query = nullptr;
@@ -161,6 +162,8 @@ private:
         void Clear();
         // True when the bytes were seen; else takes them (up to Limit).
         bool SeenOrTake(std::string_view bytes, qsizetype limit);
+        // The same for bytes of up to 16 as two zero-padded numbers.
+        bool SeenOrTakeNumbers(quint64 a, quint64 b, qsizetype limit);
     };
     std::vector<SeenValues> m_seen;
     // Fields whose texts are their numbers (in the same order): a value
@@ -183,14 +186,78 @@ private:
     // could be the column's unknown value.
     bool m_recNoLater = false;
     NumberBounds m_recNoPending;
+    // How a field of a mask is read: a stored number of one type or stored
+    // bytes of up to 8 or 16 straight from the record, else through the
+    // field's text (with the remembered bytes of Slots where they tell, or
+    // as the record number).
+    enum class StepForm : std::uint8_t { Double, Integer, Smallint, Word, Bytes8, Bytes16, Text };
+    static constexpr int kStepForms = 7;
+    static constexpr int kWindowScore = 4;
+    struct Step
+    {
+        int index = 0;
+        StepForm form = StepForm::Text;
+        int size = 0;
+        size_t offset = 0;  // of the field's bytes in the record
+        // The bytes met last (zero-padded, as two numbers): their value
+        // was taken then, and a range only ever widens.
+        bool known = false;
+        quint64 last[2] = {0, 0};
+    };
     // The entries of the masks a walk passes record after record (one for
-    // the sample's fields, one for the record's), found once per mask.
+    // the sample's fields, one for the record's), found once per mask, and
+    // how each is read, worked out from the fields' layout once while the
+    // columns stay fixed (ScopedFixedColumns) and at every record outside.
     struct MaskEntries
     {
         bool known = false;
         std::int32_t mask = 0;
         std::vector<int> indexes;
+        // In the order of their forms: Ends[f] is the end of form f's.
+        std::vector<Step> steps;
+        std::array<size_t, kStepForms> ends{};
+        // Windows of 8 bytes over the record that hold the bytes of every
+        // step read straight from it, as they were in the record added
+        // last (Known: all of its values were taken).  A record of the
+        // same sample mostly repeats the sample's fields, and then passes
+        // all their steps at once.
+        struct Window
+        {
+            size_t offset = 0;
+            quint64 mask = 0;  // the bytes of the steps
+            quint64 last = 0;
+        };
+        std::vector<Window> windows;
+        bool windowsOn = false;  // the windows hold every such step's bytes
+        bool windowsKnown = false;
+        // How often the windows passed a record of late (0: rarely, and
+        // they are looked at only at every 16th record).
+        int windowScore = kWindowScore;
+        unsigned windowTurn = 0;
+        // Whether the mask names the record number's field, which is read
+        // apart from the steps.
+        bool recordNumber = false;
+        // The columns' period and the fields the steps were worked out in.
+        std::uint64_t period = 0;
+        const TFieldDef* defs = nullptr;
+        int fieldCount = 0;
     };
+    // The entries whose fields Mask names.
+    MaskEntries& entriesOf(std::int32_t mask);
+    // Works the steps out again (unless the columns stayed fixed since
+    // they were: StepsHold).
+    void makeSteps(MaskEntries& entries, const KIVBinaryDataSet& dataset);
+    static bool StepsHold(const MaskEntries& entries, const KIVBinaryDataSet& dataset);
+    // Bit k of Passed is set for each number step k from Begin to End
+    // whose value widens nothing for sure: within the numbers taken, or
+    // the bytes met last.
+    template <typename T>
+    void passNumbers(const MaskEntries& entries, size_t begin, size_t end, const std::uint8_t* record,
+                     quint32& passed) const;
+    static StepForm NumberForm(int type, int size);
+    static double StoredNumberOfForm(StepForm form, const std::uint8_t* bytes);
+    // The whole look at a step the first pass could not pass.
+    void addStep(Step& step, KIVBinaryDataSet& dataset, const std::uint8_t* record);
     std::array<MaskEntries, 2> m_maskEntries;
     size_t m_nextMaskEntries = 0;
 };

@@ -86,6 +86,8 @@ public:
     // The current record's bytes of a comparable field, as remembered by
     // the last Unchanged of that field.
     std::string_view Bytes(int fieldNo) const;
+    // Where a comparable field's bytes lay in the record at Reset.
+    size_t RecordOffset(int fieldNo) const { return m_slots[static_cast<size_t>(fieldNo)].recordOffset; }
 
 private:
     struct Slot

@@ -35,14 +35,6 @@ void MxValueAxis::SetLength(double length)
     m_length = length * zoom;
 }
 
-double MxValueAxis::DeltaToLength(double delta) const
-{
-    if (!(m_min < m_max))
-        return 0;
-    const double result = m_length * delta / (m_max - m_min);
-    return std::isfinite(result) ? result : 0;
-}
-
 double MxValueAxis::DeltaToLengthByAxis(double delta) const
 {
     if (!m_chartAxis)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include <QPointF>
 #include <QRectF>
 
@@ -27,8 +29,15 @@ public:
     // The length the plot gives, times the axis' length factor (a factor
     // of 0 or less, as an old file may hold, draws as a new axis'.)
     virtual void SetLength(double length);
-    // Length x D / (Max - Min); 0 when Min >= Max.
-    double DeltaToLength(double delta) const;
+    // Length x D / (Max - Min); 0 when Min >= Max.  Every point of a
+    // drawing passes here, so it is inline.
+    double DeltaToLength(double delta) const
+    {
+        if (!(m_min < m_max))
+            return 0;
+        const double result = m_length * delta / (m_max - m_min);
+        return std::isfinite(result) ? result : 0;
+    }
     double ValueToPos(double value) const { return DeltaToLength(value - m_min); }
     // The same with the chart axis' current limits.
     double DeltaToLengthByAxis(double delta) const;

@@ -193,6 +193,30 @@ void MxChart::EndCache()
             axis->EndCache();
 }
 
+void MxChart::BeginDrawnValues()
+{
+    if (m_drawnDepth++ == 0)
+        ++m_drawnGeneration;
+}
+
+void MxChart::EndDrawnValues()
+{
+    if (m_drawnDepth == 0 || --m_drawnDepth > 0)
+        return;
+    ++m_drawnGeneration;
+    auto drop = [](const MxSeries* series) {
+        if (series)
+            series->DropDrawnValues();
+    };
+    drop(m_xCategorySeries.get());
+    drop(m_yCategorySeries.get());
+    for (MxChartAxis* axis : m_axes)
+        if (axis)
+            for (AMxMetaSeries* meta : axis->GetSeriesList())
+                for (AMxSeries* series : meta->GetSeriesList())
+                    drop(dynamic_cast<MxSeries*>(series));
+}
+
 void MxChart::AddLinkedDiagram(IChart* target)
 {
     m_linked << target;
@@ -248,11 +272,13 @@ void MxChart::BuildSeries()
         {
             chart.m_buildingSeries = true;
             ++chart.m_cacheGeneration;
+            ++chart.m_drawnGeneration;
         }
         ~Building()
         {
             chart.m_buildingSeries = false;
             ++chart.m_cacheGeneration;
+            ++chart.m_drawnGeneration;
         }
     } building(*this);
     FreeSeries();

@@ -229,6 +229,15 @@ public:
     // this number; every bracket and every UpdateSeries starts a new one.
     // 0 outside the brackets: nothing is kept.
     quint64 GetCacheGeneration() const { return m_cacheDepth > 0 && !m_buildingSeries ? m_cacheGeneration : 0; }
+    // Brackets a drawing once its series, category names and axis ranges
+    // are final: while it is open the series keep the values the drawing
+    // reads (MxSeries::DrawnValues) under GetDrawnGeneration; closing it
+    // frees them.  The brackets nest; building the series voids what was
+    // kept.
+    void BeginDrawnValues();
+    void EndDrawnValues();
+    // 0 while no drawn-values bracket is open or the series are built.
+    quint64 GetDrawnGeneration() const { return m_drawnDepth > 0 && !m_buildingSeries ? m_drawnGeneration : 0; }
     void AddLinkedDiagram(IChart* target);
     // The drawing gives a notice about the chart's state (growth curves
     // without growth parameters) once: true when State differs from the
@@ -293,6 +302,8 @@ private:
     int m_cacheDepth = 0;
     quint64 m_cacheGeneration = 1;
     bool m_buildingSeries = false;
+    int m_drawnDepth = 0;
+    quint64 m_drawnGeneration = 1;
     bool m_zCentered = false;
     int m_plotType = PlotType::CategorySingleY;
     bool m_showTitle = false;

@@ -27,18 +27,20 @@ namespace {
 
 constexpr double kNoRatio = 1.7e308;
 
-// The chart's cache of axis values lives for the drawing, also when it
-// raises.
-class ChartCache
+// A bracket of the chart (its cache of axis values, its drawn values)
+// that a drawing opens and closes, also when it raises.
+class ChartBracket
 {
 public:
-    explicit ChartCache(MxChart* chart) : m_chart(chart) { m_chart->BeginCache(); }
-    ~ChartCache() { m_chart->EndCache(); }
-    ChartCache(const ChartCache&) = delete;
-    ChartCache& operator=(const ChartCache&) = delete;
+    using Step = void (MxChart::*)();
+    ChartBracket(MxChart* chart, Step begin, Step end) : m_chart(chart), m_end(end) { (m_chart->*begin)(); }
+    ~ChartBracket() { (m_chart->*m_end)(); }
+    ChartBracket(const ChartBracket&) = delete;
+    ChartBracket& operator=(const ChartBracket&) = delete;
 
 private:
     MxChart* m_chart;
+    Step m_end;
 };
 
 // The pixels a box drawn on R covers inside its outline of Pen pixels (its
@@ -117,7 +119,7 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
 {
     if (!m_chart)
         return;
-    ChartCache cache(m_chart);
+    const ChartBracket cache(m_chart, &MxChart::BeginCache, &MxChart::EndCache);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     // The chart box and its frame width use the scale the plot had before
     // this drawing: the chart frame never thickens with the object scale.
@@ -130,6 +132,9 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         m_chart->UpdateSeries();
     if (m_chart->GetUpdateCategoryNames())
         m_chart->UpdateCategoryNames();
+    // The series keep the values the passes read from here on: series,
+    // category names and axis ranges are final.
+    const ChartBracket drawn(m_chart, &MxChart::BeginDrawnValues, &MxChart::EndDrawnValues);
     SetScale(scale);
 
     double meanBand = 0;

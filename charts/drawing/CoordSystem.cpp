@@ -502,13 +502,32 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     const bool skipsZeros = SkipsZeros();
     const bool smoothed = meta->GetSmoothedAreaBars();
     const bool interpolatedAreas = smoothed && meta->GetInterpolateAreaBars();
-    // Without bars or bubbles the bar pass draws nothing: its points need
-    // not be placed on the axes.
-    const bool barsDrawn = meta->GetBarPlot() || IsZBubbleSeries();
+    const bool bubbles = IsZBubbleSeries();
+    const bool barsDrawn = meta->GetBarPlot() || bubbles;
+    // What the meta-series and trend answer does not change within a pass:
+    // asked once, not for every point.
+    const bool restructured = meta->GetRestructured();
+    const bool hidesExcluded = !meta->GetShowExcludedPoints();
+    const bool dropsZeros = trend && trend->GetExcludeZeroY();
+    const bool interpolatesLines = meta->GetInterpolateLines();
+    const bool linePlot = meta->GetLinePlot();
+    const bool linesBetweenExcluded = meta->GetLineBetweenExcluded();
+    const bool markersDrawn = meta->GetScatterPlot() && !bubbles;
+    const bool yDeviation = meta->GetShowYDeviation();
+    const bool xContinuous = xAxis->IsContinuous();
+    const bool seBoxes = meta->GetShowSEInterval();
+    const bool sdWhiskers = meta->GetShowSDInterval();
+    const bool ciWhiskers = meta->GetShowCI();
+    const bool crossBars = meta->GetIntervalCrossBars();
     bool lineStarted = false;
     QPointF previous;
     AreaEdge lastEdge;
     int running = 0;
+    // The arrays asked for belong to the chart's drawing they were kept in.
+    if (const quint64 generation = chart->GetDrawnGeneration(); generation != m_drawnGeneration) {
+        m_drawnArrays = {};
+        m_drawnGeneration = generation;
+    }
     ReadPoints(categories);
     const int count = static_cast<int>(m_points.size());
     // The figures of the points go to the painter in runs of one style;
@@ -516,6 +535,24 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     std::optional<FigureBatchScope> batch;
     if (pass != CoordPass::Texts)
         batch.emplace(*this, canvas);
+    // The interval pass reads the whiskers' arrays of the series and its
+    // categories straight; only the kinds it draws are asked for.
+    std::array<std::array<const double*, SeriesValue::IntervalEnd + 1>, 2> rows{};
+    if (pass == CoordPass::Intervals) {
+        auto rowsOf = [&](int below, int above) {
+            for (int kind : {below, above}) {
+                rows[0][static_cast<std::size_t>(kind)] = DrawnRow(categories, kind, count);
+                rows[1][static_cast<std::size_t>(kind)] = DrawnRow(m_series, kind, count);
+            }
+        };
+        rows[0][SeriesValue::Raw] = DrawnRow(categories, SeriesValue::Raw, count);
+        if (seBoxes)
+            rowsOf(SeriesValue::SELow, SeriesValue::SEHigh);
+        if (sdWhiskers)
+            rowsOf(SeriesValue::SDLow, SeriesValue::SDHigh);
+        if (ciWhiskers)
+            rowsOf(SeriesValue::CILow, SeriesValue::CIHigh);
+    }
     for (int i = 0; i < count; ++i) {
         double x = m_points[i].x;
         const double y = m_points[i].y;
@@ -528,28 +565,32 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
         const bool missing = std::isnan(y)
                              || (y == 0 && skipsZeros && (pass == CoordPass::Lines || pass == CoordPass::Markers));
         if (missing) {
-            if (pass == CoordPass::Lines && !meta->GetInterpolateLines())
+            if (pass == CoordPass::Lines && !interpolatesLines)
                 lineStarted = false;
             if (pass != CoordPass::Bars || !interpolatedAreas)
                 continue;
         }
         drew = true;
-        const int element = GetPointElement(x, y, n);
+        // Without bars or bubbles the bar pass only tells whether a point
+        // was drawn at all.
+        if (pass == CoordPass::Bars && !barsDrawn)
+            break;
+        const int element = PointElement(i, x, y, n);
         bool visible = true;
-        if (!meta->GetRestructured()) {
-            if (element == kGeDataExcludedFromTrend && !meta->GetShowExcludedPoints())
+        if (!restructured) {
+            if (element == kGeDataExcludedFromTrend && hidesExcluded)
                 visible = false;
             else if (missing)
                 // A gap of an interpolated area has no value to lie outside
                 // the Y axis; it only needs its category on the X axis.
-                visible = !xAxis->IsContinuous() || (x >= xAxis->GetMin() && x <= xAxis->GetMax());
+                visible = !xContinuous || (x >= xAxis->GetMin() && x <= xAxis->GetMax());
             else if (pass == CoordPass::Bars)
                 // A bar beyond the Y limits is drawn and cut at the plot box
                 // by the chart area painted over it; only its category must
                 // lie on the X axis.
-                visible = barsDrawn && !m_series->IsOutsideXAxis(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
+                visible = !m_series->IsOutsideXAxis(i) && !(y == 0 && dropsZeros);
             else
-                visible = !IsOutside(i) && !(y == 0 && trend && trend->GetExcludeZeroY());
+                visible = !IsOutside(i) && !(y == 0 && dropsZeros);
         }
         switch (pass) {
         case CoordPass::Bars:
@@ -560,14 +601,19 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
             if (!visible || !(n > 1 || std::isnan(n)))
                 break;
             const int box = element == kGeDataExcludedFromTrend ? kGeDataExcludedFromTrend : kGeStdErrorBox;
-            const double w = categories->GetValue(i, SeriesValue::Raw, meta, true);
+            auto value = [&](MxSeries* s, int kind) {
+                const double* row = rows[s == m_series ? 1 : 0][static_cast<std::size_t>(kind)];
+                return row ? row[i] : DrawnValue(s, i, kind);
+            };
+            const double w = value(categories, SeriesValue::Raw);
             double q = w <= 0 ? 5 * Scale() : m_xAxis->DeltaToLength(w / 4);
-            auto value = [&](MxSeries* s, int kind) { return s->GetValue(i, kind, meta, true); };
-            if (meta->GetShowSEInterval())
+            if (seBoxes)
                 DrawErrorBox(canvas, box, x, y, value(categories, SeriesValue::SELow),
                              value(categories, SeriesValue::SEHigh), value(m_series, SeriesValue::SELow),
                              value(m_series, SeriesValue::SEHigh), q, w > 0);
-            if (!meta->GetIntervalCrossBars())
+            if (!sdWhiskers && !ciWhiskers)
+                break;
+            if (!crossBars)
                 q = 0;
             const double px = m_xAxis->ValueToPos(x);
             const double py = m_yAxis->ValueToPos(y);
@@ -575,15 +621,14 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
                 DrawWhisker(canvas, element, px, y, value(m_series, below), value(m_series, above), q, true);
                 DrawWhisker(canvas, element, py, x, value(categories, below), value(categories, above), q, false);
             };
-            if (meta->GetShowSDInterval())
+            if (sdWhiskers)
                 whiskers(kGeStandardDevLimits, SeriesValue::SDLow, SeriesValue::SDHigh);
-            if (meta->GetShowCI())
+            if (ciWhiskers)
                 whiskers(kGeConfidenceLimits, SeriesValue::CILow, SeriesValue::CIHigh);
             break;
         }
         case CoordPass::Lines: {
-            if (!meta->GetLinePlot() || !visible
-                || (element == kGeDataExcludedFromTrend && !meta->GetLineBetweenExcluded()))
+            if (!linePlot || !visible || (element == kGeDataExcludedFromTrend && !linesBetweenExcluded))
                 break;
             const QPointF here(m_xAxis->ValueToPos(x), m_yAxis->ValueToPos(y));
             if (!std::isfinite(here.x()) || !std::isfinite(here.y()))
@@ -595,12 +640,12 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
             break;
         }
         case CoordPass::Markers:
-            if (visible && meta->GetScatterPlot() && !IsZBubbleSeries())
+            if (visible && markersDrawn)
                 DrawMarker(canvas, element, IsInverted(y), false, 0, m_xAxis->ValueToPos(x),
                            m_yAxis->ValueToPos(y));
             break;
         case CoordPass::Texts:
-            if (visible || meta->GetShowYDeviation())
+            if (visible || yDeviation)
                 DrawPointText(canvas, i, x, y, n, index, running);
             break;
         default:
@@ -615,22 +660,68 @@ void MxCoordSystem::ReadPoints(MxSeries* categories)
 {
     if (m_pointsRead)
         return;
-    AMxMetaSeries* meta = GetMetaSeries();
     const int count = std::max(0, categories->GetCount());
     m_points.clear();
     m_points.reserve(static_cast<std::size_t>(count));
+    const double* xs = DrawnRow(categories, SeriesValue::Plotted, count);
+    const double* ys = DrawnRow(m_series, SeriesValue::Plotted, count);
+    const double* ns = DrawnRow(m_series, SeriesValue::Count, count);
     for (int i = 0; i < count; ++i)
-        m_points.push_back({categories->GetValue(i, SeriesValue::Plotted, meta, true),
-                            m_series->GetValue(i, SeriesValue::Plotted, meta, true),
-                            m_series->GetValue(i, SeriesValue::Count, meta, true), -1});
+        m_points.push_back({xs ? xs[i] : DrawnValue(categories, i, SeriesValue::Plotted),
+                            ys ? ys[i] : DrawnValue(m_series, i, SeriesValue::Plotted),
+                            ns ? ns[i] : DrawnValue(m_series, i, SeriesValue::Count), -1, kElementNotAsked});
     m_pointsRead = true;
+}
+
+double MxCoordSystem::DrawnValue(MxSeries* series, int i, int kind, bool whole)
+{
+    static_assert(std::tuple_size_v<decltype(m_drawnArrays)::value_type> == SeriesValue::IntervalEnd + 1);
+    DrawnArray& array = m_drawnArrays[whole ? 2 : series == m_series ? 1 : 0][static_cast<std::size_t>(kind)];
+    if (array.values && i >= 0 && static_cast<std::size_t>(i) < array.values->size())
+        return (*array.values)[static_cast<std::size_t>(i)];
+    AMxMetaSeries* meta = whole ? nullptr : GetMetaSeries();
+    if (!array.asked) {
+        MxSeries* categories = m_xAxis->GetChartAxis()->GetCategoryMxSeries();
+        array.values = series->DrawnValues(kind, meta, true, categories ? std::max(0, categories->GetCount()) : 0);
+        array.asked = true;
+        if (array.values && i >= 0 && static_cast<std::size_t>(i) < array.values->size())
+            return (*array.values)[static_cast<std::size_t>(i)];
+    }
+    return series->GetValue(i, kind, meta, true);
+}
+
+const double* MxCoordSystem::DrawnRow(MxSeries* series, int kind, int count)
+{
+    if (count <= 0)
+        return nullptr;
+    DrawnValue(series, 0, kind);
+    const DrawnArray& array = m_drawnArrays[series == m_series ? 1 : 0][static_cast<std::size_t>(kind)];
+    return array.values && array.values->size() >= static_cast<std::size_t>(count) ? array.values->data() : nullptr;
+}
+
+int MxCoordSystem::PointElement(int i, double x, double y, double n)
+{
+    PointValues& point = m_points[static_cast<std::size_t>(i)];
+    if (point.element != kElementNotAsked)
+        return point.element;
+    const int element = GetPointElement(x, y, n);
+    AMxMetaSeries* meta = GetMetaSeries();
+    if (!meta || !meta->GetRestructured())
+        point.element = element;
+    return element;
 }
 
 bool MxCoordSystem::IsOutside(int i)
 {
     PointValues& point = m_points[static_cast<std::size_t>(i)];
-    if (point.outside < 0)
-        point.outside = m_series->IsOutsideAxes(i, point.y) ? 1 : 0;
+    if (point.outside < 0) {
+        // The series' own axis places it, as IsOutsideAxes asks it.
+        MxChartAxis* axis = m_series->GetAxis();
+        MxSeries* categories = axis && axis->IsContinuous() ? axis->GetCategoryMxSeries() : nullptr;
+        point.outside = categories
+                            ? m_series->IsOutsideAxes(DrawnValue(categories, i, SeriesValue::Plotted, true), point.y)
+                            : m_series->IsOutsideAxes(i, point.y);
+    }
     return point.outside == 1;
 }
 
@@ -647,10 +738,10 @@ void MxCoordSystem::DrawBar(QPainter& canvas, int i, double x, double y, int ele
     const int figure = element == kGeSelectedData || element == kGeDataExcludedFromTrend ? element
                        : std::isnan(y)                                                    ? kGeBarInterpolated
                                                                                           : kGeBar;
-    const double left = m_xAxis->ValueToPos(categories->GetValue(i, SeriesValue::Base, meta, true));
-    const double right = m_xAxis->ValueToPos(categories->GetValue(i, SeriesValue::Top, meta, true));
-    const double bottom = m_yAxis->ValueToPos(m_series->GetValue(i, SeriesValue::Base, meta, true));
-    double top = m_yAxis->ValueToPos(m_series->GetValue(i, SeriesValue::Top, meta, true));
+    const double left = m_xAxis->ValueToPos(DrawnValue(categories, i, SeriesValue::Base));
+    const double right = m_xAxis->ValueToPos(DrawnValue(categories, i, SeriesValue::Top));
+    const double bottom = m_yAxis->ValueToPos(DrawnValue(m_series, i, SeriesValue::Base));
+    double top = m_yAxis->ValueToPos(DrawnValue(m_series, i, SeriesValue::Top));
     double invertBy = y;
 
     if (meta->GetRestructured() && !m_series->GetTrendInstances().empty()) {
@@ -728,9 +819,7 @@ bool MxCoordSystem::IsOutlinedBar(int element, double left, double right) const
 {
     if (!std::isfinite(left) || !std::isfinite(right))
         return true;
-    const QPoint from = DevicePoint(left, 0);
-    const QPoint to = DevicePoint(right, 0);
-    const int width = std::abs(to.x() - from.x()) + std::abs(to.y() - from.y());
+    const int width = std::abs(DeviceOf(right, true) - DeviceOf(left, true));
     return width >= kOutlinedBarWidth * OutlineWidth(element);
 }
 

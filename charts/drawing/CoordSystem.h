@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 #include "charts/drawing/DirectedGraphObject.h"
@@ -182,9 +183,25 @@ private:
         double y;
         double n;
         int outside;  // IsOutsideAxes: -1 not asked yet
+        int element;  // GetPointElement: kElementNotAsked not asked yet
     };
+    static constexpr int kElementNotAsked = -1;
     void ReadPoints(MxSeries* categories);
     bool IsOutside(int i);
+    // GetPointElement of point I, asked once per drawing where the passes
+    // cannot change the answer (a restructured series refills its trend
+    // instances in the bar pass).
+    int PointElement(int i, double x, double y, double n);
+    // Value Kind of point I of the drawn series or its categories, as
+    // GetValue gives it transformed for the meta-series (for no
+    // meta-series with Whole: the category's own position): from the
+    // arrays the series keep for the drawing (asked once per kind), or
+    // asked point by point outside a chart's drawing.
+    double DrawnValue(MxSeries* series, int i, int kind, bool whole = false);
+    // The whole array DrawnValue reads Kind from for the Count points of
+    // the drawn series or its categories; none outside a chart's drawing
+    // or where no array holds every point (DrawnValue then asks).
+    const double* DrawnRow(MxSeries* series, int kind, int count);
 
     IMxCoordSystemPlot* m_plot;
     MxValueAxis* m_xAxis = nullptr;
@@ -194,4 +211,13 @@ private:
     MxCoordGrowth m_growth;
     std::vector<PointValues> m_points;
     bool m_pointsRead = false;
+    struct DrawnArray
+    {
+        bool asked = false;
+        const std::vector<double>* values = nullptr;
+    };
+    // [0] the categories, [1] the drawn series, [2] the categories for no
+    // meta-series; by value kind.
+    std::array<std::array<DrawnArray, 18>, 3> m_drawnArrays;
+    quint64 m_drawnGeneration = 0;
 };

@@ -150,6 +150,60 @@ void PaintMarker(QPainter& canvas, int symbol, int cx, int cy, int r)
     }
 }
 
+// Makes one of the last rectangles that wait cover Pixels as well, when
+// it holds them already or when the two together are a rectangle; false
+// when none does.
+bool JoinPixels(std::vector<QRect>& rects, const QRect& pixels)
+{
+    // Whiskers come in threes (the line and its two cross bars).
+    constexpr std::size_t kLookBack = 6;
+    const std::size_t stop = rects.size() > kLookBack ? rects.size() - kLookBack : 0;
+    const int left = pixels.left();
+    const int top = pixels.top();
+    const int right = pixels.right();
+    const int bottom = pixels.bottom();
+    for (std::size_t k = rects.size(); k-- > stop;) {
+        QRect& rect = rects[k];
+        const bool columns = rect.left() == left && rect.right() == right && top <= rect.bottom() + 1
+                             && rect.top() <= bottom + 1;
+        const bool rows = rect.top() == top && rect.bottom() == bottom && left <= rect.right() + 1
+                          && rect.left() <= right + 1;
+        const bool holds = rect.left() <= left && right <= rect.right() && rect.top() <= top
+                           && bottom <= rect.bottom();
+        if (columns || rows || holds) {
+            rect.setCoords(std::min(rect.left(), left), std::min(rect.top(), top), std::max(rect.right(), right),
+                           std::max(rect.bottom(), bottom));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The part of a premultiplied picture that holds its pixels that are not
+// clear (stamping a clear pixel changes nothing), and whether each is
+// fully opaque.
+struct PictureCore
+{
+    QRect bounds;
+    bool opaqueOrClear = true;
+};
+
+PictureCore CoreOf(const QImage& image)
+{
+    PictureCore core;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            if (alpha == 0)
+                continue;
+            core.bounds |= QRect(x, y, 1, 1);
+            core.opaqueOrClear = core.opaqueOrClear && alpha == 255;
+        }
+    }
+    return core;
+}
+
 }  // namespace
 
 // --- LocalCanvasState ------------------------------------------------------------
@@ -174,6 +228,7 @@ MxDirectedGraphObject::MxDirectedGraphObject(double scale, int direction, bool y
                                              IGraphLayout* layout)
     : m_layout(layout), m_direction(direction), m_yUp(yUp), m_scale(scale), m_origin(origin)
 {
+    Place();
 }
 
 MxDirectedGraphObject::~MxDirectedGraphObject() = default;
@@ -207,12 +262,23 @@ QPointF MxDirectedGraphObject::TransformPoint(double x, double y) const
 
 QPoint MxDirectedGraphObject::DevicePoint(double x, double y) const
 {
-    QPointF p = TransformPoint(x, y);
-    if (m_inShadow) {
-        const double offset = 2.5 * m_scale;
-        p += QPointF(offset, -offset);
+    if (DeviceXOfX())
+        return {DeviceOf(x, true), DeviceOf(y, false)};
+    const int deviceX = DeviceOf(y, false);
+    return {deviceX, DeviceOf(x, true)};
+}
+
+void MxDirectedGraphObject::Place()
+{
+    // TransformPoint's sums one coordinate at a time: Origin - v is
+    // Origin + (-v) to the last bit.
+    const int direction = m_direction & 3;
+    for (const bool ofX : {true, false}) {
+        const bool negated = (ofX ? direction >= 2 : direction == 1 || direction == 2) != (!ofX && !m_yUp);
+        const bool onX = ofX == (direction % 2 == 0);
+        // Along device y the sum subtracts.
+        m_placing[ofX ? 0 : 1] = {onX ? m_origin.x() : m_origin.y(), negated == onX ? -1.0 : 1.0, onX};
     }
-    return QPoint(RoundInt(p.x()), RoundInt(p.y()));
 }
 
 double MxDirectedGraphObject::ScaledLineWidth(int element) const
@@ -305,6 +371,11 @@ struct MxDirectedGraphObject::ElementStyle
     // A line drawn over itself in this pen on an aliased image puts down
     // the same pixels again: a solid pen of one opaque colour.
     bool repeatsIdle = false;
+    // Moreover a line of it along a row or a column puts down the pixels
+    // from end to end, whichever way it runs, and no others (a pen of at
+    // most one pixel with square ends): the rectangle one pixel across
+    // between its ends.
+    bool linesArePixels = false;
     int symbol = 0;
     int radius = 0;
 };
@@ -321,8 +392,13 @@ struct MxDirectedGraphObject::FigureBatch
         int radius;
         QPen pen;
         QBrush brush;
-        int extent;
+        // The picture's pixels that are not clear, from Offset to the
+        // marker's centre on.
+        QPoint offset;
         QImage image;
+        // Every pixel opaque or clear: stamped twice at one place it gives
+        // the pixels of one stamp.
+        bool stampsIdle;
     };
 
     QPainter& canvas;
@@ -340,12 +416,31 @@ struct MxDirectedGraphObject::FigureBatch
     std::array<ElementStyle, kGraphElementCount> styles;
     // The figures that wait, lines or filled boxes (never both), and the
     // style of the batch they are drawn with; it stays valid until the
-    // styles are forgotten, which draws what waits first.
+    // styles are forgotten, which draws what waits first.  Lines whose
+    // pixels are a rectangle wait as the rectangles (Along) that they
+    // cover together: of one colour, they fill the same pixels in any
+    // order, and the raster fills a rectangle faster than it strokes a
+    // line.
     std::vector<QLine> lines;
+    std::vector<QRect> along;
     const QPen* linePen = nullptr;
     std::vector<QRect> rects;
     const QBrush* rectBrush = nullptr;
     std::vector<MarkerPicture> markers;
+    // The picture found last (Index; -1: none) for the style, brush and
+    // radius of a marker; forgotten with the styles.
+    struct PictureFound
+    {
+        int index = -1;
+        const ElementStyle* style = nullptr;
+        const QBrush* brush = nullptr;
+        int radius = 0;
+    };
+    PictureFound found;
+    // The picture last stamped and where, while nothing else was drawn
+    // since (-1: something was).
+    int lastStamp = -1;
+    QPoint lastStampAt;
 };
 
 FigureBatchScope::FigureBatchScope(MxDirectedGraphObject& object, QPainter& canvas) : m_object(object)
@@ -387,9 +482,11 @@ void MxDirectedGraphObject::EndBatch()
 void MxDirectedGraphObject::ForgetBatchStyles()
 {
     FlushBatch();
-    if (m_batch)
-        for (ElementStyle& style : m_batch->styles)
-            style.known = false;
+    if (!m_batch)
+        return;
+    for (ElementStyle& style : m_batch->styles)
+        style.known = false;
+    m_batch->found = {};
 }
 
 const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPainter& canvas, int element)
@@ -409,6 +506,8 @@ const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPa
         style.radius = m_layout->GetRadius(element);
         style.repeatsIdle = m_batch->rectFills && style.pen.style() == Qt::SolidLine
                             && style.pen.brush().style() == Qt::SolidPattern && style.pen.color().alpha() == 255;
+        style.linesArePixels = style.repeatsIdle && style.pen.width() <= 1
+                               && style.pen.capStyle() == Qt::SquareCap;
         style.known = true;
     }
     return &style;
@@ -418,10 +517,18 @@ void MxDirectedGraphObject::FlushBatch()
 {
     if (!m_batch)
         return;
-    if (!m_batch->lines.empty()) {
-        UseBatchStyle(*m_batch->linePen, m_batch->canvas.brush());
-        m_batch->canvas.drawLines(m_batch->lines.data(), static_cast<int>(m_batch->lines.size()));
-        m_batch->lines.clear();
+    if (!m_batch->lines.empty() || !m_batch->along.empty()) {
+        const QPen& pen = *m_batch->linePen;
+        if (!m_batch->lines.empty()) {
+            UseBatchStyle(pen, m_batch->canvas.brush());
+            m_batch->canvas.drawLines(m_batch->lines.data(), static_cast<int>(m_batch->lines.size()));
+            m_batch->lines.clear();
+        }
+        if (!m_batch->along.empty()) {
+            UseBatchStyle(QPen(Qt::NoPen), QBrush(pen.color()));
+            m_batch->canvas.drawRects(m_batch->along.data(), static_cast<int>(m_batch->along.size()));
+            m_batch->along.clear();
+        }
     } else if (!m_batch->rects.empty()) {
         UseBatchStyle(QPen(Qt::NoPen), *m_batch->rectBrush);
         m_batch->canvas.drawRects(m_batch->rects.data(), static_cast<int>(m_batch->rects.size()));
@@ -439,20 +546,33 @@ void MxDirectedGraphObject::PauseBatch()
 
 void MxDirectedGraphObject::UseBatchStyle(const QPen& pen, const QBrush& brush)
 {
+    // Whatever is drawn next may cover the last marker.
+    m_batch->lastStamp = -1;
     m_batch->canvas.setPen(pen);
     m_batch->canvas.setBrush(brush);
 }
 
 void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b)
 {
-    if (!m_batch->rects.empty()
-        || (!m_batch->lines.empty() && m_batch->linePen != &style.pen && *m_batch->linePen != style.pen))
+    FigureBatch& batch = *m_batch;
+    if (!batch.rects.empty()
+        || ((!batch.lines.empty() || !batch.along.empty()) && batch.linePen != &style.pen
+            && *batch.linePen != style.pen))
         FlushBatch();
-    // Dense points give runs of the same device line (often of no length).
-    if (style.repeatsIdle && !m_batch->lines.empty() && m_batch->lines.back() == QLine(a, b))
+    batch.linePen = &style.pen;
+    batch.lastStamp = -1;
+    // Whiskers of neighbouring points overlap on one column, and dense
+    // points give runs of the same device line (often of no length).
+    if (style.linesArePixels && (a.x() == b.x() || a.y() == b.y())) {
+        const QRect pixels(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                           QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        if (!JoinPixels(batch.along, pixels))
+            batch.along.push_back(pixels);
         return;
-    m_batch->linePen = &style.pen;
-    m_batch->lines.emplace_back(a, b);
+    }
+    if (style.repeatsIdle && !batch.lines.empty() && batch.lines.back() == QLine(a, b))
+        return;
+    batch.lines.emplace_back(a, b);
 }
 
 void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)
@@ -464,11 +584,12 @@ void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)
     // A polygon without area fills no pixel.
     if (left == right || top == bottom)
         return;
-    if (!m_batch->lines.empty()
+    if (!m_batch->lines.empty() || !m_batch->along.empty()
         || (!m_batch->rects.empty() && m_batch->rectBrush != &brush && *m_batch->rectBrush != brush))
         FlushBatch();
     m_batch->rectBrush = &brush;
     m_batch->rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    m_batch->lastStamp = -1;
 }
 
 bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inverted, bool useSize, double size,
@@ -491,23 +612,36 @@ bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inve
     }
     using Picture = FigureBatch::MarkerPicture;
     std::vector<Picture>& pictures = m_batch->markers;
-    auto picture = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) {
-        return p.symbol == style->symbol && p.radius == r && p.pen == style->pen && p.brush == brush;
-    });
-    if (picture == pictures.end()) {
-        const int extent = std::abs(r) + style->pen.width() + 2;
-        QImage image(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHints(canvas.renderHints());
-        painter.setPen(style->pen);
-        painter.setBrush(brush);
-        PaintMarker(painter, style->symbol, extent, extent, r);
-        painter.end();
-        pictures.push_back({style->symbol, r, style->pen, brush, extent, std::move(image)});
-        picture = pictures.end() - 1;
+    FigureBatch::PictureFound& found = m_batch->found;
+    if (found.index < 0 || found.style != style || found.brush != &brush || found.radius != r) {
+        auto known = std::find_if(pictures.begin(), pictures.end(), [&](const Picture& p) {
+            return p.symbol == style->symbol && p.radius == r && p.pen == style->pen && p.brush == brush;
+        });
+        if (known == pictures.end()) {
+            const int extent = std::abs(r) + style->pen.width() + 2;
+            QImage image(2 * extent + 1, 2 * extent + 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHints(canvas.renderHints());
+            painter.setPen(style->pen);
+            painter.setBrush(brush);
+            PaintMarker(painter, style->symbol, extent, extent, r);
+            painter.end();
+            const PictureCore core = CoreOf(image);
+            pictures.push_back({style->symbol, r, style->pen, brush, core.bounds.topLeft() - QPoint(extent, extent),
+                                image.copy(core.bounds), core.opaqueOrClear});
+            known = pictures.end() - 1;
+        }
+        found = {static_cast<int>(known - pictures.begin()), style, &brush, r};
     }
-    canvas.drawImage(QPoint(c.x() - picture->extent, c.y() - picture->extent), picture->image);
+    const int stamp = found.index;
+    const Picture* picture = &pictures[static_cast<std::size_t>(stamp)];
+    // Dense points put runs of markers on one device point.
+    if (picture->image.isNull() || (picture->stampsIdle && m_batch->lastStamp == stamp && m_batch->lastStampAt == c))
+        return true;
+    canvas.drawImage(c + picture->offset, picture->image);
+    m_batch->lastStamp = stamp;
+    m_batch->lastStampAt = c;
     return true;
 }
 
@@ -650,10 +784,40 @@ void MxDirectedGraphObject::DrawLine(QPainter& canvas, int element, double x1, d
 void MxDirectedGraphObject::DrawLines(QPainter& canvas, int element, const QLineF* lines, int count)
 {
     if (const ElementStyle* style = BatchStyle(canvas, element)) {
+        // The lines of a whisker share their coordinates: each logical
+        // value is placed and rounded once.
+        struct Placed
+        {
+            std::array<double, 6> value;
+            std::array<int, 6> device;
+            std::size_t count = 0;
+        };
+        Placed placed[2];
+        const auto device = [&](double value, bool ofX) {
+            Placed& known = placed[ofX ? 0 : 1];
+            for (std::size_t k = 0; k < known.count; ++k)
+                if (known.value[k] == value)
+                    return known.device[k];
+            const int at = DeviceOf(value, ofX);
+            if (known.count < known.value.size()) {
+                known.value[known.count] = value;
+                known.device[known.count++] = at;
+            }
+            return at;
+        };
+        const bool xOfX = DeviceXOfX();
+        const auto point = [&](double x, double y) {
+            if (xOfX)
+                return QPoint(device(x, true), device(y, false));
+            const int deviceX = device(y, false);
+            return QPoint(deviceX, device(x, true));
+        };
         for (int i = 0; i < count; ++i) {
             const QLineF& line = lines[i];
-            if (AllFinite({line.x1(), line.y1(), line.x2(), line.y2()}))
-                QueueLine(*style, DevicePoint(line.x1(), line.y1()), DevicePoint(line.x2(), line.y2()));
+            if (AllFinite({line.x1(), line.y1(), line.x2(), line.y2()})) {
+                const QPoint a = point(line.x1(), line.y1());
+                QueueLine(*style, a, point(line.x2(), line.y2()));
+            }
         }
         return;
     }

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include "core/drawing/Colors.h"
+#include "core/numerics/Round.h"
 
 class IGraphLayout;
 class QPainter;
@@ -95,14 +96,26 @@ public:
     IGraphLayout* Layout() const { return m_layout; }
     void SetLayout(IGraphLayout* layout);
     int Direction() const { return m_direction; }
-    void SetDirection(int direction) { m_direction = direction; }
+    void SetDirection(int direction)
+    {
+        m_direction = direction;
+        Place();
+    }
     bool YUp() const { return m_yUp; }
-    void SetYUp(bool yUp) { m_yUp = yUp; }
+    void SetYUp(bool yUp)
+    {
+        m_yUp = yUp;
+        Place();
+    }
     bool InShadow() const { return m_inShadow; }
     double Scale() const { return m_scale; }
     void SetScale(double scale);
     QPointF Origin() const { return m_origin; }
-    void SetOrigin(QPointF origin) { m_origin = origin; }
+    void SetOrigin(QPointF origin)
+    {
+        m_origin = origin;
+        Place();
+    }
 
     // The canvas position of a logical point: y negated without YUp, then
     // turned by the direction, then taken from the origin (canvas y grows
@@ -221,6 +234,21 @@ protected:
     // The transformed point, moved by the shadow offset while a shadow is
     // drawn, rounded.
     QPoint DevicePoint(double x, double y) const;
+    // Each device coordinate of a point follows one of its logical ones
+    // (a quarter turn exchanges them): the device coordinate that logical
+    // x (OfX) or y gives, as DevicePoint places and rounds it.
+    int DeviceOf(double value, bool ofX) const
+    {
+        const Placing& placing = m_placing[ofX ? 0 : 1];
+        double at = placing.origin + placing.sign * value;
+        if (m_inShadow) {
+            const double offset = 2.5 * m_scale;
+            at += placing.onX ? offset : -offset;
+        }
+        return RoundInt(at);
+    }
+    // Logical x gives device x (no quarter turn).
+    bool DeviceXOfX() const { return (m_direction & 1) == 0; }
 
 private:
     struct FigureBatch;
@@ -265,6 +293,18 @@ private:
     // The marker radius: Size rounded with UseSize, else the layout's.
     int MarkerRadius(int element, bool useSize, double size) const;
 
+    // How a logical coordinate (x, then y) becomes a device one: the sum
+    // of TransformPoint, Origin + Sign x value, along device x (OnX) or y;
+    // worked out again whenever the direction, the flip or the origin
+    // changes.
+    struct Placing
+    {
+        double origin;
+        double sign;
+        bool onX;
+    };
+    void Place();
+
     IGraphLayout* m_layout;
     int m_direction;
     bool m_yUp;
@@ -272,4 +312,5 @@ private:
     double m_scale;
     QPointF m_origin;
     std::unique_ptr<FigureBatch> m_batch;
+    Placing m_placing[2];
 };

@@ -1,6 +1,7 @@
 #include "charts/series/Series.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -54,7 +55,263 @@ MxSeries::MxSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries,
     ResetMinMax();
 }
 
+// --- drawn values ---------------------------------------------------------------
+//
+// A drawing reads the same few values of every point in several passes, and
+// each category position once for every meta-series.  While the chart's
+// drawn-values bracket is open they are worked out once, kind by kind over
+// all points, into arrays: each array element is exactly what GetValue gives
+// (the sweep takes GetValue's own steps, asking the subclass' GetDataValue
+// for every point), and untransformed values already kept answer GetValue at
+// once, so the sweep of a plotted value or of a stacked top reads its base
+// and raw values from their arrays.
+
+namespace {
+
+// The kinds of values a point keeps arrays of (Raw up to IntervalEnd).
+constexpr int kDrawnKinds = SeriesValue::IntervalEnd + 1;
+
+// A category's width and start for a meta-series in split place Slot of
+// Count, with the gap G (a fraction of the category) left free around the
+// slots; W is the whole category's width.
+double PlacedWidth(double v, double g, int count)
+{
+    return (1 - g) * v / count;
+}
+
+double PlacedStart(double v, double g, int slot, int count, double w)
+{
+    return v + (g / 2 + static_cast<double>(slot) / count * (1 - g)) * w;
+}
+
+}  // namespace
+
+struct MxSeries::DrawnEntry
+{
+    // The meta-series that read these values: the one asked for on a data
+    // series; on a category series all those at the same split place.
+    std::vector<const AMxMetaSeries*> metas;
+    // A category series' values for a meta-series depend on it only through
+    // the gap and the split place.
+    bool placed = false;
+    double gap = 0;
+    int slot = 0;
+    int splitCount = 0;
+    int seriesIndex = 0;
+    std::array<std::vector<double>, kDrawnKinds> plain;
+    std::array<std::vector<double>, kDrawnKinds> transformed;
+    // The transform leaves the kind's values as they are: the plain
+    // array answers for it.
+    std::array<bool, kDrawnKinds> untransformed{};
+};
+
+struct MxSeries::DrawnTable
+{
+    const MxChart* chart = nullptr;
+    quint64 generation = 0;
+    std::vector<std::unique_ptr<DrawnEntry>> entries;
+    // The entry of the last question: the passes ask for one meta-series
+    // point after point.
+    const AMxMetaSeries* lastMeta = nullptr;
+    DrawnEntry* last = nullptr;
+
+    bool IsCurrent() const { return chart && chart->GetDrawnGeneration() == generation; }
+    DrawnEntry* Find(const AMxMetaSeries* meta, int seriesIndex)
+    {
+        if (last && lastMeta == meta && last->seriesIndex == seriesIndex)
+            return last;
+        for (const auto& entry : entries)
+            if (entry->seriesIndex == seriesIndex
+                && std::find(entry->metas.begin(), entry->metas.end(), meta) != entry->metas.end()) {
+                lastMeta = meta;
+                last = entry.get();
+                return last;
+            }
+        return nullptr;
+    }
+};
+
 MxSeries::~MxSeries() = default;
+
+void MxSeries::SetFirstIndex(int index)
+{
+    m_firstIndex = index;
+    m_drawn.reset();
+}
+
+void MxSeries::DropDrawnValues() const
+{
+    m_drawn.reset();
+}
+
+const double* MxSeries::KeptValue(int index, int kind, const AMxMetaSeries* meta) const
+{
+    DrawnTable& table = *m_drawn;
+    const DrawnEntry* entry = table.Find(meta, m_seriesIndex);
+    if (!entry || kind < 0 || kind >= kDrawnKinds || index < 0 || !table.IsCurrent())
+        return nullptr;
+    const std::vector<double>& values = entry->plain[static_cast<std::size_t>(kind)];
+    return static_cast<std::size_t>(index) < values.size() ? &values[static_cast<std::size_t>(index)] : nullptr;
+}
+
+MxSeries::DrawnEntry& MxSeries::DrawnEntryFor(DrawnTable& table, AMxMetaSeries* meta) const
+{
+    if (DrawnEntry* entry = table.Find(meta, m_seriesIndex))
+        return *entry;
+    auto entry = std::make_unique<DrawnEntry>();
+    entry->seriesIndex = m_seriesIndex;
+    entry->metas.push_back(meta);
+    if (IsCategorySeries() && meta) {
+        entry->placed = true;
+        entry->gap = (meta->GetGapWidth() + (m_axis ? m_axis->GetGap() : 0)) / 100.0;
+        entry->splitCount = GetSplitCount(meta);
+        entry->slot = GetSplitSlot(meta);
+        for (const auto& other : table.entries)
+            if (other->placed && other->seriesIndex == entry->seriesIndex && other->gap == entry->gap
+                && other->slot == entry->slot && other->splitCount == entry->splitCount) {
+                other->metas.push_back(meta);
+                return *other;
+            }
+    }
+    table.entries.push_back(std::move(entry));
+    return *table.entries.back();
+}
+
+const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kind, AMxMetaSeries* meta,
+                                                       int count) const
+{
+    std::vector<double>& kept = entry.plain[static_cast<std::size_t>(kind)];
+    if (static_cast<int>(kept.size()) >= count)
+        return kept;
+    // The values a kind is made of are swept first; GetValue then finds
+    // them kept.
+    switch (kind) {
+    case SeriesValue::Base:
+        if (IsCategorySeries()) {
+            if (meta)
+                DrawnValues(SeriesValue::Raw, nullptr, false, count);
+        } else if (MxSeries* neighbour = StackNeighbour()) {
+            neighbour->DrawnValues(SeriesValue::Top, neighbour->GetMetaSeries(), false, count);
+        }
+        break;
+    case SeriesValue::Top:
+    case SeriesValue::Plotted:
+        PlainDrawnValues(entry, SeriesValue::Raw, meta, count);
+        PlainDrawnValues(entry, SeriesValue::Base, meta, count);
+        break;
+    case SeriesValue::SELow:
+    case SeriesValue::SEHigh:
+        PlainDrawnValues(entry, SeriesValue::Count, meta, count);
+        PlainDrawnValues(entry, SeriesValue::SDHigh, meta, count);
+        break;
+    case SeriesValue::CILow:
+    case SeriesValue::CIHigh:
+        PlainDrawnValues(entry, SeriesValue::Count, meta, count);
+        PlainDrawnValues(entry, SeriesValue::SEHigh, meta, count);
+        break;
+    default:
+        break;
+    }
+    // GetValue's own steps, with what they ask of the series, its
+    // meta-series and axes answered once for all points.
+    const bool placed = IsCategorySeries() && meta && (kind == SeriesValue::Raw || kind == SeriesValue::Base);
+    const double g = placed ? (meta->GetGapWidth() + (m_axis ? m_axis->GetGap() : 0)) / 100.0 : 0;
+    const int splitCount = placed ? GetSplitCount(meta) : 0;
+    const int slot = placed && kind == SeriesValue::Base && splitCount > 0 ? GetSplitSlot(meta) : 0;
+    const std::vector<double>* widths = placed && kind == SeriesValue::Base && splitCount > 0
+                                            ? DrawnValues(SeriesValue::Raw, nullptr, false, count)
+                                            : nullptr;
+    const bool hidden = !IsCategorySeries() && kind == SeriesValue::Raw && !IsShown();
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        double v = GetDataValue(i, kind, meta);
+        if (!std::isfinite(v))
+            v = kNaN;
+        if (placed && splitCount > 0) {
+            if (kind == SeriesValue::Raw)
+                v = PlacedWidth(v, g, splitCount);
+            else
+                v = PlacedStart(v, g, slot, splitCount,
+                                widths ? (*widths)[static_cast<std::size_t>(i)]
+                                       : GetValue(i, SeriesValue::Raw, nullptr, false));
+        }
+        if (hidden)
+            v = kNaN;
+        values.push_back(v);
+    }
+    kept = std::move(values);
+    return kept;
+}
+
+const std::vector<double>* MxSeries::DrawnValues(int kind, AMxMetaSeries* meta, bool transform, int count) const
+{
+    MxChart* chart = GetChart();
+    const quint64 generation = chart ? chart->GetDrawnGeneration() : 0;
+    // While a whisker's log is taken the log is off: such values are not
+    // those of the drawing.
+    if (generation == 0 || kind < 0 || kind >= kDrawnKinds || count < 0 || (transform && !m_logEnabled))
+        return nullptr;
+    if (!m_drawn || m_drawn->generation != generation) {
+        m_drawn = std::make_unique<DrawnTable>();
+        m_drawn->chart = chart;
+        m_drawn->generation = generation;
+    }
+    DrawnEntry& entry = DrawnEntryFor(*m_drawn, meta);
+    const std::vector<double>& plain = PlainDrawnValues(entry, kind, meta, count);
+    if (!transform || kind < 1 || (kind > 13 && kind < 18))
+        return &plain;
+    const auto at = static_cast<std::size_t>(kind);
+    std::vector<double>& kept = entry.transformed[at];
+    if (!entry.untransformed[at] && static_cast<int>(kept.size()) < count) {
+        std::vector<double> values;
+        if (TransformAll(kind, plain, count, values))
+            kept = std::move(values);
+        else
+            entry.untransformed[at] = true;
+    }
+    return entry.untransformed[at] ? &plain : &kept;
+}
+
+bool MxSeries::TransformAll(int kind, const std::vector<double>& plain, int count, std::vector<double>& values) const
+{
+    if (kind < 1 || (kind > 13 && kind < 18))
+        return false;
+    MxChart* chart = GetChart();
+    IMxChartAnalysis* analysis = chart ? chart->GetChartAnalysis() : nullptr;
+    // Ages and the whiskers' logs depend on the point: TransformValue
+    // answers those point by point.
+    const bool byPoint = chart && chart->GetConvertToAge() && analysis && analysis->HasGrowthParameters();
+    MxChartAxis* metaAxis = OwnMetaAxis();
+    const bool percentage =
+        ((metaAxis && metaAxis->GetPercentage()) || (m_axis && m_axis->GetPercentage())) && m_stackedTotal > 0;
+    MxChartAxis* logAxis = IsCategorySeries() ? m_axis : metaAxis;
+    const bool log = m_logEnabled && logAxis && logAxis->GetLogTransform();
+    const bool whisker = log && kind > SeriesValue::NeighbourRight && kind < 18;
+    const bool log10 = chart && chart->GetLog10();
+    const bool scaled = m_metaSeries && m_metaSeries->GetApplyScale();
+    const double factor = scaled ? m_metaSeries->GetScaleFactor() : 1;
+    if (!byPoint && !percentage && !log && !scaled)
+        return false;
+    // Only a kind the chart transforms is copied.
+    values.assign(plain.begin(), plain.begin() + count);
+    for (int i = 0; i < count; ++i) {
+        double& v = values[static_cast<std::size_t>(i)];
+        if (std::isnan(v))
+            continue;
+        if (byPoint || whisker) {
+            v = TransformValue(i, kind, true, v);
+            continue;
+        }
+        if (percentage)
+            v = v / m_stackedTotal * 100;
+        if (log && v != 0)
+            v = v > 0 ? SafeLn(log10, v) : kNaN;
+        if (scaled)
+            v *= factor;
+    }
+    return true;
+}
 
 MxChart* MxSeries::GetChart() const
 {
@@ -373,6 +630,9 @@ double MxSeries::TopValue(int index, AMxMetaSeries* meta) const
 
 double MxSeries::GetValue(int index, int kind, AMxMetaSeries* meta, bool transform) const
 {
+    if (m_drawn)
+        if (const double* kept = KeptValue(index, kind, meta))
+            return transform ? TransformValue(index, kind, true, *kept) : *kept;
     double v = GetDataValue(index, kind, meta);
     if (!std::isfinite(v))
         v = kNaN;
@@ -381,15 +641,14 @@ double MxSeries::GetValue(int index, int kind, AMxMetaSeries* meta, bool transfo
         const int count = GetSplitCount(meta);
         if (kind == SeriesValue::Raw) {
             if (count > 0)
-                v = (1 - g) * v / count;
+                v = PlacedWidth(v, g, count);
         } else if (count > 0) {
-            const double w = GetValue(index, SeriesValue::Raw, nullptr, false);
-            v += (g / 2 + static_cast<double>(GetSplitSlot(meta)) / count * (1 - g)) * w;
+            v = PlacedStart(v, g, GetSplitSlot(meta), count, GetValue(index, SeriesValue::Raw, nullptr, false));
         }
     }
     if (!IsCategorySeries() && kind == SeriesValue::Raw && !IsShown())
         v = kNaN;
-    return TransformValue(index, kind, transform, v);
+    return transform ? TransformValue(index, kind, true, v) : v;
 }
 
 double MxSeries::LogOf(double value) const
@@ -522,26 +781,37 @@ bool MxSeries::IsOutsideXAxis(int index) const
     if (!m_axis || !m_axis->IsContinuous())
         return false;
     MxSeries* categories = m_axis->GetCategoryMxSeries();
-    const double x = categories ? categories->GetValue(index, SeriesValue::Plotted, nullptr, true) : kNaN;
-    return std::isnan(x) || x < m_axis->GetMin() || x > m_axis->GetMax();
+    return IsOutsideXRange(categories ? categories->GetValue(index, SeriesValue::Plotted, nullptr, true) : kNaN);
+}
+
+bool MxSeries::IsOutsideXRange(double centre) const
+{
+    return m_axis && m_axis->IsContinuous()
+           && (std::isnan(centre) || centre < m_axis->GetMin() || centre > m_axis->GetMax());
 }
 
 bool MxSeries::IsOutsideAxes(int index, double plotted) const
 {
-    if (IsOutsideXAxis(index))
-        return true;
-    if (MxChartAxis* axis = OwnMetaAxis()) {
-        const double y = plotted;
-        if (std::isnan(y) || y < axis->GetMin() || y > axis->GetMax())
-            return true;
-    }
-    return false;
+    return IsOutsideXAxis(index) || IsOutsideYRange(plotted);
+}
+
+bool MxSeries::IsOutsideAxes(double centre, double plotted) const
+{
+    return IsOutsideXRange(centre) || IsOutsideYRange(plotted);
+}
+
+bool MxSeries::IsOutsideYRange(double plotted) const
+{
+    MxChartAxis* axis = OwnMetaAxis();
+    return axis && (std::isnan(plotted) || plotted < axis->GetMin() || plotted > axis->GetMax());
 }
 
 // --- totals and extremes --------------------------------------------------------
 
 void MxSeries::CalcTotalsAndRange()
 {
+    // First index, totals and category starts move: no value kept holds.
+    m_drawn.reset();
     m_firstStart = 9999;
     m_lastEnd = 0;
     m_spansIntervals = false;

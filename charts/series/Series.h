@@ -108,7 +108,8 @@ public:
     bool HasMissingX() const override { return m_hasMissingPoints; }
     bool HasUnplottedX() const override { return m_hasUnplottedPoints; }
     void SetSeriesIndex(int index) { m_seriesIndex = index; }
-    void SetFirstIndex(int index) { m_firstIndex = index; }
+    // Moves the first point: every kept value moves with it.
+    void SetFirstIndex(int index);
     void SetLastIndex(int index) { m_lastIndex = index; }
 
     // The extreme of the plotted values with the whiskers' reach; 0 without
@@ -120,11 +121,22 @@ public:
     double GetValue(int index, int kind, AMxMetaSeries* meta, bool transform) const;
     // IMxCategorySeries: the untransformed value.
     double GetValue(int index, int kind) const override { return GetValue(index, kind, nullptr, false); }
+    // What GetValue(i, Kind, Meta, Transform) gives at the points 0 ..
+    // Count - 1, worked out in one sweep while the chart's drawn values are
+    // open (one drawing) and kept until they close; none while they are
+    // closed or for a kind beyond the point's values.  A category series
+    // keeps one array for all meta-series at the same split place and gap.
+    const std::vector<double>* DrawnValues(int kind, AMxMetaSeries* meta, bool transform, int count) const;
+    // Frees what DrawnValues kept (the chart closes its drawn values).
+    void DropDrawnValues() const;
     // The point lies outside the axes' ranges (a NaN coordinate counts).
     bool IsOutsideAxes(int index) const;
     // The same with the point's plotted value (kind 3, transformed, for the
     // meta-series) already at hand.
     bool IsOutsideAxes(int index, double plotted) const;
+    // And with the category's centre (kind 3 of the category series,
+    // transformed, for no meta-series) at hand as well.
+    bool IsOutsideAxes(double centre, double plotted) const;
     // Only the X half of IsOutsideAxes: on a continuous X axis the
     // category's centre is missing or outside the axis' range.
     bool IsOutsideXAxis(int index) const;
@@ -195,6 +207,24 @@ private:
     // Kind 2: the base plus the value (0 for a gap on a stacked axis).
     double TopValue(int index, AMxMetaSeries* meta) const;
     double LogOf(double value) const;
+    // The kept arrays of the open drawing; DrawnTable.Entry holds those of
+    // one meta-series (or split place) at one series index.
+    struct DrawnTable;
+    struct DrawnEntry;
+    DrawnEntry& DrawnEntryFor(DrawnTable& table, AMxMetaSeries* meta) const;
+    // The untransformed array of Kind, after the arrays its values are
+    // made of, so that the sweep reads those instead of asking again.
+    const std::vector<double>& PlainDrawnValues(DrawnEntry& entry, int kind, AMxMetaSeries* meta, int count) const;
+    // A kept untransformed value; none when no array holds it.
+    const double* KeptValue(int index, int kind, const AMxMetaSeries* meta) const;
+    // TransformValue over the first Count values of Plain into Values, the
+    // questions it asks of the chart and axes answered once; false when it
+    // leaves every value as it is (nothing is then copied).
+    bool TransformAll(int kind, const std::vector<double>& plain, int count, std::vector<double>& values) const;
+    // The halves of IsOutsideAxes: the category's centre on a continuous X
+    // axis, the plotted value on the meta-series' axis.
+    bool IsOutsideXRange(double centre) const;
+    bool IsOutsideYRange(double plotted) const;
     double AgeOf(int index, double value) const;
     double CalcMultipleYMinMax(bool max);
     bool IsMultipleYCategorySeries() const;
@@ -219,4 +249,5 @@ private:
     int m_firstIndex = 0;
     int m_lastIndex = -1;
     mutable DrawingMemo m_memo;
+    mutable std::unique_ptr<DrawnTable> m_drawn;
 };

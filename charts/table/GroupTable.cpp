@@ -295,15 +295,29 @@ void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row
         for (int i = 0; i < 3; ++i)
             l.recordLevel[i] = isRecordLevel(i);
     }
+    if (!l.sample && isGroupCell(axis, col, row, page))
+        addToGroupCell(l, col, row, page, value, flags);
+    else
+        addValue(l, col, row, page, value, flags);
+}
+
+bool MxGroupTable::isGroupCell(int axis, int col, int row, int page) const
+{
     auto isGroup = [this](int dim, int index) {
         return index == -1 || (index >= 0 && index < m_axes[dim].Count());
     };
     // The record walk's case: group indexes or -1, the ignored index -1.
-    if (!l.sample && isGroup(0, row) && isGroup(1, col) && isGroup(2, page)
-        && (axis != 0 || row == -1) && (axis != 1 || col == -1))
-        addToGroupCell(l, col, row, page, value, flags);
-    else
-        addValue(l, col, row, page, value, flags);
+    return isGroup(0, row) && isGroup(1, col) && isGroup(2, page) && (axis != 0 || row == -1)
+           && (axis != 1 || col == -1);
+}
+
+bool MxGroupTable::WalkSpot(int axis, int col, int row, int page, int flags, MxWalkSpot& spot) const
+{
+    spot.count = 0;
+    if (axis < 0 || axis > 2 || m_cells[axis].empty() || !isGroupCell(axis, col, row, page))
+        return false;
+    spot.count = groupCellOffsets(m_cells[axis].front(), axis, col, row, page, flags, spot.at);
+    return true;
 }
 
 void MxGroupTable::AddSquare(int axis, int col, int row, int page, const MxVarId& varId,
@@ -333,18 +347,15 @@ double MxGroupTable::SquaresReference(int axis, const MxVarId& varId) const
 
 namespace {
 
+void store(double* values, unsigned char* available, size_t at, MxStatistic statistic, double value)
+{
+    AccumulateCell(values[at], available[at], statistic, value);
+}
+
 void store(const MxVariableItem& cell, MxStatistic statistic, double value)
 {
-    double& v = cell.Value();
-    if (statistic == msMin) {
-        if (!cell.Available() || !(v < value))
-            v = value;
-    } else if (statistic == msMax) {
-        if (!cell.Available() || !(v > value))
-            v = value;
-    } else {
-        v = std::isnan(v) ? value : v + value;
-    }
+    unsigned char available = cell.Available() ? 1 : 0;
+    AccumulateCell(cell.Value(), available, statistic, value);
     cell.SetAvailable();
 }
 
@@ -353,19 +364,17 @@ void store(const MxVariableItem& cell, MxStatistic statistic, double value)
 // What addValue does for indexes that are groups or -1, worked out: the
 // cell, its column total, its row total and the total of both, in its page
 // and (flag 4, a group cell of a page) in the page total.
-void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, double value,
-                                  int flags)
+int MxGroupTable::groupCellOffsets(const MxVariableCells& cells, int axis, int col, int row, int page,
+                                   int flags, size_t at[8])
 {
-    MxVariableCells& cells = *l.cells;
     const bool pageTotal = (flags & 4) && page >= 0
-                           && ((l.axis == 2 && col >= 0 && row >= 0) || (l.axis == 1 && row >= 0)
-                               || (l.axis == 0 && col >= 0));
+                           && ((axis == 2 && col >= 0 && row >= 0) || (axis == 1 && row >= 0)
+                               || (axis == 0 && col >= 0));
     const bool columnTotal = (flags & 2) && col >= 0;
-    const bool rowTotal = (flags & 1) && row >= 0 && !(l.axis == 2 && col == -1);
+    const bool rowTotal = (flags & 1) && row >= 0 && !(axis == 2 && col == -1);
     const int c = cells.Slot(1, col), r = cells.Slot(0, row);
     const int tc = cells.Slot(1, -1), tr = cells.Slot(0, -1);
     const int pages[2] = {cells.Slot(2, page), cells.Slot(2, -1)};
-    size_t at[8];
     int n = 0;
     for (int k = 0; k < (pageTotal ? 2 : 1); ++k) {
         const int p = pages[k];
@@ -378,10 +387,39 @@ void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, d
                 at[n++] = cells.Offset(tc, tr, p);
         }
     }
+    return n;
+}
+
+void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, double value,
+                                  int flags)
+{
+    size_t at[8];
+    const int n = groupCellOffsets(*l.cells, l.axis, col, row, page, flags, at);
+    double* values = l.cells->Values();
+    unsigned char* available = l.cells->Flags();
+    for (int i = 0; i < n; ++i)
+        store(values, available, at[i], l.statistic, value);
+}
+
+void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, double value)
+{
+    if (std::isnan(value) || axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return;
+    const MxStatistic statistic = m_axes[axis].m_variables[static_cast<size_t>(var)].VarId.Statistic;
+    if (value == 0.0 && statistic != msMin && statistic != msMax)
+        return;
+    MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
     double* values = cells.Values();
     unsigned char* available = cells.Flags();
-    for (int i = 0; i < n; ++i)
-        store(MxVariableItem(values + at[i], available + at[i]), l.statistic, value);
+    for (int i = 0; i < spot.count; ++i)
+        store(values, available, spot.at[i], statistic, value);
+}
+
+MxVariableCells* MxGroupTable::WalkCells(int axis, int var)
+{
+    if (axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return nullptr;
+    return &m_cells[axis][static_cast<size_t>(var)];
 }
 
 // Each step takes the indexes as passed (col, row, page), looks them up

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -46,6 +48,23 @@ private:
     unsigned char* m_available = nullptr;
 };
 
+// Accumulates a value into a cell as the record walk does: Min and Max
+// keep the smaller or larger value, any other statistic adds (a NaN cell
+// takes the value); the cell then holds a value.
+inline void AccumulateCell(double& cell, unsigned char& available, MxStatistic statistic, double value)
+{
+    if (statistic == msMin) {
+        if (!available || !(cell < value))
+            cell = value;
+    } else if (statistic == msMax) {
+        if (!available || !(cell > value))
+            cell = value;
+    } else {
+        cell = std::isnan(cell) ? value : cell + value;
+    }
+    available = 1;
+}
+
 // The cells of one variable in one block, indexed [page][row][column]; along
 // each dimension one slot per group and the total slot last, so that -1 and
 // the number of groups both address the total.  A rows-axis variable has a
@@ -82,6 +101,7 @@ public:
     }
     double* Values() { return m_values.data(); }
     unsigned char* Flags() { return m_available.data(); }
+    size_t Size() const { return m_values.size(); }
 
     // The reference ratio about which the variable's squares are
     // accumulated (AddSquare); 0 until one is set.
@@ -161,6 +181,16 @@ private:
     MxVarIdList m_variables;
 };
 
+// Where a record's value goes in the cells of the variables on one axis:
+// its cell and the totals it reaches, as positions in the arrays of
+// values and flags.  The variables of an axis share one layout, so one
+// spot serves all of them until a group is put in or moved.
+struct MxWalkSpot
+{
+    int count = 0;
+    size_t at[8] = {};
+};
+
 class MxGroupTable
 {
 public:
@@ -229,6 +259,18 @@ public:
     void SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page, double value);
     void AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
                       int flags);
+    // The spot of AddWalkValue's cell and totals for a variable that is
+    // not a sample variable; false (and an empty spot) when the indexes are
+    // not groups or -1, or the axis has no variables: AddWalkValue then
+    // handles them.  Valid until a group is put in or moved.
+    bool WalkSpot(int axis, int col, int row, int page, int flags, MxWalkSpot& spot) const;
+    // AddWalkValue of a variable that is not a sample variable at a spot
+    // WalkSpot gave for its axis: the same sums in the same order.
+    void AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, double value);
+    // The cells of a variable by its place in the axis' list, for a walk
+    // that keeps their sums elsewhere and hands them back before anyone
+    // reads them or a group is put in; nullptr when there is none.
+    MxVariableCells* WalkCells(int axis, int var);
 
     // --- groups --------------------------------------------------------------
 
@@ -300,6 +342,12 @@ private:
     void toSampleTotals(int& col, int& row, int& page) const;
     void addValue(const Lookup& l, int col, int row, int page, double value, int flags);
     void addToGroupCell(const Lookup& l, int col, int row, int page, double value, int flags);
+    // Whether addToGroupCell takes the indexes (groups or -1, the ignored
+    // index -1).
+    bool isGroupCell(int axis, int col, int row, int page) const;
+    // The positions addToGroupCell stores into; their number.
+    static int groupCellOffsets(const MxVariableCells& cells, int axis, int col, int row, int page,
+                                int flags, size_t at[8]);
 
     bool rowSortingOn(MxVarId* sortVar) const;
     int usedGroupCount(int axis) const;

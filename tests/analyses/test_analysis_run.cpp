@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 #include "tests/analyses/AnalysisFixture.h"
@@ -19,6 +20,26 @@ void ExpectClassesWhereThePlainSearchFindsThem(MxCatchAnalysis& a)
         for (int i = 0; i < t.NumberOfGroups(axis); ++i)
             EXPECT_EQ(t.FindGroup(axis, t.Axis(axis).Key(i), 0, false), i) << axis << " " << i;
     }
+}
+
+// Gives the first records of the survey these lengths.
+void SetLengths(SurveyFixture& f, std::initializer_list<double> lengths)
+{
+    KIVBinaryDataSet& ds = *f.data->GetDataset();
+    ds.First();
+    for (double length : lengths) {
+        ds.Edit();
+        ds.SetAsFloat(f.Field("Length"), length);
+        ds.Post();
+        ds.MoveBy(1);
+    }
+}
+
+// The settings of a locale by name; "" for C.
+std::unique_ptr<ScopedLocaleSettings> PinLocale(const char* locale)
+{
+    return *locale ? std::make_unique<ScopedLocaleSettings>(QString::fromLatin1(locale))
+                   : std::make_unique<ScopedLocaleSettings>(LocaleSettings{});
 }
 
 }  // namespace
@@ -183,6 +204,75 @@ TEST(AnalysisRun, MeansAndSpreadsBySampleAndIndividual)
     }
 }
 
+// A record's squares and products of its raised number and weight, and
+// the spreads per record made from them.  By hand from the nine records:
+// species 12 has (number, weight) (1, 80), (2, 300) at mesh 50 and (1, 210),
+// (4, 360) at mesh 60; species 45 has (3, 45) at mesh 50 and (2, 40),
+// (6, 170), (1, 500) at mesh 60.
+TEST(AnalysisRun, SquaresAndProductsOfNumberAndWeight)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = f.NewAnalysis();
+    a->Axis(0)->SetGroupField(f.Field("Species"));
+    a->Axis(1)->SetGroupField(f.Field("Mesh"));
+    const MxVarId number = Key(vkIndividuals, msMean, cbRecords), weight = Key(vkWeight, msMean, cbRecords);
+    const MxVarId numberSquares = Key(vkIndividuals, msSumOfSquares), weightSquares = Key(vkWeight, msSumOfSquares);
+    const MxVarId numberTimesNumber = Key(vkIndividuals, msSumTimesIndividuals);
+    const MxVarId weightTimesNumber = Key(vkWeight, msSumTimesIndividuals);
+    for (const MxVarId& key : {number, weight, numberSquares, weightSquares, numberTimesNumber, weightTimesNumber})
+        a->Axis(2)->AddVariable(key, QString(), false);
+    a->RunAnalysis();
+    const struct {
+        const char* row; const char* col;
+        double numberSquares, weightSquares, weightTimesNumber, numberSd, weightSd;
+    } cases[] = {
+        // R: sd(c(1, 2)); sd(c(80, 300))
+        {"12", "GN,50", 1 + 4, 6400 + 90000, 80 + 600, 0.7071068, 155.563492},
+        // R: sd(c(1, 2, 1, 4)); sd(c(80, 300, 210, 360))
+        {"12", "", 1 + 4 + 1 + 16, 6400 + 90000 + 44100 + 129600, 80 + 600 + 210 + 1440, 1.4142136, 121.757957},
+        // R: sd(c(3, 2, 6, 1)); sd(c(45, 40, 170, 500))
+        {"45", "", 9 + 4 + 36 + 1, 2025 + 1600 + 28900 + 250000, 135 + 80 + 1020 + 500, 2.1602469, 216.039155},
+    };
+    const MxVarId numberSd = SDVarId(number), weightSd = SDVarId(weight);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " x " + c.col);
+        EXPECT_DOUBLE_EQ(f.Cell(numberSquares, c.row, c.col), c.numberSquares);
+        EXPECT_DOUBLE_EQ(f.Cell(numberTimesNumber, c.row, c.col), c.numberSquares);
+        EXPECT_DOUBLE_EQ(f.Cell(weightSquares, c.row, c.col), c.weightSquares);
+        EXPECT_DOUBLE_EQ(f.Cell(weightTimesNumber, c.row, c.col), c.weightTimesNumber);
+        EXPECT_NEAR(f.Cell(numberSd, c.row, c.col), c.numberSd, 1e-6);
+        EXPECT_NEAR(f.Cell(weightSd, c.row, c.col), c.weightSd, 1e-6);
+    }
+}
+
+// Smallest and largest lengths keep the extremes of their records, cell by
+// cell and in the totals, while the sums beside them add; the empty catch
+// has no length.  By hand from the nine records: species 12 has 200, 250
+// (mesh 50) and 262, 198 (mesh 60); species 45 has 118 (mesh 50) and 131,
+// 142, 320 (mesh 60).
+TEST(AnalysisRun, LengthMinAndMaxKeepTheExtremesBesideTheSums)
+{
+    SurveyFixture f;
+    MxCatchAnalysis* a = f.NewAnalysis();
+    a->Axis(0)->SetGroupField(f.Field("Species"));
+    a->Axis(1)->SetGroupField(f.Field("Mesh"));
+    const MxVarId low = Key(vkLength, msMin), no = Key(vkIndividuals, msSum), high = Key(vkLength, msMax);
+    for (const MxVarId& key : {low, no, high})
+        a->Axis(2)->AddVariable(key, QString(), false);
+    a->RunAnalysis();
+    const struct { const char* row; const char* col; double low, no, high; } cases[] = {
+        {"12", "GN,50", 200, 3, 250}, {"12", "GN,60", 198, 5, 262}, {"12", "", 198, 8, 262},
+        {"45", "GN,50", 118, 3, 118}, {"45", "GN,60", 131, 9, 320}, {"45", "", 118, 12, 320},
+        {"", "GN,50", 118, 6, 250},   {"", "GN,60", 131, 14, 320},  {"", "", 118, 20, 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " x " + c.col);
+        EXPECT_DOUBLE_EQ(f.Cell(low, c.row, c.col), c.low);
+        EXPECT_DOUBLE_EQ(f.Cell(no, c.row, c.col), c.no);
+        EXPECT_DOUBLE_EQ(f.Cell(high, c.row, c.col), c.high);
+    }
+}
+
 TEST(AnalysisRun, CondensedRowsNumberTheSamplesOfEachMesh)
 {
     SurveyFixture f;
@@ -235,17 +325,8 @@ TEST(AnalysisRun, AClassIsThatOfTheTextTheValueShows)
     for (const char* locale : {"", "en_US", "de_DE"}) {
         SCOPED_TRACE(locale);
         SurveyFixture f;
-        KIVBinaryDataSet& ds = *f.data->GetDataset();
-        ds.First();
-        for (double length : {199.99999999999997, 249.95}) {
-            ds.Edit();
-            ds.SetAsFloat(f.Field("Length"), length);
-            ds.Post();
-            ds.MoveBy(1);
-        }
-        const std::unique_ptr<ScopedLocaleSettings> pin =
-            *locale ? std::make_unique<ScopedLocaleSettings>(QString::fromLatin1(locale))
-                    : std::make_unique<ScopedLocaleSettings>(LocaleSettings{});
+        SetLengths(f, {199.99999999999997, 249.95});
+        const std::unique_ptr<ScopedLocaleSettings> pin = PinLocale(locale);
         MxCatchAnalysis* a = f.NewAnalysis();
         a->Axis(0)->SetGroupField(f.Field("Length"));
         a->Axis(0)->SetIntervalKind(MxIntervalKind::Fixed);
@@ -261,6 +342,46 @@ TEST(AnalysisRun, AClassIsThatOfTheTextTheValueShows)
                 {"200", 3}, {"150", 4}, {"250", 1}, {"100", 11}, {"300", 1}, {"", 20}};
             for (const auto& c : cases)
                 EXPECT_DOUBLE_EQ(f.Cell(no, c.row, ""), c.no) << c.row;
+            ExpectClassesWhereThePlainSearchFindsThem(*a);
+        }
+    }
+}
+
+// Classes of 10 over lengths at and near class edges, halves, negative and
+// fractional lengths, in every locale: each record falls into the class of
+// the text its length shows (15 digits), also where the walk takes the
+// class from the stored number.  Columns are ordered: classes met later go
+// in between, and the records after them must still reach the classes that
+// moved.  Individuals by hand: 150: records 1 (149.99999999999997 shows
+// "150"), 3 (155.5) and 9 (150.00000000000003): 1 + 3 + 1; -10: records 2
+// (-0.5), 5 (-10.000000000000002 shows "-10") and 7 (-10): 2 + 2 + 4; 140:
+// record 4 (144.5): 1; 10: record 8 (9.999999999999998 shows "10"): 6; the
+// empty catch's 0.05 makes class 0 with none.
+TEST(AnalysisRun, FixedClassesFollowTheShownLengthAtEdgesAndBelowZero)
+{
+    const std::initializer_list<double> lengths = {149.99999999999997, -0.5, 155.5, 144.5, -10.000000000000002,
+                                                   0.05, -10, 9.999999999999998, 150.00000000000003};
+    for (const char* locale : {"", "en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        SurveyFixture f;
+        SetLengths(f, lengths);
+        const std::unique_ptr<ScopedLocaleSettings> pin = PinLocale(locale);
+        MxCatchAnalysis* a = f.NewAnalysis();
+        a->Axis(0)->SetGroupField(f.Field("Species"));
+        a->Axis(1)->SetGroupField(f.Field("Length"));
+        a->Axis(1)->SetIntervalKind(MxIntervalKind::Fixed);
+        a->Axis(1)->SetFixedInterval(10);
+        const MxVarId no = Key(vkIndividuals, msSum);
+        a->Axis(2)->AddVariable(no, QString(), false);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            a->RunAnalysis();
+            const struct { const char* col; double no; } cases[] = {
+                {"150", 5}, {"140", 1}, {"-10", 8}, {"10", 6}, {"", 20}};
+            for (const auto& c : cases)
+                EXPECT_DOUBLE_EQ(f.Cell(no, "", c.col), c.no) << c.col;
+            EXPECT_EQ(f.IndexOf(1, "0"), 1);
+            EXPECT_EQ(a->GetGroupTable()->NumberOfGroups(1), 5);
             ExpectClassesWhereThePlainSearchFindsThem(*a);
         }
     }

@@ -3,6 +3,7 @@
 // and the growth notice handed back to the caller instead of a box while
 // painting.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -335,6 +336,9 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         bool bars;
         bool fillsOnly = false;
         bool dense = false;
+        // Markers and whiskers over the dense points too: runs of them on
+        // one device point.
+        bool denseMarks = false;
     } cases[] = {
         {"scatter", PlotType::ScatterSingleY, 80, false},
         {"lines over categories", PlotType::CategorySingleY, 300, false},
@@ -342,6 +346,7 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         {"stacked bars, narrow", PlotType::CategorySingleY, 500, true},
         {"stacked bars, fills only", PlotType::CategorySingleY, 6, true, true},
         {"scatter, dense", PlotType::ScatterSingleY, 4000, false, false, true},
+        {"scatter, dense marks", PlotType::ScatterSingleY, 4000, false, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,12 +373,16 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
             }
             MxMetaSeries* meta = chart->Add(ChartAxisIndex::Y, QStringLiteral("S%1").arg(s), points, c.bars);
             meta->SetLinePlot(!c.bars);
-            // The dense lines alone, nothing drawn over them.
-            meta->SetScatterPlot(!c.dense && (!c.bars || s == 0));
-            meta->SetShowSEInterval(!c.dense && s % 2 == 0);
+            // The dense lines alone, nothing drawn over them, unless marks.
+            meta->SetScatterPlot((!c.dense || c.denseMarks) && (!c.bars || s == 0));
+            meta->SetShowSEInterval(c.denseMarks || (!c.dense && s % 2 == 0));
             meta->SetShowTrend(c.plotType == PlotType::ScatterSingleY && s % 3 == 0);
             meta->GetTrend()->SetFunctionType(kTrendLinear);
             style(meta, s);
+            if (c.denseMarks)
+                // Solid lines of widths 0, 1 and 2 (series 0, 3 and 6).
+                for (int e : {kGeStdErrorBox, kGeMarkerLine})
+                    meta->GetLayout()->SetLineWidth(e, s / 3 % 3);
             if (c.fillsOnly) {
                 meta->GetLayout()->SetPenStyle(kGeBar, 5);  // no pen
                 meta->SetApplyInvert(s % 3 == 1);
@@ -387,6 +396,67 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         EXPECT_TRUE(batched == oneByOne);
         if (batched != oneByOne)
             KeepPicture(oneByOne, QStringLiteral("one_by_one_%1.png").arg(QString(c.name).replace(' ', '_')));
+    }
+}
+
+TEST_F(ChartRenderTest, ADrawingAfterAChangeDrawsWhatAFreshChartDraws)
+{
+    // Two stacked bar series and a line with standard errors over six
+    // categories, on a fixed Y range so that the axes do not move with
+    // the change.
+    std::vector<MxMetaSeries*> metas;
+    const auto build = [&] {
+        NewChart({"A", "B", "C", "D", "E", "F"});
+        MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+        y->SetStackSeries(true);
+        y->SetDefaultMin(false);
+        y->SetMin(0.5);
+        y->SetDefaultMax(false);
+        y->SetMax(40);
+        metas.clear();
+        metas.push_back(chart->AddValues(ChartAxisIndex::Y, "S0", {4, 9, 2, 7, 5, 3}, true));
+        metas.push_back(chart->AddValues(ChartAxisIndex::Y, "S1", {6, 1, 8, 3, 2, 9}, true));
+        StubPoints line;
+        line.values = {3, 5, 4, 6, 2, 7};
+        line.counts.assign(6, 8);
+        line.sds.assign(6, 2);
+        metas.push_back(chart->Add(ChartAxisIndex::Y, "S2", line));
+        metas.back()->SetLinePlot(true);
+        metas.back()->SetScatterPlot(true);
+        metas.back()->SetShowSEInterval(true);
+        IGraphLayout* layout = chart->GetLayout();
+        for (int e = 0; e <= kGeSumOfCurves; ++e)
+            layout->SetShadow(e, false);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"values", [&] { chart->data["S1"].values = {1, 7, 2, 9, 12, 4}; }},
+        {"gap", [&] { metas[0]->SetGapWidth(60); }},
+        {"axis gap", [&] { chart->GetAxis(ChartAxisIndex::X)->SetGap(40); }},
+        {"not split", [&] { chart->GetAxis(ChartAxisIndex::X)->SetSplitSeries(false); }},
+        {"log", [&] { chart->GetAxis(ChartAxisIndex::Y)->SetLogTransform(true); }},
+        {"hidden series", [&] { metas[1]->SetShowSeries(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        chart->UpdateSeries();
+        const QImage before = Render();
+        c.change();
+        const QImage after = Render();
+        build();
+        c.change();
+        chart->UpdateSeries();
+        const QImage fresh = Render();
+        EXPECT_TRUE(after != before);
+        EXPECT_TRUE(after == fresh);
+        if (after != fresh) {
+            KeepPicture(after, QStringLiteral("changed_%1.png").arg(QString(c.name).replace(' ', '_')));
+            KeepPicture(fresh, QStringLiteral("fresh_%1.png").arg(QString(c.name).replace(' ', '_')));
+        }
     }
 }
 

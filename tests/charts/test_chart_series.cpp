@@ -3,6 +3,8 @@
 // are worked by hand from the series rules (the arithmetic beside each
 // case) or computed in R as quoted.
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,116 @@ TEST_F(ChartSeriesTest, ConvertToAgeTurnsLengthsAndCountsIntoAges)
     for (int i : {2, 3, 4})
         EXPECT_NEAR(x->GetValue(i, SeriesValue::Base, nullptr, true), 8.324046, 1e-6) << i;
     EXPECT_NEAR(StubChart::SeriesOf(counts)->GetValue(0, SeriesValue::Plotted, counts, true), 27.42407, 1e-5);
+}
+
+TEST_F(ChartSeriesTest, DrawnValuesAreWhatGetValueGivesPointByPoint)
+{
+    // The arrays a drawing reads hold, element for element, what GetValue
+    // gives without them, for every kind, meta-series and transform, in
+    // charts that use each step of the values: stacks with a gap, split
+    // places and gaps, logs with zeros and negatives under whiskers,
+    // percentages, scale factors, ages and hidden series.
+    StubChartAnalysis analysis;
+    analysis.linf = 50;
+    analysis.k = 0.5;
+    analysis.axisVarKinds[ChartAxisIndex::Y] = 15;
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<MxMetaSeries*>&)> set;
+    } const cases[] = {
+        {"stacked", [&](auto&) { chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true); }},
+        {"reversed stack, second hidden",
+         [&](auto& metas) {
+             chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
+             chart->GetAxis(ChartAxisIndex::Y)->SetReverseStack(true);
+             metas[1]->SetShowSeries(false);
+         }},
+        {"split with gaps",
+         [&](auto& metas) {
+             chart->GetAxis(ChartAxisIndex::X)->SetSplitSeries(true);
+             chart->GetAxis(ChartAxisIndex::X)->SetGap(10);
+             metas[0]->SetGapWidth(30);
+         }},
+        {"log", [&](auto&) { chart->GetAxis(ChartAxisIndex::Y)->SetLogTransform(true); }},
+        {"log10 of a stack",
+         [&](auto&) {
+             chart->SetLog10(true);
+             chart->GetAxis(ChartAxisIndex::Y)->SetLogTransform(true);
+             chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
+         }},
+        {"percentage and scale",
+         [&](auto& metas) {
+             chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
+             chart->GetAxis(ChartAxisIndex::Y)->SetPercentage(true);
+             metas[2]->SetApplyScale(true);
+             metas[2]->SetScaleFactor(2.5);
+         }},
+        {"ages",
+         [&](auto&) {
+             chart->analysis = &analysis;
+             chart->SetConvertToAge(true);
+         }},
+    };
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewChart({"A", "B", "C", "D", "E"});
+        std::vector<MxMetaSeries*> metas;
+        StubPoints first;
+        first.values = {4, kNaN, 0, 7, 30};
+        first.counts = {8, 1, 3, 8, 2};
+        first.sds = {2, 1, 3, 0.5, 4};
+        metas.push_back(chart->Add(ChartAxisIndex::Y, "S0", first, true));
+        metas.push_back(chart->AddValues(ChartAxisIndex::Y, "S1", {-2, 5, 1, kNaN, 12}, true));
+        StubPoints third;
+        third.values = {1, 2, 3, 4, 5};
+        third.counts = {8, 8, 8, 8, 8};
+        third.sds = {3, 3, 3, 3, 3};
+        metas.push_back(chart->Add(ChartAxisIndex::Y, "S2", third));
+        for (MxMetaSeries* meta : metas)
+            meta->SetShowSEInterval(true);
+        c.set(metas);
+        chart->UpdateSeries();
+        // Who is asked: the categories for each meta-series and for none,
+        // each data series for its own meta-series.
+        std::vector<std::pair<MxSeries*, AMxMetaSeries*>> asked;
+        asked.emplace_back(Categories(), nullptr);
+        for (MxMetaSeries* meta : metas) {
+            asked.emplace_back(Categories(), meta);
+            asked.emplace_back(StubChart::SeriesOf(meta), meta);
+        }
+        const int count = Categories()->GetCount();
+        std::vector<double> expected;
+        for (const auto& [series, meta] : asked)
+            for (int kind = 0; kind <= SeriesValue::IntervalEnd; ++kind)
+                for (bool transform : {false, true})
+                    for (int i = 0; i < count; ++i)
+                        expected.push_back(series->GetValue(i, kind, meta, transform));
+        EXPECT_EQ(Categories()->DrawnValues(SeriesValue::Plotted, nullptr, true, count), nullptr);
+
+        chart->BeginCache();
+        chart->BeginDrawnValues();
+        std::size_t at = 0;
+        for (const auto& [series, meta] : asked)
+            for (int kind = 0; kind <= SeriesValue::IntervalEnd; ++kind)
+                for (bool transform : {false, true}) {
+                    const std::vector<double>* drawn = series->DrawnValues(kind, meta, transform, count);
+                    ASSERT_NE(drawn, nullptr);
+                    ASSERT_GE(static_cast<int>(drawn->size()), count);
+                    for (int i = 0; i < count; ++i, ++at) {
+                        EXPECT_TRUE(same((*drawn)[static_cast<std::size_t>(i)], expected[at]))
+                            << "kind " << kind << " transform " << transform << " point " << i << ": "
+                            << (*drawn)[static_cast<std::size_t>(i)] << " for " << expected[at];
+                        // What the kept arrays answer GetValue with.
+                        EXPECT_TRUE(same(series->GetValue(i, kind, meta, transform), expected[at]));
+                    }
+                }
+        chart->EndDrawnValues();
+        chart->EndCache();
+        EXPECT_EQ(Categories()->DrawnValues(SeriesValue::Plotted, nullptr, true, count), nullptr);
+        chart->analysis = nullptr;
+    }
 }
 
 TEST_F(ChartSeriesTest, ExtremesAddTheWhiskerReachAndSkipMissingValues)

@@ -13,6 +13,7 @@
 #include "charts/drawing/DirectedGraphObject.h"
 #include "charts/drawing/GraphLayout.h"
 #include "charts/drawing/TextWidthMemo.h"
+#include "core/numerics/Round.h"
 #include "tests/charts/LayoutOwnerFakes.h"
 
 namespace {
@@ -121,6 +122,35 @@ TEST(DirectedGraphObject, TransformPointTurnsAndFlips)
     }
 }
 
+TEST(DirectedGraphObject, DevicePointIsTheTurnedPointRoundedHalvesToEven)
+{
+    // The device point is placed one coordinate at a time; it must be the
+    // turned point, rounded, in every direction (a negative one counts
+    // quarter turns the other way).
+    struct Exposed : MxDirectedGraphObject
+    {
+        using MxDirectedGraphObject::DevicePoint;
+        using MxDirectedGraphObject::MxDirectedGraphObject;
+    };
+    const QPointF logical[] = {{2.5, 0.5}, {-3.5, 7.25}, {0.5, -1.5}, {10.75, 4.5}};
+    for (int direction : {0, 1, 2, 3, -1, 5})
+        for (bool yUp : {false, true}) {
+            Exposed object(1, direction, yUp, QPointF(100.5, 49.5), nullptr);
+            // The same frame set afterwards.
+            Exposed moved(1, direction + 1, !yUp, QPointF(-7, 3), nullptr);
+            moved.SetDirection(direction);
+            moved.SetYUp(yUp);
+            moved.SetOrigin(QPointF(100.5, 49.5));
+            for (const QPointF& p : logical) {
+                const QPointF turned = object.TransformPoint(p.x(), p.y());
+                EXPECT_EQ(object.DevicePoint(p.x(), p.y()), QPoint(RoundInt(turned.x()), RoundInt(turned.y())))
+                    << "direction " << direction << " yUp " << yUp << " (" << p.x() << ", " << p.y() << ")";
+                EXPECT_EQ(moved.DevicePoint(p.x(), p.y()), object.DevicePoint(p.x(), p.y()))
+                    << "set afterwards: direction " << direction << " yUp " << yUp;
+            }
+        }
+}
+
 TEST(DirectedGraphObject, RotateAlignmentTurnsTheCodes)
 {
     using namespace GraphAlign;
@@ -207,6 +237,30 @@ TEST_F(DrawingBase, ShadowIsDrawnFirstMovedRightAndUp)
     EXPECT_EQ(Pixel(image, 64, 60), Rgb(255, 255, 255));
     EXPECT_EQ(Pixel(image, 40, 36), Rgb(255, 255, 255));
     EXPECT_FALSE(object.InShadow());
+}
+
+TEST_F(DrawingBase, BatchedMarkersFollowTheLayoutWithinTheBatch)
+{
+    // One radius throughout: only the symbol tells the markers apart, and
+    // the batch must not keep drawing the picture of the one before.
+    layout->SetSymbol(kGeMarker, 0);
+    layout->SetRadius(kGeMarker, 4);
+    const auto draw = [&](bool batched) {
+        QImage canvas = WhiteCanvas();
+        MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
+        QPainter painter(&canvas);
+        if (batched)
+            object.BeginBatch(painter);
+        object.DrawMarker(painter, kGeMarker, false, false, 0, 20, 20);
+        object.DrawSymbol(painter, kGeMarker, QPointF(40, 20), 4, 3);
+        object.DrawMarker(painter, kGeMarker, false, false, 0, 60, 20);
+        object.EndBatch();
+        painter.end();
+        return canvas;
+    };
+    const QImage oneByOne = draw(false);
+    EXPECT_GT(ColorsIn(oneByOne, QRect(36, 16, 9, 9)).size(), 1);  // the square is there
+    EXPECT_TRUE(draw(true) == oneByOne);
 }
 
 TEST_F(DrawingBase, SquareMarkerCoversTwiceItsRadius)
