@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "analyses/Analysis.h"
@@ -440,10 +441,19 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
 
 void MxDataSampleSpoolerForCatch::EndSpool(bool keepPosition)
 {
-    storeSums();
+    // Sums that cannot go back stop the run, but the table and the walk
+    // are put back all the same.
+    std::exception_ptr fault;
+    try {
+        storeSums();
+    } catch (...) {
+        fault = std::current_exception();
+    }
     MxDataSpooler::EndSpool(keepPosition);
     m_record.reset();
     m_analysis->AfterSpool();
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 // --- one record --------------------------------------------------------------
