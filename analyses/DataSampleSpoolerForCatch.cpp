@@ -198,12 +198,15 @@ void TWalkSums::Clear()
     m_values.clear();
     m_flags.clear();
     m_loaded = false;
+    m_minMax = 0;
 }
 
 int TWalkSums::AddKey(int var, MxStatistic statistic)
 {
     m_vars.push_back(var);
     m_statistics.push_back(statistic);
+    if (statistic == msMin || statistic == msMax)
+        ++m_minMax;
     return static_cast<int>(m_vars.size()) - 1;
 }
 
@@ -214,13 +217,17 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const size_t cells = first ? first->Size() : 0;
     m_values.assign(cells * keys, 0.0);
     m_flags.assign(cells * keys, 0);
+    m_plainSums = m_minMax == 0;
     for (size_t k = 0; k < keys; ++k) {
         MxVariableCells* from = table.WalkCells(axis, m_vars[k]);
         const double* values = from->Values();
         const unsigned char* flags = from->Flags();
         for (size_t i = 0; i < cells; ++i) {
-            m_values[i * keys + k] = values[i];
-            m_flags[i * keys + k] = flags[i];
+            // A sum's first add into an empty (NaN) cell gives the value
+            // itself, as 0 plus a finite value does.
+            const bool empty = m_plainSums && std::isnan(values[i]);
+            m_values[i * keys + k] = empty ? 0.0 : values[i];
+            m_flags[i * keys + k] = empty ? flags[i] | kEmptyAtLoad : flags[i];
         }
     }
     for (int d = 0; d < 3; ++d)
@@ -254,8 +261,10 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
         unsigned char* flags = to->Flags();
         const size_t cells = to->Size();
         for (size_t i = 0; i < cells; ++i) {
-            values[i] = m_values[i * keys + k];
-            flags[i] = m_flags[i * keys + k];
+            const unsigned char flag = m_flags[i * keys + k];
+            const bool empty = (flag & kEmptyAtLoad) != 0;
+            values[i] = empty ? kNaN : m_values[i * keys + k];
+            flags[i] = empty ? flag & ~kEmptyAtLoad : flag;
         }
     }
 }
@@ -366,12 +375,15 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         // EditTextNumber gives without the text.
         a.stepClasses.clear();
         a.firstStep = 0;
+        a.wholeClasses.clear();
+        a.firstWhole = 0;
         const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
         const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
         a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
                      !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
                      (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
     }
+    m_readsNeedNumber = m_readsNeedWeight = false;
     for (int x = 0; x < 3; ++x) {
         std::vector<WalkKey>& keys = m_keys[x];
         keys.clear();
@@ -418,8 +430,36 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         for (const int k : m_recordKeys[x]) {
             WalkKey& w = keys[static_cast<size_t>(k)];
             w.sumSlot = -1;
-            if (!w.sample && !w.subtotal && w.var >= 0 && w.var < variables && w.var != samplesCount)
+            w.gathered = false;
+            if (!w.sample && !w.subtotal && w.var >= 0 && w.var < variables && w.var != samplesCount) {
                 w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
+                w.sumStatistic = w.key.Statistic;
+                w.gathered = w.anyCatchPasses && w.read != WalkRead::General &&
+                             (!w.baseCheck || w.baseRead != WalkRead::General);
+            }
+        }
+        m_gatheredKeys[x].clear();
+        m_otherKeys[x].clear();
+        m_gatheredFirst[x] = true;
+        for (const int k : m_recordKeys[x]) {
+            const WalkKey& w = keys[static_cast<size_t>(k)];
+            if (w.gathered) {
+                m_gatheredKeys[x].push_back(k);
+                m_readsNeedNumber = m_readsNeedNumber || ReadsNumber(w.read) || (w.baseCheck && ReadsNumber(w.baseRead));
+                m_readsNeedWeight = m_readsNeedWeight || ReadsWeight(w.read) || (w.baseCheck && ReadsWeight(w.baseRead));
+                continue;
+            }
+            m_otherKeys[x].push_back(k);
+            // A sample count, read as 1, asks no question and adds to the
+            // table only: it cannot stop the walk before a gathered key.
+            if (!(w.sample && w.read == WalkRead::One && !w.baseCheck))
+                m_gatheredFirst[x] = false;
+        }
+        if (m_gatheredKeys[x].empty())
+            m_gatheredFirst[x] = false;
+        if (m_gatheredSlots.size() < m_recordKeys[x].size()) {
+            m_gatheredSlots.resize(m_recordKeys[x].size());
+            m_gatheredValues.resize(m_recordKeys[x].size());
         }
         // A key summed per basic sample or sample reads its subtotal.
         for (WalkKey& w : keys) {
@@ -509,9 +549,12 @@ void MxDataSampleSpoolerForCatch::classInserted(int axis, int inserted)
                 shift(axis == 0 ? a.row : axis == 1 ? a.col : a.page);
         }
     }
+    forgetCountedCells();
     AxisWalk& a = m_axes[axis];
     a.memo.ClassInserted(inserted);
     for (int& index : a.stepClasses)
+        shift(index);
+    for (int& index : a.wholeClasses)
         shift(index);
     shift(a.sampleClass);
     if (m_lastKeyAxis == axis)
@@ -538,8 +581,37 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
     // A blank or endless number has a text of its own.
     if (!std::isfinite(stored))
         return false;
+    // The class follows from the whole part of the number the text shows.
+    // The text's 15 digits move the number by at most 5e-15 of itself, so
+    // away from a whole number by more than that (or on one, which its text
+    // shows as it is) the stored number has the same whole part.
+    double whole = std::floor(stored);
+    const double fraction = stored - whole;
+    const double margin = std::fabs(stored) * 1e-14;
+    if (!(std::fabs(stored) < 1e15 && (fraction == 0 || (fraction > margin && 1 - fraction > margin))))
+        whole = std::floor(EditTextNumber(stored));
+    // Whole numbers met before give their class at once.
+    constexpr qint64 kMaxWholes = 1 << 16;
+    std::vector<int>& wholes = a.wholeClasses;
+    const qint64 wholeAt = std::isfinite(whole) && std::fabs(whole) < 4.6e18
+                               ? static_cast<qint64>(whole) - a.firstWhole
+                               : -1;
+    if (!wholes.empty() && wholeAt >= 0 && wholeAt < static_cast<qint64>(wholes.size()) &&
+        wholes[static_cast<size_t>(wholeAt)] != kNoStepClass) {
+        a.unknown = false;
+        if (a.recordLevel && !inQuery) {
+            index = -1;
+            return true;
+        }
+        index = wholes[static_cast<size_t>(wholeAt)];
+        if (index >= 0) {
+            m_lastKeyAxis = axis;
+            m_lastKeyClass = index;
+        }
+        return true;
+    }
     qint64 classNo = 0;
-    if (!FixedIntervalClass(EditTextNumber(stored), 0, a.grouping.FixedInterval, classNo))
+    if (!FixedIntervalClass(whole, 0, a.grouping.FixedInterval, classNo))
         return false;
     const qint64 step = classNo / a.grouping.FixedInterval;
     // Steps are kept in one array from the lowest met; a far one goes by
@@ -574,6 +646,19 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
     } else {
         index = known;
     }
+    // Kept by whole number too, within a bounded span.
+    const auto w = static_cast<qint64>(whole);
+    if (wholes.empty()) {
+        a.firstWhole = w;
+        wholes.assign(1, kNoStepClass);
+    } else if (w < a.firstWhole && a.firstWhole - w + static_cast<qint64>(wholes.size()) <= kMaxWholes) {
+        wholes.insert(wholes.begin(), static_cast<size_t>(a.firstWhole - w), kNoStepClass);
+        a.firstWhole = w;
+    } else if (w >= a.firstWhole + static_cast<qint64>(wholes.size()) && w - a.firstWhole < kMaxWholes) {
+        wholes.resize(static_cast<size_t>(w - a.firstWhole) + 1, kNoStepClass);
+    }
+    if (w >= a.firstWhole && w - a.firstWhole < static_cast<qint64>(wholes.size()))
+        wholes[static_cast<size_t>(w - a.firstWhole)] = index;
     if (index >= 0) {
         m_lastKeyAxis = axis;
         m_lastKeyClass = index;
@@ -757,6 +842,22 @@ inline double MxDataSampleSpoolerForCatch::walkValue(WalkRead read, const MxVarI
     }
 }
 
+void MxDataSampleSpoolerForCatch::fillReads()
+{
+    // As walkValue gives them, 0 for either zero.
+    const double number = m_readsNeedNumber ? recordNumber() : 0;
+    const double weight = m_readsNeedWeight ? recordWeight() : 0;
+    auto at = [this](WalkRead read) -> double& { return m_reads[static_cast<size_t>(read)]; };
+    at(WalkRead::General) = 0;
+    at(WalkRead::One) = 1;
+    at(WalkRead::Number) = number;
+    at(WalkRead::NumberSquared) = number == 0 ? 0 : number * number;
+    at(WalkRead::NumberTimesNumber) = number == 0 ? 0 : number * number;
+    at(WalkRead::Weight) = weight;
+    at(WalkRead::WeightSquared) = weight == 0 ? 0 : weight * weight;
+    at(WalkRead::WeightTimesNumber) = weight == 0 ? 0 : weight * number;
+}
+
 void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool inQuery)
 {
     // A sample key's cell lies in the total along record-level axes, as
@@ -764,6 +865,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
     const int sampleCol = col != -1 && m_axes[1].recordLevel ? -1 : col;
     const int sampleRow = row != -1 && m_axes[0].recordLevel ? -1 : row;
     const int samplePage = page != -1 && m_axes[2].recordLevel ? -1 : page;
+    bool readsFilled = false;
     for (int x = 0; x < 3; ++x) {
         bool eligible = inQuery;
         if (eligible && m_axes[2].recordLevel)
@@ -779,17 +881,83 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
         TWalkSums& sums = m_sums[x];
         if (sums.Loaded() && !sums.Fits(*m_table))
             sums.Store(*m_table, x);  // raises
-        for (const int k : m_recordKeys[x]) {
+        // A gathered key's add waits until the record's last key on the
+        // axis, or until the walk stops, when it goes in with the others:
+        // each cell still gets the same adds in the same order.
+        int gathered = 0;
+        bool inOrder = true;
+        auto addGathered = [&] {
+            if (gathered > 0)
+                sums.AddRecord(spot, m_gatheredSlots.data(), m_gatheredValues.data(), gathered, inOrder);
+            gathered = 0;
+        };
+        auto gather = [&](const WalkKey& w) {
+            double value = m_reads[static_cast<size_t>(w.read)];
+            if (w.baseCheck && value != 0 && m_reads[static_cast<size_t>(w.baseRead)] == 0)
+                value = 0;
+            if (!TWalkSums::Adds(w.sumStatistic, value))
+                return;
+            if (!sums.Loaded())
+                sums.Load(*m_table, x);
+            sums.Takes(value);
+            inOrder = inOrder && w.sumSlot == gathered;
+            m_gatheredSlots[static_cast<size_t>(gathered)] = w.sumSlot;
+            m_gatheredValues[static_cast<size_t>(gathered)] = value;
+            ++gathered;
+        };
+        auto findSpot = [&] {
+            if (!spotTaken) {
+                spotFound = m_table->WalkSpot(x, c, r, page, 7, spot);
+                spotTaken = true;
+            }
+            return spotFound;
+        };
+        auto readRecord = [&] {
+            if (!readsFilled) {
+                fillReads();
+                readsFilled = true;
+            }
+        };
+        // The keys the loop below goes through: all of them, or, when the
+        // gathered keys went in first, the others.
+        const std::vector<int>* keys = &m_recordKeys[x];
+        if (m_gatheredFirst[x] && eligible && !m_emptyCatch) {
+            // The other keys cannot stop the walk, so the gathered ones may
+            // go in before them.
+            if (findSpot()) {
+                readRecord();
+                for (const int k : m_gatheredKeys[x])
+                    gather(m_keys[x][static_cast<size_t>(k)]);
+                addGathered();
+                keys = &m_otherKeys[x];
+            }
+        }
+        for (const int k : *keys) {
             WalkKey& w = m_keys[x][static_cast<size_t>(k)];
+            if (w.gathered) {
+                if (!eligible || m_emptyCatch)
+                    continue;
+                if (findSpot()) {
+                    readRecord();
+                    gather(w);
+                    continue;
+                }
+            }
             if (w.subtotal && w.sampleOrCount) {
                 // Each sample adds once to the cell of a sample count.
                 if (!inQuery && w.key.Kind == vkFrequency)
                     continue;
-                const double before = w.sample ? m_table->WalkCellValue(x, w.var, false, x == 1 ? -1 : sampleCol,
-                                                                        x == 0 ? -1 : sampleRow, samplePage)
-                                               : m_table->WalkCellValue(x, w.var, false, c, r, page);
-                if (before > 0)
+                const Address counted{w.sample ? (x == 1 ? -1 : sampleCol) : c,
+                                      w.sample ? (x == 0 ? -1 : sampleRow) : r, w.sample ? samplePage : page};
+                // A cell found counted stays so until its level ends or a
+                // class put in between moves it.
+                if (w.countedKnown && w.counted == counted)
                     continue;
+                if (m_table->WalkCellValue(x, w.var, false, counted.col, counted.row, counted.page) > 0) {
+                    w.countedKnown = true;
+                    w.counted = counted;
+                    continue;
+                }
             } else if (!eligible) {
                 continue;
             }
@@ -801,10 +969,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
             if (w.sample) {
                 m_table->AddWalkValue(x, w.var, true, c, r, page, value, 7);
             } else {
-                if (!spotTaken) {
-                    spotFound = m_table->WalkSpot(x, c, r, page, 7, spot);
-                    spotTaken = true;
-                }
+                findSpot();
                 if (spotFound && w.sumSlot >= 0) {
                     if (!sums.Loaded())
                         sums.Load(*m_table, x);
@@ -823,15 +988,19 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
                 if (w.touched.empty() || !(w.touched.back() == address))
                     w.touched.push_back(address);
             }
-            if (!Running())
+            if (!Running()) {
+                addGathered();
                 return;
+            }
         }
+        addGathered();
     }
 }
 
 void MxDataSampleSpoolerForCatch::GroupBreak(int level)
 {
     MxDataSpooler::GroupBreak(level);
+    forgetCountedCells();
     if (level != 2 && level != 3)
         return;
     const auto walkLevel = static_cast<MxWalkLevel>(level);
@@ -855,6 +1024,14 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
             }
             w.touched.clear();
         }
+    }
+}
+
+void MxDataSampleSpoolerForCatch::forgetCountedCells()
+{
+    for (std::vector<WalkKey>& keys : m_keys) {
+        for (WalkKey& w : keys)
+            w.countedKnown = false;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -108,12 +109,61 @@ public:
     bool Fits(const MxGroupTable& table) const;
     // Hands the sums back to the table; raises when they no longer fit.
     void Store(MxGroupTable& table, int axis);
+    // The values one record adds at KeySlots (NaN and zeros other than a
+    // Min or Max already left out), cell by cell of the spot.  InOrder: the
+    // slots are 0, 1, ... Count - 1.
+    void AddRecord(const MxWalkSpot& spot, const int* keySlots, const double* values, int count, bool inOrder)
+    {
+        const size_t keys = m_vars.size();
+        if (m_plainSums && inOrder && static_cast<size_t>(count) == keys) {
+            // Every key a sum of finite values: a cell empty at Load holds
+            // 0 until its first add (see Load), so each add is a plain one.
+            switch (keys) {
+            case 1: addPlain<1>(spot, values); return;
+            case 2: addPlain<2>(spot, values); return;
+            case 3: addPlain<3>(spot, values); return;
+            case 4: addPlain<4>(spot, values); return;
+            case 5: addPlain<5>(spot, values); return;
+            case 6: addPlain<6>(spot, values); return;
+            case 7: addPlain<7>(spot, values); return;
+            case 8: addPlain<8>(spot, values); return;
+            default:
+                for (int i = 0; i < spot.count; ++i) {
+                    double* cellValues = m_values.data() + spot.at[i] * keys;
+                    for (size_t j = 0; j < keys; ++j)
+                        cellValues[j] += values[j];
+                    std::memset(m_flags.data() + spot.at[i] * keys, 1, keys);
+                }
+                return;
+            }
+        }
+        for (int i = 0; i < spot.count; ++i) {
+            double* cellValues = m_values.data() + spot.at[i] * keys;
+            unsigned char* cellFlags = m_flags.data() + spot.at[i] * keys;
+            for (int j = 0; j < count; ++j) {
+                const auto s = static_cast<size_t>(keySlots[j]);
+                AccumulateCell(cellValues[s], cellFlags[s], m_statistics[s], values[j]);
+            }
+        }
+    }
+    // A value that is not finite ends the plain adds of AddRecord.
+    void Takes(double value)
+    {
+        if (!std::isfinite(value))
+            m_plainSums = false;
+    }
+    // Whether Add would add Value to a key of Statistic.
+    static bool Adds(MxStatistic statistic, double value)
+    {
+        return !std::isnan(value) && (value != 0.0 || statistic == msMin || statistic == msMax);
+    }
     // MxGroupTable::AddWalkValueAt of the key at Slot.
     void Add(int slot, const MxWalkSpot& spot, double value)
     {
         const MxStatistic statistic = m_statistics[static_cast<size_t>(slot)];
-        if (std::isnan(value) || (value == 0.0 && statistic != msMin && statistic != msMax))
+        if (!Adds(statistic, value))
             return;
+        Takes(value);
         const size_t keys = m_vars.size();
         for (int i = 0; i < spot.count; ++i) {
             const size_t at = spot.at[i] * keys + static_cast<size_t>(slot);
@@ -122,12 +172,30 @@ public:
     }
 
 private:
+    template <size_t Keys>
+    void addPlain(const MxWalkSpot& spot, const double* values)
+    {
+        for (int i = 0; i < spot.count; ++i) {
+            double* cellValues = m_values.data() + spot.at[i] * Keys;
+            unsigned char* cellFlags = m_flags.data() + spot.at[i] * Keys;
+            for (size_t j = 0; j < Keys; ++j) {
+                cellValues[j] += values[j];
+                cellFlags[j] = 1;
+            }
+        }
+    }
+
     std::vector<int> m_vars;
     std::vector<MxStatistic> m_statistics;
     std::vector<double> m_values;
     std::vector<unsigned char> m_flags;
     bool m_loaded = false;
     int m_groups[3] = {0, 0, 0};
+    int m_minMax = 0;  // keys that keep a Min or Max
+    // No key keeps a Min or Max and every value added was finite: cells
+    // empty at Load are kept as 0 (flag kEmptyAtLoad) and add plainly.
+    bool m_plainSums = false;
+    static constexpr unsigned char kEmptyAtLoad = 2;
 };
 
 
@@ -206,6 +274,14 @@ private:
         bool hasExclusion = false;
         double exclusionUnknown = 0;
         int sumSlot = -1;          // its place in the axis' walk sums; -1 kept in the table
+        MxStatistic sumStatistic = msSum;
+        // Summed by cell from a number, weight or count of every caught
+        // record: its adds wait to go in with the record's other such keys.
+        bool gathered = false;
+        // A samples count: the cell last found counted in this basic sample
+        // or sample.
+        bool countedKnown = false;
+        Address counted{0, 0, 0};
         // The cells a subtotal took in the running basic sample or sample.
         std::vector<Address> touched;
     };
@@ -231,6 +307,10 @@ private:
         bool byNumber = false;
         std::vector<int> stepClasses;
         qint64 firstStep = 0;
+        // The same by whole number from FirstWhole, for a class without
+        // the division by the interval.
+        std::vector<int> wholeClasses;
+        qint64 firstWhole = 0;
         // By sample: the class of the sample counter met last.
         int sampleCounter = -1;
         int sampleClass = -1;
@@ -250,6 +330,7 @@ private:
     bool classByNumber(int axis, bool newSample, bool inQuery, int& index);
     void accumulate(int col, int row, int page, bool inQuery);
     void addSubtotals(const WalkKey& w);
+    void forgetCountedCells();
     double recordValueOfType(const MxVarId& key);
     // RecordValueOfType(Key), read the way Read says.
     double walkValue(WalkRead read, const MxVarId& key);
@@ -257,6 +338,17 @@ private:
     double recordNumber();
     double recordWeight();
     static WalkRead readOf(const MxVarId& key);
+    static bool ReadsNumber(WalkRead read)
+    {
+        return read == WalkRead::Number || read == WalkRead::NumberSquared || read == WalkRead::NumberTimesNumber ||
+               read == WalkRead::WeightTimesNumber;
+    }
+    static bool ReadsWeight(WalkRead read)
+    {
+        return read == WalkRead::Weight || read == WalkRead::WeightSquared || read == WalkRead::WeightTimesNumber;
+    }
+    // The record's value of every WalkRead but General, into m_reads.
+    void fillReads();
     double rawValue(int kind, const MxVarId* key = nullptr);
     double applyStatistic(int statistic, double c, double value);
     bool recordPasses(const WalkKey& w);
@@ -271,6 +363,16 @@ private:
     // The places in Keys of those every record adds to.
     std::vector<int> m_recordKeys[3];
     TWalkSums m_sums[3];
+    // Of the keys every record adds to: the gathered ones and the others;
+    // the gathered ones may go first when no other can stop the walk.
+    std::vector<int> m_gatheredKeys[3], m_otherKeys[3];
+    bool m_gatheredFirst[3] = {false, false, false};
+    // What fillReads must read for the gathered keys.
+    bool m_readsNeedNumber = false, m_readsNeedWeight = false;
+    double m_reads[8] = {};
+    // The gathered keys' slots and values of the running record and axis.
+    std::vector<int> m_gatheredSlots;
+    std::vector<double> m_gatheredValues;
     AxisWalk m_axes[3];
     double m_raisingFactor = 1;
     bool m_zeroEffortWarned = false;

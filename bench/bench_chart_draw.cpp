@@ -75,6 +75,15 @@ public:
         default: return MxSeries::GetDataValue(index, kind, meta);
         }
     }
+    // Only the values above are its own; it leaves every derived kind to
+    // the base, as an analysis series does.
+    bool GivesKindAsBase(int kind) const override
+    {
+        if (IsCategorySeries())
+            return kind != SeriesValue::Raw && kind != SeriesValue::Base;
+        return kind != SeriesValue::Raw && kind != SeriesValue::SDLow && kind != SeriesValue::SDHigh
+               && kind != SeriesValue::Count;
+    }
 
 private:
     bool m_scatter;

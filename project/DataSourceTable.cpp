@@ -1,6 +1,10 @@
 #include "project/DataSourceTable.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <QtEndian>
 
 #include "charts/table/VarId.h"
 #include "core/base/Error.h"
@@ -17,6 +21,7 @@
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/DataSourceEntryOptions.h"
+#include "queries/ExpressionNodes.h"
 #include "queries/TableExpression.h"
 #include "queries/TableFunction.h"
 
@@ -358,6 +363,11 @@ double MxDataSourceTable::StandardNumber(int code)
         if (!walk.column)
             return 0.0;
         if (walk.showsStoredNumber) {
+            if (const std::uint8_t* record = walkRecord()) {
+                const WalkStoredNumber& stored = code == dfNumber ? m_walkReads.number : m_walkReads.weight;
+                if (stored.type != 0)
+                    return ShownWalkNumber(stored, record);
+            }
             // The column's settings were taken once for the walk.
             const double value = ShownStoredNumber(*GetDataset(), walk.fieldNo, walk.conversion);
             return std::isnan(value) ? 0.0 : value;
@@ -369,8 +379,18 @@ double MxDataSourceTable::StandardNumber(int code)
 
 double MxDataSourceTable::GetRaisedValue(int code, int flags)
 {
-    if (IsEmptyCatch())
+    const bool empty = RecordCacheOn() && m_emptyCatchCached ? m_cachedEmptyCatch : IsEmptyCatch();
+    if (empty)
         return 0.0;
+    // A walk reads Number and Weight straight from the record's bytes; no
+    // catch fraction multiplies them (a factor of 1).
+    if (m_walkDepth > 0 && (flags & 8) == 0 && (code == dfNumber || code == dfWeight)) {
+        if (const std::uint8_t* record = walkRecord()) {
+            const WalkStoredNumber& stored = code == dfNumber ? m_walkReads.number : m_walkReads.weight;
+            if (stored.type != 0)
+                return ShownWalkNumber(stored, record);
+        }
+    }
     double value = 0;
     if (code == dfNumber && RecordCacheOn() && m_numberCached) {
         value = m_cachedNumber;
@@ -389,11 +409,41 @@ bool MxDataSourceTable::IsEmptyCatch()
     if (RecordCacheOn() && m_emptyCatchCached)
         return m_cachedEmptyCatch;
     bool empty = false;
-    if (!(m_walkDepth > 0 && m_walkEmptyCatch.Find(GetDataset()->CurrentRecordBytes(), empty))) {
-        IMxDBColumn* species = GetPredefinedColumn(dfSpecies);
-        empty = species && species->GetEditText() == species->GetDefaultValue();
-        if (m_walkDepth > 0)
-            m_walkEmptyCatch.Take(empty);
+    // The answer kept for the record's Species bytes, else the place to
+    // keep it at.
+    const std::uint8_t* record = walkRecord();
+    WalkReads& reads = m_walkReads;
+    const bool byPlace = record && reads.speciesOn;
+    quint64 key[2] = {0, 0};
+    size_t place = 0;
+    bool found = false;
+    if (byPlace) {
+        reads.species.Read(record, key[0], key[1]);
+        static_assert(WalkReads::kPlaces == 256, "eight bits of the hash name the place");
+        place = static_cast<size_t>(((key[0] ^ (key[1] * 0xc2b2ae3d27d4eb4fULL)) * 0x9e3779b97f4a7c15ULL) >> 56);
+        for (; reads.emptyAnswers[place] >= 0; place = (place + 1) % WalkReads::kPlaces) {
+            if (reads.speciesKeys[2 * place] == key[0] && reads.speciesKeys[2 * place + 1] == key[1]) {
+                empty = reads.emptyAnswers[place] != 0;
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        if (!(m_walkDepth > 0 && m_walkEmptyCatch.Find(GetDataset()->CurrentRecordBytes(), empty))) {
+            IMxDBColumn* species = GetPredefinedColumn(dfSpecies);
+            empty = species && species->GetEditText() == species->GetDefaultValue();
+            if (m_walkDepth > 0)
+                m_walkEmptyCatch.Take(empty);
+        }
+        // At most half the places are taken, so that a search soon meets
+        // an empty one.
+        if (byPlace && reads.speciesKept < WalkReads::kPlaces / 2) {
+            reads.speciesKeys[2 * place] = key[0];
+            reads.speciesKeys[2 * place + 1] = key[1];
+            reads.emptyAnswers[place] = empty ? 1 : 0;
+            ++reads.speciesKept;
+        }
     }
     if (RecordCacheOn()) {
         m_cachedEmptyCatch = empty;
@@ -417,6 +467,82 @@ bool MxDataSourceTable::IsMeshKnown()
     return known;
 }
 
+// The number the column's edit text shows, as ShownStoredNumber gives it
+// (0 for none), from the stored number read as GetAsFloat reads it.
+double MxDataSourceTable::ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record)
+{
+    const std::uint8_t* bytes = record + stored.offset;
+    double raw = 0;
+    switch (stored.type) {
+    case ftSmallint: raw = qFromLittleEndian<std::int16_t>(bytes); break;
+    case ftInteger: raw = qFromLittleEndian<std::int32_t>(bytes); break;
+    case ftWord: raw = qFromLittleEndian<std::uint16_t>(bytes); break;
+    default: raw = qFromLittleEndian<double>(bytes); break;
+    }
+    const double value = EditTextNumber(stored.conversion * raw);
+    return std::isnan(value) ? 0.0 : value;
+}
+
+const std::uint8_t* MxDataSourceTable::findWalkRecord()
+{
+    if (m_walkDepth == 0)
+        return nullptr;
+    const std::uint64_t period = ScopedFixedColumns::Period();
+    if (period == 0)
+        return nullptr;
+    KIVBinaryDataSet* dataset = GetDataset();
+    if (period != m_walkReads.period || dataset->FieldDefs().constData() != m_walkReads.defs ||
+        dataset->FieldCount() != m_walkReads.fieldCount)
+        makeWalkReads(*dataset, period);
+    const std::uint8_t* record = dataset->CurrentRecordBytes();
+    // The walk reads this record until it switches the cache off.
+    if (RecordCacheOn()) {
+        m_walkRecord = record;
+        m_walkRecordKnown = true;
+    }
+    return record;
+}
+
+void MxDataSourceTable::makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period)
+{
+    m_walkReads = {};
+    m_walkReads.emptyAnswers.fill(-1);
+    m_walkReads.period = period;
+    m_walkReads.defs = dataset.FieldDefs().constData();
+    m_walkReads.fieldCount = dataset.FieldCount();
+    // Where GetAsFloat reads a number from the field's own bytes: a
+    // numeric slot wide enough for its type, not the record number.
+    auto storedNumber = [&dataset](const WalkColumn& walk) {
+        WalkStoredNumber stored;
+        if (!walk.column || !walk.showsStoredNumber || walk.fieldNo < 1 || walk.fieldNo > dataset.FieldCount() ||
+            (dataset.WithRecNo() && walk.fieldNo == 1))
+            return stored;
+        const TFieldDef& def = dataset.FieldDef(walk.fieldNo);
+        const int width = def.DataType == ftFloat || def.DataType == ftCurrency ? 8
+                          : def.DataType == ftInteger                            ? 4
+                                                                                 : 2;
+        if (!IsNumericFieldType(def.DataType) || def.InternalCalc || def.Synthetic || def.DataSize < width)
+            return stored;
+        stored.type = def.DataType;
+        stored.offset = static_cast<size_t>(def.Offset);
+        stored.conversion = walk.conversion;
+        return stored;
+    };
+    m_walkReads.number = storedNumber(m_walkNumber);
+    m_walkReads.weight = storedNumber(m_walkWeight);
+    // The empty-catch answers follow the same Species bytes as the walk's
+    // memo of them.
+    const int speciesField = m_walkEmptyCatch.FieldNo();
+    if (speciesField >= 1 && speciesField <= dataset.FieldCount()) {
+        const TFieldDef& def = dataset.FieldDef(speciesField);
+        if (def.DataSize > 0 && def.DataSize <= static_cast<int>(2 * sizeof(quint64)) && !def.InternalCalc &&
+            !def.Synthetic) {
+            m_walkReads.speciesOn = true;
+            m_walkReads.species.Set(static_cast<size_t>(def.Offset), def.DataSize, RecordBytesEnd(dataset));
+        }
+    }
+}
+
 void MxDataSourceTable::SetWalkMemo(bool on)
 {
     if (!on) {
@@ -424,11 +550,15 @@ void MxDataSourceTable::SetWalkMemo(bool on)
             m_walkEmptyCatch.Clear();
             m_walkMeshKnown.Clear();
             m_walkNumber = m_walkWeight = {};
+            m_walkReads = {};
+            m_walkRecordKnown = false;
         }
         return;
     }
     if (m_walkDepth++ > 0)
         return;
+    m_walkReads = {};
+    m_walkRecordKnown = false;
     KIVBinaryDataSet* dataset = GetDataset();
     if (!dataset || !dataset->Active()) {
         m_walkDepth = 0;
@@ -458,6 +588,7 @@ void MxDataSourceTable::SetRecordCache(bool on)
     MxDBTable::SetRecordCache(on);
     m_numberCached = false;
     m_emptyCatchCached = false;
+    m_walkRecordKnown = false;
 }
 
 QString MxDataSourceTable::SampleLabel(int id, bool isId)

@@ -30,7 +30,7 @@ class TMathExpression;
 // An effort expression that does not compile is shown in one error box;
 // every effort value is then NaN, without compiling again, until an
 // expression is set or the column links are resolved again.
-class MxDataSourceTable : public MxDBTable, public TDataSourceTable
+class MxDataSourceTable final : public MxDBTable, public TDataSourceTable
 {
     Q_OBJECT
 public:
@@ -189,4 +189,44 @@ private:
     TFieldAnswerMemo m_walkEmptyCatch;
     TFieldAnswerMemo m_walkMeshKnown;
     WalkColumn m_walkNumber, m_walkWeight;
+    // What the running walk reads of each record straight from its bytes
+    // while the columns stay fixed (ScopedFixedColumns): where Number and
+    // Weight lie and how they are stored, and the empty-catch answers by
+    // Species bytes.  Worked out again when the period or the data set's
+    // fields change; outside a period nothing is read this way.
+    struct WalkStoredNumber
+    {
+        int type = 0;  // the field type; 0: read through the column
+        size_t offset = 0;
+        double conversion = 1;
+    };
+    struct WalkReads
+    {
+        static constexpr size_t kPlaces = 256;
+        std::uint64_t period = 0;  // 0: not worked out
+        const TFieldDef* defs = nullptr;
+        int fieldCount = 0;
+        WalkStoredNumber number, weight;
+        // Species bytes of up to 16 (as two zero-padded numbers) and their
+        // answer in an open-addressed table: a survey has few species, met
+        // record after record in any order.
+        bool speciesOn = false;
+        TSlotWords species;
+        size_t speciesKept = 0;
+        std::array<quint64, 2 * kPlaces> speciesKeys{};
+        std::array<signed char, kPlaces> emptyAnswers{};  // -1 none
+    };
+    WalkReads m_walkReads;
+    // The current record's bytes while the walk reads hold; nullptr when
+    // they cannot be read so.  Found once per record while the record
+    // cache is on.
+    const std::uint8_t* walkRecord()
+    {
+        return m_walkRecordKnown ? m_walkRecord : findWalkRecord();
+    }
+    const std::uint8_t* findWalkRecord();
+    bool m_walkRecordKnown = false;
+    const std::uint8_t* m_walkRecord = nullptr;
+    void makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period);
+    static double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record);
 };

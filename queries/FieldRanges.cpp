@@ -282,19 +282,6 @@ void MxFieldRanges::SeenValues::Clear()
     wide.clear();
 }
 
-namespace {
-
-size_t SeenSlotHash(quint64 a, quint64 b)
-{
-    quint64 value = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL);
-    value ^= value >> 33;
-    value *= 0xff51afd7ed558ccdULL;
-    value ^= value >> 33;
-    return static_cast<size_t>(value);
-}
-
-}  // namespace
-
 bool MxFieldRanges::SeenValues::SeenOrTake(std::string_view bytes, qsizetype limit)
 {
     if (bytes.size() > 2 * sizeof(quint64)) {
@@ -315,7 +302,7 @@ bool MxFieldRanges::SeenValues::SeenOrTakeNumbers(quint64 a, quint64 b, qsizetyp
 {
     if (!used.empty()) {
         const size_t mask = used.size() - 1;
-        for (size_t i = SeenSlotHash(a, b) & mask; used[i]; i = (i + 1) & mask) {
+        for (size_t i = Place(a, b) & mask; used[i]; i = (i + 1) & mask) {
             if (small[2 * i] == a && small[2 * i + 1] == b)
                 return true;
         }
@@ -332,7 +319,7 @@ bool MxFieldRanges::SeenValues::SeenOrTakeNumbers(quint64 a, quint64 b, qsizetyp
         for (size_t k = 0; k < wasUsed.size(); ++k) {
             if (!wasUsed[k])
                 continue;
-            size_t i = SeenSlotHash(keys[2 * k], keys[2 * k + 1]) & mask;
+            size_t i = Place(keys[2 * k], keys[2 * k + 1]) & mask;
             while (used[i])
                 i = (i + 1) & mask;
             small[2 * i] = keys[2 * k];
@@ -341,7 +328,7 @@ bool MxFieldRanges::SeenValues::SeenOrTakeNumbers(quint64 a, quint64 b, qsizetyp
         }
     }
     const size_t mask = used.size() - 1;
-    size_t i = SeenSlotHash(a, b) & mask;
+    size_t i = Place(a, b) & mask;
     while (used[i])
         i = (i + 1) & mask;
     small[2 * i] = a;
@@ -406,7 +393,7 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
         makeSteps(entries, *dataset);
     // The record number changes from record to record and needs no bytes.
     if (entries.recordNumber && dataset->RecNo() != m_lastRecNo)
-        addField(m_recNoField - 1, *dataset, record);
+        addRecordNumber(*dataset, record);
     // Within a sample most fields repeat the record before, and most new
     // numbers lie within those taken: both widen nothing.
     // The windows are looked at while they pass records, and now and then
@@ -439,17 +426,21 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
     passNumbers<std::int32_t>(entries, ends[0], ends[1], record, passed);
     passNumbers<std::int16_t>(entries, ends[1], ends[2], record, passed);
     passNumbers<std::uint16_t>(entries, ends[2], ends[3], record, passed);
-    for (size_t k = ends[3]; k < ends[4]; ++k) {
-        const Step& step = entries.steps[k];
-        const quint64 a = PaddedSlotNumber(record + step.offset, static_cast<size_t>(step.size));
-        passed |= static_cast<quint32>(step.known & (a == step.last[0])) << k;
-    }
-    for (size_t k = ends[4]; k < ends[5]; ++k) {
-        const Step& step = entries.steps[k];
-        const std::uint8_t* bytes = record + step.offset;
-        const quint64 a = PaddedSlotNumber(bytes, sizeof(quint64));
-        const quint64 b = PaddedSlotNumber(bytes + sizeof(quint64), static_cast<size_t>(step.size) - sizeof(quint64));
-        passed |= static_cast<quint32>(step.known & (a == step.last[0]) & (b == step.last[1])) << k;
+    // Stored bytes pass when they are those met last or a value taken
+    // before (then they are the ones met last).
+    for (size_t k = ends[3]; k < ends[5]; ++k) {
+        Step& step = entries.steps[k];
+        quint64 a = 0;
+        quint64 b = 0;
+        step.words.Read(record, a, b);
+        if (step.known && a == step.last[0] && b == step.last[1]) {
+            passed |= 1U << k;
+        } else if (m_seen[static_cast<size_t>(step.index)].Seen(a, b)) {
+            step.last[0] = a;
+            step.last[1] = b;
+            step.known = true;
+            passed |= 1U << k;
+        }
     }
     quint32 closer = ~passed & (count >= 32 ? ~0U : (1U << count) - 1U);
     while (closer != 0) {
@@ -470,8 +461,11 @@ void MxFieldRanges::passNumbers(const MaskEntries& entries, size_t begin, size_t
         const double number = StoredNumber<T>(bytes);
         const quint64 now = PaddedSlotNumber(bytes, sizeof(T));
         const NumberBounds& bounds = m_numbers[static_cast<size_t>(step.index)];
-        const bool within = bounds.known & (number >= bounds.low) & (number <= bounds.high);
-        passed |= static_cast<quint32>(within | (step.known & (now == step.last[0]))) << k;
+        // Numbers mostly lie within those taken once a walk is under way.
+        if (bounds.known && number >= bounds.low && number <= bounds.high)
+            passed |= 1U << k;
+        else if (step.known && now == step.last[0])
+            passed |= 1U << k;
     }
 }
 
@@ -486,9 +480,9 @@ void MxFieldRanges::addStep(Step& step, KIVBinaryDataSet& dataset, const std::ui
         return;
     case StepForm::Bytes8:
     case StepForm::Bytes16: {
-        const size_t first = std::min(size, sizeof(quint64));
-        const quint64 a = PaddedSlotNumber(bytes, first);
-        const quint64 b = size > first ? PaddedSlotNumber(bytes + first, size - first) : 0;
+        quint64 a = 0;
+        quint64 b = 0;
+        step.words.Read(record, a, b);
         if (step.known && a == step.last[0] && b == step.last[1])
             return;
         step.last[0] = a;
@@ -515,6 +509,22 @@ void MxFieldRanges::addStep(Step& step, KIVBinaryDataSet& dataset, const std::ui
         return;
     }
     }
+}
+
+void MxFieldRanges::addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record)
+{
+    const int recNo = dataset.RecNo();
+    const NumberBounds& bounds = m_numbers[static_cast<size_t>(m_recNoField - 1)];
+    const double number = recNo;
+    if (!m_recNoLater || !m_recNoPending.known) {
+        addField(m_recNoField - 1, dataset, record);
+        return;
+    }
+    m_lastRecNo = recNo;
+    if (bounds.known && number >= bounds.low && number <= bounds.high)
+        return;
+    m_recNoPending.low = std::min(m_recNoPending.low, number);
+    m_recNoPending.high = std::max(m_recNoPending.high, number);
 }
 
 void MxFieldRanges::addField(int i, KIVBinaryDataSet& dataset, const std::uint8_t* record)
@@ -646,11 +656,10 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
     // Windows of 8 bytes over the bytes of the steps read straight from
     // the record, each within the fields' bytes (the record holds at
     // least those); none when the record is shorter.
-    size_t recordEnd = 0;
-    for (const TFieldDef& def : dataset.FieldDefs()) {
-        if (!def.InternalCalc && !def.Synthetic && def.DataSize > 0)
-            recordEnd = std::max(recordEnd, static_cast<size_t>(def.Offset) + static_cast<size_t>(def.DataSize));
-    }
+    const size_t recordEnd = RecordBytesEnd(dataset);
+    // Stored bytes read as whole words where the record holds them.
+    for (size_t k = entries.ends[3]; k < entries.ends[5]; ++k)
+        steps[k].words.Set(steps[k].offset, steps[k].size, recordEnd);
     std::vector<size_t> bytes;
     for (size_t k = 0; k < entries.ends[5]; ++k) {
         for (int b = 0; b < steps[k].size; ++b)

@@ -164,6 +164,24 @@ private:
         bool SeenOrTake(std::string_view bytes, qsizetype limit);
         // The same for bytes of up to 16 as two zero-padded numbers.
         bool SeenOrTakeNumbers(quint64 a, quint64 b, qsizetype limit);
+        // Only whether they were seen: a walk meets the values it took
+        // over and over.
+        bool Seen(quint64 a, quint64 b) const
+        {
+            if (used.empty())
+                return false;
+            const size_t mask = used.size() - 1;
+            for (size_t i = Place(a, b) & mask; used[i]; i = (i + 1) & mask) {
+                if (small[2 * i] == a && small[2 * i + 1] == b)
+                    return true;
+            }
+            return false;
+        }
+        static size_t Place(quint64 a, quint64 b)
+        {
+            const quint64 value = (a ^ (b * 0xc2b2ae3d27d4eb4fULL)) * 0x9e3779b97f4a7c15ULL;
+            return static_cast<size_t>(value ^ (value >> 29));
+        }
     };
     std::vector<SeenValues> m_seen;
     // Fields whose texts are their numbers (in the same order): a value
@@ -199,6 +217,8 @@ private:
         StepForm form = StepForm::Text;
         int size = 0;
         size_t offset = 0;  // of the field's bytes in the record
+        // The bytes of a Bytes8 or Bytes16 step.
+        TSlotWords words;
         // The bytes met last (zero-padded, as two numbers): their value
         // was taken then, and a range only ever widens.
         bool known = false;
@@ -258,6 +278,10 @@ private:
     static double StoredNumberOfForm(StepForm form, const std::uint8_t* bytes);
     // The whole look at a step the first pass could not pass.
     void addStep(Step& step, KIVBinaryDataSet& dataset, const std::uint8_t* record);
+    // The record number's field of a mask that names it: most record
+    // numbers lie within those taken, or only move the lowest and highest
+    // met (Pending).
+    void addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record);
     std::array<MaskEntries, 2> m_maskEntries;
     size_t m_nextMaskEntries = 0;
 };

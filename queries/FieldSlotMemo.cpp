@@ -6,6 +6,16 @@
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/KIVBinaryDataSet.h"
 
+size_t RecordBytesEnd(const KIVBinaryDataSet& dataset)
+{
+    size_t end = 0;
+    for (const TFieldDef& def : dataset.FieldDefs()) {
+        if (!def.InternalCalc && !def.Synthetic && def.DataSize > 0)
+            end = std::max(end, static_cast<size_t>(def.Offset) + static_cast<size_t>(def.DataSize));
+    }
+    return end;
+}
+
 void TFieldSlotMemo::Reset(IMxDBTable* table)
 {
     m_slots.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,55 @@ Q_ALWAYS_INLINE quint64 PaddedSlotNumber(const std::uint8_t* bytes, size_t size)
         v |= static_cast<quint64>(bytes[at]) << (8 * at);
     return v;
 }
+
+// The bytes of one field of up to 16 as two numbers, zero-padded as
+// PaddedSlotNumber pads them: read as whole words of 8 and masked where
+// every record holds those words, else piece by piece.  A walk reads the
+// same fields record after record.
+struct TSlotWords
+{
+    size_t offset = 0;
+    int size = 0;
+    quint64 masks[2] = {0, 0};  // Masks[0] 0: piece by piece
+
+    // RecordEnd: the bytes every record holds at least (RecordBytesEnd).
+    void Set(size_t fieldOffset, int fieldSize, size_t recordEnd)
+    {
+        offset = fieldOffset;
+        size = fieldSize;
+        masks[0] = masks[1] = 0;
+        const auto bytes = static_cast<size_t>(std::max(0, fieldSize));
+        const size_t words = bytes > sizeof(quint64) ? 2 : 1;
+        if (bytes == 0 || bytes > 2 * sizeof(quint64) || fieldOffset + words * sizeof(quint64) > recordEnd)
+            return;
+        const size_t first = std::min(bytes, sizeof(quint64));
+        std::memset(&masks[0], 0xFF, first);
+        std::memset(&masks[1], 0xFF, bytes - first);
+    }
+    Q_ALWAYS_INLINE void Read(const std::uint8_t* record, quint64& a, quint64& b) const
+    {
+        const std::uint8_t* bytes = record + offset;
+        if (masks[0] != 0) {
+            std::memcpy(&a, bytes, sizeof a);
+            a &= masks[0];
+            b = 0;
+            // A second word only for a field of more than 8 bytes.
+            if (masks[1] != 0) {
+                std::memcpy(&b, bytes + sizeof a, sizeof b);
+                b &= masks[1];
+            }
+            return;
+        }
+        const auto n = static_cast<size_t>(size);
+        const size_t first = std::min(n, sizeof(quint64));
+        a = PaddedSlotNumber(bytes, first);
+        b = n > first ? PaddedSlotNumber(bytes + first, n - first) : 0;
+    }
+};
+
+// The bytes every record of the data set holds at least: those of its
+// stored fields.
+size_t RecordBytesEnd(const KIVBinaryDataSet& dataset);
 
 class TFieldSlotMemo
 {
@@ -122,6 +172,8 @@ public:
     void Reset(IMxDBTable* table, int fieldNo);
     void Clear();
     bool On() const { return m_size > 0; }
+    // The field whose bytes key the answers (0 while off).
+    int FieldNo() const { return On() ? m_fieldNo : 0; }
     // True with the answer kept for the current record's bytes (Record:
     // the data set's CurrentRecordBytes); false when none is kept.
     bool Find(const std::uint8_t* record, bool& answer);

@@ -117,6 +117,18 @@ double EditTextNumber(double converted)
     const int biased = static_cast<int>(bits >> 52);
     if (biased == 0)
         return EditTextNumberByText(converted);  // subnormal
+    // A number typed with up to three decimals is its own text: when a is
+    // N / 10^k correctly rounded (N < 10^15), reading "N / 10^k" gives a, and
+    // a lies within half its ulp of N / 10^k, far nearer than the half unit
+    // of the 15th digit, so its 15-digit text is N / 10^k.
+    if (a < 1e12) {
+        for (int k = 1; k <= 3; ++k) {
+            const double scale = kExactPowersOfTen[k];
+            const double n = static_cast<double>(static_cast<std::int64_t>(a * scale + 0.5));
+            if (n / scale == a)
+                return converted;
+        }
+    }
     // a lies in [2^e, 2^(e+1)), so its decimal exponent is d or d + 1
     // (floor(e log10 2) by the integer rule, exact far beyond this range).
     const int e = biased - 1023;

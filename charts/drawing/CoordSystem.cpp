@@ -399,19 +399,7 @@ void MxCoordSystem::DrawWhisker(QPainter& canvas, int element, double at, double
     MxValueAxis* axis = vertical ? m_yAxis : m_xAxis;
     const double from = axis->ValueToPos(value - below);
     const double to = axis->ValueToPos(value + above);
-    QLineF lines[3];
-    int count = 0;
-    auto line = [&](double a1, double v1, double a2, double v2) {
-        lines[count++] = vertical ? QLineF(a1, v1, a2, v2) : QLineF(v1, a1, v2, a2);
-    };
-    line(at, from, at, to);
-    if (cap > 0) {
-        if (below > 0)
-            line(at - cap, from, at + cap, from);
-        if (above > 0)
-            line(at - cap, to, at + cap, to);
-    }
-    DrawLines(canvas, element, lines, count);
+    DrawWhiskerLines(canvas, element, at, from, to, cap, below > 0, above > 0, vertical);
 }
 
 void MxCoordSystem::DrawErrorBox(QPainter& canvas, int element, double x, double y, double xBelow, double xAbove,
@@ -527,6 +515,14 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     if (const quint64 generation = chart->GetDrawnGeneration(); generation != m_drawnGeneration) {
         m_drawnArrays = {};
         m_drawnGeneration = generation;
+    }
+    // A point's text holds its N, its X and Y, its deviation from the trend
+    // or its category's number or label; a series that shows none of them
+    // writes no point text.
+    if (pass == CoordPass::Texts && !meta->GetShowSampleSize() && !meta->GetShowXY() && !yDeviation
+        && !chart->GetShowCategoriesLegend()) {
+        DrawTotals(canvas);
+        return;
     }
     ReadPoints(categories);
     const int count = static_cast<int>(m_points.size());
@@ -715,12 +711,21 @@ bool MxCoordSystem::IsOutside(int i)
 {
     PointValues& point = m_points[static_cast<std::size_t>(i)];
     if (point.outside < 0) {
-        // The series' own axis places it, as IsOutsideAxes asks it.
-        MxChartAxis* axis = m_series->GetAxis();
-        MxSeries* categories = axis && axis->IsContinuous() ? axis->GetCategoryMxSeries() : nullptr;
-        point.outside = categories
-                            ? m_series->IsOutsideAxes(DrawnValue(categories, i, SeriesValue::Plotted, true), point.y)
-                            : m_series->IsOutsideAxes(i, point.y);
+        if (!m_outside) {
+            // The series' own axis places it, as IsOutsideAxes asks it.
+            MxChartAxis* axis = m_series->GetAxis();
+            const bool continuous = axis && axis->IsContinuous();
+            m_outside = OutsideLookup{m_series->GetAxesLimits(), continuous ? axis->GetCategoryMxSeries() : nullptr,
+                                      !continuous};
+        }
+        if (m_outside->categories)
+            point.outside = m_outside->limits.Outside(
+                DrawnValue(m_outside->categories, i, SeriesValue::Plotted, true), point.y);
+        else if (m_outside->categoryAxis)
+            // Categories are never outside: only the value can be.
+            point.outside = m_outside->limits.OutsideY(point.y);
+        else
+            point.outside = m_series->IsOutsideAxes(i, point.y);
     }
     return point.outside == 1;
 }

@@ -3,14 +3,15 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "charts/drawing/DirectedGraphObject.h"
+#include "charts/series/Series.h"
 
 class AMxMetaSeries;
 class MxChart;
 class MxChartAxis;
-class MxSeries;
 class MxTrend;
 class MxTrendInstance;
 class MxValueAxis;
@@ -211,6 +212,16 @@ private:
     MxCoordGrowth m_growth;
     std::vector<PointValues> m_points;
     bool m_pointsRead = false;
+    // What IsOutside asks of the series and its axes, looked up at its
+    // first question of the drawing: the limits, the categories of a
+    // continuous axis (none: a category axis or none to ask).
+    struct OutsideLookup
+    {
+        MxSeries::AxesLimits limits;
+        MxSeries* categories;
+        bool categoryAxis;
+    };
+    std::optional<OutsideLookup> m_outside;
     struct DrawnArray
     {
         bool asked = false;

@@ -441,6 +441,18 @@ struct MxDirectedGraphObject::FigureBatch
     // since (-1: something was).
     int lastStamp = -1;
     QPoint lastStampAt;
+    // How often what waits was drawn (or asked to be): the figures queued
+    // before the last count are still waiting while it stays.
+    quint64 flushes = 0;
+    // The device lines of the whisker queued last, in Style, at Flushes.
+    struct Whisker
+    {
+        const ElementStyle* style = nullptr;
+        quint64 flushes = 0;
+        int count = 0;
+        std::array<QLine, 3> lines;
+    };
+    Whisker lastWhisker;
 };
 
 FigureBatchScope::FigureBatchScope(MxDirectedGraphObject& object, QPainter& canvas) : m_object(object)
@@ -517,6 +529,7 @@ void MxDirectedGraphObject::FlushBatch()
 {
     if (!m_batch)
         return;
+    ++m_batch->flushes;
     if (!m_batch->lines.empty() || !m_batch->along.empty()) {
         const QPen& pen = *m_batch->linePen;
         if (!m_batch->lines.empty()) {
@@ -836,6 +849,70 @@ void MxDirectedGraphObject::DrawLines(QPainter& canvas, int element, const QLine
         canvas.drawLine(a, b);
         Note(canvas, QStringLiteral("line"), element, {a, b});
     }
+}
+
+void MxDirectedGraphObject::DrawWhiskerLines(QPainter& canvas, int element, double at, double from, double to,
+                                             double cap, bool capFrom, bool capTo, bool vertical)
+{
+    const bool caps = cap > 0;
+    capFrom = capFrom && caps;
+    capTo = capTo && caps;
+    const ElementStyle* style = BatchStyle(canvas, element);
+    if (!style || !style->repeatsIdle) {
+        QLineF lines[3];
+        int count = 0;
+        auto line = [&](double a1, double v1, double a2, double v2) {
+            lines[count++] = vertical ? QLineF(a1, v1, a2, v2) : QLineF(v1, a1, v2, a2);
+        };
+        line(at, from, at, to);
+        if (capFrom)
+            line(at - cap, from, at + cap, from);
+        if (capTo)
+            line(at - cap, to, at + cap, to);
+        DrawLines(canvas, element, lines, count);
+        return;
+    }
+    // Each logical coordinate placed once: At and its bars' ends along
+    // logical x (y without Vertical), the ends along the other.
+    const double left = at - cap;
+    const double right = at + cap;
+    const bool atFinite = std::isfinite(at);
+    const bool fromFinite = std::isfinite(from);
+    const bool toFinite = std::isfinite(to);
+    const bool barsFinite = std::isfinite(left) && std::isfinite(right);
+    const bool xOfX = DeviceXOfX();
+    const auto point = [&](int atDevice, int valueDevice) {
+        // Logical x is At with Vertical, else the value.
+        return vertical == xOfX ? QPoint(atDevice, valueDevice) : QPoint(valueDevice, atDevice);
+    };
+    const int f = fromFinite ? DeviceOf(from, !vertical) : 0;
+    const int t = toFinite ? DeviceOf(to, !vertical) : 0;
+    FigureBatch::Whisker whisker{style, 0, 0, {}};
+    auto add = [&](QPoint a, QPoint b) { whisker.lines[static_cast<std::size_t>(whisker.count++)] = QLine(a, b); };
+    if (atFinite && fromFinite && toFinite) {
+        const int a = DeviceOf(at, vertical);
+        add(point(a, f), point(a, t));
+    }
+    if ((capFrom && fromFinite) || (capTo && toFinite)) {
+        if (barsFinite) {
+            const int l = DeviceOf(left, vertical);
+            const int r = DeviceOf(right, vertical);
+            if (capFrom && fromFinite)
+                add(point(l, f), point(r, f));
+            if (capTo && toFinite)
+                add(point(l, t), point(r, t));
+        }
+    }
+    FigureBatch::Whisker& last = m_batch->lastWhisker;
+    if (last.style == style && last.flushes == m_batch->flushes && last.count == whisker.count
+        && std::equal(whisker.lines.begin(), whisker.lines.begin() + whisker.count, last.lines.begin()))
+        return;
+    for (int i = 0; i < whisker.count; ++i) {
+        const QLine& line = whisker.lines[static_cast<std::size_t>(i)];
+        QueueLine(*style, line.p1(), line.p2());
+    }
+    whisker.flushes = m_batch->flushes;
+    last = whisker;
 }
 
 void MxDirectedGraphObject::DrawStyledLine(QPainter& canvas, int element, double width, int penStyle,

@@ -163,6 +163,14 @@ public:
     // Several lines of one element, each as DrawLine draws it, with the
     // element's pen set once.
     void DrawLines(QPainter& canvas, int element, const QLineF* lines, int count);
+    // A whisker as DrawLines draws its lines: the line at At from From to
+    // To along logical y (along x without Vertical), with a cross bar Cap
+    // to either side at From (CapFrom) and at To (CapTo) when Cap > 0.
+    // Within a batch a whisker in a solid opaque pen that puts down the
+    // same device lines as the whisker before it, nothing drawn between, is
+    // left out: its pixels wait already.
+    void DrawWhiskerLines(QPainter& canvas, int element, double at, double from, double to, double cap, bool capFrom,
+                          bool capTo, bool vertical);
     // A line with this colour, pen style and width (rounded) in place of
     // the element's; the layout has its own values back afterwards.
     void DrawStyledLine(QPainter& canvas, int element, double width, int penStyle, TColor color,

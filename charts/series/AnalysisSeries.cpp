@@ -228,15 +228,10 @@ double MxAnalysisSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) 
     case SeriesValue::CILow:
     case SeriesValue::CIHigh:
         return MxSeries::GetDataValue(index, kind, meta);
-    case SeriesValue::Plotted: {
-        auto* chart = dynamic_cast<MxChart*>(GetChart());
-        const bool xCentre = axis->GetAxisIndex() == ChartAxisIndex::X && chart && !chart->GetZCentered()
-                             && axis->IsContinuous();
-        const bool dateY = axis->GetAxisIndex() == ChartAxisIndex::Y && continuousDate;
-        if (!category || !(xCentre || dateY))
+    case SeriesValue::Plotted:
+        if (!PlacesOwnCentres())
             return MxSeries::GetDataValue(index, kind, meta);
         break;
-    }
     case SeriesValue::Base:
         if (!category)
             return MxSeries::GetDataValue(index, kind, meta);
@@ -268,6 +263,35 @@ double MxAnalysisSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) 
         && !GetSeriesId())
         return 0;
     return TableValue(index, kind, meta);
+}
+
+bool MxAnalysisSeries::PlacesOwnCentres() const
+{
+    MxChartAxis* axis = GetAxis();
+    if (!axis || !IsCategorySeries())
+        return false;
+    auto* chart = dynamic_cast<MxChart*>(GetChart());
+    const bool xCentre =
+        axis->GetAxisIndex() == ChartAxisIndex::X && chart && !chart->GetZCentered() && axis->IsContinuous();
+    const bool dateY = axis->GetAxisIndex() == ChartAxisIndex::Y && axis->IsContinuous() && axis->IsDateAxis();
+    return xCentre || dateY;
+}
+
+bool MxAnalysisSeries::GivesKindAsBase(int kind) const
+{
+    switch (kind) {
+    case SeriesValue::SELow:
+    case SeriesValue::SEHigh:
+    case SeriesValue::CILow:
+    case SeriesValue::CIHigh:
+        return true;
+    case SeriesValue::Base:
+        return !IsCategorySeries();
+    case SeriesValue::Plotted:
+        return !PlacesOwnCentres();
+    default:
+        return false;
+    }
 }
 
 double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) const
@@ -417,7 +441,11 @@ double MxAnalysisSeries::IntervalDate(int index, bool end) const
     chart->SetZCentered(false);
     double p;
     try {
-        p = GetValue(index, SeriesValue::Plotted, nullptr, false);
+        // Worked out afresh: the plotted values a drawing keeps were worked
+        // out with the chart's own centring.
+        p = GetDataValue(index, SeriesValue::Plotted, nullptr);
+        if (!std::isfinite(p))
+            p = kNaN;
     } catch (...) {
         chart->SetZCentered(centred);
         throw;

@@ -76,6 +76,7 @@ public:
     // False when the report variable hides its zeros.
     bool IsPlotted() const override;
     double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override;
+    bool GivesKindAsBase(int kind) const override;
 
     // Index of a chart that shows all pages split into the column class
     // (Index) and the page class (returned).
@@ -95,6 +96,10 @@ private:
     ImxAnalysisChartAxis* LayoutAxis() const;
     int LayoutDimension() const;
     bool ShowsAllPages() const;
+    // A category series on a continuous X axis (unless the chart centres
+    // on Z) or on a continuous date Y axis: its plotted centres are its
+    // own, not the base's.
+    bool PlacesOwnCentres() const;
     // The value of a kind from the table, steps 5 to 11 of the routing.
     double TableValue(int index, int kind, AMxMetaSeries* meta) const;
 

@@ -64,24 +64,34 @@ MxSeries::MxSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries,
 // (the sweep takes GetValue's own steps, asking the subclass' GetDataValue
 // for every point), and untransformed values already kept answer GetValue at
 // once, so the sweep of a plotted value or of a stacked top reads its base
-// and raw values from their arrays.
+// and raw values from their arrays.  A kind the subclass leaves to the base
+// (GivesKindAsBase) is worked out straight over the arrays it is made of.
 
 namespace {
 
 // The kinds of values a point keeps arrays of (Raw up to IntervalEnd).
 constexpr int kDrawnKinds = SeriesValue::IntervalEnd + 1;
 
+// GetValue keeps no infinite value.
+double Finite(double v)
+{
+    return std::isfinite(v) ? v : kNaN;
+}
+
 // A category's width and start for a meta-series in split place Slot of
 // Count, with the gap G (a fraction of the category) left free around the
 // slots; W is the whole category's width.
 double PlacedWidth(double v, double g, int count)
 {
-    return (1 - g) * v / count;
+    // Dividing by one changes no bit: a category without split places
+    // (the usual one) is spared the division.
+    return count == 1 ? (1 - g) * v : (1 - g) * v / count;
 }
 
 double PlacedStart(double v, double g, int slot, int count, double w)
 {
-    return v + (g / 2 + static_cast<double>(slot) / count * (1 - g)) * w;
+    const double share = count == 1 ? static_cast<double>(slot) : static_cast<double>(slot) / count;
+    return v + (g / 2 + share * (1 - g)) * w;
 }
 
 }  // namespace
@@ -212,6 +222,10 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
     default:
         break;
     }
+    if (std::vector<double> derived; DerivedDrawnValues(entry, kind, count, derived)) {
+        kept = std::move(derived);
+        return kept;
+    }
     // GetValue's own steps, with what they ask of the series, its
     // meta-series and axes answered once for all points.
     const bool placed = IsCategorySeries() && meta && (kind == SeriesValue::Raw || kind == SeriesValue::Base);
@@ -222,26 +236,107 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
                                             ? DrawnValues(SeriesValue::Raw, nullptr, false, count)
                                             : nullptr;
     const bool hidden = !IsCategorySeries() && kind == SeriesValue::Raw && !IsShown();
-    std::vector<double> values;
-    values.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        double v = GetDataValue(i, kind, meta);
-        if (!std::isfinite(v))
-            v = kNaN;
-        if (placed && splitCount > 0) {
+    std::vector<double> values(static_cast<std::size_t>(std::max(count, 0)));
+    double* out = values.data();
+    if (hidden) {
+        // GetValue still asks the subclass, but keeps none of its answers.
+        for (int i = 0; i < count; ++i) {
+            GetDataValue(i, kind, meta);
+            out[i] = kNaN;
+        }
+    } else if (placed && splitCount > 0) {
+        for (int i = 0; i < count; ++i) {
+            double v = GetDataValue(i, kind, meta);
+            if (!std::isfinite(v))
+                v = kNaN;
             if (kind == SeriesValue::Raw)
                 v = PlacedWidth(v, g, splitCount);
             else
                 v = PlacedStart(v, g, slot, splitCount,
                                 widths ? (*widths)[static_cast<std::size_t>(i)]
                                        : GetValue(i, SeriesValue::Raw, nullptr, false));
+            out[i] = v;
         }
-        if (hidden)
-            v = kNaN;
-        values.push_back(v);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const double v = GetDataValue(i, kind, meta);
+            out[i] = std::isfinite(v) ? v : kNaN;
+        }
     }
     kept = std::move(values);
     return kept;
+}
+
+bool MxSeries::DerivedDrawnValues(const DrawnEntry& entry, int kind, int count, std::vector<double>& values) const
+{
+    const bool derived = kind == SeriesValue::Plotted || (kind == SeriesValue::Base && !IsCategorySeries())
+                         || (kind >= SeriesValue::SELow && kind <= SeriesValue::SEHigh)
+                         || (kind >= SeriesValue::CILow && kind <= SeriesValue::CIHigh);
+    if (!derived || !GivesKindAsBase(kind))
+        return false;
+    const auto size = static_cast<std::size_t>(count);
+    const auto kept = [&](int of) {
+        const std::vector<double>& array = entry.plain[static_cast<std::size_t>(of)];
+        return array.size() >= size ? array.data() : nullptr;
+    };
+    values.resize(size);
+    switch (kind) {
+    case SeriesValue::Base:
+        // The stacked neighbour's tops, or 0 at the bottom of a stack.
+        if (MxSeries* neighbour = StackNeighbour()) {
+            const std::vector<double>* tops =
+                neighbour->DrawnValues(SeriesValue::Top, neighbour->GetMetaSeries(), false, count);
+            if (!tops || tops->size() < size)
+                return false;
+            std::copy_n(tops->begin(), size, values.begin());
+        } else {
+            std::fill(values.begin(), values.end(), 0.0);
+        }
+        break;
+    case SeriesValue::Plotted: {
+        const double* bases = kept(SeriesValue::Base);
+        const double* widths = kept(SeriesValue::Raw);
+        if (!bases || !widths)
+            return false;
+        const double h = CentreShare();
+        for (std::size_t i = 0; i < size; ++i)
+            values[i] = Finite(std::isnan(bases[i]) || std::isnan(widths[i]) ? kNaN : bases[i] + widths[i] * h);
+        break;
+    }
+    case SeriesValue::SELow:
+    case SeriesValue::SEHigh: {
+        // Both whiskers are the one standard error.
+        const int other = kind == SeriesValue::SELow ? SeriesValue::SEHigh : SeriesValue::SELow;
+        if (const double* same = kept(other); same && GivesKindAsBase(other)) {
+            std::copy_n(same, size, values.begin());
+            break;
+        }
+        const double* ns = kept(SeriesValue::Count);
+        const double* sds = kept(SeriesValue::SDHigh);
+        if (!ns || !sds)
+            return false;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::int64_t n = std::isnan(ns[i]) ? 0 : Round(ns[i]);
+            values[i] = n < 2 ? kNaN : Finite(StandardError(static_cast<double>(n), sds[i]));
+        }
+        break;
+    }
+    default: {
+        const double* ns = kept(SeriesValue::Count);
+        const double* ses = kept(SeriesValue::SEHigh);
+        if (!ns || !ses)
+            return false;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::int64_t n = std::isnan(ns[i]) ? 0 : Round(ns[i]);
+            values[i] = n < 2 || std::isnan(ses[i]) ? kNaN
+                                                    : Finite(ConfidenceHalfWidth95(ses[i], static_cast<double>(n)));
+        }
+        break;
+    }
+    }
+    // The arrays read above and the neighbour's tops hold finite values or
+    // NaN already.
+    return true;
 }
 
 const std::vector<double>* MxSeries::DrawnValues(int kind, AMxMetaSeries* meta, bool transform, int count) const
@@ -549,17 +644,7 @@ double MxSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
         const double w = GetValue(index, SeriesValue::Raw, meta, false);
         if (std::isnan(b) || std::isnan(w))
             return kNaN;
-        double h = 1;
-        if (IsCategorySeries()) {
-            h = 0.5;
-            MxChart* chart = GetChart();
-            if (chart && m_axis->GetAxisIndex() == ChartAxisIndex::X && !chart->GetZCentered()
-                && !m_axis->IsContinuous() && chart->IsMultipleY()) {
-                AMxChartAxis* z = chart->GetAxis(ChartAxisIndex::SecondY);
-                h = z && z->GetDirection() == m_axis->GetDirection() ? 0 : 1;
-            }
-        }
-        return b + w * h;
+        return b + w * CentreShare();
     }
     case SeriesValue::LeftEdge:
     case SeriesValue::RightEdge: {
@@ -607,6 +692,19 @@ double MxSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
     default:
         return kNaN;
     }
+}
+
+double MxSeries::CentreShare() const
+{
+    if (!IsCategorySeries())
+        return 1;
+    MxChart* chart = GetChart();
+    if (chart && m_axis->GetAxisIndex() == ChartAxisIndex::X && !chart->GetZCentered() && !m_axis->IsContinuous()
+        && chart->IsMultipleY()) {
+        AMxChartAxis* z = chart->GetAxis(ChartAxisIndex::SecondY);
+        return z && z->GetDirection() == m_axis->GetDirection() ? 0 : 1;
+    }
+    return 0.5;
 }
 
 double MxSeries::TopValue(int index, AMxMetaSeries* meta) const
@@ -798,6 +896,22 @@ bool MxSeries::IsOutsideAxes(int index, double plotted) const
 bool MxSeries::IsOutsideAxes(double centre, double plotted) const
 {
     return IsOutsideXRange(centre) || IsOutsideYRange(plotted);
+}
+
+MxSeries::AxesLimits MxSeries::GetAxesLimits() const
+{
+    AxesLimits limits;
+    if (m_axis && m_axis->IsContinuous()) {
+        limits.continuousX = true;
+        limits.xMin = m_axis->GetMin();
+        limits.xMax = m_axis->GetMax();
+    }
+    if (MxChartAxis* axis = OwnMetaAxis()) {
+        limits.metaAxis = true;
+        limits.yMin = axis->GetMin();
+        limits.yMax = axis->GetMax();
+    }
+    return limits;
 }
 
 bool MxSeries::IsOutsideYRange(double plotted) const

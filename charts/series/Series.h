@@ -34,6 +34,7 @@ public:
     virtual void GetLegendText(QStringList& lines) const = 0;
 };
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -140,6 +141,29 @@ public:
     // Only the X half of IsOutsideAxes: on a continuous X axis the
     // category's centre is missing or outside the axis' range.
     bool IsOutsideXAxis(int index) const;
+    // The ranges IsOutsideAxes(centre, plotted) holds the point against,
+    // looked up once for the points of a drawing (its axes stay put).
+    struct AxesLimits
+    {
+        bool continuousX = false;  // the series' axis is continuous
+        double xMin = 0;
+        double xMax = 0;
+        bool metaAxis = false;  // the meta-series has an axis
+        double yMin = 0;
+        double yMax = 0;
+
+        bool OutsideX(double centre) const
+        {
+            return continuousX && (std::isnan(centre) || centre < xMin || centre > xMax);
+        }
+        bool OutsideY(double plotted) const
+        {
+            return metaAxis && (std::isnan(plotted) || plotted < yMin || plotted > yMax);
+        }
+        // IsOutsideAxes(Centre, Plotted).
+        bool Outside(double centre, double plotted) const { return OutsideX(centre) || OutsideY(plotted); }
+    };
+    AxesLimits GetAxesLimits() const;
     virtual void CalcTotalsAndRange();
     void ResetMinMax();
     void CalculateTrends(bool fit) override;
@@ -147,6 +171,14 @@ public:
     virtual std::unique_ptr<MxTrendInstance> CreateTrendInstance(AMxMetaSeries* meta, int weightPower);
     // The raw value of a kind; the base answers the derived kinds.
     virtual double GetDataValue(int index, int kind, AMxMetaSeries* meta) const;
+    // Whether GetDataValue gives Kind at every point just as
+    // MxSeries::GetDataValue works it out from the series' other kinds (a
+    // data series' base, the plotted value, the standard error and
+    // confidence whiskers).  A drawing then works such a kind out over the
+    // arrays of the kinds it is made of instead of asking point by point.
+    // A subclass that answers one of these kinds itself must say false for
+    // it, as the base does for all.
+    virtual bool GivesKindAsBase(int) const { return false; }
 
     bool IsCategorySeries() const { return m_metaSeries == nullptr; }
     // A meta-series with "Show series" on and a caption other than "NA".
@@ -215,6 +247,12 @@ private:
     // The untransformed array of Kind, after the arrays its values are
     // made of, so that the sweep reads those instead of asking again.
     const std::vector<double>& PlainDrawnValues(DrawnEntry& entry, int kind, AMxMetaSeries* meta, int count) const;
+    // GetDataValue's own working of a derived kind over the arrays of the
+    // kinds it is made of, into Values; false when the subclass answers the
+    // kind itself or a needed array is not kept.
+    bool DerivedDrawnValues(const DrawnEntry& entry, int kind, int count, std::vector<double>& values) const;
+    // The share of a category's width from its start to its plotted centre.
+    double CentreShare() const;
     // A kept untransformed value; none when no array holds it.
     const double* KeptValue(int index, int kind, const AMxMetaSeries* meta) const;
     // TransformValue over the first Count values of Plain into Values, the

@@ -301,25 +301,6 @@ void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row
         addValue(l, col, row, page, value, flags);
 }
 
-bool MxGroupTable::isGroupCell(int axis, int col, int row, int page) const
-{
-    auto isGroup = [this](int dim, int index) {
-        return index == -1 || (index >= 0 && index < m_axes[dim].Count());
-    };
-    // The record walk's case: group indexes or -1, the ignored index -1.
-    return isGroup(0, row) && isGroup(1, col) && isGroup(2, page) && (axis != 0 || row == -1)
-           && (axis != 1 || col == -1);
-}
-
-bool MxGroupTable::WalkSpot(int axis, int col, int row, int page, int flags, MxWalkSpot& spot) const
-{
-    spot.count = 0;
-    if (axis < 0 || axis > 2 || m_cells[axis].empty() || !isGroupCell(axis, col, row, page))
-        return false;
-    spot.count = groupCellOffsets(m_cells[axis].front(), axis, col, row, page, flags, spot.at);
-    return true;
-}
-
 void MxGroupTable::AddSquare(int axis, int col, int row, int page, const MxVarId& varId,
                              double x, double y, double count, int flags)
 {
@@ -364,32 +345,6 @@ void store(const MxVariableItem& cell, MxStatistic statistic, double value)
 // What addValue does for indexes that are groups or -1, worked out: the
 // cell, its column total, its row total and the total of both, in its page
 // and (flag 4, a group cell of a page) in the page total.
-int MxGroupTable::groupCellOffsets(const MxVariableCells& cells, int axis, int col, int row, int page,
-                                   int flags, size_t at[8])
-{
-    const bool pageTotal = (flags & 4) && page >= 0
-                           && ((axis == 2 && col >= 0 && row >= 0) || (axis == 1 && row >= 0)
-                               || (axis == 0 && col >= 0));
-    const bool columnTotal = (flags & 2) && col >= 0;
-    const bool rowTotal = (flags & 1) && row >= 0 && !(axis == 2 && col == -1);
-    const int c = cells.Slot(1, col), r = cells.Slot(0, row);
-    const int tc = cells.Slot(1, -1), tr = cells.Slot(0, -1);
-    const int pages[2] = {cells.Slot(2, page), cells.Slot(2, -1)};
-    int n = 0;
-    for (int k = 0; k < (pageTotal ? 2 : 1); ++k) {
-        const int p = pages[k];
-        at[n++] = cells.Offset(c, r, p);
-        if (columnTotal)
-            at[n++] = cells.Offset(tc, r, p);
-        if (rowTotal) {
-            at[n++] = cells.Offset(c, tr, p);
-            if (columnTotal)
-                at[n++] = cells.Offset(tc, tr, p);
-        }
-    }
-    return n;
-}
-
 void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, double value,
                                   int flags)
 {

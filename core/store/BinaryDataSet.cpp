@@ -354,13 +354,6 @@ int TBinaryDataSet::MoveBy(int distance)
     return moved;
 }
 
-int TBinaryDataSet::RecNo() const
-{
-    if (DirectMode())
-        return static_cast<int>(m_directCursor + 1);
-    return static_cast<int>(std::max<qint64>(1, m_currentIndex + 1));
-}
-
 void TBinaryDataSet::SetRecNo(int recNo)
 {
     if (DirectMode()) {
@@ -531,15 +524,6 @@ void TBinaryDataSet::Delete()
 
 // ------------------------------------------------------------ field data
 
-std::uint8_t* TBinaryDataSet::GetCurrentBuffer() const
-{
-    if (m_tempBuffer)
-        return m_tempBuffer;
-    if (DirectMode())
-        return const_cast<std::uint8_t*>(m_directBuffer.data());
-    return const_cast<std::uint8_t*>(m_activeBuffer.data());
-}
-
 void TBinaryDataSet::ReadRecordInto(qint64 index, std::uint8_t* buffer)
 {
     m_file.readRecord(index, buffer);
@@ -548,13 +532,6 @@ void TBinaryDataSet::ReadRecordInto(qint64 index, std::uint8_t* buffer)
 std::int32_t TBinaryDataSet::CurrentStatus() const
 {
     return qFromLittleEndian<std::int32_t>(GetCurrentBuffer());
-}
-
-bool TBinaryDataSet::hasFieldData() const
-{
-    if (!Active())
-        return false;
-    return DirectMode() || m_tempBuffer || m_currentIndex >= 0 || m_state == State::Insert;
 }
 
 bool TBinaryDataSet::GetFieldData(int fieldNo, void* dest) const
@@ -569,11 +546,6 @@ bool TBinaryDataSet::GetFieldData(int fieldNo, void* dest) const
     const TFieldDef& def = m_fieldDefs.at(fieldNo - 1);
     std::memcpy(dest, slotOf(def), static_cast<size_t>(def.DataSize));
     return true;
-}
-
-const std::uint8_t* TBinaryDataSet::CurrentRecordBytes() const
-{
-    return hasFieldData() ? GetCurrentBuffer() : nullptr;
 }
 
 void TBinaryDataSet::SetFieldData(int fieldNo, const void* src)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -186,7 +187,12 @@ public:
     bool IsEmpty() const { return RecordCount() == 0; }
     // Record number: the direct cursor + 1 in direct mode, else
     // max(1, current index + 1).
-    int RecNo() const;
+    int RecNo() const
+    {
+        if (DirectMode())
+            return static_cast<int>(m_directCursor + 1);
+        return static_cast<int>(std::max<qint64>(1, m_currentIndex + 1));
+    }
     void SetRecNo(int recNo);
 
     // Bookmarks are 0-based record indexes.
@@ -221,7 +227,7 @@ public:
     // at many fields of each record asks once per record.  Nullptr when
     // there is no current record; valid until the cursor moves or the
     // record changes.  "Rec No" has no bytes here.
-    const std::uint8_t* CurrentRecordBytes() const;
+    const std::uint8_t* CurrentRecordBytes() const { return hasFieldData() ? GetCurrentBuffer() : nullptr; }
 
     // Typed access.  Dates and times are also given as date-time values
     // (days since 30 December 1899, the fraction the time of day).
@@ -310,7 +316,14 @@ protected:
     // The buffer that field access reads and writes: the temporary buffer
     // while one is set, the direct buffer in direct mode, else the active
     // buffer.
-    std::uint8_t* GetCurrentBuffer() const;
+    std::uint8_t* GetCurrentBuffer() const
+    {
+        if (m_tempBuffer)
+            return m_tempBuffer;
+        if (DirectMode())
+            return const_cast<std::uint8_t*>(m_directBuffer.data());
+        return const_cast<std::uint8_t*>(m_activeBuffer.data());
+    }
     void SetTemporaryBuffer(std::uint8_t* buffer) { m_tempBuffer = buffer; }
     std::uint8_t* TemporaryBuffer() const { return m_tempBuffer; }
     // Reads record index into buffer (a buffer of RecordSize() bytes).
@@ -336,7 +349,10 @@ private:
     [[noreturn]] static void RaiseFieldIndexOutOfRange(int fieldNo);
     std::uint8_t* slotOf(const TFieldDef& def) const { return GetCurrentBuffer() + def.Offset; }
     bool hasCurrentRecord() const;
-    bool hasFieldData() const;
+    bool hasFieldData() const
+    {
+        return Active() && (DirectMode() || m_tempBuffer || m_currentIndex >= 0 || m_state == State::Insert);
+    }
     void fetchCurrent();
     void checkBrowseMode();
     void clampCurrentIndex();

@@ -312,6 +312,41 @@ TEST(AnalysisRun, AClassPutInBetweenMovesTheClassesAfterIt)
     ExpectClassesWhereThePlainSearchFindsThem(*a);
 }
 
+// Occurrences count each class once per basic sample (a mesh of a sample),
+// also when a class goes in before classes the running one already met.
+// Lengths in classes of 50, the first records 260, 270 (250 twice) and then
+// 210 (200, put in before 250); rows by station.  By hand, basic samples
+// 1/50 (records 1-3), 1/60 (4, 5), 3/60 (7, 8) and 4/60 (9): 250 in 1/50
+// and 1/60 (records 1, 2, 4: 1 + 2 + 1 fish), 200 in 1/50 (record 3: 3),
+// 100 in 1/60 and 3/60 (records 5, 8: 2 + 6), 150 in 3/60 (record 7: 4),
+// 300 in 4/60 (record 9: 1).
+TEST(AnalysisRun, OccurrencesCountOnceWhenAClassGoesInBetweenWithinASample)
+{
+    SurveyFixture f;
+    SetLengths(f, {260, 270, 210});
+    MxCatchAnalysis* a = f.NewAnalysis();
+    a->Axis(0)->SetGroupField(f.Field("Station"));
+    MxAxisInfo* lengths = a->Axis(1);
+    lengths->SetGroupField(f.Field("Length"));
+    lengths->SetIntervalKind(MxIntervalKind::Fixed);
+    lengths->SetFixedInterval(50);
+    const MxVarId no = Key(vkIndividuals, msSum), frq = Key(vkFrequency, msSum);
+    a->Axis(2)->AddVariable(no, QString(), false);
+    a->Axis(2)->AddVariable(frq, QString(), false);
+    a->RunAnalysis();
+    const struct
+    {
+        const char* length;
+        double no, frq;
+    } cases[] = {{"250", 4, 2}, {"200", 3, 1}, {"100", 8, 2}, {"150", 4, 1}, {"300", 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        EXPECT_DOUBLE_EQ(f.Cell(no, "", c.length), c.no);
+        EXPECT_DOUBLE_EQ(f.Cell(frq, "", c.length), c.frq);
+    }
+    ExpectClassesWhereThePlainSearchFindsThem(*a);
+}
+
 // A record's class is that of the text its value shows, also where the walk
 // finds the class of a value it met before without making the text again,
 // in every locale.  Lengths in classes of 50: the first record's

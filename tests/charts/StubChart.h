@@ -34,6 +34,9 @@ struct StubPoints
     // Multiple-Y: the values of the series of X category i along the Y
     // categories (replaces values for series with an index).
     std::vector<std::vector<double>> byCategory = {};
+    // Standard errors of its own (kinds 8 and 9) in place of those the
+    // base works out from N and SD.
+    std::vector<double> ses = {};
 };
 
 // The growth parameters and axis answers of an analysis.
@@ -81,8 +84,13 @@ public:
     QString GetCategoryLabel(int index) const override;
     QString GetPageLabel(int index) const override;
     double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override;
+    bool GivesKindAsBase(int kind) const override;
 
 private:
+    // The points of the meta-series; none for a category series or an
+    // unknown caption.
+    const StubPoints* Points() const;
+
     const StubChart* m_stub;
 };
 
@@ -193,10 +201,10 @@ inline double StubSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta)
             return at(alongY ? m_stub->yWidths : m_stub->widths, 0);
         return MxSeries::GetDataValue(index, kind, meta);
     }
-    auto it = m_stub->data.find(GetMetaSeries()->GetCaption());
-    if (it == m_stub->data.end())
+    const StubPoints* points = Points();
+    if (!points)
         return MxSeries::GetDataValue(index, kind, meta);
-    const StubPoints& p = it->second;
+    const StubPoints& p = *points;
     const int row = GetSeriesIndex();
     switch (kind) {
     case SeriesValue::Raw:
@@ -207,8 +215,33 @@ inline double StubSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta)
     case SeriesValue::SDLow:
     case SeriesValue::SDHigh: return at(p.sds, 0);
     case SeriesValue::Count: return p.counts.empty() ? kNaN : at(p.counts, kNaN);
+    case SeriesValue::SELow:
+    case SeriesValue::SEHigh:
+        if (!p.ses.empty())
+            return at(p.ses, kNaN);
+        return MxSeries::GetDataValue(index, kind, meta);
     default: return MxSeries::GetDataValue(index, kind, meta);
     }
+}
+
+inline const StubPoints* StubSeries::Points() const
+{
+    if (IsCategorySeries())
+        return nullptr;
+    auto it = m_stub->data.find(GetMetaSeries()->GetCaption());
+    return it == m_stub->data.end() ? nullptr : &it->second;
+}
+
+inline bool StubSeries::GivesKindAsBase(int kind) const
+{
+    if (IsCategorySeries())
+        return (m_stub->starts.empty() && m_stub->yStarts.empty())
+               || (kind != SeriesValue::Base && kind != SeriesValue::Raw);
+    const StubPoints* p = Points();
+    if (p && (kind == SeriesValue::SELow || kind == SeriesValue::SEHigh))
+        return p->ses.empty();
+    return !p || (kind != SeriesValue::Raw && kind != SeriesValue::SDLow && kind != SeriesValue::SDHigh
+                  && kind != SeriesValue::Count);
 }
 
 // A test that owns one stub chart at a time (freed when replaced or at the end).

@@ -379,6 +379,16 @@ TEST_F(AnalysisSeriesTest, IntervalsOfMonthlyClasses)
     EXPECT_EQ(categories->IntervalDate(0, true), 738154);
     EXPECT_EQ(categories->IntervalLength(0), 60);
     EXPECT_FALSE(chart->GetZCentered());
+
+    // Within a Z-centred drawing whose plotted values are worked out
+    // already, a class still runs from its own date.
+    chart->SetZCentered(true);
+    chart->BeginDrawnValues();
+    ASSERT_NE(categories->DrawnValues(SeriesValue::Plotted, nullptr, false, 1), nullptr);
+    EXPECT_EQ(categories->IntervalDate(0, false), 738094);
+    EXPECT_EQ(categories->IntervalLength(0), 60);
+    chart->EndDrawnValues();
+    EXPECT_TRUE(chart->GetZCentered());
 }
 
 TEST_F(AnalysisSeriesTest, MetaSeriesKeepsItsIdOnItsElement)

@@ -214,6 +214,9 @@ TEST_F(ChartSeriesTest, DrawnValuesAreWhatGetValueGivesPointByPoint)
              chart->analysis = &analysis;
              chart->SetConvertToAge(true);
          }},
+        // A series with standard errors of its own: neither they nor the
+        // confidence limits made from them are the base's from N and SD.
+        {"own standard errors", [&](auto&) { chart->data["S0"].ses = {0.5, kNaN, 1, 2.5, 0.25}; }},
     };
     const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
     for (const Case& c : cases) {

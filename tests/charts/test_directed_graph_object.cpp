@@ -2,6 +2,7 @@
 // what its figures put on a white 96-dpi image, pixel by pixel, with the
 // test palette (text RGB(10, 20, 30), base RGB(240, 250, 255)).
 
+#include <functional>
 #include <stdexcept>
 
 #include <QFont>
@@ -92,6 +93,20 @@ protected:
     PinnedPalette palette;
     std::unique_ptr<MxGraphLayout> layout = MakeSeriesLayout();
     QImage image = WhiteCanvas();
+
+    // What Figures draw on a white canvas, within a batch or one by one.
+    QImage DrawFigures(bool batched, const std::function<void(MxDirectedGraphObject&, QPainter&)>& figures)
+    {
+        QImage canvas = WhiteCanvas();
+        MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
+        QPainter painter(&canvas);
+        if (batched)
+            object.BeginBatch(painter);
+        figures(object, painter);
+        object.EndBatch();
+        painter.end();
+        return canvas;
+    }
 };
 
 TEST(DirectedGraphObject, TransformPointTurnsAndFlips)
@@ -245,22 +260,37 @@ TEST_F(DrawingBase, BatchedMarkersFollowTheLayoutWithinTheBatch)
     // the batch must not keep drawing the picture of the one before.
     layout->SetSymbol(kGeMarker, 0);
     layout->SetRadius(kGeMarker, 4);
-    const auto draw = [&](bool batched) {
-        QImage canvas = WhiteCanvas();
-        MxDirectedGraphObject object(1, 0, false, QPointF(0, 0), layout.get());
-        QPainter painter(&canvas);
-        if (batched)
-            object.BeginBatch(painter);
+    const auto figures = [](MxDirectedGraphObject& object, QPainter& painter) {
         object.DrawMarker(painter, kGeMarker, false, false, 0, 20, 20);
         object.DrawSymbol(painter, kGeMarker, QPointF(40, 20), 4, 3);
         object.DrawMarker(painter, kGeMarker, false, false, 0, 60, 20);
-        object.EndBatch();
-        painter.end();
-        return canvas;
     };
-    const QImage oneByOne = draw(false);
+    const QImage oneByOne = DrawFigures(false, figures);
     EXPECT_GT(ColorsIn(oneByOne, QRect(36, 16, 9, 9)).size(), 1);  // the square is there
-    EXPECT_TRUE(draw(true) == oneByOne);
+    EXPECT_TRUE(DrawFigures(true, figures) == oneByOne);
+}
+
+TEST_F(DrawingBase, AWhiskerRepeatedAfterAFillIsDrawnAgainOverIt)
+{
+    // Within a batch a whisker that repeats the one before is left out
+    // only while nothing was drawn between: here a box fills over the first
+    // one, and the second must come back on top of the box.
+    layout->SetPenColor(kGeStdErrorBox, MakeRGB(200, 0, 0));
+    layout->SetPenStyle(kGeStdErrorBox, 0);
+    layout->SetLineWidth(kGeStdErrorBox, 1);
+    layout->SetFillColor(kGeBar, MakeRGB(0, 0, 200));
+    layout->SetFillStyle(kGeBar, 0);
+    const auto figures = [](MxDirectedGraphObject& object, QPainter& painter) {
+        object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
+        object.DrawBoxXY(painter, kGeBar, false, 30, 30, 70, 90, false);
+        object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
+        object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
+    };
+    const QImage oneByOne = DrawFigures(false, figures);
+    for (const QPoint p : {QPoint(50, 60), QPoint(46, 40), QPoint(54, 80)})
+        EXPECT_EQ(Pixel(oneByOne, p.x(), p.y()), Rgb(200, 0, 0)) << p.x() << "," << p.y();
+    EXPECT_EQ(Pixel(oneByOne, 40, 60), Rgb(0, 0, 200));
+    EXPECT_TRUE(DrawFigures(true, figures) == oneByOne);
 }
 
 TEST_F(DrawingBase, SquareMarkerCoversTwiceItsRadius)

@@ -4,6 +4,8 @@
 // does not compile.
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "core/nodes/CommandIds.h"
 #include "project/DataSourceEntryOptions.h"
 #include "project/DataSourceTable.h"
+#include "queries/ExpressionNodes.h"
 #include "tests/project/QueryTestSupport.h"
 
 namespace {
@@ -322,6 +325,72 @@ TEST(DataTable, WalkAnswersFollowTheStoredBytes)
     check(1, {false, true});
     data.SetWalkMemo(false);
     ds.SetDirectMode(false);
+}
+
+// A walk over fixed columns reads the empty catch, Number and Weight
+// straight from each record's bytes: the same answers and the very same
+// numbers as the columns give outside a walk, for many species (more than
+// the walk keeps by bytes, some alike in their first 8 bytes), Weight
+// in grams and in a unit whose shown number differs from the stored one.
+TEST(DataTable, WalkReadsOfTheRecordBytesAgreeWithTheColumns)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    f.NewProject();
+    MxDataSourceTable& data = DataTable(f);
+    IMxDBColumn* species = data.GetPredefinedColumn(dfSpecies);
+    species->SetDefaultValue("SPEC007");
+    QList<QStringList> rows;
+    for (int i = 0; i < 300; ++i) {
+        // SPEC000..SPEC149 twice over: equal in their first 8 stored bytes
+        // in groups of ten.
+        const QString code = QStringLiteral("SPEC%1").arg(i % 150, 3, 10, QLatin1Char('0'));
+        rows.append({code, QString::number(i % 7), QString::number(0.1 * (i * 37 % 20001), 'f', 1)});
+    }
+    AppendRecords(data, {"Species", "Number", "Weight"}, rows);
+    IMxDBColumn* weight = data.GetPredefinedColumn(dfWeight);
+    KIVBinaryDataSet& ds = *data.GetDataset();
+    struct Read
+    {
+        bool empty;
+        double number;
+        double weight;
+    };
+    auto read = [&] {
+        data.SetRecordCache(true);
+        const Read r{data.IsEmptyCatch(), data.GetRaisedValue(dfNumber, 0), data.GetRaisedValue(dfWeight, 0)};
+        data.SetRecordCache(false);
+        return r;
+    };
+    auto sameBits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const char* unit : {"g", "lbs"}) {
+        SCOPED_TRACE(unit);
+        weight->SetUnit(FindUnit(weight->GetUnits(), unit));
+        std::vector<Read> expected;
+        for (int recNo = 1; recNo <= ds.RecordCount(); ++recNo) {
+            GoTo(data, recNo);
+            expected.push_back(read());
+        }
+        EXPECT_TRUE(expected[7].empty && expected[157].empty && !expected[8].empty && !expected[17].empty);
+        ds.SetDirectMode(true);
+        data.SetWalkMemo(true);
+        {
+            ScopedFixedColumns fixedColumns;
+            for (int round = 0; round < 2; ++round) {
+                for (qint64 position = 0; position < ds.RecordCount(); ++position) {
+                    SCOPED_TRACE(position);
+                    ds.DirectGoto(position);
+                    const Read r = read();
+                    const Read& e = expected[static_cast<size_t>(position)];
+                    EXPECT_EQ(r.empty, e.empty);
+                    EXPECT_TRUE(sameBits(r.number, e.number)) << r.number << " " << e.number;
+                    EXPECT_TRUE(sameBits(r.weight, e.weight)) << r.weight << " " << e.weight;
+                }
+            }
+        }
+        data.SetWalkMemo(false);
+        ds.SetDirectMode(false);
+    }
 }
 
 TEST(DataTable, NotApplicableCellsAndTheirMarks)

@@ -143,4 +143,18 @@ TEST(EditTextNumber, AgreesWithTheTextPath)
             ++mismatches;
     }
     EXPECT_EQ(mismatches, 0);
+
+    // Values typed with up to four decimals, and their neighbours one and
+    // two ulps away, which read back as themselves only by chance.
+    std::uniform_int_distribution<std::int64_t> typed(1, 999999999);
+    std::uniform_int_distribution<int> decimals(0, 4);
+    for (int i = 0; i < 50000; ++i) {
+        const double v = static_cast<double>(typed(random)) / std::pow(10.0, decimals(random));
+        const double down = std::nextafter(v, 0.0), up = std::nextafter(v, INFINITY);
+        for (double w : {v, down, up, std::nextafter(down, 0.0), std::nextafter(up, INFINITY), -up}) {
+            if (!SameBits(EditTextNumber(w), ThroughText(w)))
+                ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
