@@ -670,6 +670,12 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
 {
     AxisWalk& a = m_axes[axis];
     const MxAxisGrouping& g = a.grouping;
+    // An axis without grouping has no class and no unknown value.
+    if (g.GroupField < 0 && !a.byNumber && !a.memo.On()) {
+        a.unknown = false;
+        a.key.clear();
+        return -1;
+    }
     int byNumber = -1;
     if (a.byNumber && classByNumber(axis, newSample, inQuery, byNumber))
         return byNumber;
@@ -867,6 +873,8 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
     const int samplePage = page != -1 && m_axes[2].recordLevel ? -1 : page;
     bool readsFilled = false;
     for (int x = 0; x < 3; ++x) {
+        if (m_recordKeys[x].empty())
+            continue;
         bool eligible = inQuery;
         if (eligible && m_axes[2].recordLevel)
             eligible = !m_axes[2].unknown;
