@@ -1,10 +1,13 @@
 #include "analyses/DataSampleSpoolerForCatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
+
+#include <QtEndian>
 
 #include "analyses/Analysis.h"
 #include "analyses/AxisInfo.h"
@@ -22,9 +25,26 @@
 #include "core/store/Units.h"
 #include "core/text/DateTime.h"
 #include "core/text/StrUtils.h"
+#include "project/DataSourceTable.h"
+#include "queries/ExpressionNodes.h"
 #include "queries/FieldRanges.h"
 #include "queries/FieldSlotMemo.h"
 #include "queries/TableFunction.h"
+
+namespace {
+
+// std::floor without a library call: below 2^52 the number's whole part
+// fits a 64-bit integer, above it every double is whole.
+inline double FloorOf(double x)
+{
+    constexpr double kAllWhole = 4503599627370496.0;  // 2^52
+    if (!(std::fabs(x) < kAllWhole))
+        return std::floor(x);
+    const auto truncated = static_cast<double>(static_cast<std::int64_t>(x));
+    return truncated > x ? truncated - 1 : truncated;
+}
+
+}  // namespace
 
 // --- classes by bytes ---------------------------------------------------------
 
@@ -59,6 +79,8 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
     m_on = m_dataset && field > 0 && fieldSlots.Comparable(field) &&
            (gearField <= 0 || fieldSlots.Comparable(gearField));
     m_fieldSize = m_gearSize = 0;
+    m_period = 0;
+    m_defs = nullptr;
     if (m_on) {
         const TFieldDef& def = m_dataset->FieldDef(field);
         m_fieldSize = def.DataSize;
@@ -75,18 +97,30 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
     return m_on;
 }
 
-bool TClassMemo::layoutHolds() const
+bool TClassMemo::layoutHolds()
 {
+    const std::uint64_t period = ScopedFixedColumns::Period();
+    const TFieldDef* defs = m_dataset->FieldDefs().constData();
+    if (period != 0 && period == m_period && defs == m_defs)
+        return true;
+    m_period = 0;
     const int count = m_dataset->FieldCount();
     if (m_field > count || (m_gearField > 0 && m_gearField > count))
         return false;
     const TFieldDef& def = m_dataset->FieldDef(m_field);
     if (def.DataSize != m_fieldSize || static_cast<size_t>(def.Offset) != m_fieldOffset)
         return false;
-    if (m_gearField <= 0)
-        return true;
-    const TFieldDef& gear = m_dataset->FieldDef(m_gearField);
-    return gear.DataSize == m_gearSize && static_cast<size_t>(gear.Offset) == m_gearOffset;
+    if (m_gearField > 0) {
+        const TFieldDef& gear = m_dataset->FieldDef(m_gearField);
+        if (gear.DataSize != m_gearSize || static_cast<size_t>(gear.Offset) != m_gearOffset)
+            return false;
+    }
+    const size_t recordEnd = RecordBytesEnd(*m_dataset);
+    m_fieldWords.Set(m_fieldOffset, m_fieldSize, recordEnd);
+    m_gearWords.Set(m_gearOffset, m_gearSize, recordEnd);
+    m_period = period;
+    m_defs = defs;
+    return true;
 }
 
 int TClassMemo::Current(bool& isNew)
@@ -103,14 +137,16 @@ int TClassMemo::Current(bool& isNew)
     if (fieldSize + gearSize <= 2 * sizeof(quint64)) {
         // Up to 16 bytes (as two numbers padded with zeros) are the usual
         // case, read and compared without a string.
+        // The gear's bytes follow the field's.
         quint64 parts[2] = {0, 0};
-        if (gearSize == 0 && fieldSize <= sizeof(quint64)) {
-            parts[0] = PaddedSlotNumber(record + m_fieldOffset, fieldSize);
-        } else {
-            auto* bytes = reinterpret_cast<char*>(parts);
-            std::memcpy(bytes, record + m_fieldOffset, fieldSize);
-            if (gearSize > 0)
-                std::memcpy(bytes + fieldSize, record + m_gearOffset, gearSize);
+        m_fieldWords.Read(record, parts[0], parts[1]);
+        if (gearSize > 0) {
+            quint64 gear[2] = {0, 0};
+            m_gearWords.Read(record, gear[0], gear[1]);
+            using Bits = unsigned __int128;
+            const Bits key = (Bits(parts[1]) << 64 | parts[0]) | (Bits(gear[1]) << 64 | gear[0]) << (8 * fieldSize);
+            parts[0] = static_cast<quint64>(key);
+            parts[1] = static_cast<quint64>(key >> 64);
         }
         // Records of one sample mostly repeat the bytes of the record before.
         if (m_last >= 0 && parts[0] == m_lastParts[0] && parts[1] == m_lastParts[1])
@@ -235,15 +271,6 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     m_loaded = true;
 }
 
-bool TWalkSums::Fits(const MxGroupTable& table) const
-{
-    for (int d = 0; d < 3; ++d) {
-        if (table.NumberOfGroups(d) != m_groups[d])
-            return false;
-    }
-    return true;
-}
-
 void TWalkSums::Store(MxGroupTable& table, int axis)
 {
     if (!m_loaded)
@@ -332,6 +359,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_raisingFactor = 1;
     m_lastKeyAxis = m_lastKeyClass = -1;
     m_std = m_analysis->GetStd();
+    m_dataSourceTable = dynamic_cast<MxDataSourceTable*>(DataSource());
     AMxProjectProperties* properties = m_analysis->GetProjectProperties();
     m_hasLength = properties && properties->GetHasLength();
     m_firstStage = properties ? properties->GetFirstGonadalStage() : 0;
@@ -350,6 +378,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     bool condensed = false;
     for (int i = 0; i < 3; ++i)
         condensed = condensed || m_analysis->Axis(i)->Grouping().Condensed;
+    m_condensed = condensed;
     const int gearField = m_record->StandardFieldNo(dfGear);
     for (int i = 0; i < 3; ++i) {
         MxAxisInfo* axis = m_analysis->Axis(i);
@@ -382,6 +411,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
                      !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
                      (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
+        a.noClass = g.GroupField < 0 && !a.memo.On();
     }
     m_readsNeedNumber = m_readsNeedWeight = false;
     for (int x = 0; x < 3; ++x) {
@@ -439,11 +469,15 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
             }
         }
         m_gatheredKeys[x].clear();
+        m_gatherSteps[x].clear();
         m_otherKeys[x].clear();
         m_gatheredFirst[x] = true;
         for (const int k : m_recordKeys[x]) {
-            const WalkKey& w = keys[static_cast<size_t>(k)];
+            WalkKey& w = keys[static_cast<size_t>(k)];
+            w.gatherStep = -1;
             if (w.gathered) {
+                w.gatherStep = static_cast<int>(m_gatherSteps[x].size());
+                m_gatherSteps[x].push_back({w.read, w.baseRead, w.baseCheck, w.sumStatistic, w.sumSlot});
                 m_gatheredKeys[x].push_back(k);
                 m_readsNeedNumber = m_readsNeedNumber || ReadsNumber(w.read) || (w.baseCheck && ReadsNumber(w.baseRead));
                 m_readsNeedWeight = m_readsNeedWeight || ReadsWeight(w.read) || (w.baseCheck && ReadsWeight(w.baseRead));
@@ -457,6 +491,14 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         }
         if (m_gatheredKeys[x].empty())
             m_gatheredFirst[x] = false;
+        m_gatherPlain[x] = true;
+        m_plainSlots[x].clear();
+        for (size_t j = 0; j < m_gatherSteps[x].size(); ++j) {
+            m_plainSlots[x].push_back(static_cast<int>(j));
+            const GatherStep& step = m_gatherSteps[x][j];
+            if (step.statistic == msMin || step.statistic == msMax || step.sumSlot != static_cast<int>(j))
+                m_gatherPlain[x] = false;
+        }
         if (m_gatheredSlots.size() < m_recordKeys[x].size()) {
             m_gatheredSlots.resize(m_recordKeys[x].size());
             m_gatheredValues.resize(m_recordKeys[x].size());
@@ -577,7 +619,10 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
     if (!record)
         return false;
     const TFieldDef& def = dataset->FieldDef(a.grouping.GroupField);
-    const double stored = SlotAsFloat(def, record + def.Offset);
+    const std::uint8_t* slot = record + def.Offset;
+    const double stored = def.DataType == ftFloat && def.DataSize == sizeof(double) && !def.InternalCalc
+                              ? qFromLittleEndian<double>(slot)
+                              : SlotAsFloat(def, slot);
     // A blank or endless number has a text of its own.
     if (!std::isfinite(stored))
         return false;
@@ -585,13 +630,12 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
     // The text's 15 digits move the number by at most 5e-15 of itself, so
     // away from a whole number by more than that (or on one, which its text
     // shows as it is) the stored number has the same whole part.
-    double whole = std::floor(stored);
+    double whole = FloorOf(stored);
     const double fraction = stored - whole;
     const double margin = std::fabs(stored) * 1e-14;
     if (!(std::fabs(stored) < 1e15 && (fraction == 0 || (fraction > margin && 1 - fraction > margin))))
         whole = std::floor(EditTextNumber(stored));
     // Whole numbers met before give their class at once.
-    constexpr qint64 kMaxWholes = 1 << 16;
     std::vector<int>& wholes = a.wholeClasses;
     const qint64 wholeAt = std::isfinite(whole) && std::fabs(whole) < 4.6e18
                                ? static_cast<qint64>(whole) - a.firstWhole
@@ -610,6 +654,14 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
         }
         return true;
     }
+    return classByStep(axis, newSample, inQuery, whole, index);
+}
+
+bool MxDataSampleSpoolerForCatch::classByStep(int axis, bool newSample, bool inQuery, double whole, int& index)
+{
+    AxisWalk& a = m_axes[axis];
+    std::vector<int>& wholes = a.wholeClasses;
+    constexpr qint64 kMaxWholes = 1 << 16;
     qint64 classNo = 0;
     if (!FixedIntervalClass(whole, 0, a.grouping.FixedInterval, classNo))
         return false;
@@ -671,7 +723,7 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
     AxisWalk& a = m_axes[axis];
     const MxAxisGrouping& g = a.grouping;
     // An axis without grouping has no class and no unknown value.
-    if (g.GroupField < 0 && !a.byNumber && !a.memo.On()) {
+    if (a.noClass) {
         a.unknown = false;
         a.key.clear();
         return -1;
@@ -704,6 +756,13 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
             return index;
         }
     }
+    return classOfRecord(axis, newSample, inQuery);
+}
+
+int MxDataSampleSpoolerForCatch::classOfRecord(int axis, bool newSample, bool inQuery)
+{
+    AxisWalk& a = m_axes[axis];
+    const MxAxisGrouping& g = a.grouping;
     // One class per sample: its records find it (and keep its key text)
     // without making the text again.
     const bool bySample = g.GroupField == 0 && !g.Condensed && g.IntervalKind == MxIntervalKind::None;
@@ -766,17 +825,21 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
     m_record->SetSampleCounter(SampleCount());
 
     int keys[3];
-    for (int i = 0; i < 3; ++i)
-        keys[i] = classKey(i, newSample, inQuery);
+    bool recordAxisTook = false;
+    for (int i = 0; i < 3; ++i) {
+        AxisWalk& a = m_axes[i];
+        if (a.noClass) {
+            a.unknown = false;
+            keys[i] = -1;
+        } else {
+            keys[i] = classKey(i, newSample, inQuery);
+        }
+        recordAxisTook = recordAxisTook || (a.recordLevel && inQuery && !a.unknown);
+    }
 
     // Condensed axes number the samples (or records) within the opposite
     // axis' class.
-    bool recordAxisTook = false;
-    for (int i = 0; i < 3; ++i) {
-        if (m_axes[i].recordLevel && inQuery && !m_axes[i].unknown)
-            recordAxisTook = true;
-    }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && m_condensed; ++i) {
         AxisWalk& a = m_axes[i];
         const int opposite = OppositeAxis(i);
         if (!a.grouping.Condensed || a.grouping.GroupField > 1 || m_axes[opposite].recordLevel ||
@@ -850,6 +913,14 @@ inline double MxDataSampleSpoolerForCatch::walkValue(WalkRead read, const MxVarI
 
 void MxDataSampleSpoolerForCatch::fillReads()
 {
+    // Both read at once from the project's own data table.
+    if (m_readsNeedNumber && m_readsNeedWeight && !m_numberKnown && !m_weightKnown && !m_emptyCatch &&
+        m_dataSourceTable) {
+        const MxDataSourceTable::RaisedNumberAndWeight raised = m_dataSourceTable->GetRaisedNumberAndWeight(m_std);
+        m_recordNumber = raised.number * m_raisingFactor;
+        m_recordWeight = raised.weight * m_raisingFactor;
+        m_numberKnown = m_weightKnown = true;
+    }
     // As walkValue gives them, 0 for either zero.
     const double number = m_readsNeedNumber ? recordNumber() : 0;
     const double weight = m_readsNeedWeight ? recordWeight() : 0;
@@ -862,6 +933,33 @@ void MxDataSampleSpoolerForCatch::fillReads()
     at(WalkRead::Weight) = weight;
     at(WalkRead::WeightSquared) = weight == 0 ? 0 : weight * weight;
     at(WalkRead::WeightTimesNumber) = weight == 0 ? 0 : weight * number;
+}
+
+bool MxDataSampleSpoolerForCatch::gatherPlain(int x, TWalkSums& sums, int& gathered, const int*& keySlots)
+{
+    // As gather takes them one by one, when every value is a finite number
+    // other than 0: all of them, at the slots of their order.
+    const std::vector<GatherStep>& steps = m_gatherSteps[x];
+    const size_t count = steps.size();
+    double* values = m_gatheredValues.data();
+    bool all = count > 0;
+    for (size_t j = 0; j < count; ++j) {
+        const GatherStep& step = steps[j];
+        const double read = m_reads[static_cast<size_t>(step.read)];
+        const double value = step.baseCheck && m_reads[static_cast<size_t>(step.baseRead)] == 0 ? 0.0 : read;
+        values[j] = value;
+        // Finite and not 0 (of either sign): the bits without the sign lie
+        // between those of 0 and of infinity.
+        const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t(1) << 63);
+        all = all & (magnitude - 1 < 0x7FF0000000000000ULL - 1);
+    }
+    if (!all)
+        return false;
+    if (!sums.Loaded())
+        sums.Load(*m_table, x);
+    gathered = static_cast<int>(count);
+    keySlots = m_plainSlots[x].data();
+    return true;
 }
 
 void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool inQuery)
@@ -894,16 +992,18 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
         // each cell still gets the same adds in the same order.
         int gathered = 0;
         bool inOrder = true;
+        const int* gatheredSlots = m_gatheredSlots.data();
         auto addGathered = [&] {
             if (gathered > 0)
-                sums.AddRecord(spot, m_gatheredSlots.data(), m_gatheredValues.data(), gathered, inOrder);
+                sums.AddRecord(spot, gatheredSlots, m_gatheredValues.data(), gathered, inOrder);
             gathered = 0;
+            gatheredSlots = m_gatheredSlots.data();
         };
-        auto gather = [&](const WalkKey& w) {
+        auto gather = [&](const GatherStep& w) {
             double value = m_reads[static_cast<size_t>(w.read)];
             if (w.baseCheck && value != 0 && m_reads[static_cast<size_t>(w.baseRead)] == 0)
                 value = 0;
-            if (!TWalkSums::Adds(w.sumStatistic, value))
+            if (!TWalkSums::Adds(w.statistic, value))
                 return;
             if (!sums.Loaded())
                 sums.Load(*m_table, x);
@@ -934,8 +1034,9 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
             // go in before them.
             if (findSpot()) {
                 readRecord();
-                for (const int k : m_gatheredKeys[x])
-                    gather(m_keys[x][static_cast<size_t>(k)]);
+                if (!(m_gatherPlain[x] && gatherPlain(x, sums, gathered, gatheredSlots)))
+                    for (const GatherStep& step : m_gatherSteps[x])
+                        gather(step);
                 addGathered();
                 keys = &m_otherKeys[x];
             }
@@ -947,7 +1048,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
                     continue;
                 if (findSpot()) {
                     readRecord();
-                    gather(w);
+                    gather(m_gatherSteps[x][static_cast<size_t>(w.gatherStep)]);
                     continue;
                 }
             }
@@ -1025,7 +1126,11 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
             if (w.key.Statistic != subtotal)
                 continue;
             for (const Address& a : w.touched) {
+                // A total already in the address names the same cell twice.
+                const int twice = (a.col == -1 ? 1 : 0) | (a.row == -1 ? 2 : 0) | (a.page == -1 ? 4 : 0);
                 for (int k = 0; k < 8; ++k) {
+                    if ((k & twice) != 0)
+                        continue;
                     m_table->SetWalkCellValue(x, w.var, w.sample, (k & 1) ? -1 : a.col, (k & 2) ? -1 : a.row,
                                               (k & 4) ? -1 : a.page, kNaN);
                 }

@@ -17,6 +17,7 @@
 
 class KIVBinaryDataSet;
 class MxCatchAnalysis;
+class MxDataSourceTable;
 class MxGroupTable;
 class TDataRecordAccess;
 
@@ -61,8 +62,10 @@ private:
     // Keys of up to 16 bytes, as two numbers padded with zeros.
     int find(quint64 a, quint64 b, bool& isNew);
     void grow();
-    // Whether the fields still lie where Reset found them.
-    bool layoutHolds() const;
+    // Whether the fields still lie where Reset found them: looked at again
+    // only when the columns may have changed since (ScopedFixedColumns),
+    // when the words are also set anew for the record's length.
+    bool layoutHolds();
 
     bool m_on = false;
     int m_field = 0;
@@ -71,6 +74,11 @@ private:
     // Where the key's bytes lie in the record: the field's, then the gear's.
     int m_fieldSize = 0, m_gearSize = 0;
     size_t m_fieldOffset = 0, m_gearOffset = 0;
+    // The fields' bytes read as whole words, and the columns' period and
+    // fields they were found in.
+    TSlotWords m_fieldWords, m_gearWords;
+    std::uint64_t m_period = 0;
+    const TFieldDef* m_defs = nullptr;
     int m_last = -1;  // the entry of the record before
     // Its bytes: up to 16 in LastParts, longer ones in LastKey.
     quint64 m_lastParts[2] = {0, 0};
@@ -106,7 +114,11 @@ public:
     // Takes the keys' cells on Axis from the table.
     void Load(MxGroupTable& table, int axis);
     // Whether the table still has the groups it had at Load.
-    bool Fits(const MxGroupTable& table) const;
+    bool Fits(const MxGroupTable& table) const
+    {
+        return table.NumberOfGroups(0) == m_groups[0] && table.NumberOfGroups(1) == m_groups[1] &&
+               table.NumberOfGroups(2) == m_groups[2];
+    }
     // Hands the sums back to the table; raises when they no longer fit.
     void Store(MxGroupTable& table, int axis);
     // The values one record adds at KeySlots (NaN and zeros other than a
@@ -175,13 +187,26 @@ private:
     template <size_t Keys>
     void addPlain(const MxWalkSpot& spot, const double* values)
     {
+        // The keys of a cell lie side by side and add two at a time; the
+        // record's values are read once for all the cells.
+        using Pair = double __attribute__((vector_size(2 * sizeof(double))));
+        constexpr size_t kPairs = Keys / 2;
+        Pair add[kPairs > 0 ? kPairs : 1];
+        for (size_t j = 0; j < kPairs; ++j)
+            std::memcpy(&add[j], values + 2 * j, sizeof(Pair));
+        double* cells = m_values.data();
+        unsigned char* flags = m_flags.data();
         for (int i = 0; i < spot.count; ++i) {
-            double* cellValues = m_values.data() + spot.at[i] * Keys;
-            unsigned char* cellFlags = m_flags.data() + spot.at[i] * Keys;
-            for (size_t j = 0; j < Keys; ++j) {
-                cellValues[j] += values[j];
-                cellFlags[j] = 1;
+            double* cellValues = cells + spot.at[i] * Keys;
+            for (size_t j = 0; j < kPairs; ++j) {
+                Pair sum;
+                std::memcpy(&sum, cellValues + 2 * j, sizeof sum);
+                sum += add[j];
+                std::memcpy(cellValues + 2 * j, &sum, sizeof sum);
             }
+            if constexpr (Keys % 2 != 0)
+                cellValues[Keys - 1] += values[Keys - 1];
+            std::memset(flags + spot.at[i] * Keys, 1, Keys);
         }
     }
 
@@ -278,6 +303,7 @@ private:
         // Summed by cell from a number, weight or count of every caught
         // record: its adds wait to go in with the record's other such keys.
         bool gathered = false;
+        int gatherStep = -1;       // its place in the axis' GatherSteps
         // A samples count: the cell last found counted in this basic sample
         // or sample.
         bool countedKnown = false;
@@ -305,6 +331,9 @@ private:
         // Fixed classes of a stored number (see classByNumber): the class
         // of each step met, by step from FirstStep (kNoStepClass: not yet).
         bool byNumber = false;
+        // No grouping and no memo: the axis has no class, and no record
+        // an unknown value on it.
+        bool noClass = false;
         std::vector<int> stepClasses;
         qint64 firstStep = 0;
         // The same by whole number from FirstWhole, for a class without
@@ -328,7 +357,15 @@ private:
     // The fixed class of a stored number straight from its number; false
     // when the number path does not take the record (the memo then does).
     bool classByNumber(int axis, bool newSample, bool inQuery, int& index);
+    // The same for a whole number met for the first time.
+    Q_NEVER_INLINE bool classByStep(int axis, bool newSample, bool inQuery, double whole, int& index);
+    // The class of a record neither the number nor the memo takes: by
+    // sample, or by the key text.
+    Q_NEVER_INLINE int classOfRecord(int axis, bool newSample, bool inQuery);
     void accumulate(int col, int row, int page, bool inQuery);
+    // The gathered keys of a plain axis (GatherPlain) at once: true when
+    // they all add, Gathered then their count and KeySlots their places.
+    bool gatherPlain(int x, TWalkSums& sums, int& gathered, const int*& keySlots);
     void addSubtotals(const WalkKey& w);
     void forgetCountedCells();
     double recordValueOfType(const MxVarId& key);
@@ -366,6 +403,21 @@ private:
     // Of the keys every record adds to: the gathered ones and the others;
     // the gathered ones may go first when no other can stop the walk.
     std::vector<int> m_gatheredKeys[3], m_otherKeys[3];
+    // What each gathered key of an axis adds, in the order of
+    // GatheredKeys, kept side by side for the record loop.
+    struct GatherStep
+    {
+        WalkRead read = WalkRead::General;
+        WalkRead baseRead = WalkRead::General;
+        bool baseCheck = false;
+        MxStatistic statistic = msSum;
+        int sumSlot = -1;
+    };
+    std::vector<GatherStep> m_gatherSteps[3];
+    // Every gathered key of the axis is a sum (no Min or Max) at the sums'
+    // place of its order.
+    bool m_gatherPlain[3] = {false, false, false};
+    std::vector<int> m_plainSlots[3];  // 0, 1, ... for each gathered key
     bool m_gatheredFirst[3] = {false, false, false};
     // What fillReads must read for the gathered keys.
     bool m_readsNeedNumber = false, m_readsNeedWeight = false;
@@ -383,6 +435,11 @@ private:
     // record: taken once per record.
     bool m_numberKnown = false, m_weightKnown = false;
     double m_recordNumber = 0, m_recordWeight = 0;
+    // The data source when it is the project's data table (null in a walk
+    // over another source), which reads Number and Weight together.
+    MxDataSourceTable* m_dataSourceTable = nullptr;
+    // Whether an axis is condensed (numbered within the opposite class).
+    bool m_condensed = false;
     // The class of the key last formed (axis -1: none).
     int m_lastKeyAxis = -1, m_lastKeyClass = -1;
     int m_std = 0;

@@ -404,6 +404,22 @@ double MxDataSourceTable::GetRaisedValue(int code, int flags)
     return value * CatchFractionFactor(flags);
 }
 
+MxDataSourceTable::RaisedNumberAndWeight MxDataSourceTable::GetRaisedNumberAndWeight(int flags)
+{
+    // A walk finds the record's bytes and the empty-catch answer once for
+    // both.
+    const bool empty = RecordCacheOn() && m_emptyCatchCached ? m_cachedEmptyCatch : IsEmptyCatch();
+    if (empty)
+        return {};
+    if (m_walkDepth > 0 && (flags & 8) == 0) {
+        const std::uint8_t* record = walkRecord();
+        if (record && m_walkReads.number.type != 0 && m_walkReads.weight.type != 0)
+            return {ShownWalkNumber(m_walkReads.number, record), ShownWalkNumber(m_walkReads.weight, record)};
+    }
+    const double number = GetRaisedValue(dfNumber, flags);
+    return {number, GetRaisedValue(dfWeight, flags)};
+}
+
 bool MxDataSourceTable::IsEmptyCatch()
 {
     if (RecordCacheOn() && m_emptyCatchCached)

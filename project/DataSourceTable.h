@@ -49,6 +49,13 @@ public:
     double EffortFactor(int flags) override;
     double CatchFractionFactor(int flags) override;
     double GetRaisedValue(int code, int flags) override;
+    // GetRaisedValue of the Number and of the Weight, read together.
+    struct RaisedNumberAndWeight
+    {
+        double number = 0;
+        double weight = 0;
+    };
+    RaisedNumberAndWeight GetRaisedNumberAndWeight(int flags);
     bool IsEmptyCatch() override;
     bool IsMeshKnown() override;
     // While on, the empty-catch and mesh answers are kept per bytes of the

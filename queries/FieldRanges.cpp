@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <QtEndian>
 
@@ -340,6 +341,12 @@ bool MxFieldRanges::SeenValues::SeenOrTakeNumbers(quint64 a, quint64 b, qsizetyp
 
 namespace {
 
+// Bit k for each step k from Begin to End (at most 32 steps).
+Q_ALWAYS_INLINE quint32 StepBits(size_t begin, size_t end)
+{
+    return static_cast<quint32>((quint64(1) << end) - (quint64(1) << begin));
+}
+
 // A stored number as GetAsFloat reads it (the types IsNumericFieldType
 // names).
 template <typename T>
@@ -396,40 +403,78 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
         addRecordNumber(*dataset, record);
     // Within a sample most fields repeat the record before, and most new
     // numbers lie within those taken: both widen nothing.
-    // The windows are looked at while they pass records, and now and then
-    // for a mask whose fields change from record to record.
     const auto& ends = entries.ends;
     const size_t count = entries.steps.size();
-    if (entries.windowsOn && (entries.windowScore > 0 || (++entries.windowTurn & 15U) == 0)) {
-        quint64 changed = 0;
+    // The windows tell which steps' bytes changed since the record added
+    // last; the others hold values taken then, and pass.  They are read in
+    // every record, so that they always hold the record before.
+    quint32 look = StepBits(0, count);
+    if (entries.windowsOn) {
+        quint32 changed = 0;
         for (MaskEntries::Window& window : entries.windows) {
             quint64 now = 0;
             std::memcpy(&now, record + window.offset, sizeof now);
             now &= window.mask;
-            changed |= now ^ window.last;
+            changed |= now != window.last ? window.steps : 0U;
             window.last = now;
         }
-        if (entries.windowsKnown && changed == 0) {
-            entries.windowScore = std::min(entries.windowScore + 1, kWindowScore);
-            for (size_t k = ends[5]; k < count; ++k)
-                addStep(entries.steps[k], *dataset, record);
-            return;
+        if (entries.windowsKnown) {
+            look = changed | entries.lookAlways;
+            // A window that changes in every record (next to a length or a
+            // weight) passes nothing: the first runs find such windows.
+            if (entries.watchedRecords > 0) {
+                entries.changedInRun &= changed;
+                if (--entries.watchedRecords % kChangingRun == 0)
+                    DropChangingWindows(entries);
+            }
         }
-        entries.windowScore = std::max(entries.windowScore - 1, 0);
     }
     // Known again once every value of this record was taken.
     entries.windowsKnown = false;
-    // A first pass over the stored bytes, form by form and without a
-    // branch per field, finds the fields that need a closer look.
+    // A first pass over the stored bytes, form by form, finds the fields
+    // that need a closer look.
     quint32 passed = 0;
-    passNumbers<double>(entries, 0, ends[0], record, passed);
-    passNumbers<std::int32_t>(entries, ends[0], ends[1], record, passed);
-    passNumbers<std::int16_t>(entries, ends[1], ends[2], record, passed);
-    passNumbers<std::uint16_t>(entries, ends[2], ends[3], record, passed);
-    // Stored bytes pass when they are those met last or a value taken
-    // before (then they are the ones met last).
-    for (size_t k = ends[3]; k < ends[5]; ++k) {
-        Step& step = entries.steps[k];
+    if ((look & ~entries.textSteps) != 0) {
+        passNumbers<double>(entries, 0, ends[0], look, record, passed);
+        passNumbers<std::int32_t>(entries, ends[0], ends[1], look, record, passed);
+        passNumbers<std::int16_t>(entries, ends[1], ends[2], look, record, passed);
+        passNumbers<std::uint16_t>(entries, ends[2], ends[3], look, record, passed);
+        passBytes(entries, ends[3], ends[5], look, record, passed);
+    }
+    quint32 closer = look & ~passed;
+    while (closer != 0) {
+        const int k = std::countr_zero(closer);
+        closer &= closer - 1;
+        addStep(entries.steps[static_cast<size_t>(k)], *dataset, record);
+    }
+    entries.windowsKnown = entries.windowsOn;
+}
+
+template <typename T>
+void MxFieldRanges::passNumbers(const MaskEntries& entries, size_t begin, size_t end, quint32 look,
+                                const std::uint8_t* record, quint32& passed) const
+{
+    for (quint32 bits = look & StepBits(begin, end); bits != 0; bits &= bits - 1) {
+        const int k = std::countr_zero(bits);
+        const Step& step = entries.steps[static_cast<size_t>(k)];
+        const std::uint8_t* bytes = record + step.offset;
+        const double number = StoredNumber<T>(bytes);
+        const quint64 now = PaddedSlotNumber(bytes, sizeof(T));
+        const NumberBounds& bounds = m_numbers[static_cast<size_t>(step.index)];
+        // Numbers mostly lie within those taken once a walk is under way.
+        if (bounds.known && number >= bounds.low && number <= bounds.high)
+            passed |= 1U << k;
+        else if (step.known && now == step.last[0])
+            passed |= 1U << k;
+    }
+}
+
+Q_ALWAYS_INLINE void MxFieldRanges::passBytes(MaskEntries& entries, size_t begin, size_t end, quint32 look,
+                                              const std::uint8_t* record, quint32& passed) const
+{
+    for (quint32 bits = look & StepBits(begin, end); bits != 0; bits &= bits - 1) {
+        const int k = std::countr_zero(bits);
+        Step& step = entries.steps[static_cast<size_t>(k)];
         quint64 a = 0;
         quint64 b = 0;
         step.words.Read(record, a, b);
@@ -442,31 +487,21 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
             passed |= 1U << k;
         }
     }
-    quint32 closer = ~passed & (count >= 32 ? ~0U : (1U << count) - 1U);
-    while (closer != 0) {
-        const int k = std::countr_zero(closer);
-        closer &= closer - 1;
-        addStep(entries.steps[static_cast<size_t>(k)], *dataset, record);
-    }
-    entries.windowsKnown = entries.windowsOn;
 }
 
-template <typename T>
-void MxFieldRanges::passNumbers(const MaskEntries& entries, size_t begin, size_t end, const std::uint8_t* record,
-                                quint32& passed) const
+void MxFieldRanges::DropChangingWindows(MaskEntries& entries)
 {
-    for (size_t k = begin; k < end; ++k) {
-        const Step& step = entries.steps[k];
-        const std::uint8_t* bytes = record + step.offset;
-        const double number = StoredNumber<T>(bytes);
-        const quint64 now = PaddedSlotNumber(bytes, sizeof(T));
-        const NumberBounds& bounds = m_numbers[static_cast<size_t>(step.index)];
-        // Numbers mostly lie within those taken once a walk is under way.
-        if (bounds.known && number >= bounds.low && number <= bounds.high)
-            passed |= 1U << k;
-        else if (step.known && now == step.last[0])
-            passed |= 1U << k;
-    }
+    const quint32 passNothing = entries.changedInRun | entries.lookAlways;
+    entries.changedInRun = ~0U;
+    // Mostly no step changed in every record of the run.
+    if (passNothing == entries.lookAlways)
+        return;
+    std::erase_if(entries.windows, [&entries, passNothing](const MaskEntries::Window& window) {
+        if ((window.steps & ~passNothing) != 0)
+            return false;
+        entries.lookAlways |= window.steps;
+        return true;
+    });
 }
 
 void MxFieldRanges::addStep(Step& step, KIVBinaryDataSet& dataset, const std::uint8_t* record)
@@ -582,7 +617,7 @@ MxFieldRanges::MaskEntries& MxFieldRanges::entriesOf(std::int32_t mask)
     m.indexes.clear();
     m.steps.clear();
     m.period = 0;
-    m.windowScore = kWindowScore;
+    m.windowsKnown = false;
     for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
         if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) != 0)
             m.indexes.push_back(i);
@@ -660,17 +695,21 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
     // Stored bytes read as whole words where the record holds them.
     for (size_t k = entries.ends[3]; k < entries.ends[5]; ++k)
         steps[k].words.Set(steps[k].offset, steps[k].size, recordEnd);
-    std::vector<size_t> bytes;
+    // Each byte with its step (the steps in their final order): a step's
+    // bytes may lie in two windows, and it needs a look when either changed.
+    std::vector<std::pair<size_t, size_t>> bytes;
     for (size_t k = 0; k < entries.ends[5]; ++k) {
         for (int b = 0; b < steps[k].size; ++b)
-            bytes.push_back(steps[k].offset + static_cast<size_t>(b));
+            bytes.emplace_back(steps[k].offset + static_cast<size_t>(b), k);
     }
     std::sort(bytes.begin(), bytes.end());
     std::vector<MaskEntries::Window> windows;
     bool windowsOn = true;
-    for (const size_t at : bytes) {
+    for (const auto& [at, k] : bytes) {
+        const quint32 step = 1U << k;
         if (!windows.empty() && at < windows.back().offset + sizeof(quint64)) {
             windows.back().mask |= quint64(0xFF) << (8 * (at - windows.back().offset));
+            windows.back().steps |= step;
             continue;
         }
         if (recordEnd < sizeof(quint64)) {
@@ -679,8 +718,12 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
             break;
         }
         const size_t start = std::min(at, recordEnd - sizeof(quint64));
-        windows.push_back({start, quint64(0xFF) << (8 * (at - start)), 0});
+        windows.push_back({start, quint64(0xFF) << (8 * (at - start)), step, 0});
     }
+    entries.textSteps = StepBits(entries.ends[5], steps.size());
+    entries.lookAlways = entries.textSteps;
+    entries.changedInRun = ~0U;
+    entries.watchedRecords = kChangingRun * kWatchedRuns;
     // The same windows over the same steps still know the record added last.
     const bool sameWindows = windows.size() == entries.windows.size() &&
                              std::equal(windows.begin(), windows.end(), entries.windows.begin(),

@@ -210,7 +210,10 @@ private:
     // as the record number).
     enum class StepForm : std::uint8_t { Double, Integer, Smallint, Word, Bytes8, Bytes16, Text };
     static constexpr int kStepForms = 7;
-    static constexpr int kWindowScore = 4;
+    // Windows whose steps changed in each record of a run of this many
+    // are dropped; the first runs after the windows were made are watched.
+    static constexpr int kChangingRun = 16;
+    static constexpr int kWatchedRuns = 8;
     struct Step
     {
         int index = 0;
@@ -237,23 +240,33 @@ private:
         std::vector<Step> steps;
         std::array<size_t, kStepForms> ends{};
         // Windows of 8 bytes over the record that hold the bytes of every
-        // step read straight from it, as they were in the record added
-        // last (Known: all of its values were taken).  A record of the
-        // same sample mostly repeats the sample's fields, and then passes
-        // all their steps at once.
+        // step read straight from it (but those of LookAlways), as they
+        // were in the record added last (Known: all of its values were
+        // taken).  A record of the same sample mostly repeats the sample's
+        // fields, and a record of another fish its fields beside length,
+        // weight, number and species: only the steps of a window that
+        // changed need a look.
         struct Window
         {
             size_t offset = 0;
-            quint64 mask = 0;  // the bytes of the steps
+            quint64 mask = 0;   // the bytes of the steps
+            quint32 steps = 0;  // bit k for each step k with bytes in it
             quint64 last = 0;
         };
         std::vector<Window> windows;
         bool windowsOn = false;  // the windows hold every such step's bytes
         bool windowsKnown = false;
-        // How often the windows passed a record of late (0: rarely, and
-        // they are looked at only at every 16th record).
-        int windowScore = kWindowScore;
-        unsigned windowTurn = 0;
+        // Bit k for each step k read through its text (from Ends[5] on).
+        quint32 textSteps = 0;
+        // Bit k for each step k looked at in every record: those read
+        // through their text, and those of windows that changed record
+        // after record (they are read no more: a look at them passed
+        // nothing).
+        quint32 lookAlways = 0;
+        // The steps of windows that changed in each record of the current
+        // run, and the records still watched.
+        quint32 changedInRun = ~0U;
+        int watchedRecords = 0;
         // Whether the mask names the record number's field, which is read
         // apart from the steps.
         bool recordNumber = false;
@@ -268,12 +281,20 @@ private:
     // they were: StepsHold).
     void makeSteps(MaskEntries& entries, const KIVBinaryDataSet& dataset);
     static bool StepsHold(const MaskEntries& entries, const KIVBinaryDataSet& dataset);
-    // Bit k of Passed is set for each number step k from Begin to End
-    // whose value widens nothing for sure: within the numbers taken, or
-    // the bytes met last.
+    // Bit k of Passed is set for each number step k of Look (bit k for
+    // step k) from Begin to End whose value widens nothing for sure:
+    // within the numbers taken, or the bytes met last.
     template <typename T>
-    void passNumbers(const MaskEntries& entries, size_t begin, size_t end, const std::uint8_t* record,
+    void passNumbers(const MaskEntries& entries, size_t begin, size_t end, quint32 look, const std::uint8_t* record,
                      quint32& passed) const;
+    // The same for steps of stored bytes: those met last, or a value taken
+    // before (then they become the ones met last).
+    void passBytes(MaskEntries& entries, size_t begin, size_t end, quint32 look, const std::uint8_t* record,
+                   quint32& passed) const;
+    // Windows whose steps all changed in every record of the run (or are
+    // looked at in every record anyway) are read no more: they would pass
+    // nothing.  Their steps are looked at in every record.
+    static void DropChangingWindows(MaskEntries& entries);
     static StepForm NumberForm(int type, int size);
     static double StoredNumberOfForm(StepForm form, const std::uint8_t* bytes);
     // The whole look at a step the first pass could not pass.

@@ -100,7 +100,7 @@ QString TableFunctionName(int functionNo)
     return QString::fromLatin1(kTableFunctions[functionNo].name);
 }
 
-double EditTextNumber(double converted)
+double EditTextNumberOfAnyNumber(double converted)
 {
     // The edit text has 15 significant digits: the value is N x 10^-k for
     // the 15-digit integer N nearest to converted x 10^k.  With 10^k exact,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 #include <QPointer>
 
 #include "core/nodes/SourceComponent.h"
@@ -118,4 +121,16 @@ private:
 // The number that a numeric column's edit text shows for a stored value: the
 // value times the column's conversion as written with 15 significant
 // digits and read back, computed without text where that is exact.
-double EditTextNumber(double converted);
+double EditTextNumberOfAnyNumber(double converted);
+inline double EditTextNumber(double converted)
+{
+    // A whole number or one with one decimal below 10^12 is its own text
+    // (see EditTextNumberOfAnyNumber): most numbers a survey holds.
+    const double a = std::fabs(converted);
+    if (a < 1e12) {
+        const double tenths = static_cast<double>(static_cast<std::int64_t>(a * 10 + 0.5));
+        if (tenths / 10 == a)
+            return a == 0.0 ? 0.0 : converted;
+    }
+    return EditTextNumberOfAnyNumber(converted);
+}

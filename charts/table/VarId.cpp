@@ -133,15 +133,6 @@ QString AxisAttrName(int axis)
     return QStringLiteral("Axis") + QString::number(axis);
 }
 
-int OppositeAxis(int axis)
-{
-    if (axis == 0)
-        return 1;
-    if (axis == 1)
-        return 0;
-    return axis;
-}
-
 QString VarKindName(int kind, const QString& sampleUnitName)
 {
     switch (kind) {

@@ -195,7 +195,7 @@ QString AxisName(int axis);
 // "Axis0" .. "Axis2" (any number).
 QString AxisAttrName(int axis);
 // 0 <-> 1; other axes unchanged.
-int OppositeAxis(int axis);
+inline int OppositeAxis(int axis) { return axis == 0 ? 1 : axis == 1 ? 0 : axis; }
 
 // The display name; empty for kinds 16..21 and unknown codes.
 QString VarKindName(int kind, const QString& sampleUnitName);

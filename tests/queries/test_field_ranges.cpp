@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/base/LocaleSettings.h"
+#include "queries/ExpressionNodes.h"
 #include "queries/FieldRanges.h"
 #include "tests/project/QueryTestSupport.h"
 
@@ -335,4 +338,115 @@ TEST(FieldRanges, RecordNumbersRangeOverTheRecordsTaken)
     add(9);
     EXPECT_EQ(recNo->GetRangeText(), "2_10");
     ds.SetDirectMode(false);
+}
+
+// A walk looks closer only at the fields whose stored bytes changed since
+// the record before, and after a while no more at the bytes that change in
+// every record.  A field beside one that changes in every record, a text
+// that differs only past its first 8 bytes, and values met again after a
+// bound was set from outside still widen the ranges.
+TEST(FieldRanges, FieldsBesideOnesThatChangeInEveryRecordKeepTheirRange)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    constexpr int kRecords = 40;
+    struct Narrow
+    {
+        const char* field;
+        const char* bound;  // both bounds
+    };
+    struct WalkCase
+    {
+        const char* name;
+        // The texts of A, C, B and D of record I.
+        std::function<QStringList(int)> row;
+        // The first Walked records once, with the fields' masks: all
+        // fields at once, or A and C, then B and D, as a walk adds a
+        // sample's fields and a record's.
+        int walked;
+        bool twoMasks;
+        // Then these bounds are set and these records added again.
+        std::vector<Narrow> narrows;
+        std::vector<int> again;
+        QStringList ranges;  // of A, C, B and D
+    };
+    // C is 7 but in records 4 and 29, before and after A changed in 16
+    // records in a row.
+    const auto cBesideA = [](int i) {
+        return QStringList{QString::number(i + 1), i == 4 ? "3" : i == 29 ? "9" : "7", "Tilapia ziB", "1.5"};
+    };
+    // B differs only in its 11th letter, in records 2 and 24; D changes in
+    // every record.
+    const auto bPastItsFirstBytes = [](int i) {
+        return QStringList{"5", "7", i == 2 ? "Tilapia ziA" : i == 24 ? "Tilapia ziC" : "Tilapia ziB",
+                           QString::number(i) + ".5"};
+    };
+    const QStringList cRanges{"1_40", "3_9", "Tilapia ziB_Tilapia ziB", "1.5_1.5"};
+    const QStringList bRanges{"5_5", "7_7", "Tilapia ziA_Tilapia ziC", "0.5_39.5"};
+    const WalkCase cases[] = {
+        {"C beside A", cBesideA, kRecords, false, {}, {}, cRanges},
+        {"C beside A, two masks", cBesideA, kRecords, true, {}, {}, cRanges},
+        {"B past its first bytes", bPastItsFirstBytes, kRecords, false, {}, {}, bRanges},
+        {"B past its first bytes, two masks", bPastItsFirstBytes, kRecords, true, {}, {}, bRanges},
+        // The record added last, then an earlier one: A takes 40 and 5, C 7
+        // and 3, D 1.5 again.
+        {"bounds set from outside", cBesideA, kRecords, false, {{"A", "20"}, {"C", "7"}, {"D", "2"}}, {39, 4},
+         {"5_40", "3_7", "Tilapia ziB_Tilapia ziB", "1.5_2"}},
+        {"bounds set from outside, two masks", cBesideA, kRecords, true, {{"A", "20"}, {"C", "7"}, {"D", "2"}},
+         {39, 4}, {"5_40", "3_7", "Tilapia ziB_Tilapia ziB", "1.5_2"}},
+        // A record unlike the one added last, then that one: B takes ziB
+        // again.
+        {"bounds set from outside, then another record", bPastItsFirstBytes, kRecords, false,
+         {{"B", "Tilapia ziC"}}, {24, 39}, {"5_5", "7_7", "Tilapia ziB_Tilapia ziC", "0.5_39.5"}},
+        {"bounds set from outside, then another record, two masks", bPastItsFirstBytes, kRecords, true,
+         {{"B", "Tilapia ziC"}}, {24, 39}, {"5_5", "7_7", "Tilapia ziB_Tilapia ziC", "0.5_39.5"}},
+        // Record 19 again after 15 others: A takes 20 again, though the
+        // record's bytes are those of one met before the bound was set.
+        {"bounds set from outside, a record met long before", cBesideA, 20, false, {{"A", "5"}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 19}, {"1_20", "3_7", "Tilapia ziB_Tilapia ziB", "1.5_1.5"}},
+    };
+    const QStringList fields{"A", "C", "B", "D"};
+    for (const WalkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProjectFixture f;
+        f.NewProject();
+        auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+        AddStoredColumn(*notes, "A", ftInteger);
+        AddStoredColumn(*notes, "C", ftSmallint);
+        AddStoredColumn(*notes, "B", ftString, 12);
+        AddStoredColumn(*notes, "D", ftFloat);
+        QList<QStringList> rows;
+        for (int i = 0; i < kRecords; ++i)
+            rows << c.row(i);
+        AppendRecords(*notes, fields, rows);
+        auto bit = [&](const char* field) { return std::int32_t{1} << notes->FindColumn(field)->GetField(); };
+        const std::int32_t sample = bit("A") | bit("C");
+        const std::int32_t fish = bit("B") | bit("D");
+        std::unique_ptr<AMxFieldRanges> ranges = CreateFieldRanges(notes);
+        KIVBinaryDataSet& ds = *notes->GetDataset();
+        ds.SetDirectMode(true);
+        auto add = [&](qint64 position) {
+            ds.DirectGoto(position);
+            if (c.twoMasks) {
+                ranges->AddRecord(sample);
+                ranges->AddRecord(fish);
+            } else {
+                ranges->AddRecord(sample | fish);
+            }
+        };
+        {
+            // The columns stay as they are through the walk.
+            ScopedFixedColumns fixed;
+            for (int i = 0; i < c.walked; ++i)
+                add(i);
+            for (const Narrow& n : c.narrows) {
+                EntryOfField(*ranges, *notes, n.field)->SetMin(n.bound);
+                EntryOfField(*ranges, *notes, n.field)->SetMax(n.bound);
+            }
+            for (const int position : c.again)
+                add(position);
+        }
+        ds.SetDirectMode(false);
+        for (int i = 0; i < fields.size(); ++i)
+            EXPECT_EQ(EntryOfField(*ranges, *notes, fields[i])->GetRangeText(), c.ranges[i]) << fields[i].toStdString();
+    }
 }

@@ -121,7 +121,9 @@ TEST(EditTextNumber, AgreesWithTheTextPath)
     // 16th digit, powers of ten and both ends of the exact range.
     const double values[] = {253 * 0.1, 1.0 / 3, 1e-7, 0.1 + 0.2, 2.675, 1.0000000000000005,
                              999999999999999.5, 1e15, 1e-8, 9.999999999999999e-9, 0.5, 123.456,
-                             -25.300000000000001, 5e-324, 1.7976931348623157e308, 0.0, -0.0};
+                             -25.300000000000001, 5e-324, 1.7976931348623157e308, 0.0, -0.0,
+                             // around the end of the one-decimal shortcut
+                             999999999999.9, -999999999999.9, 1e12, 1e12 + 0.5, 0.05, 0.15, 4503599627370495.5};
     for (double v : values) {
         SCOPED_TRACE(v);
         EXPECT_TRUE(SameBits(EditTextNumber(v), ThroughText(v)));
