@@ -339,12 +339,12 @@ TEST(DataTable, WalkReadsOfTheRecordBytesAgreeWithTheColumns)
     f.NewProject();
     MxDataSourceTable& data = DataTable(f);
     IMxDBColumn* species = data.GetPredefinedColumn(dfSpecies);
-    species->SetDefaultValue("SPEC007");
+    species->SetDefaultValue("FISH007");
     QList<QStringList> rows;
     for (int i = 0; i < 300; ++i) {
-        // SPEC000..SPEC149 twice over: equal in their first 8 stored bytes
+        // FISH000..FISH149 twice over: equal in their first 8 stored bytes
         // in groups of ten.
-        const QString code = QStringLiteral("SPEC%1").arg(i % 150, 3, 10, QLatin1Char('0'));
+        const QString code = QStringLiteral("FISH%1").arg(i % 150, 3, 10, QLatin1Char('0'));
         rows.append({code, QString::number(i % 7), QString::number(0.1 * (i * 37 % 20001), 'f', 1)});
     }
     AppendRecords(data, {"Species", "Number", "Weight"}, rows);
@@ -385,6 +385,12 @@ TEST(DataTable, WalkReadsOfTheRecordBytesAgreeWithTheColumns)
                     EXPECT_EQ(r.empty, e.empty);
                     EXPECT_TRUE(sameBits(r.number, e.number)) << r.number << " " << e.number;
                     EXPECT_TRUE(sameBits(r.weight, e.weight)) << r.weight << " " << e.weight;
+                    // Both read at once give the same numbers.
+                    data.SetRecordCache(true);
+                    const MxDataSourceTable::RaisedNumberAndWeight both = data.GetRaisedNumberAndWeight(0);
+                    data.SetRecordCache(false);
+                    EXPECT_TRUE(sameBits(both.number, e.number)) << both.number << " " << e.number;
+                    EXPECT_TRUE(sameBits(both.weight, e.weight)) << both.weight << " " << e.weight;
                 }
             }
         }
