@@ -91,18 +91,22 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
             m_gearOffset = static_cast<size_t>(gear.Offset);
         }
     }
-    m_slotA.assign(64, 0);
+    m_slots.assign(64, Slot{});
     m_slotB.assign(m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64)) ? 64 : 0, 0);
-    m_slotEntry.assign(64, -1);
     return m_on;
 }
 
-bool TClassMemo::layoutHolds()
+inline bool TClassMemo::layoutHolds()
+{
+    // The columns stayed fixed since the last full check.
+    const std::uint64_t period = ScopedFixedColumns::Period();
+    return (period != 0 && period == m_period && m_dataset->FieldDefs().constData() == m_defs) || checkLayout();
+}
+
+bool TClassMemo::checkLayout()
 {
     const std::uint64_t period = ScopedFixedColumns::Period();
     const TFieldDef* defs = m_dataset->FieldDefs().constData();
-    if (period != 0 && period == m_period && defs == m_defs)
-        return true;
     m_period = 0;
     const int count = m_dataset->FieldCount();
     if (m_field > count || (m_gearField > 0 && m_gearField > count))
@@ -173,47 +177,45 @@ int TClassMemo::Current(bool& isNew)
 
 int TClassMemo::find(quint64 a, quint64 b, bool& isNew)
 {
-    const size_t mask = m_slotEntry.size() - 1;
+    const size_t mask = m_slots.size() - 1;
     size_t i = MixBytes(a, b, 0) & mask;
     // Keys of up to 8 bytes leave the second numbers alone.
     const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
-    for (; m_slotEntry[i] >= 0; i = (i + 1) & mask) {
-        if (m_slotA[i] == a && (!twoParts || m_slotB[i] == b))
-            return m_slotEntry[i];
+    for (; m_slots[i].entry >= 0; i = (i + 1) & mask) {
+        if (m_slots[i].a == a && (!twoParts || m_slotB[i] == b))
+            return m_slots[i].entry;
     }
     const int entry = static_cast<int>(m_entries.size());
     m_entries.emplace_back();
     isNew = true;
-    m_slotA[i] = a;
+    m_slots[i] = {a, entry};
     if (twoParts)
         m_slotB[i] = b;
-    m_slotEntry[i] = entry;
-    if (++m_used * 10 > m_slotEntry.size() * 7)
+    // A quarter full at most: a search mostly ends at its first slot.
+    if (++m_used * 4 > m_slots.size())
         grow();
     return entry;
 }
 
 void TClassMemo::grow()
 {
-    std::vector<quint64> oldA = std::move(m_slotA), oldB = std::move(m_slotB);
-    std::vector<int> oldEntry = std::move(m_slotEntry);
-    const size_t size = oldEntry.size() * 2;
+    std::vector<Slot> old = std::move(m_slots);
+    std::vector<quint64> oldB = std::move(m_slotB);
+    const size_t size = old.size() * 2;
     const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
-    m_slotA.assign(size, 0);
+    m_slots.assign(size, Slot{});
     m_slotB.assign(twoParts ? size : 0, 0);
-    m_slotEntry.assign(size, -1);
     const size_t mask = size - 1;
-    for (size_t k = 0; k < oldEntry.size(); ++k) {
-        if (oldEntry[k] < 0)
+    for (size_t k = 0; k < old.size(); ++k) {
+        if (old[k].entry < 0)
             continue;
         const quint64 b = twoParts ? oldB[k] : 0;
-        size_t i = MixBytes(oldA[k], b, 0) & mask;
-        while (m_slotEntry[i] >= 0)
+        size_t i = MixBytes(old[k].a, b, 0) & mask;
+        while (m_slots[i].entry >= 0)
             i = (i + 1) & mask;
-        m_slotA[i] = oldA[k];
+        m_slots[i] = old[k];
         if (twoParts)
             m_slotB[i] = b;
-        m_slotEntry[i] = oldEntry[k];
     }
 }
 
@@ -231,8 +233,10 @@ void TWalkSums::Clear()
 {
     m_vars.clear();
     m_statistics.clear();
-    m_values.clear();
-    m_flags.clear();
+    m_storage.clear();
+    m_cells = nullptr;
+    m_stride = 0;
+    m_cellCount = 0;
     m_loaded = false;
     m_minMax = 0;
 }
@@ -251,19 +255,32 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const size_t keys = m_vars.size();
     const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
     const size_t cells = first ? first->Size() : 0;
-    m_values.assign(cells * keys, 0.0);
-    m_flags.assign(cells * keys, 0);
+    m_stride = StrideOf(keys);
+    constexpr size_t kLine = 64;
+    m_storage.assign(cells * m_stride + kLine / sizeof(double), 0.0);
+    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.data());
+    m_cells = m_storage.data() + (kLine - address % kLine) % kLine / sizeof(double);
     m_plainSums = m_minMax == 0;
+    // Cell by cell, so that each line is written once.
+    std::vector<const double*> fromValues(keys);
+    std::vector<const unsigned char*> fromFlags(keys);
     for (size_t k = 0; k < keys; ++k) {
         MxVariableCells* from = table.WalkCells(axis, m_vars[k]);
-        const double* values = from->Values();
-        const unsigned char* flags = from->Flags();
-        for (size_t i = 0; i < cells; ++i) {
+        fromValues[k] = from->Values();
+        fromFlags[k] = from->Flags();
+    }
+    m_cellCount = cells;
+    for (size_t i = 0; i < cells; ++i) {
+        double* cellValues_ = cellValues(i);
+        unsigned char* cellFlags_ = cellFlags(i);
+        for (size_t k = 0; k < keys; ++k) {
+            const double value = fromValues[k][i];
+            const unsigned char flag = fromFlags[k][i];
             // A sum's first add into an empty (NaN) cell gives the value
             // itself, as 0 plus a finite value does.
-            const bool empty = m_plainSums && std::isnan(values[i]);
-            m_values[i * keys + k] = empty ? 0.0 : values[i];
-            m_flags[i * keys + k] = empty ? flags[i] | kEmptyAtLoad : flags[i];
+            const bool empty = m_plainSums && std::isnan(value);
+            cellValues_[k] = empty ? 0.0 : value;
+            cellFlags_[k] = empty ? flag | kEmptyAtLoad : flag;
         }
     }
     for (int d = 0; d < 3; ++d)
@@ -282,16 +299,23 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
     if (!Fits(table))
         throw MxException(QStringLiteral("The summary table changed its groups during the record walk."));
     const size_t keys = m_vars.size();
+    std::vector<double*> toValues(keys);
+    std::vector<unsigned char*> toFlags(keys);
+    size_t cells = m_cellCount;
     for (size_t k = 0; k < keys; ++k) {
         MxVariableCells* to = table.WalkCells(axis, m_vars[k]);
-        double* values = to->Values();
-        unsigned char* flags = to->Flags();
-        const size_t cells = to->Size();
-        for (size_t i = 0; i < cells; ++i) {
-            const unsigned char flag = m_flags[i * keys + k];
+        toValues[k] = to->Values();
+        toFlags[k] = to->Flags();
+        cells = std::min(cells, to->Size());
+    }
+    for (size_t i = 0; i < cells; ++i) {
+        const double* cellValues_ = cellValues(i);
+        const unsigned char* cellFlags_ = cellFlags(i);
+        for (size_t k = 0; k < keys; ++k) {
+            const unsigned char flag = cellFlags_[k];
             const bool empty = (flag & kEmptyAtLoad) != 0;
-            values[i] = empty ? kNaN : m_values[i * keys + k];
-            flags[i] = empty ? flag & ~kEmptyAtLoad : flag;
+            toValues[k][i] = empty ? kNaN : cellValues_[k];
+            toFlags[k][i] = empty ? flag & ~kEmptyAtLoad : flag;
         }
     }
 }
@@ -356,6 +380,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_table->Reset();
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
+    m_sampleRanges = 0;
     m_raisingFactor = 1;
     m_lastKeyAxis = m_lastKeyClass = -1;
     m_std = m_analysis->GetStd();
@@ -380,6 +405,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         condensed = condensed || m_analysis->Axis(i)->Grouping().Condensed;
     m_condensed = condensed;
     const int gearField = m_record->StandardFieldNo(dfGear);
+    m_speciesAxis = m_speciesEntry = -1;
     for (int i = 0; i < 3; ++i) {
         MxAxisInfo* axis = m_analysis->Axis(i);
         AxisWalk& a = m_axes[i];
@@ -412,8 +438,13 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
                      !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
                      (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
         a.noClass = g.GroupField < 0 && !a.memo.On();
+        // IsEmptyCatch reads the Species field alone.
+        a.speciesMemo = a.memo.On() && !meshPair && !a.byNumber && m_record->StandardCode(field) == dfSpecies;
+        if (a.speciesMemo && m_speciesAxis < 0)
+            m_speciesAxis = i;
     }
     m_readsNeedNumber = m_readsNeedWeight = false;
+    m_keyAxisCount = 0;
     for (int x = 0; x < 3; ++x) {
         std::vector<WalkKey>& keys = m_keys[x];
         keys.clear();
@@ -493,12 +524,18 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
             m_gatheredFirst[x] = false;
         m_gatherPlain[x] = true;
         m_plainSlots[x].clear();
+        m_stepReads[x] = 0;
         for (size_t j = 0; j < m_gatherSteps[x].size(); ++j) {
             m_plainSlots[x].push_back(static_cast<int>(j));
             const GatherStep& step = m_gatherSteps[x][j];
+            m_stepReads[x] |= 1U << static_cast<unsigned>(step.read);
+            if (step.baseCheck)
+                m_stepReads[x] |= 1U << static_cast<unsigned>(step.baseRead);
             if (step.statistic == msMin || step.statistic == msMax || step.sumSlot != static_cast<int>(j))
                 m_gatherPlain[x] = false;
         }
+        if (!m_recordKeys[x].empty())
+            m_keyAxes[m_keyAxisCount++] = x;
         if (m_gatheredSlots.size() < m_recordKeys[x].size()) {
             m_gatheredSlots.resize(m_recordKeys[x].size());
             m_gatheredValues.resize(m_recordKeys[x].size());
@@ -735,6 +772,8 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
         bool isNew = false;
         const int entry = a.memo.Current(isNew);
         if (entry >= 0) {
+            if (axis == m_speciesAxis)
+                m_speciesEntry = entry;
             if (isNew)
                 a.memo.At(entry).unknown = IsUnknownGroupValue(g, *m_record);
             a.unknown = a.memo.At(entry).unknown;
@@ -810,19 +849,32 @@ int MxDataSampleSpoolerForCatch::classOfText(int axis, bool newSample)
     return lookupGroup(axis, key, lookUp, axis != 0);
 }
 
+void MxDataSampleSpoolerForCatch::AddSampleRanges(std::int32_t mask)
+{
+    // Never 0: the record number's bit is always in.
+    m_sampleRanges = mask;
+}
+
 void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool newSample,
                                                     bool inQuery)
 {
     MxDataSpooler::AddRecordToGroups(newBasicSample, newSample, inQuery);
+    // The sample's fields wait for the record's (AddSampleRanges): one
+    // widening of the ranges takes both.
+    const std::int32_t sampleRanges = m_sampleRanges;
+    m_sampleRanges = 0;
     // A sample without effort ends the walk before it adds anything.
-    if (StoppedAtRecord() > 0)
+    if (StoppedAtRecord() > 0) {
+        if (sampleRanges != 0)
+            Ranges()->AddRecord(sampleRanges);
         return;
+    }
     TDataSourceTable* source = DataSource();
     if (newBasicSample)
         m_raisingFactor = source->EffortFactor(m_std);
-    m_emptyCatch = source->IsEmptyCatch();
     m_numberKnown = m_weightKnown = false;
     m_record->SetSampleCounter(SampleCount());
+    m_speciesEntry = -1;
 
     int keys[3];
     bool recordAxisTook = false;
@@ -836,6 +888,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
         }
         recordAxisTook = recordAxisTook || (a.recordLevel && inQuery && !a.unknown);
     }
+    m_emptyCatch = emptyCatch();
 
     // Condensed axes number the samples (or records) within the opposite
     // axis' class.
@@ -850,8 +903,11 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
             ++counter;
         keys[i] = lookupGroup(i, QString::number(counter), true, i != 0);
     }
+    std::int32_t ranges = sampleRanges;
     if (recordAxisTook && m_analysis->GetBuildRangeInfo() && Ranges())
-        Ranges()->AddRecord(static_cast<std::int32_t>(Table()->GetRecordLevelMask()));
+        ranges |= static_cast<std::int32_t>(Table()->GetRecordLevelMask());
+    if (ranges != 0)
+        Ranges()->AddRecord(ranges);
 
     accumulate(keys[1], keys[0], keys[2], inQuery);
 }
@@ -911,12 +967,22 @@ inline double MxDataSampleSpoolerForCatch::walkValue(WalkRead read, const MxVarI
     }
 }
 
+bool MxDataSampleSpoolerForCatch::emptyCatch()
+{
+    if (m_speciesEntry < 0)
+        return DataSource()->IsEmptyCatch();
+    TClassMemo::Entry& e = m_axes[m_speciesAxis].memo.At(m_speciesEntry);
+    if (e.emptyCatch < 0)
+        e.emptyCatch = DataSource()->IsEmptyCatch() ? 1 : 0;
+    return e.emptyCatch != 0;
+}
+
 void MxDataSampleSpoolerForCatch::fillReads()
 {
     // Both read at once from the project's own data table.
     if (m_readsNeedNumber && m_readsNeedWeight && !m_numberKnown && !m_weightKnown && !m_emptyCatch &&
         m_dataSourceTable) {
-        const MxDataSourceTable::RaisedNumberAndWeight raised = m_dataSourceTable->GetRaisedNumberAndWeight(m_std);
+        const MxDataSourceTable::RaisedNumberAndWeight raised = m_dataSourceTable->GetCatchNumberAndWeight(m_std);
         m_recordNumber = raised.number * m_raisingFactor;
         m_recordWeight = raised.weight * m_raisingFactor;
         m_numberKnown = m_weightKnown = true;
@@ -933,28 +999,40 @@ void MxDataSampleSpoolerForCatch::fillReads()
     at(WalkRead::Weight) = weight;
     at(WalkRead::WeightSquared) = weight == 0 ? 0 : weight * weight;
     at(WalkRead::WeightTimesNumber) = weight == 0 ? 0 : weight * number;
+    // Which reads are finite and not 0.  A number and a weight between
+    // 1e-150 and 1e150 (of either sign) give products that are, as the
+    // usual record does; the rest is checked read by read.
+    constexpr double kLow = 1e-150, kHigh = 1e150;
+    const double n = std::fabs(number), w = std::fabs(weight);
+    if (n >= kLow && n <= kHigh && w >= kLow && w <= kHigh) {
+        m_plainReads = ~(1U << static_cast<unsigned>(WalkRead::General)) & ((1U << std::size(m_reads)) - 1);
+        return;
+    }
+    unsigned plain = 0;
+    for (size_t r = 0; r < std::size(m_reads); ++r) {
+        // Finite and not 0 (of either sign): the bits without the sign lie
+        // between those of 0 and of infinity.
+        const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(m_reads[r]) & ~(std::uint64_t(1) << 63);
+        plain |= (magnitude - 1 < 0x7FF0000000000000ULL - 1 ? 1U : 0U) << r;
+    }
+    m_plainReads = plain;
 }
 
 bool MxDataSampleSpoolerForCatch::gatherPlain(int x, TWalkSums& sums, int& gathered, const int*& keySlots)
 {
-    // As gather takes them one by one, when every value is a finite number
-    // other than 0: all of them, at the slots of their order.
+    // As gather takes them one by one, when every read the keys and their
+    // bases take is a finite number other than 0 (no base check then
+    // zeroes a value): all of them, at the slots of their order.
+    const unsigned needed = m_stepReads[x];
+    if ((m_plainReads & needed) != needed)
+        return false;
     const std::vector<GatherStep>& steps = m_gatherSteps[x];
     const size_t count = steps.size();
-    double* values = m_gatheredValues.data();
-    bool all = count > 0;
-    for (size_t j = 0; j < count; ++j) {
-        const GatherStep& step = steps[j];
-        const double read = m_reads[static_cast<size_t>(step.read)];
-        const double value = step.baseCheck && m_reads[static_cast<size_t>(step.baseRead)] == 0 ? 0.0 : read;
-        values[j] = value;
-        // Finite and not 0 (of either sign): the bits without the sign lie
-        // between those of 0 and of infinity.
-        const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(value) & ~(std::uint64_t(1) << 63);
-        all = all & (magnitude - 1 < 0x7FF0000000000000ULL - 1);
-    }
-    if (!all)
+    if (count == 0)
         return false;
+    double* values = m_gatheredValues.data();
+    for (size_t j = 0; j < count; ++j)
+        values[j] = m_reads[static_cast<size_t>(steps[j].read)];
     if (!sums.Loaded())
         sums.Load(*m_table, x);
     gathered = static_cast<int>(count);
@@ -966,13 +1044,10 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
 {
     // A sample key's cell lies in the total along record-level axes, as
     // the table moves it (its axes' levels were taken at the walk's start).
-    const int sampleCol = col != -1 && m_axes[1].recordLevel ? -1 : col;
-    const int sampleRow = row != -1 && m_axes[0].recordLevel ? -1 : row;
-    const int samplePage = page != -1 && m_axes[2].recordLevel ? -1 : page;
+    auto sampleIndex = [this](int index, int axis) { return index != -1 && m_axes[axis].recordLevel ? -1 : index; };
     bool readsFilled = false;
-    for (int x = 0; x < 3; ++x) {
-        if (m_recordKeys[x].empty())
-            continue;
+    for (int i = 0; i < m_keyAxisCount; ++i) {
+        const int x = m_keyAxes[i];
         bool eligible = inQuery;
         if (eligible && m_axes[2].recordLevel)
             eligible = !m_axes[2].unknown;
@@ -1056,8 +1131,9 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
                 // Each sample adds once to the cell of a sample count.
                 if (!inQuery && w.key.Kind == vkFrequency)
                     continue;
-                const Address counted{w.sample ? (x == 1 ? -1 : sampleCol) : c,
-                                      w.sample ? (x == 0 ? -1 : sampleRow) : r, w.sample ? samplePage : page};
+                const Address counted = w.sample ? Address{x == 1 ? -1 : sampleIndex(col, 1),
+                                                           x == 0 ? -1 : sampleIndex(row, 0), sampleIndex(page, 2)}
+                                                 : Address{c, r, page};
                 // A cell found counted stays so until its level ends or a
                 // class put in between moves it.
                 if (w.countedKnown && w.counted == counted)

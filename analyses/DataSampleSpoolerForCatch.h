@@ -42,6 +42,9 @@ public:
         bool unknown = false;     // the field holds its column's unknown value
         bool classKnown = false;  // Index was worked out
         int index = -1;           // the class; -1 none
+        // For a memo of the Species field alone: whether these bytes are
+        // an empty catch (IsEmptyCatch); -1 not asked yet.
+        signed char emptyCatch = -1;
     };
 
     // Forgets every record.  False, and off, when a field's text does not
@@ -66,6 +69,7 @@ private:
     // only when the columns may have changed since (ScopedFixedColumns),
     // when the words are also set anew for the record's length.
     bool layoutHolds();
+    bool checkLayout();
 
     bool m_on = false;
     int m_field = 0;
@@ -88,8 +92,14 @@ private:
     // (at most 70 % full), kept in parallel arrays so that a walk over
     // thousands of values touches little memory (SlotB only for keys of
     // more than 8 bytes); longer keys in a map.
-    std::vector<quint64> m_slotA, m_slotB;
-    std::vector<int> m_slotEntry;  // -1: empty
+    // A slot's first number and its entry share a line.
+    struct Slot
+    {
+        quint64 a = 0;
+        int entry = -1;  // -1: empty
+    };
+    std::vector<Slot> m_slots;
+    std::vector<quint64> m_slotB;  // the second numbers, for keys over 8 bytes
     size_t m_used = 0;
     std::unordered_map<std::string, int> m_long;
     std::string m_key;
@@ -141,20 +151,20 @@ public:
             case 8: addPlain<8>(spot, values); return;
             default:
                 for (int i = 0; i < spot.count; ++i) {
-                    double* cellValues = m_values.data() + spot.at[i] * keys;
+                    double* values_ = cellValues(spot.at[i]);
                     for (size_t j = 0; j < keys; ++j)
-                        cellValues[j] += values[j];
-                    std::memset(m_flags.data() + spot.at[i] * keys, 1, keys);
+                        values_[j] += values[j];
+                    std::memset(cellFlags(spot.at[i]), 1, keys);
                 }
                 return;
             }
         }
         for (int i = 0; i < spot.count; ++i) {
-            double* cellValues = m_values.data() + spot.at[i] * keys;
-            unsigned char* cellFlags = m_flags.data() + spot.at[i] * keys;
+            double* values_ = cellValues(spot.at[i]);
+            unsigned char* flags = cellFlags(spot.at[i]);
             for (int j = 0; j < count; ++j) {
                 const auto s = static_cast<size_t>(keySlots[j]);
-                AccumulateCell(cellValues[s], cellFlags[s], m_statistics[s], values[j]);
+                AccumulateCell(values_[s], flags[s], m_statistics[s], values[j]);
             }
         }
     }
@@ -176,11 +186,9 @@ public:
         if (!Adds(statistic, value))
             return;
         Takes(value);
-        const size_t keys = m_vars.size();
-        for (int i = 0; i < spot.count; ++i) {
-            const size_t at = spot.at[i] * keys + static_cast<size_t>(slot);
-            AccumulateCell(m_values[at], m_flags[at], statistic, value);
-        }
+        const auto s = static_cast<size_t>(slot);
+        for (int i = 0; i < spot.count; ++i)
+            AccumulateCell(cellValues(spot.at[i])[s], cellFlags(spot.at[i])[s], statistic, value);
     }
 
 private:
@@ -194,26 +202,37 @@ private:
         Pair add[kPairs > 0 ? kPairs : 1];
         for (size_t j = 0; j < kPairs; ++j)
             std::memcpy(&add[j], values + 2 * j, sizeof(Pair));
-        double* cells = m_values.data();
-        unsigned char* flags = m_flags.data();
+        constexpr size_t kStride = StrideOf(Keys);
         for (int i = 0; i < spot.count; ++i) {
-            double* cellValues = cells + spot.at[i] * Keys;
+            double* cell = m_cells + spot.at[i] * kStride;
             for (size_t j = 0; j < kPairs; ++j) {
                 Pair sum;
-                std::memcpy(&sum, cellValues + 2 * j, sizeof sum);
+                std::memcpy(&sum, cell + 2 * j, sizeof sum);
                 sum += add[j];
-                std::memcpy(cellValues + 2 * j, &sum, sizeof sum);
+                std::memcpy(cell + 2 * j, &sum, sizeof sum);
             }
             if constexpr (Keys % 2 != 0)
-                cellValues[Keys - 1] += values[Keys - 1];
-            std::memset(flags + spot.at[i] * Keys, 1, Keys);
+                cell[Keys - 1] += values[Keys - 1];
+            std::memset(cell + Keys, 1, Keys);
         }
+    }
+
+    // A cell holds its keys' values and then their flags, a byte each, in
+    // whole lines of 64 bytes: a record adds to one line per cell for up
+    // to 7 keys, however the cells lie.
+    static constexpr size_t StrideOf(size_t keys) { return (keys + (keys + 7) / 8 + 7) / 8 * 8; }
+    double* cellValues(size_t cell) { return m_cells + cell * m_stride; }
+    unsigned char* cellFlags(size_t cell)
+    {
+        return reinterpret_cast<unsigned char*>(m_cells + cell * m_stride + m_vars.size());
     }
 
     std::vector<int> m_vars;
     std::vector<MxStatistic> m_statistics;
-    std::vector<double> m_values;
-    std::vector<unsigned char> m_flags;
+    std::vector<double> m_storage;  // the cells, from the first 64-byte boundary
+    double* m_cells = nullptr;
+    size_t m_stride = 0;  // doubles per cell
+    size_t m_cellCount = 0;
     bool m_loaded = false;
     int m_groups[3] = {0, 0, 0};
     int m_minMax = 0;  // keys that keep a Min or Max
@@ -250,6 +269,7 @@ public:
     bool GetReportRanges() override;
     void GroupBreak(int level) override;
     void AddRecordToGroups(bool newBasicSample, bool newSample, bool inQuery) override;
+    void AddSampleRanges(std::int32_t mask) override;
 
 protected:
     void BeginSpool(bool keepPosition) override;
@@ -334,6 +354,9 @@ private:
         // No grouping and no memo: the axis has no class, and no record
         // an unknown value on it.
         bool noClass = false;
+        // The memo reads the Species field alone: its entries answer
+        // whether a record is an empty catch.
+        bool speciesMemo = false;
         std::vector<int> stepClasses;
         qint64 firstStep = 0;
         // The same by whole number from FirstWhole, for a class without
@@ -386,6 +409,9 @@ private:
     }
     // The record's value of every WalkRead but General, into m_reads.
     void fillReads();
+    // IsEmptyCatch of the record, asked once per Species bytes when a memo
+    // of the Species field found them.
+    bool emptyCatch();
     double rawValue(int kind, const MxVarId* key = nullptr);
     double applyStatistic(int statistic, double c, double value);
     bool recordPasses(const WalkKey& w);
@@ -399,6 +425,9 @@ private:
     std::vector<WalkKey> m_keys[3];
     // The places in Keys of those every record adds to.
     std::vector<int> m_recordKeys[3];
+    // The axes that have such keys, in order.
+    int m_keyAxes[3] = {0, 0, 0};
+    int m_keyAxisCount = 0;
     TWalkSums m_sums[3];
     // Of the keys every record adds to: the gathered ones and the others;
     // the gathered ones may go first when no other can stop the walk.
@@ -418,10 +447,20 @@ private:
     // place of its order.
     bool m_gatherPlain[3] = {false, false, false};
     std::vector<int> m_plainSlots[3];  // 0, 1, ... for each gathered key
+    // The reads (bit by WalkRead) the gathered keys of the axis and their
+    // bases take.
+    unsigned m_stepReads[3] = {0, 0, 0};
     bool m_gatheredFirst[3] = {false, false, false};
     // What fillReads must read for the gathered keys.
     bool m_readsNeedNumber = false, m_readsNeedWeight = false;
     double m_reads[8] = {};
+    // The sample's fields AddSampleRanges left for AddRecordToGroups.
+    std::int32_t m_sampleRanges = 0;
+    // The entry a Species memo found for the record (see emptyCatch); -1
+    // for none.
+    int m_speciesAxis = -1, m_speciesEntry = -1;
+    // The reads fillReads found finite and other than 0 (bit by WalkRead).
+    unsigned m_plainReads = 0;
     // The gathered keys' slots and values of the running record and axis.
     std::vector<int> m_gatheredSlots;
     std::vector<double> m_gatheredValues;

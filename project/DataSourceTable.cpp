@@ -356,6 +356,22 @@ double MxDataSourceTable::NumberOf(IMxDBColumn* column) const
     return TextToNumber(column->GetEditText(), value) ? value : 0.0;
 }
 
+// The number the column's edit text shows, as ShownStoredNumber gives it
+// (0 for none), from the stored number read as GetAsFloat reads it.
+double MxDataSourceTable::ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record)
+{
+    const std::uint8_t* bytes = record + stored.offset;
+    double raw = 0;
+    switch (stored.type) {
+    case ftSmallint: raw = qFromLittleEndian<std::int16_t>(bytes); break;
+    case ftInteger: raw = qFromLittleEndian<std::int32_t>(bytes); break;
+    case ftWord: raw = qFromLittleEndian<std::uint16_t>(bytes); break;
+    default: raw = qFromLittleEndian<double>(bytes); break;
+    }
+    const double value = EditTextNumber(stored.conversion * raw);
+    return std::isnan(value) ? 0.0 : value;
+}
+
 double MxDataSourceTable::StandardNumber(int code)
 {
     if (m_walkDepth > 0 && (code == dfNumber || code == dfWeight)) {
@@ -411,6 +427,11 @@ MxDataSourceTable::RaisedNumberAndWeight MxDataSourceTable::GetRaisedNumberAndWe
     const bool empty = RecordCacheOn() && m_emptyCatchCached ? m_cachedEmptyCatch : IsEmptyCatch();
     if (empty)
         return {};
+    return GetCatchNumberAndWeight(flags);
+}
+
+MxDataSourceTable::RaisedNumberAndWeight MxDataSourceTable::GetCatchNumberAndWeight(int flags)
+{
     if (m_walkDepth > 0 && (flags & 8) == 0) {
         const std::uint8_t* record = walkRecord();
         if (record && m_walkReads.number.type != 0 && m_walkReads.weight.type != 0)
@@ -481,22 +502,6 @@ bool MxDataSourceTable::IsMeshKnown()
     if (m_walkDepth > 0)
         m_walkMeshKnown.Take(known);
     return known;
-}
-
-// The number the column's edit text shows, as ShownStoredNumber gives it
-// (0 for none), from the stored number read as GetAsFloat reads it.
-double MxDataSourceTable::ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record)
-{
-    const std::uint8_t* bytes = record + stored.offset;
-    double raw = 0;
-    switch (stored.type) {
-    case ftSmallint: raw = qFromLittleEndian<std::int16_t>(bytes); break;
-    case ftInteger: raw = qFromLittleEndian<std::int32_t>(bytes); break;
-    case ftWord: raw = qFromLittleEndian<std::uint16_t>(bytes); break;
-    default: raw = qFromLittleEndian<double>(bytes); break;
-    }
-    const double value = EditTextNumber(stored.conversion * raw);
-    return std::isnan(value) ? 0.0 : value;
 }
 
 const std::uint8_t* MxDataSourceTable::findWalkRecord()

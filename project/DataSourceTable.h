@@ -56,6 +56,8 @@ public:
         double weight = 0;
     };
     RaisedNumberAndWeight GetRaisedNumberAndWeight(int flags);
+    // The same for a record known to hold a catch (IsEmptyCatch false).
+    RaisedNumberAndWeight GetCatchNumberAndWeight(int flags);
     bool IsEmptyCatch() override;
     bool IsMeshKnown() override;
     // While on, the empty-catch and mesh answers are kept per bytes of the
@@ -235,5 +237,6 @@ private:
     bool m_walkRecordKnown = false;
     const std::uint8_t* m_walkRecord = nullptr;
     void makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period);
-    static double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record);
+    // Inline: the walk reads two numbers of every record (defined where it is used).
+    static inline double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record);
 };

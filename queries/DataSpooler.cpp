@@ -538,7 +538,7 @@ bool MxDataSpooler::SpoolRecord()
     if (query && !query->TestRecord(false, sampleLevelMask, GetTestFlag()))
         return result && Running();
     if (GetReportRanges() && Ranges())
-        Ranges()->AddRecord(sampleLevelMask | 2);
+        AddSampleRanges(sampleLevelMask | 2);
     // Group and sample breaks: consecutive changes of the key fields' texts.
     bool groupBreak = false;
     bool sampleBreak = false;
@@ -569,6 +569,11 @@ bool MxDataSpooler::SpoolRecord()
     AddRecordToGroups(groupBreak, sampleBreak, inQuery);
     // A missing effort stops the walk right after this record.
     return result && Running();
+}
+
+void MxDataSpooler::AddSampleRanges(std::int32_t mask)
+{
+    Ranges()->AddRecord(mask);
 }
 
 void MxDataSpooler::AddRecordToGroups(bool groupBreak, bool sampleBreak, bool inQuery)

@@ -250,6 +250,11 @@ public:
     // Level 2 closes a group, level 3 a sample.
     virtual void GroupBreak(int level);
     virtual void AddRecordToGroups(bool groupBreak, bool sampleBreak, bool inQuery);
+    // Widens the ranges with the fields of Mask of a record whose sample
+    // passed the query, before its breaks and AddRecordToGroups.  A walk
+    // that widens them with more of the record's fields may take both in
+    // one go from its AddRecordToGroups, which every such record reaches.
+    virtual void AddSampleRanges(std::int32_t mask);
 
     // The Data-table rules the walk reads instead of the table's own
     // (nullptr: the table's own).  Not owned.

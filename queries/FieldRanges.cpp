@@ -374,6 +374,22 @@ Q_ALWAYS_INLINE bool MxFieldRanges::StepsHold(const MaskEntries& entries, const 
            dataset.FieldCount() == entries.fieldCount;
 }
 
+void MxFieldRanges::addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record)
+{
+    const int recNo = dataset.RecNo();
+    const NumberBounds& bounds = m_numbers[static_cast<size_t>(m_recNoField - 1)];
+    const double number = recNo;
+    if (!m_recNoLater || !m_recNoPending.known) {
+        addField(m_recNoField - 1, dataset, record);
+        return;
+    }
+    m_lastRecNo = recNo;
+    if (bounds.known && number >= bounds.low && number <= bounds.high)
+        return;
+    m_recNoPending.low = std::min(m_recNoPending.low, number);
+    m_recNoPending.high = std::max(m_recNoPending.high, number);
+}
+
 void MxFieldRanges::AddRecord(std::int32_t mask)
 {
     if (!m_table)
@@ -423,7 +439,7 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
             // A window that changes in every record (next to a length or a
             // weight) passes nothing: the first runs find such windows.
             if (entries.watchedRecords > 0) {
-                entries.changedInRun &= changed;
+                entries.changedInRun &= watchSteps(entries, record);
                 if (--entries.watchedRecords % kChangingRun == 0)
                     DropChangingWindows(entries);
             }
@@ -489,19 +505,59 @@ Q_ALWAYS_INLINE void MxFieldRanges::passBytes(MaskEntries& entries, size_t begin
     }
 }
 
+quint32 MxFieldRanges::watchSteps(MaskEntries& entries, const std::uint8_t* record)
+{
+    quint32 changed = 0;
+    const size_t count = entries.ends[5];
+    for (size_t k = 0; k < count; ++k) {
+        Step& step = entries.steps[k];
+        const auto size = static_cast<size_t>(step.size);
+        const size_t first = std::min(size, sizeof(quint64));
+        const std::uint8_t* bytes = record + step.offset;
+        const quint64 a = PaddedSlotNumber(bytes, first);
+        const quint64 b = size > first ? PaddedSlotNumber(bytes + first, size - first) : 0;
+        changed |= a != step.watched[0] || b != step.watched[1] ? 1U << k : 0U;
+        step.watched[0] = a;
+        step.watched[1] = b;
+    }
+    return changed;
+}
+
+namespace {
+
+// The bits of a window of 8 bytes at WindowOffset that hold bytes of the
+// field of Size bytes at Offset.
+quint64 WindowBytesOf(size_t windowOffset, size_t offset, size_t size)
+{
+    const size_t from = std::max(offset, windowOffset);
+    const size_t to = std::min(offset + size, windowOffset + sizeof(quint64));
+    if (from >= to)
+        return 0;
+    const size_t low = 8 * (from - windowOffset);
+    const size_t high = 8 * (to - windowOffset);
+    const quint64 below = high >= 64 ? ~quint64(0) : (quint64(1) << high) - 1;
+    return below & ~((quint64(1) << low) - 1);
+}
+
+}  // namespace
+
 void MxFieldRanges::DropChangingWindows(MaskEntries& entries)
 {
-    const quint32 passNothing = entries.changedInRun | entries.lookAlways;
+    const quint32 changing = entries.changedInRun & ~entries.lookAlways;
     entries.changedInRun = ~0U;
     // Mostly no step changed in every record of the run.
-    if (passNothing == entries.lookAlways)
+    if (changing == 0)
         return;
-    std::erase_if(entries.windows, [&entries, passNothing](const MaskEntries::Window& window) {
-        if ((window.steps & ~passNothing) != 0)
-            return false;
-        entries.lookAlways |= window.steps;
-        return true;
-    });
+    entries.lookAlways |= changing;
+    for (MaskEntries::Window& window : entries.windows) {
+        for (quint32 bits = window.steps & changing; bits != 0; bits &= bits - 1) {
+            const Step& step = entries.steps[static_cast<size_t>(std::countr_zero(bits))];
+            window.mask &= ~WindowBytesOf(window.offset, step.offset, static_cast<size_t>(step.size));
+        }
+        window.steps &= ~changing;
+        window.last &= window.mask;
+    }
+    std::erase_if(entries.windows, [](const MaskEntries::Window& window) { return window.steps == 0; });
 }
 
 void MxFieldRanges::addStep(Step& step, KIVBinaryDataSet& dataset, const std::uint8_t* record)
@@ -544,22 +600,6 @@ void MxFieldRanges::addStep(Step& step, KIVBinaryDataSet& dataset, const std::ui
         return;
     }
     }
-}
-
-void MxFieldRanges::addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record)
-{
-    const int recNo = dataset.RecNo();
-    const NumberBounds& bounds = m_numbers[static_cast<size_t>(m_recNoField - 1)];
-    const double number = recNo;
-    if (!m_recNoLater || !m_recNoPending.known) {
-        addField(m_recNoField - 1, dataset, record);
-        return;
-    }
-    m_lastRecNo = recNo;
-    if (bounds.known && number >= bounds.low && number <= bounds.high)
-        return;
-    m_recNoPending.low = std::min(m_recNoPending.low, number);
-    m_recNoPending.high = std::max(m_recNoPending.high, number);
 }
 
 void MxFieldRanges::addField(int i, KIVBinaryDataSet& dataset, const std::uint8_t* record)

@@ -226,6 +226,8 @@ private:
         // was taken then, and a range only ever widens.
         bool known = false;
         quint64 last[2] = {0, 0};
+        // Its bytes in the record watched last (see watchSteps).
+        quint64 watched[2] = {0, 0};
     };
     // The entries of the masks a walk passes record after record (one for
     // the sample's fields, one for the record's), found once per mask, and
@@ -263,8 +265,8 @@ private:
         // after record (they are read no more: a look at them passed
         // nothing).
         quint32 lookAlways = 0;
-        // The steps of windows that changed in each record of the current
-        // run, and the records still watched.
+        // The steps whose bytes changed in each record of the current run,
+        // and the records still watched.
         quint32 changedInRun = ~0U;
         int watchedRecords = 0;
         // Whether the mask names the record number's field, which is read
@@ -291,9 +293,13 @@ private:
     // before (then they become the ones met last).
     void passBytes(MaskEntries& entries, size_t begin, size_t end, quint32 look, const std::uint8_t* record,
                    quint32& passed) const;
-    // Windows whose steps all changed in every record of the run (or are
-    // looked at in every record anyway) are read no more: they would pass
-    // nothing.  Their steps are looked at in every record.
+    // The steps read from the record's bytes (bit k for step k) whose
+    // bytes differ from those of the record watched before.
+    static quint32 watchSteps(MaskEntries& entries, const std::uint8_t* record);
+    // Steps that changed in every record of the run are looked at in every
+    // record: a window holding their bytes would pass nothing.  Their bytes
+    // leave the windows, which keep telling when their other steps changed;
+    // a window left without steps is read no more.
     static void DropChangingWindows(MaskEntries& entries);
     static StepForm NumberForm(int type, int size);
     static double StoredNumberOfForm(StepForm form, const std::uint8_t* bytes);
@@ -302,7 +308,8 @@ private:
     // The record number's field of a mask that names it: most record
     // numbers lie within those taken, or only move the lowest and highest
     // met (Pending).
-    void addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record);
+    // Inline: a walk takes the record number of every record.
+    Q_ALWAYS_INLINE void addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record);
     std::array<MaskEntries, 2> m_maskEntries;
     size_t m_nextMaskEntries = 0;
 };

@@ -128,6 +128,9 @@ inline double EditTextNumber(double converted)
     // (see EditTextNumberOfAnyNumber): most numbers a survey holds.
     const double a = std::fabs(converted);
     if (a < 1e12) {
+        // A whole number needs no division.
+        if (static_cast<double>(static_cast<std::int64_t>(a)) == a)
+            return a == 0.0 ? 0.0 : converted;
         const double tenths = static_cast<double>(static_cast<std::int64_t>(a * 10 + 0.5));
         if (tenths / 10 == a)
             return a == 0.0 ? 0.0 : converted;

@@ -188,7 +188,7 @@ private:
 struct MxWalkSpot
 {
     int count = 0;
-    size_t at[8] = {};
+    size_t at[8];  // the first Count hold offsets (a walk makes one per record)
 };
 
 class MxGroupTable

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "queries/FieldRanges.h"
 #include "tests/analyses/AnalysisFixture.h"
 
 namespace {
@@ -420,4 +421,106 @@ TEST(AnalysisRun, FixedClassesFollowTheShownLengthAtEdgesAndBelowZero)
             ExpectClassesWhereThePlainSearchFindsThem(*a);
         }
     }
+}
+
+TEST(AnalysisRun, FieldRangesTakeTheSampleFieldsOfEveryWalkedRecordAndTheRecordFieldsOfThoseTaken)
+{
+    // Record 9 (S5, Length 320) lies outside the query: its sample's
+    // Station counts, its Length and Weight do not.  When the walk stops at
+    // a sample without effort (record 7, a sample of its own with Station
+    // 3), that record's Station counts and its Weight (360) does not: the
+    // walk adds nothing of it.  The empty catch's zeros (record 6) are no
+    // lengths or weights.
+    struct Case
+    {
+        const char* name;
+        int stationRecord;    // the record given Station 3
+        int noEffortRecord;   // the record without effort; 0 for none
+        const char* station;  // its range, then Length's and Weight's
+        const char* length;
+        const char* weight;
+    };
+    const Case cases[] = {
+        {"record outside the query", 9, 0, "1_3", "118_262", "40_360"},
+        {"walk stopped at a sample", 7, 7, "1_3", "118_262", "40_300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurveyFixture f;
+        KIVBinaryDataSet& ds = *f.data->GetDataset();
+        ds.SetRecNo(c.stationRecord);
+        ds.Edit();
+        ds.SetFieldText(f.Field("Station"), QStringLiteral("3"));
+        ds.Post();
+        if (c.noEffortRecord > 0) {
+            // No number (0 / 0) for Weight 360, record 7's; 1 for the others.
+            dynamic_cast<TDataSourceTable*>(f.data)->SetEffortExpression(
+                0, QStringLiteral("(Field('Weight') - 360) / (Field('Weight') - 360)"));
+        }
+        MxCatchAnalysis* a = f.LayoutA();
+        ASSERT_TRUE(a->GetBuildRangeInfo());
+        if (c.noEffortRecord > 0)
+            Messages().expect(MsgAnswer::Ok);
+        a->RunAnalysis();
+        if (c.noEffortRecord > 0)
+            EXPECT_EQ(Messages().askedTexts(),
+                      QStringList{"The walk stopped at record 7: its sample has no effort value."});
+        Messages().clearAsked();
+        AMxFieldRanges* ranges = a->GetFieldRanges();
+        ASSERT_NE(ranges, nullptr);
+        auto range = [&](const char* caption) {
+            AMxFieldRangeEntry* e = ranges->GetEntry(f.Field(caption) - 1);
+            return e ? (e->GetMin() + QLatin1Char('_') + e->GetMax()).toStdString() : std::string();
+        };
+        EXPECT_EQ(range("Station"), c.station);
+        EXPECT_EQ(range("Length"), c.length);
+        EXPECT_EQ(range("Weight"), c.weight);
+    }
+}
+
+TEST(AnalysisRun, AnEmptyCatchAddsNoFishWhereverItsSpeciesMarkComesBack)
+{
+    // Record 6 (S3) is an empty catch; here it names 5 fish of 90 g, and a
+    // second empty catch of 4 fish of 70 g, a sample of its own, comes
+    // last: the run answers each record by its species mark, the second
+    // one as the first, and neither adds fish or weight.  The other
+    // records count as before (record 9 lies outside the query).
+    SurveyFixture f;
+    KIVBinaryDataSet& ds = *f.data->GetDataset();
+    auto set = [&](const char* caption, const char* text) { ds.SetFieldText(f.Field(caption), QString::fromLatin1(text)); };
+    ds.SetRecNo(6);
+    ds.Edit();
+    set("Number", "5");
+    set("Weight", "90");
+    ds.Post();
+    ds.Append();
+    ds.SetAsFloat(f.Field("Date"), EncodeDate(2004, 4, 3));
+    set("Station", "3");
+    set("Species", "0");
+    set("Gear", "GN");
+    set("Mesh", "60");
+    set("Relative effort", "100");
+    set("Duration", "1");
+    set("Setting type", "0");
+    set("Number", "4");
+    set("Length", "0");
+    set("Weight", "70");
+    set("Sex", "X");
+    set("Gonadal stage", "-1");
+    set("Stratum", "0");
+    set("Rank", "0");
+    ds.Post();
+    MxCatchAnalysis* a = f.LayoutA();
+    const MxVarId no = Key(vkIndividuals, msSum), weight = Key(vkWeight, msSum);
+    a->Axis(2)->AddVariable(weight, QString(), false);
+    a->RunAnalysis();
+    // As LayoutACountsIndividualsSamplesAndOccurrences: 8 of 12, 11 of 45.
+    EXPECT_DOUBLE_EQ(f.Cell(no, "12", ""), 8);
+    EXPECT_DOUBLE_EQ(f.Cell(no, "45", ""), 11);
+    EXPECT_DOUBLE_EQ(f.Cell(no, "", ""), 19);
+    // 80 + 300 + 210 + 360 of 12, 45 + 40 + 170 of 45.
+    EXPECT_DOUBLE_EQ(f.Cell(weight, "12", ""), 950);
+    EXPECT_DOUBLE_EQ(f.Cell(weight, "", ""), 1205);
+    EXPECT_EQ(a->GetSampleCount(), 6);
+    EXPECT_DOUBLE_EQ(a->GetEmptyEffortTotal(), 2);
 }
