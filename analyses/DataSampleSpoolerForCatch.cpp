@@ -271,16 +271,16 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     }
     m_cellCount = cells;
     for (size_t i = 0; i < cells; ++i) {
-        double* cellValues_ = cellValues(i);
-        unsigned char* cellFlags_ = cellFlags(i);
+        double* values = cellValues(i);
+        unsigned char* flags = cellFlags(i);
         for (size_t k = 0; k < keys; ++k) {
             const double value = fromValues[k][i];
             const unsigned char flag = fromFlags[k][i];
             // A sum's first add into an empty (NaN) cell gives the value
             // itself, as 0 plus a finite value does.
             const bool empty = m_plainSums && std::isnan(value);
-            cellValues_[k] = empty ? 0.0 : value;
-            cellFlags_[k] = empty ? flag | kEmptyAtLoad : flag;
+            values[k] = empty ? 0.0 : value;
+            flags[k] = empty ? flag | kEmptyAtLoad : flag;
         }
     }
     for (int d = 0; d < 3; ++d)
@@ -309,12 +309,12 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
         cells = std::min(cells, to->Size());
     }
     for (size_t i = 0; i < cells; ++i) {
-        const double* cellValues_ = cellValues(i);
-        const unsigned char* cellFlags_ = cellFlags(i);
+        const double* values = cellValues(i);
+        const unsigned char* flags = cellFlags(i);
         for (size_t k = 0; k < keys; ++k) {
-            const unsigned char flag = cellFlags_[k];
+            const unsigned char flag = flags[k];
             const bool empty = (flag & kEmptyAtLoad) != 0;
-            toValues[k][i] = empty ? kNaN : cellValues_[k];
+            toValues[k][i] = empty ? kNaN : values[k];
             toFlags[k][i] = empty ? flag & ~kEmptyAtLoad : flag;
         }
     }
@@ -438,9 +438,9 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
                      !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
                      (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
         a.noClass = g.GroupField < 0 && !a.memo.On();
-        // IsEmptyCatch reads the Species field alone.
-        a.speciesMemo = a.memo.On() && !meshPair && !a.byNumber && m_record->StandardCode(field) == dfSpecies;
-        if (a.speciesMemo && m_speciesAxis < 0)
+        // IsEmptyCatch reads the Species field alone: the entries of a memo
+        // of that field answer it.
+        if (m_speciesAxis < 0 && a.memo.On() && !meshPair && m_record->StandardCode(field) == dfSpecies)
             m_speciesAxis = i;
     }
     m_readsNeedNumber = m_readsNeedWeight = false;

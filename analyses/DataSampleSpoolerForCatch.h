@@ -151,20 +151,20 @@ public:
             case 8: addPlain<8>(spot, values); return;
             default:
                 for (int i = 0; i < spot.count; ++i) {
-                    double* values_ = cellValues(spot.at[i]);
+                    double* cell = cellValues(spot.at[i]);
                     for (size_t j = 0; j < keys; ++j)
-                        values_[j] += values[j];
+                        cell[j] += values[j];
                     std::memset(cellFlags(spot.at[i]), 1, keys);
                 }
                 return;
             }
         }
         for (int i = 0; i < spot.count; ++i) {
-            double* values_ = cellValues(spot.at[i]);
+            double* cell = cellValues(spot.at[i]);
             unsigned char* flags = cellFlags(spot.at[i]);
             for (int j = 0; j < count; ++j) {
                 const auto s = static_cast<size_t>(keySlots[j]);
-                AccumulateCell(values_[s], flags[s], m_statistics[s], values[j]);
+                AccumulateCell(cell[s], flags[s], m_statistics[s], values[j]);
             }
         }
     }
@@ -354,9 +354,6 @@ private:
         // No grouping and no memo: the axis has no class, and no record
         // an unknown value on it.
         bool noClass = false;
-        // The memo reads the Species field alone: its entries answer
-        // whether a record is an empty catch.
-        bool speciesMemo = false;
         std::vector<int> stepClasses;
         qint64 firstStep = 0;
         // The same by whole number from FirstWhole, for a class without

@@ -420,18 +420,9 @@ double MxDataSourceTable::GetRaisedValue(int code, int flags)
     return value * CatchFractionFactor(flags);
 }
 
-MxDataSourceTable::RaisedNumberAndWeight MxDataSourceTable::GetRaisedNumberAndWeight(int flags)
-{
-    // A walk finds the record's bytes and the empty-catch answer once for
-    // both.
-    const bool empty = RecordCacheOn() && m_emptyCatchCached ? m_cachedEmptyCatch : IsEmptyCatch();
-    if (empty)
-        return {};
-    return GetCatchNumberAndWeight(flags);
-}
-
 MxDataSourceTable::RaisedNumberAndWeight MxDataSourceTable::GetCatchNumberAndWeight(int flags)
 {
+    // A walk finds the record's bytes once for both.
     if (m_walkDepth > 0 && (flags & 8) == 0) {
         const std::uint8_t* record = walkRecord();
         if (record && m_walkReads.number.type != 0 && m_walkReads.weight.type != 0)

@@ -49,14 +49,13 @@ public:
     double EffortFactor(int flags) override;
     double CatchFractionFactor(int flags) override;
     double GetRaisedValue(int code, int flags) override;
-    // GetRaisedValue of the Number and of the Weight, read together.
+    // GetRaisedValue of the Number and of the Weight, read together, of a
+    // record known to hold a catch (IsEmptyCatch false).
     struct RaisedNumberAndWeight
     {
         double number = 0;
         double weight = 0;
     };
-    RaisedNumberAndWeight GetRaisedNumberAndWeight(int flags);
-    // The same for a record known to hold a catch (IsEmptyCatch false).
     RaisedNumberAndWeight GetCatchNumberAndWeight(int flags);
     bool IsEmptyCatch() override;
     bool IsMeshKnown() override;
@@ -237,6 +236,5 @@ private:
     bool m_walkRecordKnown = false;
     const std::uint8_t* m_walkRecord = nullptr;
     void makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period);
-    // Inline: the walk reads two numbers of every record (defined where it is used).
-    static inline double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record);
+    static double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record);
 };

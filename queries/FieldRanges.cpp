@@ -436,8 +436,9 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
         }
         if (entries.windowsKnown) {
             look = changed | entries.lookAlways;
-            // A window that changes in every record (next to a length or a
-            // weight) passes nothing: the first runs find such windows.
+            // A step that changes in every record (a length, a weight)
+            // passes nothing: the first runs find such steps and take their
+            // bytes out of the windows.
             if (entries.watchedRecords > 0) {
                 entries.changedInRun &= watchSteps(entries, record);
                 if (--entries.watchedRecords % kChangingRun == 0)

@@ -210,8 +210,8 @@ private:
     // as the record number).
     enum class StepForm : std::uint8_t { Double, Integer, Smallint, Word, Bytes8, Bytes16, Text };
     static constexpr int kStepForms = 7;
-    // Windows whose steps changed in each record of a run of this many
-    // are dropped; the first runs after the windows were made are watched.
+    // Steps that changed in each record of a run of this many leave the
+    // windows; the first runs after the windows were made are watched.
     static constexpr int kChangingRun = 16;
     static constexpr int kWatchedRuns = 8;
     struct Step

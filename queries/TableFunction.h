@@ -133,7 +133,7 @@ inline double EditTextNumber(double converted)
             return a == 0.0 ? 0.0 : converted;
         const double tenths = static_cast<double>(static_cast<std::int64_t>(a * 10 + 0.5));
         if (tenths / 10 == a)
-            return a == 0.0 ? 0.0 : converted;
+            return converted;
     }
     return EditTextNumberOfAnyNumber(converted);
 }

@@ -385,9 +385,11 @@ TEST(DataTable, WalkReadsOfTheRecordBytesAgreeWithTheColumns)
                     EXPECT_EQ(r.empty, e.empty);
                     EXPECT_TRUE(sameBits(r.number, e.number)) << r.number << " " << e.number;
                     EXPECT_TRUE(sameBits(r.weight, e.weight)) << r.weight << " " << e.weight;
-                    // Both read at once give the same numbers.
+                    // Both read at once give the same numbers (an empty
+                    // catch, which the walk does not read, gives 0).
                     data.SetRecordCache(true);
-                    const MxDataSourceTable::RaisedNumberAndWeight both = data.GetRaisedNumberAndWeight(0);
+                    const MxDataSourceTable::RaisedNumberAndWeight both =
+                        r.empty ? MxDataSourceTable::RaisedNumberAndWeight{} : data.GetCatchNumberAndWeight(0);
                     data.SetRecordCache(false);
                     EXPECT_TRUE(sameBits(both.number, e.number)) << both.number << " " << e.number;
                     EXPECT_TRUE(sameBits(both.weight, e.weight)) << both.weight << " " << e.weight;
