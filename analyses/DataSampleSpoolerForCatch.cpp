@@ -235,6 +235,8 @@ void TWalkSums::Clear()
     m_statistics.clear();
     m_storage.clear();
     m_cells = nullptr;
+    m_ownedStorage.clear();
+    m_owned = nullptr;
     m_stride = 0;
     m_cellCount = 0;
     m_loaded = false;
@@ -256,10 +258,8 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
     const size_t cells = first ? first->Size() : 0;
     m_stride = StrideOf(keys);
-    constexpr size_t kLine = 64;
-    m_storage.assign(cells * m_stride + kLine / sizeof(double), 0.0);
-    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.data());
-    m_cells = m_storage.data() + (kLine - address % kLine) % kLine / sizeof(double);
+    m_cells = alignedBlock(m_storage, cells);
+    m_owned = alignedBlock(m_ownedStorage, cells);
     m_plainSums = m_minMax == 0;
     // Cell by cell, so that each line is written once.
     std::vector<const double*> fromValues(keys);
@@ -283,9 +283,88 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
             flags[k] = empty ? flag | kEmptyAtLoad : flag;
         }
     }
-    for (int d = 0; d < 3; ++d)
-        m_groups[d] = table.NumberOfGroups(d);
+    m_layout = table.Layout();
+    // The cells' slots, as OwnCell finds them without asking the table.
+    m_ownCells = first != nullptr;
+    for (int d = 0; d < 3; ++d) {
+        m_totalSlot[d] = -1;
+        m_slotCount[d] = 1;
+        if (first && first->HasDimension(d)) {
+            m_totalSlot[d] = first->Slot(d, -1);
+            m_slotCount[d] = static_cast<size_t>(m_totalSlot[d]) + 1;
+            m_ownCells = m_ownCells && m_totalSlot[d] == table.NumberOfGroups(d);
+        }
+    }
     m_loaded = true;
+}
+
+double* TWalkSums::alignedBlock(std::vector<double>& storage, size_t cells) const
+{
+    constexpr size_t kLine = 64;
+    storage.assign(cells * m_stride + kLine / sizeof(double), 0.0);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+    return storage.data() + (kLine - address % kLine) % kLine / sizeof(double);
+}
+
+void TWalkSums::AddRecord(const MxWalkSpot& spot, const int* keySlots, const double* values, int count,
+                          bool inOrder)
+{
+    const size_t keys = m_vars.size();
+    if (m_plainSums && inOrder && static_cast<size_t>(count) == keys) {
+        // Every key a sum of finite values: a cell empty at Load holds 0
+        // until its first add (see Load), so each add is a plain one.
+        switch (keys) {
+        case 1: addPlain<1>(m_cells, spot.at, spot.count, values); return;
+        case 2: addPlain<2>(m_cells, spot.at, spot.count, values); return;
+        case 3: addPlain<3>(m_cells, spot.at, spot.count, values); return;
+        case 4: addPlain<4>(m_cells, spot.at, spot.count, values); return;
+        case 5: addPlain<5>(m_cells, spot.at, spot.count, values); return;
+        case 6: addPlain<6>(m_cells, spot.at, spot.count, values); return;
+        case 7: addPlain<7>(m_cells, spot.at, spot.count, values); return;
+        case 8: addPlain<8>(m_cells, spot.at, spot.count, values); return;
+        default:
+            for (int i = 0; i < spot.count; ++i) {
+                double* cell = cellValues(spot.at[i]);
+                for (size_t j = 0; j < keys; ++j)
+                    cell[j] += values[j];
+                std::memset(cellFlags(spot.at[i]), 1, keys);
+            }
+            return;
+        }
+    }
+    for (int i = 0; i < spot.count; ++i) {
+        double* cell = cellValues(spot.at[i]);
+        unsigned char* flags = cellFlags(spot.at[i]);
+        for (int j = 0; j < count; ++j) {
+            const auto s = static_cast<size_t>(keySlots[j]);
+            AccumulateCell(cell[s], flags[s], m_statistics[s], values[j]);
+        }
+    }
+}
+
+void TWalkSums::addOwned(const MxGroupTable& table, int axis)
+{
+    const size_t keys = m_vars.size();
+    MxWalkSpot spot;
+    for (size_t i = 0; i < m_cellCount; ++i) {
+        double* owned = m_owned + i * m_stride;
+        unsigned char* took = reinterpret_cast<unsigned char*>(owned + keys);
+        if (took[0] == 0)
+            continue;
+        table.WalkSpotOf(axis, i, spot);
+        for (int k = 0; k < spot.count; ++k) {
+            double* values = cellValues(spot.at[k]);
+            unsigned char* flags = cellFlags(spot.at[k]);
+            // As the records' own adds would have left the cell: each add
+            // makes a sum of the value itself or the cell plus the value.
+            for (size_t j = 0; j < keys; ++j) {
+                values[j] += owned[j];
+                flags[j] = 1;
+            }
+        }
+        std::fill(owned, owned + keys, 0.0);
+        std::memset(took, 0, keys);
+    }
 }
 
 void TWalkSums::Store(MxGroupTable& table, int axis)
@@ -298,6 +377,7 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
     // they were there.
     if (!Fits(table))
         throw MxException(QStringLiteral("The summary table changed its groups during the record walk."));
+    addOwned(table, axis);
     const size_t keys = m_vars.size();
     std::vector<double*> toValues(keys);
     std::vector<unsigned char*> toFlags(keys);
@@ -412,6 +492,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         a.grouping = axis->Grouping();
         a.state = MxAxisWalkState();
         a.recordLevel = axis->IsRecordLevelAxis();
+        m_recordLevels[i] = a.recordLevel;
         a.unknown = false;
         a.key.clear();
         a.groups.clear();
@@ -533,6 +614,14 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
                 m_stepReads[x] |= 1U << static_cast<unsigned>(step.baseRead);
             if (step.statistic == msMin || step.statistic == msMax || step.sumSlot != static_cast<int>(j))
                 m_gatherPlain[x] = false;
+        }
+        // Every key of the sums among them, in the sums' order.
+        m_ownCellFirst[x] = m_gatheredFirst[x] && m_gatherPlain[x] && !m_gatherSteps[x].empty() &&
+                            m_gatherSteps[x].size() == m_sums[x].Keys() && m_gatherSteps[x].size() <= 7;
+        m_ownReads[x] = {};
+        if (m_ownCellFirst[x]) {
+            for (const GatherStep& step : m_gatherSteps[x])
+                m_ownReads[x].read[m_ownReads[x].count++] = static_cast<unsigned char>(step.read);
         }
         if (!m_recordKeys[x].empty())
             m_keyAxes[m_keyAxisCount++] = x;
@@ -1042,9 +1131,6 @@ bool MxDataSampleSpoolerForCatch::gatherPlain(int x, TWalkSums& sums, int& gathe
 
 void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool inQuery)
 {
-    // A sample key's cell lies in the total along record-level axes, as
-    // the table moves it (its axes' levels were taken at the walk's start).
-    auto sampleIndex = [this](int index, int axis) { return index != -1 && m_axes[axis].recordLevel ? -1 : index; };
     bool readsFilled = false;
     for (int i = 0; i < m_keyAxisCount; ++i) {
         const int x = m_keyAxes[i];
@@ -1056,6 +1142,76 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
                               : !m_axes[OppositeAxis(x)].unknown;
         const int c = x == 1 ? -1 : col;
         const int r = x == 0 ? -1 : row;
+        // The usual record: its gathered keys go to its own cell, and the
+        // other keys have nothing to add.
+        const bool ownAdded =
+            m_ownCellFirst[x] && eligible && !m_emptyCatch && addToOwnCell(x, c, r, page, readsFilled);
+        if (ownAdded && otherKeysPass(x, col, row, page, inQuery))
+            continue;
+        if (!accumulateAxis(x, col, row, page, inQuery, eligible, ownAdded, readsFilled))
+            return;
+    }
+}
+
+inline bool MxDataSampleSpoolerForCatch::addToOwnCell(int x, int c, int r, int page, bool& readsFilled)
+{
+    TWalkSums& sums = m_sums[x];
+    if (!sums.Loaded())
+        sums.Load(*m_table, x);
+    else if (!sums.Fits(*m_table))
+        return false;  // the sums go back, or the walk stops, on the long way
+    size_t own = 0;
+    if (!sums.OwnCell(c, r, page, own))
+        return false;
+    if (!readsFilled) {
+        fillReads();
+        readsFilled = true;
+    }
+    // As gatherPlain takes them.
+    const unsigned needed = m_stepReads[x];
+    if ((m_plainReads & needed) != needed)
+        return false;
+    double values[8];
+    const OwnReads& reads = m_ownReads[x];
+    for (int j = 0; j < reads.count; ++j)
+        values[j] = m_reads[reads.read[j]];
+    return sums.AddToOwnCell(own, values);
+}
+
+inline bool MxDataSampleSpoolerForCatch::otherKeysPass(int x, int col, int row, int page, bool inQuery)
+{
+    // Sample counts that found their cell counted already (see
+    // accumulateAxis); any other key takes the long way.
+    for (const int k : m_otherKeys[x]) {
+        const WalkKey& w = m_keys[x][static_cast<size_t>(k)];
+        if (!(w.subtotal && w.sampleOrCount))
+            return false;
+        if (!inQuery && w.key.Kind == vkFrequency)
+            continue;
+        if (!(w.countedKnown && w.counted == countedAddress(w, x, col, row, page)))
+            return false;
+    }
+    return true;
+}
+
+MxDataSampleSpoolerForCatch::Address MxDataSampleSpoolerForCatch::countedAddress(const WalkKey& w, int x, int col,
+                                                                                 int row, int page) const
+{
+    // The axis' own index is -1; a sample key's cell lies in the total
+    // along record-level axes, as the table moves it (its axes' levels
+    // were taken at the walk's start).
+    const bool totalCol = x == 1 || (w.sample && m_recordLevels[1]);
+    const bool totalRow = x == 0 || (w.sample && m_recordLevels[0]);
+    const bool totalPage = w.sample && m_recordLevels[2];
+    return {totalCol ? -1 : col, totalRow ? -1 : row, totalPage ? -1 : page};
+}
+
+bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int page, bool inQuery, bool eligible,
+                                                 bool ownAdded, bool& readsFilled)
+{
+    const int c = x == 1 ? -1 : col;
+    const int r = x == 0 ? -1 : row;
+    {
         // The record's cell and totals, found once for all the axis' keys.
         MxWalkSpot spot;
         bool spotFound = false, spotTaken = false;
@@ -1102,9 +1258,9 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
             }
         };
         // The keys the loop below goes through: all of them, or, when the
-        // gathered keys went in first, the others.
-        const std::vector<int>* keys = &m_recordKeys[x];
-        if (m_gatheredFirst[x] && eligible && !m_emptyCatch) {
+        // gathered keys went in first (to the own cell, or here), the others.
+        const std::vector<int>* keys = ownAdded ? &m_otherKeys[x] : &m_recordKeys[x];
+        if (!ownAdded && m_gatheredFirst[x] && eligible && !m_emptyCatch) {
             // The other keys cannot stop the walk, so the gathered ones may
             // go in before them.
             if (findSpot()) {
@@ -1131,9 +1287,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
                 // Each sample adds once to the cell of a sample count.
                 if (!inQuery && w.key.Kind == vkFrequency)
                     continue;
-                const Address counted = w.sample ? Address{x == 1 ? -1 : sampleIndex(col, 1),
-                                                           x == 0 ? -1 : sampleIndex(row, 0), sampleIndex(page, 2)}
-                                                 : Address{c, r, page};
+                const Address counted = countedAddress(w, x, col, row, page);
                 // A cell found counted stays so until its level ends or a
                 // class put in between moves it.
                 if (w.countedKnown && w.counted == counted)
@@ -1152,7 +1306,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
             if (w.baseCheck && value != 0 && walkValue(w.baseRead, w.baseKey) == 0)
                 value = 0;
             if (w.sample) {
-                m_table->AddWalkValue(x, w.var, true, c, r, page, value, 7);
+                m_table->AddWalkValue(x, w.var, true, c, r, page, value, 7, m_recordLevels);
             } else {
                 findSpot();
                 if (spotFound && w.sumSlot >= 0) {
@@ -1175,11 +1329,12 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
             }
             if (!Running()) {
                 addGathered();
-                return;
+                return false;
             }
         }
         addGathered();
     }
+    return true;
 }
 
 void MxDataSampleSpoolerForCatch::GroupBreak(int level)
@@ -1208,7 +1363,7 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
                     if ((k & twice) != 0)
                         continue;
                     m_table->SetWalkCellValue(x, w.var, w.sample, (k & 1) ? -1 : a.col, (k & 2) ? -1 : a.row,
-                                              (k & 4) ? -1 : a.page, kNaN);
+                                              (k & 4) ? -1 : a.page, kNaN, m_recordLevels);
                 }
             }
             w.touched.clear();
@@ -1259,8 +1414,9 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
         out = groups[dim];
         return auxiliary;
     };
-    std::vector<Address> cells;
-    cells.reserve(sub.touched.size() * (auxiliary ? 8 : 1));
+    // Kept from sample to sample, so that a sample's end allocates nothing.
+    std::vector<Address>& cells = m_subtotalCells;
+    cells.clear();
     for (const Address& a : sub.touched) {
         int c = 0, r = 0, p = 0;
         if (!canonical(1, a.col, c) || !canonical(0, a.row, r) || !canonical(2, a.page, p))
@@ -1281,14 +1437,15 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
     const int flags = auxiliary ? 0 : 7;
     for (const Address& a : cells) {
-        double value = applyStatistic(w.key.Statistic, 1,
-                                      m_table->WalkCellValue(w.axis, w.subtotalVar, w.sample, a.col, a.row, a.page));
+        const double subtotal =
+            m_table->WalkCellValue(w.axis, w.subtotalVar, w.sample, a.col, a.row, a.page, m_recordLevels);
+        double value = applyStatistic(w.key.Statistic, 1, subtotal);
         if (value == 0 && (w.key.Statistic == msMin || w.key.Statistic == msMax) &&
             !m_table->IsAvailable(w.axis, a.col, a.row, a.page, w.subtotalKey))
             value = kNaN;
         if (w.hasExclusion && value == w.exclusionUnknown)
             value = kNaN;
-        m_table->AddWalkValue(w.axis, w.var, w.sample, a.col, a.row, a.page, value, flags);
+        m_table->AddWalkValue(w.axis, w.var, w.sample, a.col, a.row, a.page, value, flags, m_recordLevels);
     }
 }
 

@@ -110,9 +110,11 @@ private:
 // table, kept through a walk with the keys of a cell side by side: a
 // record reaches a few cells (its own and the totals), each then one or
 // two cache lines instead of a line per key.  The cells lie as the table's
-// and take the same values in the same order.  The table's own cells of
-// these keys stay as Load found them until Store hands the sums back,
-// which must happen before the table puts a group in or anyone reads them.
+// and take the same values; a record of finite sums mostly adds to its
+// own cell only, and its totals take the cell's sums at Store.  The
+// table's own cells of these keys stay as Load found them until Store
+// hands the sums back, which must happen before the table puts a group in
+// or anyone reads them.
 class TWalkSums
 {
 public:
@@ -120,52 +122,62 @@ public:
     // The key's place among the sums.
     int AddKey(int var, MxStatistic statistic);
     bool Empty() const { return m_vars.empty(); }
+    size_t Keys() const { return m_vars.size(); }
     bool Loaded() const { return m_loaded; }
     // Takes the keys' cells on Axis from the table.
     void Load(MxGroupTable& table, int axis);
-    // Whether the table still has the groups it had at Load.
-    bool Fits(const MxGroupTable& table) const
+    // Whether the table still has the groups it had at Load, where they were.
+    bool Fits(const MxGroupTable& table) const { return table.Layout() == m_layout; }
+    // The offset of the own cell of a record at the indexes, the first of
+    // MxGroupTable::WalkSpot's (flags 7), while the sums fit: false where
+    // WalkSpot fails, or an index along a dimension the cells do not have
+    // is not -1, so that MxGroupTable::WalkSpotOf finds the indexes again.
+    bool OwnCell(int col, int row, int page, size_t& at) const
     {
-        return table.NumberOfGroups(0) == m_groups[0] && table.NumberOfGroups(1) == m_groups[1] &&
-               table.NumberOfGroups(2) == m_groups[2];
+        int slotOf[3];
+        const int indexes[3] = {row, col, page};
+        for (int d = 0; d < 3; ++d) {
+            const int index = indexes[d];
+            const int total = m_totalSlot[d];
+            if (total < 0)  // a dimension the cells do not have
+                slotOf[d] = index == -1 ? 0 : -1;
+            else if (index == -1)
+                slotOf[d] = total;
+            else
+                slotOf[d] = static_cast<unsigned>(index) < static_cast<unsigned>(total) ? index : -1;
+        }
+        if ((slotOf[0] | slotOf[1] | slotOf[2]) < 0 || !m_ownCells)
+            return false;
+        at = (static_cast<size_t>(slotOf[2]) * m_slotCount[0] + static_cast<size_t>(slotOf[0])) * m_slotCount[1] +
+             static_cast<size_t>(slotOf[1]);
+        return true;
     }
-    // Hands the sums back to the table; raises when they no longer fit.
+    // Hands the sums back to the table, the totals of the records added to
+    // their own cells first; raises when they no longer fit.
     void Store(MxGroupTable& table, int axis);
     // The values one record adds at KeySlots (NaN and zeros other than a
     // Min or Max already left out), cell by cell of the spot.  InOrder: the
     // slots are 0, 1, ... Count - 1.
-    void AddRecord(const MxWalkSpot& spot, const int* keySlots, const double* values, int count, bool inOrder)
+    void AddRecord(const MxWalkSpot& spot, const int* keySlots, const double* values, int count, bool inOrder);
+    // A record's values of every key in order, each finite and not 0, added
+    // to its own cell only (the offset OwnCell gave): Store adds what
+    // each cell so took to the cell's totals.  Totals are sums of their
+    // cells' sums then, in another order than record by record; a sum of
+    // finite values differs from it by rounding only.  False when the sums
+    // do not add plainly (a Min or Max, or a value that was not finite).
+    bool AddToOwnCell(size_t own, const double* values)
     {
-        const size_t keys = m_vars.size();
-        if (m_plainSums && inOrder && static_cast<size_t>(count) == keys) {
-            // Every key a sum of finite values: a cell empty at Load holds
-            // 0 until its first add (see Load), so each add is a plain one.
-            switch (keys) {
-            case 1: addPlain<1>(spot, values); return;
-            case 2: addPlain<2>(spot, values); return;
-            case 3: addPlain<3>(spot, values); return;
-            case 4: addPlain<4>(spot, values); return;
-            case 5: addPlain<5>(spot, values); return;
-            case 6: addPlain<6>(spot, values); return;
-            case 7: addPlain<7>(spot, values); return;
-            case 8: addPlain<8>(spot, values); return;
-            default:
-                for (int i = 0; i < spot.count; ++i) {
-                    double* cell = cellValues(spot.at[i]);
-                    for (size_t j = 0; j < keys; ++j)
-                        cell[j] += values[j];
-                    std::memset(cellFlags(spot.at[i]), 1, keys);
-                }
-                return;
-            }
-        }
-        for (int i = 0; i < spot.count; ++i) {
-            double* cell = cellValues(spot.at[i]);
-            unsigned char* flags = cellFlags(spot.at[i]);
-            for (int j = 0; j < count; ++j) {
-                const auto s = static_cast<size_t>(keySlots[j]);
-                AccumulateCell(cell[s], flags[s], m_statistics[s], values[j]);
-            }
+        if (!m_plainSums)
+            return false;
+        switch (m_vars.size()) {
+        case 1: addPlain<1>(m_owned, &own, 1, values); return true;
+        case 2: addPlain<2>(m_owned, &own, 1, values); return true;
+        case 3: addPlain<3>(m_owned, &own, 1, values); return true;
+        case 4: addPlain<4>(m_owned, &own, 1, values); return true;
+        case 5: addPlain<5>(m_owned, &own, 1, values); return true;
+        case 6: addPlain<6>(m_owned, &own, 1, values); return true;
+        case 7: addPlain<7>(m_owned, &own, 1, values); return true;
+        default: return false;
         }
     }
     // A value that is not finite ends the plain adds of AddRecord.
@@ -192,8 +204,10 @@ public:
     }
 
 private:
+    // Adds Values to the cells at At of the block from Cells: every key a
+    // sum, its value finite and not 0.
     template <size_t Keys>
-    void addPlain(const MxWalkSpot& spot, const double* values)
+    static void addPlain(double* cells, const size_t* at, int count, const double* values)
     {
         // The keys of a cell lie side by side and add two at a time; the
         // record's values are read once for all the cells.
@@ -203,8 +217,8 @@ private:
         for (size_t j = 0; j < kPairs; ++j)
             std::memcpy(&add[j], values + 2 * j, sizeof(Pair));
         constexpr size_t kStride = StrideOf(Keys);
-        for (int i = 0; i < spot.count; ++i) {
-            double* cell = m_cells + spot.at[i] * kStride;
+        for (int i = 0; i < count; ++i) {
+            double* cell = cells + at[i] * kStride;
             for (size_t j = 0; j < kPairs; ++j) {
                 Pair sum;
                 std::memcpy(&sum, cell + 2 * j, sizeof sum);
@@ -216,6 +230,9 @@ private:
             std::memset(cell + Keys, 1, Keys);
         }
     }
+    // Adds the sums records left in their own cells to their cells and
+    // totals, and empties them.
+    void addOwned(const MxGroupTable& table, int axis);
 
     // A cell holds its keys' values and then their flags, a byte each, in
     // whole lines of 64 bytes: a record adds to one line per cell for up
@@ -226,15 +243,27 @@ private:
     {
         return reinterpret_cast<unsigned char*>(m_cells + cell * m_stride + m_vars.size());
     }
+    // A block of Cells cells from the first 64-byte boundary of Storage,
+    // every value 0 and every flag clear.
+    double* alignedBlock(std::vector<double>& storage, size_t cells) const;
 
     std::vector<int> m_vars;
     std::vector<MxStatistic> m_statistics;
     std::vector<double> m_storage;  // the cells, from the first 64-byte boundary
     double* m_cells = nullptr;
+    // The sums records added to their own cells only, laid out as the
+    // cells; a flag set: the cell took a record.
+    std::vector<double> m_ownedStorage;
+    double* m_owned = nullptr;
     size_t m_stride = 0;  // doubles per cell
     size_t m_cellCount = 0;
     bool m_loaded = false;
-    int m_groups[3] = {0, 0, 0};
+    quint64 m_layout = 0;
+    // Along each dimension (rows, columns, pages) the total's slot, the
+    // number of groups at Load; -1 along a dimension the cells do not have.
+    int m_totalSlot[3] = {-1, -1, -1};
+    size_t m_slotCount[3] = {1, 1, 1};
+    bool m_ownCells = false;  // OwnCell may answer
     int m_minMax = 0;  // keys that keep a Min or Max
     // No key keeps a Min or Max and every value added was finite: cells
     // empty at Load are kept as 0 (flag kEmptyAtLoad) and add plainly.
@@ -383,6 +412,17 @@ private:
     // sample, or by the key text.
     Q_NEVER_INLINE int classOfRecord(int axis, bool newSample, bool inQuery);
     void accumulate(int col, int row, int page, bool inQuery);
+    // A record's gathered keys on axis X added to its own cell only (see
+    // TWalkSums::AddToOwnCell): false when they must take the long way.
+    bool addToOwnCell(int x, int c, int r, int page, bool& readsFilled);
+    // Whether none of the axis' other keys adds anything for the record.
+    bool otherKeysPass(int x, int col, int row, int page, bool inQuery);
+    // The cell whose count a samples count key looks at.
+    Address countedAddress(const WalkKey& w, int x, int col, int row, int page) const;
+    // The record's keys on axis X (the others when OwnAdded); false when
+    // the walk stopped.
+    Q_NEVER_INLINE bool accumulateAxis(int x, int col, int row, int page, bool inQuery, bool eligible, bool ownAdded,
+                                       bool& readsFilled);
     // The gathered keys of a plain axis (GatherPlain) at once: true when
     // they all add, Gathered then their count and KeySlots their places.
     bool gatherPlain(int x, TWalkSums& sums, int& gathered, const int*& keySlots);
@@ -448,6 +488,16 @@ private:
     // bases take.
     unsigned m_stepReads[3] = {0, 0, 0};
     bool m_gatheredFirst[3] = {false, false, false};
+    // The gathered keys go in first and plainly, up to 7 of them: a
+    // record may add them to its own cell alone.
+    bool m_ownCellFirst[3] = {false, false, false};
+    // The reads of those keys, in order.
+    struct OwnReads
+    {
+        int count = 0;
+        unsigned char read[8] = {};
+    };
+    OwnReads m_ownReads[3];
     // What fillReads must read for the gathered keys.
     bool m_readsNeedNumber = false, m_readsNeedWeight = false;
     double m_reads[8] = {};
@@ -462,6 +512,9 @@ private:
     std::vector<int> m_gatheredSlots;
     std::vector<double> m_gatheredValues;
     AxisWalk m_axes[3];
+    // The axes' record levels, as the table's sample adds want them.
+    bool m_recordLevels[3] = {false, false, false};
+    std::vector<Address> m_subtotalCells;  // addSubtotals' cells
     double m_raisingFactor = 1;
     bool m_zeroEffortWarned = false;
     bool m_stageQuestionAsked = false;

@@ -358,20 +358,6 @@ double MxDataSourceTable::NumberOf(IMxDBColumn* column) const
 
 // The number the column's edit text shows, as ShownStoredNumber gives it
 // (0 for none), from the stored number read as GetAsFloat reads it.
-double MxDataSourceTable::ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record)
-{
-    const std::uint8_t* bytes = record + stored.offset;
-    double raw = 0;
-    switch (stored.type) {
-    case ftSmallint: raw = qFromLittleEndian<std::int16_t>(bytes); break;
-    case ftInteger: raw = qFromLittleEndian<std::int32_t>(bytes); break;
-    case ftWord: raw = qFromLittleEndian<std::uint16_t>(bytes); break;
-    default: raw = qFromLittleEndian<double>(bytes); break;
-    }
-    const double value = EditTextNumber(stored.conversion * raw);
-    return std::isnan(value) ? 0.0 : value;
-}
-
 double MxDataSourceTable::StandardNumber(int code)
 {
     if (m_walkDepth > 0 && (code == dfNumber || code == dfWeight)) {
@@ -418,18 +404,6 @@ double MxDataSourceTable::GetRaisedValue(int code, int flags)
         }
     }
     return value * CatchFractionFactor(flags);
-}
-
-MxDataSourceTable::RaisedNumberAndWeight MxDataSourceTable::GetCatchNumberAndWeight(int flags)
-{
-    // A walk finds the record's bytes once for both.
-    if (m_walkDepth > 0 && (flags & 8) == 0) {
-        const std::uint8_t* record = walkRecord();
-        if (record && m_walkReads.number.type != 0 && m_walkReads.weight.type != 0)
-            return {ShownWalkNumber(m_walkReads.number, record), ShownWalkNumber(m_walkReads.weight, record)};
-    }
-    const double number = GetRaisedValue(dfNumber, flags);
-    return {number, GetRaisedValue(dfWeight, flags)};
 }
 
 bool MxDataSourceTable::IsEmptyCatch()

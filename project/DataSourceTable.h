@@ -1,12 +1,17 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <QtEndian>
+
 #include "project/DBTable.h"
 #include "queries/FieldSlotMemo.h"
+#include "queries/TableFunction.h"
 
 class TMathExpression;
 
@@ -56,7 +61,16 @@ public:
         double number = 0;
         double weight = 0;
     };
-    RaisedNumberAndWeight GetCatchNumberAndWeight(int flags);
+    RaisedNumberAndWeight GetCatchNumberAndWeight(int flags)
+    {
+        // A walk finds the record's bytes once for both.
+        if (m_walkDepth > 0 && (flags & 8) == 0) {
+            const std::uint8_t* record = walkRecord();
+            if (record && m_walkReads.number.type != 0 && m_walkReads.weight.type != 0)
+                return {ShownWalkNumber(m_walkReads.number, record), ShownWalkNumber(m_walkReads.weight, record)};
+        }
+        return {GetRaisedValue(dfNumber, flags), GetRaisedValue(dfWeight, flags)};
+    }
     bool IsEmptyCatch() override;
     bool IsMeshKnown() override;
     // While on, the empty-catch and mesh answers are kept per bytes of the
@@ -236,5 +250,18 @@ private:
     bool m_walkRecordKnown = false;
     const std::uint8_t* m_walkRecord = nullptr;
     void makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period);
-    static double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record);
+    // The number a stored Number or Weight shows (0 for none).
+    static double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record)
+    {
+        const std::uint8_t* bytes = record + stored.offset;
+        double raw = 0;
+        switch (stored.type) {
+        case ftSmallint: raw = qFromLittleEndian<std::int16_t>(bytes); break;
+        case ftInteger: raw = qFromLittleEndian<std::int32_t>(bytes); break;
+        case ftWord: raw = qFromLittleEndian<std::uint16_t>(bytes); break;
+        default: raw = qFromLittleEndian<double>(bytes); break;
+        }
+        const double value = EditTextNumber(stored.conversion * raw);
+        return std::isnan(value) ? 0.0 : value;
+    }
 };

@@ -222,7 +222,8 @@ void MxFieldRanges::Reset()
 {
     m_entries.clear();
     m_lastTexts.clear();
-    KIVBinaryDataSet* dataset = m_table ? m_table->GetDataset() : nullptr;
+    m_dataset = m_table ? m_table->GetDataset() : nullptr;
+    KIVBinaryDataSet* dataset = m_dataset;
     const int count = dataset && dataset->Active() ? dataset->FieldCount() : 0;
     for (int i = 0; i < count; ++i)
         m_entries.push_back(std::make_unique<MxFieldRangeEntry>(*this, m_table, i));
@@ -264,7 +265,7 @@ void MxFieldRanges::ForgetValues(int index)
         return;
     m_lastTexts[static_cast<size_t>(index)].clear();
     m_seen[static_cast<size_t>(index)].Clear();
-    m_numbers[static_cast<size_t>(index)].known = false;
+    m_numbers[static_cast<size_t>(index)].Forget();
     // The next record's bytes of the field count as new.
     m_slots.Reset(m_table);
     for (MaskEntries& m : m_maskEntries) {
@@ -374,27 +375,39 @@ Q_ALWAYS_INLINE bool MxFieldRanges::StepsHold(const MaskEntries& entries, const 
            dataset.FieldCount() == entries.fieldCount;
 }
 
-void MxFieldRanges::addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record)
+void MxFieldRanges::addRecordNumber(const NumberBounds& bounds, KIVBinaryDataSet& dataset, int recNo,
+                                    const std::uint8_t* record)
 {
-    const int recNo = dataset.RecNo();
-    const NumberBounds& bounds = m_numbers[static_cast<size_t>(m_recNoField - 1)];
-    const double number = recNo;
-    if (!m_recNoLater || !m_recNoPending.known) {
+    // Pending is known only while record numbers wait (m_recNoLater).
+    if (!m_recNoPending.known) {
         addField(m_recNoField - 1, dataset, record);
         return;
     }
     m_lastRecNo = recNo;
-    if (bounds.known && number >= bounds.low && number <= bounds.high)
+    const double number = recNo;
+    if (bounds.Within(number))
         return;
-    m_recNoPending.low = std::min(m_recNoPending.low, number);
-    m_recNoPending.high = std::max(m_recNoPending.high, number);
+    // Pending's Low is at most its High; a walk mostly goes forward.
+    if (number > m_recNoPending.high)
+        m_recNoPending.high = number;
+    else if (number < m_recNoPending.low)
+        m_recNoPending.low = number;
+}
+
+bool MxFieldRanges::WindowsChanged(const MaskEntries& entries, const std::uint8_t* record)
+{
+    WindowBytes changed{};
+    for (const MaskEntries::Window& window : entries.windows) {
+        WindowBytes now;
+        std::memcpy(&now, record + window.offset, sizeof now);
+        changed |= (now & window.mask) ^ window.last;
+    }
+    return (changed[0] | changed[1]) != 0;
 }
 
 void MxFieldRanges::AddRecord(std::int32_t mask)
 {
-    if (!m_table)
-        return;
-    KIVBinaryDataSet* dataset = m_table->GetDataset();
+    KIVBinaryDataSet* dataset = m_dataset;
     if (!dataset)
         return;
     // Taken once: every field's bytes are read from it.
@@ -408,57 +421,38 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
     }
     MaskEntries& entries = *found;
     if (!record) {
-        for (const int i : entries.indexes)
-            addField(i, *dataset, record);
+        addFields(entries, *dataset);
         return;
     }
     if (!StepsHold(entries, *dataset))
         makeSteps(entries, *dataset);
     // The record number changes from record to record and needs no bytes.
-    if (entries.recordNumber && dataset->RecNo() != m_lastRecNo)
-        addRecordNumber(*dataset, record);
+    if (entries.recordNumber) {
+        const int recNo = dataset->RecNo();
+        if (recNo != m_lastRecNo)
+            addRecordNumber(*entries.recordNumber, *dataset, recNo, record);
+    }
     // Within a sample most fields repeat the record before, and most new
-    // numbers lie within those taken: both widen nothing.
-    const auto& ends = entries.ends;
-    const size_t count = entries.steps.size();
-    // The windows tell which steps' bytes changed since the record added
-    // last; the others hold values taken then, and pass.  They are read in
-    // every record, so that they always hold the record before.
-    quint32 look = StepBits(0, count);
-    if (entries.windowsOn) {
-        quint32 changed = 0;
-        for (MaskEntries::Window& window : entries.windows) {
-            quint64 now = 0;
-            std::memcpy(&now, record + window.offset, sizeof now);
-            now &= window.mask;
-            changed |= now != window.last ? window.steps : 0U;
-            window.last = now;
-        }
-        if (entries.windowsKnown) {
-            look = changed | entries.lookAlways;
-            // A step that changes in every record (a length, a weight)
-            // passes nothing: the first runs find such steps and take their
-            // bytes out of the windows.
-            if (entries.watchedRecords > 0) {
-                entries.changedInRun &= watchSteps(entries, record);
-                if (--entries.watchedRecords % kChangingRun == 0)
-                    DropChangingWindows(entries);
-            }
-        }
+    // numbers lie within those taken: both widen nothing.  The windows
+    // tell which steps' bytes changed since the record added last; the
+    // others hold values taken then, and pass.  The steps of LookAlways
+    // are looked at in every record.
+    quint32 look = 0;
+    if (entries.windowsKnown && entries.watchedRecords <= 0) {
+        if (WindowsChanged(entries, record))
+            look = TakeWindows(entries, record);
+    } else {
+        look = LookWithoutKnownWindows(entries, record);
     }
     // Known again once every value of this record was taken.
     entries.windowsKnown = false;
-    // A first pass over the stored bytes, form by form, finds the fields
-    // that need a closer look.
-    quint32 passed = 0;
-    if ((look & ~entries.textSteps) != 0) {
-        passNumbers<double>(entries, 0, ends[0], look, record, passed);
-        passNumbers<std::int32_t>(entries, ends[0], ends[1], look, record, passed);
-        passNumbers<std::int16_t>(entries, ends[1], ends[2], look, record, passed);
-        passNumbers<std::uint16_t>(entries, ends[2], ends[3], look, record, passed);
-        passBytes(entries, ends[3], ends[5], look, record, passed);
-    }
-    quint32 closer = look & ~passed;
+    // A first look at the stored bytes finds the steps that need a closer
+    // one; those read through their texts always do.
+    quint32 closer = entries.textSteps;
+    look &= ~entries.lookAlways;
+    if (look != 0)
+        closer |= OthersOutside(entries, look, record);
+    closer |= ProbesOutside(entries, record);
     while (closer != 0) {
         const int k = std::countr_zero(closer);
         closer &= closer - 1;
@@ -467,43 +461,156 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
     entries.windowsKnown = entries.windowsOn;
 }
 
-template <typename T>
-void MxFieldRanges::passNumbers(const MaskEntries& entries, size_t begin, size_t end, quint32 look,
-                                const std::uint8_t* record, quint32& passed) const
+void MxFieldRanges::addFields(const MaskEntries& entries, KIVBinaryDataSet& dataset)
 {
-    for (quint32 bits = look & StepBits(begin, end); bits != 0; bits &= bits - 1) {
-        const int k = std::countr_zero(bits);
-        const Step& step = entries.steps[static_cast<size_t>(k)];
-        const std::uint8_t* bytes = record + step.offset;
-        const double number = StoredNumber<T>(bytes);
-        const quint64 now = PaddedSlotNumber(bytes, sizeof(T));
-        const NumberBounds& bounds = m_numbers[static_cast<size_t>(step.index)];
-        // Numbers mostly lie within those taken once a walk is under way.
-        if (bounds.known && number >= bounds.low && number <= bounds.high)
-            passed |= 1U << k;
-        else if (step.known && now == step.last[0])
-            passed |= 1U << k;
-    }
+    for (const int i : entries.indexes)
+        addField(i, dataset, nullptr);
 }
 
-Q_ALWAYS_INLINE void MxFieldRanges::passBytes(MaskEntries& entries, size_t begin, size_t end, quint32 look,
-                                              const std::uint8_t* record, quint32& passed) const
+template <typename T>
+quint32 MxFieldRanges::NumbersOutside(const std::vector<Step>& steps, quint32 look, const std::uint8_t* record)
 {
-    for (quint32 bits = look & StepBits(begin, end); bits != 0; bits &= bits - 1) {
-        const int k = std::countr_zero(bits);
-        Step& step = entries.steps[static_cast<size_t>(k)];
-        quint64 a = 0;
-        quint64 b = 0;
-        step.words.Read(record, a, b);
-        if (step.known && a == step.last[0] && b == step.last[1]) {
-            passed |= 1U << k;
-        } else if (m_seen[static_cast<size_t>(step.index)].Seen(a, b)) {
-            step.last[0] = a;
-            step.last[1] = b;
-            step.known = true;
-            passed |= 1U << k;
+    quint32 outside = 0;
+    for (quint32 bits = look; bits != 0; bits &= bits - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(bits));
+        const Step& step = steps[k];
+        // Numbers mostly lie within those taken once a walk is under way.
+        if (!step.bounds->Within(StoredNumber<T>(record + step.words.offset)))
+            outside |= 1U << k;
+    }
+    return outside;
+}
+
+bool MxFieldRanges::BytesSeen(Step& step, const std::uint8_t* record)
+{
+    quint64 a = 0;
+    quint64 b = 0;
+    step.words.Read(record, a, b);
+    if (step.known && a == step.last[0] && b == step.last[1])
+        return true;
+    if (!step.seen->Seen(a, b))
+        return false;
+    step.last[0] = a;
+    step.last[1] = b;
+    step.known = true;
+    return true;
+}
+
+quint32 MxFieldRanges::BytesUnseen(std::vector<Step>& steps, quint32 look, const std::uint8_t* record)
+{
+    quint32 unseen = 0;
+    for (quint32 bits = look; bits != 0; bits &= bits - 1) {
+        const auto k = static_cast<unsigned>(std::countr_zero(bits));
+        if (!BytesSeen(steps[k], record))
+            unseen |= 1U << k;
+    }
+    return unseen;
+}
+
+namespace {
+
+// The Count probes from Probe on of numbers stored as T whose value lies
+// outside the numbers taken (their bits); Probe is left after them.
+template <typename Probe, typename T>
+Q_ALWAYS_INLINE quint32 ProbeNumbers(const Probe*& probe, size_t count, const std::uint8_t* record)
+{
+    quint32 outside = 0;
+    for (; count != 0; --count, ++probe) {
+        if (!probe->bounds->Within(StoredNumber<T>(record + probe->offset)))
+            outside |= probe->bit;
+    }
+    return outside;
+}
+
+}  // namespace
+
+quint32 MxFieldRanges::ProbesOutside(const MaskEntries& entries, const std::uint8_t* record)
+{
+    using Probe = MaskEntries::Probe;
+    const auto& counts = entries.probeCounts;
+    const Probe* probe = entries.probes.data();
+    quint32 outside = ProbeNumbers<Probe, double>(probe, counts[0], record);
+    outside |= ProbeNumbers<Probe, std::int32_t>(probe, counts[1], record);
+    outside |= ProbeNumbers<Probe, std::int16_t>(probe, counts[2], record);
+    outside |= ProbeNumbers<Probe, std::uint16_t>(probe, counts[3], record);
+    for (size_t count = counts[4]; count != 0; --count, ++probe) {
+        if (!BytesSeen(*probe->step, record))
+            outside |= probe->bit;
+    }
+    return outside;
+}
+
+quint32 MxFieldRanges::OthersOutside(MaskEntries& entries, quint32 look, const std::uint8_t* record)
+{
+    const std::vector<Step>& steps = entries.steps;
+    quint32 outside = NumbersOutside<double>(steps, look & entries.numberSteps[0], record);
+    outside |= NumbersOutside<std::int32_t>(steps, look & entries.numberSteps[1], record);
+    outside |= NumbersOutside<std::int16_t>(steps, look & entries.numberSteps[2], record);
+    outside |= NumbersOutside<std::uint16_t>(steps, look & entries.numberSteps[3], record);
+    return outside | BytesUnseen(entries.steps, look & entries.byteSteps, record);
+}
+
+void MxFieldRanges::SetLookAlways(MaskEntries& entries, quint32 lookAlways)
+{
+    // Made aside and taken whole: a step of LookAlways without its probe
+    // would be looked at in no record.
+    std::vector<MaskEntries::Probe> probes;
+    std::array<size_t, 5> counts{};
+    const std::array<quint32, 5> forms{entries.numberSteps[0], entries.numberSteps[1], entries.numberSteps[2],
+                                       entries.numberSteps[3], entries.byteSteps};
+    for (size_t f = 0; f < forms.size(); ++f) {
+        for (quint32 bits = forms[f] & lookAlways; bits != 0; bits &= bits - 1) {
+            const auto k = static_cast<unsigned>(std::countr_zero(bits));
+            Step& step = entries.steps[k];
+            MaskEntries::Probe probe;
+            probe.offset = step.words.offset;
+            probe.bit = 1U << k;
+            if (f < entries.numberSteps.size())
+                probe.bounds = step.bounds;
+            else
+                probe.step = &step;
+            probes.push_back(probe);
+            ++counts[f];
         }
     }
+    entries.probes = std::move(probes);
+    entries.probeCounts = counts;
+    entries.lookAlways = lookAlways;
+}
+
+quint32 MxFieldRanges::TakeWindows(MaskEntries& entries, const std::uint8_t* record)
+{
+    quint32 changed = 0;
+    for (MaskEntries::Window& window : entries.windows) {
+        WindowBytes now;
+        std::memcpy(&now, record + window.offset, sizeof now);
+        now &= window.mask;
+        const WindowBytes differ = now ^ window.last;
+        if ((differ[0] | differ[1]) != 0)
+            changed |= window.steps;
+        window.last = now;
+    }
+    return changed;
+}
+
+quint32 MxFieldRanges::LookWithoutKnownWindows(MaskEntries& entries, const std::uint8_t* record)
+{
+    // The windows are read in every record, so that they always hold the
+    // record before.
+    if (!entries.windowsOn)
+        return StepBits(0, entries.steps.size());
+    const quint32 changed = TakeWindows(entries, record);
+    if (!entries.windowsKnown)
+        return StepBits(0, entries.steps.size());
+    // A step that changes in most records (a length, a weight, a number)
+    // mostly passes nothing: the first runs find such steps and take their
+    // bytes out of the windows.
+    for (quint32 bits = watchSteps(entries, record); bits != 0; bits &= bits - 1)
+        ++entries.changesInRun[static_cast<size_t>(std::countr_zero(bits))];
+    const quint32 look = changed | entries.lookAlways;
+    if (--entries.watchedRecords % kChangingRun == 0)
+        DropChangingWindows(entries);
+    return look;
 }
 
 quint32 MxFieldRanges::watchSteps(MaskEntries& entries, const std::uint8_t* record)
@@ -511,49 +618,59 @@ quint32 MxFieldRanges::watchSteps(MaskEntries& entries, const std::uint8_t* reco
     quint32 changed = 0;
     const size_t count = entries.ends[5];
     for (size_t k = 0; k < count; ++k) {
-        Step& step = entries.steps[k];
-        const auto size = static_cast<size_t>(step.size);
+        const Step& step = entries.steps[k];
+        const auto size = static_cast<size_t>(step.words.size);
         const size_t first = std::min(size, sizeof(quint64));
-        const std::uint8_t* bytes = record + step.offset;
+        const std::uint8_t* bytes = record + step.words.offset;
         const quint64 a = PaddedSlotNumber(bytes, first);
         const quint64 b = size > first ? PaddedSlotNumber(bytes + first, size - first) : 0;
-        changed |= a != step.watched[0] || b != step.watched[1] ? 1U << k : 0U;
-        step.watched[0] = a;
-        step.watched[1] = b;
+        std::array<quint64, 2>& watched = entries.watched[k];
+        changed |= a != watched[0] || b != watched[1] ? 1U << k : 0U;
+        watched = {a, b};
     }
     return changed;
 }
 
 namespace {
 
-// The bits of a window of 8 bytes at WindowOffset that hold bytes of the
-// field of Size bytes at Offset.
-quint64 WindowBytesOf(size_t windowOffset, size_t offset, size_t size)
+constexpr size_t kWindowSize = 16;
+
+// The bytes of a window of 16 at WindowOffset that hold bytes of the
+// field of Size bytes at Offset, as the window's mask.
+template <typename Bytes>
+Bytes WindowBytesOf(size_t windowOffset, size_t offset, size_t size)
 {
+    static_assert(sizeof(Bytes) == kWindowSize);
+    unsigned char bytes[kWindowSize] = {};
     const size_t from = std::max(offset, windowOffset);
-    const size_t to = std::min(offset + size, windowOffset + sizeof(quint64));
-    if (from >= to)
-        return 0;
-    const size_t low = 8 * (from - windowOffset);
-    const size_t high = 8 * (to - windowOffset);
-    const quint64 below = high >= 64 ? ~quint64(0) : (quint64(1) << high) - 1;
-    return below & ~((quint64(1) << low) - 1);
+    const size_t to = std::min(offset + size, windowOffset + kWindowSize);
+    for (size_t at = from; at < to; ++at)
+        bytes[at - windowOffset] = 0xFF;
+    Bytes mask;
+    std::memcpy(&mask, bytes, sizeof mask);
+    return mask;
 }
 
 }  // namespace
 
 void MxFieldRanges::DropChangingWindows(MaskEntries& entries)
 {
-    const quint32 changing = entries.changedInRun & ~entries.lookAlways;
-    entries.changedInRun = ~0U;
-    // Mostly no step changed in every record of the run.
+    quint32 changing = 0;
+    for (size_t k = 0; k < entries.changesInRun.size(); ++k) {
+        if (2 * entries.changesInRun[k] >= kChangingRun)
+            changing |= 1U << k;
+    }
+    changing &= ~entries.lookAlways;
+    entries.changesInRun.fill(0);
+    // Mostly no step changed in most records of the run.
     if (changing == 0)
         return;
-    entries.lookAlways |= changing;
+    SetLookAlways(entries, entries.lookAlways | changing);
     for (MaskEntries::Window& window : entries.windows) {
         for (quint32 bits = window.steps & changing; bits != 0; bits &= bits - 1) {
             const Step& step = entries.steps[static_cast<size_t>(std::countr_zero(bits))];
-            window.mask &= ~WindowBytesOf(window.offset, step.offset, static_cast<size_t>(step.size));
+            window.mask &=
+                ~WindowBytesOf<WindowBytes>(window.offset, step.words.offset, static_cast<size_t>(step.words.size));
         }
         window.steps &= ~changing;
         window.last &= window.mask;
@@ -563,9 +680,9 @@ void MxFieldRanges::DropChangingWindows(MaskEntries& entries)
 
 void MxFieldRanges::addStep(Step& step, KIVBinaryDataSet& dataset, const std::uint8_t* record)
 {
-    const std::uint8_t* bytes = record + step.offset;
+    const std::uint8_t* bytes = record + step.words.offset;
     const auto at = static_cast<size_t>(step.index);
-    const auto size = static_cast<size_t>(step.size);
+    const auto size = static_cast<size_t>(step.words.size);
     switch (step.form) {
     case StepForm::Text:
         addField(step.index, dataset, record);
@@ -657,6 +774,8 @@ MxFieldRanges::MaskEntries& MxFieldRanges::entriesOf(std::int32_t mask)
     m.mask = mask;
     m.indexes.clear();
     m.steps.clear();
+    m.probes.clear();
+    m.probeCounts = {};
     m.period = 0;
     m.windowsKnown = false;
     for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
@@ -683,17 +802,22 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
 {
     const std::uint64_t period = ScopedFixedColumns::Period();
     const TFieldDef* defs = dataset.FieldDefs().constData();
+    // Made again at the next record unless made in full (the probes read
+    // the steps that are made anew here).
+    entries.period = 0;
+    entries.probes.clear();
+    entries.probeCounts = {};
     // The fields as the slots know them (a field whose layout changed
     // since is read through its text); what a step met last holds while
     // the field keeps its bytes.
     std::vector<Step> before = std::move(entries.steps);
     std::vector<Step> steps;
     bool same = true;
-    entries.recordNumber = false;
+    entries.recordNumber = nullptr;
     for (const int i : entries.indexes) {
         const int fieldNo = i + 1;
         if (fieldNo == m_recNoField && !m_slots.Comparable(fieldNo)) {
-            entries.recordNumber = true;
+            entries.recordNumber = &m_numbers[static_cast<size_t>(i)];
             continue;
         }
         Step step;
@@ -707,12 +831,13 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
                 form = def.DataSize <= static_cast<int>(sizeof(quint64)) ? StepForm::Bytes8 : StepForm::Bytes16;
             if (holds) {
                 step.form = form;
-                step.size = def.DataSize;
-                step.offset = static_cast<size_t>(def.Offset);
+                step.words.size = def.DataSize;
+                step.words.offset = static_cast<size_t>(def.Offset);
             }
         }
         const auto old = std::find_if(before.begin(), before.end(), [&step](const Step& o) {
-            return o.index == step.index && o.form == step.form && o.size == step.size && o.offset == step.offset;
+            return o.index == step.index && o.form == step.form && o.words.size == step.words.size &&
+                   o.words.offset == step.words.offset;
         });
         if (old != before.end()) {
             step.known = old->known;
@@ -729,47 +854,59 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
             std::partition_point(steps.begin(), steps.end(), [f](const Step& s) { return static_cast<int>(s.form) <= f; }) -
             steps.begin());
     }
-    // Windows of 8 bytes over the bytes of the steps read straight from
+    // Windows of 16 bytes over the bytes of the steps read straight from
     // the record, each within the fields' bytes (the record holds at
     // least those); none when the record is shorter.
     const size_t recordEnd = RecordBytesEnd(dataset);
     // Stored bytes read as whole words where the record holds them.
     for (size_t k = entries.ends[3]; k < entries.ends[5]; ++k)
-        steps[k].words.Set(steps[k].offset, steps[k].size, recordEnd);
+        steps[k].words.Set(steps[k].words.offset, steps[k].words.size, recordEnd);
+    // What the first look reads, from vectors that Reset alone makes anew.
+    for (Step& step : steps) {
+        const auto at = static_cast<size_t>(step.index);
+        if (step.form < StepForm::Bytes8)
+            step.bounds = &m_numbers[at];
+        else if (step.form != StepForm::Text)
+            step.seen = &m_seen[at];
+    }
+    for (size_t f = 0; f < entries.numberSteps.size(); ++f)
+        entries.numberSteps[f] = StepBits(f == 0 ? 0 : entries.ends[f - 1], entries.ends[f]);
+    entries.byteSteps = StepBits(entries.ends[3], entries.ends[5]);
+    entries.textSteps = StepBits(entries.ends[5], steps.size());
     // Each byte with its step (the steps in their final order): a step's
     // bytes may lie in two windows, and it needs a look when either changed.
     std::vector<std::pair<size_t, size_t>> bytes;
     for (size_t k = 0; k < entries.ends[5]; ++k) {
-        for (int b = 0; b < steps[k].size; ++b)
-            bytes.emplace_back(steps[k].offset + static_cast<size_t>(b), k);
+        for (int b = 0; b < steps[k].words.size; ++b)
+            bytes.emplace_back(steps[k].words.offset + static_cast<size_t>(b), k);
     }
     std::sort(bytes.begin(), bytes.end());
     std::vector<MaskEntries::Window> windows;
     bool windowsOn = true;
     for (const auto& [at, k] : bytes) {
         const quint32 step = 1U << k;
-        if (!windows.empty() && at < windows.back().offset + sizeof(quint64)) {
-            windows.back().mask |= quint64(0xFF) << (8 * (at - windows.back().offset));
-            windows.back().steps |= step;
-            continue;
+        if (windows.empty() || at >= windows.back().offset + kWindowSize) {
+            if (recordEnd < kWindowSize) {
+                windows.clear();
+                windowsOn = false;
+                break;
+            }
+            windows.push_back({});
+            windows.back().offset = std::min(at, recordEnd - kWindowSize);
         }
-        if (recordEnd < sizeof(quint64)) {
-            windows.clear();
-            windowsOn = false;
-            break;
-        }
-        const size_t start = std::min(at, recordEnd - sizeof(quint64));
-        windows.push_back({start, quint64(0xFF) << (8 * (at - start)), step, 0});
+        MaskEntries::Window& window = windows.back();
+        window.mask |= WindowBytesOf<WindowBytes>(window.offset, at, 1);
+        window.steps |= step;
     }
-    entries.textSteps = StepBits(entries.ends[5], steps.size());
-    entries.lookAlways = entries.textSteps;
-    entries.changedInRun = ~0U;
+    entries.changesInRun.fill(0);
+    entries.watched.assign(entries.ends[5], {});
     entries.watchedRecords = kChangingRun * kWatchedRuns;
     // The same windows over the same steps still know the record added last.
     const bool sameWindows = windows.size() == entries.windows.size() &&
                              std::equal(windows.begin(), windows.end(), entries.windows.begin(),
                                         [](const MaskEntries::Window& a, const MaskEntries::Window& b) {
-                                            return a.offset == b.offset && a.mask == b.mask;
+                                            return a.offset == b.offset &&
+                                                   std::memcmp(&a.mask, &b.mask, sizeof a.mask) == 0;
                                         });
     if (sameWindows) {
         for (size_t w = 0; w < windows.size(); ++w)
@@ -779,6 +916,7 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
     entries.windowsOn = windowsOn;
     entries.windows = std::move(windows);
     entries.steps = std::move(steps);
+    SetLookAlways(entries, entries.textSteps);
     entries.period = period;
     entries.defs = defs;
     entries.fieldCount = dataset.FieldCount();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -139,6 +140,8 @@ private:
     void addField(int index, KIVBinaryDataSet& dataset, const std::uint8_t* record);
 
     IMxDBTable* m_table;
+    // The table's data set, which it keeps for its life: asked once.
+    KIVBinaryDataSet* m_dataset = nullptr;
     IMxQuery* m_query = nullptr;
     std::vector<std::unique_ptr<MxFieldRangeEntry>> m_entries;
     // The text each field had in the record added last: a walk meets the
@@ -186,12 +189,21 @@ private:
     std::vector<SeenValues> m_seen;
     // Fields whose texts are their numbers (in the same order): a value
     // within the lowest and highest number an entry took widens nothing,
-    // and is passed without its text.
+    // and is passed without its text.  Without a number taken the bounds
+    // hold no number (Low above High), so that Within needs no Known.
     struct NumberBounds
     {
         bool on = false;
         bool known = false;
-        double low = 0, high = 0;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        bool Within(double number) const { return number >= low && number <= high; }
+        void Forget()
+        {
+            known = false;
+            low = std::numeric_limits<double>::infinity();
+            high = -std::numeric_limits<double>::infinity();
+        }
     };
     std::vector<NumberBounds> m_numbers;
     // The field whose text is the record number (0 none), and the record
@@ -210,25 +222,32 @@ private:
     // as the record number).
     enum class StepForm : std::uint8_t { Double, Integer, Smallint, Word, Bytes8, Bytes16, Text };
     static constexpr int kStepForms = 7;
-    // Steps that changed in each record of a run of this many leave the
-    // windows; the first runs after the windows were made are watched.
+    // Steps that changed in at least half the records of a run of this
+    // many leave the windows; the first runs after the windows were made
+    // are watched.
     static constexpr int kChangingRun = 16;
     static constexpr int kWatchedRuns = 8;
     struct Step
     {
-        int index = 0;
-        StepForm form = StepForm::Text;
-        int size = 0;
-        size_t offset = 0;  // of the field's bytes in the record
-        // The bytes of a Bytes8 or Bytes16 step.
+        // What the first look at every record reads: where the field's
+        // bytes lie (and for a Bytes8 or Bytes16 step how they are read),
+        // and the numbers, or the values, the field's entry took.  Both
+        // live as long as the steps: Reset, which makes them anew, makes
+        // the steps be worked out again.
         TSlotWords words;
+        union {
+            const NumberBounds* bounds = nullptr;  // of a number step
+            const SeenValues* seen;                // of a Bytes8 or Bytes16 step
+        };
         // The bytes met last (zero-padded, as two numbers): their value
         // was taken then, and a range only ever widens.
-        bool known = false;
         quint64 last[2] = {0, 0};
-        // Its bytes in the record watched last (see watchSteps).
-        quint64 watched[2] = {0, 0};
+        bool known = false;
+        StepForm form = StepForm::Text;
+        int index = 0;
     };
+    // 16 bytes of a record, compared at once.
+    using WindowBytes = quint64 __attribute__((vector_size(2 * sizeof(quint64))));
     // The entries of the masks a walk passes record after record (one for
     // the sample's fields, one for the record's), found once per mask, and
     // how each is read, worked out from the fields' layout once while the
@@ -241,37 +260,57 @@ private:
         // In the order of their forms: Ends[f] is the end of form f's.
         std::vector<Step> steps;
         std::array<size_t, kStepForms> ends{};
-        // Windows of 8 bytes over the record that hold the bytes of every
+        // Bit k for each step k of a form: the four number forms, then
+        // the stored bytes (Bytes8 and Bytes16), then those read through
+        // their text (from Ends[5] on).
+        std::array<quint32, 4> numberSteps{};
+        quint32 byteSteps = 0;
+        quint32 textSteps = 0;
+        // Windows of 16 bytes over the record that hold the bytes of every
         // step read straight from it (but those of LookAlways), as they
         // were in the record added last (Known: all of its values were
         // taken).  A record of the same sample mostly repeats the sample's
         // fields, and a record of another fish its fields beside length,
         // weight, number and species: only the steps of a window that
-        // changed need a look.
+        // changed need a look, and mostly none changed.
         struct Window
         {
+            WindowBytes mask{};  // the bytes of the steps
+            WindowBytes last{};
             size_t offset = 0;
-            quint64 mask = 0;   // the bytes of the steps
             quint32 steps = 0;  // bit k for each step k with bytes in it
-            quint64 last = 0;
         };
         std::vector<Window> windows;
+        // The steps of LookAlways read from the record, in the order of
+        // their forms (ProbeCounts[f] of number form f, then [4] of stored
+        // bytes): every record looks at them, one form after the other,
+        // without finding them by their bits.
+        struct Probe
+        {
+            size_t offset = 0;
+            const NumberBounds* bounds = nullptr;  // of a number step
+            Step* step = nullptr;                  // of a stored-bytes step
+            quint32 bit = 0;
+        };
+        std::vector<Probe> probes;
+        std::array<size_t, 5> probeCounts{};
         bool windowsOn = false;  // the windows hold every such step's bytes
         bool windowsKnown = false;
-        // Bit k for each step k read through its text (from Ends[5] on).
-        quint32 textSteps = 0;
         // Bit k for each step k looked at in every record: those read
-        // through their text, and those of windows that changed record
-        // after record (they are read no more: a look at them passed
-        // nothing).
+        // through their text, and those of windows that changed in most
+        // records of a run (they are read no more: a look at them mostly
+        // passed nothing).
         quint32 lookAlways = 0;
-        // The steps whose bytes changed in each record of the current run,
-        // and the records still watched.
-        quint32 changedInRun = ~0U;
+        // How often each step's bytes changed in the current run, and the
+        // records still watched.
+        std::array<quint8, 32> changesInRun{};
         int watchedRecords = 0;
-        // Whether the mask names the record number's field, which is read
-        // apart from the steps.
-        bool recordNumber = false;
+        // The bytes of each step read from the record (Ends[5] of them) in
+        // the record watched last (see watchSteps).
+        std::vector<std::array<quint64, 2>> watched;
+        // The record number's bounds when the mask names its field, which
+        // is read apart from the steps; else null.
+        const NumberBounds* recordNumber = nullptr;
         // The columns' period and the fields the steps were worked out in.
         std::uint64_t period = 0;
         const TFieldDef* defs = nullptr;
@@ -283,33 +322,56 @@ private:
     // they were: StepsHold).
     void makeSteps(MaskEntries& entries, const KIVBinaryDataSet& dataset);
     static bool StepsHold(const MaskEntries& entries, const KIVBinaryDataSet& dataset);
-    // Bit k of Passed is set for each number step k of Look (bit k for
-    // step k) from Begin to End whose value widens nothing for sure:
-    // within the numbers taken, or the bytes met last.
+    // The steps of a record without bytes, read through their texts.
+    // This and the others kept out of line serve rare records: the hot
+    // path stays short.
+    Q_NEVER_INLINE void addFields(const MaskEntries& entries, KIVBinaryDataSet& dataset);
+    // Whether the bytes of any window differ from those of the record
+    // added last.  Inline: asked at every record, and mostly no.
+    static Q_ALWAYS_INLINE bool WindowsChanged(const MaskEntries& entries, const std::uint8_t* record);
+    // The steps of the windows that changed (bit k for step k), their
+    // bytes taken as the record's.
+    static Q_NEVER_INLINE quint32 TakeWindows(MaskEntries& entries, const std::uint8_t* record);
+    // The steps to look at (bit k for step k) while the windows do not
+    // tell alone: they are off, do not know the record before, or watch
+    // the steps that change from record to record.
+    static Q_NEVER_INLINE quint32 LookWithoutKnownWindows(MaskEntries& entries, const std::uint8_t* record);
+    // Sets the steps looked at in every record, and makes their probes.
+    static void SetLookAlways(MaskEntries& entries, quint32 lookAlways);
+    // The steps of LookAlways (bit k for step k) that need a closer look
+    // (see NumbersOutside and BytesUnseen).  Inline: asked at every record.
+    static Q_ALWAYS_INLINE quint32 ProbesOutside(const MaskEntries& entries, const std::uint8_t* record);
+    // The same for the steps of Look, beside those of LookAlways.
+    static Q_NEVER_INLINE quint32 OthersOutside(MaskEntries& entries, quint32 look, const std::uint8_t* record);
+    // The steps of Look (bit k for step k), numbers stored as T, whose
+    // value may widen their entry: it lies outside the numbers taken.
+    // Those whose bytes are the ones met last are told apart by addStep.
     template <typename T>
-    void passNumbers(const MaskEntries& entries, size_t begin, size_t end, quint32 look, const std::uint8_t* record,
-                     quint32& passed) const;
-    // The same for steps of stored bytes: those met last, or a value taken
-    // before (then they become the ones met last).
-    void passBytes(MaskEntries& entries, size_t begin, size_t end, quint32 look, const std::uint8_t* record,
-                   quint32& passed) const;
+    static quint32 NumbersOutside(const std::vector<Step>& steps, quint32 look, const std::uint8_t* record);
+    // The steps of Look, stored bytes, whose bytes were neither met last
+    // nor taken before (else they become the ones met last).
+    static quint32 BytesUnseen(std::vector<Step>& steps, quint32 look, const std::uint8_t* record);
+    // Whether a stored-bytes step's bytes were met last or taken before.
+    static Q_ALWAYS_INLINE bool BytesSeen(Step& step, const std::uint8_t* record);
     // The steps read from the record's bytes (bit k for step k) whose
     // bytes differ from those of the record watched before.
     static quint32 watchSteps(MaskEntries& entries, const std::uint8_t* record);
-    // Steps that changed in every record of the run are looked at in every
-    // record: a window holding their bytes would pass nothing.  Their bytes
-    // leave the windows, which keep telling when their other steps changed;
-    // a window left without steps is read no more.
+    // Steps that changed in most records of the run are looked at in every
+    // record: a window holding their bytes would mostly pass nothing.
+    // Their bytes leave the windows, which keep telling when their other
+    // steps changed; a window left without steps is read no more.
     static void DropChangingWindows(MaskEntries& entries);
     static StepForm NumberForm(int type, int size);
     static double StoredNumberOfForm(StepForm form, const std::uint8_t* bytes);
     // The whole look at a step the first pass could not pass.
     void addStep(Step& step, KIVBinaryDataSet& dataset, const std::uint8_t* record);
-    // The record number's field of a mask that names it: most record
-    // numbers lie within those taken, or only move the lowest and highest
-    // met (Pending).
+    // The record number's field of a mask that names it, at a record
+    // number other than the one taken last: most record numbers lie
+    // within those taken, or only move the lowest and highest met
+    // (Pending).
     // Inline: a walk takes the record number of every record.
-    Q_ALWAYS_INLINE void addRecordNumber(KIVBinaryDataSet& dataset, const std::uint8_t* record);
+    Q_ALWAYS_INLINE void addRecordNumber(const NumberBounds& bounds, KIVBinaryDataSet& dataset, int recNo,
+                                         const std::uint8_t* record);
     std::array<MaskEntries, 2> m_maskEntries;
     size_t m_nextMaskEntries = 0;
 };

@@ -166,6 +166,7 @@ void MxGroupTable::Reset()
 {
     static quint64 lastFill = 0;
     m_fillNumber = ++lastFill;
+    ++m_layout;
     for (int i = 0; i < 3; ++i) {
         m_cache[i] = KeyCache();
         MxAxis& axis = m_axes[i];
@@ -202,35 +203,37 @@ MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
     return cellAt(axis, IndexOfVariable(axis, varId), col, row, page);
 }
 
-void MxGroupTable::toSampleTotals(int& col, int& row, int& page) const
+void MxGroupTable::toSampleTotals(int& col, int& row, int& page, const bool* recordLevels) const
 {
-    if (col != -1 && isRecordLevel(1))
+    if (col != -1 && recordLevel(1, recordLevels))
         col = -1;
-    if (row != -1 && isRecordLevel(0))
+    if (row != -1 && recordLevel(0, recordLevels))
         row = -1;
-    if (page != -1 && isRecordLevel(2))
+    if (page != -1 && recordLevel(2, recordLevels))
         page = -1;
 }
 
-MxVariableItem MxGroupTable::walkCell(int axis, int var, bool sample, int col, int row, int page) const
+MxVariableItem MxGroupTable::walkCell(int axis, int var, bool sample, int col, int row, int page,
+                                      const bool* recordLevels) const
 {
     if (axis < 0 || axis > 2)
         return MxVariableItem();
     if (sample)
-        toSampleTotals(col, row, page);
+        toSampleTotals(col, row, page, recordLevels);
     return cellAt(axis, var, col, row, page);
 }
 
-double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int row, int page) const
+double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int row, int page,
+                                   const bool* recordLevels) const
 {
-    const MxVariableItem cell = walkCell(axis, var, sample, col, row, page);
+    const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels);
     return cell ? cell.Value() : kNaN;
 }
 
 void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page,
-                                    double value)
+                                    double value, const bool* recordLevels)
 {
-    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page)) {
+    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels)) {
         cell.Value() = value;
         cell.SetAvailable();
     }
@@ -279,7 +282,7 @@ void MxGroupTable::AddValue(int axis, int col, int row, int page, const MxVarId&
 }
 
 void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
-                                int flags)
+                                int flags, const bool* recordLevels)
 {
     if (std::isnan(value) || axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return;
@@ -293,7 +296,7 @@ void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row
     l.sample = sample;
     if (l.sample) {
         for (int i = 0; i < 3; ++i)
-            l.recordLevel[i] = isRecordLevel(i);
+            l.recordLevel[i] = recordLevel(i, recordLevels);
     }
     if (!l.sample && isGroupCell(axis, col, row, page))
         addToGroupCell(l, col, row, page, value, flags);
@@ -368,6 +371,14 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
     unsigned char* available = cells.Flags();
     for (int i = 0; i < spot.count; ++i)
         store(values, available, spot.at[i], statistic, value);
+}
+
+void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const
+{
+    const MxVariableCells& cells = m_cells[axis].front();
+    int c = 0, r = 0, p = 0;
+    cells.SlotsAt(at, c, r, p);
+    WalkSpot(axis, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p), 7, spot);
 }
 
 MxVariableCells* MxGroupTable::WalkCells(int axis, int var)
@@ -474,6 +485,7 @@ void MxGroupTable::InsertGroup(int axis, const QString& key, bool fromData, int 
         return;
     MxAxis& a = m_axes[axis];
     index = std::clamp(index, 0, a.Count());
+    ++m_layout;
     a.m_groups.insert(a.m_groups.begin() + index,
                       MxAxis::Group{key, std::make_unique<MxAxisGroupInfo>(fromData)});
     // The cached group moves up with the others.
@@ -498,6 +510,7 @@ void MxGroupTable::MoveGroup(int from, int to, int axis)
         return;
     // A cached index may now name another group.
     m_cache[axis] = KeyCache();
+    ++m_layout;
 
     if (to == n) {
         auto first = a.m_groups.begin() + from;

@@ -99,6 +99,19 @@ public:
     {
         return (static_cast<size_t>(pageSlot) * m_slots[0] + rowSlot) * m_slots[1] + colSlot;
     }
+    // The slots of the cell at an offset (the inverse of Offset).
+    void SlotsAt(size_t offset, int& colSlot, int& rowSlot, int& pageSlot) const
+    {
+        const auto cols = static_cast<size_t>(m_slots[1]);
+        const auto rows = static_cast<size_t>(m_slots[0]);
+        colSlot = static_cast<int>(offset % cols);
+        rowSlot = static_cast<int>(offset / cols % rows);
+        pageSlot = static_cast<int>(offset / cols / rows);
+    }
+    // The group index of a slot: -1 for the total and along a dimension the
+    // variable does not have.
+    int IndexOfSlot(int dim, int slot) const { return !m_has[dim] || slot == m_slots[dim] - 1 ? -1 : slot; }
+    bool HasDimension(int dim) const { return m_has[dim]; }
     double* Values() { return m_values.data(); }
     unsigned char* Flags() { return m_available.data(); }
     size_t Size() const { return m_values.size(); }
@@ -214,6 +227,9 @@ public:
     // (the date sums of external data, which the recalculations do not
     // clear) can tell a new fill from a recalculation of the same one.
     quint64 FillNumber() const { return m_fillNumber; }
+    // Changes whenever a group is put in or moved, or the table is reset:
+    // positions in the cells hold while it stays the same.
+    quint64 Layout() const { return m_layout; }
 
     // --- cells ---------------------------------------------------------------
     // Axis is the axis that holds the variable; a rows-axis variable ignores
@@ -254,11 +270,15 @@ public:
     // The record walk's access: the variable by its place in the axis' list
     // (IndexOfVariable) and whether the analysis measures it once per
     // sample (IsSampleVariable), both asked once per walk instead of for
-    // every value.  Otherwise as CellValue, SetCellValue and AddValue.
-    double WalkCellValue(int axis, int var, bool sample, int col, int row, int page) const;
-    void SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page, double value);
+    // every value; RecordLevels, when given, whether each axis is a
+    // record-level axis, as the walk took them at its start.  Otherwise as
+    // CellValue, SetCellValue and AddValue.
+    double WalkCellValue(int axis, int var, bool sample, int col, int row, int page,
+                         const bool* recordLevels = nullptr) const;
+    void SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page, double value,
+                          const bool* recordLevels = nullptr);
     void AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
-                      int flags);
+                      int flags, const bool* recordLevels = nullptr);
     // The spot of AddWalkValue's cell and totals for a variable that is
     // not a sample variable; false (and an empty spot) when the indexes are
     // not groups or -1, or the axis has no variables: AddWalkValue then
@@ -271,6 +291,10 @@ public:
         spot.count = groupCellOffsets(m_cells[axis].front(), axis, col, row, page, flags, spot.at);
         return true;
     }
+    // WalkSpot (flags 7) of the indexes whose own cell (the first offset
+    // WalkSpot gives) lies at At: -1 for the total slots and along a
+    // dimension the cells do not have.
+    void WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const;
     // AddWalkValue of a variable that is not a sample variable at a spot
     // WalkSpot gave for its axis: the same sums in the same order.
     void AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, double value);
@@ -344,9 +368,15 @@ private:
     MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
     MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
-    MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page) const;
-    // A sample variable's indexes on record-level axes move to the total.
-    void toSampleTotals(int& col, int& row, int& page) const;
+    MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page,
+                            const bool* recordLevels) const;
+    // A sample variable's indexes on record-level axes move to the total
+    // (RecordLevels: the axes' levels, asked of the axes when nullptr).
+    void toSampleTotals(int& col, int& row, int& page, const bool* recordLevels = nullptr) const;
+    bool recordLevel(int axis, const bool* recordLevels) const
+    {
+        return recordLevels ? recordLevels[axis] : isRecordLevel(axis);
+    }
     void addValue(const Lookup& l, int col, int row, int page, double value, int flags);
     void addToGroupCell(const Lookup& l, int col, int row, int page, double value, int flags);
     // Whether addToGroupCell takes the indexes (groups or -1, the ignored
@@ -404,4 +434,5 @@ private:
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
     bool m_hasData = false;
     quint64 m_fillNumber = 0;
+    quint64 m_layout = 0;
 };

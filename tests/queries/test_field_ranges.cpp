@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/base/LocaleSettings.h"
@@ -448,5 +451,101 @@ TEST(FieldRanges, FieldsBesideOnesThatChangeInEveryRecordKeepTheirRange)
         ds.SetDirectMode(false);
         for (int i = 0; i < fields.size(); ++i)
             EXPECT_EQ(EntryOfField(*ranges, *notes, fields[i])->GetRangeText(), c.ranges[i]) << fields[i].toStdString();
+    }
+}
+
+// Fields that change in most records of a walk, though not in all, are
+// looked at in every record after the first runs; a value outside their
+// range late in the walk, after many records within it, still widens it,
+// in every stored form, and so does a rare change of a field beside them.
+TEST(FieldRanges, FieldsThatChangeInMostRecordsTakeALateValueOutsideTheirRange)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    constexpr int kRecords = 200;
+    // The record's text of each field; the walk's first 128 records are
+    // watched, and every late value comes after them.
+    struct Field
+    {
+        const char* caption;
+        int type;
+        int size;
+        std::function<QString(int)> text;
+        const char* range;  // the bounds met: the cycle's and the late values
+    };
+    const auto late = [](int i, std::initializer_list<std::pair<int, const char*>> values, const QString& usual) {
+        for (const auto& [at, text] : values) {
+            if (i == at)
+                return QString::fromLatin1(text);
+        }
+        return usual;
+    };
+    const auto alternate = [](int i, const char* even, const char* odd) {
+        return QString::fromLatin1(i % 2 == 0 ? even : odd);
+    };
+    const Field fields[] = {
+        // 1, 2, 3, 3, 1, ...: changes in 3 records of 4.  Its late low is
+        // -1: 0 is an integer column's unknown value.
+        {"A", ftInteger, 0,
+         [&](int i) { return late(i, {{140, "-1"}, {150, "4"}}, QString::number(std::min(i % 4, 2) + 1)); }, "-1_4"},
+        {"C", ftSmallint, 0, [&](int i) { return late(i, {{170, "5"}, {180, "30"}}, alternate(i, "10", "20")); },
+         "5_30"},
+        {"W", ftWord, 0, [&](int i) { return late(i, {{160, "50"}, {185, "400"}}, alternate(i, "100", "200")); },
+         "50_400"},
+        // Beside them, changed twice only.
+        {"K", ftInteger, 0, [&](int i) { return late(i, {{120, "3"}, {198, "9"}}, "7"); }, "3_9"},
+        {"S", ftString, 5, [&](int i) { return late(i, {{165, "aa"}, {175, "dd"}}, alternate(i, "bb", "cc")); },
+         "aa_dd"},
+        {"L", ftString, 12,
+         [&](int i) {
+             return late(i, {{155, "Tilapia zA"}, {190, "Tilapia zD"}}, alternate(i, "Tilapia zB", "Tilapia zC"));
+         },
+         "Tilapia zA_Tilapia zD"},
+        {"D", ftFloat, 0, [&](int i) { return late(i, {{145, "0.5"}, {195, "3.5"}}, alternate(i, "1.5", "2.5")); },
+         "0.5_3.5"},
+    };
+    for (const bool twoMasks : {false, true}) {
+        SCOPED_TRACE(twoMasks ? "two masks" : "one mask");
+        ProjectFixture f;
+        f.NewProject();
+        auto* notes = static_cast<MxDBTable*>(f.Db()->AddTable("Notes", false));
+        QStringList captions;
+        for (const Field& field : fields) {
+            AddStoredColumn(*notes, field.caption, field.type, field.size);
+            captions << field.caption;
+        }
+        QList<QStringList> rows;
+        for (int i = 0; i < kRecords; ++i) {
+            QStringList row;
+            for (const Field& field : fields)
+                row << field.text(i);
+            rows << row;
+        }
+        AppendRecords(*notes, captions, rows);
+        // As a walk adds a sample's fields and a record's: the numbers but
+        // D, then the texts and D.
+        std::int32_t sample = 0;
+        std::int32_t fish = 0;
+        for (const Field& field : fields) {
+            const std::int32_t bit = std::int32_t{1} << notes->FindColumn(field.caption)->GetField();
+            (field.type == ftString || field.type == ftFloat ? fish : sample) |= bit;
+        }
+        std::unique_ptr<AMxFieldRanges> ranges = CreateFieldRanges(notes);
+        KIVBinaryDataSet& ds = *notes->GetDataset();
+        ds.SetDirectMode(true);
+        {
+            ScopedFixedColumns fixed;
+            for (int i = 0; i < kRecords; ++i) {
+                ds.DirectGoto(i);
+                if (twoMasks) {
+                    ranges->AddRecord(sample);
+                    ranges->AddRecord(fish);
+                } else {
+                    ranges->AddRecord(sample | fish);
+                }
+            }
+        }
+        ds.SetDirectMode(false);
+        for (const Field& field : fields)
+            EXPECT_EQ(EntryOfField(*ranges, *notes, field.caption)->GetRangeText(), field.range) << field.caption;
     }
 }
