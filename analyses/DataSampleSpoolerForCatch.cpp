@@ -491,8 +491,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         AxisWalk& a = m_axes[i];
         a.grouping = axis->Grouping();
         a.state = MxAxisWalkState();
-        a.recordLevel = axis->IsRecordLevelAxis();
-        m_recordLevels[i] = a.recordLevel;
+        m_recordLevels[i] = axis->IsRecordLevelAxis();
         a.unknown = false;
         a.key.clear();
         a.groups.clear();
@@ -769,7 +768,7 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
     if (!wholes.empty() && wholeAt >= 0 && wholeAt < static_cast<qint64>(wholes.size()) &&
         wholes[static_cast<size_t>(wholeAt)] != kNoStepClass) {
         a.unknown = false;
-        if (a.recordLevel && !inQuery) {
+        if (m_recordLevels[axis] && !inQuery) {
             index = -1;
             return true;
         }
@@ -810,7 +809,7 @@ bool MxDataSampleSpoolerForCatch::classByStep(int axis, bool newSample, bool inQ
         classes.resize(static_cast<size_t>(step - a.firstStep) + 1, kNoStepClass);
     }
     a.unknown = false;
-    if (a.recordLevel && !inQuery) {
+    if (m_recordLevels[axis] && !inQuery) {
         index = -1;
         return true;
     }
@@ -866,7 +865,7 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
             if (isNew)
                 a.memo.At(entry).unknown = IsUnknownGroupValue(g, *m_record);
             a.unknown = a.memo.At(entry).unknown;
-            if ((a.recordLevel && !inQuery) || a.unknown)
+            if ((m_recordLevels[axis] && !inQuery) || a.unknown)
                 return -1;
             if (!a.memo.At(entry).classKnown) {
                 // Made once for these bytes; a class it puts in between
@@ -904,12 +903,12 @@ int MxDataSampleSpoolerForCatch::classOfRecord(int axis, bool newSample, bool in
     a.key.clear();
     if (g.GroupField < 0)
         return -1;
-    if (a.recordLevel && !inQuery)
+    if (m_recordLevels[axis] && !inQuery)
         return -1;
     if (a.unknown)
         return -1;
     if (g.Condensed &&
-        (g.GroupField == 1 || (g.GroupField == 0 && !m_axes[OppositeAxis(axis)].recordLevel)))
+        (g.GroupField == 1 || (g.GroupField == 0 && !m_recordLevels[OppositeAxis(axis)])))
         return -1;
     const int index = classOfText(axis, newSample);
     if (bySample) {
@@ -975,7 +974,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
         } else {
             keys[i] = classKey(i, newSample, inQuery);
         }
-        recordAxisTook = recordAxisTook || (a.recordLevel && inQuery && !a.unknown);
+        recordAxisTook = recordAxisTook || (m_recordLevels[i] && inQuery && !a.unknown);
     }
     m_emptyCatch = emptyCatch();
 
@@ -984,7 +983,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
     for (int i = 0; i < 2 && m_condensed; ++i) {
         AxisWalk& a = m_axes[i];
         const int opposite = OppositeAxis(i);
-        if (!a.grouping.Condensed || a.grouping.GroupField > 1 || m_axes[opposite].recordLevel ||
+        if (!a.grouping.Condensed || a.grouping.GroupField > 1 || m_recordLevels[opposite] ||
             keys[opposite] < 0)
             continue;
         int& counter = a.counters[m_axes[opposite].key];
@@ -1135,7 +1134,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
     for (int i = 0; i < m_keyAxisCount; ++i) {
         const int x = m_keyAxes[i];
         bool eligible = inQuery;
-        if (eligible && m_axes[2].recordLevel)
+        if (eligible && m_recordLevels[2])
             eligible = !m_axes[2].unknown;
         if (eligible)
             eligible = x == 2 ? !(m_axes[0].unknown || m_axes[1].unknown)
@@ -1399,7 +1398,7 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
             out = -1;
             return true;
         }
-        if (w.sample && m_axes[dim].recordLevel) {
+        if (w.sample && m_recordLevels[dim]) {
             out = 0;
             return true;
         }
@@ -1427,9 +1426,9 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
         }
         // Sums of squares take each total as a cell of its own, so that a
         // total's square is the square of the total's subtotal.
-        const int cs[2] = {c, HasDimension(w.axis, 1) && c >= 0 && !(w.sample && m_axes[1].recordLevel) ? groups[1] : c};
-        const int rs[2] = {r, HasDimension(w.axis, 0) && r >= 0 && !(w.sample && m_axes[0].recordLevel) ? groups[0] : r};
-        const int ps[2] = {p, !(w.sample && m_axes[2].recordLevel) && groups[2] > 0 ? groups[2] : p};
+        const int cs[2] = {c, HasDimension(w.axis, 1) && c >= 0 && !(w.sample && m_recordLevels[1]) ? groups[1] : c};
+        const int rs[2] = {r, HasDimension(w.axis, 0) && r >= 0 && !(w.sample && m_recordLevels[0]) ? groups[0] : r};
+        const int ps[2] = {p, !(w.sample && m_recordLevels[2]) && groups[2] > 0 ? groups[2] : p};
         for (int k = 0; k < 8; ++k)
             cells.push_back({cs[k & 1], rs[(k >> 1) & 1], ps[(k >> 2) & 1]});
     }

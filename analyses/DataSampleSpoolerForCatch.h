@@ -364,7 +364,6 @@ private:
     {
         MxAxisGrouping grouping;
         MxAxisWalkState state;
-        bool recordLevel = false;
         // The current record's: its value is the column's unknown value
         // (ExcludeUnknown), and its class key.
         bool unknown = false;
@@ -512,7 +511,8 @@ private:
     std::vector<int> m_gatheredSlots;
     std::vector<double> m_gatheredValues;
     AxisWalk m_axes[3];
-    // The axes' record levels, as the table's sample adds want them.
+    // Whether each axis groups by a record-level field, taken at the
+    // walk's start; as the table's sample adds take them.
     bool m_recordLevels[3] = {false, false, false};
     std::vector<Address> m_subtotalCells;  // addSubtotals' cells
     double m_raisingFactor = 1;

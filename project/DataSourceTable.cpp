@@ -356,8 +356,6 @@ double MxDataSourceTable::NumberOf(IMxDBColumn* column) const
     return TextToNumber(column->GetEditText(), value) ? value : 0.0;
 }
 
-// The number the column's edit text shows, as ShownStoredNumber gives it
-// (0 for none), from the stored number read as GetAsFloat reads it.
 double MxDataSourceTable::StandardNumber(int code)
 {
     if (m_walkDepth > 0 && (code == dfNumber || code == dfWeight)) {

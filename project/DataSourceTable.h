@@ -55,7 +55,8 @@ public:
     double CatchFractionFactor(int flags) override;
     double GetRaisedValue(int code, int flags) override;
     // GetRaisedValue of the Number and of the Weight, read together, of a
-    // record known to hold a catch (IsEmptyCatch false).
+    // record known to hold a catch (IsEmptyCatch false).  Inline: a walk
+    // asks it for every record.
     struct RaisedNumberAndWeight
     {
         double number = 0;
@@ -250,7 +251,8 @@ private:
     bool m_walkRecordKnown = false;
     const std::uint8_t* m_walkRecord = nullptr;
     void makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period);
-    // The number a stored Number or Weight shows (0 for none).
+    // The number the column's edit text shows, as ShownStoredNumber gives it
+    // (0 for none), from the stored number read as GetAsFloat reads it.
     static double ShownWalkNumber(const WalkStoredNumber& stored, const std::uint8_t* record)
     {
         const std::uint8_t* bytes = record + stored.offset;
