@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -29,6 +31,7 @@
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "project/Project.h"
+#include "queries/WalkUi.h"
 
 inline constexpr qint64 kDataBenchRecords = 1000000;
 
@@ -36,6 +39,34 @@ enum class TDataBenchMarks { None, RedCodes, Survey };
 
 inline constexpr int kSurveySamples = 50000;
 inline constexpr int kSurveySampleRecords = 20;
+
+// The walk display of a run nobody watches.
+class TQuietWalkUi : public IWalkUi
+{
+public:
+    void BeginWalk(bool, std::function<void()>) override {}
+    void ShowStatus(const QString&) override {}
+    void ProcessEvents() override {}
+    void EndWalk() override {}
+};
+
+// Takes --records=N out of the arguments: the size of a survey file, a
+// multiple of its samples' 20 records (Records as it was without the flag).
+inline void TakeSurveyRecordCount(int& argc, char** argv, qint64& records)
+{
+    const char* flag = "--records=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
+            const long long n = std::atoll(argv[i] + std::strlen(flag));
+            if (n >= kSurveySampleRecords)
+                records = n / kSurveySampleRecords * kSurveySampleRecords;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
 
 struct TDataBenchProject
 {

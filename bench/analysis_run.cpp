@@ -28,40 +28,18 @@
 
 #include <sqlite3.h>
 
-#include "analyses/Analysis.h"
-#include "analyses/AxisInfo.h"
-#include "analyses/StandaloneAnalysisOwner.h"
-#include "bench/DataBenchFile.h"
 #include "bench/MedianRatios.h"
+#include "bench/SurveyAnalysisBench.h"
 #include "charts/table/GroupTable.h"
-#include "core/store/StdSchema.h"
 #include "queries/DataSpooler.h"
 #include "queries/WalkUi.h"
 
 namespace {
 
-constexpr int kLengthClass = 10;
 constexpr double kMaxRunPerSqlite = 1.0;
 constexpr double kMaxRunPerPlainWalk = 3.0;
 
 qint64 g_records = kDataBenchRecords;
-
-// The walk display of a run nobody watches.
-class QuietWalkUi : public IWalkUi
-{
-public:
-    void BeginWalk(bool, std::function<void()>) override {}
-    void ShowStatus(const QString&) override {}
-    void ProcessEvents() override {}
-    void EndWalk() override {}
-};
-
-MxVarId BenchKey(MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy = cbNone)
-{
-    MxVarId v;
-    MakeVarId(kind, statistic, calcBy, 0, 0, 0, vkNone, false, false, pbPage, 0, nullptr, v);
-    return v;
-}
 
 // One class of SQLite's GROUP BY: the number of fish and their mean weight.
 struct ClassSums
@@ -106,8 +84,8 @@ public:
         check(sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr));
         // Lengths are positive: the integer part and the integer division
         // floor them as the analysis' fixed intervals do.
-        const std::string sql = "SELECT species, CAST(length AS INTEGER) / " + std::to_string(kLengthClass) +
-                                " * " + std::to_string(kLengthClass) +
+        const std::string sql = "SELECT species, CAST(length AS INTEGER) / " + std::to_string(kSurveyLengthClass) +
+                                " * " + std::to_string(kSurveyLengthClass) +
                                 " AS class, sum(number), sum(weight) / sum(number)"
                                 " FROM data GROUP BY species, class";
         check(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_groupBy, nullptr));
@@ -146,21 +124,10 @@ private:
     sqlite3_stmt* m_groupBy = nullptr;
 };
 
-struct SurveyBench : TDataBenchProject
+struct SurveyBench : TSurveyAnalysisBench
 {
-    SurveyBench() : TDataBenchProject(TDataBenchMarks::Survey, g_records), analysisOwner(project)
+    SurveyBench() : TSurveyAnalysisBench(g_records)
     {
-        if (data->GetPredefinedColumn(dfLength)->GetConversion() != 1.0)
-            throw std::runtime_error("the Length column shows another unit than it stores");
-        analysis = CreateNode<MxCatchAnalysis>({.Owner = &analysisOwner}, &analysisOwner);
-        analysis->Axis(0)->SetGroupField(species);
-        MxAxisInfo* lengths = analysis->Axis(1);
-        lengths->SetGroupField(length);
-        lengths->SetIntervalKind(MxIntervalKind::Fixed);
-        lengths->SetFixedInterval(kLengthClass);
-        analysis->Axis(2)->AddVariable(countKey, QString(), false);
-        analysis->Axis(2)->AddVariable(meanWeightKey, QString(), false);
-
         sqlite = std::make_unique<SqliteSurvey>(dir.filePath("survey.sqlite"));
         KIVBinaryDataSet& ds = *data->GetDataset();
         ds.SetDirectMode(true);
@@ -172,12 +139,7 @@ struct SurveyBench : TDataBenchProject
         ds.SetDirectMode(false);
         sqlite->Commit();
     }
-    ~SurveyBench() override
-    {
-        if (analysis)
-            analysis->Free();
-        sqlite.reset();
-    }
+    ~SurveyBench() override { sqlite.reset(); }
 
     // Empty when the analysis' cells are SQLite's rows; else what differs.
     std::string Disagreement()
@@ -208,10 +170,6 @@ struct SurveyBench : TDataBenchProject
         return {};
     }
 
-    TStandaloneAnalysisOwner analysisOwner;
-    MxCatchAnalysis* analysis = nullptr;
-    const MxVarId countKey = BenchKey(vkIndividuals, msSum);
-    const MxVarId meanWeightKey = BenchKey(vkWeight, msMean, cbIndividuals);
     std::unique_ptr<SqliteSurvey> sqlite;
 };
 
@@ -261,28 +219,11 @@ void BM_SqliteGroupBy(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteGroupBy)->Unit(benchmark::kMillisecond);
 
-// Takes --records=N out of the arguments.
-void TakeRecordCount(int& argc, char** argv)
-{
-    const char* flag = "--records=";
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
-            const long long n = std::atoll(argv[i] + std::strlen(flag));
-            if (n >= kSurveySampleRecords)
-                g_records = n / kSurveySampleRecords * kSurveySampleRecords;
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    TakeRecordCount(argc, argv);
+    TakeSurveyRecordCount(argc, argv, g_records);
     TDataBenchRun run;
     run.interleavedRepetitions = 6;
     run.report = [](const MedianReporter& reporter) {
@@ -323,7 +264,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The walk display is set before the application runs the benchmarks.
-    SetWalkUiFactory([](IStatusDisplay*) { return std::make_unique<QuietWalkUi>(); });
+    SetWalkUiFactory([](IStatusDisplay*) { return std::make_unique<TQuietWalkUi>(); });
     const int rc = RunDataBenchmarks(argc, argv, run);
     SetWalkUiFactory({});
     return rc;

@@ -20,15 +20,6 @@
 
 namespace {
 
-class LengthWeightQuietWalkUi : public IWalkUi
-{
-public:
-    void BeginWalk(bool, std::function<void()>) override {}
-    void ShowStatus(const QString&) override {}
-    void ProcessEvents() override {}
-    void EndWalk() override {}
-};
-
 struct LengthWeightBench : TDataBenchProject
 {
     LengthWeightBench() : TDataBenchProject(TDataBenchMarks::None), analysisOwner(project)
@@ -113,7 +104,7 @@ BENCHMARK(BM_LengthWeightRun)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    SetWalkUiFactory([](IStatusDisplay*) { return std::make_unique<LengthWeightQuietWalkUi>(); });
+    SetWalkUiFactory([](IStatusDisplay*) { return std::make_unique<TQuietWalkUi>(); });
     TDataBenchRun run;
     run.interleavedRepetitions = 5;
     run.report = [](const MedianReporter& reporter) {

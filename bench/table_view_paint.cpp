@@ -1,9 +1,16 @@
-// Paging through the Data table's window: an offscreen grid of 40 rows and
-// 16 columns over the 1,000,000-record Data file with its red codes, a
-// connected Length-range query, sample rows coloured and red codes marked.
-// From record 500,000 each iteration is one Page Down and the repaint of
-// the page; the first paint (which finds the sample groups above the page)
-// is not timed.
+// Moving through the Data table's window: an offscreen grid of 40 rows and
+// 16 columns over the Data file with its red codes (1,000,000 records;
+// --records=N for another size), a connected Length-range query, sample
+// rows coloured and red codes marked.
+// - Page Down: from the middle record each iteration is one Page Down and
+//   the repaint of the page; the first paint (which finds the sample groups
+//   above the page) is not timed.  Target: at most 16 ms.
+// - The first Ctrl+End: from the top, with the sample groups not yet known
+//   (as after opening the table), the jump to the last record and the
+//   repaint of its page.  Target: at most 100 ms.
+// The program names a missed target and answers 1.
+#include <cstdio>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -15,7 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/DataBenchFile.h"
-#include "bench/WidgetBenchmarkMain.h"
+#include "bench/MedianRatios.h"
 #include "core/base/MessageService.h"
 #include "project/ProjectProperties.h"
 #include "project/ui/TableView.h"
@@ -26,25 +33,26 @@ namespace {
 
 constexpr int kRows = 40;
 constexpr int kColumns = 16;
-constexpr int kStartRecord = 500000;
 constexpr int kColumnWidth = 64;
+constexpr double kMaxPageDownMs = 16;
+constexpr double kMaxFirstCtrlEndMs = 100;
 
-void PageDown(QWidget* grid)
+qint64 g_records = kDataBenchRecords;
+
+void PressKey(QWidget* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(grid, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageDown, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(grid, &release);
 }
 
-}  // namespace
-
-static void BM_PageRepaint(benchmark::State& state)
+// The Data table's window as the benchmarks page through it.
+struct DataWindow
 {
-    SilentMessageService messages;
-    MessageService::install(&messages);
+    DataWindow() : p(TDataBenchMarks::RedCodes, g_records)
     {
-        TDataBenchProject p(TDataBenchMarks::RedCodes);
+        MessageService::install(&messages);
         AMxProjectProperties* properties = p.project->GetProperties();
         properties->SetColourSampleRows(true);
         properties->SetMarkRedCode(true);
@@ -55,12 +63,11 @@ static void BM_PageRepaint(benchmark::State& state)
         query->SetQueryText(QStringLiteral("(100 <= Field('Length')) and (Field('Length') <= 300)"));
         p.data->SetQuery(query);
 
-        QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new MxTableView(*p.data);
+        view = new MxTableView(*p.data);
         view->SetWindow(&window);
-        TTableGrid* grid = view->Grid();
+        grid = view->Grid();
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         for (int column = 0; column < grid->model()->columnCount(); ++column)
@@ -71,26 +78,95 @@ static void BM_PageRepaint(benchmark::State& state)
                           kRows * grid->verticalHeader()->defaultSectionSize() + frame);
         window.show();
         QApplication::processEvents();
-        grid->setCurrentIndex(grid->model()->index(kStartRecord - 1, 1));
-        grid->scrollTo(grid->currentIndex(), QAbstractItemView::PositionAtTop);
-        QImage page(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-        grid->viewport()->render(&page);
-
-        state.counters["rows"] = grid->VisibleRowCount();
-        state.counters["columns"] = grid->model()->columnCount();
-        for (auto _ : state) {
-            PageDown(grid);
-            grid->viewport()->render(&page);
-        }
-        state.counters["record"] = p.data->GetDataset()->RecNo();
-        state.SetItemsProcessed(state.iterations());
-        delete view;
+        page = QImage(grid->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     }
-    MessageService::install(nullptr);
+    ~DataWindow()
+    {
+        delete view;
+        MessageService::install(nullptr);
+    }
+    void Paint() { grid->viewport()->render(&page); }
+    // The sample groups become unknown again, as after opening the table.
+    void ForgetGroups()
+    {
+        KIVBinaryDataSet& ds = *p.data->GetDataset();
+        std::uint32_t mask = 0;
+        for (int field : ds.GroupFields())
+            mask |= 1u << field;
+        ds.SetGroupDef(mask, ds.FieldCount());
+    }
+
+    SilentMessageService messages;
+    TDataBenchProject p;
+    QWidget window;
+    MxTableView* view = nullptr;
+    TTableGrid* grid = nullptr;
+    QImage page;
+};
+
+}  // namespace
+
+static void BM_PageDown(benchmark::State& state)
+{
+    DataWindow w;
+    w.grid->setCurrentIndex(w.grid->model()->index(static_cast<int>(g_records / 2) - 1, 1));
+    w.grid->scrollTo(w.grid->currentIndex(), QAbstractItemView::PositionAtTop);
+    w.Paint();
+    state.counters["rows"] = w.grid->VisibleRowCount();
+    state.counters["columns"] = w.grid->model()->columnCount();
+    for (auto _ : state) {
+        PressKey(w.grid, Qt::Key_PageDown);
+        w.Paint();
+    }
+    state.counters["record"] = w.p.data->GetDataset()->RecNo();
+    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_PageRepaint)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PageDown)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
+
+static void BM_FirstCtrlEnd(benchmark::State& state)
+{
+    DataWindow w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PressKey(w.grid, Qt::Key_Home, Qt::ControlModifier);
+        w.Paint();
+        w.ForgetGroups();
+        state.ResumeTiming();
+        PressKey(w.grid, Qt::Key_End, Qt::ControlModifier);
+        w.Paint();
+    }
+    if (w.p.data->GetDataset()->RecNo() != g_records)
+        state.SkipWithError("Ctrl+End did not reach the last record");
+}
+BENCHMARK(BM_FirstCtrlEnd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    return RunWidgetBenchmarks(argc, argv);
+    TakeSurveyRecordCount(argc, argv, g_records);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InitializeInterleaved(argc, argv, 5);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    int rc = reporter.failed ? 1 : 0;
+    const auto median = [&](const char* name) {
+        const auto found = reporter.realMilliseconds.find(name);
+        return found == reporter.realMilliseconds.end() ? -1.0 : found->second;
+    };
+    const double pageDown = median("BM_PageDown");
+    const double ctrlEnd = median("BM_FirstCtrlEnd");
+    std::printf("medians over %lld records: Page Down %.1f ms (target <= %.0f), first Ctrl+End %.1f ms "
+                "(target <= %.0f)\n",
+                static_cast<long long>(g_records), pageDown, kMaxPageDownMs, ctrlEnd, kMaxFirstCtrlEndMs);
+    if (pageDown > kMaxPageDownMs) {
+        std::printf("MISSED: Page Down takes more than %.0f ms\n", kMaxPageDownMs);
+        rc = 1;
+    }
+    if (ctrlEnd > kMaxFirstCtrlEndMs) {
+        std::printf("MISSED: the first Ctrl+End takes more than %.0f ms\n", kMaxFirstCtrlEndMs);
+        rc = 1;
+    }
+    return rc;
 }

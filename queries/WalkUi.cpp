@@ -42,11 +42,30 @@ void TPlainWalkUi::BeginWalk(bool silent, std::function<void()> cancel)
     Q_UNUSED(silent);
     Q_UNUSED(cancel);
     m_cursor = std::make_unique<Cursor>();
+    m_lastStatus.invalidate();
+}
+
+namespace {
+
+constexpr qint64 kStatusIntervalMs = 50;
+
+}  // namespace
+
+bool TPlainWalkUi::StatusTextDue(const QString& text)
+{
+    if (text.isEmpty()) {
+        m_lastStatus.invalidate();
+        return true;
+    }
+    if (m_lastStatus.isValid() && !m_lastStatus.hasExpired(kStatusIntervalMs))
+        return false;
+    m_lastStatus.start();
+    return true;
 }
 
 void TPlainWalkUi::ShowStatus(const QString& text)
 {
-    if (m_status)
+    if (m_status && StatusTextDue(text))
         m_status->SetStatusText(text);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QString>
 
 class IStatusDisplay;
@@ -48,6 +49,12 @@ public:
 
 protected:
     IStatusDisplay* Status() const { return m_status; }
+    // Whether a progress text is shown now: an empty text (the end of the
+    // walk) always is; a progress text at most about 20 times a second,
+    // which is as often as a reader can follow it.  A walk asks for one every
+    // 100 records, thousands of times a second, and showing each made the
+    // display cost many times the walk itself.
+    bool StatusTextDue(const QString& text);
     // Between BeginWalk and EndWalk.
     bool WalkActive() const { return m_cursor != nullptr; }
 
@@ -55,4 +62,5 @@ private:
     IStatusDisplay* m_status;
     struct Cursor;
     std::unique_ptr<Cursor> m_cursor;
+    QElapsedTimer m_lastStatus;
 };

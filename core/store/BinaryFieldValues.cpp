@@ -112,12 +112,6 @@ void StoreString(const TFieldDef& def, std::uint8_t* slot, QStringView text)
     ToSingleByte(text, reinterpret_cast<char*>(slot), std::max(0, def.Size));
 }
 
-bool HasSlotValue(const TFieldDef& def)
-{
-    return !def.InternalCalc && def.DataSize > 0 && def.DataType != ftRawBytes &&
-           def.DataType != ftRawText;
-}
-
 // The locale's short date format with a four-digit year, so that the text
 // reads back as the same date.
 QString EditDateFormat()
@@ -153,6 +147,12 @@ QTime ParseTime(const QString& text)
 }
 
 }  // namespace
+
+bool HasSlotValue(const TFieldDef& def)
+{
+    return !def.InternalCalc && def.DataSize > 0 && def.DataType != ftRawBytes &&
+           def.DataType != ftRawText;
+}
 
 QString TextTooLongText(QStringView text, const TFieldDef& def)
 {

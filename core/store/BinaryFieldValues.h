@@ -40,6 +40,9 @@ void SetSlotValue(const TFieldDef& def, std::uint8_t* slot, const QVariant& valu
 // strings parsed with the locale's separator (NaN when no number).
 double SlotAsFloat(const TFieldDef& def, const std::uint8_t* slot);
 void SetSlotFloat(const TFieldDef& def, std::uint8_t* slot, double value);
+// Whether the slot holds a value a user sees (not an internal-calc field,
+// a raw kind or an empty slot).
+bool HasSlotValue(const TFieldDef& def);
 // The text a user edits: locale date and time formats, the general float
 // text with the locale's separator, "True"/"False"; empty for raw kinds.
 QString SlotEditText(const TFieldDef& def, const std::uint8_t* slot);

@@ -1,5 +1,9 @@
 #include "core/store/KIVBinaryDataSet.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "core/store/BinaryFieldValues.h"
 #include "core/base/BusyCursor.h"
 #include "core/base/MessageService.h"
@@ -28,7 +32,7 @@ void KIVBinaryDataSet::DataChanged()
 {
     m_oddGroup.clear();
     m_changedField.clear();
-    m_lastKey.clear();
+    m_lastRecord.clear();
     m_rowIndex = -1;
     IKIVDataSet::DataChanged();
 }
@@ -52,19 +56,46 @@ void KIVBinaryDataSet::SetGroupDef(std::uint32_t mask, int count)
     DataChanged();
 }
 
-QStringList KIVBinaryDataSet::groupKey(qint64 index, const std::uint8_t* record) const
+bool KIVBinaryDataSet::groupFieldDiffers(int fieldNo, const std::uint8_t* record,
+                                         const std::uint8_t* previous) const
 {
-    QStringList key;
-    for (int fieldNo : m_groupFields) {
-        if (fieldNo < 1 || fieldNo > FieldCount()) {
-            key.append(QString());
-            continue;
-        }
-        const TFieldDef& def = FieldDef(fieldNo);
-        key.append(def.Synthetic ? QString::number(index + 1)
-                                 : SlotEditText(def, record + def.Offset));
+    if (fieldNo < 1 || fieldNo > FieldCount())
+        return false;
+    const TFieldDef& def = FieldDef(fieldNo);
+    // The record number is the record's own.
+    if (def.Synthetic)
+        return true;
+    if (!HasSlotValue(def))
+        return false;
+    // The same stored bytes always show the same text.  Other bytes may
+    // still show it (0 and -0, two numbers alike in their first 15 digits,
+    // a year a century later, a time a day later, what follows the end of a
+    // text): unless the type tells at once, those are compared as the grid
+    // shows them.
+    const std::uint8_t* slot = record + def.Offset;
+    const std::uint8_t* previousSlot = previous + def.Offset;
+    if (def.DataSize > 0 && std::memcmp(slot, previousSlot, static_cast<size_t>(def.DataSize)) == 0)
+        return false;
+    switch (def.DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord: return true;
+    case ftFloat:
+    case ftCurrency: {
+        double a = 0;
+        double b = 0;
+        std::memcpy(&a, slot, sizeof a);
+        std::memcpy(&b, previousSlot, sizeof b);
+        if (a == b)
+            return false;
+        if (std::isfinite(a) && std::isfinite(b) &&
+            std::fabs(a - b) > 1e-12 * std::max(std::fabs(a), std::fabs(b)))
+            return true;
+        break;
     }
-    return key;
+    default: break;
+    }
+    return SlotEditText(def, slot) != SlotEditText(def, previousSlot);
 }
 
 void KIVBinaryDataSet::computeGroupsUpTo(qint64 index)
@@ -74,23 +105,21 @@ void KIVBinaryDataSet::computeGroupsUpTo(qint64 index)
         index = count - 1;
     if (static_cast<qint64>(m_oddGroup.size()) > index)
         return;
-    std::vector<std::uint8_t> record(static_cast<size_t>(std::max(0, RecordSize())));
-    for (qint64 i = static_cast<qint64>(m_oddGroup.size()); i <= index; ++i) {
-        QStringList key;
-        if (!m_groupFields.isEmpty()) {
+    const size_t recordSize = static_cast<size_t>(std::max(0, RecordSize()));
+    std::vector<std::uint8_t> record(recordSize);
+    m_lastRecord.resize(recordSize);
+    const qint64 first = static_cast<qint64>(m_oddGroup.size());
+    for (qint64 i = first; i <= index; ++i) {
+        if (!m_groupFields.isEmpty())
             ReadRecordInto(i, record.data());
-            key = groupKey(i, record.data());
-        }
         std::int32_t changed = -2;
         std::uint8_t odd = 1;
         if (i > 0) {
             changed = -1;
-            if (!m_groupFields.isEmpty()) {
-                for (int k = 0; k < key.size(); ++k) {
-                    if (key.at(k) != m_lastKey.at(k)) {
-                        changed = m_groupFields.at(k);
-                        break;
-                    }
+            for (int fieldNo : m_groupFields) {
+                if (groupFieldDiffers(fieldNo, record.data(), m_lastRecord.data())) {
+                    changed = fieldNo;
+                    break;
                 }
             }
             odd = m_oddGroup.back();
@@ -99,7 +128,8 @@ void KIVBinaryDataSet::computeGroupsUpTo(qint64 index)
         }
         m_oddGroup.push_back(odd);
         m_changedField.push_back(changed);
-        m_lastKey = key;
+        if (!m_groupFields.isEmpty())
+            record.swap(m_lastRecord);
     }
 }
 

@@ -108,7 +108,9 @@ protected:
 
 private:
     void computeGroupsUpTo(qint64 index);
-    QStringList groupKey(qint64 index, const std::uint8_t* record) const;
+    // Whether group field FieldNo shows another text in Record than in
+    // Previous (both stored records).
+    bool groupFieldDiffers(int fieldNo, const std::uint8_t* record, const std::uint8_t* previous) const;
     // Runs read() with record index, held in buffer, as the current record;
     // the former current index and buffer come back also when read raises.
     template <class Read>
@@ -118,7 +120,8 @@ private:
     QList<int> m_groupFields;
     std::vector<std::uint8_t> m_oddGroup;
     std::vector<std::int32_t> m_changedField;
-    QStringList m_lastKey;
+    // The stored bytes of the last record whose group values are known.
+    std::vector<std::uint8_t> m_lastRecord;
     std::vector<std::uint8_t> m_rowBuffer;
     qint64 m_rowIndex = -1;
     qint64 m_topIndex = -1;

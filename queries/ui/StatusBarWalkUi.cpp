@@ -35,6 +35,9 @@ void TStatusBarWalkUi::BeginWalk(bool silent, std::function<void()> cancel)
     });
     m_label = new QLabel(bar);
     m_label->setObjectName(QStringLiteral("WalkStatusLabel"));
+    // The label takes the width the status bar gives it whatever its text,
+    // so that a new progress text does not lay out the status bar again.
+    m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->insertWidget(0, m_button);
     bar->insertWidget(1, m_label, 1);
     m_button->show();
@@ -49,8 +52,11 @@ void TStatusBarWalkUi::ShowStatus(const QString& text)
         TPlainWalkUi::ShowStatus(text);
         return;
     }
-    m_label->setText(text);
-    m_label->repaint();
+    // The event loop paints the label when the walk lets it handle what is
+    // pending (every 100 records); a repaint of its own here waited for the
+    // display each time.
+    if (StatusTextDue(text))
+        m_label->setText(text);
 }
 
 void TStatusBarWalkUi::EndWalk()

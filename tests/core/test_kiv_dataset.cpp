@@ -1,3 +1,7 @@
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -102,6 +106,74 @@ TEST_F(KivTest, GroupShadingAndChangedField)
     ds->SetDirectMode(false);
     EXPECT_EQ(ds->RecordChangedGroupField(1), -1);
     EXPECT_EQ(ds->GetValue(1).toString(), "A");
+}
+
+TEST_F(KivTest, GroupShadingComparesWhatTheGridShows)
+{
+    // Stored bytes that differ but show the same text: a text with other
+    // bytes after its end, 0 and -0, 1.5 and the next double, a time a day
+    // later.  Seeded runs of
+    // equal values, each stored in one of its forms at random; the shading
+    // must be that of the texts, read record by record.
+    KIVBinaryDataSet ds(nullptr, nullptr, false);
+    ds.FileName = path();
+    ds.AddFieldDef("K", ftString, 6);
+    ds.AddFieldDef("F", ftFloat);
+    ds.AddFieldDef("T", ftTime);
+    ds.AddFieldDef("N", ftInteger);
+    ds.CreateTable();
+    constexpr int kRecords = 3000;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<int> form(0, 1);
+    ds.SetDirectMode(true);
+    ds.DirectInsertRecords(kRecords);
+    ASSERT_EQ(ds.FieldDef(2).DataSize, int(sizeof(double)));
+    ASSERT_EQ(ds.FieldDef(3).DataSize, int(sizeof(std::int32_t)));
+    std::vector<char> text(static_cast<size_t>(ds.FieldDef(1).DataSize));
+    double number = 0;
+    std::int32_t time = 0;
+    for (int i = 0; i < kRecords; ++i) {
+        // A new value in a field about every tenth record.
+        if (percent(random) < 10)
+            text[0] = char('A' + percent(random) % 3);
+        if (percent(random) < 10)
+            number = percent(random) < 50 ? 0.0 : 1.5;
+        if (percent(random) < 10)
+            time = 3600000 * (percent(random) % 2);
+        ds.DirectGoto(i);
+        std::vector<char> stored = text;
+        stored[1] = 'x';
+        stored[4] = form(random) ? char('a' + percent(random) % 26) : 0;
+        const double storedNumber = !form(random) ? number : number == 0.0 ? -0.0 : std::nextafter(number, 2.0);
+        const std::int32_t storedTime = time + (form(random) ? 86400000 : 0);
+        ds.SetFieldData(1, stored.data());
+        ds.SetFieldData(2, &storedNumber);
+        ds.SetFieldData(3, &storedTime);
+        ds.SetValue(4, i / 40);
+        ds.DirectPost();
+    }
+    ds.SetDirectMode(false);
+    ds.SetGroupDef(0b11110, 4);  // K, F, T and N
+
+    int changes = 0;
+    bool odd = true;
+    for (qint64 i = 0; i < kRecords; ++i) {
+        int changed = i == 0 ? -2 : -1;
+        for (int field = 1; i > 0 && field <= 4 && changed < 0; ++field)
+            if (ds.RecordEditText(i, field) != ds.RecordEditText(i - 1, field))
+                changed = field;
+        if (changed >= 0) {
+            odd = !odd;
+            ++changes;
+        }
+        ASSERT_EQ(ds.RecordChangedGroupField(i), changed) << i;
+        ASSERT_EQ(ds.RecordInOddGroup(i), odd) << i;
+    }
+    // The data reach every branch: changes in each field, and equal texts
+    // from other bytes.
+    EXPECT_GT(changes, 100);
+    EXPECT_LT(changes, kRecords / 2);
 }
 
 TEST_F(KivTest, ValidatorMarksAndIsToldOfOpens)

@@ -115,6 +115,42 @@ TEST(WalkDisplay, CancelButtonAndTheWindowClosedToInput)
     EXPECT_TRUE(window.close());
 }
 
+TEST(WalkDisplay, ProgressTextsAreShownAsOftenAsAReaderCanFollowThem)
+{
+    WalkDisplayWindow window;
+    window.show();
+    TStatusBarWalkUi ui(&window);
+    const auto askThousandTexts = [&] {
+        for (int record = 100; record <= 100000; record += 100)
+            ui.ShowStatus(QStringLiteral("Processing record: %1        Sample: %2").arg(record).arg(record / 20));
+    };
+
+    // A walk asks for a text every 100 records; of a thousand asked for in
+    // a row, the first shows at once and only a few of the others.
+    ui.BeginWalk(true, {});
+    askThousandTexts();
+    ASSERT_FALSE(window.texts.isEmpty());
+    EXPECT_EQ(window.texts.first(), "Processing record: 100        Sample: 5");
+    EXPECT_LT(window.texts.size(), 100);
+    // The end always clears the line.
+    ui.ShowStatus(QString());
+    EXPECT_EQ(window.texts.last(), "");
+    ui.EndWalk();
+
+    // In the status bar's label, a longer text neither moves the label nor
+    // lays out the bar again; the next walk's first text shows at once.
+    ui.BeginWalk(false, {});
+    QLabel* label = ui.StatusLabel();
+    ASSERT_NE(label, nullptr);
+    QCoreApplication::processEvents();
+    const QRect placed = label->geometry();
+    askThousandTexts();
+    EXPECT_EQ(label->text(), "Processing record: 100        Sample: 5");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->geometry(), placed);
+    ui.EndWalk();
+}
+
 TEST(EditTextNumber, AgreesWithTheTextPath)
 {
     // Values whose 15-digit text is not the double itself, ties of the
