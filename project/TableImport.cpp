@@ -52,11 +52,21 @@ void ShowStatus(MxDBTable& table, const QString& text)
 
 }  // namespace
 
-QString ImportedSummaryText(int imported)
+QString ImportedSummaryText(const TImportCounts& counts, int mode)
 {
-    return QString::number(imported) +
-           QStringLiteral(" records were successfully imported.\r\nGo [<Back] to continue,\r\n"
-                          "or press [Cancel] to exit Import Wizard.");
+    QString text = QString::number(counts.Stored()) + QStringLiteral(" records were successfully imported.\r\n");
+    if (mode == TTableImport::Overwrite || mode == TTableImport::MergePreserveKeys ||
+        mode == TTableImport::MergeOverwriteKeys)
+        text += QStringLiteral("%1 records were added, %2 existing records were replaced.\r\n")
+                    .arg(counts.Added)
+                    .arg(counts.Replaced);
+    if (counts.KeptKeys > 0)
+        text += QString::number(counts.KeptKeys) +
+                QStringLiteral(" records were not imported because their key exists; the existing records "
+                               "were kept.\r\n");
+    if (counts.EmptyLines > 0)
+        text += QString::number(counts.EmptyLines) + QStringLiteral(" empty lines were skipped\r\n");
+    return text + QStringLiteral("Go [<Back] to continue,\r\nor press [Cancel] to exit Import Wizard.");
 }
 
 QString NotImportedSummaryText(int errors)
@@ -333,6 +343,14 @@ TableImportHelper::TableImportHelper(const QString& fileName, TTableImport& sett
 
 TableImportHelper::~TableImportHelper()
 {
+    RefreshViews();
+}
+
+void TableImportHelper::RefreshViews()
+{
+    if (m_viewsRefreshed)
+        return;
+    m_viewsRefreshed = true;
     KIVBinaryDataSet& ds = Dataset();
     ds.blockSignals(m_signalsWereBlocked);
     m_table.ClearLookupCache();
@@ -447,11 +465,6 @@ void TableImportHelper::BeginWalk(qint64 index)
     m_writer->SetCursor(index);
 }
 
-void TableImportHelper::StepCursor()
-{
-    m_writer->SetCursor(m_writer->Cursor() + 1);
-}
-
 void TableImportHelper::EndWalk()
 {
     m_writer->End();
@@ -504,9 +517,10 @@ void TableImportHelper::PlaceRecord(const TImportValues& values)
         const int found = m_table.LookupRecNo(KeyTextOf(values));
         if (found < 0)
             m_writer->SetCursor(m_writer->Count());
-        else if (mode == TTableImport::MergePreserveKeys)
+        else if (mode == TTableImport::MergePreserveKeys) {
+            ++m_counts.KeptKeys;
             return;
-        else
+        } else
             m_writer->SetCursor(found - 1);
     }
     m_writer->Load();
@@ -518,6 +532,7 @@ void TableImportHelper::PlaceRecord(const TImportValues& values)
         SetFieldValue(i, values.at(i));
     }
     m_writer->Post();
+    ++(m_writingNewRecord ? m_counts.Added : m_counts.Replaced);
     m_writingNewRecord = false;
 }
 
@@ -527,14 +542,22 @@ std::optional<QString> TableImportHelper::ImportNextRecord()
     // One array for the run, emptied for each record.
     m_values.resize(Dataset().FieldCount());
     std::fill(m_values.begin(), m_values.end(), QVariant());
+    const qint64 at = m_writer->Cursor();
+    const int emptyLines = m_counts.EmptyLines;
+    std::optional<QString> failure;
     try {
         ImportRecord(m_values);
     } catch (const EConvertError& e) {
-        return QString::fromUtf8(e.what());
+        failure = QString::fromUtf8(e.what());
     } catch (const ERecordImportError& e) {
-        return QString::fromUtf8(e.what());
+        failure = QString::fromUtf8(e.what());
     }
-    return std::nullopt;
+    // A refused or empty line leaves its record as it was, and the next
+    // line still goes to the record after it.
+    if (m_settings.Mode == TTableImport::Overwrite && (failure || m_counts.EmptyLines != emptyLines) &&
+        m_writer->Cursor() <= at)
+        m_writer->SetCursor(at + 1);
+    return failure;
 }
 
 void TableImportHelper::RunImport(bool showSummary)
@@ -571,6 +594,7 @@ void TableImportHelper::RunImport(bool showSummary)
     const int mode = m_settings.Mode;
     m_recordCount = 0;
     m_errorCount = 0;
+    m_counts = TImportCounts{};
     std::unique_ptr<TImportLog> log;
     try {
         switch (mode) {
@@ -630,6 +654,9 @@ void TableImportHelper::RunImport(bool showSummary)
         throw;
     }
 
+    // The closing box stands over the table's windows: they show the stored
+    // records by then.
+    RefreshViews();
     KIVBinaryDataSet& ds = Dataset();
     const int count = static_cast<int>(ds.RecordCount());
     if (mode == TTableImport::Insert || mode == TTableImport::Overwrite) {
@@ -643,7 +670,7 @@ void TableImportHelper::RunImport(bool showSummary)
     ShowStatus(m_table, QString());
 
     if (showSummary) {
-        ShowInformation(BoxText(ImportedSummaryText(GetSourceCount() - m_errorCount)));
+        ShowInformation(BoxText(ImportedSummaryText(m_counts, mode)));
         if (m_errorCount > 0)
             ShowInformation(BoxText(NotImportedSummaryText(m_errorCount)));
     }

@@ -70,8 +70,23 @@ public:
 // One record's values: index i belongs to field i + 1.
 using TImportValues = QVariantList;
 
-// The texts of the summary boxes and the log.
-QString ImportedSummaryText(int imported);
+// What a run did with the records it read: the records it added and those
+// it wrote over, the source records a merge left out because their key is
+// in the table, and the empty lines it skipped.  Refused records are the
+// log's errors.
+struct TImportCounts
+{
+    int Added = 0;
+    int Replaced = 0;
+    int KeptKeys = 0;
+    int EmptyLines = 0;
+    int Stored() const { return Added + Replaced; }
+};
+
+// The texts of the summary boxes and the log.  The closing box names the
+// added and replaced records apart in the modes that can write over a
+// record (Overwrite and the merges).
+QString ImportedSummaryText(const TImportCounts& counts, int mode);
 QString NotImportedSummaryText(int errors);
 
 // The clock of the log's "Time:" line (tests pin it); nullptr restores the
@@ -125,8 +140,9 @@ protected:
 class TImportWriter;
 
 // The record-by-record import into one table.  The table's views do not
-// follow while it lives (its data set's notices are held back) and are
-// refreshed once when it ends.
+// follow while it runs (its data set's notices are held back) and are
+// refreshed once: when a run has stored its records, before its closing
+// box, or else when the helper ends.
 class TableImportHelper : public FileImportHelper
 {
 public:
@@ -147,12 +163,17 @@ public:
     // The records read so far in this run (the loop count).
     int RecordCount() const { return m_recordCount; }
     int ErrorCount() const { return m_errorCount; }
+    const TImportCounts& Counts() const { return m_counts; }
     MxDBTable& Table() const { return m_table; }
     TTableImport& Settings() const { return m_settings; }
 
 protected:
     // Counts and imports the next record; a record error answers its reason.
+    // In Overwrite the record after the one source record k went to (or
+    // would have gone to) takes source record k + 1, whatever became of k.
     std::optional<QString> ImportNextRecord();
+    // A source record that is an empty line: no record, counted apart.
+    void SkipEmptyLine() { ++m_counts.EmptyLines; }
     // Merge by key, then every field 2..n through SetFieldValue (a record
     // that did not exist before gets every field, see WritesAllFields) and
     // the record is written at the cursor, which moves on.
@@ -170,9 +191,8 @@ protected:
     // joined with ",".
     QString KeyTextOf(const TImportValues& values) const;
     // A walk that writes nothing (the preview): direct mode and the cursor
-    // at Index; StepCursor moves it on.
+    // at Index.
     void BeginWalk(qint64 index);
-    void StepCursor();
     void EndWalk();
     // The texts of fields 1..n of the record at the cursor when it existed
     // before the run (empty otherwise).
@@ -182,6 +202,7 @@ protected:
     TTableImport& m_settings;
     int m_recordCount = 0;
     int m_errorCount = 0;
+    TImportCounts m_counts;
     std::unique_ptr<TImportWriter> m_writer;
 
     // How a field takes a value: its column, the column's unit and whether
@@ -195,6 +216,11 @@ protected:
     const FieldStore& StoreOf(int fieldNo) const;
 
 private:
+    // Lets the table's views follow again and shows them the records as
+    // stored (once).
+    void RefreshViews();
+
+    bool m_viewsRefreshed = false;
     bool m_writingNewRecord = false;
     bool m_signalsWereBlocked = false;
     mutable std::vector<FieldStore> m_stores;

@@ -229,6 +229,10 @@ public:
         }
     }
 
+    // Whether the line read last holds nothing but blanks between its
+    // delimiters.
+    bool IsBlank() const { return m_line.find_first_not_of(" \t") == std::string::npos; }
+
     // Whether nothing follows the line read last.
     bool AtEnd() { return m_pos >= m_block.size() && !Fill(); }
     int TokenCount() const { return static_cast<int>(m_ends.size()); }
@@ -297,6 +301,19 @@ void TextToTableImportHelper::Init(std::function<std::unique_ptr<QIODevice>()> o
     m_open = std::move(open);
     const QChar sep = m_provider.GetDateSep();
     m_dateFormat = DateOrderFormat(m_provider.GetDateFormat(), sep);
+    for (int order = 0; order < kDateOrders; ++order)
+        m_orderFormats[order] = DateOrderFormat(order, sep);
+    // Which field each source column (or cross-table part) feeds, looked up
+    // once: a field left out of the import is never read, even when it
+    // still names a source column.
+    const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
+    const auto includedFieldOf = [&map](int code) {
+        for (qsizetype i = 0; i < map.size(); ++i) {
+            if (map.at(i).MapCode == code)
+                return map.at(i).Included ? static_cast<int>(i) + 2 : 0;
+        }
+        return 0;
+    };
     const QByteArray delimiters = DelimiterBytes(m_provider.GetDelimiter());
     if (m_provider.GetSourceFormat() == TTextSourceFormat::Aggregated) {
         QByteArray text;
@@ -305,17 +322,25 @@ void TextToTableImportHelper::Init(std::function<std::unique_ptr<QIODevice>()> o
             text += block;
         m_cross = std::make_unique<MxAggregatedSpooler>(delimiters, text, m_provider.GetIncludeZeros());
         m_cross->Spool(-1, -1);
+        for (int code = 1; code <= 3; ++code)
+            m_crossFields[code] = includedFieldOf(code);
+        // Empty lines between the rows give no cell; the closing box counts
+        // them as a flat source's.
+        for (int row = 1; row <= m_cross->RowLabels().size(); ++row) {
+            bool blank = true;
+            for (int col = 0; blank && col <= m_cross->ColumnLabels().size(); ++col)
+                blank = m_cross->CellText(col, row).trimmed().isEmpty();
+            m_crossEmptyLines += blank ? 1 : 0;
+        }
         m_atEnd = m_cross->ColumnLabels().isEmpty() || m_cross->RowLabels().isEmpty();
         return;
     }
-    // Which field each source column feeds, looked up once.
-    const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
     for (const FieldMapEntry& entry : map) {
         if (entry.MapCode >= 1 && entry.MapCode <= 65535 && entry.MapCode > static_cast<int>(m_columnFields.size()))
             m_columnFields.resize(static_cast<size_t>(entry.MapCode), 0);
     }
     for (size_t c = 0; c < m_columnFields.size(); ++c)
-        m_columnFields[c] = m_provider.FieldMapIndexOf(static_cast<int>(c) + 1);
+        m_columnFields[c] = includedFieldOf(static_cast<int>(c) + 1);
     m_lines = std::make_unique<LineReader>(m_open(), delimiters);
     m_skipped = std::max(0, m_settings.SourceRange.From - 1);
     for (int i = 0; i < m_skipped; ++i) {
@@ -392,7 +417,7 @@ QVariant TextToTableImportHelper::ConvertText(int fieldNo, QStringView text) con
     case ftDateTime: {
         DateTimeValue date = 0;
         if (!TryStrToDateFormat(text, date, m_dateFormat, m_provider.GetDateSep()))
-            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+            RaiseNoDate(text);
         return DateOfValue(date);
     }
     case ftTime: {
@@ -430,6 +455,25 @@ QVariant TextToTableImportHelper::ConvertBytes(int fieldNo, QByteArrayView bytes
             return ConvertText(fieldNo, QStringView(wide, bytes.size()));
     }
     return ConvertText(fieldNo, DecodeTokenBytes(bytes));
+}
+
+void TextToTableImportHelper::RaiseNoDate(QStringView text) const
+{
+    // A month-first file read day-first stores every date whose day is 12
+    // or less with day and month swapped: the others, refused, tell the
+    // user which order the file is in before anything is stored.
+    static const char* const kOrderNames[kDateOrders] = {"MDY", "DMY", "YMD"};
+    const int chosen = m_provider.GetDateFormat();
+    for (int order = 0; order < kDateOrders; ++order) {
+        DateTimeValue date = 0;
+        if (order == chosen || chosen < 0 || chosen >= kDateOrders ||
+            !TryStrToDateFormat(text, date, m_orderFormats[order], m_provider.GetDateSep()))
+            continue;
+        ++m_orderRefusals;
+        throw EConvertError(QStringLiteral("'%1' is no date in the order %2; it reads in the order %3")
+                                .arg(text, QLatin1String(kOrderNames[chosen]), QLatin1String(kOrderNames[order])));
+    }
+    throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
 }
 
 void TextToTableImportHelper::ConvertEntryDefaults()
@@ -471,6 +515,11 @@ bool TextToTableImportHelper::ReadFlat(TImportValues& values)
     }
     if (m_lines->AtEnd())
         m_atEnd = true;
+    m_sourceLine = line;
+    if (m_lines->IsBlank()) {
+        SkipEmptyLine();
+        return false;
+    }
     try {
         const int tokens = std::min(m_lines->TokenCount(), static_cast<int>(m_columnFields.size()));
         for (int c = 0; c < tokens; ++c) {
@@ -491,9 +540,13 @@ bool TextToTableImportHelper::ReadCell(TImportValues& values)
     // Down the column, then to the first row of the next one.
     if (++m_cellRow > m_cross->RowLabels().size()) {
         m_cellRow = 1;
-        if (++m_cellCol > m_cross->ColumnLabels().size())
+        if (++m_cellCol > m_cross->ColumnLabels().size()) {
             m_atEnd = true;
+            for (int i = 0; i < m_crossEmptyLines; ++i)
+                SkipEmptyLine();
+        }
     }
+    m_sourceLine = row + 1;
     const QString cell = m_cross->CellText(col, row);
     if (cell.isEmpty() || (cell == QStringLiteral("0") && !m_cross->IncludeZeros()))
         return false;
@@ -501,7 +554,7 @@ bool TextToTableImportHelper::ReadCell(TImportValues& values)
     // The line of each token: the column label's is the first.
     const int lines[] = {0, row + 1, 1, row + 1};
     for (int code = 1; code <= 3; ++code) {
-        const int field = m_provider.FieldMapIndexOf(code);
+        const int field = m_crossFields[code];
         if (field > 0 && field - 1 < values.size()) {
             try {
                 values[field - 1] = ConvertText(field, texts[code]);
@@ -587,9 +640,18 @@ void TextToGridImportHelper::RunImport(bool)
     BeginWalk(start);
     try {
         m_recordCount = 0;
-        // A record that does not convert is left out of the preview.
-        while (!AtSourceEnd())
-            ImportNextRecord();
+        // A record that does not convert is left out of the preview; the
+        // page says why.
+        while (!AtSourceEnd()) {
+            const int orderRefusals = m_orderRefusals;
+            const std::optional<QString> refusal = ImportNextRecord();
+            if (!refusal)
+                continue;
+            if (m_refusals++ == 0)
+                m_firstRefusal = *refusal;
+            if (m_orderRefusals != orderRefusals && m_firstOrderRefusal.isEmpty())
+                m_firstOrderRefusal = *refusal;
+        }
     } catch (...) {
         EndWalk();
         throw;
@@ -602,12 +664,23 @@ bool TextToGridImportHelper::AtSourceEnd()
     return TextToTableImportHelper::AtSourceEnd() || m_recordCount >= m_lineCountLimit;
 }
 
+QString TextToGridImportHelper::RefusalText() const
+{
+    if (m_refusals == 0)
+        return QString();
+    QString text = QStringLiteral("%1 of %2 records read are refused and will not be imported: %3")
+                       .arg(m_refusals)
+                       .arg(m_recordCount)
+                       .arg(m_firstRefusal);
+    if (!m_firstOrderRefusal.isEmpty() && m_firstOrderRefusal != m_firstRefusal)
+        text += QLatin1Char('\n') + m_firstOrderRefusal;
+    return text;
+}
+
 void TextToGridImportHelper::WriteRecord(TImportValues& values)
 {
     const int row = m_grid.RowCount();
-    m_grid.SetCell(0, row, QString::number(row));
+    m_grid.SetCell(0, row, QString::number(SourceLine()));
     for (int i = 1; i < values.size(); ++i)
         m_grid.SetCell(i, row, ValueText(i + 1, values.at(i)));
-    if (m_settings.Mode == TTableImport::Overwrite && CursorOnExistingRecord())
-        StepCursor();
 }

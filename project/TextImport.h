@@ -113,6 +113,11 @@ public:
     QVariant ConvertText(int fieldNo, QStringView text) const;
 
 protected:
+    // The source line of the record read last (1 = the first line).
+    int SourceLine() const { return m_sourceLine; }
+    // Refusals of a date that reads in another date order than the chosen.
+    mutable int m_orderRefusals = 0;
+
     MxTextImportWizardProvider& m_provider;
     bool m_atEnd = false;
 
@@ -127,6 +132,10 @@ private:
     bool ReadCell(TImportValues& values);
     // The converted default values of the field map's entries (once).
     void ConvertEntryDefaults();
+    // Refuses a date text, naming the date order it reads in when one does.
+    [[noreturn]] void RaiseNoDate(QStringView text) const;
+
+    static constexpr int kDateOrders = 3;  // MDY, DMY, YMD
 
     class LineReader;
     std::unique_ptr<QIODevice> m_firstDevice;
@@ -139,6 +148,12 @@ private:
     std::vector<QString> m_entryErrors;
     bool m_entryDefaultsDone = false;
     QString m_dateFormat;
+    QString m_orderFormats[kDateOrders];
+    // Field number per cross-table part (index 1 row label, 2 column
+    // label, 3 data), 0 none.
+    int m_crossFields[4] = {};
+    int m_crossEmptyLines = 0;
+    int m_sourceLine = 0;
     int m_lineCount = -1;
     int m_skipped = 0;
     int m_cellCol = 1;
@@ -146,7 +161,8 @@ private:
 };
 
 // The preview of what will be stored: the records go to a grid instead of
-// the table.  Column 0 is "Line", then one column per field 2..n.
+// the table.  Column 0 is "Line", the source line of each record, then
+// one column per field 2..n.
 class TextToGridImportHelper : public TextToTableImportHelper
 {
 public:
@@ -157,9 +173,16 @@ public:
     void RunImport(bool showSummary) override;
     bool AtSourceEnd() override;
     void WriteRecord(TImportValues& values) override;
+    // Why lines of the preview are left out: how many, the first refusal
+    // and the first that names another date order; empty when none is.
+    QString RefusalText() const;
 
 private:
     void Headings();
+
+    int m_refusals = 0;
+    QString m_firstRefusal;
+    QString m_firstOrderRefusal;
 
     int m_lineCountLimit;
     TTextGrid& m_grid;

@@ -695,14 +695,22 @@ TfrmImportDestPreview::TfrmImportDestPreview(QWidget* parent, MxTextImportWizard
     setObjectName(QStringLiteral("frmImportDestPreview"));
     SetStep(this, QStringLiteral("Preview of the imported data in Morvex before accepting the import. Go "
                                  "back to previuos steps if not OK."));
+    lblRefused = new QLabel(this);
+    lblRefused->setObjectName(QStringLiteral("lblRefused"));
+    lblRefused->setWordWrap(true);
+    lblRefused->setTextFormat(Qt::PlainText);
     DestSource = NewPreviewGrid(this, QStringLiteral("DestSource"));
     DestSource->setMinimumSize(420, 260);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblRefused);
     layout->addWidget(DestSource);
     TTextGrid grid;
     TextToGridImportHelper preview(settings, kPreviewLines, grid);
     preview.RunImport(false);
     ShowTextGrid(*DestSource, grid, 1);
+    // Refused lines are said before Import, not only in the log after it.
+    lblRefused->setText(preview.RefusalText());
+    lblRefused->setVisible(!lblRefused->text().isEmpty());
 }
 
 // --- DOS project import ---------------------------------------------------------------------

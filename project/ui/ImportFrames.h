@@ -165,6 +165,8 @@ public:
     TfrmImportDestPreview(QWidget* parent, MxTextImportWizardProvider& settings);
     void Apply() override {}
 
+    // Why lines are left out of the preview (hidden when none is).
+    QLabel* lblRefused = nullptr;
     QTableWidget* DestSource = nullptr;
 };
 

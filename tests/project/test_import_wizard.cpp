@@ -223,3 +223,47 @@ TEST(ImportTablePage, MergeChoicesAtRecordAndAppend)
     EXPECT_EQ(page.rbReplaceAll->text(), QString::fromUtf8("&Replace all\u00A8"));
     EXPECT_EQ(page.SourceGroup()->title(), "Source:");
 }
+
+// Step 4 says why lines are left out before Import, and numbers its Line
+// column by source line.  A month-first file read day-first: the dates of
+// day 12 or less read (swapped), the others are refused naming the order
+// they read in.  A preview that refuses every line was empty, without a
+// word.
+TEST(ImportWizard, StepFourSaysWhyLinesAreRefused)
+{
+    ScopedLocaleSettings pin{"en_US"};
+    WizardFixture f;
+    const struct
+    {
+        QByteArray text;
+        QStringList lines;  // the Line column below the title
+        QString refused;
+    } cases[] = {
+        {"05/12/1992\t1\n05/13/1992\t2\n\n06/11/1992\t3\n",
+         {"1", "4"},
+         "1 of 4 records read are refused and will not be imported: Line 2: '05/13/1992' is no date in the order DMY; "
+         "it reads in the order MDY"},
+        {"x\t1\n1992/05/13\t2\n",
+         {},
+         "2 of 2 records read are refused and will not be imported: Line 1: 'x' is not a valid date\n"
+         "Line 2: '1992/05/13' is no date in the order DMY; it reads in the order YMD"},
+        {"05/12/1992\t1\n", {"1"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        WriteText(f.path("survey.txt"), c.text);
+        MxTextImportWizardProvider& p = MapColumns(f.Data(), {"Date", "Station"});
+        p.SetUseClipboard(false);
+        p.SetFileName(f.path("survey.txt"));
+        p.SetDateFormat(1);
+        TfrmImportDestPreview page(nullptr, p);
+        QStringList lines;
+        for (int r = 1; r < page.DestSource->rowCount(); ++r)
+            lines << page.DestSource->item(r, 0)->text();
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(page.lblRefused->text(), c.refused);
+        EXPECT_EQ(page.lblRefused->isVisibleTo(&page), !c.refused.isEmpty());
+        if (PicturesAreKept() && !c.lines.isEmpty() && !c.refused.isEmpty())
+            KeepPicture(page.grab(), QStringLiteral("import_step4_refused.png"));
+    }
+}

@@ -6,12 +6,17 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "core/store/BinaryTableFile.h"
 #include "core/text/DateTime.h"
+#include "core/ui/KIVDBGrid.h"
 #include "tests/project/ImportTestSupport.h"
+#include "tests/support/QtPrinting.h"
 
 namespace {
 
@@ -328,7 +333,9 @@ TEST(TableImport, FlatTextEdges)
     TextToTableImportHelper helper(p);
     EXPECT_EQ(helper.GetSourceCount(), 3);
     helper.RunImport(false);
-    EXPECT_EQ(TableRows(f.Data(), {"Station", "Length"}), (QStringList{"51|9", "0|9", "53|2.5"}));
+    // The empty line is skipped: no record of station 0.
+    EXPECT_EQ(TableRows(f.Data(), {"Station", "Length"}), (QStringList{"51|9", "53|2.5"}));
+    EXPECT_EQ(helper.Counts().EmptyLines, 1);
 }
 
 TEST(TableImport, OverwriteKeepsTheFieldsNotImportedAndAppendsPastTheEnd)
@@ -517,4 +524,229 @@ TEST(TableImport, WriteProtectedTableFileIsLeftAsItWas)
             EXPECT_EQ(f.Data().GetDataset()->RecordCount(), 10);
         }
     }
+}
+
+// Every mode over flat and cross sources with a refused line in the middle
+// and empty lines between the records and at the end: every stored record,
+// the log and the closing box's counts.  Source line k of Overwrite goes to
+// record at-record + k whatever became of the lines before it (the old
+// import put the line after a refused one a record too early); an empty
+// line is no record (it was one of station 0); a merge that keeps an
+// existing key counts it apart (it was counted as imported).
+TEST(TableImport, EveryModePlacesEachSourceLineAndCountsWhatItStored)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedImportClock clock;
+    const QString go = "Go [<Back] to continue,\nor press [Cancel] to exit Import Wizard.";
+    const QString oneError = "1 records with errors were not imported.\nPlease check the log file.";
+    const QString badStation = "Record 2 failed. Reason: Line 2: 'x' is not a valid integer value";
+    // Line 2 refused, lines 3 and 5 empty (one of blanks and delimiters).
+    const QByteArray flat = "31\tA\t1\n"
+                            "x\tB\t2\n"
+                            " \t \t\n"
+                            "33\tC\t3\n"
+                            "\n";
+    const QStringList flatColumns = {"Station", "Species", "Length"};
+    const QByteArray cross = "\tG1\tG2\n"
+                             "A\t5\tx\n"
+                             "\n"
+                             "B\t\t7\n"
+                             "\n";
+    const QStringList crossColumns = {"Species", "Gear", "Number"};
+    const QByteArray keys = "G\t40\tnew\n"
+                            "G\tx\tbad\n"
+                            "\n"
+                            "G\t60\tnew\n"
+                            "G\t60\tnew again\n";
+    const QStringList keyColumns = {"Gear Id", "Mesh Id", "Gear name"};
+    QStringList old;
+    for (int r = 1; r <= 10; ++r)
+        old << QString("%1|PERCH|%1").arg(r);
+    const QStringList oldCross(10, "PERCH||0");
+    const auto with = [](QStringList rows, int at, const QStringList& put) {
+        for (int i = 0; i < put.size(); ++i) {
+            if (!put.at(i).isEmpty())
+                rows[at + i] = put.at(i);
+        }
+        return rows;
+    };
+    const auto inserted = [&old](int at, const QStringList& put) {
+        return old.mid(0, at) + put + old.mid(at);
+    };
+    struct Case
+    {
+        const char* name;
+        bool aggregated;
+        bool gear;
+        int mode;
+        int at;
+        QStringList rows;  // every record afterwards
+        QString failure;   // the log's line, or none
+        QStringList boxes;
+    } cases[] = {
+        {"replace all", false, false, TTableImport::ReplaceAll, 0, {"31|A|1", "33|C|3"}, badStation,
+         {"2 records were successfully imported.\n2 empty lines were skipped\n" + go, oneError}},
+        {"insert after 2", false, false, TTableImport::Insert, 2, inserted(2, {"31|A|1", "33|C|3"}), badStation,
+         {"2 records were successfully imported.\n2 empty lines were skipped\n" + go, oneError}},
+        {"append", false, false, TTableImport::Append, 10, old + QStringList{"31|A|1", "33|C|3"}, badStation,
+         {"2 records were successfully imported.\n2 empty lines were skipped\n" + go, oneError}},
+        // Lines 1..5 over records 3..7: 4, 5 and 7 stay as they were.
+        {"overwrite after 2", false, false, TTableImport::Overwrite, 2,
+         with(old, 2, {"31|A|1", "", "", "33|C|3"}), badStation,
+         {"2 records were successfully imported.\n0 records were added, 2 existing records were replaced.\n"
+          "2 empty lines were skipped\n" +
+              go,
+          oneError}},
+        // Line 1 over record 9, refused line 2 leaves record 10, and past
+        // the end line 4 is appended.
+        {"overwrite after 8", false, false, TTableImport::Overwrite, 8,
+         with(old, 8, {"31|A|1"}) + QStringList{"33|C|3"}, badStation,
+         {"2 records were successfully imported.\n1 records were added, 1 existing records were replaced.\n"
+          "2 empty lines were skipped\n" +
+              go,
+          oneError}},
+        {"cross, replace all", true, false, TTableImport::ReplaceAll, 0, {"A|G1|5", "B|G2|7"},
+         "Record 5 failed. Reason: Line 2: 'x' is not a valid integer value",
+         {"2 records were successfully imported.\n2 empty lines were skipped\n" + go, oneError}},
+        // Cells, not lines, are the records: the refused cell's record 3
+        // stays as it was, empty cells take none.
+        {"cross, overwrite after 1", true, false, TTableImport::Overwrite, 1,
+         with(oldCross, 1, {"A|G1|5", "", "B|G2|7"}), "Record 5 failed. Reason: Line 2: 'x' is not a valid integer value",
+         {"2 records were successfully imported.\n0 records were added, 2 existing records were replaced.\n"
+          "2 empty lines were skipped\n" +
+              go,
+          oneError}},
+        {"merge, preserve keys", false, true, TTableImport::MergePreserveKeys, 0,
+         {"G|40|old", "G|50|old", "G|60|new"}, "Record 2 failed. Reason: Line 2: 'x' is not a valid integer value",
+         {"1 records were successfully imported.\n1 records were added, 0 existing records were replaced.\n"
+          "2 records were not imported because their key exists; the existing records were kept.\n"
+          "1 empty lines were skipped\n" +
+              go,
+          oneError}},
+        {"merge, replace keys", false, true, TTableImport::MergeOverwriteKeys, 0,
+         {"G|40|new", "G|50|old", "G|60|new again"}, "Record 2 failed. Reason: Line 2: 'x' is not a valid integer value",
+         {"3 records were successfully imported.\n1 records were added, 2 existing records were replaced.\n"
+          "1 empty lines were skipped\n" +
+              go,
+          oneError}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        MxDBTable& table = c.gear ? *f.Table("Gear") : f.Data();
+        if (c.gear) {
+            MxTextImportWizardProvider& p = f.Source("G\t40\told\nG\t50\told\n", keyColumns, &table);
+            PrepareRun(p, TTableImport::ReplaceAll, 0);
+            f.Run(p, false);
+            QFile::remove(f.LogPath());
+        }
+        const QStringList columns = c.gear ? keyColumns : c.aggregated ? crossColumns : flatColumns;
+        MxTextImportWizardProvider& p =
+            f.Source(c.gear ? keys : c.aggregated ? cross : flat, columns, &table);
+        if (c.aggregated)
+            p.SetSourceFormat(TTextSourceFormat::Aggregated);
+        PrepareRun(p, c.mode, c.at);
+        Messages().clearAsked();
+        for (int i = 0; i < c.boxes.size(); ++i)
+            Messages().expect(MsgAnswer::Ok);
+        f.Run(p, !c.boxes.isEmpty());
+        const QStringList shown = c.gear || c.aggregated ? columns : QStringList{"Station", "Species", "Length"};
+        EXPECT_EQ(TableRows(table, shown), c.rows);
+        const QString log = QString::fromUtf8(ReadAll(f.LogPath()));
+        if (c.failure.isEmpty())
+            EXPECT_EQ(log, QString());
+        else
+            EXPECT_EQ(log, Header().arg(f.path("source.txt")).replace("Target: Data", "Target: " + table.GetCaption()) +
+                               c.failure + "\n1 records was not successfully imported.\n" + QString(57, '*') +
+                               "\n\n\n\n");
+        EXPECT_EQ(Messages().askedTexts(), c.boxes);
+    }
+}
+
+// A field whose Include box is cleared but which still names a source
+// column is neither read nor checked nor written, in a flat source and a
+// cross table: the old import refused every record of a lake survey whose
+// species names are longer than the Species field.
+TEST(TableImport, FieldLeftOutIsNeitherReadNorChecked)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    const struct
+    {
+        bool aggregated;
+        QByteArray text;
+        QStringList columns;
+        QStringList rows;  // Station|Species|Gear|Number of records 1 and 2
+    } cases[] = {
+        {false, "41\tBluegill\t3\n42\tBluegill\t4\n", {"Station", "Species", "Number"}, {"41|PERCH||3", "42|PERCH||4"}},
+        // The flat case wrote stations 41 and 42.
+        {true, "\tBluegill\nG1\t5\nG2\t6\n", {"Gear", "Species", "Number"}, {"41|PERCH|G1|5", "42|PERCH|G2|6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.aggregated);
+        MxTextImportWizardProvider& p = f.Source(c.text, c.columns);
+        if (c.aggregated)
+            p.SetSourceFormat(TTextSourceFormat::Aggregated);
+        p.GetFieldMap()[f.Data().FindColumnByCaption("Species")->GetField() - 2].Included = false;
+        PrepareRun(p, TTableImport::Overwrite, 0);
+        f.Run(p, false);
+        EXPECT_EQ(TableRows(f.Data(), {"Station", "Species", "Gear", "Number"}).mid(0, 2), c.rows);
+        EXPECT_EQ(ReadAll(f.LogPath()), QByteArray());
+    }
+}
+
+namespace {
+
+// Runs a check each time a box is shown, then answers as the test's
+// scripted service does (whose answers are queued before this is made).
+class CheckingMessages : public MessageService
+{
+public:
+    explicit CheckingMessages(std::function<void()> check) : m_check(std::move(check))
+    {
+        MessageService::install(this);
+    }
+    ~CheckingMessages() override { MessageService::install(&m_scripted); }
+    MsgAnswer ask(MsgKind kind, const QString& text, MsgButtons buttons, const QString& caption) override
+    {
+        m_check();
+        return m_scripted.ask(kind, text, buttons, caption);
+    }
+    std::optional<QString> openFile(const FilePrompt& prompt) override { return m_scripted.openFile(prompt); }
+    std::optional<QString> saveFile(const FilePrompt& prompt) override { return m_scripted.saveFile(prompt); }
+
+private:
+    ScriptedMessageService& m_scripted = Messages();
+    std::function<void()> m_check;
+};
+
+}  // namespace
+
+// While the closing box is open the table's grid already shows the stored
+// records: as many rows, each with its own record number (every row showed
+// the number of the record the import wrote last).
+TEST(TableImport, GridShowsTheStoredRecordsWhileTheClosingBoxIsOpen)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ImportFixture f;
+    KIVBinaryDataSet& ds = *f.Data().GetDataset();
+    KIVDBGrid grid;
+    grid.SetDataset(&ds);
+    MxTextImportWizardProvider& p = f.Source("41\n42\n43\n", {"Station"});
+    PrepareRun(p, TTableImport::Insert, 2);
+    QStringList shown;
+    Messages().expect(MsgAnswer::Ok);
+    CheckingMessages check([&] {
+        shown.clear();
+        // The rows the grid has and what its painter reads for each.
+        IMxDBColumn* recNo = f.Data().FindColumnByCaption("Rec No");
+        const int station = f.Data().FindColumnByCaption("Station")->GetField();
+        for (int row = 0; row < grid.verticalHeader()->count(); ++row)
+            ds.ReadAsCurrent(row, [&] { shown << recNo->GetDisplayText() + "|" + ds.GetFieldText(station); });
+    });
+    f.Run(p);
+    QStringList expected;
+    for (const char* station : {"1", "2", "41", "42", "43", "3", "4", "5", "6", "7", "8", "9", "10"})
+        expected << QString::number(expected.size() + 1) + "|" + station;
+    EXPECT_EQ(shown, expected);
 }
