@@ -19,6 +19,7 @@
 #include "core/nodes/View.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/store/StdSchema.h"
+#include "core/base/MissingValue.h"
 #include "core/text/FloatText.h"
 #include "queries/FieldRanges.h"
 #include "queries/RecordWrites.h"
@@ -46,8 +47,18 @@ int WholeNumberOrZero(bool known, double value)
     return static_cast<int>(value);
 }
 
+// The Species table has no empty real: an r² that does not exist (all
+// weights alike) is not written as a number, so nothing is transferred.
+bool CanTransferCoefficients()
+{
+    const MxLengthWeightCoefficients& c = LengthWeightCoefficients();
+    return c.Available && std::isfinite(c.R2);
+}
+
 QString CoefficientText(double value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("not available");
     return GeneralFloatText(value, LocaleSettings::current().decimalSeparator);
 }
 
@@ -355,6 +366,9 @@ void MxLeWeRelAnalysis::RunAnalysis()
     if (shared.Available) {
         shared.Species = species;
         ReadLengthWeightCoefficients();
+        // One fish, or none with a weight, fits no a and b: there is
+        // nothing to transfer or copy.
+        shared.Available = std::isfinite(shared.A) && std::isfinite(shared.B);
     }
     SetStatusText(QString());
     RefreshView();
@@ -374,6 +388,10 @@ QString MxLeWeRelAnalysis::SpeciesOfData() const
 
 void MxLeWeRelAnalysis::ReadLengthWeightCoefficients()
 {
+    // A run without a fit keeps nothing of the last one.
+    MxLengthWeightCoefficients& shared = LengthWeightCoefficients();
+    shared.A = shared.B = shared.R2 = kNaN;
+    shared.N = 0;
     AMxMetaSeries* meta = m_weightChart ? m_weightChart->MainSeries() : nullptr;
     if (!meta || meta->GetSeriesList().isEmpty())
         return;
@@ -381,7 +399,6 @@ void MxLeWeRelAnalysis::ReadLengthWeightCoefficients()
     if (!series || series->GetTrendInstances().empty())
         return;
     MxTrendInstance& fit = *series->GetTrendInstances().front();
-    MxLengthWeightCoefficients& shared = LengthWeightCoefficients();
     shared.A = fit.GetIntercept();
     shared.B = fit.GetSlope();
     shared.R2 = fit.GetR2();
@@ -422,7 +439,8 @@ void MxLeWeRelAnalysis::GetActionIds(QList<int>& ids)
 void MxLeWeRelAnalysis::Update(MxDataAction& action, bool& Handled, bool& ToChildren)
 {
     if (!Handled && (action.Id() == CommandId::TransferCoefficients || action.Id() == CommandId::CopyCoefficients)) {
-        action.SetEnabled(LengthWeightCoefficients().Available);
+        action.SetEnabled(action.Id() == CommandId::TransferCoefficients ? CanTransferCoefficients()
+                                                                         : LengthWeightCoefficients().Available);
         Handled = true;
         return;
     }
@@ -433,7 +451,7 @@ void MxLeWeRelAnalysis::Execute(MxDataAction& action, bool& Handled, bool& ToChi
 {
     if (!Handled && action.Id() == CommandId::TransferCoefficients) {
         Handled = true;
-        if (LengthWeightCoefficients().Available) {
+        if (CanTransferCoefficients()) {
             TransferLengthWeightCoefficients();
             action.SetEnabled(true);
         }
@@ -441,7 +459,8 @@ void MxLeWeRelAnalysis::Execute(MxDataAction& action, bool& Handled, bool& ToChi
     }
     if (!Handled && action.Id() == CommandId::CopyCoefficients) {
         Handled = true;
-        CopyLengthWeightCoefficients();
+        if (LengthWeightCoefficients().Available)
+            CopyLengthWeightCoefficients();
         return;
     }
     MxCatchAnalysis::Execute(action, Handled, ToChildren);

@@ -45,6 +45,9 @@ void MxMatByLengthAnalysis::ApplyPreset()
     MxVarId cumulative = PresetVariable(vkIndividuals, msPercent, cbNone);
     cumulative.Cumulative = true;
     cumulative.PercentBase = pbPage;
+    // Of the fish with a known stage, as the stage columns and their total
+    // count them: a fish of unknown stage is in no column.
+    cumulative.Restrictions |= vrStaged;
     Axis(1)->AddVariable(cumulative, QStringLiteral("CUM%"), false);
     if (MxReportVariable* mature = AddPresetVariable(1, QStringLiteral("%MAT"), vkMaturity, msSum, cbNone)) {
         mature->SetShowZeros(true);

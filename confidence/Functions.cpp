@@ -1,5 +1,6 @@
 #include "confidence/Functions.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <utility>
@@ -28,7 +29,13 @@ double ClampedLn(double x)
 
 QString FormatNumber(int width, int decimals, double x)
 {
-    return FormatFloatWidthSep(QLatin1Char('.'), width, decimals, x);
+    const QString text = FormatFloatWidthSep(QLatin1Char('.'), width, decimals, x);
+    // A small negative value (a lower limit just below 0) rounds to zero:
+    // it prints as 0, not -0.00.
+    const bool zero = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    if (std::isfinite(x) && std::signbit(x) && zero)
+        return FormatFloatWidthSep(QLatin1Char('.'), width, decimals, 0.0);
+    return text;
 }
 
 QString BoolToText(bool flag)

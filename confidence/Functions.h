@@ -15,7 +15,8 @@ double ClampedExp(double x);
 double ClampedLn(double x);
 
 // Fixed-point text of x with decimals digits after a '.', right-aligned in
-// width characters (no padding when width is 0 or the text is longer).
+// width characters (no padding when width is 0 or the text is longer); a
+// value that rounds to zero has no sign.
 QString FormatNumber(int width, int decimals, double x);
 // "True" or "False".
 QString BoolToText(bool flag);

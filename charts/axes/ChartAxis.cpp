@@ -545,6 +545,12 @@ void MxChartAxis::CalcIntervals()
         if (IsAxisLimitInRange(to))
             limit = to;
     };
+    // A rounded limit may land one step of the doubles inside the data
+    // (12 * 0.1 is above 1.2): an automatic axis never starts above its
+    // smallest value nor ends below its largest, or those points would drop
+    // off the chart.
+    const double dataMin = m_min;
+    const double dataMax = m_max;
     if (m_defaultMax && !GetSeriesList().isEmpty())
         moveLimit(m_max, m_max + 0.1 * (m_max - m_min));
     double i = NiceInterval(m_max - m_min);
@@ -568,11 +574,13 @@ void MxChartAxis::CalcIntervals()
         moveLimit(m_min, std::floor(Snap(m_min / i)) * i);
         if (m_logScale)
             moveLimit(m_min, SafeLn(base10, std::pow(10.0, eLo)));
+        m_min = std::min(m_min, dataMin);
     }
     if (m_defaultMax) {
         moveLimit(m_max, std::ceil(Snap(m_max / i)) * i);
         if (m_logScale)
             moveLimit(m_max, SafeLn(base10, std::pow(10.0, eHi)));
+        m_max = std::max(m_max, dataMax);
     }
     if (!m_defaultIntervals)
         return;

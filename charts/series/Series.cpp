@@ -914,6 +914,17 @@ MxSeries::AxesLimits MxSeries::GetAxesLimits() const
     return limits;
 }
 
+bool MxSeries::IsOutsideFixedLimits(double centre, double plotted) const
+{
+    auto outside = [](const MxChartAxis* axis, double v) {
+        return (!axis->GetDefaultMin() && v < axis->GetMin()) || (!axis->GetDefaultMax() && v > axis->GetMax());
+    };
+    if (m_axis && m_axis->IsContinuous() && outside(m_axis, centre))
+        return true;
+    const MxChartAxis* axis = OwnMetaAxis();
+    return axis && outside(axis, plotted);
+}
+
 bool MxSeries::IsOutsideYRange(double plotted) const
 {
     MxChartAxis* axis = OwnMetaAxis();
@@ -1161,13 +1172,14 @@ void MxSeries::CalculateTrends(bool fit)
         for (int i = 0; i < GetCount(); ++i) {
             double x = categories ? categories->GetValue(i, SeriesValue::Plotted, m_metaSeries, true) : kNaN;
             double y = GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
+            const bool outside = IsOutsideFixedLimits(x, y);
             if (band && power == 1)
                 y -= GetValue(i, SeriesValue::CILow, m_metaSeries, true);
             else if (band && power == 2)
                 y += GetValue(i, SeriesValue::CIHigh, m_metaSeries, true);
             const double n = GetValue(i, SeriesValue::Count, m_metaSeries, false);
             if (trend->IsExcludedPoint(x, y) || n < trend->GetMinObservations()
-                || (!restructured && IsOutsideAxes(i)))
+                || (!restructured && outside))
                 continue;
             if (dates && std::isfinite(x))
                 x = DecimalYear(DayNumberToDate(x));

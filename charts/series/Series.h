@@ -263,6 +263,10 @@ private:
     // axis, the plotted value on the meta-series' axis.
     bool IsOutsideXRange(double centre) const;
     bool IsOutsideYRange(double plotted) const;
+    // The point lies beyond a limit the user fixed. Which points a trend
+    // fits depends on these alone, never on where the automatic limits were
+    // rounded to.
+    bool IsOutsideFixedLimits(double centre, double plotted) const;
     double AgeOf(int index, double value) const;
     double CalcMultipleYMinMax(bool max);
     bool IsMultipleYCategorySeries() const;

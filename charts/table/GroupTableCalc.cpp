@@ -172,9 +172,13 @@ bool MxGroupTable::SumsTotals(int axis, const MxVarId& v) const
         return true;
     switch (v.Kind) {
     case vkBiomass:
-    case vkRelativeBiomass:
     case vkExternal:
         return true;
+    // Relative biomass is a rate per unit of effort: its total is the total
+    // biomass over the total effort, worked out as for a group, never the
+    // sum of the groups' rates.
+    case vkRelativeBiomass:
+        return false;
     case vkRelativeImportance:
     case vkShannon:
         return axis != 2 && isRecordLevel(axis);
@@ -452,10 +456,13 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
                                 SquaresReference(axis, related(v, kind, msSumOfSquares, calcBy)));
             break;
         }
-        case msStdError:
-            value = StandardError(static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone))),
-                                  cell(kind, msStdDev, calcBy));
+        case msStdError: {
+            // One value or none has no standard error, as it has no SD: the
+            // starting value would otherwise stay and read as an SE of 0.
+            const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
+            value = n > 1 ? StandardError(n, cell(kind, msStdDev, calcBy)) : kNaN;
             break;
+        }
         case msVariationCoef:
             value = CoefficientOfVariation(cell(kind, msStdDev, calcBy), cell(kind, msMean, calcBy));
             break;

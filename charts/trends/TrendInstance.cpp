@@ -374,8 +374,10 @@ bool MxTrendInstance::IsOutlier(double x, double y) const
         observed = x;
         predicted = Evaluate(y);
     }
-    // Written so that an undefined prediction (or value) is an outlier.
-    return !(100 * std::fabs(observed - predicted) <= predicted * d);
+    // The deviation is a share of a positive prediction: a curve with no
+    // value there (a power curve at x <= 0, a constant weight that predicts
+    // no length) or a prediction at or below 0 marks no outlier.
+    return predicted > 0 && 100 * std::fabs(observed - predicted) > predicted * d;
 }
 
 void MxTrendInstance::CountOutliers()
@@ -1464,9 +1466,9 @@ void MxTrendInstance::TrendLegendValues()
     }
 
     auto addReal = [&](double v, bool exponentAllowed) {
-        QString text = exponentAllowed && trend.GetScientificFormat()
+        QString text = exponentAllowed && trend.GetScientificFormat() && std::isfinite(v)
                            ? ExponentText(v, decimals, decimals)
-                           : FloatToDecimalsStr(decimals, v);
+                           : StatisticText(decimals, v);
         QString relation = QStringLiteral("=");
         const double smallest = std::pow(10.0, -decimals);
         if (v != 0 && std::fabs(v) < smallest) {

@@ -65,6 +65,12 @@ const QString kSetClasses = QStringLiteral("Set No. of &X-classes");
 const QString kChangeConfidence = QStringLiteral("&Change confidence interval");
 const QString kSetLnCut = QStringLiteral("Se&t cut level: ln( X ) ");
 
+// The rule-2 bar's label with the percent it stands at.
+QString Rule2Caption(int percent)
+{
+    return QStringLiteral("Scroll % of mean for rule 2: %1").arg(percent);
+}
+
 }  // namespace
 
 TPlotForm::TPlotForm(PavrelEngine& engine, QWidget* owner)
@@ -252,7 +258,7 @@ TPlotForm::TPlotForm(PavrelEngine& engine, QWidget* owner)
     hb->layout()->addWidget(m_rule2Label);
     AddBar(hb, QStringLiteral("Scroll % of mean for rule 2"), [this](int p) {
         m_engine.Settings().Rule2Percent = p;
-        m_rule2Label->setText(QStringLiteral("Scroll % of mean for rule 2: %1").arg(p));
+        m_rule2Label->setText(Rule2Caption(p));
         Redraw();
     });
     AddBar(hb, QStringLiteral("H|X-axis stretch"), [this](int p) {
@@ -420,6 +426,8 @@ void TPlotForm::FormActivate()
     m_rule2Label->setVisible(rule2);
     m_rule2Label->setEnabled(rule2);
     rule2Bar->setValue(static_cast<int>(Round(settings.Rule2Percent)));
+    // The percent shows from the start, not only once the bar moves.
+    m_rule2Label->setText(Rule2Caption(rule2Bar->value()));
     m_syncing = false;
     if (m_kind == 2)
         SetCutBar();

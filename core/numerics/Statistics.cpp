@@ -154,8 +154,9 @@ double ConfidenceHalfWidth95(double se, double n)
 {
     if (std::isnan(n))
         return kNaN;
+    // One value or none gives no interval, not one of zero width.
     if (!(n > 1))
-        return 0;
+        return kNaN;
     // Every df above the table's last row has the same value.
     const double df = std::min(n - 1, 1000.0);
     return StudentT95(static_cast<int>(Round(df))) * se;

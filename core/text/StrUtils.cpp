@@ -194,6 +194,17 @@ QString FloatToDecimalsStr(int decimals, double value)
                           value, false);
 }
 
+QString StatisticText(int decimals, double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("not available");
+    const double magnitude = std::fabs(value);
+    const int wholeDigits = magnitude < 1 ? 1 : static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    if (wholeDigits + std::max(decimals, 0) > 15)
+        return GeneralFloatText(value, LocaleSettings::current().decimalSeparator);
+    return FloatToDecimalsStr(decimals, value);
+}
+
 QList<int> BitNumbers(quint32 mask, int first, int last)
 {
     // Sign-extended, as a 32-bit mask shifted in 64 bits behaves.

@@ -41,6 +41,10 @@ QString FloatToExactFixedStr(int decimals, double value);
 // count taken between 0 and 1074 (no double has a digit past the 1074th
 // decimal).
 QString FloatToDecimalsStr(int decimals, double value);
+// A statistic as the user reads it: "not available" when it does not exist
+// (NaN or infinite), else FloatToDecimalsStr, except that a value needing
+// more than 15 digits takes the general text's shortest exponent form.
+QString StatisticText(int decimals, double value);
 // The most decimals any page lets the user choose for shown numbers (the
 // column page's decimals run from 0 to 100); counts read from files are
 // kept between 0 and this.

@@ -49,7 +49,7 @@ const QList<QStringList> kFish = {
 class LengthWeightTest : public ::testing::Test, public ProjectFixture
 {
 protected:
-    LengthWeightTest() : locale(QStringLiteral("en_US"))
+    explicit LengthWeightTest(bool withFish = true) : locale(QStringLiteral("en_US"))
     {
         ResetLengthWeightCoefficients();
         NewProject();
@@ -58,7 +58,8 @@ protected:
         length->SetUnit(FindUnit(length->GetUnits(), QStringLiteral("cm")));
         AppendRecords(*Table(QStringLiteral("Species")), {"Species Id", "Latin name"},
                       {{"12", "Alpha alpha"}, {"45", "Beta beta"}});
-        AppendRecords(*data, kColumns, kFish);
+        if (withFish)
+            AppendRecords(*data, kColumns, kFish);
         owner = std::make_unique<TStandaloneAnalysisOwner>(Project());
     }
     ~LengthWeightTest() override
@@ -115,10 +116,55 @@ protected:
         EXPECT_TRUE(handled);
     }
 
+    // Single fish of species 12, Rank 0, at the given lengths (cm) and
+    // weights (g), written with every digit.
+    void AddFish(const std::vector<double>& lengths, const std::vector<double>& weights)
+    {
+        QList<QStringList> rows;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            rows.append({"01/06/2007", "1", "GN", "50", "1", "12", "1", QString::number(lengths[i], 'g', 17),
+                         QString::number(weights[i], 'g', 17), "0"});
+        AppendRecords(*data, kColumns, rows);
+    }
+
+    // The fish above in place of every record of the Data table.
+    void ReplaceFish(const std::vector<double>& lengths, const std::vector<double>& weights)
+    {
+        KIVBinaryDataSet& ds = *data->GetDataset();
+        if (ds.RecordCount() > 0) {
+            ds.SetDirectMode(true);
+            ds.DirectFirst();
+            ds.DirectDeleteRecords(ds.RecordCount());
+            ds.SetDirectMode(false);
+            ds.Resync();
+        }
+        AddFish(lengths, weights);
+    }
+    // The weight legend's values by caption.
+    QMap<QString, QString> Legend() const
+    {
+        QMap<QString, QString> values;
+        MxTrend* trend = analysis->WeightChart()->MainSeries()->GetTrend();
+        // As a drawing of the legend asks them.
+        trend->UpdateLegendCaptions();
+        Fit()->TrendLegendValues();
+        const QStringList& captions = trend->GetLegendCaptions();
+        const QList<MxTrendValue>& texts = Fit()->GetLegendValues();
+        for (int i = 0; i < std::min<qsizetype>(captions.size(), texts.size()); ++i)
+            values.insert(captions[i], texts[i].Relation + QLatin1Char(' ') + texts[i].Text);
+        return values;
+    }
+
     ScopedLocaleSettings locale;
     MxDBTable* data = nullptr;
     std::unique_ptr<TStandaloneAnalysisOwner> owner;
     MxLeWeRelAnalysis* analysis = nullptr;
+};
+
+class LengthWeightOfOwnFish : public LengthWeightTest
+{
+protected:
+    LengthWeightOfOwnFish() : LengthWeightTest(false) {}
 };
 
 }  // namespace
@@ -374,4 +420,98 @@ TEST_F(LengthWeightTest, ChartsAndDiagramsOfTheAnalysis)
     analysis->RunAnalysis();
     EXPECT_EQ(analysis->WeightDiagram()->GetTitle(), "All species");
     EXPECT_EQ(titleItalic(), 0);
+}
+
+// An automatic length axis rounds its minimum to a multiple of its interval,
+// and 12 * 0.1 is one step of the doubles above 1.2: the fish at the
+// smallest length must still be drawn and fitted.
+TEST_F(LengthWeightOfOwnFish, FishAtTheSmallestRoundedLengthCount)
+{
+    // Six fish, two at 1.2 cm; reference/length_weight_ols.py gives
+    // a = 0.009985165007, b = 3.242669034 from all six (0.01045, 3.175
+    // from the four the axis used to leave).
+    AddFish({1.2, 1.2, 1.5, 1.7, 2.0, 2.3}, {0.016, 0.020, 0.040, 0.052, 0.095, 0.150});
+    NewAnalysis()->RunAnalysis();
+    MxTrendInstance* fit = Fit();
+    ASSERT_NE(fit, nullptr);
+    EXPECT_EQ(fit->GetXValues().GetCount(), 6);
+    EXPECT_NEAR(fit->GetIntercept(), 0.009985165007, 1e-11);
+    EXPECT_NEAR(fit->GetSlope(), 3.242669034, 1e-8);
+    EXPECT_EQ(LengthWeightCoefficients().N, 6);
+
+    // Four fish on W = 0.01 L^3 from every start along classes of 0.1,
+    // 0.2, 0.5 and 1 cm: by hand a = 0.01, b = 3 from all four, and the
+    // axis holds the smallest and the largest.
+    for (double width : {0.1, 0.2, 0.5, 1.0}) {
+        for (int first = 1; first <= 30; ++first) {
+            std::vector<double> lengths, weights;
+            for (int k = 0; k < 4; ++k) {
+                // The length as it is typed: 1.2, not 12 * 0.1.
+                const double l = QString::number((first + k) * width, 'g', 12).toDouble();
+                lengths.push_back(l);
+                weights.push_back(0.01 * l * l * l);
+            }
+            ReplaceFish(lengths, weights);
+            analysis->RunAnalysis();
+            fit = Fit();
+            ASSERT_NE(fit, nullptr);
+            const QString at = QStringLiteral("width %1 from %2").arg(width).arg(lengths.front());
+            EXPECT_EQ(fit->GetXValues().GetCount(), 4) << at.toStdString();
+            EXPECT_NEAR(fit->GetIntercept(), 0.01, 1e-10) << at.toStdString();
+            EXPECT_NEAR(fit->GetSlope(), 3, 1e-9) << at.toStdString();
+            MxChartAxis* x = analysis->WeightChart()->GetAxis(ChartAxisIndex::X);
+            EXPECT_LE(x->GetMin(), lengths.front()) << at.toStdString();
+            EXPECT_GE(x->GetMax(), lengths.back()) << at.toStdString();
+        }
+    }
+}
+
+// One fish, or fish of one weight, leave coefficients or statistics that
+// do not exist: they are not offered for transfer or copy, and what is
+// shown reads "not available", never "NAN".
+TEST_F(LengthWeightOfOwnFish, CoefficientsThatDoNotExistAreNotOfferedNorShownRaw)
+{
+    AddFish({20}, {90});
+    NewAnalysis()->RunAnalysis();
+    EXPECT_FALSE(LengthWeightCoefficients().Available);
+    EXPECT_FALSE(Enabled(CommandId::CopyCoefficients));
+    EXPECT_FALSE(Enabled(CommandId::TransferCoefficients));
+    TFakePlainTextClipboard clipboard;
+    Execute(*analysis, CommandId::CopyCoefficients);
+    EXPECT_EQ(clipboard.GetText(), QString());
+
+    // Four fish of 50 g: by hand b = 0 and a = 50 (ln W is constant), r²
+    // has no spread to explain, and every fish lies on the curve.
+    ReplaceFish({10, 12, 14, 16}, {50, 50, 50, 50});
+    analysis->RunAnalysis();
+    MxTrendInstance* fit = Fit();
+    ASSERT_NE(fit, nullptr);
+    EXPECT_NEAR(fit->GetIntercept(), 50, 1e-9);
+    EXPECT_NEAR(fit->GetSlope(), 0, 1e-12);
+    EXPECT_EQ(fit->GetOutlierCount(), 0);
+    QMap<QString, QString> legend = Legend();
+    EXPECT_EQ(legend.value(QStringLiteral("r") + QChar(0x00B2)), "= not available");
+    EXPECT_EQ(legend.value("Out"), "= 0");
+    EXPECT_TRUE(Enabled(CommandId::CopyCoefficients));
+    Execute(*analysis, CommandId::CopyCoefficients);
+    const QStringList lines = clipboard.GetText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[3], "r2 =\tnot available");
+    // The Species table holds no missing r²: nothing is transferred.
+    EXPECT_FALSE(Enabled(CommandId::TransferCoefficients));
+    KIVBinaryDataSet& ds = *Table(QStringLiteral("Species"))->GetDataset();
+    const QString a = ds.RecordEditText(0, ds.FindField(QStringLiteral("a")));
+    Execute(*analysis, CommandId::TransferCoefficients);
+    EXPECT_EQ(ds.RecordEditText(0, ds.FindField(QStringLiteral("a"))), a);
+
+    // A weight of 1e300 g: no legend value runs to hundreds of digits.
+    ReplaceFish({10, 12, 14, 16}, {1e300, 2e300, 3e300, 5e300});
+    analysis->RunAnalysis();
+    legend = Legend();
+    ASSERT_FALSE(legend.isEmpty());
+    for (auto it = legend.cbegin(); it != legend.cend(); ++it) {
+        EXPECT_LE(it->size(), 24) << it.key().toStdString() << ": " << it->toStdString();
+        EXPECT_FALSE(it->contains("NAN") || it->contains("INF")) << it->toStdString();
+    }
+    EXPECT_TRUE(legend.value("a").contains('E')) << legend.value("a").toStdString();
 }

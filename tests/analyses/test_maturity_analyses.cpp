@@ -53,7 +53,7 @@ struct MaturityPresetCase
 const std::vector<MaturityPresetCase>& MaturityPresetCases()
 {
     static const PresetVariableRow number{2, "Number", vkIndividuals, msSum, cbNone, 0, vkNone, 0, false, false, false};
-    static const PresetVariableRow cumulative{1, "CUM%", vkIndividuals, msPercent, cbNone, 0, vkNone, 0, true, false, false};
+    static const PresetVariableRow cumulative{1, "CUM%", vkIndividuals, msPercent, cbNone, vrStaged, vkNone, 0, true, false, false};
     static const PresetVariableRow mature7{1, "%MAT", vkMaturity, msSum, cbNone, 0, vkNone, 0, false, true, true};
     static const PresetVariableRow investigated{1, "INV", vkInvestigation, msSum, cbNone, 0, vkNone, 0, false, false, false};
     static const PresetVariableRow mature8{1, "%MAT", vkMaturity, msSum, cbNone, 0, vkNone, 0, false, false, false};
@@ -376,4 +376,33 @@ TEST(MaturityKinds, OtherSexCodesCountInTheTotalOnly)
         EXPECT_EQ(table->CellValue(2, -1, -1, 1, Key(vkIndividuals, msSum)), 100);
         EXPECT_EQ(table->CellValue(2, -1, -1, -1, Key(vkIndividuals, msSum)), std::strcmp(code, "X") ? 300 : 200);
     }
+}
+
+// Females: 20 cm stages 1, 1, 3; 21 cm stages 3, 3 and 2 of unknown stage;
+// 22 cm stage 1 and 1 of unknown stage.  Of the 6 fish with a known stage,
+// by hand: CUM% 3/6 = 50 at 20 cm, 5/6 = 83.33 at 21 cm, 100 at 22 cm; the
+// fish of unknown stage are in no stage column, and so in no percentage
+// base (of all 9 fish the last class would read 66.67).
+TEST(MaturityKinds, ByLengthCumulatesOverTheFishWithAKnownStage)
+{
+    OgiveFixture f;
+    f.AddStagedFish("F", 20, "1", 2);
+    f.AddStagedFish("F", 20, "3", 1);
+    f.AddStagedFish("F", 21, "3", 2);
+    f.AddStagedFish("F", 21, "-1", 2);
+    f.AddStagedFish("F", 22, "1", 1);
+    f.AddStagedFish("F", 22, "-1", 1);
+    MxCatchAnalysis* a = NewMaturityKind(f, 7);
+    a->SetLowestMatureStage(3);
+    a->SetMakeDefaultCharts(false);
+    a->RunAnalysis();
+    const MxGroupTable& t = *a->GetGroupTable();
+    MxVarId cum = Key(vkIndividuals, msPercent);
+    cum.Cumulative = true;
+    cum.Restrictions = vrStaged;
+    const int females = 1;
+    ASSERT_EQ(t.Axis(0).Count(), 3);
+    const double expected[] = {50, 500.0 / 6, 100};
+    for (int r = 0; r < 3; ++r)
+        EXPECT_NEAR(t.CellValue(1, -1, r, females, cum), expected[r], 1e-9) << r;
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -348,8 +349,9 @@ TEST(GroupTableCalc, ShannonOfAPagesAxisVariableTakesTheSpeciesPercentage)
     }
 }
 
-// Worked by hand: mean 10/0, CV 0/0; n = 1; n = 2 with values 4 and 6
-// (sd sqrt(2), se 1, half-width 12.71 from the t table).
+// Worked by hand: mean 10/0, CV 0/0; n = 1 has no SD, SE, CV, half-width
+// or limits (its cleared starting value of SE 9 must not show through); n = 2
+// with values 4 and 6 (sd sqrt(2), se 1, half-width 12.71 from the t table).
 TEST(GroupTableCalc, StatisticsOfEmptyAndSmallCells)
 {
     FakeAnalysis analysis;
@@ -358,6 +360,9 @@ TEST(GroupTableCalc, StatisticsOfEmptyAndSmallCells)
     const MxVarId sd1 = with(VarOf(14, 12, 5), 2);
     const MxVarId se1 = percentOf(with(VarOf(14, 13, 5), 2), pbTable);
     const MxVarId hw1 = with(VarOf(14, 6, 5), 2);
+    const MxVarId cv1 = with(VarOf(14, 14, 5), 2);
+    const MxVarId lower1 = with(VarOf(14, 15, 5), 2);
+    const MxVarId upper1 = with(VarOf(14, 16, 5), 2);
     const MxVarId sd2 = with(VarOf(14, 12, 5), 4);
     const MxVarId se2 = with(VarOf(14, 13, 5), 4);
     const MxVarId hw2 = with(VarOf(14, 6, 5), 4);
@@ -372,7 +377,7 @@ TEST(GroupTableCalc, StatisticsOfEmptyAndSmallCells)
         analysis.list(0, {id});
         analysis.seeded({id});
     }
-    analysis.list(0, {mean, cv, sd1, se1, hw1, sd2, se2, hw2});
+    analysis.list(0, {mean, cv, sd1, se1, hw1, cv1, lower1, upper1, sd2, se2, hw2});
     MxGroupTable table(&analysis);
     deriveWithoutGroups(analysis, table, seeds);
 
@@ -380,8 +385,8 @@ TEST(GroupTableCalc, StatisticsOfEmptyAndSmallCells)
     EXPECT_TRUE(std::isnan(at(mean)));
     EXPECT_TRUE(std::isnan(at(cv)));
     EXPECT_TRUE(std::isnan(at(sd1)));
-    EXPECT_EQ(at(se1), 9);
-    EXPECT_EQ(at(hw1), 0);
+    for (const MxVarId& v : {se1, hw1, cv1, lower1, upper1})
+        EXPECT_TRUE(std::isnan(at(v))) << v.Statistic;
     EXPECT_NEAR(at(sd2), std::sqrt(2.0), 1e-12);
     EXPECT_NEAR(at(se2), 1, 1e-12);
     EXPECT_NEAR(at(hw2), 12.71, 1e-12);
@@ -412,6 +417,35 @@ TEST(GroupTableCalc, AMeanOverNoCountStaysMissingUnderSummedTotals)
 
     EXPECT_TRUE(std::isnan(table.CellValue(1, -1, empty, -1, mean)));
     EXPECT_EQ(table.CellValue(1, -1, full, -1, mean), 5);
+}
+
+// Relative biomass is a rate per unit of effort: the Total page takes the
+// total biomass over the total effort, never the sum of the pages' rates.
+// By hand: 600 g / 2 sets = 300, 900 g / 6 sets = 150, total 1500 g / 8
+// sets = 187.5 (the sum of the rates, 450, is no biomass per set).
+TEST(GroupTableCalc, RelativeBiomassOfTheTotalIsTotalBiomassOverTotalEffort)
+{
+    FakeAnalysis analysis;
+    const MxVarId biomass = VarOf(vkBiomass, msSum);
+    const MxVarId effort = VarOf(vkAbsoluteEffort, msSum);
+    const MxVarId relative = VarOf(vkRelativeBiomass, msSum);
+    analysis.list(1, {biomass, effort, relative});
+    analysis.seeded({biomass, effort});
+    MxGroupTable table(&analysis);
+    table.Reset();
+    const int row = table.GroupIndex(0, QStringLiteral("12"), true, true, false);
+    const int p1 = table.GroupIndex(2, QStringLiteral("P1"), true, true, false);
+    const int p2 = table.GroupIndex(2, QStringLiteral("P2"), true, true, false);
+    for (const auto& [page, grams, sets] : {std::tuple{p1, 600.0, 2.0}, std::tuple{p2, 900.0, 6.0}}) {
+        table.AddValue(1, -1, row, page, biomass, grams, 7);
+        table.AddValue(1, -1, row, page, effort, sets, 7);
+    }
+    table.CalculateVariables(false);
+
+    EXPECT_DOUBLE_EQ(table.CellValue(1, -1, row, p1, relative), 300);
+    EXPECT_DOUBLE_EQ(table.CellValue(1, -1, row, p2, relative), 150);
+    EXPECT_DOUBLE_EQ(table.CellValue(1, -1, row, -1, relative), 187.5);
+    EXPECT_DOUBLE_EQ(table.CellValue(1, -1, -1, -1, relative), 187.5);
 }
 
 TEST(GroupTableCalc, CumulativeSumAlongTheColumns)

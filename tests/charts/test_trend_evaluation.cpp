@@ -115,8 +115,8 @@ TEST(TrendEvaluation, Outliers)
     EXPECT_TRUE(line.IsOutlier(3, 6.02 * 1.21));
     ExpectRel("upper limit", line.OutlierLimit(true, 3), 6.02 * 1.2, 1e-12);
     ExpectRel("lower limit", line.OutlierLimit(false, 3), 6.02 * 0.8, 1e-12);
-    // A negative prediction makes every point an outlier.
-    EXPECT_TRUE(line.IsOutlier(-1, -1.94));
+    // A prediction at or below 0 has no share to deviate by: no outlier.
+    EXPECT_FALSE(line.IsOutlier(-1, -1.94));
 
     // On x: the inverse at y against x.
     fit.trend->SetOutlierDirection(false);
@@ -130,15 +130,15 @@ TEST(TrendEvaluation, Outliers)
     fit.series.chart.log10 = true;
     ExpectRel("base 10", line.OutlierDeviation(), std::log10(20.0), 1e-12);
 
-    // A power curve has no value at x <= 0: such a point is an outlier.
+    // A power curve has no value at x <= 0: there is nothing to deviate
+    // from, so such a point is no outlier.
     TrendFit power(2);
     std::vector<double> x = kPowerX, y = kPowerY;
     x.push_back(-1);
     y.push_back(5);
     const MxTrendInstance& curve = power.Fit(x, y);
-    EXPECT_TRUE(curve.IsOutlier(-1, 5));
-    EXPECT_TRUE(curve.IsOutlier(0, 5));
-    EXPECT_GE(curve.GetOutlierCount(), 1);
+    EXPECT_FALSE(curve.IsOutlier(-1, 5));
+    EXPECT_FALSE(curve.IsOutlier(0, 5));
 }
 
 TEST(TrendEvaluation, LegendValues)

@@ -97,6 +97,21 @@ TEST_F(PavrelPlotWindow, CutLevelInTheDeltaView)
 // 0.05 of n - m = 3.  Pennington mean 2.517810, SE 1.691273 (R:
 // tests/confidence/reference/rule_two_cut.R, which gives 1.772467 and
 // 0.728582 for the cut 0.168687).
+// The rule-2 bar's label shows the percent it stands at as soon as the
+// delta view opens, before the bar is moved.
+TEST_F(PavrelPlotWindow, RuleTwoPercentShowsOnOpening)
+{
+    Start();
+    TPlotForm& plot = DeltaView();
+    QStringList labels;
+    for (const QLabel* label : plot.findChildren<QLabel*>())
+        if (label->text().startsWith(QLatin1String("Scroll % of mean for rule 2")))
+            labels << label->text();
+    EXPECT_EQ(labels, QStringList{"Scroll % of mean for rule 2: 5"});
+    plot.Bar("Scroll % of mean for rule 2")->setValue(7);
+    EXPECT_EQ(engine.Settings().Rule2Percent, 7.0);
+}
+
 TEST_F(PavrelPlotWindow, CommonCutByRuleTwoAtFivePercentOfTheMean)
 {
     TMainForm& f = Start({QStringLiteral("-useclipboard")},

@@ -45,6 +45,18 @@ TEST(PavrelFunctions, ClampsFormatsAndPadding)
     EXPECT_EQ(CountEstimators(0xFF), 4);
 }
 
+// A lower limit just below 0 rounds to zero and prints as 0 does, without
+// a sign ("-0.00" in the list and the report); one that does not round to
+// zero keeps it.
+TEST(PavrelFunctions, AValueThatRoundsToZeroHasNoSign)
+{
+    EXPECT_EQ(FormatNumber(7, 2, -0.004), FormatNumber(7, 2, 0));
+    EXPECT_EQ(FormatNumber(0, 2, -1e-9), FormatNumber(0, 2, 0));
+    EXPECT_EQ(FormatNumber(0, 0, -0.0), QStringLiteral("0"));
+    EXPECT_TRUE(FormatNumber(0, 2, -0.006).startsWith(QLatin1Char('-')));
+    EXPECT_FALSE(FormatNumber(7, 2, -0.004).contains(QLatin1Char('-')));
+}
+
 TEST(PavrelStore, StartValues)
 {
     PavrelEngine engine;

@@ -83,7 +83,7 @@ TEST(FisheryStatistics, ValuesAndMissingResults)
         // t(10) = 2.23 and t(1) = 12.71 from the table.
         {"ConfidenceHalfWidth95(1,11)", ConfidenceHalfWidth95(1, 11), 2.23},
         {"ConfidenceHalfWidth95(2,2)", ConfidenceHalfWidth95(2, 2), 25.42},
-        {"ConfidenceHalfWidth95(1,1)", ConfidenceHalfWidth95(1, 1), 0},
+        {"ConfidenceHalfWidth95(1,1)", ConfidenceHalfWidth95(1, 1), kNaN},
         {"ConfidenceHalfWidth95(1,NaN)", ConfidenceHalfWidth95(1, kNaN), kNaN},
         // round(2.5) = 2 (halves to even): t(2) = 4.3, not t(3).
         {"ConfidenceHalfWidth95(1,3.5)", ConfidenceHalfWidth95(1, 3.5), 4.3},
@@ -139,7 +139,7 @@ TEST(FisheryStatistics, ArgumentOrder)
     // A fractional number of individuals has no "count times".
     static_assert(SquareSumCountType<int> && !SquareSumCountType<double>);
     EXPECT_DOUBLE_EQ(ConditionFactor(20, 100, 3), 1.25);  // swapped: about 3e-6
-    EXPECT_DOUBLE_EQ(ConfidenceHalfWidth95(1, 11), 2.23); // swapped: 0
+    EXPECT_DOUBLE_EQ(ConfidenceHalfWidth95(1, 11), 2.23); // swapped: NaN
 }
 
 TEST(FisheryStatistics, RatioStdDevWritesOneDebugLine)
