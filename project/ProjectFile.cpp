@@ -30,7 +30,7 @@ std::optional<XmlDocument> ReadProjectFile(const QString& path)
     XmlDocument document = XmlDocument::parseFile(path);
     const XmlElement* root = document.root();
     if (!root || root->tag() != kRootTag)
-        return std::nullopt;
+        throw MxException(QStringLiteral("'") + path + QStringLiteral("' is not a Morvex2 project file."));
     const QString ever = XmlReadAttrDef(*root, QStringLiteral("EVer"), ProjectFormat::Ever);
     ProjectFormat::SetLoaded(ever, ProjectFormat::LoadedLVer());
     if (ever != ProjectFormat::Ever) {
@@ -64,6 +64,13 @@ XmlDocument ProjectDocument(MxProject& project, int windowState, const QString& 
 
 void WriteProjectFile(const XmlDocument& document, const QString& path)
 {
+    // The rename below would replace a write-protected file (and its mode)
+    // as freely as any other.
+    if (QFileInfo::exists(path)) {
+        if (const QString reason = WriteProtectionReason(path); !reason.isEmpty())
+            throw MxException(QStringLiteral("The project could not be saved to ") + path +
+                              QStringLiteral(": ") + reason);
+    }
     const QString temp = path + QStringLiteral(".bak");
     const QByteArray bytes = document.toByteArray();
     QFile file(temp);

@@ -183,6 +183,8 @@ void MxQueryBase::Teardown()
 void MxQueryBase::SetCaption(const QString& text)
 {
     const bool changed = text != GetCaption();
+    if (changed)
+        m_previousCaption = GetCaption();
     AVisibleNodeComponentImpl::SetCaption(text);
     // Only a renaming: captions given while the query is made or read would
     // retarget connections whose query is not read yet.

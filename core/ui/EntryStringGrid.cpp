@@ -759,6 +759,14 @@ bool TEntryStringGrid::HandleEditorKeyPress(QObject* watched, QKeyEvent* event)
     QChar key = original;
     if (!Guarded([&] { FilterKey(key); }) || key.isNull())
         return true;
+    // A click into the blank part of an empty masked cell leaves the cursor
+    // after the mask, where digits go nowhere: what is typed fills the mask
+    // from its start.
+    if (watched == m_edit && !m_editMask.qtInputMask.isEmpty() && key != QLatin1Char('\b') &&
+        MaskedEditText(m_edit->displayText(), m_editMask).isEmpty()) {
+        m_edit->deselect();
+        m_edit->setCursorPosition(0);
+    }
     if (key == original)
         return false;
     // Converted: the editor receives the new character instead.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "project/DataSourceEntryOptions.h"
 #include "project/ui/DataSourceEntryFrame.h"
@@ -290,7 +291,9 @@ TEST(EntryForm, TypedDateIsStoredUnderEveryLocale)
         QLineEdit* edit = grid->EditLine();
         ASSERT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(edit));
         edit->clear();
-        edit->setCursorPosition(0);
+        // After the mask, where a click into the cell's blank part puts the
+        // cursor: the digits fill the mask from its start.
+        edit->setCursorPosition(static_cast<int>(edit->displayText().size()));
         QTest::keyClicks(edit, QString::fromLatin1(c.keys));
         EXPECT_EQ(edit->displayText(), c.shown);
         KeepPicture(form.grab(), QStringLiteral("entry_form_date_%1.png").arg(QString::fromLatin1(c.locale)));
@@ -337,4 +340,49 @@ TEST(EntryForm, RefusedValueStopsAppendAndKeepsTheTypedValues)
     EXPECT_EQ(StoredText(*data, 1, dfDate), date);
     EXPECT_EQ(form.Grid()->EditLine()->text(), "13/45/2008");
     EXPECT_EQ(form.Grid()->GetCellText(kEntryRecordKey, EntryRow(lengthNo)), "150");
+}
+
+// OK with a value typed for the new record asks before closing: Yes
+// appends it as Append does, No drops it, Cancel keeps the form open with
+// the value.  Without a typed value OK asks nothing.
+TEST(EntryForm, OkWithTypedValuesAsksWhetherToAppendThem)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    const QString question =
+        "The values typed for the new record have not been appended.\r\nAppend them now?";
+    struct Case
+    {
+        MsgAnswer answer;
+        bool closes;
+        int records;  // afterwards
+    };
+    for (const Case c : {Case{MsgAnswer::Cancel, false, 2}, Case{MsgAnswer::No, true, 2},
+                         Case{MsgAnswer::Yes, true, 3}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        ProjectFixture f;
+        MxDBTable* data = EntryProject(f, 2);
+        const int lengthNo = data->PredefinedFieldNo(dfLength);
+        TfrmDataSourceEntry form(nullptr, *data);
+        form.show();
+        form.Check();  // nothing typed: no question
+        EXPECT_TRUE(Messages().asked().isEmpty());
+        // Typed and still in the editor.
+        form.Grid()->SetCurrentRowKey(EntryRow(lengthNo));
+        form.Grid()->EditLine()->setText("150");
+        Messages().expect(c.answer);
+        bool closes = true;
+        try {
+            form.Check();
+        } catch (const EAbort&) {
+            closes = false;
+        }
+        EXPECT_EQ(Messages().askedTexts(), QStringList{question});
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(data->GetDataset()->RecordCount(), c.records);
+        if (c.answer == MsgAnswer::Yes)
+            EXPECT_EQ(StoredText(*data, 3, lengthNo), "150");
+        if (c.answer == MsgAnswer::Cancel)
+            EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "150");
+        Messages().clearAsked();
+    }
 }

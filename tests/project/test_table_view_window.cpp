@@ -15,6 +15,7 @@
 #include "core/base/LocaleSettings.h"
 #include "tests/project/TableWindowSupport.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/TextRecordingDevice.h"
 
 namespace {
 
@@ -706,4 +707,59 @@ TEST_F(TableWindowTest, ProtectedTableFileRefusesAnEditWithTheSystemsReason)
     EXPECT_EQ(grid->model()->data(cell).toString(), before);
     EXPECT_EQ(ReadAll(file), bytes);
     EXPECT_EQ(QFile::permissions(file) & QFileDevice::Permissions(0x7077), readOnly);
+}
+
+// A value too wide for its cell is never drawn cut into another value:
+// numbers and dates become "###", texts end in "…", and what is drawn stays
+// inside the cell.  Read from the drawn text boxes at every width.
+TEST_F(TableWindowTest, NarrowCellsMarkWhatDoesNotFitInsteadOfCuttingIt)
+{
+    ScopedLocaleSettings pin{QStringLiteral("C")};
+    MxDBTable* data = Table("Data");
+    AddStoredColumn(*data, "Remark", ftString, 30);
+    AppendRecords(*data, {"Date", "Station", "Remark"}, {{"21/12/2008", "1000000", "Bluegill sunfish"}});
+    MxTableView* view = OpenWindow(data);
+    TTableGrid* grid = view->Grid();
+    auto* painter = dynamic_cast<TableGridPainter*>(grid->itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    TextRecordingDevice device(600, 40);
+    const auto drawn = [&](int fieldNo, int width) {
+        device.Clear();
+        QPainter canvas(&device);
+        canvas.setFont(grid->font());
+        painter->DrawDataCell(1, canvas, QRect(0, 0, width, 20), fieldNo, 0, *grid);
+        canvas.end();
+        QString text;
+        for (const TDrawnText& t : device.Texts()) {
+            text += t.Text;
+            // Inside the cell's text area (2 px in from each side).
+            EXPECT_GE(t.Box.left(), 2 - 0.5) << t.Text.toStdString() << " at " << width;
+            EXPECT_LE(t.Box.right(), width - 2 + 0.5) << t.Text.toStdString() << " at " << width;
+        }
+        return text;
+    };
+    const struct
+    {
+        const char* caption;
+        bool numeric;
+    } columns[] = {{"Date", true}, {"Station", true}, {"Remark", false}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.caption);
+        const int fieldNo = FieldOf(*data, c.caption);
+        const QString whole = drawn(fieldNo, 400);
+        ASSERT_FALSE(whole.isEmpty());
+        for (int width = 4; width <= 200; ++width) {
+            const QString text = drawn(fieldNo, width);
+            if (text == whole || text.isEmpty())
+                continue;
+            if (c.numeric) {
+                EXPECT_TRUE(QString(text).remove('#').isEmpty()) << text.toStdString() << " at " << width;
+            } else {
+                EXPECT_TRUE(text.endsWith(QChar(0x2026)) && whole.startsWith(text.chopped(1)))
+                    << text.toStdString() << " at " << width;
+            }
+        }
+    }
+    EXPECT_TRUE(drawn(FieldOf(*data, "Station"), 200) == "1000000");
+    EXPECT_EQ(drawn(FieldOf(*data, "Remark"), 200), "Bluegill sunfish");
 }
