@@ -481,6 +481,24 @@ TEST(SelPlotApp, ReaderEdgeCasesOnD1)
                 "The file was not read."),
         refused("class beyond the whole numbers", "15\t2.000", "1e12\t2.000",
                 "Line 15 of \"d1.tbe\": the length class \"1e12\" is beyond 2147483647. The file was not read."),
+        // Rounded into the whole-number matrix, 2.5 fish read as 2.
+        refused("a fraction of a fish", "19\t25.000\t10.000", "19\t25.000\t2.5",
+                "Line 17 of \"d1.tbe\": the catch of gear 2 \"2.5\" is not a whole number of fish. "
+                "The file was not read."),
+        refused("negative length class", "15\t2.000", "-18\t2.000",
+                "Line 15 of \"d1.tbe\": the length class \"-18\" is not a whole length between 0 and 100000. "
+                "The file was not read."),
+        refused("length class of the largest whole number", "27\t2.000", "2147483647\t2.000",
+                "Line 21 of \"d1.tbe\": the length class \"2147483647\" is not a whole length between 0 and "
+                "100000. The file was not read."),
+        refused("length class given twice", "23\t18.000", "19\t18.000",
+                "Line 19 of \"d1.tbe\": the length class 19 was given on line 17 already. The file was not read."),
+        refused("a catch column more than the gears", "27\t2.000\t8.000", "27\t2.000\t8.000\t10\t4",
+                "Line 21 of \"d1.tbe\": the row holds \"4\" after the catches of its 2 gears and the class "
+                "total. The file was not read."),
+        refused("mesh of 1e300", "5\r\n6\r\n", "5\r\n1e300\r\n",
+                "Line 12 of \"d1.tbe\": the gear size \"1e300\" is not between 0 and 100000. "
+                "The file was not read."),
         refused("class width 0", "set\r\n2\r\n2\r\n", "set\r\n2\r\n0\r\n",
                 "Line 8 of \"d1.tbe\": the length class width 0 is not a positive whole number. "
                 "The file was not read."),
