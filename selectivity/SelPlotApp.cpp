@@ -446,6 +446,12 @@ void MxSelPlotApp::RunEstimation()
     };
     if (ran) {
         results();
+        // A converged fit whose combined curve is nowhere positive describes
+        // no gear of the range.
+        if (RunStatus == kRunConverged && !(CombinedMaximum > 0 && std::isfinite(CombinedMaximum))) {
+            RunStatus = kRunOutOfRange;
+            ShowRunError(RunStatus);
+        }
         return;
     }
     // The run's own box has said what went wrong; the estimates it left
@@ -543,6 +549,12 @@ bool MxSelPlotApp::SaveProbabilities()
 {
     if (RunStatus == kNoRun) {
         ShowError(QStringLiteral("No selectivity has been estimated. Nothing to save."));
+        return false;
+    }
+    // Morvex2 corrects catches by what is saved: only a fit that reached
+    // its maximum among the lengths caught may be.
+    if (RunStatus != kRunConverged) {
+        ShowError(QStringLiteral("The last estimate has no valid selectivity curve. Nothing to save."));
         return false;
     }
     if (!(CombinedMaximum > 0)) {

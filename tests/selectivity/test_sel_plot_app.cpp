@@ -656,6 +656,48 @@ TEST(SelPlotApp, AFailedRunLeavesNoCurveToSave)
     EXPECT_TRUE(messages.prompts().isEmpty());
 }
 
+// Three meshes that caught one length distribution tell nothing of
+// selection: the log-normal likelihood rises without end (the fit ran to mu1
+// 21367, sigma 139, a combined maximum of 5.1e-46, and offered it for
+// saving), and five bi-modal parameters for two meshes climb to modes far
+// beyond the lengths caught.  Each is out of range, with its box, and
+// nothing can be saved; a run that did not converge cannot be saved either.
+TEST(SelPlotApp, DegenerateFitsAreOutOfRangeAndNotSaved)
+{
+    const QByteArray sameDistribution = "Same\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n3\r\n2\r\nS\r\n0\r\n5\r\n6\r\n7\r\n"
+                                        "93\t0\t0\t1\t1\r\n93\t0\t0\t1\t1\r\n93\t0\t0\t1\t1\r\n"
+                                        "15\t2\t2\t2\r\n17\t10\t10\t10\r\n19\t25\t25\t25\r\n21\t30\t30\t30\r\n"
+                                        "23\t18\t18\t18\r\n25\t6\t6\t6\r\n27\t2\t2\t2\r\n";
+    const struct
+    {
+        const char* what;
+        QByteArray file;
+        int model;
+        std::uint8_t status;
+        QString box;
+    } cases[] = {
+        {"one length distribution, log-normal", sameDistribution, 2, kRunOutOfRange,
+         QStringLiteral("Parameter estimates out of range")},
+        {"two meshes, bi-modal", kD1WorkFile, kBimodalModel, kRunNotConverged,
+         QStringLiteral("# Iterations has exceeded 200.\nModel fit has not converged")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MxSelPlotApp app;
+        ScriptedMessageService& messages = ScriptedMessageService::current();
+        messages.expect(MsgAnswer::Ok);
+        ReadAndRun(app, c.file, c.model);
+        EXPECT_EQ(app.RunStatus, c.status);
+        EXPECT_EQ(messages.askedTexts().last(), c.box);
+        EXPECT_FALSE(app.HasCombinedCurve());
+        messages.expect(MsgAnswer::Ok);
+        EXPECT_FALSE(app.SaveProbabilities());
+        EXPECT_EQ(messages.askedTexts().last(),
+                  QStringLiteral("The last estimate has no valid selectivity curve. Nothing to save."));
+        EXPECT_TRUE(messages.prompts().isEmpty());
+    }
+}
+
 TEST(SelPlotApp, RunMessagesAndNames)
 {
     ScriptedMessageService::current().expect(MsgAnswer::Ok);
