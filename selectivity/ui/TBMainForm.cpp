@@ -198,9 +198,14 @@ void TfrmTBMainForm::ProcessCommandLine(const QStringList& arguments)
         return;
     // Morvex2 writes the work file into the current folder and passes its
     // name: only the name counts, whatever folder comes with it.
-    QString name = arguments.join(QLatin1Char(' '));
+    const QString given = arguments.join(QLatin1Char(' '));
+    QString name = given;
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     name = name.mid(cut + 1);
+    // A work file opened by hand from another folder is that file: what it
+    // holds decides whether it is read.
+    if (!QFileInfo(QDir::current().filePath(name)).isFile() && cut >= 0 && QFileInfo(given).isFile())
+        name = given;
     if (!QFileInfo(QDir::current().filePath(name)).isFile()) {
         AskQuestion(MsgKind::Confirmation, name + QStringLiteral("' is not a valid MX Selelectivity file"),
                     MsgButtons::Ok);

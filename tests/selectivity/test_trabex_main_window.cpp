@@ -218,6 +218,15 @@ TEST_F(TrabexMainWindowTest, CommandLineCases)
         EXPECT_TRUE(w.PhasePanel()->isEnabled());
     }
 
+    // A work file of another folder, opened by hand with its whole path,
+    // is read from there when the current folder has none of its name.
+    QTemporaryDir elsewhere;
+    const QString far = elsewhere.filePath(QStringLiteral("far.tbe"));
+    WriteFileBytes(far, kD2WorkFile);
+    TfrmTBMainForm& opened = Start({far});
+    EXPECT_EQ(opened.FileName(), far);
+    EXPECT_TRUE(opened.PhasePanel()->isEnabled());
+
     Messages().expect(MsgAnswer::Ok);
     TfrmTBMainForm& missing = Start({QStringLiteral("none.tbe")});
     ASSERT_EQ(Messages().asked().size(), 1);
