@@ -356,6 +356,7 @@ int MxSelPlotApp::LoadFromFile(const QString& fileName)
     // the data set and its run as they were.
     WorkFileReading reading = ReadWorkFile(fileName);
     ResetAll();
+    LastFileWasWorkFile = reading.isWorkFile;
     if (!reading.isWorkFile) {
         // Not a work file: nothing of it (nor of the file before) is kept.
         return 0;

@@ -119,6 +119,8 @@ public:
     int UsedGearCount = 1;
     int ClassCount = 0;
     std::uint8_t RunStatus = kNoRun;
+    // False after reading a file whose line 3 is not "SEL".
+    bool LastFileWasWorkFile = false;
     double RSquared = 0;
     double CutLevel = 0.1;
     bool IncludeDescendingLeg = false;

@@ -247,7 +247,14 @@ void TfrmTBMainForm::OpenFile(const QString& fileName)
         RefreshPhase(false);
     else
         DetachViews();  // nothing of the file before may stay in sight
-    if (m_data.GearCount < 2) {
+    if (!m_data.LastFileWasWorkFile) {
+        // Judged by what it holds: say what is wrong with it.
+        ShowInformation(QStringLiteral("\"%1\" is not a gear selectivity work file: its line 3 does not read "
+                                       "\"SEL\". Running selectivity module is not possible.")
+                            .arg(QFileInfo(fileName).fileName()));
+        m_fileName.clear();
+        m_phasePanel->setEnabled(false);
+    } else if (m_data.GearCount < 2) {
         ShowInformation(QStringLiteral("The number of mesh is %1. Running selectivity module is not possible.")
                             .arg(m_data.GearCount));
         m_fileName.clear();
