@@ -724,6 +724,24 @@ void MxTrendInstance::InitialEstimates()
     SetParameterVector(p);
 }
 
+bool MxTrendInstance::MeanAmongTheCatches(const Vector& p) const
+{
+    if (m_trend->GetFunctionType() != kTrendSkewedNormal || p.empty())
+        return true;
+    // The skewed normal's cubic factor has lower minima with the mean far
+    // off, curves that rise again where nothing was caught: a fit is a
+    // curve of the catch only with its mean among the lengths that hold
+    // fish.
+    double low = kNaN, high = kNaN;
+    for (int i = 1; i <= PointCount(); ++i) {
+        if (Y(i) > 0) {
+            low = std::isnan(low) ? X(i) : std::min(low, X(i));
+            high = std::isnan(high) ? X(i) : std::max(high, X(i));
+        }
+    }
+    return std::isnan(low) || (p[0] >= low && p[0] <= high);
+}
+
 MxTrendInstance::Vector MxTrendInstance::MomentStart() const
 {
     double total = 0, mean = 0;
@@ -1277,6 +1295,11 @@ void MxTrendInstance::FitIterative()
         for (bool gaussNewton : {false, true}) {
             IterativeRun run = Minimise(InternalOf(from), gaussNewton);
             const double ssq = SumOfSquares(ParametersOf(run.p));
+            // A start that ends in NaN or infinity (the skewed normal with a
+            // negative spread) has no curve: it must not hold the place of a
+            // later start that ends at the minimum.
+            if (!std::isfinite(ssq) || !MeanAmongTheCatches(ParametersOf(run.p)))
+                continue;
             if (best.p.empty() || ssq < bestSSQ) {
                 best = std::move(run);
                 bestSSQ = ssq;
@@ -1295,8 +1318,27 @@ void MxTrendInstance::FitIterative()
     // nothing was caught: the sample's own moments start it too.
     if (type == kTrendSkewedNormal) {
         other = MomentStart();
-        if (!other.empty())
+        if (!other.empty()) {
             fitFrom(other);
+            // A catch of two modes has minima on either side of its own
+            // moments: the mean a spread either way, and skewness of either
+            // sign, start it too.
+            const double mean = other[0], sd = other[1];
+            for (double shift : {-1.0, 0.0, 1.0}) {
+                for (double skew : {-0.5, 0.0, 0.5})
+                    fitFrom({mean + shift * sd, sd, skew});
+            }
+        }
+    }
+    if (best.p.empty()) {
+        // No start ended with a curve: not available rather than the last
+        // run's NaN or infinite parameters.
+        SetParameterVector(Vector(start.size(), kNaN));
+        m_iterations = 0;
+        m_finalSSQ = kNaN;
+        m_converged = false;
+        m_note = QStringLiteral("No start reached a curve");
+        return;
     }
     const Vector p = ParametersOf(best.p);
     SetParameterVector(p);
