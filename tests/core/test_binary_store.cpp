@@ -716,40 +716,37 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
     {
         const char* name;
         std::function<void()> run;
-        bool leavesOld;
     } operations[] = {
-        {"sort", [&] { ds->SortRecords({2}, true, 1, 20); }, false},
-        {"shuffle", [&] { ds->Shuffle(); }, false},
-        {"add column", [&] { ds->AddColumn(2, "X", ftInteger, 0, true, false); }, true},
-        {"delete column", [&] { ds->DeleteColumn(1); }, true},
+        {"sort", [&] { ds->SortRecords({2}, true, 1, 20); }},
+        {"shuffle", [&] { ds->Shuffle(); }},
+        {"add column", [&] { ds->AddColumn(2, "X", ftInteger, 0, true, false); }},
+        {"delete column", [&] { ds->DeleteColumn(1); }},
         {"pack",
          [&] {
              ds->SetDirectMode(true);
              ds->DirectGoto(1);
              ds->DirectMarkDeleted();
              ds->SetDirectMode(false);
-         },
-         true},
+         }},
         {"direct insert",
          [&] {
              ds->SetDirectMode(true);
              ds->DirectGoto(2);
              ds->DirectInsertRecords(3);
-         },
-         false},
+         }},
         {"direct delete",
          [&] {
              ds->SetDirectMode(true);
              ds->DirectGoto(2);
              ds->DirectDeleteRecords(3);
-         },
-         false},
+         }},
     };
     for (const Operation& op : operations) {
         SCOPED_TRACE(op.name);
         {
-            // The old copy takes the whole file; fail 100 bytes into the new one.
-            ScopedWriteFault fault(op.leavesOld ? before.size() + 100 : 100);
+            // The disk fills up 100 bytes into the new file; no copy of the
+            // old table is made that could be left half written.
+            ScopedWriteFault fault(100);
             const QString error = ErrorOf(op.run);
             EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
         }
@@ -762,11 +759,7 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
         EXPECT_EQ(ReadBytes(path()), expected);
         EXPECT_TRUE(ds->Active());
         EXPECT_EQ(ds->RecordCount(), 20);
-        QStringList files{"t.bds"};
-        if (op.leavesOld)
-            files.append("t.old");
-        EXPECT_EQ(Files(), files);
-        QFile::remove(path("t.old"));
+        EXPECT_EQ(Files(), QStringList{"t.bds"});
         WriteBytes(path(), before);
         ds->Close();
         ds->Open();
