@@ -615,13 +615,16 @@ TfrmImportSourceDestMap::TfrmImportSourceDestMap(QWidget* parent, MxTextImportWi
     Grid->SetDefaultColWidth(90);
     Grid->Update();
     Grid->BuildColumns();
-    // The Include column is as wide as its title at least: its cells are
-    // check boxes, its title the only word of it.
-    const int includeWidth = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(kInclude, -1)) +
-                             2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
-    const int widths[] = {115, std::max(22, includeWidth), 105, 90, 60};
-    for (int c = 0; c < Grid->GridColCount(); ++c)
-        Grid->SetColWidth(c, widths[Grid->ColKeyAt(c)]);
+    // Each column is as wide as its title at least, in the project's font
+    // (the Include column's cells are check boxes, its title the only word
+    // of it).
+    const int margins = 2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
+    const int widths[] = {115, 22, 105, 90, 60};
+    for (int c = 0; c < Grid->GridColCount(); ++c) {
+        const int key = Grid->ColKeyAt(c);
+        const int title = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(key, -1)) + margins;
+        Grid->SetColWidth(c, std::max(widths[key], title));
+    }
     const bool aggregated = settings.GetSourceFormat() == TTextSourceFormat::Aggregated;
     QString hint = aggregated ? QStringLiteral("Map row, column and data from source to destination.")
                               : QStringLiteral("Enter the column index (1=first) of the source data from "
