@@ -617,13 +617,18 @@ TfrmImportSourceDestMap::TfrmImportSourceDestMap(QWidget* parent, MxTextImportWi
     Grid->BuildColumns();
     // Each column is as wide as its title at least, in the project's font
     // (the Include column's cells are check boxes, its title the only word
-    // of it).
+    // of it), and the destination column as its widest field name.
     const int margins = 2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
     const int widths[] = {115, 22, 105, 90, 60};
+    int fieldNames = 0;
+    for (int row = 0; row < Grid->GetRowKeyCount(); ++row)
+        fieldNames = std::max(fieldNames, Grid->fontMetrics().horizontalAdvance(Grid->GetValue(kDestination, row)));
     for (int c = 0; c < Grid->GridColCount(); ++c) {
         const int key = Grid->ColKeyAt(c);
-        const int title = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(key, -1)) + margins;
-        Grid->SetColWidth(c, std::max(widths[key], title));
+        int need = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(key, -1)) + margins;
+        if (key == kDestination)
+            need = std::max(need, fieldNames + margins);
+        Grid->SetColWidth(c, std::max(widths[key], need));
     }
     const bool aggregated = settings.GetSourceFormat() == TTextSourceFormat::Aggregated;
     QString hint = aggregated ? QStringLiteral("Map row, column and data from source to destination.")
