@@ -615,13 +615,21 @@ TfrmImportSourceDestMap::TfrmImportSourceDestMap(QWidget* parent, MxTextImportWi
     Grid->SetDefaultColWidth(90);
     Grid->Update();
     Grid->BuildColumns();
-    // The Include column is as wide as its title at least: its cells are
-    // check boxes, its title the only word of it.
-    const int includeWidth = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(kInclude, -1)) +
-                             2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
-    const int widths[] = {115, std::max(22, includeWidth), 105, 90, 60};
-    for (int c = 0; c < Grid->GridColCount(); ++c)
-        Grid->SetColWidth(c, widths[Grid->ColKeyAt(c)]);
+    // Each column is as wide as its title at least, in the project's font
+    // (the Include column's cells are check boxes, its title the only word
+    // of it), and the destination column as its widest field name.
+    const int margins = 2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
+    const int widths[] = {115, 22, 105, 90, 60};
+    int fieldNames = 0;
+    for (int row = 0; row < Grid->GetRowKeyCount(); ++row)
+        fieldNames = std::max(fieldNames, Grid->fontMetrics().horizontalAdvance(Grid->GetValue(kDestination, row)));
+    for (int c = 0; c < Grid->GridColCount(); ++c) {
+        const int key = Grid->ColKeyAt(c);
+        int need = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(key, -1)) + margins;
+        if (key == kDestination)
+            need = std::max(need, fieldNames + margins);
+        Grid->SetColWidth(c, std::max(widths[key], need));
+    }
     const bool aggregated = settings.GetSourceFormat() == TTextSourceFormat::Aggregated;
     QString hint = aggregated ? QStringLiteral("Map row, column and data from source to destination.")
                               : QStringLiteral("Enter the column index (1=first) of the source data from "

@@ -330,6 +330,31 @@ TEST_F(DiagramTargetViewTest, SaveCopyAndPrintThePicture)
     Run(CommandId::DiagramCopyPicture);
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), view->Picture());
 
+    // PNG is offered beside the bitmap; the file holds what its name says,
+    // and a name with neither extension takes the bitmap's (the first
+    // filter's, the one the prompt chooses).
+    EXPECT_EQ(Messages().prompts().front().filter, "Color bitmap (*.bmp)|*.bmp|PNG picture (*.png)|*.png");
+    const struct
+    {
+        const char* typed;
+        const char* written;
+        const char* format;
+    } names[] = {
+        {"shown.png", "shown.png", "png"},
+        {"shown.PNG", "shown.PNG", "png"},
+        {"plain", "plain.bmp", "bmp"},
+        {"survey.2008", "survey.2008.bmp", "bmp"},
+    };
+    for (const auto& n : names) {
+        Messages().expectSaveFile(dir.filePath(QString::fromLatin1(n.typed)));
+        Run(CommandId::DiagramSavePicture);
+        const QString written = dir.filePath(QString::fromLatin1(n.written));
+        QImageReader reader(written);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(n.format)) << n.typed;
+        EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), view->Picture()) << n.typed;
+    }
+
     const QString pdf = dir.filePath("picture.pdf");
     ApplicationPrinter().setOutputFileName(pdf);
     Messages().expectDialog(QDialog::Rejected);
