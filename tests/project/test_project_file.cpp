@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <functional>
 
 #include <QDir>
@@ -5,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileUtils.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/store/BinaryDataSet.h"
@@ -402,11 +405,11 @@ TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
         "The project could not be saved to " + f.path("Lake.mx2") + ": " + f.path("Lake.mx2.bak") + ": ";
     {
         ScopedWriteFault fault(4096);
-        EXPECT_EQ(failedSave(), (failed + "No space left on device").toStdString());
+        EXPECT_EQ(failedSave(), (failed + SystemErrorReason(ENOSPC)).toStdString());
     }
     {
         ScopedFileSizeLimit limit(4096);
-        EXPECT_EQ(failedSave(), (failed + "File too large").toStdString());
+        EXPECT_EQ(failedSave(), (failed + SystemErrorReason(EFBIG)).toStdString());
     }
 
     // A good save leaves no temporary beside the file.
