@@ -775,7 +775,13 @@ void MxDBTable::IsValidFieldChar(int fieldNo, QChar& key)
                    key == locale.decimalSeparator;
         break;
     case ftDate: accepted = key.isDigit() || key == locale.dateSeparator; break;
-    case ftTime: accepted = key.isDigit() || key == locale.timeSeparator; break;
+    case ftTime: {
+        // A 12-hour time ends in its AM/PM marker ("10:45 PM").
+        const QString marker = locale.locale.amText() + locale.locale.pmText() + QStringLiteral("AMPM");
+        accepted = key.isDigit() || key == locale.timeSeparator || key == u' ' ||
+                   (key.isLetter() && marker.contains(key, Qt::CaseInsensitive));
+        break;
+    }
     default: break;
     }
     if (!accepted)

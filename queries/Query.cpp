@@ -747,7 +747,7 @@ void MxValidationQuery::Open(const XmlElement& node)
     MxQuery::Open(node);
     m_valType = ValidationChecks::fromInt(XmlReadInt32Def(node, QStringLiteral("ValType"), 0));
     m_nev = XmlReadBoolDef(node, QStringLiteral("nev"), false);
-    m_lengthDev = StrToFloatSep(node.attribute(QStringLiteral("LengthDev")), QLatin1Char('.'), 0.0);
+    m_lengthDev = XmlTextToFloat(node.attribute(QStringLiteral("LengthDev")), 0.0);
     m_codeFields = XmlReadInt32Def(node, QStringLiteral("CodeFields"), 0);
 }
 

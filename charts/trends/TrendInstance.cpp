@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "charts/diagrams/ChartInterfaces.h"
@@ -52,10 +52,12 @@ QString ExponentText(double value, int precision, int digits)
         return FloatToDecimalsStr(0, value);
     precision = std::clamp(precision, 1, 18);
     digits = std::clamp(digits, 0, 4);
+    // to_chars, not printf, which would take the process locale's separator.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*E", precision - 1, value);
-    const QString text = QString::fromLatin1(buffer);
-    const int e = text.indexOf(QLatin1Char('E'));
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                    precision - 1).ptr;
+    const QString text = QString::fromLatin1(buffer, end - buffer);
+    const int e = text.indexOf(QLatin1Char('e'));
     QString mantissa = text.left(e);
     mantissa.replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
     const QChar sign = text.at(e + 1);

@@ -73,8 +73,7 @@ double ViewStateNumber(const XmlElement& node, const char* name, double current)
     const QString key = QLatin1String(name);
     if (!node.hasAttribute(key))
         return current;
-    double value = 0;
-    return TryStrToFloatSep(node.attribute(key).trimmed(), value, QLatin1Char('.')) ? value : 0;
+    return XmlTextToFloat(node.attribute(key), 0);
 }
 
 }  // namespace

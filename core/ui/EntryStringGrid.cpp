@@ -720,6 +720,11 @@ void TEntryStringGrid::ChooseComboItem(int index)
 
 bool TEntryStringGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // The editors are made after the grid takes its font: a font other
+    // than the application's sends the line edit events before the combo
+    // box exists.
+    if (!m_edit || !m_combo || !m_check)
+        return QTableWidget::eventFilter(watched, event);
     const bool isEditor = watched == m_edit || watched == m_combo || watched == m_check ||
                           (m_combo->lineEdit() && watched == m_combo->lineEdit());
     if (isEditor && !m_resendingKey) {

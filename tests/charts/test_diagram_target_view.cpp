@@ -23,11 +23,13 @@
 #include "charts/ui/ChartPane.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
 #include "core/files/RecentFiles.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/AppPrinter.h"
 #include "tests/core/NodeTestSupport.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -224,6 +226,24 @@ TEST_F(DiagramTargetViewTest, TheViewStateRoundTripsAndDamagedNumbersReadZero)
     EXPECT_EQ(view->GetZoom(), 2);
     EXPECT_TRUE(view->GetFixedSize());
     EXPECT_EQ(target->scales.last(), 0);
+}
+
+// On a desktop with a decimal comma the zoom is written with '.' and read
+// back anywhere; a file an earlier version wrote there reads too.
+TEST_F(DiagramTargetViewTest, TheViewStateIgnoresTheProcessLocale)
+{
+    XmlElement saved("View");
+    {
+        ScopedProcessLocale german("de_DE.UTF-8");
+        ScopedLocaleSettings pin(QStringLiteral("de_DE"));
+        view->Open(*XmlDocument::parse(R"(<View tzo="0.75" czo="1.5"/>)").root());
+        view->Save(saved);
+    }
+    EXPECT_EQ(saved.attribute("tzo"), "0.7500");
+    EXPECT_EQ(saved.attribute("czo"), "1.5000");
+    view->Open(*XmlDocument::parse(R"(<View tzo="0,5000" czo="2,2500"/>)").root());
+    EXPECT_EQ(view->GetObjectScale(), 0.5);
+    EXPECT_EQ(view->GetZoom(), 2.25);
 }
 
 TEST_F(DiagramTargetViewTest, CtrlWheelScalesThroughThePane)

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryFieldValues.h"
 #include "tests/core/TableFileFixture.h"
 #include "tests/support/FileSizeLimit.h"
@@ -670,7 +672,7 @@ TEST_F(TableFileTest, FailedSortInBlocksLeavesTheTable)
             break;
         ++failures;
         SCOPED_TRACE(n);
-        EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
+        EXPECT_TRUE(error.endsWith("t.new: " + SystemErrorReason(ENOSPC))) << error.toStdString();
         EXPECT_EQ(ReadBytes(path()), before);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
         EXPECT_EQ(ds->RecordCount(), 1000);
@@ -748,7 +750,7 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
             // old table is made that could be left half written.
             ScopedWriteFault fault(100);
             const QString error = ErrorOf(op.run);
-            EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
+            EXPECT_TRUE(error.endsWith("t.new: " + SystemErrorReason(ENOSPC))) << error.toStdString();
         }
         if (ds->DirectMode())
             ds->SetDirectMode(false);
@@ -785,7 +787,7 @@ TEST_F(TableFileTest, FailedPostsLeaveTheTableAndTheNextRecordFollowsTheLastGood
     for (int v = 1; v <= 3; ++v)
         AppendRecord(*ds, {QString::number(v), v});
     const QByteArray before = ReadBytes(path());
-    const QString full = path() + ": No space left on device";
+    const QString full = path() + ": " + SystemErrorReason(ENOSPC);
 
     // The disk fills up at the second of two appends: half the record fits,
     // the post fails and the table ends with the last good record.
@@ -835,7 +837,7 @@ TEST_F(TableFileTest, FailedPostsLeaveTheTableAndTheNextRecordFollowsTheLastGood
     ds->SetValue(1, "cut");
     {
         ScopedFileSizeLimit limit(static_cast<rlim_t>(after.size() + recordSize / 2));
-        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), path() + ": File too large");
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), path() + ": " + SystemErrorReason(EFBIG));
     }
     EXPECT_EQ(ReadBytes(path()), after);
     ds->Cancel();

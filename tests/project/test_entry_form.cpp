@@ -51,6 +51,22 @@ bool TypeInto(TfrmDataSourceEntry& form, int fieldNo, const QString& text)
     return grid->ApplyEdit();
 }
 
+// Types Keys into the empty masked editor of the field's row as a user
+// would and answers what the editor shows.
+QString TypeKeys(TfrmDataSourceEntry& form, int fieldNo, const char* keys)
+{
+    TDBTableEntryStringGrid* grid = form.Grid();
+    grid->SetCurrentRowKey(EntryRow(fieldNo));
+    QLineEdit* edit = grid->EditLine();
+    EXPECT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(edit));
+    edit->clear();
+    // After the mask, where a click into the cell's blank part puts the
+    // cursor: the keys fill the mask from its start.
+    edit->setCursorPosition(static_cast<int>(edit->displayText().size()));
+    QTest::keyClicks(edit, QString::fromLatin1(keys));
+    return edit->displayText();
+}
+
 QString StoredText(MxDBTable& table, int recNo, int fieldNo)
 {
     QString text;
@@ -286,22 +302,40 @@ TEST(EntryForm, TypedDateIsStoredUnderEveryLocale)
         MxDBTable* data = EntryProject(f, 2);
         TfrmDataSourceEntry form(nullptr, *data);
         form.show();
-        TDBTableEntryStringGrid* grid = form.Grid();
-        grid->SetCurrentRowKey(EntryRow(dfDate));
-        QLineEdit* edit = grid->EditLine();
-        ASSERT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(edit));
-        edit->clear();
-        // After the mask, where a click into the cell's blank part puts the
-        // cursor: the digits fill the mask from its start.
-        edit->setCursorPosition(static_cast<int>(edit->displayText().size()));
-        QTest::keyClicks(edit, QString::fromLatin1(c.keys));
-        EXPECT_EQ(edit->displayText(), c.shown);
+        EXPECT_EQ(TypeKeys(form, dfDate, c.keys), c.shown);
         KeepPicture(form.grab(), QStringLiteral("entry_form_date_%1.png").arg(QString::fromLatin1(c.locale)));
-        ASSERT_TRUE(grid->ApplyEdit()) << edit->text().toStdString();
+        ASSERT_TRUE(form.Grid()->ApplyEdit()) << form.Grid()->EditLine()->text().toStdString();
         form.btnAppendRecordClick();
         ASSERT_EQ(data->GetDataset()->RecordCount(), 3);
         data->GetDataset()->SetRecNo(3);
         EXPECT_EQ(data->GetDataset()->GetValue(dfDate).toDate(), QDate(2008, 6, 15));
+    }
+}
+
+// A time column's mask has room for a two-digit hour and, in en_US, the
+// AM/PM letters: a typed time is stored as typed.
+TEST(EntryForm, TypedTimeIsStoredUnderEveryLocale)
+{
+    const struct
+    {
+        const char* locale;
+        const char* keys;  // 22:45 in the locale's short time format
+        const char* shown;
+    } cases[] = {{"C", "224500", "22:45:00"}, {"en_US", "1045PM", "10:45 PM"}, {"de_DE", "2245", "22:45"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(c.locale)};
+        ProjectFixture f;
+        MxDBTable* data = EntryProject(f, 2);
+        const int fieldNo = AddStoredColumn(*data, "Time", ftTime)->GetField();
+        TfrmDataSourceEntry form(nullptr, *data);
+        form.show();
+        EXPECT_EQ(TypeKeys(form, fieldNo, c.keys), c.shown);
+        ASSERT_TRUE(form.Grid()->ApplyEdit()) << form.Grid()->EditLine()->text().toStdString();
+        form.btnAppendRecordClick();
+        ASSERT_EQ(data->GetDataset()->RecordCount(), 3);
+        data->GetDataset()->SetRecNo(3);
+        EXPECT_EQ(data->GetDataset()->GetValue(fieldNo).toTime(), QTime(22, 45));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileUtils.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/store/BinaryDataSet.h"
@@ -410,11 +411,11 @@ TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
         "The project could not be saved to " + f.path("Lake.mx2") + ": " + f.path("Lake.mx2.bak") + ": ";
     {
         ScopedWriteFault fault(4096);
-        EXPECT_EQ(failedSave(), (failed + "No space left on device").toStdString());
+        EXPECT_EQ(failedSave(), (failed + SystemErrorReason(ENOSPC)).toStdString());
     }
     {
         ScopedFileSizeLimit limit(4096);
-        EXPECT_EQ(failedSave(), (failed + "File too large").toStdString());
+        EXPECT_EQ(failedSave(), (failed + SystemErrorReason(EFBIG)).toStdString());
     }
 
     // A write-protected file in a writable folder keeps its bytes and mode.

@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -5,6 +7,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/KIVTreeView.h"
@@ -676,7 +679,7 @@ TEST_F(TableWindowTest, FailedWriteOfACellSaysSoAndShowsTheStoredValue)
         EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("999")));
     }
     ASSERT_EQ(Messages().askedTexts().size(), 1);
-    EXPECT_TRUE(Messages().askedTexts().at(0).contains("No space left on device")) << Messages().askedTexts().at(0).toStdString();
+    EXPECT_TRUE(Messages().askedTexts().at(0).contains(SystemErrorReason(ENOSPC))) << Messages().askedTexts().at(0).toStdString();
     EXPECT_EQ(grid->model()->data(cell).toString(), before);
     EXPECT_EQ(FieldText(*data, 2, "Length"), before);
     EXPECT_EQ(ReadAll(data->GetDataset()->FileName), file);
@@ -703,7 +706,7 @@ TEST_F(TableWindowTest, ProtectedTableFileRefusesAnEditWithTheSystemsReason)
     const QString before = grid->model()->data(cell).toString();
     Messages().expect(MsgAnswer::Ok);
     EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("999")));
-    EXPECT_EQ(Messages().askedTexts(), QStringList{"Cannot write file \"" + file + "\". Permission denied"});
+    EXPECT_EQ(Messages().askedTexts(), QStringList{"Cannot write file \"" + file + "\". " + SystemErrorReason(EACCES)});
     EXPECT_EQ(grid->model()->data(cell).toString(), before);
     EXPECT_EQ(ReadAll(file), bytes);
     EXPECT_EQ(QFile::permissions(file) & QFileDevice::Permissions(0x7077), readOnly);
