@@ -94,7 +94,7 @@ protected:
     // with its Data window open.  Where names the screen or font in each
     // fault, Suffix the pictures kept; the entry grids' dialogs only with
     // EntryGrids.
-    QStringList DialogFaults(const QString& where, const QString& suffix, bool entryGrids = true)
+    QStringList DialogFaults(const QString& where, const QString& suffix)
     {
         QStringList faults;
         TTableDialogs& table = MxDBTable::Dialogs();
@@ -158,9 +158,6 @@ protected:
              }},
         };
         for (const DialogCase& c : cases) {
-            const QString name = QString::fromLatin1(c.name);
-            if (!entryGrids && (name == QLatin1String("Insert record") || name == QLatin1String("Data entry")))
-                continue;
             Messages().expectDialog(CheckDialog(faults, QString::fromLatin1(c.name) + where,
                                                 QString::fromLatin1(c.picture) + suffix));
             c.open();
@@ -266,10 +263,7 @@ TEST_F(MorvexDialogs, WithAProjectFontEveryWindowShowsAllItsInputs)
     Properties()->SetGridFont(KIVFont(QFont(QStringLiteral("DejaVu Serif"), 14)));
     InsertAndRunEveryKind();
     QStringList faults = MainWindowFaults(QStringLiteral("_font"));
-    // The entry grids are left out until they take a project font without
-    // crashing (their event filter runs from setFont in the constructor,
-    // before the grid is complete).
-    faults << DialogFaults(QStringLiteral(" with DejaVu Serif 14"), QStringLiteral("_font"), false);
+    faults << DialogFaults(QStringLiteral(" with DejaVu Serif 14"), QStringLiteral("_font"));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
