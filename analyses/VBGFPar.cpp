@@ -9,7 +9,7 @@ namespace {
 
 double ReadGrowthNumber(const XmlElement& element, const char* name)
 {
-    return StrToFloatSep(XmlReadAttrDef(element, QString::fromLatin1(name), QString()), QLatin1Char('.'), 0);
+    return XmlReadFloatDef(element, QString::fromLatin1(name), 0);
 }
 
 bool ReadGrowthFlag(const XmlElement& element, const char* name)

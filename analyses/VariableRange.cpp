@@ -52,13 +52,12 @@ void MxVariableRange::Assign(const MxVariableRange& other)
 
 void MxVariableRange::Open(const XmlElement& node)
 {
-    const QChar dot = QLatin1Char('.');
     m_selectInside = XmlReadBoolDef(node, kSelectInsideAttr, false);
     m_minValue = node.hasAttribute(kMinAttr)
-                     ? StrToFloatSep(node.attribute(kMinAttr), dot, 0.0)
+                     ? XmlTextToFloat(node.attribute(kMinAttr), 0.0)
                      : kAbsentMin;
     m_maxValue = node.hasAttribute(kMaxAttr)
-                     ? StrToFloatSep(node.attribute(kMaxAttr), dot, 0.0)
+                     ? XmlTextToFloat(node.attribute(kMaxAttr), 0.0)
                      : kDefaultMax;
 }
 

@@ -23,6 +23,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -279,6 +282,108 @@ void BM_SelectivityFit(benchmark::State& state)
 }
 BENCHMARK(BM_SelectivityFit)->DenseRange(0, 4)->Iterations(21)->Unit(benchmark::kMillisecond);
 
+// A survey of ten meshes 4.0, 4.5, ..., 8.5 and forty 1-cm classes from
+// 10.5 whose catches follow a bi-modal curve with two close modes (k1 4.6,
+// k2 0.45, k3 5.4, k4 0.4, w 0.6) times a normal length distribution
+// around 28, rounded.
+CatchData TenMeshSurvey()
+{
+    CatchData d;
+    for (int i = 1; i <= 40; ++i)
+        d.midpoints.push_back(10.5 + (i - 1));
+    for (int j = 1; j <= 10; ++j) {
+        const double m = 4.0 + 0.5 * (j - 1);
+        d.sizes.push_back(m);
+        d.intensities.push_back(1);
+        std::vector<double> row;
+        for (double l : d.midpoints) {
+            const double r = std::exp(-(l - 4.6 * m) * (l - 4.6 * m) / (2 * (0.45 * m) * (0.45 * m)))
+                             + 0.6 * std::exp(-(l - 5.4 * m) * (l - 5.4 * m) / (2 * (0.4 * m) * (0.4 * m)));
+            row.push_back(std::floor(300 * std::exp(-(l - 28) * (l - 28) / 98) * r + 0.5));
+        }
+        d.catches.push_back(row);
+    }
+    return d;
+}
+
+bool g_bimodalTargetMissed = false;
+
+// The whole bi-modal run of the ten-mesh survey as the user waits for it,
+// against its peer: the quasi-Newton reference (the rule of R's optim
+// "BFGS") run to the run's tolerance from the same number of starts, the
+// grid's and the engine's own space-filling design.  Rounds alternate the
+// two sides.  The run must take no longer than its peer and under 1 s, and
+// must reach at least the best maximum the peer finds.
+void BM_BimodalSurvey(benchmark::State& state)
+{
+    SelectivityEngine engine;
+    LoadEngine(engine, TenMeshSurvey());
+    engine.SetModelIndex(kBimodalModel);
+    engine.FindStartValues();
+    std::vector<std::vector<Extended>> starts = engine.SpaceFillingBimodalStarts();
+    starts.insert(starts.begin(), engine.Estimates());
+    std::vector<double> runMs, peerMs;
+    std::uint8_t status = 255;
+    Extended peerBest = -std::numeric_limits<Extended>::infinity();
+    for (auto _ : state) {
+        auto since = std::chrono::steady_clock::now();
+        status = 255;
+        engine.RunSelectivityEstimation(status);
+        runMs.push_back(MillisecondsSince(since));
+        benchmark::DoNotOptimize(engine.Estimates().data());
+
+        since = std::chrono::steady_clock::now();
+        engine.FindStartValues();
+        peerBest = -std::numeric_limits<Extended>::infinity();
+        for (const std::vector<Extended>& start : starts) {
+            ParamVector p{};
+            std::copy(start.begin(), start.end(), p.begin());
+            // A start whose gradient overflows ends there, as optim stops.
+            try {
+                const ReferenceFit fit = BfgsReference(engine, p, 5, 1e-10L);
+                if (fit.converged && fit.logLikelihood > peerBest)
+                    peerBest = fit.logLikelihood;
+            } catch (const MxException&) {
+            }
+        }
+        peerMs.push_back(MillisecondsSince(since));
+    }
+    engine.RunSelectivityEstimation(status);
+    ParamVector p{};
+    std::copy(engine.Estimates().begin(), engine.Estimates().end(), p.begin());
+    const Extended runLogLikelihood = engine.LogLikelihood(p, 4);
+    const double ratio = Median(runMs) / Median(peerMs);
+    state.SetLabel("Bi-modal, 10 meshes, " + std::to_string(starts.size()) + " starts");
+    state.counters["run_ms"] = Median(runMs);
+    state.counters["run_min_ms"] = *std::min_element(runMs.begin(), runMs.end());
+    state.counters["run_max_ms"] = *std::max_element(runMs.begin(), runMs.end());
+    state.counters["peer_ms"] = Median(peerMs);
+    state.counters["peer_min_ms"] = *std::min_element(peerMs.begin(), peerMs.end());
+    state.counters["peer_max_ms"] = *std::max_element(peerMs.begin(), peerMs.end());
+    state.counters["ratio"] = ratio;
+    state.counters["ll_below_peer"] = double(peerBest - runLogLikelihood);
+    std::printf("bi-modal survey: run %.1f ms (%.1f .. %.1f), peer %.1f ms (%.1f .. %.1f), ratio %.3f\n",
+                Median(runMs), state.counters["run_min_ms"].value, state.counters["run_max_ms"].value,
+                Median(peerMs), state.counters["peer_min_ms"].value, state.counters["peer_max_ms"].value, ratio);
+    if (status != kRunConverged) {
+        g_bimodalTargetMissed = true;
+        state.SkipWithError("the bi-modal run did not converge");
+    } else if (runLogLikelihood < peerBest - 1e-6L) {
+        g_bimodalTargetMissed = true;
+        state.SkipWithError("the bi-modal run ends below the peer's best maximum");
+    } else if (ratio > 1 || Median(runMs) >= 1000) {
+        g_bimodalTargetMissed = true;
+        state.SkipWithError("the bi-modal run is slower than its peer or takes 1 s or more");
+    }
+}
+BENCHMARK(BM_BimodalSurvey)->Iterations(7)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return g_bimodalTargetMissed ? 1 : 0;
+}

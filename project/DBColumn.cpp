@@ -743,7 +743,7 @@ void MxDBColumn::Open(const XmlElement& node)
     if (const XmlElement* units = node.firstChild(QStringLiteral("uns")))
         m_units.Open(*units);
     if (node.hasAttribute(QStringLiteral("con")))
-        m_conversion = StrToFloatSep(node.attribute(QStringLiteral("con")), QLatin1Char('.'), 0.0);
+        m_conversion = XmlTextToFloat(node.attribute(QStringLiteral("con")), 0.0);
     XmlReadAttr(node, QStringLiteral("exp"), m_expression);
     XmlReadAttr(node, QStringLiteral("rel"), m_relation);
     XmlReadAttr(node, QStringLiteral("dev"), m_defaultValue);

@@ -6,6 +6,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/base/Error.h"
 #include "core/files/FileUtils.h"
+#include "core/base/MessageService.h"
 #include "core/nodes/CommandIds.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/StdSchema.h"
@@ -103,6 +104,41 @@ void MxDBManager::CreateSubNodes(const XmlElement* node)
     // Last: only now does every table a relation may name exist.
     m_linksResolvable = true;
     ResolveAllColumnLinks();
+    ShowUnopenedTables();
+}
+
+void MxDBManager::ReportUnopenedTable(const QString& text)
+{
+    m_unopenedTables << text;
+}
+
+bool MxDBManager::AllowOutsideFile(const QString& path)
+{
+    if (!m_outsideAllowed) {
+        const QString project = m_project ? m_project->GetProjectFileName() : QString();
+        m_outsideAllowed =
+            AskQuestion(MsgKind::Warning,
+                        QStringLiteral("The project ") + project +
+                            QStringLiteral(" names files outside its folder, such as\r\n") + path +
+                            QStringLiteral("\r\nA project received from somebody else may name files that "
+                                           "are not its own. Use the files outside the project's folder?"),
+                        MsgButtons::YesNo) == MsgAnswer::Yes;
+    }
+    return *m_outsideAllowed;
+}
+
+void MxDBManager::ShowUnopenedTables()
+{
+    if (m_unopenedTables.isEmpty())
+        return;
+    // A project moved without its files may miss thousands: one box, its
+    // list cut to what a screen shows.
+    constexpr qsizetype kListed = 20;
+    QString text = m_unopenedTables.mid(0, kListed).join(QStringLiteral("\n"));
+    if (m_unopenedTables.size() > kListed)
+        text += QStringLiteral("\n... and %1 more tables.").arg(m_unopenedTables.size() - kListed);
+    m_unopenedTables.clear();
+    ShowWarning(text);
 }
 
 MxDBTable* MxDBManager::CreateTable(const XmlElement* node, QString caption, const QString& name,
@@ -284,6 +320,15 @@ void MxDBManager::Open(const XmlElement& node)
 {
     AMxDBManager::Open(node);
     m_logFileName = XmlReadAttrDef(node, QStringLiteral("Log"), QString());
+    // A project file received from somebody else must not make the program
+    // write anywhere but in the project's folder.
+    const QString projectFile = m_project ? m_project->GetProjectFileName() : QString();
+    if (m_logFileName.isEmpty() || projectFile.isEmpty())
+        return;
+    const QString folder = QFileInfo(projectFile).absolutePath();
+    if (IsInsideFolder(m_logFileName, folder) || AllowOutsideFile(m_logFileName))
+        return;
+    m_logFileName = QDir(folder).filePath(QStringLiteral("Log.txt"));
 }
 
 void MxDBManager::Save(XmlElement& node)

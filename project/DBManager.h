@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 
@@ -52,6 +53,15 @@ public:
     // file already exists.  An empty caption becomes "Table n".
     IMxDBTable* AddTable(const QString& caption, bool isIdTable) override;
 
+    // A table of the project file whose file could not be opened (missing,
+    // or outside the project's folder): the reading of the project ends
+    // with one box that lists them all.
+    void ReportUnopenedTable(const QString& text);
+    // Whether a file the project file names outside the project's folder
+    // may be used (a project saved with linked table files names them): the
+    // first asks the user once for the whole project, naming the file.
+    bool AllowOutsideFile(const QString& path);
+
     MxDBTable* TableAt(int index) const;
     // The table named "Data" (nullptr when the project has none).
     MxDBTable* DataTable() const { return m_dataTable; }
@@ -89,6 +99,7 @@ private:
     MxDBTable* CreateTable(const XmlElement* node, QString caption, const QString& name,
                            const MxTableInfo* schema);
     void CreateSubNodes(const XmlElement* node);
+    void ShowUnopenedTables();
 
     AMxProject* m_project;
     MxDBTable* m_dataTable = nullptr;
@@ -96,4 +107,6 @@ private:
     MxPeriodsAndEffortSummary* m_effortSummary = nullptr;
     QString m_logFileName;
     bool m_linksResolvable = false;
+    QStringList m_unopenedTables;
+    std::optional<bool> m_outsideAllowed;
 };

@@ -6,6 +6,7 @@
 
 #include "core/text/DateTime.h"
 #include "core/base/Error.h"
+#include "core/files/FileUtils.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/View.h"
@@ -107,7 +108,7 @@ void MxDBTable::Create(const TNodeParams& params)
     // Field 1 of every table file is "Rec No"; a file without it gets it.
     if (!m_fileMissing) {
         m_dataset->Open();
-        if (m_dataset->FieldCount() == 0 || m_dataset->FieldDef(1).Name != kRecNoName)
+        if (!m_dataset->ReadOnly && (m_dataset->FieldCount() == 0 || m_dataset->FieldDef(1).Name != kRecNoName))
             m_dataset->AddColumn(0, kRecNoName, ftInteger, 0, false, true);
     }
     // And column 0 of every table shows it, in bold in a new table.
@@ -412,6 +413,10 @@ bool MxDBTable::IsReferencing(IMxDBTable* table) const
 
 QString MxDBTable::MissingFileText() const
 {
+    if (m_fileOutside)
+        return QStringLiteral("The table file '") + m_fileName + QStringLiteral("' of table '") + GetCaption() +
+               QStringLiteral("' lies outside the project's folder and is not opened. Its columns are "
+                              "kept; the table has no records until its file is in the project's folder.");
     return QStringLiteral("The table file '") + m_fileName + QStringLiteral("' of table '") +
            GetCaption() +
            QStringLiteral("' was not found. Its columns are kept; the table has no records until "
@@ -770,7 +775,13 @@ void MxDBTable::IsValidFieldChar(int fieldNo, QChar& key)
                    key == locale.decimalSeparator;
         break;
     case ftDate: accepted = key.isDigit() || key == locale.dateSeparator; break;
-    case ftTime: accepted = key.isDigit() || key == locale.timeSeparator; break;
+    case ftTime: {
+        // A 12-hour time ends in its AM/PM marker ("10:45 PM").
+        const QString marker = locale.locale.amText() + locale.locale.pmText() + QStringLiteral("AMPM");
+        accepted = key.isDigit() || key == locale.timeSeparator || key == u' ' ||
+                   (key.isLetter() && marker.contains(key, Qt::CaseInsensitive));
+        break;
+    }
     default: break;
     }
     if (!accepted)
@@ -834,17 +845,31 @@ void MxDBTable::Open(const XmlElement& node)
         SetVisibleColumnsMask(XmlTextToInt(node.attribute(QStringLiteral("VisibleColumnsMask"))));
     const QString stored = XmlReadAttrDef(node, QStringLiteral("File"), QString());
     m_deletable = XmlReadBoolDef(node, QStringLiteral("del"), m_deletable);
-    // A project moved together with its table files finds them.
+    // A project moved together with its table files finds them.  Only files
+    // in the project's folder are opened: a received project naming a file
+    // elsewhere (an absolute path, "..", a link out) must not make opening
+    // rewrite it.
     QString name = stored;
-    if (!QFileInfo::exists(name)) {
-        AMxProject* project = Database() ? Database()->GetProject() : nullptr;
-        const QString folder =
-            project ? QFileInfo(project->GetProjectFileName()).absolutePath() : QString();
+    AMxProject* project = Database() ? Database()->GetProject() : nullptr;
+    // A project open for writing in another program is only read here.
+    if (auto* own = dynamic_cast<MxProject*>(project))
+        m_dataset->ReadOnly = own->IsReadOnly();
+    const QString projectFile = project ? project->GetProjectFileName() : QString();
+    const QString folder = projectFile.isEmpty() ? QString() : QFileInfo(projectFile).absolutePath();
+    const auto inside = [&](const QString& path) { return folder.isEmpty() || IsInsideFolder(path, folder); };
+    m_fileOutside = false;
+    if (!QFileInfo::exists(name) || !inside(name)) {
         const QString beside = QDir(folder).filePath(StoredFileNamePart(stored));
-        if (!stored.isEmpty() && QFileInfo::exists(beside))
+        if (!stored.isEmpty() && QFileInfo::exists(beside) && inside(beside))
             name = beside;
+        else if (QFileInfo::exists(name))
+            m_fileOutside = !(Database() && Database()->AllowOutsideFile(name));
     }
-    if (QFileInfo::exists(name)) {
+    if (QFileInfo::exists(name) && !m_fileOutside) {
+        // What a rewrite killed half-way left beside the table is cleared
+        // by the program that may write the table.
+        if (!m_dataset->ReadOnly)
+            RecoverLeftovers(name);
         SetFileName(name);
         m_dataset->Open();
     } else {
@@ -874,10 +899,13 @@ void MxDBTable::Open(const XmlElement& node)
         m_readTextImport = import->clone();
     }
     MxQueryConnection::Open(node);
-    // Told once the caption is read.
+    // Told once the caption is read, in one box for all tables.
     if (m_fileMissing) {
         m_dataset->SetClosedReason(MissingFileText());
-        ShowWarning(MissingFileText());
+        if (MxDBManager* database = Database())
+            database->ReportUnopenedTable(MissingFileText());
+        else
+            ShowWarning(MissingFileText());
     }
 }
 

@@ -284,6 +284,8 @@ private:
     bool m_lookupValid = false;  // the cache holds an entry
     bool m_recordCache = false;
     bool m_fileMissing = false;
+    // The project file named a table file outside the project's folder.
+    bool m_fileOutside = false;
     std::optional<QString> m_storedRecNo;
     MxTableWithQuerySpooler* m_spooler = nullptr;
     bool m_resolveQueued = false;

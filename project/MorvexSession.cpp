@@ -1,5 +1,7 @@
 #include "project/MorvexSession.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -17,6 +19,7 @@
 #include "project/DBTable.h"
 #include "project/Project.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectLock.h"
 #include "project/ProjectProperties.h"
 
 namespace {
@@ -30,6 +33,33 @@ void CollectNodes(QObject* root, QList<AVisibleNodeComponentImpl*>& nodes)
         nodes.append(node);
     for (QObject* child : root->children())
         CollectNodes(child, nodes);
+}
+
+// Copies a table file through a new file beside the target, renamed over
+// it when complete (the store's file layer, so a crash leaves the target
+// whole or absent).
+void CopyTableFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw MxException(QStringLiteral("Cannot open the file ") + source + QStringLiteral(": ") +
+                          FileErrorReason(in));
+    ReplaceFile(target, SiblingPath(target, QStringLiteral(".new")), [&](QFile& out) {
+        TBlockWriter writer(out);
+        CopyRange(in, 0, in.size(), writer);
+        writer.flush();
+    });
+}
+
+// A table of a project opened read-only that Save As made the program's
+// own is written from now on.
+void ReopenWritable(KIVBinaryDataSet& dataset, bool writable)
+{
+    if (!writable || !dataset.ReadOnly)
+        return;
+    dataset.Close();
+    dataset.ReadOnly = false;
+    dataset.Open();
 }
 
 // What went wrong while opening a project file, naming the file: the form
@@ -72,6 +102,18 @@ TMorvexSession::TMorvexSession(std::unique_ptr<IProjectShell> shell) : m_shell(s
 
 TMorvexSession::~TMorvexSession() = default;
 
+void TMorvexSession::LockProjectFile(const QString& fileName)
+{
+    if (m_lock && TProjectLock::LockPath(fileName) == TProjectLock::LockPath(m_lockFile))
+        return;
+    auto lock = std::make_unique<TProjectLock>(fileName);
+    if (!lock->Acquire())
+        throw MxException(QStringLiteral("The project ") + fileName +
+                          QStringLiteral(" is open for writing by ") + lock->Holder() + QLatin1Char('.'));
+    m_lock = std::move(lock);
+    m_lockFile = fileName;
+}
+
 MxProject* TMorvexSession::Project() const
 {
     return m_project.data();
@@ -94,19 +136,28 @@ TActionTarget* TMorvexSession::Target()
 
 // --- Creating and reading -------------------------------------------------------
 
-MxProject* TMorvexSession::CreateProject(const QString& fileName, const XmlElement* node)
+MxProject* TMorvexSession::CreateProject(const QString& fileName, const XmlElement* node, bool readOnly)
 {
     MxProject* project = nullptr;
-    {
+    if (!readOnly && !fileName.isEmpty())
+        LockProjectFile(fileName);
+    else
+        m_lock.reset();
+    m_readOnly = readOnly;
+    try {
         BusyCursor busy;
         QObject* owner = m_shell->ProjectOwner();
         TNodeReadScope scope(dynamic_cast<IVisibleNodeOwner*>(owner));
-        project = MxProject::Make(owner, node, fileName);
+        project = MxProject::Make(owner, node, fileName, false, readOnly);
         m_project = project;
         IProjectShell* shell = m_shell.get();
         connect(project->GetProperties(), &AMxProjectProperties::gridFontChanged, this,
                 [shell](const QFont& font) { shell->SetGridFont(font); });
         scope.Complete();
+    } catch (...) {
+        m_lock.reset();
+        m_readOnly = false;
+        throw;
     }
     // Only a project that exists is offered again.
     m_shell->AddRecentFile(fileName);
@@ -124,7 +175,20 @@ void TMorvexSession::LoadFile(const QString& path)
     const XmlElement* element = document->root()->firstChild(QStringLiteral("Project"));
     const int state = element ? XmlReadInt32Def(*element, QStringLiteral("WST"), 0) : 0;
     const QString active = element ? XmlReadAttrDef(*element, QStringLiteral("AMC"), QString()) : QString();
-    CreateProject(path, element);
+    // One program at a time writes a project; another may read it.
+    bool readOnly = false;
+    try {
+        LockProjectFile(path);
+    } catch (const MxException& e) {
+        if (AskQuestion(MsgKind::Warning, QString::fromUtf8(e.what()) + QStringLiteral("\r\nOpen it read-only?"),
+                        MsgButtons::YesNo) != MsgAnswer::Yes)
+            return;
+        readOnly = true;
+    }
+    // A save killed before its rename left the project file whole.
+    if (!readOnly)
+        ::unlink(QFile::encodeName(path + QStringLiteral(".bak")).constData());
+    CreateProject(path, element, readOnly);
     RestoreActiveWindow(active, state);
 }
 
@@ -208,6 +272,12 @@ bool TMorvexSession::SaveProjectFile()
 {
     if (!m_project)
         return false;
+    if (m_readOnly) {
+        ShowError(QStringLiteral("The project ") + m_project->GetProjectFileName() +
+                  QStringLiteral(" was opened read-only, as another program has it open for writing. "
+                                 "Save it under another name with Save As."));
+        return false;
+    }
     try {
         int state = 0;
         QString active;
@@ -244,45 +314,125 @@ bool TMorvexSession::SaveAs()
                                    "project. Be careful! Is this what you have intended?"),
                     MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;
+    // The new project is this program's to write from now on.
+    const bool sameLock = m_lock && TProjectLock::LockPath(fileName) == TProjectLock::LockPath(m_lockFile);
+    std::unique_ptr<TProjectLock> oldLock;
+    const QString oldLockFile = m_lockFile;
+    const bool wasReadOnly = m_readOnly;
+    const auto restoreLock = [&] {
+        if (!sameLock) {
+            m_lock = std::move(oldLock);
+            m_lockFile = oldLockFile;
+        }
+        m_readOnly = wasReadOnly;
+    };
+    if (!sameLock) {
+        oldLock = std::move(m_lock);
+        try {
+            LockProjectFile(fileName);
+        } catch (const std::exception& e) {
+            restoreLock();
+            ShowError(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+    m_readOnly = false;
     m_project->SetProjectFileName(fileName);
-    if (!SaveProject()) {
-        // Nothing was written: the project stays what it was, and the
-        // recent files do not name a file that was never made.
+    // A copied project keeps its log beside it, as it keeps its tables.
+    MxDBManager* db = m_project->Database();
+    const QString oldLog = db->GetLogFileName();
+    const QString oldFolder = QFileInfo(oldName).absolutePath();
+    if (copy && !oldName.isEmpty() && !oldLog.isEmpty() && IsInsideFolder(oldLog, oldFolder))
+        db->SetLogFileName(QDir(QFileInfo(fileName).absolutePath()).filePath(QFileInfo(oldLog).fileName()));
+    const auto restoreLog = [&] { db->SetLogFileName(oldLog); };
+    // The table files first, the project file that names them last: a
+    // crash in between leaves no new project, or one whose tables are all
+    // its own and complete.
+    QList<QPair<MxDBTable*, QString>> moved;
+    // Nothing was written: the project stays what it was, and the recent
+    // files do not name a file that was never made.
+    const auto rollBack = [&] {
+        RestoreTableFiles(moved);
+        restoreLog();
         m_project->SetProjectFileName(oldName);
+        if (!sameLock)
+            m_lock.reset();
+        restoreLock();
+    };
+    bool saved = false;
+    try {
+        if (copy)
+            moved = CopyTableFiles();
+        saved = SaveProjectFile();
+    } catch (...) {
+        rollBack();
+        throw;
+    }
+    if (!saved) {
+        rollBack();
         return false;
     }
+    oldLock.reset();
     m_shell->AddRecentFile(fileName);
     RememberFileFolder(fileName);
-    if (copy)
-        CopyTableFiles();
-    return SaveProjectFile();
+    return true;
 }
 
-void TMorvexSession::CopyTableFiles()
+QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
 {
+    QList<QPair<MxDBTable*, QString>> moved;
     MxDBManager* db = m_project->Database();
-    for (int i = 0; i < db->GetTableCount(); ++i) {
-        MxDBTable* table = db->TableAt(i);
-        if (table->IsFileMissing())
-            continue;
-        const QString source = table->GetFileName();
-        const QString target = db->TableFileName(table->GetCaption());
-        // Copying a file onto itself would empty it.
-        if (SessionFileIdentity(source) == SessionFileIdentity(target))
-            continue;
-        KIVBinaryDataSet* dataset = table->GetDataset();
-        dataset->Close();
-        bool copied = false;
-        try {
-            copied = CopyFileWithPrompt(source, target, true);
-        } catch (...) {
-            dataset->Open();
-            throw;
-        }
-        // A refused replacement keeps the table on its own file.
-        if (copied)
+    try {
+        for (int i = 0; i < db->GetTableCount(); ++i) {
+            MxDBTable* table = db->TableAt(i);
+            if (table->IsFileMissing())
+                continue;
+            const QString source = table->GetFileName();
+            const QString target = db->TableFileName(table->GetCaption());
+            KIVBinaryDataSet* dataset = table->GetDataset();
+            // Copying a file onto itself would empty it.
+            if (SessionFileIdentity(source) == SessionFileIdentity(target)) {
+                ReopenWritable(*dataset, !m_readOnly);
+                continue;
+            }
+            if (QFileInfo::exists(target) &&
+                AskQuestion(MsgKind::Warning,
+                            QStringLiteral("The file ") + target +
+                                QStringLiteral(" allready exists. Do you want to replace it?"),
+                            MsgButtons::OkCancel) != MsgAnswer::Ok)
+                // A refused replacement keeps the table on its own file.
+                continue;
+            dataset->Close();
+            try {
+                CopyTableFile(source, target);
+            } catch (...) {
+                dataset->Open();
+                throw;
+            }
+            dataset->ReadOnly = false;
             table->SetFileName(target);
-        dataset->Open();
+            dataset->Open();
+            moved.append({table, source});
+        }
+    } catch (...) {
+        RestoreTableFiles(moved);
+        throw;
+    }
+    return moved;
+}
+
+void TMorvexSession::RestoreTableFiles(const QList<QPair<MxDBTable*, QString>>& moved) noexcept
+{
+    for (const auto& [table, source] : moved) {
+        try {
+            const QString copied = table->GetFileName();
+            table->GetDataset()->ReadOnly = m_readOnly;
+            table->SetFileName(source);
+            table->GetDataset()->Open();
+            QFile::remove(copied);
+        } catch (...) {
+            // The table stays on its copy, which is complete.
+        }
     }
 }
 
@@ -294,6 +444,8 @@ void TMorvexSession::ReleaseProject()
         return;
     m_project->Free();
     m_project = nullptr;
+    m_lock.reset();
+    m_readOnly = false;
 }
 
 void TMorvexSession::CloseDataSets() noexcept

@@ -2,13 +2,17 @@
 
 #include <memory>
 
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 
 #include "project/ProjectSession.h"
 
+class MxDBTable;
 class MxProject;
 class QFont;
+class TProjectLock;
 class XmlElement;
 
 // The main window as the project session needs it.  The widget layer
@@ -69,9 +73,15 @@ public:
     // Makes the project (nullptr node: a new project) inside a read scope
     // of the owner, then puts the file first in the recent list; raises
     // what the reading raised, leaving nothing behind (nor in the list).
-    MxProject* CreateProject(const QString& fileName, const XmlElement* node);
+    // Unless ReadOnly the project's lock is taken first (see TProjectLock);
+    // one held by another program raises, naming who holds it.
+    MxProject* CreateProject(const QString& fileName, const XmlElement* node, bool readOnly = false);
     // Close, then read the file and make its project; raises on failure.
+    // A project another program holds is offered read-only: "Yes" opens it
+    // so, anything else leaves it closed.
     void LoadFile(const QString& path);
+    // Opened read-only: Save is refused, Save As makes a project of its own.
+    bool IsReadOnly() const { return m_readOnly; }
     // Writes the project file; false (after an error box) on failure.
     bool SaveProjectFile();
     // Save As; false when cancelled or when a save failed.  A failing table
@@ -81,11 +91,22 @@ public:
 private:
     // LoadFile; an error shows its message naming the file, and gives false.
     bool OpenFile(const QString& path);
-    void CopyTableFiles();
+    // Copies every table file to the new project's name and puts the table
+    // on its copy; answers the tables moved with their former files.  A
+    // failure puts every table back on its own file and raises.
+    QList<QPair<MxDBTable*, QString>> CopyTableFiles();
+    void RestoreTableFiles(const QList<QPair<MxDBTable*, QString>>& moved) noexcept;
     void RestoreActiveWindow(const QString& caption, int state);
+
+    // Takes the lock of a project file (kept in m_lock); raises, naming the
+    // holder, when another program holds it.
+    void LockProjectFile(const QString& fileName);
 
     std::unique_ptr<IProjectShell> m_shell;
     QPointer<MxProject> m_project;
+    std::unique_ptr<TProjectLock> m_lock;
+    QString m_lockFile;
+    bool m_readOnly = false;
 };
 
 // The state (the "State" of its window element) and the node caption of

@@ -63,8 +63,8 @@ void SetOwnerCaption(QObject* owner, const QString& caption)
 
 }  // namespace
 
-MxProject::MxProject(const QString& fileName, bool keepCaption)
-    : m_fileName(fileName), m_keepCaption(keepCaption)
+MxProject::MxProject(const QString& fileName, bool keepCaption, bool readOnly)
+    : m_fileName(fileName), m_keepCaption(keepCaption), m_readOnly(readOnly)
 {
     // The project's own settings pages, and no General page.
     SetPages({{QStringLiteral("Default chart layout"), PageKey::GraphLayout},
@@ -77,7 +77,7 @@ MxProject::MxProject(const QString& fileName, bool keepCaption)
 MxProject::~MxProject() = default;
 
 MxProject* MxProject::Make(QObject* owner, const XmlElement* node, const QString& fileName,
-                           bool keepCaption)
+                           bool keepCaption, bool readOnly)
 {
     try {
         return CreateNode<MxProject>({.Owner = owner,
@@ -90,7 +90,7 @@ MxProject* MxProject::Make(QObject* owner, const XmlElement* node, const QString
                                       .AddToTree = true,
                                       .SelectNew = true,
                                       .HelpContext = NodeHelp::Project},
-                                     fileName, keepCaption);
+                                     fileName, keepCaption, readOnly);
     } catch (...) {
         // The file name reached the owner's caption before the reading
         // failed; no project is open under it.

@@ -39,7 +39,7 @@ class MxProject : public AMxProject
 public:
     // Pages: "Default chart layout", "Table Layout", "Expressions",
     // "Definitions", "Summary" (no "General").
-    MxProject(const QString& fileName, bool keepCaption);
+    MxProject(const QString& fileName, bool keepCaption, bool readOnly = false);
     ~MxProject() override;
 
     // Makes the project under Owner (the main window: node owner and
@@ -47,8 +47,11 @@ public:
     // for a new project (predefined tables, built-in expressions, title
     // "Project 1").  Raises what the reading raised; nothing is left then,
     // and the owner's caption names no file.
+    // ReadOnly: the project is open for writing in another program; its
+    // tables are opened read only and nothing of it is written.
     static MxProject* Make(QObject* owner, const XmlElement* node, const QString& fileName,
-                             bool keepCaption = false);
+                             bool keepCaption = false, bool readOnly = false);
+    bool IsReadOnly() const { return m_readOnly; }
 
     AMxDBManager* GetDBManager() const override;
     // nullptr while no analysis factory was installed when it was made.
@@ -104,6 +107,7 @@ private:
     QString m_fileName;
     MxProjectPropertiesImpl* m_properties = nullptr;
     bool m_keepCaption;
+    bool m_readOnly;
     TExpressionList m_expressions;
     DataSourceEntryOptions* m_entryOptions = nullptr;
     std::unique_ptr<XmlElement> m_keptAnalysis;

@@ -30,7 +30,7 @@ std::optional<XmlDocument> ReadProjectFile(const QString& path)
     XmlDocument document = XmlDocument::parseFile(path);
     const XmlElement* root = document.root();
     if (!root || root->tag() != kRootTag)
-        return std::nullopt;
+        throw MxException(QStringLiteral("'") + path + QStringLiteral("' is not a Morvex2 project file."));
     const QString ever = XmlReadAttrDef(*root, QStringLiteral("EVer"), ProjectFormat::Ever);
     ProjectFormat::SetLoaded(ever, ProjectFormat::LoadedLVer());
     if (ever != ProjectFormat::Ever) {
@@ -64,10 +64,20 @@ XmlDocument ProjectDocument(MxProject& project, int windowState, const QString& 
 
 void WriteProjectFile(const XmlDocument& document, const QString& path)
 {
+    // The rename below would replace a write-protected file (and its mode)
+    // as freely as any other.
+    if (QFileInfo::exists(path)) {
+        if (const QString reason = WriteProtectionReason(path); !reason.isEmpty())
+            throw MxException(QStringLiteral("The project could not be saved to ") + path +
+                              QStringLiteral(": ") + reason);
+    }
     const QString temp = path + QStringLiteral(".bak");
     const QByteArray bytes = document.toByteArray();
     QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A leftover of an interrupted save, or a link somebody put at this
+    // name, is removed and never written through.
+    ::unlink(QFile::encodeName(temp).constData());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw MxException(QStringLiteral("The project could not be saved: ") + temp +
                           QStringLiteral(" cannot be written (") + FileErrorReason(file) +
                           QStringLiteral(")."));
@@ -75,16 +85,19 @@ void WriteProjectFile(const XmlDocument& document, const QString& path)
         WriteAll(file, bytes);
         if (!file.flush())
             RaiseFileError(file);
+        FileLayerStep();
         // fsync and rename set errno only; Qt knows nothing of them.
         if (::fsync(file.handle()) != 0)
             throw MxException(temp + QStringLiteral(": ") + SystemErrorReason(errno));
         file.close();
+        FileLayerStep();
         // rename replaces the target in one step; the old file is never
         // deleted first.
         const QByteArray from = QFile::encodeName(temp);
         const QByteArray to = QFile::encodeName(path);
         if (std::rename(from.constData(), to.constData()) != 0)
             throw MxException(SystemErrorReason(errno));
+        FileLayerStep();
     } catch (const std::exception& e) {
         file.close();
         QFile::remove(temp);

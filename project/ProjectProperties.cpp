@@ -89,9 +89,9 @@ void MxProjectPropertiesImpl::Open(const XmlElement& node)
     SetColourByLevel(SettingBool(node, "ucsoslc", GetColourByLevel()));
     SetSeparationColour(SettingInt(node, "SepCol", GetSeparationColour()));
     SetUseShadow(SettingBool(node, "usss", GetUseShadow()));
-    // Always '.', whatever the locale; a text that is no number gives 0.
+    // '.', whatever the locale (',' from older files); a text that is no number gives 0.
     if (node.hasAttribute(QStringLiteral("sesh")))
-        SetShadowPercent(StrToFloatSep(node.attribute(QStringLiteral("sesh")), QLatin1Char('.'), 0.0));
+        SetShadowPercent(XmlTextToFloat(node.attribute(QStringLiteral("sesh")), 0.0));
     SetImlp(SettingText(node, "imlp", GetImlp()));
     SetSpecOrLatin(SettingBool(node, "SpecOrLatin"));
     SetGonadalStages(SettingInt(node, "MatStgs"));

@@ -117,15 +117,17 @@ void TImportLog::Failure(int recordNo, const QString& reason)
         const DateTimeValue now = ToDateTimeValue(Now());
         text += kStars + QLatin1Char('\n');
         text += QStringLiteral("**** Operation: Import\n");
-        text += QStringLiteral("**** Source: ") + m_source + QLatin1Char('\n');
-        text += QStringLiteral("**** Target: ") + m_target + QStringLiteral(" table\n");
+        // Texts from the source and the project go on one line each: a
+        // caption with a line break must not write a line of its own.
+        text += QStringLiteral("**** Source: ") + OneLineText(m_source) + QLatin1Char('\n');
+        text += QStringLiteral("**** Target: ") + OneLineText(m_target) + QStringLiteral(" table\n");
         text += QStringLiteral("**** Time: ") + ShortDateText(now) + QLatin1Char(' ') +
                 LongTimeText(now) + QLatin1Char('\n');
         text += QLatin1Char('\n');
     }
     ++m_errors;
     text += QStringLiteral("Record ") + QString::number(recordNo) + QStringLiteral(" failed. Reason: ") +
-            reason + QLatin1Char('\n');
+            OneLineText(reason) + QLatin1Char('\n');
     Write(text);
 }
 

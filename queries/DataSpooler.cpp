@@ -235,8 +235,17 @@ IMxQuery* MxTableWithQuerySpooler::GetQuery()
     return ConnectedQuery();
 }
 
+QString MxTableWithQuerySpooler::MissingQueryName() const
+{
+    auto* connection = dynamic_cast<IMxQueryConnection*>(Table());
+    return connection ? connection->MissingQueryName() : QString();
+}
+
 void MxTableWithQuerySpooler::CheckWalk()
 {
+    const QString missing = MissingQueryName();
+    if (!missing.isEmpty())
+        throw MxException(QueryGoneText(missing));
     IMxQuery* query = GetQuery();
     if (query && query->HasCompileError())
         throw MxException(QueryErrorText());
@@ -391,6 +400,11 @@ MxDataSpoolerBase::~MxDataSpoolerBase() = default;
 IMxQuery* MxDataSpoolerBase::GetQuery()
 {
     return m_runQueryObject ? m_runQuery : nullptr;
+}
+
+QString MxDataSpoolerBase::MissingQueryName() const
+{
+    return m_connection ? m_connection->MissingQueryName() : QString();
 }
 
 void MxDataSpoolerBase::BeginSpool(bool keepPosition)

@@ -175,6 +175,8 @@ protected:
 
 private:
     IMxQuery* ConnectedQuery() const;
+    // The connection's stored name when it finds no query (empty otherwise).
+    virtual QString MissingQueryName() const;
     bool Find(int mode);
 
     int m_mode = AllMode;
@@ -213,6 +215,7 @@ public:
 protected:
     void BeginSpool(bool keepPosition) override;
     void EndSpool(bool keepPosition) override;
+    QString MissingQueryName() const override;
 
 private:
     IMxQueryConnection* m_connection;

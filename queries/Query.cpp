@@ -183,6 +183,8 @@ void MxQueryBase::Teardown()
 void MxQueryBase::SetCaption(const QString& text)
 {
     const bool changed = text != GetCaption();
+    if (changed)
+        m_previousCaption = GetCaption();
     AVisibleNodeComponentImpl::SetCaption(text);
     // Only a renaming: captions given while the query is made or read would
     // retarget connections whose query is not read yet.
@@ -745,7 +747,7 @@ void MxValidationQuery::Open(const XmlElement& node)
     MxQuery::Open(node);
     m_valType = ValidationChecks::fromInt(XmlReadInt32Def(node, QStringLiteral("ValType"), 0));
     m_nev = XmlReadBoolDef(node, QStringLiteral("nev"), false);
-    m_lengthDev = StrToFloatSep(node.attribute(QStringLiteral("LengthDev")), QLatin1Char('.'), 0.0);
+    m_lengthDev = XmlTextToFloat(node.attribute(QStringLiteral("LengthDev")), 0.0);
     m_codeFields = XmlReadInt32Def(node, QStringLiteral("CodeFields"), 0);
 }
 

@@ -88,6 +88,10 @@ public:
     // "fro", "tor", the entries.
     void Save(XmlElement& node) override;
     void SetCaption(const QString& text) override;
+    QString PreviousCaption() const override { return m_previousCaption; }
+    // A connection binds by caption: two queries of one caption would leave
+    // the second unreachable.
+    bool CaptionMustBeUnique() const override { return true; }
     bool CanCopy() const override { return true; }
     void Initialize(const XmlElement* node) override;
 
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<TMathExpression> m_tree;
     bool m_noTree = false;  // a text that is not blank gave no expression
     bool m_created = false;
+    QString m_previousCaption;
 };
 
 // A query node: the record commands over its selection and its page.

@@ -38,19 +38,38 @@ MxQueryConnection::MxQueryConnection()
     AddPages({{QStringLiteral("Query"), PageKey::QueryConnection}});
 }
 
+IMxQuery* MxQueryConnection::ConnectedQuery() const
+{
+    IMxQueryManager* manager = GetQueryManager();
+    if (m_queryName.isEmpty() || !manager)
+        return nullptr;
+    IMxQuery* named = nullptr;
+    for (int i = 0; i < manager->GetQueryCount(); ++i) {
+        IMxQuery* query = manager->GetQueryAt(i);
+        if (query && m_query && dynamic_cast<QObject*>(query) == m_query.data())
+            return query;
+        if (query && !named && NodeCaptionOf(query) == m_queryName)
+            named = query;
+    }
+    m_query = dynamic_cast<QObject*>(named);
+    return named;
+}
+
 IMxQuery* MxQueryConnection::GetQuery() const
 {
     IMxQueryManager* manager = GetQueryManager();
-    if (!m_queryName.isEmpty() && manager) {
-        for (int i = 0; i < manager->GetQueryCount(); ++i) {
-            IMxQuery* query = manager->GetQueryAt(i);
-            if (query && NodeCaptionOf(query) == m_queryName)
-                return query;
-        }
-    }
+    if (!m_queryName.isEmpty() && manager)
+        return ConnectedQuery();  // a query that is gone has no stand-in
     if (manager && manager->GetActiveQueryEnabled())
         return manager->GetActiveQuery();
     return nullptr;
+}
+
+QString MxQueryConnection::MissingQueryName() const
+{
+    if (m_queryName.isEmpty() || !GetQueryManager() || ConnectedQuery())
+        return QString();
+    return m_queryName;
 }
 
 bool MxQueryConnection::CanConnectQuery(IMxQuery* query) const
@@ -62,6 +81,7 @@ bool MxQueryConnection::CanConnectQuery(IMxQuery* query) const
 void MxQueryConnection::SetQuery(IMxQuery* query)
 {
     m_queryName = query ? NodeCaptionOf(query) : QString();
+    m_query = dynamic_cast<QObject*>(query);
     if (IVisibleNodeOwner* owner = GetNodeOwner())
         owner->NodeChanged(this);
     if (TView* view = GetView())
@@ -82,16 +102,14 @@ void MxQueryConnection::QueryTableChanged(IMxQuery* query)
 
 void MxQueryConnection::QueryRenamed(IMxQuery* query)
 {
-    if (!query || !GetQueryManager())
+    if (!query || !GetQueryManager() || m_queryName.isEmpty())
         return;
-    if (IMxQuery* current = GetQuery()) {
-        if (current == query)
-            m_queryName = NodeCaptionOf(query);
-    } else if (!m_queryName.isEmpty()) {
-        // The stored name is the old caption and finds nothing any more: the
-        // renamed query is taken to be this connection's.  A name that found
-        // nothing before is retargeted the same way.
+    // A name read from the file and not looked up yet is this query's when
+    // it was the query's caption before the rename and no query has it now.
+    if (ConnectedQuery() == query ||
+        (!m_query && query->PreviousCaption() == m_queryName)) {
         m_queryName = NodeCaptionOf(query);
+        m_query = dynamic_cast<QObject*>(query);
     }
 }
 
@@ -153,6 +171,7 @@ void MxQueryConnection::GetActionIds(QList<int>& ids)
 void MxQueryConnection::Open(const XmlElement& node)
 {
     m_queryName = XmlReadAttrDef(node, QStringLiteral("Query"), QString());
+    m_query = nullptr;
     MxDynamicCollectionImpl::Open(node);
 }
 

@@ -133,14 +133,19 @@ QList<TPrintCell> PrintRowCellsOfWidths(const QList<int>& printerWidths, int top
     return cells;
 }
 
+int PrintCellPadding(int fontHeight)
+{
+    return std::max(kPrintCellMargin, fontHeight / 4);
+}
+
 QList<int> PrintColumnWidths(const QList<TPrintColumn>& columns, const TExtentMapper& mapper,
-                             const std::function<int(const QString&)>& titleWidth, int pageWidth)
+                             const std::function<int(const QString&)>& titleWidth, int pageWidth, int padding)
 {
     QList<int> widths;
     for (const TPrintColumn& column : columns) {
         // The title is read whole: a column is never narrower than its
         // title inside its frame.
-        const int title = titleWidth(column.Title) + 2 * kPrintCellMargin + 2;
+        const int title = titleWidth(column.Title) + 2 * padding + 2;
         widths.append(std::min(std::max(mapper.ToPrinterX(column.Width), title), std::max(1, pageWidth)));
     }
     return widths;
@@ -152,8 +157,9 @@ QList<TPrintBand> PrintColumnBands(const QList<int>& widths, int pageWidth)
     int used = 0;
     for (int i = 0; i < widths.size(); ++i) {
         if (bands.isEmpty() || used + widths.at(i) > pageWidth) {
-            bands.append({i, 0});
-            used = 0;
+            const bool withKey = !bands.isEmpty() && widths.at(0) + widths.at(i) <= pageWidth;
+            bands.append({i, 0, withKey});
+            used = withKey ? widths.at(0) : 0;
         }
         ++bands.last().Count;
         used += widths.at(i);
@@ -170,10 +176,10 @@ MxPrintSpooler::MxPrintSpooler(QObject* owner, IMxDBTable* table, IRecordPrintJo
 void MxPrintSpooler::LayOutColumns()
 {
     const int pageWidth = std::max(1, m_job.PageRight() - kPrintOrigin);
-    const QFontMetrics metrics = m_painter->fontMetrics();
+    const QFontMetrics metrics(m_titleFont, m_painter->device());
     m_widths = PrintColumnWidths(
         m_columns, m_job.Mapper(), [&metrics](const QString& title) { return metrics.horizontalAdvance(title); },
-        pageWidth);
+        pageWidth, m_padding);
     m_bands = PrintColumnBands(m_widths, pageWidth);
     if (m_bands.isEmpty())
         m_bands.append({0, 0});
@@ -181,14 +187,45 @@ void MxPrintSpooler::LayOutColumns()
     m_rowsPerPage = std::max(1, (m_job.PageBottom() - kPrintOrigin) / std::max(1, m_rowHeight) - 1);
 }
 
+void MxPrintSpooler::FitPageValues()
+{
+    const int pageWidth = std::max(1, m_job.PageRight() - kPrintOrigin);
+    const QFontMetrics metrics(m_valueFont, m_painter->device());
+    bool widened = false;
+    for (const QStringList& row : std::as_const(m_rows)) {
+        for (int column = 0; column < m_widths.size() && column < row.size(); ++column) {
+            const int need = std::min(metrics.horizontalAdvance(row.at(column)) + 2 * m_padding + 2, pageWidth);
+            if (need > m_widths.at(column)) {
+                m_widths[column] = need;
+                widened = true;
+            }
+        }
+    }
+    if (widened)
+        m_bands = PrintColumnBands(m_widths, pageWidth);
+}
+
 void MxPrintSpooler::DrawRow(const TPrintBand& band, int top, const QStringList& texts, bool header)
 {
-    const QList<TPrintCell> cells =
-        PrintRowCellsOfWidths(m_widths.mid(band.First, band.Count), top, m_rowHeight - 4, header);
+    QList<int> columns;
+    if (band.WithKey)
+        columns.append(0);
+    for (int column = band.First; column < band.First + band.Count; ++column)
+        columns.append(column);
+    QList<int> widths;
+    for (int column : columns)
+        widths.append(m_widths.at(column));
+    const QList<TPrintCell> cells = PrintRowCellsOfWidths(widths, top, m_rowHeight - 4, header);
+    m_painter->setFont(header ? m_titleFont : m_valueFont);
+    const QFontMetrics metrics = m_painter->fontMetrics();
     for (int i = 0; i < cells.size(); ++i) {
-        const int column = band.First + i;
-        DrawFramedText(*m_painter, cells.at(i).Rect, kPrintCellMargin, cells.at(i).Sides,
-                       m_columns.at(column).Alignment, texts.value(column));
+        const int column = columns.at(i);
+        const QRect& rect = cells.at(i).Rect;
+        DrawFramedText(*m_painter, rect, 0, cells.at(i).Sides, 0, QString());
+        const QRect textRect = rect.adjusted(m_padding, kPrintCellMargin, -m_padding, -kPrintCellMargin);
+        TextRectAligned(*m_painter, textRect,
+                        FitCellText(metrics, texts.value(column), textRect.width(), false),
+                        m_columns.at(column).Alignment);
     }
 }
 
@@ -197,6 +234,7 @@ void MxPrintSpooler::PrintPage()
     QStringList titles;
     for (const TPrintColumn& column : m_columns)
         titles.append(column.Title);
+    FitPageValues();
     for (const TPrintBand& band : m_bands) {
         if (m_printedAny) {
             m_job.NewPage();
@@ -220,7 +258,17 @@ void MxPrintSpooler::BeginSpool(bool keepPosition)
     m_pages = 1;
     m_printedAny = false;
     m_rows.clear();
-    m_rowHeight = m_painter->fontMetrics().height() + 4;
+    m_valueFont = m_painter->font();
+    m_valueFont.setBold(false);
+    m_titleFont = m_valueFont;
+    m_titleFont.setBold(true);
+    const int fontHeight = QFontMetrics(m_titleFont, m_painter->device()).height();
+    m_padding = PrintCellPadding(fontHeight);
+    m_rowHeight = fontHeight + 2 * kPrintCellMargin;
+    // Rules of about half a point: seen on paper, not a hairline of one
+    // printer dot.
+    const int dpi = m_painter->device() ? m_painter->device()->logicalDpiY() : 96;
+    m_painter->setPen(QPen(Qt::black, std::max(1, dpi / 150)));
     LayOutColumns();
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QFont>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -114,25 +115,35 @@ QList<TPrintCell> PrintRowCells(const QList<int>& screenWidths, const TExtentMap
 // The same for widths already in printer units.
 QList<TPrintCell> PrintRowCellsOfWidths(const QList<int>& printerWidths, int top, int fontHeight, bool header);
 
-// The margin between a printed cell's frame and its text.
+// The least margin between a printed cell's frame and its text.
 constexpr int kPrintCellMargin = 2;
+
+// The space between a printed cell's rule and its text: a quarter of the
+// font's height, so that neighbouring values never run together on paper
+// of any resolution.
+int PrintCellPadding(int fontHeight);
 
 // The printed width of each column: its screen width mapped to the
 // printer, widened to its title (TitleWidth, in printer units, plus the
-// cell's margins and frame), and at most the page width.
+// cell's padding on both sides and its frame), and at most the page width.
 QList<int> PrintColumnWidths(const QList<TPrintColumn>& columns, const TExtentMapper& mapper,
-                             const std::function<int(const QString&)>& titleWidth, int pageWidth);
+                             const std::function<int(const QString&)>& titleWidth, int pageWidth,
+                             int padding = kPrintCellMargin);
 
-// The columns First .. First + Count - 1 that share a page.
+// The columns First .. First + Count - 1 that share a page; WithKey: the
+// first column (the key, "Rec No") is printed again in front of them.
 struct TPrintBand
 {
     int First = 0;
     int Count = 0;
+    bool WithKey = false;
     bool operator==(const TPrintBand&) const = default;
 };
 // The columns in bands, left to right, each as many as fit the page width
 // (at least one): the first band prints on the first page of a page's
-// records, the others on the pages after it.
+// records, the others on the pages after it.  A further band repeats the
+// first column in front when that leaves room for its own first column, so
+// that every row of a continued page can be told by its key.
 QList<TPrintBand> PrintColumnBands(const QList<int>& widths, int pageWidth);
 
 // The printer a print spooler draws on: the ui starts the job on the
@@ -153,15 +164,16 @@ public:
     virtual const TExtentMapper& Mapper() const = 0;
 };
 
-// Prints the records From..To as a framed table of the grid's columns:
-// a header row with the column titles, then one row per record with the
-// fields' edit texts.  A row that would pass the page's bottom starts a
-// new page, which repeats the header.  Each column is as wide as on the
-// screen, and at least as wide as its title; the columns that do not fit
-// beside the first ones on the page go on further pages, with the same
-// records (the records of a page are printed for each band of columns in
-// turn, left to right), so every column reaches the paper.  A column wider
-// than the page is cut at the page's edge.
+// Prints the records From..To as a table of the grid's columns with
+// visible rules: a header row with the column titles in bold, then one row
+// per record with the fields' edit texts in the plain font, each padded
+// from its rules.  A row that would pass the page's bottom starts a new
+// page, which repeats the header.  Each column is as wide as on the screen,
+// and at least as wide as its title and every value it prints; the columns
+// that do not fit beside the first ones on the page go on further pages,
+// with the same records (the records of a page are printed for each band
+// of columns in turn, left to right) and the key column in front, so every
+// column reaches the paper.  A text wider than the whole page ends in "…".
 class MxPrintSpooler : public MxRecordsSpooler
 {
     Q_OBJECT
@@ -182,10 +194,15 @@ private:
     // Prints the records kept for the page, one page per band.
     void PrintPage();
     void DrawRow(const TPrintBand& band, int top, const QStringList& texts, bool header);
+    // Widens the columns to the values of the page's records.
+    void FitPageValues();
 
     IRecordPrintJob& m_job;
     QList<TPrintColumn> m_columns;
     QPainter* m_painter = nullptr;
+    QFont m_titleFont;
+    QFont m_valueFont;
+    int m_padding = kPrintCellMargin;
     int m_rowHeight = 0;
     int m_pages = 0;
     QList<int> m_widths;

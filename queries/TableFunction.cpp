@@ -470,7 +470,12 @@ double TTableFunction::Evaluate(ColumnMask mask)
         double a = kNaN;
         double b = kNaN;
         ReadTwoNumbers(a, b);
-        return std::fabs(a - b) * (m_tableFunctionNo == tfHoursBetween ? 24.0 : 1440.0);
+        // Nets are set in the evening and lifted in the morning: with times
+        // of day only (no date part), an end before the start is on the next
+        // day.  With dates the span is the real one, whichever comes first.
+        const bool timesOfDay = a >= 0 && a < 1 && b >= 0 && b < 1;
+        const double days = timesOfDay && b < a ? b + 1 - a : std::fabs(a - b);
+        return days * (m_tableFunctionNo == tfHoursBetween ? 24.0 : 1440.0);
     }
     case tfLatitude:
     case tfLongitude: {

@@ -129,7 +129,7 @@ bool NewtonMaximizer::TryStep(const ParamVector& from, const ParamVector& direct
     }
 }
 
-bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol)
+bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iterationCap)
 {
     if (n < 1 || n > kMaxParameters)
         throw MxException("The minimizer takes 1 to 5 parameters.");
@@ -142,7 +142,7 @@ bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol)
     ParamVector direction{};
     bool plain = Direction(current, n, direction);
 
-    for (int its = 1; its <= kIterationCap; ++its) {
+    for (int its = 1; its <= iterationCap; ++its) {
         if (m_listener)
             m_listener->ReportIteration(its);
         m_iterationCount = its;

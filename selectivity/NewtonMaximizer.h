@@ -48,10 +48,10 @@ public:
     int IterationCount() const { return m_iterationCount; }
 
     // Maximises the objective from p in place over p[0..n-1] with the
-    // relative tolerance tol; true when converged.  A floating-point fault
-    // at the first point goes to the caller; at a trial point it only
-    // shortens the step.
-    bool Maximize(ParamVector& p, int n, Extended tol);
+    // relative tolerance tol, in at most iterationCap iterations; true when
+    // converged.  A floating-point fault at the first point goes to the
+    // caller; at a trial point it only shortens the step.
+    bool Maximize(ParamVector& p, int n, Extended tol, int iterationCap = kIterationCap);
 
 private:
     // The uphill direction of the quadratic model at the current terms;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -27,6 +28,10 @@ constexpr int kShortLine = 20;
 constexpr int kHeaderLines = 10;
 constexpr int kLinesPerGear = 2;
 constexpr std::int32_t kLargestCount = std::numeric_limits<std::int32_t>::max();
+// Lengths and gear sizes lie below this many length units: a class or a
+// mesh beyond it is a slip of the file, and the fit would take it for data
+// (a class of 2147483647 gave k1 7.2e7, reported as converged).
+constexpr double kLargestLength = 100000;
 
 // Reads the lines one after the other; past the end every line is empty.
 class WorkFileReader
@@ -110,6 +115,10 @@ std::int32_t CountOfFish(const QString& token, const QString& what, const QStrin
     if (rounded > kLargestCount)
         RefuseLine(fileName, line,
                    QStringLiteral("%1 \"%2\" is larger than %3.").arg(what, token).arg(kLargestCount));
+    // Rounded into the whole-number matrix, a part of a fish would change
+    // the catch without a word.
+    if (rounded != value)
+        RefuseLine(fileName, line, QStringLiteral("%1 \"%2\" is not a whole number of fish.").arg(what, token));
     return static_cast<std::int32_t>(rounded);
 }
 
@@ -186,7 +195,11 @@ WorkFileReading ReadWorkFile(const QString& fileName)
         int position = 0;
         TextToFloat(label, position);
         f.ConversionError = position;
-        f.GearSizes.SetValue(gear, WorkFileNumberOrZero(label));
+        const double size = WorkFileNumberOrZero(label);
+        if (size < 0 || size >= kLargestLength)
+            RefuseLine(fileName, reader.LineNumber(),
+                       QStringLiteral("the gear size \"%1\" is not between 0 and %2.").arg(label).arg(kLargestLength));
+        f.GearSizes.SetValue(gear, size);
     }
 
     // Five values per gear, TAB separated; when no TAB is left the rest of
@@ -208,6 +221,7 @@ WorkFileReading ReadWorkFile(const QString& fileName)
         f.IntensityFactors2.SetValue(gear, values[4]);
     }
 
+    QHash<std::int32_t, int> classLines;
     // Catch rows: class, N catches, the class total.  A row without a
     // class (a blank line, a text) is passed over: its catches would
     // otherwise land in the row before it.
@@ -227,6 +241,20 @@ WorkFileReading ReadWorkFile(const QString& fileName)
         if (std::fabs(lengthClass) > kLargestCount)
             RefuseLine(fileName, lineNumber,
                        QStringLiteral("the length class \"%1\" is beyond %2.").arg(classToken).arg(kLargestCount));
+        if (lengthClass < 0 || lengthClass >= kLargestLength || lengthClass != classValue)
+            RefuseLine(fileName, lineNumber,
+                       QStringLiteral("the length class \"%1\" is not a whole length between 0 and %2.")
+                           .arg(classToken)
+                           .arg(kLargestLength));
+        // A class given twice would count its fish twice over, or the second
+        // row's in place of the first's.
+        const auto before = classLines.constFind(static_cast<std::int32_t>(lengthClass));
+        if (before != classLines.constEnd())
+            RefuseLine(fileName, lineNumber,
+                       QStringLiteral("the length class %1 was given on line %2 already.")
+                           .arg(classToken)
+                           .arg(before.value()));
+        classLines.insert(static_cast<std::int32_t>(lengthClass), lineNumber);
         const int row = f.LengthClasses.GetCount() + 1;
         f.LengthClasses.SetValue(row, static_cast<std::int32_t>(lengthClass));
         std::int64_t sum = 0;
@@ -245,6 +273,14 @@ WorkFileReading ReadWorkFile(const QString& fileName)
                                         ? static_cast<std::int32_t>(sum)
                                         : CountOfFish(totalToken, QStringLiteral("the class total"), fileName,
                                                       lineNumber));
+        // A value beyond the class total is a catch column the header has no
+        // gear for.
+        const QString extra = ReadSelToken(line, position);
+        if (!extra.isEmpty())
+            RefuseLine(fileName, lineNumber,
+                       QStringLiteral("the row holds \"%1\" after the catches of its %2 gears and the class total.")
+                           .arg(extra)
+                           .arg(f.GearCount));
     }
     return reading;
 }
@@ -320,6 +356,7 @@ int MxSelPlotApp::LoadFromFile(const QString& fileName)
     // the data set and its run as they were.
     WorkFileReading reading = ReadWorkFile(fileName);
     ResetAll();
+    LastFileWasWorkFile = reading.isWorkFile;
     if (!reading.isWorkFile) {
         // Not a work file: nothing of it (nor of the file before) is kept.
         return 0;
@@ -410,6 +447,12 @@ void MxSelPlotApp::RunEstimation()
     };
     if (ran) {
         results();
+        // A converged fit whose combined curve is nowhere positive describes
+        // no gear of the range.
+        if (RunStatus == kRunConverged && !(CombinedMaximum > 0 && std::isfinite(CombinedMaximum))) {
+            RunStatus = kRunOutOfRange;
+            ShowRunError(RunStatus);
+        }
         return;
     }
     // The run's own box has said what went wrong; the estimates it left
@@ -507,6 +550,12 @@ bool MxSelPlotApp::SaveProbabilities()
 {
     if (RunStatus == kNoRun) {
         ShowError(QStringLiteral("No selectivity has been estimated. Nothing to save."));
+        return false;
+    }
+    // Morvex2 corrects catches by what is saved: only a fit that reached
+    // its maximum among the lengths caught may be.
+    if (RunStatus != kRunConverged) {
+        ShowError(QStringLiteral("The last estimate has no valid selectivity curve. Nothing to save."));
         return false;
     }
     if (!(CombinedMaximum > 0)) {

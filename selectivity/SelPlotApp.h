@@ -81,9 +81,10 @@ public:
     // No run: a refused estimate leaves no earlier run's curve to show or
     // save.
     void DiscardRun();
-    // A run's combined curve with a positive maximum: what a
-    // length-probability file can be written from.
-    bool HasCombinedCurve() const { return RunStatus != kNoRun && CombinedMaximum > 0; }
+    // A converged run's combined curve with a positive maximum: what a
+    // length-probability file can be written from.  A run that did not
+    // converge, or whose curves lie far beyond the lengths caught, has none.
+    bool HasCombinedCurve() const { return RunStatus == kRunConverged && CombinedMaximum > 0; }
     double GetRelativeSelectivity(int lengthClass, bool includeDescendingLeg, bool applyCutLevel) const;
     // The length-probability file (".sel"), after the user confirmed its
     // name.  False when nothing was written.
@@ -118,6 +119,8 @@ public:
     int UsedGearCount = 1;
     int ClassCount = 0;
     std::uint8_t RunStatus = kNoRun;
+    // False after reading a file whose line 3 is not "SEL".
+    bool LastFileWasWorkFile = false;
     double RSquared = 0;
     double CutLevel = 0.1;
     bool IncludeDescendingLeg = false;

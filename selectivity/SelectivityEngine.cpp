@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <random>
 
 namespace {
 
@@ -12,12 +13,18 @@ constexpr int kMaxCount = 65535;
 // the one from the normal-scale fit.
 constexpr Extended kBimodalStartWeight = 0.2L;
 
-// Where the spread starts of the bi-modal fit part the caught range into
-// the two modes' shares, as fractions of it.
-constexpr Extended kModeSplits[] = {0.2L, 0.35L, 0.5L, 0.65L, 0.8L};
 // The share of the caught fish left out at either end of the range the
-// spread starts cover.
+// bi-modal starts cover.
 constexpr Extended kRangeTail = 0.025L;
+// The bi-modal starts: a Latin hypercube over the five parameters, drawn
+// with a fixed seed so that every run of the same data is the same run.
+constexpr int kBimodalStartCount = 100;
+constexpr std::uint32_t kBimodalStartSeed = 20261216;
+// Each start is climbed coarsely (a few Newton steps to a loose tolerance);
+// only the best few are then climbed to the run's tolerance.
+constexpr int kCoarseIterations = 4;
+constexpr Extended kCoarseTolerance = 1e-6L;
+constexpr int kFullyPolished = 3;
 
 // Another bi-modal fit replaces the one kept only when its likelihood is
 // larger by more than what two fits of one maximum differ by.
@@ -671,20 +678,46 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
         // Where the grid's fit ended has no likelihood: any converged fit
         // is better.
     }
-    bool replaced = false;
     std::vector<std::vector<Extended>> starts;
     std::vector<Extended> fromNormalScale;
     try {
         if (SecondBimodalStart(fromNormalScale))
             starts.push_back(fromNormalScale);
     } catch (const MxException&) {
-        // No normal-scale fit to start from: the spread starts remain.
+        // No normal-scale fit to start from: the design's starts remain.
     }
-    for (std::vector<Extended>& start : SpreadBimodalStarts())
+    for (std::vector<Extended>& start : SpaceFillingBimodalStarts())
         starts.push_back(std::move(start));
+
+    // A coarse climb from every start; where it ends says which starts lie
+    // below which maximum.  A start without a likelihood drops out.
+    struct Climbed
+    {
+        ParamVector p{};
+        Extended logLikelihood = 0;
+    };
+    std::vector<Climbed> climbed;
+    climbed.reserve(starts.size());
+    SelectModel();
     for (const std::vector<Extended>& start : starts) {
+        Climbed c{EstimatesAsParamVector(start), 0};
         try {
-            m_estimates = start;
+            m_newton.Maximize(c.p, high + 1, kCoarseTolerance, kCoarseIterations);
+            c.logLikelihood = LogLikelihood(c.p, high);
+        } catch (const MxException&) {
+            continue;
+        }
+        if (std::isfinite(c.logLikelihood))
+            climbed.push_back(c);
+    }
+    const std::size_t polished = std::min<std::size_t>(kFullyPolished, climbed.size());
+    std::partial_sort(climbed.begin(), climbed.begin() + std::ptrdiff_t(polished), climbed.end(),
+                      [](const Climbed& a, const Climbed& b) { return a.logLikelihood > b.logLikelihood; });
+
+    bool replaced = false;
+    for (std::size_t i = 0; i < polished; ++i) {
+        try {
+            m_estimates.assign(climbed[i].p.begin(), climbed[i].p.begin() + high + 1);
             std::uint8_t result = kRunNotConverged;
             FitFromEstimates(result);
             if (result != kRunConverged)
@@ -705,7 +738,7 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
         status = kRunConverged;
 }
 
-std::vector<std::vector<Extended>> SelectivityEngine::SpreadBimodalStarts() const
+std::vector<std::vector<Extended>> SelectivityEngine::SpaceFillingBimodalStarts() const
 {
     // The caught fish by their length over the gear's size, the unit of the
     // modes k1 and k3 and of the spreads k2 and k4.
@@ -742,19 +775,31 @@ std::vector<std::vector<Extended>> SelectivityEngine::SpreadBimodalStarts() cons
     if (!(high > low))
         return {};
 
-    // For each split of the range the first mode in the middle of its share
-    // and the second in the middle of its own, each a quarter of its share
-    // wide; then the second narrow, then the first narrow (a third of that),
-    // then the second small.
+    // Modes anywhere in the caught range; spreads from a fiftieth to half
+    // of it and the second weight from 1/20 to 20, both evenly on a log
+    // scale.  Every parameter's range is cut into as many strata as there
+    // are starts, each stratum used once.  The generator's numbers are
+    // mapped by hand: the standard distributions differ between libraries.
+    std::mt19937 random(kBimodalStartSeed);
+    const auto uniform = [&random] { return Extended(random()) / 4294967296.0L; };
+    constexpr int kDimensions = 5;
+    std::array<std::array<int, kBimodalStartCount>, kDimensions> strata{};
+    for (auto& column : strata) {
+        for (int i = 0; i < kBimodalStartCount; ++i)
+            column[std::size_t(i)] = i;
+        for (int i = kBimodalStartCount - 1; i > 0; --i)
+            std::swap(column[std::size_t(i)], column[std::size_t(random() % std::uint32_t(i + 1))]);
+    }
+    const Extended range = high - low;
+    const auto logScale = [](Extended from, Extended to, Extended u) { return from * std::pow(to / from, u); };
     std::vector<std::vector<Extended>> starts;
-    for (const Extended split : kModeSplits) {
-        const Extended middle = low + split * (high - low);
-        const Extended k1 = (low + middle) / 2, k2 = (middle - low) / 4;
-        const Extended k3 = (middle + high) / 2, k4 = (high - middle) / 4;
-        starts.push_back({k1, k2, k3, k4, 1});
-        starts.push_back({k1, k2, k3, k4 / 3, 1});
-        starts.push_back({k1, k2 / 3, k3, k4, 1});
-        starts.push_back({k1, k2, k3, k4, 0.25L});
+    starts.reserve(kBimodalStartCount);
+    for (int i = 0; i < kBimodalStartCount; ++i) {
+        std::array<Extended, kDimensions> u{};
+        for (int d = 0; d < kDimensions; ++d)
+            u[std::size_t(d)] = (strata[std::size_t(d)][std::size_t(i)] + uniform()) / kBimodalStartCount;
+        starts.push_back({low + u[0] * range, logScale(range / 50, range / 2, u[1]), low + u[2] * range,
+                          logScale(range / 50, range / 2, u[3]), logScale(0.05L, 20, u[4])});
     }
     return starts;
 }
@@ -844,4 +889,51 @@ void SelectivityEngine::PostProcessEstimates(std::uint8_t& status)
         const std::vector<Extended> e = m_estimates;
         m_estimates = {e[2], e[3], e[0], e[1], CheckedDiv(1, e[4])};
     }
+    if (!CurvesLieAmongTheCaughtLengths())
+        status = kRunOutOfRange;
+}
+
+bool SelectivityEngine::CurvesLieAmongTheCaughtLengths() const
+{
+    Extended low = 0, high = 0;
+    bool caught = false;
+    for (int i = 1; i <= m_classCount; ++i) {
+        for (int j = 1; j <= m_gearCount; ++j) {
+            if (IsCounted(CatchAt(j, i))) {
+                const Extended l = m_midpoints[i - 1];
+                low = caught ? std::min(low, l) : l;
+                high = caught ? std::max(high, l) : l;
+                caught = true;
+            }
+        }
+    }
+    if (!caught || m_estimates.size() < 2)
+        return true;
+    Extended span = high - low;
+    if (m_classCount >= 2)
+        span = std::max(span, Extended(std::fabs(m_midpoints[1] - m_midpoints[0])));
+    // Ten times the caught range either way: a likelihood that keeps rising
+    // as a mode or a spread runs off (three meshes with one length
+    // distribution, five parameters for two meshes) ends there, and such
+    // a "maximum" describes no gear.
+    const Extended reach = 10 * span;
+    const auto within = [&](Extended mode, Extended spread) {
+        return std::isfinite(mode) && std::isfinite(spread) && mode >= low - reach && mode <= high + reach
+               && std::fabs(spread) <= reach;
+    };
+    try {
+        for (int j = 1; j <= m_gearCount; ++j) {
+            const Extended m = m_sizes[j - 1];
+            if (m_modelIndex == kBimodalModel && m_estimates.size() == 5) {
+                if (!within(std::fabs(m_estimates[0]) * m, m_estimates[1] * m)
+                    || !within(std::fabs(m_estimates[2]) * m, m_estimates[3] * m))
+                    return false;
+            } else if (!within(GearMode(j), GearSpread(j))) {
+                return false;
+            }
+        }
+    } catch (const MxException&) {
+        return false;
+    }
+    return true;
 }

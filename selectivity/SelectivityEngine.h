@@ -146,18 +146,29 @@ public:
     // as the caller set it.
     //
     // The bi-modal likelihood can have more than one maximum, and the fit
-    // from the grid's start may stop at a lower one, above all where one
-    // mode is narrow.  So the bi-modal model is fitted again from a set of
-    // starts: one built from the normal-scale fit (both modes on its curve,
-    // the second moved up by one spread) and twenty spread over the caught
-    // range and over where its two modes part.  Another fit is kept only
-    // when it converged to a clearly larger likelihood than the one kept;
-    // otherwise the run is that of the grid's start alone.
+    // from the grid's start may stop at a lower one, above all where the
+    // modes lie close or one is narrow.  So the bi-modal model is also
+    // climbed from a systematic set of starts: one built from the
+    // normal-scale fit (both modes on its curve, the second moved up by one
+    // spread) and 100 of a seeded space-filling design over the caught
+    // range.  Each is climbed coarsely, the best few to the run's tolerance;
+    // such a fit is kept only when it converged to a clearly larger
+    // likelihood than the one kept.  The same data give the same run.
     void RunSelectivityEstimation(std::uint8_t& status);
     // The part of a run after the start search: fits the current model from
     // the current estimates, with the same status and faults.
     void FitFromEstimates(std::uint8_t& status);
+    // Makes the estimates positive and the bi-modal curve's smaller mode
+    // the first; status 4 (out of range) for a gamma alpha at or below 1,
+    // or for curves whose modes or spreads lie beyond ten times the range
+    // of lengths caught: no gear selects so.
     void PostProcessEstimates(std::uint8_t& status);
+    bool CurvesLieAmongTheCaughtLengths() const;
+
+    // The bi-modal starts of a seeded space-filling design over the caught
+    // range in units of gear size (2.5 % of the fish left out at each
+    // end).  None without a range.
+    std::vector<std::vector<Extended>> SpaceFillingBimodalStarts() const;
 
     // The current estimates (2, or 5 for the bi-modal model).
     const std::vector<Extended>& Estimates() const { return m_estimates; }
@@ -271,15 +282,10 @@ private:
                             ObjectiveTerms& terms) const;
     // Maximises the likelihood from p with the chosen method.
     bool Fit(ParamVector& p, int high);
-    // The bi-modal fits from the other starts; the best is kept in place
-    // of the current one (status 0) when it reaches a larger likelihood.
+    // The bi-modal fits from the systematic starts; the best is kept in
+    // place of the current one (status 0) when it reaches a larger
+    // likelihood.
     void TryOtherBimodalStarts(std::uint8_t& status);
-    // Twenty bi-modal starts from the caught range in units of gear size
-    // (2.5 % of the fish left out at each end): five places where the
-    // modes part, each with both modes a quarter of their share wide, the
-    // second or the first narrow, and the second small.  None without a
-    // range.
-    std::vector<std::vector<Extended>> SpreadBimodalStarts() const;
     // The start of the second bi-modal fit; false when the normal-scale fit
     // it is built from does not converge.
     bool SecondBimodalStart(std::vector<Extended>& start);

@@ -503,7 +503,7 @@ void MxDiagram::Open(const XmlElement& node)
     // An absent fraction keeps the new diagram's default; a damaged one reads 0.
     auto fraction = [&](const char* name, double current) {
         const QString key = QLatin1String(name);
-        return node.hasAttribute(key) ? StrToFloatSep(node.attribute(key), QLatin1Char('.'), 0) : current;
+        return node.hasAttribute(key) ? XmlTextToFloat(node.attribute(key), 0) : current;
     };
     AVisibleNodeComponentImpl::Open(node);
     // Everything is read into locals first: a damaged integer ends the read

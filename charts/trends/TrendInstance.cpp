@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <limits>
 
 #include "charts/diagrams/ChartInterfaces.h"
@@ -52,10 +52,12 @@ QString ExponentText(double value, int precision, int digits)
         return FloatToDecimalsStr(0, value);
     precision = std::clamp(precision, 1, 18);
     digits = std::clamp(digits, 0, 4);
+    // to_chars, not printf, which would take the process locale's separator.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*E", precision - 1, value);
-    const QString text = QString::fromLatin1(buffer);
-    const int e = text.indexOf(QLatin1Char('E'));
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                    precision - 1).ptr;
+    const QString text = QString::fromLatin1(buffer, end - buffer);
+    const int e = text.indexOf(QLatin1Char('e'));
     QString mantissa = text.left(e);
     mantissa.replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
     const QChar sign = text.at(e + 1);
@@ -724,6 +726,24 @@ void MxTrendInstance::InitialEstimates()
     SetParameterVector(p);
 }
 
+bool MxTrendInstance::MeanAmongTheCatches(const Vector& p) const
+{
+    if (m_trend->GetFunctionType() != kTrendSkewedNormal || p.empty())
+        return true;
+    // The skewed normal's cubic factor has lower minima with the mean far
+    // off, curves that rise again where nothing was caught: a fit is a
+    // curve of the catch only with its mean among the lengths that hold
+    // fish.
+    double low = kNaN, high = kNaN;
+    for (int i = 1; i <= PointCount(); ++i) {
+        if (Y(i) > 0) {
+            low = std::isnan(low) ? X(i) : std::min(low, X(i));
+            high = std::isnan(high) ? X(i) : std::max(high, X(i));
+        }
+    }
+    return std::isnan(low) || (p[0] >= low && p[0] <= high);
+}
+
 MxTrendInstance::Vector MxTrendInstance::MomentStart() const
 {
     double total = 0, mean = 0;
@@ -1277,6 +1297,11 @@ void MxTrendInstance::FitIterative()
         for (bool gaussNewton : {false, true}) {
             IterativeRun run = Minimise(InternalOf(from), gaussNewton);
             const double ssq = SumOfSquares(ParametersOf(run.p));
+            // A start that ends in NaN or infinity (the skewed normal with a
+            // negative spread) has no curve: it must not hold the place of a
+            // later start that ends at the minimum.
+            if (!std::isfinite(ssq) || !MeanAmongTheCatches(ParametersOf(run.p)))
+                continue;
             if (best.p.empty() || ssq < bestSSQ) {
                 best = std::move(run);
                 bestSSQ = ssq;
@@ -1295,8 +1320,27 @@ void MxTrendInstance::FitIterative()
     // nothing was caught: the sample's own moments start it too.
     if (type == kTrendSkewedNormal) {
         other = MomentStart();
-        if (!other.empty())
+        if (!other.empty()) {
             fitFrom(other);
+            // A catch of two modes has minima on either side of its own
+            // moments: the mean a spread either way, and skewness of either
+            // sign, start it too.
+            const double mean = other[0], sd = other[1];
+            for (double shift : {-1.0, 0.0, 1.0}) {
+                for (double skew : {-0.5, 0.0, 0.5})
+                    fitFrom({mean + shift * sd, sd, skew});
+            }
+        }
+    }
+    if (best.p.empty()) {
+        // No start ended with a curve: not available rather than the last
+        // run's NaN or infinite parameters.
+        SetParameterVector(Vector(start.size(), kNaN));
+        m_iterations = 0;
+        m_finalSSQ = kNaN;
+        m_converged = false;
+        m_note = QStringLiteral("No start reached a curve");
+        return;
     }
     const Vector p = ParametersOf(best.p);
     SetParameterVector(p);

@@ -286,6 +286,9 @@ private:
     // Hessian starts as the identity or, with gaussNewtonStart, as the
     // Gauss-Newton product.
     IterativeRun Minimise(Vector q, bool gaussNewtonStart) const;
+    // False for a skewed normal whose mean lies outside the x of the
+    // points that hold a catch.
+    bool MeanAmongTheCatches(const Vector& p) const;
     void FitIterative();
     void IterativeStatistics();
     // The covariance of the iterative fit's parameters: the standard error

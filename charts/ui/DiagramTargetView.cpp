@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -39,6 +40,7 @@
 #include "core/ui/Printing.h"
 #include "core/ui/ViewImage.h"
 #include "core/base/ProcessHooks.h"
+#include "core/ui/WidgetHelpers.h"
 
 namespace {
 
@@ -71,8 +73,7 @@ double ViewStateNumber(const XmlElement& node, const char* name, double current)
     const QString key = QLatin1String(name);
     if (!node.hasAttribute(key))
         return current;
-    double value = 0;
-    return TryStrToFloatSep(node.attribute(key).trimmed(), value, QLatin1Char('.')) ? value : 0;
+    return XmlTextToFloat(node.attribute(key), 0);
 }
 
 }  // namespace
@@ -113,7 +114,7 @@ IDiagramTarget* MxDiagramTargetView::Target() const
 
 bool MxDiagramTargetView::IsPaneShown() const
 {
-    return m_pane && !m_pane->isHidden();
+    return m_paneArea && !m_paneArea->isHidden();
 }
 
 QImage MxDiagramTargetView::Picture() const
@@ -168,8 +169,8 @@ void MxDiagramTargetView::ShowControlPane()
 
 void MxDiagramTargetView::SetPaneShown(bool shown)
 {
-    if (m_pane)
-        m_pane->setVisible(shown);
+    if (m_paneArea)
+        m_paneArea->setVisible(shown);
     // The splitter lays its widgets out again now, not on a later event.
     if (m_splitter)
         m_splitter->refresh();
@@ -228,12 +229,18 @@ void MxDiagramTargetView::BuildControls()
             m_building = true;
             const auto built = qScopeGuard([this] { m_building = false; });
             m_pane = new TfrmChartPane(nullptr, *this, Target());
-            m_splitter->addWidget(m_pane);
+            m_paneArea = NewPageScrollArea(nullptr, m_pane);
+            m_paneArea->setObjectName(QStringLiteral("DiagramPaneBox"));
+            m_paneArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_paneArea->verticalScrollBar()->installEventFilter(this);
+            FitPaneWidth();
+            m_splitter->addWidget(m_paneArea);
             m_splitter->setStretchFactor(1, 0);
             const int total = std::max(window->width(), kPaneWidth * 2);
             m_splitter->setSizes({total - kPaneWidth - m_splitter->handleWidth(), kPaneWidth});
             m_lastClient = window->rect();
             m_pane->show();
+            m_paneArea->show();
         }
         // The pane ignored its first selection while it was being built:
         // its fields show the selected object now.
@@ -348,6 +355,7 @@ void MxDiagramTargetView::FreeControls()
 {
     delete m_picture.data();
     delete m_pane.data();
+    delete m_paneArea.data();
     delete m_scrollBox.data();
     delete m_splitter.data();
 }
@@ -373,8 +381,19 @@ void MxDiagramTargetView::Resize()
     Refresh();
 }
 
+void MxDiagramTargetView::FitPaneWidth()
+{
+    // The pane keeps its least width beside the scroll bar it shows.
+    const QScrollBar* bar = m_paneArea->verticalScrollBar();
+    const int beside = bar->isVisibleTo(m_paneArea) ? bar->sizeHint().width() : 0;
+    m_paneArea->setMinimumWidth(m_pane->minimumSizeHint().width() + beside);
+}
+
 bool MxDiagramTargetView::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && m_paneArea && m_pane &&
+        watched == m_paneArea->verticalScrollBar())
+        FitPaneWidth();
     if (event->type() == QEvent::Resize && m_scrollBox && watched == m_scrollBox->viewport() && !m_fixedSize &&
         m_picture && !m_building && !m_refreshing && Picture().size() != m_scrollBox->viewport()->size()) {
         Guarded([this] {
@@ -401,7 +420,9 @@ void MxDiagramTargetView::SavePicture(const QString& fileName)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "BMP"))
+    // The file holds what its name says.
+    const bool png = QFileInfo(fileName).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+    if (!picture.save(&buffer, png ? "PNG" : "BMP"))
         throw MxException(fileName + QStringLiteral(": the picture could not be encoded."));
     if (const std::optional<QString> reason = WriteFileAtomically(fileName, bytes))
         throw MxException(fileName + QStringLiteral(": ") + *reason);
@@ -497,7 +518,7 @@ void MxDiagramTargetView::Execute(MxDataAction& action, bool& Handled, bool& ToC
     case CommandId::DiagramSavePicture: {
         Handled = true;
         QString fileName;
-        if (ExecuteFileDialog(fileName, QStringLiteral("Save picture as"), BitmapFileFilter(), QStringLiteral("bmp"),
+        if (ExecuteFileDialog(fileName, QStringLiteral("Save picture as"), PictureFileFilter(), QStringLiteral("bmp"),
                               false)) {
             SavePicture(fileName);
             RememberFileFolder(fileName);

@@ -101,9 +101,12 @@ private:
     void WheelUp(Qt::KeyboardModifiers modifiers, bool& handled);
     void WheelDown(Qt::KeyboardModifiers modifiers, bool& handled);
     void FreeControls();
+    void FitPaneWidth();
 
     AVisibleNodeComponentImpl* m_target;
     QPointer<TfrmChartPane> m_pane;
+    // The pane scrolls up and down where its window is too low for it.
+    QPointer<QScrollArea> m_paneArea;
     QPointer<QSplitter> m_splitter;
     QPointer<QScrollArea> m_scrollBox;
     QPointer<TViewImage> m_picture;

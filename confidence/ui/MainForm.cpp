@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -26,6 +25,7 @@
 #include "core/base/HelpLauncher.h"
 #include "core/base/MessageService.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/WidgetHelpers.h"
 
 namespace pavrel {
 
@@ -52,8 +52,7 @@ TMainForm::TMainForm(PavrelEngine& engine, const QStringList& arguments)
 {
     setWindowTitle(QStringLiteral("Morvex confidence limits "));
     resize(858, 462);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 
     // The other windows, in the order the program has always made them.
     m_plot = new TPlotForm(engine, this);

@@ -45,6 +45,14 @@ public:
     using MxException::MxException;
 };
 
+// The user stopped an operation at a question (Cancel): it ends where it
+// is, and there is nothing more to say.  Guarded shows no box for it.
+class EAbort : public MxException
+{
+public:
+    EAbort() : MxException("Operation aborted") {}
+};
+
 // A fault of the arithmetic that the platform would trap and C++ does not:
 // "Floating point overflow", "Invalid floating point operation",
 // "Division by zero".  Raised by explicit checks; reported like any other

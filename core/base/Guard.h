@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "core/base/Error.h"
 #include "core/base/MessageService.h"
 
 // The text shown when something other than a std::exception escapes.
@@ -19,6 +20,8 @@ bool Guarded(F&& f)
     try {
         std::forward<F>(f)();
         return true;
+    } catch (const EAbort&) {
+        // The user said Cancel: the operation stops without a box.
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     } catch (...) {

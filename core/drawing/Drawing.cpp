@@ -42,6 +42,18 @@ void TextRectAligned(QPainter& canvas, const QRect& rect, const QString& text, i
     canvas.drawText(rect, int(horizontal | Qt::AlignTop | Qt::TextSingleLine), text);
 }
 
+QString FitCellText(const QFontMetrics& metrics, const QString& text, int width, bool numeric)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    if (!numeric)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    QString marks = QStringLiteral("###");
+    while (!marks.isEmpty() && metrics.horizontalAdvance(marks) > width)
+        marks.chop(1);
+    return marks;
+}
+
 void DrawFramedText(QPainter& canvas, const QRect& rect, int margin, int sides, int alignment,
                     const QString& text)
 {

@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QString>
 
+class QFontMetrics;
 class QPainter;
 
 // Writes Text with its top-left corner at (X, Y) after moving the origin by
@@ -18,6 +19,11 @@ void TextOutRotated(QPainter& canvas, int x, int y, int offsetX, int offsetY, do
 // Writes Text on one line at the top of Rect, clipped to it, aligned
 // 0 left, 1 right or 2 centred (any other code: left).
 void TextRectAligned(QPainter& canvas, const QRect& rect, const QString& text, int alignment);
+
+// The text a cell Width wide shows: the whole text when it fits; else a
+// number or date becomes "###" (as many marks as fit), so that no cut value
+// reads as another value, and any other text is cut at its end with "…".
+QString FitCellText(const QFontMetrics& metrics, const QString& text, int width, bool numeric);
 
 // Draws the chosen sides of Rect with the painter's pen (bit 1 left, 2 top,
 // 8 bottom, 4 right, in this order), then the text with TextRectAligned in

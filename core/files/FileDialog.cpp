@@ -5,11 +5,30 @@
 #include "core/base/MessageService.h"
 #include "core/files/RecentFiles.h"
 
-QString WithDefaultSuffix(const QString& path, const QString& defaultExt)
+QStringList FilterExtensions(const QString& filter)
 {
-    if (defaultExt.isEmpty() || path.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+    QStringList extensions;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        for (const QString& pattern : parts[i].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString extension = pattern.trimmed().section(QLatin1String("*."), 1);
+            if (!extension.isEmpty() && !extension.contains(QLatin1Char('*')))
+                extensions << extension;
+        }
+    }
+    return extensions;
+}
+
+QString WithFilterSuffix(const QString& path, const QString& filter, const QString& ext)
+{
+    if (ext.isEmpty() || path.isEmpty())
         return path;
-    return path + QLatin1Char('.') + defaultExt;
+    const QFileInfo info(path);
+    const QStringList extensions = FilterExtensions(filter);
+    if (info.fileName().contains(QLatin1Char('.')) &&
+        (extensions.isEmpty() || extensions.contains(info.suffix(), Qt::CaseInsensitive)))
+        return path;
+    return path + QLatin1Char('.') + ext;
 }
 
 bool ExecuteFileDialog(QString& fileName, const QString& title, const QString& filter,
@@ -22,7 +41,7 @@ bool ExecuteFileDialog(QString& fileName, const QString& title, const QString& f
         const std::optional<QString> chosen = isOpen ? service.openFile(prompt) : service.saveFile(prompt);
         if (!chosen || chosen->isEmpty())
             return false;
-        const QString path = isOpen ? *chosen : WithDefaultSuffix(*chosen, defaultExt);
+        const QString path = isOpen ? *chosen : WithFilterSuffix(*chosen, filter, defaultExt);
         if (!isOpen && QFileInfo::exists(path)) {
             const MsgAnswer answer = service.ask(
                 MsgKind::Warning,

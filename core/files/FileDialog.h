@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Asks for a file name through the message service's file prompt.  The
 // prompt starts in the folder last used (TRecentFileList::GetInitialDir)
@@ -24,7 +25,11 @@ void RememberFileFolder(const QString& path);
 bool OpenFileDialog(QString& fileName, const QString& title, const QString& filter,
                     const QString& defaultExt);
 
-// The path with "." + defaultExt appended when its file name has no
-// extension (what the save dialog does before it checks for an existing file).
-QString WithDefaultSuffix(const QString& path, const QString& defaultExt);
+// The extensions (without the dot) Filter's patterns name; a pattern of any
+// extension ("*.*") names none.
+QStringList FilterExtensions(const QString& filter);
+// The path with "." + Ext appended when its file name has no extension, or
+// one that none of Filter's patterns names: a file saved holds what its name
+// says (what the save dialog does before it checks for an existing file).
+QString WithFilterSuffix(const QString& path, const QString& filter, const QString& ext);
 

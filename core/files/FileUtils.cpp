@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -45,6 +46,34 @@ QString WriteProtectionReason(const QString& path)
     if (::stat(native.constData(), &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return SystemErrorReason(EACCES);
     return QString();
+}
+
+bool IsInsideFolder(const QString& path, const QString& folder)
+{
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    const QFileInfo info(QDir(root).absoluteFilePath(path));
+    QString resolved = info.canonicalFilePath();
+    if (resolved.isEmpty()) {
+        // Not there yet (or a dangling link): its folder decides, and a
+        // dangling link leads wherever it points.
+        if (info.isSymLink())
+            return false;
+        const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (parent.isEmpty() || info.fileName() == QLatin1String("..") || info.fileName() == QLatin1String("."))
+            return false;
+        resolved = parent + QLatin1Char('/') + info.fileName();
+    }
+    return resolved.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+QString OneLineText(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return line;
 }
 
 QString SystemErrorReason(int errnum)

@@ -35,6 +35,13 @@ bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask);
 QString FileErrorReason(const QFileDevice& file, int errnum = errno);
 // The text of a system error number (strerror).
 QString SystemErrorReason(int errnum);
+// Whether path lies inside folder (or one of its subfolders), links
+// resolved: a file a project names must not lead out of the project's
+// folder.  A path that does not exist yet is judged by its folder.
+bool IsInsideFolder(const QString& path, const QString& folder);
+// The text on one line, as a log line takes it: a line break reads "\n"
+// (a carriage return "\r"), so that no text can begin a line of its own.
+QString OneLineText(const QString& text);
 // Why a file or folder may not be written, as the system words it: the
 // system's refusal, or "Permission denied" when no write permission is
 // set at all (the user's own protection, which the superuser's writes

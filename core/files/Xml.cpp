@@ -396,9 +396,22 @@ bool XmlReadBoolDef(const XmlElement& node, const QString& name, bool def)
     return node.hasAttribute(name) ? XmlTextToBool(node.attribute(name)) : def;
 }
 
+double XmlTextToFloat(const QString& text, double def)
+{
+    // Earlier versions formatted reals through the process locale, so a
+    // project saved on a comma-decimal desktop holds "1,0000000000000000":
+    // a real attribute has no digit groups, so its ',' can only be the
+    // decimal separator.
+    const QString t = text.trimmed();
+    double value = 0;
+    if (TryStrToFloatSep(t, value, QLatin1Char('.')) || TryStrToFloatSep(t, value, QLatin1Char(',')))
+        return value;
+    return def;
+}
+
 double XmlReadFloatDef(const XmlElement& node, const QString& name, double def)
 {
-    return node.hasAttribute(name) ? StrToFloatSep(node.attribute(name), QLatin1Char('.'), def) : def;
+    return node.hasAttribute(name) ? XmlTextToFloat(node.attribute(name), def) : def;
 }
 
 void XmlReadAttr(const XmlElement& node, const QString& name, QString& value)

@@ -141,7 +141,9 @@ qint64 XmlReadIntDef(const XmlElement& node, const QString& name, qint64 def);
 // The integer cut to 32 bits, so colours stored unsigned read back signed.
 int XmlReadInt32Def(const XmlElement& node, const QString& name, int def);
 bool XmlReadBoolDef(const XmlElement& node, const QString& name, bool def);
-// A real that is no number gives the default.
+// A real that is no number gives the default.  Reals are written with '.';
+// a ',' as the decimal separator, as older files may hold, reads as well.
+double XmlTextToFloat(const QString& text, double def);
 double XmlReadFloatDef(const XmlElement& node, const QString& name, double def);
 
 void XmlReadAttr(const XmlElement& node, const QString& name, QString& value);

@@ -121,12 +121,22 @@ public:
     // A walk over the table starts: what the query remembers from record
     // to record of an earlier walk no longer holds.
     virtual void WalkStarted() {}
+    // The caption the query had before its latest rename (empty when it
+    // was never renamed): a connection whose stored name is that caption
+    // is this query's.
+    virtual QString PreviousCaption() const { return {}; }
 };
 
 // The text of a query that cannot be run.
 inline QString QueryErrorText()
 {
     return QStringLiteral("There are errors in the query, please correct!");
+}
+
+// The text of a connection whose query is gone.
+inline QString QueryGoneText(const QString& name)
+{
+    return QStringLiteral("The query '") + name + QStringLiteral("' no longer exists");
 }
 
 // The "Queries" node of the database: the project's queries, the active
@@ -165,9 +175,12 @@ class IMxQueryConnection
 {
 public:
     virtual ~IMxQueryConnection() = default;
-    // The first query of the manager whose caption equals the stored name
-    // exactly; else the active query while it is enabled; else nullptr.
+    // The connected query (followed through renames); with no stored name
+    // the active query while it is enabled; else nullptr.
     virtual IMxQuery* GetQuery() const = 0;
+    // The stored name when it finds no query any more (empty otherwise): a
+    // walk then refuses instead of selecting something else or everything.
+    virtual QString MissingQueryName() const { return {}; }
     virtual bool CanConnectQuery(IMxQuery* query) const = 0;
     virtual IMxQueryManager* GetQueryManager() const = 0;
     // Stores the query's caption (empty for nullptr).

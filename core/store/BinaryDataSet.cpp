@@ -780,6 +780,7 @@ void TBinaryDataSet::rewriteFile(const std::function<void(TBlockWriter& out, QFi
 void TBinaryDataSet::replaceFile(const std::function<void(QFile& out, QFile& in)>& fill)
 {
     requireNoBulkAppend();
+    m_file.checkUnchanged();
     QFile in(FileName);
     if (!in.open(QIODevice::ReadOnly))
         RaiseFileError(in);
@@ -1038,6 +1039,8 @@ void DataRebuilder::Execute()
     const QString path = ds.FileName;
     if (path.isEmpty())
         throw EBinaryDataSetError("Table name not specified.");
+    if (ds.m_file.isOpen())
+        ds.m_file.checkUnchanged();
     if (!QFileInfo(path).isFile())
         throw EBinaryDataSetError(QStringLiteral("Table ") + path + QStringLiteral(" does not exist."));
     ds.requireNoBulkAppend();
@@ -1045,27 +1048,13 @@ void DataRebuilder::Execute()
     const qint64 currentIndex = ds.m_currentIndex;
     ds.closeFile();
 
-    const QString oldPath = SiblingPath(path, QStringLiteral(".old"));
     const QString newPath = SiblingPath(path, QStringLiteral(".new"));
     auto finish = [&] { ds.reopenAfterRebuild(currentIndex); };
     try {
-        QFile table(path);
-        if (!table.open(QIODevice::ReadOnly))
-            RaiseFileError(table);
-        QFile::remove(oldPath);
-        {
-            QFile old(oldPath);
-            if (!old.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                RaiseFileError(old);
-            TBlockWriter copy(old, false);
-            CopyRange(table, 0, table.size(), copy);
-            copy.flush();
-            if (!old.flush())
-                RaiseFileError(old);
-        }
-        table.close();
-
-        QFile old(oldPath);
+        // The table itself is the old copy: nothing writes into it, and the
+        // new file replaces it only when complete, so a failure (a full
+        // disk) or a crash leaves no half copy of it behind.
+        QFile old(path);
         if (!old.open(QIODevice::ReadOnly))
             RaiseFileError(old);
         const TableLayout layout = ReadLayout(old, path);
@@ -1114,7 +1103,6 @@ void DataRebuilder::Execute()
             out.flush();
         });
         old.close();
-        QFile::remove(oldPath);
     } catch (...) {
         try {
             finish();

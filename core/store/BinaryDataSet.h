@@ -412,11 +412,12 @@ private:
 };
 
 // Copies a table file into a new one record by record, reading and writing
-// a block of records at a time (used for packing and column changes).  Execute checks the file name and the file, copies the
-// table to base.old, writes base.new through the virtual steps, renames it
-// over the table and removes base.old; on failure the table is untouched,
-// base.new removed and base.old kept.  It ends with direct mode off and the
-// data set open.
+// a block of records at a time (used for packing and column changes).
+// Execute checks the file name, the file and that it is still the one the
+// data set opened, writes base.new from the table through the virtual
+// steps and renames it over the table; on failure the table is untouched
+// and base.new removed.  It ends with direct mode off and the data set
+// open.
 class DataRebuilder
 {
 public:

@@ -512,6 +512,7 @@ void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int f
     requireActive();
     if (ReadOnly)
         throw EBinaryDataSetError("Dataset must be opened for read/write to perform sort.");
+    requireWritable();
     requireNoBulkAppend();
     checkBrowseMode();
     const qint64 count = RecordCount();

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
@@ -25,12 +28,34 @@ struct WriteFault
 
 WriteFault g_writeFault;
 bool g_readFault = false;
+// The crash point of a test: the step that kills the process (0: none),
+// and the steps taken so far.
+qint64 g_crashAt = 0;
+qint64 g_steps = 0;
+
+// Counts a step; true when the process is to die at it.
+bool CrashDue()
+{
+    ++g_steps;
+    return g_crashAt > 0 && g_steps == g_crashAt;
+}
+
+[[noreturn]] void Crash()
+{
+    std::raise(SIGKILL);
+    std::abort();
+}
 
 // One write through the store's file layer.  Under an injected fault it fails
 // as a full disk does: the bytes that still fit are written, the rest is not
 // and errno says why.
 qint64 WriteThrough(QFileDevice& file, const char* data, qint64 size)
 {
+    // A crash in the middle of a write leaves half of it on the disk.
+    if (CrashDue()) {
+        file.write(data, size / 2);
+        Crash();
+    }
     WriteFault& fault = g_writeFault;
     if (fault.writesLeft == 0)
         fault = WriteFault{size / 2, -1};
@@ -79,6 +104,28 @@ ScopedWriteFault::ScopedWriteFault(FailingWrite write)
 ScopedWriteFault::~ScopedWriteFault()
 {
     g_writeFault = WriteFault();
+}
+
+ScopedCrashPoint::ScopedCrashPoint(qint64 n)
+{
+    g_crashAt = n;
+    g_steps = 0;
+}
+
+ScopedCrashPoint::~ScopedCrashPoint()
+{
+    g_crashAt = 0;
+}
+
+qint64 ScopedCrashPoint::Steps()
+{
+    return g_steps;
+}
+
+void FileLayerStep()
+{
+    if (CrashDue())
+        Crash();
 }
 
 ScopedReadFault::ScopedReadFault()
@@ -296,26 +343,71 @@ QString SiblingPath(const QString& tablePath, const QString& ext)
     return result;
 }
 
+void CreateScratchFile(QFile& file, const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // unlink removes a link itself, never what it points to; the exclusive
+    // create then refuses whatever name appeared meanwhile.
+    if (::unlink(native.constData()) != 0 && errno != ENOENT)
+        throw MxException(path + QStringLiteral(": ") + SystemErrorReason(errno));
+    file.setFileName(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        RaiseFileError(file);
+}
+
+LeftoverFiles RecoverLeftovers(const QString& tablePath)
+{
+    LeftoverFiles result;
+    const auto present = [](const QString& path) {
+        struct stat status = {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    };
+    const auto remove = [&](const QString& path) {
+        if (!present(path))
+            return;
+        if (::unlink(QFile::encodeName(path).constData()) != 0)
+            throw MxException(path + QStringLiteral(": ") + SystemErrorReason(errno));
+        result.removed << path;
+    };
+    remove(SiblingPath(tablePath, QStringLiteral(".new")));
+    remove(SiblingPath(tablePath, QStringLiteral(".old")));
+    const QString copy = SiblingPath(tablePath, QStringLiteral(".imp"));
+    if (!present(copy))
+        return result;
+    // Only a plain file is an import's copy; anything else is removed.
+    if (!QFileInfo(copy).isFile() || QFileInfo(copy).isSymLink()) {
+        remove(copy);
+        return result;
+    }
+    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(tablePath).constData()) != 0)
+        throw MxException(tablePath + QStringLiteral(": ") + SystemErrorReason(errno));
+    result.rolledBackFrom = copy;
+    return result;
+}
+
 void ReplaceFile(const QString& target, const QString& scratchPath,
                  const std::function<void(QFile&)>& fill)
 {
-    QFile scratch(scratchPath);
+    QFile scratch;
     try {
-        if (!scratch.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            RaiseFileError(scratch);
+        CreateScratchFile(scratch, scratchPath);
         fill(scratch);
         if (!scratch.flush())
             RaiseFileError(scratch);
+        FileLayerStep();
         // fsync and rename set errno only; Qt knows nothing of them.
         if (::fsync(scratch.handle()) != 0)
             throw MxException(scratchPath + QStringLiteral(": ") + SystemErrorReason(errno));
         scratch.close();
+        FileLayerStep();
         if (std::rename(QFile::encodeName(scratchPath).constData(),
                         QFile::encodeName(target).constData()) != 0)
             throw MxException(target + QStringLiteral(": ") + SystemErrorReason(errno));
+        FileLayerStep();
     } catch (...) {
         scratch.close();
-        QFile::remove(scratchPath);
+        if (!scratch.fileName().isEmpty())
+            ::unlink(QFile::encodeName(scratchPath).constData());
         throw;
     }
 }
@@ -407,7 +499,47 @@ void BinaryTableFile::open(const QString& path, bool readOnly)
     m_path = path;
     m_readOnly = readOnly;
     m_size = m_file.size();
+    m_diskSize = m_size;
     m_cacheCount = 0;
+    // Record numbers and bookmarks are 32-bit: a table of more records is
+    // no table this system wrote (a damaged file, or one made to crash it).
+    if (recordCount() > std::numeric_limits<std::int32_t>::max()) {
+        close();
+        Damaged(path);
+    }
+    struct stat status = {};
+    if (::fstat(m_file.handle(), &status) == 0) {
+        m_device = static_cast<quint64>(status.st_dev);
+        m_inode = static_cast<quint64>(status.st_ino);
+    }
+    m_header = EncodeHeader(m_layout.recordSize, m_layout.fieldCount, m_layout.offset0);
+    if (!m_file.seek(0))
+        RaiseFileError(m_file);
+    ReadExactly(m_file, m_header.data(), kHeaderSize);
+}
+
+void BinaryTableFile::checkUnchanged() const
+{
+    const auto changed = [this](const QString& how) {
+        throw EBinaryDataSetError(QStringLiteral("The table file ") + m_path + QStringLiteral(" ") + how +
+                                  QStringLiteral(" by another program while the project was open; "
+                                                 "nothing was written. Close the project and open it again."));
+    };
+    struct stat own = {};
+    struct stat named = {};
+    if (::fstat(m_file.handle(), &own) != 0)
+        RaiseFileError(m_file);
+    if (::stat(QFile::encodeName(m_path).constData(), &named) != 0)
+        changed(QStringLiteral("was deleted or moved"));
+    if (static_cast<quint64>(own.st_dev) != m_device || static_cast<quint64>(own.st_ino) != m_inode ||
+        named.st_dev != own.st_dev || named.st_ino != own.st_ino || own.st_nlink == 0)
+        changed(QStringLiteral("was replaced"));
+    if (own.st_size != m_diskSize)
+        changed(QStringLiteral("changed its size"));
+    char header[kHeaderSize];
+    if (::pread(m_file.handle(), header, kHeaderSize, 0) != kHeaderSize ||
+        std::memcmp(header, m_header.constData(), kHeaderSize) != 0)
+        changed(QStringLiteral("was rewritten"));
 }
 
 void BinaryTableFile::close()
@@ -417,6 +549,7 @@ void BinaryTableFile::close()
         m_file.close();
     m_layout = TableLayout();
     m_size = 0;
+    m_diskSize = 0;
     m_cacheCount = 0;
     m_cache.clear();
 }
@@ -451,9 +584,15 @@ void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
         const qint64 n = std::min(count - index, std::max<qint64>(1, kReadBlock / recordSize));
         m_cache.resize(static_cast<qsizetype>(n * recordSize));
         m_cacheCount = 0;
-        if (!m_file.seek(recordOffset(index)))
-            RaiseFileError(m_file);
-        ReadExactly(m_file, m_cache.data(), m_cache.size());
+        try {
+            if (!m_file.seek(recordOffset(index)))
+                RaiseFileError(m_file);
+            ReadExactly(m_file, m_cache.data(), m_cache.size());
+        } catch (const MxException&) {
+            // A file another program cut short says so.
+            checkUnchanged();
+            throw;
+        }
         m_cacheFirst = index;
         m_cacheCount = n;
     }
@@ -475,6 +614,7 @@ void BinaryTableFile::writeRecord(qint64 index, const std::uint8_t* src)
 
 void BinaryTableFile::writeThrough(qint64 index, const std::uint8_t* src)
 {
+    checkUnchanged();
     const qint64 offset = recordOffset(index);
     const qint64 end = offset + m_layout.recordSize;
     // Records written one after the other (an import into its block) need
@@ -491,9 +631,11 @@ void BinaryTableFile::writeThrough(qint64 index, const std::uint8_t* src)
         m_cacheCount = 0;
         if (end > m_size)
             m_file.resize(m_size);
+        m_diskSize = m_file.size();
         throw;
     }
     m_size = std::max(m_size, end);
+    m_diskSize = std::max(m_diskSize, end);
     if (index >= m_cacheFirst && index < m_cacheFirst + m_cacheCount)
         std::memcpy(m_cache.data() + (index - m_cacheFirst) * m_layout.recordSize, src,
                     static_cast<size_t>(m_layout.recordSize));
@@ -516,6 +658,7 @@ void BinaryTableFile::writeBlock()
     if (m_blockRecords.empty())
         return;
     const qint64 bytes = static_cast<qint64>(m_blockRecords.size());
+    checkUnchanged();
     if (!m_file.seek(recordOffset(m_blockFirst)) ||
         WriteThrough(m_file, reinterpret_cast<const char*>(m_blockRecords.data()), bytes) != bytes) {
         // The reason first: the cut may set errno and the file's error anew.
@@ -524,6 +667,7 @@ void BinaryTableFile::writeBlock()
         m_block = Block::Failed;
         throw MxException(m_blockError);
     }
+    m_diskSize = std::max(m_diskSize, recordOffset(m_blockFirst) + bytes);
     m_blockFirst += bytes / m_layout.recordSize;
     m_blockRecords.clear();
 }
@@ -536,6 +680,7 @@ void BinaryTableFile::cutBlock() noexcept
         m_size = m_blockStartSize;
     else
         m_size = m_file.size();
+    m_diskSize = m_size;
 }
 
 void BinaryTableFile::beginAppendBlock()
@@ -544,6 +689,7 @@ void BinaryTableFile::beginAppendBlock()
         throw EBinaryDataSetError(QStringLiteral("Cannot modify a read-only dataset"));
     if (m_block != Block::None)
         throw EBinaryDataSetError(QStringLiteral("Records are already being appended"));
+    checkUnchanged();
     m_block = Block::Open;
     m_blockStartSize = m_size;
     m_blockFirst = recordCount();
@@ -578,7 +724,10 @@ void BinaryTableFile::writeHeader()
 {
     if (!m_file.isOpen())
         return;
+    checkUnchanged();
     if (!m_file.seek(0))
         RaiseFileError(m_file);
-    WriteAll(m_file, EncodeHeader(m_layout.recordSize, m_layout.fieldCount, m_layout.offset0));
+    const QByteArray header = EncodeHeader(m_layout.recordSize, m_layout.fieldCount, m_layout.offset0);
+    WriteAll(m_file, header);
+    m_header = header;
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "core/base/Error.h"
 
@@ -159,6 +160,43 @@ void ReadExactly(QFileDevice& file, char* data, qint64 size);
 // ".old"); never the table's own path.
 QString SiblingPath(const QString& tablePath, const QString& ext);
 
+// Creates path as a new, empty file open for writing, made here and now: a
+// leftover of that name (the scratch file of an interrupted rewrite, or a
+// link somebody put there) is removed first and never written through.
+// Raises MxException with the system's reason.
+void CreateScratchFile(QFile& file, const QString& path);
+
+// The scratch and copy names beside a table that a rewrite or an import
+// leaves behind when the program is killed half-way.
+struct LeftoverFiles
+{
+    QStringList removed;      // scratch files of rewrites that never completed
+    QString rolledBackFrom;   // an import's copy put back over the table
+};
+// Puts a table right after an interrupted rewrite: a new file (".new")
+// never renamed over the table and an old copy (".old") are removed, the
+// table being whole; an import's copy (".imp") means the import had begun
+// to empty the table, so the copy goes back in its place.  Nothing when
+// no such file lies beside the table.  Raises MxException when a leftover
+// cannot be removed or put back.
+LeftoverFiles RecoverLeftovers(const QString& tablePath);
+
+// Test-only crash points: the process kills itself (SIGKILL) at the n-th
+// step from now on of the store's file layer (a write, a flush to the disk,
+// a rename), so that a test can stop a rewrite at a chosen, repeatable
+// moment.  Steps counts every step taken while the scope lives.
+class ScopedCrashPoint
+{
+public:
+    explicit ScopedCrashPoint(qint64 n);
+    ~ScopedCrashPoint();
+    ScopedCrashPoint(const ScopedCrashPoint&) = delete;
+    ScopedCrashPoint& operator=(const ScopedCrashPoint&) = delete;
+    static qint64 Steps();
+};
+// One step of the file layer: the crash point, when one is set and due.
+void FileLayerStep();
+
 // Writes a complete new file at scratchPath through fill, flushes it to the
 // disk and renames it over target.  On any failure the scratch file is
 // removed, target is untouched and the error is raised.
@@ -219,7 +257,8 @@ public:
     BinaryTableFile& operator=(const BinaryTableFile&) = delete;
 
     // Raises "Open: Table file not found", "Open: Table file is damaged: " +
-    // path, the unsupported-type error or the platform's error.
+    // path (also for a file of more records than a record number can
+    // count), the unsupported-type error or the platform's error.
     void open(const QString& path, bool readOnly);
     void close();
     bool isOpen() const { return m_file.isOpen(); }
@@ -261,6 +300,12 @@ public:
     void dropReadAhead() { m_cacheCount = 0; }
     // Rewrites the header from the layout.
     void writeHeader();
+    // Raises unless the file is still the one this object opened, as this
+    // object left it: the same file under its name, of the size its own
+    // writes gave it, with the same header.  Every write checks it first,
+    // so that a file another program deleted, cut or replaced while the
+    // project was open is never written into.
+    void checkUnchanged() const;
 
 private:
     static constexpr qint64 kReadBlock = 64 * 1024;
@@ -286,6 +331,13 @@ private:
     // The file's size, kept up to date by this object's own writes; a write
     // that fails leaves it as it was.
     qint64 m_size = 0;
+    // What checkUnchanged() compares: the file's identity, the size on disk
+    // (the records of an open append block not yet written are not there)
+    // and the header as read at open.
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    qint64 m_diskSize = 0;
+    QByteArray m_header;
     // A block of records read ahead.
     QByteArray m_cache;
     qint64 m_cacheFirst = 0;

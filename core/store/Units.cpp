@@ -24,7 +24,7 @@ std::unique_ptr<TUnit> TUnit::CreateCopy(const TUnit& unit)
 void TUnit::Open(const XmlElement& node)
 {
     Name = node.attribute(kNameAttr);
-    Factor = StrToFloatSep(node.attribute(kFactorAttr), QLatin1Char('.'), 0.0);
+    Factor = XmlTextToFloat(node.attribute(kFactorAttr), 0.0);
 }
 
 void TUnit::Save(XmlElement& node) const

@@ -207,6 +207,39 @@ QString replaceChars(const QString& format, QChar separator, QChar sepChar, QCha
     return out;
 }
 
+// A time format laid out as its texts are typed: two places for every hour,
+// minute and second however the format writes them ("h" gives 10 as well as
+// 9) and two for the AM/PM marker; time separators become sepChar, digits
+// digit, the marker letter, every other character other (itself when other
+// is null).
+QString layTimeFormat(const QString& format, QChar separator, QChar sepChar, QChar digit, QChar letter,
+                      QChar other)
+{
+    QString out;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        qsizetype run = 1;
+        while (i + run < format.size() && format[i + run] == c)
+            ++run;
+        const char16_t u = c.unicode();
+        if (c == separator) {
+            out += QString(run, sepChar);
+        } else if (u == 'h' || u == 'H' || u == 'm' || u == 's') {
+            out += QString(std::max<qsizetype>(run, 2), digit);
+        } else if (u == 'z') {
+            out += QString(3, digit);
+        } else if (u == 'A' || u == 'a') {
+            if (i + run < format.size() && (format[i + run] == QLatin1Char('P') || format[i + run] == QLatin1Char('p')))
+                ++run;
+            out += QString(2, letter);
+        } else {
+            out += QString(run, other.isNull() ? c : other);
+        }
+        i += run;
+    }
+    return out;
+}
+
 }  // namespace
 
 // --- conversions ------------------------------------------------------------
@@ -569,18 +602,31 @@ QString BlankDateText()
 QString TimeFormatPattern(QChar sepChar, QChar otherChar, bool longFormat)
 {
     const LocaleSettings& ls = LocaleSettings::current();
-    return replaceChars(longFormat ? ls.longTimeFormat : ls.shortTimeFormat, ls.timeSeparator,
-                        sepChar, otherChar);
+    return layTimeFormat(longFormat ? ls.longTimeFormat : ls.shortTimeFormat, ls.timeSeparator, sepChar,
+                         otherChar, otherChar, otherChar);
 }
+
+namespace {
+
+// Digits where the hours, minutes and seconds go, letters (which may stay
+// blank in a 24-hour time) for the AM/PM marker, literals as they stand.
+QString timeEditMask(bool longFormat)
+{
+    const LocaleSettings& ls = LocaleSettings::current();
+    return layTimeFormat(longFormat ? ls.longTimeFormat : ls.shortTimeFormat, ls.timeSeparator,
+                         QLatin1Char(':'), QLatin1Char('9'), QLatin1Char('l'), QChar());
+}
+
+}  // namespace
 
 QString TimeEditMask()
 {
-    return TimeFormatPattern(QLatin1Char(':'), QLatin1Char('9'), false);
+    return timeEditMask(false);
 }
 
 QString LongTimeEditMask()
 {
-    return TimeFormatPattern(QLatin1Char(':'), QLatin1Char('9'), true);
+    return timeEditMask(true);
 }
 
 QString BlankTimeText()

@@ -152,9 +152,13 @@ QString DateFormatPattern(QChar sepChar, QChar otherChar);
 QString DateEditMask();
 // DateFormatPattern(date separator, ' ').
 QString BlankDateText();
-// The locale's short (or long) time format with every time separator
+// The locale's short (or long) time format laid out as a time is typed:
+// two places for every hour, minute and second (also where the format has
+// one, as in "h:mm AP") and two for the AM/PM marker; every time separator
 // replaced by sepChar and every other character by otherChar.
 QString TimeFormatPattern(QChar sepChar, QChar otherChar, bool longFormat);
+// The edit masks of the same layout: '9' digits, 'l' the AM/PM letters,
+// other literals as they stand ("99:99 ll" for "h:mm AP").
 QString TimeEditMask();
 QString LongTimeEditMask();
 QString BlankTimeText();

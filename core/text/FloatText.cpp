@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "core/base/LocaleSettings.h"
@@ -94,12 +93,15 @@ QString FormatFloatWidthSep(QChar separator, int width, int decimals, double val
         decimals = 0;
     if (!std::isfinite(value))
         return specialText(value).rightJustified(width, QLatin1Char(' '));
-    std::string fmt = "%" + std::to_string(width) + "." + std::to_string(decimals) + "f";
-    const int needed = std::snprintf(nullptr, 0, fmt.c_str(), value);
-    std::string buf(static_cast<size_t>(needed) + 1, '\0');
-    std::snprintf(buf.data(), buf.size(), fmt.c_str(), value);
-    buf.resize(static_cast<size_t>(needed));
-    QString result = QString::fromLatin1(buf.c_str());
+    // to_chars, not printf: printf follows the process locale, which the
+    // application sets from the desktop, and project files must hold '.'.
+    char buf[700];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
+                                         std::min(decimals, 300));
+    std::string text = ec == std::errc() ? std::string(buf, end) : std::string();
+    if (decimals > 300)
+        text += std::string(static_cast<size_t>(decimals - 300), '0');
+    QString result = QString::fromLatin1(text.c_str()).rightJustified(width, QLatin1Char(' '));
     if (separator != QLatin1Char('.'))
         result.replace(QLatin1Char('.'), separator);
     return result;
@@ -134,8 +136,8 @@ namespace {
 std::string FixedDigits(double value, int decimals)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    const std::string s(buf);
+    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14).ptr;
+    const std::string s(buf, end);
     const auto ePos = s.find('e');
     const int exponent = std::stoi(s.substr(ePos + 1));
     const std::string digits = s.substr(0, 1) + s.substr(2, ePos - 2);  // 15 digits

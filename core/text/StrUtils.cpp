@@ -285,6 +285,14 @@ QStringList DelimitedTextElements(const QString& text, QChar delimiter)
 
 int NaturalCompare(const QString& a, const QString& b, QChar delimiter)
 {
+    // Where the list delimiter is the locale's decimal comma, "10,25" and
+    // "10,5" are decimal numbers, not lists: split, 25 would sort after 5.
+    if (!delimiter.isNull() && delimiter == LocaleSettings::current().decimalSeparator) {
+        double x = 0;
+        double y = 0;
+        if (TryStrToFloatSep(a, x, delimiter) && TryStrToFloatSep(b, y, delimiter))
+            return CompareFloats(x, y);
+    }
     if (!delimiter.isNull() && a.contains(delimiter) && b.contains(delimiter)) {
         const QStringList listA = DelimitedTextElements(a, delimiter);
         const QStringList listB = DelimitedTextElements(b, delimiter);

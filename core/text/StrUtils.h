@@ -73,6 +73,9 @@ void ExchangeFloats(double& a, double& b);
 int CompareStrOrdinal(const QString& a, const QString& b);
 
 // The system's ordering of texts, -1, 0 or 1:
+// 0. when the delimiter is the locale's decimal separator and both texts
+//    are numbers with it, they compare as numbers ("10,25" < "10,5" in
+//    de_DE);
 // 1. when a delimiter is given (not null) and both texts contain it, both
 //    are split as delimited text (DelimitedTextElements); lists of equal
 //    length compare element by element, others as whole texts, in both

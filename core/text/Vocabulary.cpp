@@ -53,6 +53,11 @@ QString BitmapFileFilter()
     return MakeFileFilter(QStringLiteral("Color bitmap"), QStringLiteral("bmp"));
 }
 
+QString PictureFileFilter()
+{
+    return BitmapFileFilter() + QLatin1Char('|') + MakeFileFilter(QStringLiteral("PNG picture"), QStringLiteral("png"));
+}
+
 QString FiSATFileFilter()
 {
     return MakeFileFilter(QStringLiteral("FiSAT length frequency file"), QStringLiteral("lfq"));

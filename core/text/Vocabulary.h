@@ -13,6 +13,7 @@ QString TableFileFilter();               // "Morvex 2 table", bds
 QString TextFileFilter();                // "Text document", txt
 QString LengthProbabilityFileFilter();   // "Length probability file", sel
 QString BitmapFileFilter();              // "Color bitmap", bmp
+QString PictureFileFilter();             // the bitmap's, then "PNG picture", png
 QString FiSATFileFilter();               // "FiSAT length frequency file", lfq
 QString TbeFileFilter();                 // "Gear selectivity file", tbe
 QString ConfigurationFileFilter();       // "Configuration file", cfg

@@ -720,6 +720,11 @@ void TEntryStringGrid::ChooseComboItem(int index)
 
 bool TEntryStringGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // The editors are made after the grid takes its font: a font other
+    // than the application's sends the line edit events before the combo
+    // box exists.
+    if (!m_edit || !m_combo || !m_check)
+        return QTableWidget::eventFilter(watched, event);
     const bool isEditor = watched == m_edit || watched == m_combo || watched == m_check ||
                           (m_combo->lineEdit() && watched == m_combo->lineEdit());
     if (isEditor && !m_resendingKey) {
@@ -759,6 +764,14 @@ bool TEntryStringGrid::HandleEditorKeyPress(QObject* watched, QKeyEvent* event)
     QChar key = original;
     if (!Guarded([&] { FilterKey(key); }) || key.isNull())
         return true;
+    // A click into the blank part of an empty masked cell leaves the cursor
+    // after the mask, where digits go nowhere: what is typed fills the mask
+    // from its start.
+    if (watched == m_edit && !m_editMask.qtInputMask.isEmpty() && key != QLatin1Char('\b') &&
+        MaskedEditText(m_edit->displayText(), m_editMask).isEmpty()) {
+        m_edit->deselect();
+        m_edit->setCursorPosition(0);
+    }
     if (key == original)
         return false;
     // Converted: the editor receives the new character instead.

@@ -2,10 +2,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include "core/files/FileDialog.h"
 #include "core/text/Vocabulary.h"
 
 namespace {
+
+// The extension a name filter of the dialog ("Color bitmap (*.bmp)") names.
+QString FilterExtension(const QString& nameFilter, const QString& otherwise)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.(\\w+)"));
+    const QRegularExpressionMatch match = pattern.match(nameFilter);
+    return match.hasMatch() ? match.captured(1) : otherwise;
+}
 
 void configure(QFileDialog& dialog, const FilePrompt& prompt)
 {
@@ -40,6 +50,9 @@ KIVSaveDialog::KIVSaveDialog(const FilePrompt& prompt, QWidget* parent) : QFileD
     setFileMode(QFileDialog::AnyFile);
     setOption(QFileDialog::DontConfirmOverwrite, true);
     configure(*this, prompt);
+    // A name typed without extension takes the one of the filter shown.
+    connect(this, &QFileDialog::filterSelected, this,
+            [this, prompt](const QString& filter) { setDefaultSuffix(FilterExtension(filter, prompt.defaultExt)); });
 }
 
 std::optional<QString> ShowFileDialog(const FilePrompt& prompt, bool isOpen, QWidget* parent)
@@ -51,5 +64,9 @@ std::optional<QString> ShowFileDialog(const FilePrompt& prompt, bool isOpen, QWi
         dialog = std::make_unique<KIVSaveDialog>(prompt, parent);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::cleanPath(dialog->selectedFiles().constFirst());
+    const QString path = QDir::cleanPath(dialog->selectedFiles().constFirst());
+    if (isOpen)
+        return path;
+    // A name without an extension of the filters takes the chosen filter's.
+    return WithFilterSuffix(path, prompt.filter, FilterExtension(dialog->selectedNameFilter(), prompt.defaultExt));
 }

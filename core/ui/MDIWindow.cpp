@@ -191,6 +191,15 @@ INodeWindow* TMdiWorkspace::CreateNodeWindow(AVisibleNodeComponentImpl& node,
             owner->GetWorkspaceOrigin(window, origin);
         QRect bounds = window->SavedBounds().translated(-origin.topLeft());
         bounds.setSize(bounds.size().expandedTo(window->minimumSizeHint()));
+        // Places saved on a larger screen may lie partly or wholly outside
+        // this workspace: the window comes back into it, as small as it
+        // must be but no smaller than it can be.
+        const QRect room = m_area->viewport()->rect();
+        if (!room.isEmpty()) {
+            bounds.setSize(bounds.size().boundedTo(room.size()).expandedTo(window->minimumSizeHint()));
+            bounds.moveLeft(std::max(room.left(), std::min(bounds.left(), room.right() + 1 - bounds.width())));
+            bounds.moveTop(std::max(room.top(), std::min(bounds.top(), room.bottom() + 1 - bounds.height())));
+        }
         window->setGeometry(bounds);
     }
     window->AttachView();

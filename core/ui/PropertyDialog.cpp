@@ -173,7 +173,7 @@ void TKIVPropFrame::AdjustSize()
     }
     // A page needs its least size; a single frame shows as it sizes itself.
     for (QScrollArea* area : areas) {
-        const QWidget* frame = area->widget();
+        QWidget* frame = area->widget();
         const QSize need = m_pages ? PageLeastSize(frame) : PageLeastSize(frame).expandedTo(frame->sizeHint());
         SetPageAreaLeast(area, need, this);
     }
@@ -207,6 +207,7 @@ void TKIVPropFrame::CentreOnParent()
         return;
     const QRect area = over->frameGeometry();
     move(area.center() - QPoint(width() / 2, height() / 2));
+    KeepOnScreen(*this);
 }
 
 void TKIVPropFrame::ApplyAndClose()

@@ -1,5 +1,7 @@
 #include "core/ui/WidgetHelpers.h"
 
+#include <algorithm>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
@@ -15,6 +17,7 @@
 #include <QTextEdit>
 
 #include "core/base/Error.h"
+#include "core/base/ProcessHooks.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/StrUtils.h"
 #include "core/ui/ModalDialogs.h"
@@ -192,12 +195,63 @@ void FitTitle(QWidget& window)
     window.resize(need, window.height());
 }
 
-QSize ScreenRoom(const QWidget* window)
+namespace {
+
+ScreenAreaFn& ScreenAreaHook()
 {
+    static ProcessHook<ScreenAreaFn> fn;
+    return *fn;
+}
+
+}  // namespace
+
+QRect ScreenArea(const QWidget* window)
+{
+    if (ScreenAreaHook())
+        return ScreenAreaHook()(window);
     const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
-    return screen->availableGeometry().size() - kWindowFrame;
+        return {0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    return screen->availableGeometry();
+}
+
+void SetScreenAreaHook(ScreenAreaFn area)
+{
+    ScreenAreaHook() = std::move(area);
+}
+
+QSize ScreenRoom(const QWidget* window)
+{
+    return ScreenArea(window).size() - kWindowFrame;
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    const QRect area = ScreenArea(&window);
+    // The frame a window manager draws, where it has not drawn one yet: the
+    // title bar above, thin edges on the other sides.
+    const int edge = kWindowFrame.width() / 2;
+    QMargins frame(edge, kWindowFrame.height() - edge, edge, edge);
+    const QRect drawn = window.frameGeometry();
+    const QRect inside = window.geometry();
+    frame = frame | QMargins(inside.left() - drawn.left(), inside.top() - drawn.top(),
+                             drawn.right() - inside.right(), drawn.bottom() - inside.bottom());
+    const QRect outer = inside.marginsAdded(frame);
+    QPoint shift;
+    shift.setX(std::max(area.left() - outer.left(), std::min(0, area.right() - outer.right())));
+    shift.setY(std::max(area.top() - outer.top(), std::min(0, area.bottom() - outer.bottom())));
+    if (outer.width() > area.width())
+        shift.setX(area.left() - outer.left());
+    if (outer.height() > area.height())
+        shift.setY(area.top() - outer.top());
+    if (!shift.isNull())
+        window.move(window.pos() + shift);
+}
+
+void CentreOnScreen(QWidget& window)
+{
+    window.move(ScreenArea(&window).center() - window.rect().center());
+    KeepOnScreen(window);
 }
 
 QScrollArea* NewPageScrollArea(QWidget* parent, QWidget* page)
@@ -211,12 +265,24 @@ QScrollArea* NewPageScrollArea(QWidget* parent, QWidget* page)
     area->setWidget(page);
     if (focus && page->isAncestorOf(focus))
         focus->setFocus();
+    // An edit given its value shows it from its start: a number too long
+    // for the edit must not read as its last digits.
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
     return area;
 }
 
-QSize PageLeastSize(const QWidget* page)
+QSize PageLeastSize(QWidget* page)
 {
-    return page->minimumSize().expandedTo(page->minimumSizeHint());
+    // A page not shown yet measures as its controls will be drawn: their
+    // style's fonts and margins count.
+    page->ensurePolished();
+    QSize least = page->minimumSize().expandedTo(page->minimumSizeHint());
+    // Texts that wrap may need more height at that width than the least
+    // size says: a scroll area would scroll them.
+    if (page->hasHeightForWidth())
+        least.setHeight(std::max(least.height(), page->heightForWidth(least.width())));
+    return least;
 }
 
 void SetPageAreaLeast(QScrollArea* area, const QSize& size, QWidget* window)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <QChar>
+#include <QRect>
 #include <QSize>
 
 class QLineEdit;
@@ -53,15 +56,29 @@ void FitTitle(QWidget& window);
 // window's inside: its available area less the window's frame and title
 // bar.
 QSize ScreenRoom(const QWidget* window);
+// The part of the screen of Window (else the primary screen) that windows
+// may take, its panels left out.  A stand-in screen replaces the system's
+// (tests put a laptop's screen there); an empty function puts the system's
+// back.
+QRect ScreenArea(const QWidget* window);
+using ScreenAreaFn = std::function<QRect(const QWidget*)>;
+void SetScreenAreaHook(ScreenAreaFn area);
+// Moves a top-level window, its frame and title bar included, as little as
+// needed to lie wholly in its screen area: a window that grows downwards
+// keeps its buttons on the screen.  One larger than the area keeps its top
+// left corner on it.
+void KeepOnScreen(QWidget& window);
+// Puts a top-level window in the middle of its screen area, wholly on it.
+void CentreOnScreen(QWidget& window);
 
 // A page (a frame of the property dialog, a step of a wizard) in a scroll
 // area that fills the place given to it: the page scrolls only where the
 // window cannot give it its least size, on a small screen.  The control the
-// page gave the focus keeps it.
+// page gave the focus keeps it; its edits show their values from the start.
 QScrollArea* NewPageScrollArea(QWidget* parent, QWidget* page);
 // What a page needs to show itself whole: the larger of the least size it
 // was given and the one its layout needs.
-QSize PageLeastSize(const QWidget* page);
+QSize PageLeastSize(QWidget* page);
 // Makes the scroll area at least Size (0 × 0: no least size of its own) for
 // a computation of Window's size; the layouts between them, hidden tabs
 // included, hear of it.

@@ -95,6 +95,9 @@ void TfrmWizard::FitPage()
     // The dialog's least size is the one that gives the panel the page's
     // least size, with the step's text wrapped at that width; it is never
     // narrower than 319 pixels.  A screen too small for it scrolls the page.
+    // A step larger than the last grows from where the user left the
+    // wizard: it moves up or left as far as its buttons need to stay on the
+    // screen.
     SetPageAreaLeast(m_pageArea, PageLeastSize(m_pageArea->widget()), this);
     QSize least = layout()->totalMinimumSize();
     least.setWidth(std::max(319, least.width()));
@@ -104,6 +107,14 @@ void TfrmWizard::FitPage()
     least = least.boundedTo(ScreenRoom(parentWidget() ? parentWidget() : this));
     setMinimumSize(least);
     resize(least);
+    if (isVisible())
+        KeepOnScreen(*this);
+}
+
+void TfrmWizard::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    KeepOnScreen(*this);
 }
 
 void TfrmWizard::UpdateButtons()

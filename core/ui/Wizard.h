@@ -44,6 +44,9 @@ public:
     void Import();
     void ShowHelp();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void UpdateButtons();
     void FitPage();

@@ -1,12 +1,11 @@
 #include "project/ui/AboutBox.h"
 
 #include <QDialogButtonBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/ui/WidgetHelpers.h"
 #include "project/ProgramIdentity.h"
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
@@ -46,6 +45,5 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }

@@ -522,13 +522,13 @@ void TfrmDataSourceEntry::Last()
     m_table.GetDataset()->Last();
 }
 
-void TfrmDataSourceEntry::btnAppendRecordClick()
+bool TfrmDataSourceEntry::btnAppendRecordClick()
 {
     // A refused value is never replaced by the previous record's: the
     // store stops and the typed values stay.
     if (!m_grid->ApplyEdit()) {
         ShowError(m_grid->RefusalText());
-        return;
+        return false;
     }
     const bool appending = m_grid->CurrentColKey() == kNew;
     KIVBinaryDataSet* dataset = m_table.GetDataset();
@@ -550,12 +550,38 @@ void TfrmDataSourceEntry::btnAppendRecordClick()
         // correct them.
         dataset->Cancel();
         ShowError(QString::fromUtf8(e.what()));
-        return;
+        return false;
     }
     if (!appending)
         dataset->Next();  // the mode refresh rebuilds the rows
     m_grid->BuildRows();
     m_grid->SelectFirstRow(true);
+    return true;
+}
+
+void TfrmDataSourceEntry::Check()
+{
+    if (!Appending() || m_grid->CurrentColKey() != kNew)
+        return;
+    // A value still in the editor counts as typed.
+    if (!m_grid->ApplyEdit())
+        throw EControlError(m_grid->RefusalText());
+    bool typed = false;
+    for (int key = 1; key < m_grid->GetRowKeyCount() && !typed; ++key)
+        typed = !m_grid->GetCellText(kNew, key).trimmed().isEmpty();
+    if (!typed)
+        return;
+    switch (AskQuestion(MsgKind::Confirmation,
+                        QStringLiteral("The values typed for the new record have not been appended.\r\n"
+                                       "Append them now?"),
+                        MsgButtons::YesNoCancel)) {
+    case MsgAnswer::Yes:
+        if (!btnAppendRecordClick())
+            throw EAbort();  // its refusal was shown; the values stay
+        return;
+    case MsgAnswer::No: return;
+    default: throw EAbort();
+    }
 }
 
 void TfrmDataSourceEntry::btnOptionsClick()

@@ -87,9 +87,10 @@ private:
 // The data-entry form "Data entry": records are typed into a table one
 // field per row, either appended after the last record (the data set at
 // its end) or edited in place (any other record).  The mode follows every
-// move of the data set.  Append/Apply stores the record; OK and Cancel
-// only close.  Empty New-record cells carry the previous record's values
-// forward.  A value the table refuses stops Append/Apply with its message,
+// move of the data set.  Append/Apply stores the record; OK with values
+// typed for a new record asks whether to append them (Yes appends, No drops
+// them, Cancel keeps the form open); Cancel only closes.  Empty New-record
+// cells carry the previous record's values forward.  A value the table refuses stops Append/Apply with its message,
 // and every typed value stays in the form.
 class TfrmDataSourceEntry : public QWidget, public IFrame
 {
@@ -98,11 +99,15 @@ public:
     TfrmDataSourceEntry(QWidget* parent, MxDBTable& table);
     ~TfrmDataSourceEntry() override;
 
+    // Typed New-record values are appended or dropped as the user answers;
+    // Cancel (or a refused value) keeps the form open.
+    void Check() override;
     void Apply() override {}
 
-    // The buttons' handlers.
+    // The buttons' handlers.  Append/Apply answers whether it stored the
+    // record (a refusal was shown).
     void btnOptionsClick();
-    void btnAppendRecordClick();
+    bool btnAppendRecordClick();
     void btnGotoRecordClick();
     void btnInsertClick();
     // The navigator.

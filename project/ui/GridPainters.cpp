@@ -133,7 +133,13 @@ void TableGridPainter::DrawDataCell(int recNo, QPainter& canvas, const QRect& re
     if (!textFailed) {
         canvas.setFont(style.Font);
         canvas.setPen(style.TextColor);
-        TextRectAligned(canvas, rect.adjusted(2, 2, -2, -2), style.Text, static_cast<int>(style.Alignment));
+        // A value cut at both sides of a narrow cell would read as another
+        // value ("21/12/2008" as "1/12/200"): what does not fit is marked.
+        const QRect textRect = rect.adjusted(2, 2, -2, -2);
+        const bool numeric = def.DataType != ftString || (cell.IsCalculated && cell.EditTextIsNumber);
+        TextRectAligned(canvas, textRect,
+                        FitCellText(canvas.fontMetrics(), style.Text, textRect.width(), numeric),
+                        static_cast<int>(style.Alignment));
         if (style.Separator) {
             canvas.setPen(QPen(style.SeparatorColor, 3, Qt::DotLine));
             canvas.drawLine(rect.topLeft(), rect.topRight());

@@ -1,5 +1,7 @@
 #include "project/ui/ImportFrames.h"
 
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -615,13 +617,25 @@ TfrmImportSourceDestMap::TfrmImportSourceDestMap(QWidget* parent, MxTextImportWi
     Grid->SetDefaultColWidth(90);
     Grid->Update();
     Grid->BuildColumns();
-    // The Include column is as wide as its title at least: its cells are
-    // check boxes, its title the only word of it.
-    const int includeWidth = Grid->horizontalHeader()->fontMetrics().horizontalAdvance(Grid->GetValue(kInclude, -1)) +
-                             2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
-    const int widths[] = {115, std::max(22, includeWidth), 105, 90, 60};
-    for (int c = 0; c < Grid->GridColCount(); ++c)
-        Grid->SetColWidth(c, widths[Grid->ColKeyAt(c)]);
+    // The widths follow the grid's font: each column is its width at the
+    // 9-point font scaled to the font's size, and at least as wide as its
+    // title and the texts it shows (the field names), so that a larger
+    // project font cuts none of them.  The Include column's cells are check
+    // boxes: its title is the only word of it.
+    const QFontMetrics metrics(Grid->font());
+    const int margin = 4 + 2 * Grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, Grid);
+    const double scale = Grid->font().pointSizeF() > 0 ? Grid->font().pointSizeF() / 9.0 : 1.0;
+    const int widths[] = {115, 22, 105, 90, 60};
+    for (int c = 0; c < Grid->GridColCount(); ++c) {
+        const int key = Grid->ColKeyAt(c);
+        int width = key == kInclude ? widths[key] : static_cast<int>(std::lround(widths[key] * scale));
+        width = std::max(width, metrics.horizontalAdvance(Grid->GetValue(key, -1)) + margin);
+        if (key == kDestination || key == kUnit) {
+            for (int row = 0; row < Grid->GetRowKeyCount(); ++row)
+                width = std::max(width, metrics.horizontalAdvance(Grid->GetValue(key, row)) + margin);
+        }
+        Grid->SetColWidth(c, width);
+    }
     const bool aggregated = settings.GetSourceFormat() == TTextSourceFormat::Aggregated;
     QString hint = aggregated ? QStringLiteral("Map row, column and data from source to destination.")
                               : QStringLiteral("Enter the column index (1=first) of the source data from "

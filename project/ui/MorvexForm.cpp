@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -29,6 +28,7 @@
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/Printing.h"
 #include "core/ui/TargetProviders.h"
+#include "core/ui/WidgetHelpers.h"
 #include "project/ProgramIdentity.h"
 #include "project/ui/AboutBox.h"
 #include "queries/ui/StatusBarWalkUi.h"
@@ -273,8 +273,7 @@ TMorvexForm::TMorvexForm(QWidget* parent)
             [this] { Guarded([this] { m_actionManager->UpdateActions(); }); });
 
     resize(796, 499);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     setWindowState(Qt::WindowMaximized);
 }
 

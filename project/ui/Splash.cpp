@@ -1,13 +1,12 @@
 #include "project/ui/Splash.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include "core/ui/WidgetHelpers.h"
 #include "project/ProgramIdentity.h"
 
 TfrmSplash::TfrmSplash()
@@ -19,8 +18,7 @@ TfrmSplash::TfrmSplash()
     // in front of the main window once.
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(426, 296);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();

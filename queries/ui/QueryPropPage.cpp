@@ -14,11 +14,13 @@
 
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
+#include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/NodeWidgets.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
 #include "core/ui/KIVMemo.h"
 #include "core/ui/PropertyDialog.h"
@@ -51,6 +53,29 @@ QFont PageFont(const IMxQuery& query)
 int ScaledWidth(int width, const QFont& font)
 {
     return static_cast<int>(std::lround(width * font.pointSizeF() / 9.0));
+}
+
+// A number of a numeric field typed in the locale's form ("10,5" in de_DE)
+// as the query text wants it ("10.5"); any other text as it stands.
+QString ExpressionNumber(const QString& text, int type)
+{
+    const QChar separator = LocaleSettings::current().decimalSeparator;
+    double value = 0;
+    if (!IsNumericFieldType(type) || separator == QLatin1Char('.') ||
+        !TryStrToFloatSep(text.trimmed(), value, separator))
+        return text;
+    return text.trimmed().replace(separator, QLatin1Char('.'));
+}
+
+// The other way: a stored number shown in the locale's form.
+QString ShownNumber(const QString& text, int type)
+{
+    const QChar separator = LocaleSettings::current().decimalSeparator;
+    double value = 0;
+    if (!IsNumericFieldType(type) || separator == QLatin1Char('.') ||
+        !TryStrToFloatSep(text, value, QLatin1Char('.')))
+        return text;
+    return QString(text).replace(QLatin1Char('.'), separator);
 }
 
 }  // namespace
@@ -121,9 +146,9 @@ QString TDBQueryEntryStringGrid::GetValue(int colKey, int rowKey)
     case FieldKey: return NodeCaptionOf(Column(rowKey));
     case IncludedKey: return entry->GetIncl() ? QStringLiteral("V") : QString();
     case OpKey: return entry->GetEq() ? QStringLiteral("=") : QStringLiteral("<>");
-    case FromKey: return entry->GetMin();
-    case ToKey: return entry->GetMax();
-    case ReplaceKey: return entry->GetExpr();
+    case FromKey: return ShownNumber(entry->GetMin(), FieldType(rowKey));
+    case ToKey: return ShownNumber(entry->GetMax(), FieldType(rowKey));
+    case ReplaceKey: return ShownNumber(entry->GetExpr(), FieldType(rowKey));
     default: return QString();
     }
 }
@@ -150,9 +175,9 @@ void TDBQueryEntryStringGrid::SetCellText(int colKey, int rowKey, const QString&
     case ToKey:
         check(text);
         if (colKey == FromKey)
-            entry->SetMin(text);
+            entry->SetMin(ExpressionNumber(text, type));
         else
-            entry->SetMax(text);
+            entry->SetMax(ExpressionNumber(text, type));
         break;
     case ReplaceKey:
         // The replacement is an expression: a text, date or time value is
@@ -163,7 +188,7 @@ void TDBQueryEntryStringGrid::SetCellText(int colKey, int rowKey, const QString&
         }
         if (!value.isEmpty() && (type == ftString || type == ftDate || type == ftTime))
             QuoteText(value);
-        entry->SetExpr(value);
+        entry->SetExpr(ExpressionNumber(value, type));
         break;
     default: return;
     }

@@ -198,9 +198,14 @@ void TfrmTBMainForm::ProcessCommandLine(const QStringList& arguments)
         return;
     // Morvex2 writes the work file into the current folder and passes its
     // name: only the name counts, whatever folder comes with it.
-    QString name = arguments.join(QLatin1Char(' '));
+    const QString given = arguments.join(QLatin1Char(' '));
+    QString name = given;
     const qsizetype cut = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     name = name.mid(cut + 1);
+    // A work file opened by hand from another folder is that file: what it
+    // holds decides whether it is read.
+    if (!QFileInfo(QDir::current().filePath(name)).isFile() && cut >= 0 && QFileInfo(given).isFile())
+        name = given;
     if (!QFileInfo(QDir::current().filePath(name)).isFile()) {
         AskQuestion(MsgKind::Confirmation, name + QStringLiteral("' is not a valid MX Selelectivity file"),
                     MsgButtons::Ok);
@@ -242,7 +247,14 @@ void TfrmTBMainForm::OpenFile(const QString& fileName)
         RefreshPhase(false);
     else
         DetachViews();  // nothing of the file before may stay in sight
-    if (m_data.GearCount < 2) {
+    if (!m_data.LastFileWasWorkFile) {
+        // Judged by what it holds: say what is wrong with it.
+        ShowInformation(QStringLiteral("\"%1\" is not a gear selectivity work file: its line 3 does not read "
+                                       "\"SEL\". Running selectivity module is not possible.")
+                            .arg(QFileInfo(fileName).fileName()));
+        m_fileName.clear();
+        m_phasePanel->setEnabled(false);
+    } else if (m_data.GearCount < 2) {
         ShowInformation(QStringLiteral("The number of mesh is %1. Running selectivity module is not possible.")
                             .arg(m_data.GearCount));
         m_fileName.clear();

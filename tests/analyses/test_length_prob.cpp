@@ -159,7 +159,8 @@ TEST(GrowthParameters, AbsentOrUnreadableAttributesGiveZeroAndFalse)
 {
     XmlElement element(QStringLiteral("VBGF"));
     element.setAttribute(QStringLiteral("Loo"), QStringLiteral("abc"));
-    element.setAttribute(QStringLiteral("K"), QStringLiteral("0,35"));
+    element.setAttribute(QStringLiteral("K"), QStringLiteral("0.35x"));
+    element.setAttribute(QStringLiteral("C"), QStringLiteral("0,35"));  // an older file's decimal comma
     element.setAttribute(QStringLiteral("Seas"), QStringLiteral("maybe"));
     MxVBGFPar read;
     read.t0 = 3;
@@ -167,6 +168,7 @@ TEST(GrowthParameters, AbsentOrUnreadableAttributesGiveZeroAndFalse)
     ReadGrowthParameters(read, element);
     EXPECT_EQ(read.Loo, 0);
     EXPECT_EQ(read.K, 0);
+    EXPECT_EQ(read.C, 0.35);
     EXPECT_EQ(read.t0, 0);
     EXPECT_FALSE(read.Seasonal);
     EXPECT_FALSE(read.UseT0);

@@ -78,10 +78,14 @@ TEST(VariableRange, AbsentAttributesTakeTheReadDefaults)
     EXPECT_FALSE(range.GetSelectInside());
     EXPECT_EQ(range.GetMinValue(), 5e-324);
     EXPECT_EQ(range.GetMaxValue(), 1.7e308);
-    // A limit that is no number reads 0.
-    node.setAttribute(QStringLiteral("mixva"), QStringLiteral("1,5"));
+    // A limit that is no number reads 0; one with a decimal comma, as
+    // older versions wrote it on such desktops, its value.
+    node.setAttribute(QStringLiteral("mixva"), QStringLiteral("1.5x"));
     range.Open(node);
     EXPECT_EQ(range.GetMinValue(), 0.0);
+    node.setAttribute(QStringLiteral("mixva"), QStringLiteral("1,5"));
+    range.Open(node);
+    EXPECT_EQ(range.GetMinValue(), 1.5);
 }
 
 }  // namespace

@@ -23,11 +23,13 @@
 #include "charts/ui/ChartPane.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "core/base/Error.h"
+#include "core/base/LocaleSettings.h"
 #include "core/files/RecentFiles.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/AppPrinter.h"
 #include "tests/core/NodeTestSupport.h"
+#include "tests/support/ProcessLocale.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -226,6 +228,24 @@ TEST_F(DiagramTargetViewTest, TheViewStateRoundTripsAndDamagedNumbersReadZero)
     EXPECT_EQ(target->scales.last(), 0);
 }
 
+// On a desktop with a decimal comma the zoom is written with '.' and read
+// back anywhere; a file an earlier version wrote there reads too.
+TEST_F(DiagramTargetViewTest, TheViewStateIgnoresTheProcessLocale)
+{
+    XmlElement saved("View");
+    {
+        ScopedProcessLocale german("de_DE.UTF-8");
+        ScopedLocaleSettings pin(QStringLiteral("de_DE"));
+        view->Open(*XmlDocument::parse(R"(<View tzo="0.75" czo="1.5"/>)").root());
+        view->Save(saved);
+    }
+    EXPECT_EQ(saved.attribute("tzo"), "0.7500");
+    EXPECT_EQ(saved.attribute("czo"), "1.5000");
+    view->Open(*XmlDocument::parse(R"(<View tzo="0,5000" czo="2,2500"/>)").root());
+    EXPECT_EQ(view->GetObjectScale(), 0.5);
+    EXPECT_EQ(view->GetZoom(), 2.25);
+}
+
 TEST_F(DiagramTargetViewTest, CtrlWheelScalesThroughThePane)
 {
     EXPECT_TRUE(Wheel(120, Qt::ControlModifier));
@@ -329,6 +349,31 @@ TEST_F(DiagramTargetViewTest, SaveCopyAndPrintThePicture)
 
     Run(CommandId::DiagramCopyPicture);
     EXPECT_EQ(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), view->Picture());
+
+    // PNG is offered beside the bitmap; the file holds what its name says,
+    // and a name with neither extension takes the bitmap's (the first
+    // filter's, the one the prompt chooses).
+    EXPECT_EQ(Messages().prompts().front().filter, "Color bitmap (*.bmp)|*.bmp|PNG picture (*.png)|*.png");
+    const struct
+    {
+        const char* typed;
+        const char* written;
+        const char* format;
+    } names[] = {
+        {"shown.png", "shown.png", "png"},
+        {"shown.PNG", "shown.PNG", "png"},
+        {"plain", "plain.bmp", "bmp"},
+        {"survey.2008", "survey.2008.bmp", "bmp"},
+    };
+    for (const auto& n : names) {
+        Messages().expectSaveFile(dir.filePath(QString::fromLatin1(n.typed)));
+        Run(CommandId::DiagramSavePicture);
+        const QString written = dir.filePath(QString::fromLatin1(n.written));
+        QImageReader reader(written);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(n.format)) << n.typed;
+        EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), view->Picture()) << n.typed;
+    }
 
     const QString pdf = dir.filePath("picture.pdf");
     ApplicationPrinter().setOutputFileName(pdf);

@@ -433,13 +433,12 @@ TEST(GroupTable, DecimalKeysFollowTheLocaleSeparator)
         EXPECT_EQ(keys(table, 0), QStringList({"12.25", "12.5"}));
     }
     {
-        // With a decimal comma both keys read as lists of two numbers, so
-        // 12,5 comes before 12,25: the comparison splits at commas first.
+        // With a decimal comma both keys are decimal numbers too.
         ScopedLocaleSettings pin(QStringLiteral("de_DE"));
         MxGroupTable table(&analysis);
-        table.GroupIndex(0, QStringLiteral("12,25"), true, true, true);
         table.GroupIndex(0, QStringLiteral("12,5"), true, true, true);
-        EXPECT_EQ(keys(table, 0), QStringList({"12,5", "12,25"}));
+        table.GroupIndex(0, QStringLiteral("12,25"), true, true, true);
+        EXPECT_EQ(keys(table, 0), QStringList({"12,25", "12,5"}));
     }
 }
 

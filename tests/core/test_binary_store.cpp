@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryFieldValues.h"
 #include "tests/core/TableFileFixture.h"
 #include "tests/support/FileSizeLimit.h"
@@ -670,7 +672,7 @@ TEST_F(TableFileTest, FailedSortInBlocksLeavesTheTable)
             break;
         ++failures;
         SCOPED_TRACE(n);
-        EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
+        EXPECT_TRUE(error.endsWith("t.new: " + SystemErrorReason(ENOSPC))) << error.toStdString();
         EXPECT_EQ(ReadBytes(path()), before);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
         EXPECT_EQ(ds->RecordCount(), 1000);
@@ -716,42 +718,39 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
     {
         const char* name;
         std::function<void()> run;
-        bool leavesOld;
     } operations[] = {
-        {"sort", [&] { ds->SortRecords({2}, true, 1, 20); }, false},
-        {"shuffle", [&] { ds->Shuffle(); }, false},
-        {"add column", [&] { ds->AddColumn(2, "X", ftInteger, 0, true, false); }, true},
-        {"delete column", [&] { ds->DeleteColumn(1); }, true},
+        {"sort", [&] { ds->SortRecords({2}, true, 1, 20); }},
+        {"shuffle", [&] { ds->Shuffle(); }},
+        {"add column", [&] { ds->AddColumn(2, "X", ftInteger, 0, true, false); }},
+        {"delete column", [&] { ds->DeleteColumn(1); }},
         {"pack",
          [&] {
              ds->SetDirectMode(true);
              ds->DirectGoto(1);
              ds->DirectMarkDeleted();
              ds->SetDirectMode(false);
-         },
-         true},
+         }},
         {"direct insert",
          [&] {
              ds->SetDirectMode(true);
              ds->DirectGoto(2);
              ds->DirectInsertRecords(3);
-         },
-         false},
+         }},
         {"direct delete",
          [&] {
              ds->SetDirectMode(true);
              ds->DirectGoto(2);
              ds->DirectDeleteRecords(3);
-         },
-         false},
+         }},
     };
     for (const Operation& op : operations) {
         SCOPED_TRACE(op.name);
         {
-            // The old copy takes the whole file; fail 100 bytes into the new one.
-            ScopedWriteFault fault(op.leavesOld ? before.size() + 100 : 100);
+            // The disk fills up 100 bytes into the new file; no copy of the
+            // old table is made that could be left half written.
+            ScopedWriteFault fault(100);
             const QString error = ErrorOf(op.run);
-            EXPECT_TRUE(error.endsWith("t.new: No space left on device")) << error.toStdString();
+            EXPECT_TRUE(error.endsWith("t.new: " + SystemErrorReason(ENOSPC))) << error.toStdString();
         }
         if (ds->DirectMode())
             ds->SetDirectMode(false);
@@ -762,11 +761,7 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
         EXPECT_EQ(ReadBytes(path()), expected);
         EXPECT_TRUE(ds->Active());
         EXPECT_EQ(ds->RecordCount(), 20);
-        QStringList files{"t.bds"};
-        if (op.leavesOld)
-            files.append("t.old");
-        EXPECT_EQ(Files(), files);
-        QFile::remove(path("t.old"));
+        EXPECT_EQ(Files(), QStringList{"t.bds"});
         WriteBytes(path(), before);
         ds->Close();
         ds->Open();
@@ -792,7 +787,7 @@ TEST_F(TableFileTest, FailedPostsLeaveTheTableAndTheNextRecordFollowsTheLastGood
     for (int v = 1; v <= 3; ++v)
         AppendRecord(*ds, {QString::number(v), v});
     const QByteArray before = ReadBytes(path());
-    const QString full = path() + ": No space left on device";
+    const QString full = path() + ": " + SystemErrorReason(ENOSPC);
 
     // The disk fills up at the second of two appends: half the record fits,
     // the post fails and the table ends with the last good record.
@@ -842,7 +837,7 @@ TEST_F(TableFileTest, FailedPostsLeaveTheTableAndTheNextRecordFollowsTheLastGood
     ds->SetValue(1, "cut");
     {
         ScopedFileSizeLimit limit(static_cast<rlim_t>(after.size() + recordSize / 2));
-        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), path() + ": File too large");
+        EXPECT_EQ(ErrorOf([&] { ds->Post(); }), path() + ": " + SystemErrorReason(EFBIG));
     }
     EXPECT_EQ(ReadBytes(path()), after);
     ds->Cancel();

@@ -229,8 +229,8 @@ TEST(DatePatterns, FollowTheLocale)
     const struct { const char* shortDate; char sep; const char* shortTime; const char* longTime;
                    const char* padded; const char* mask; const char* blank;
                    const char* timeMask; const char* longMask; const char* blankTime; } cases[] = {
-        {"M/d/yy", '/', "h:mm AP", "h:mm:ss AP", "MM/dd/yy", "99/99/99", "  /  /  ", "9:99999",
-         "9:99:99999", " :     "},
+        {"M/d/yy", '/', "h:mm AP", "h:mm:ss AP", "MM/dd/yy", "99/99/99", "  /  /  ", "99:99 ll",
+         "99:99:99 ll", "  :     "},
         {"d.M.yyyy", '.', "HH:mm", "HH:mm:ss", "dd.MM.yyyy", "99/99/9999", "  .  .    ", "99:99",
          "99:99:99", "  :  "},
         {"yyyy-M-d", '-', "HH:mm", "HH:mm:ss", "yyyy-MM-dd", "9999/99/99", "    -  -  ", "99:99",
@@ -265,7 +265,7 @@ TEST(DatePatterns, SystemLocaleTextsReadBackAsTheSameDate)
     // today (1 January of year 1 is the default of a date column) must not
     // come back a century off through the two-digit-year window.
     const struct { const char* locale; const char* mask; const char* longTimeMask; } cases[] = {
-        {"en_US", "99/99/9999", "9:99:99999"},  // h:mm:ss AP
+        {"en_US", "99/99/9999", "99:99:99 ll"},  // h:mm:ss AP
         {"de_DE", "99/99/9999", "99:99:99"},    // HH:mm:ss
         {"en_GB", "99/99/9999", "99:99:99"},
         // Qt's short date of C ("d MMM yyyy") names the month: it becomes

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ struct EntryTestRow
 class EntryTestGrid : public TEntryStringGrid
 {
 public:
-    explicit EntryTestGrid(QList<EntryTestRow> rows)
-        : TEntryStringGrid(nullptr, QApplication::font()), rows(std::move(rows))
+    explicit EntryTestGrid(QList<EntryTestRow> rows, const QFont& font = QApplication::font())
+        : TEntryStringGrid(nullptr, font), rows(std::move(rows))
     {
     }
 
@@ -522,4 +523,36 @@ TEST(EntryStringGrid, ShownGridFocusesTheEditorAndKeepsItOverItsCell)
     grid->verticalScrollBar()->setValue(0);
     EXPECT_EQ(grid->EditLine()->geometry().topLeft(), grid->CellRect(1, 26).topLeft());
     EXPECT_EQ(grid->EditLine()->text(), "250");
+}
+
+// A project's grid font may be of another family and size than the
+// application's: the grid opens with it, its editors take typed values and
+// it closes.
+TEST(EntryStringGrid, OpensWithAnyFontAndTakesTypedValues)
+{
+    for (const QFont& font : {QApplication::font(), QFont(QStringLiteral("DejaVu Serif"), 14)}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QList<EntryTestRow> rows = PlainEntryRows();
+        rows.append(EntryDropRow("", true, {"1", "2"}, {"one", "two"}));
+        auto grid = std::make_unique<EntryTestGrid>(rows, font);
+        grid->resize(400, 250);
+        grid->BuildColumns();
+        grid->SetCurrentColKey(1);
+        grid->SelectFirstRow(false);
+        grid->show();
+        EXPECT_EQ(grid->font().family(), font.family());
+        EXPECT_EQ(grid->EditLine()->font().pointSizeF(), font.pointSizeF());
+        EXPECT_GE(grid->DefaultRowHeight(), QFontMetrics(font).height());
+        grid->EditLine()->selectAll();
+        QTest::keyClicks(grid->EditLine(), QStringLiteral("typed"));
+        QTest::keyClick(grid->EditLine(), Qt::Key_Return);
+        EXPECT_EQ(grid->rows[0].value, "typed");
+        grid->SetCurrentRowKey(4);
+        ASSERT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(grid->ComboBox()));
+        grid->ComboBox()->lineEdit()->clear();
+        QTest::keyClicks(grid->ComboBox()->lineEdit(), QStringLiteral("2"));
+        EXPECT_TRUE(grid->ApplyEdit());
+        EXPECT_EQ(grid->rows[4].value, "2");
+        grid->close();
+    }
 }

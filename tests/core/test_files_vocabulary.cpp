@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -154,7 +156,7 @@ TEST(CopyFileWithPrompt, AFailedWriteGivesTheSystemsReasonAndLeavesDest)
                 error = QString::fromUtf8(e.what());
             }
         }
-        EXPECT_EQ(error, QStringLiteral("Cannot write the file ") + dest + QStringLiteral(": File too large"));
+        EXPECT_EQ(error, QStringLiteral("Cannot write the file ") + dest + QStringLiteral(": ") + SystemErrorReason(EFBIG));
         EXPECT_EQ(readFile(dest), QByteArray("old"));
         EXPECT_EQ(entries(dir.path()), before);
     }
@@ -230,6 +232,13 @@ TEST(UserIntervals, ContainAndPersist)
     for (const auto& c : cases)
         EXPECT_EQ(interval(c.from, c.to).Contains(L(c.value)), c.inside)
             << c.from << ".." << c.to << " " << c.value;
+    {
+        // Under a decimal comma the bounds are decimal numbers.
+        ScopedLocaleSettings german(QStringLiteral("de_DE"));
+        EXPECT_FALSE(interval("10,5", "20,5").Contains(L("10,25")));
+        EXPECT_TRUE(interval("10,5", "20,5").Contains(L("10,75")));
+        EXPECT_FALSE(interval("10,5", "20,5").Contains(L("20,75")));
+    }
 
     XmlElement node(QStringLiteral("UserInt"));
     MxUserInterval saved = interval("a", "b");

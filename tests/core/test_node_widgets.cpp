@@ -331,16 +331,28 @@ TEST(NodeWindows, PlacementIsSavedAndRestored)
     EXPECT_EQ(small->pos(), QPoint(0, 0));
     EXPECT_GE(small->width(), small->minimumSizeHint().width());
     EXPECT_GT(small->height(), 0);
-    // A damaged element's numbers beyond the window system's range are
-    // cut to it (their sums overflowed the window's rectangle).
-    auto farDoc = XmlDocument::parse(R"(<Item Caption="F"><Window State="0" Top="2147483000"
-        Left="-2147483000" Width="2147483000" Height="300"/></Item>)");
-    auto* far = new TestNode;
-    far->withView = true;
-    AVisibleNodeComponentImpl::Construct(far, {.Owner = queries, .Node = farDoc.root()});
-    EXPECT_EQ(w.windowOf(far)->geometry(),
-              QRect(-TMDIWindow::kMaxPlacement, TMDIWindow::kMaxPlacement,
-                    TMDIWindow::kMaxPlacement, 300));
+    // A place saved on a wider screen comes back into the workspace; so do
+    // a damaged element's numbers beyond the window system's range (cut to
+    // it first: their sums overflowed the window's rectangle).
+    const QRect room = w.area->viewport()->rect();
+    const struct
+    {
+        const char* window;
+        QRect expected;
+    } placed[] = {
+        {R"(<Window State="0" Top="500" Left="900" Width="400" Height="250"/>)",
+         QRect(room.width() - 400, room.height() - 250, 400, 250)},
+        {R"(<Window State="0" Top="2147483000" Left="-2147483000" Width="2147483000" Height="300"/>)",
+         QRect(0, room.height() - 300, room.width(), 300)},
+    };
+    for (const auto& p : placed) {
+        auto placedDoc =
+            XmlDocument::parse(QStringLiteral("<Item Caption=\"F\">%1</Item>").arg(QLatin1String(p.window)).toUtf8());
+        auto* far = new TestNode;
+        far->withView = true;
+        AVisibleNodeComponentImpl::Construct(far, {.Owner = queries, .Node = placedDoc.root()});
+        EXPECT_EQ(w.windowOf(far)->geometry(), p.expected) << p.window;
+    }
     // Saved maximized: maximized again.
     auto maxDoc = XmlDocument::parse(R"(<Item Caption="M"><Window State="2" Top="5" Left="5"
         Width="100" Height="100"/></Item>)");

@@ -8,6 +8,8 @@
 #include "core/text/NumberPattern.h"
 #include "core/base/LocaleSettings.h"
 #include "core/numerics/Round.h"
+#include "core/text/StrUtils.h"
+#include "tests/support/ProcessLocale.h"
 
 // Expected values below are worked by hand from the rules: ties go to the
 // even neighbour; the general text keeps 15 significant digits.
@@ -72,6 +74,27 @@ TEST(FloatText, FormatFloatWidthUsesLocaleSeparator)
     EXPECT_EQ(FormatFloatWidth(256 + 5, 1, 2.0), QStringLiteral("  2.0"));
     ScopedLocaleSettings german(QStringLiteral("de_DE"));
     EXPECT_EQ(FormatFloatWidth(6, 2, 3.14159), QStringLiteral("  3,14"));
+}
+
+// The programs run under the desktop's process locale; the separator of
+// these texts is the one passed (or the LocaleSettings one), never the
+// process's: project files hold '.' on a German desktop too.
+TEST(FloatText, TextsIgnoreTheProcessLocale)
+{
+    ScopedProcessLocale german("de_DE.UTF-8");
+    const struct { char separator; int width; int decimals; double value; const char* out; } cases[] = {
+        {'.', 0, 16, 1.0, "1.0000000000000000"}, {'.', 0, 4, 100.0, "100.0000"},
+        {'.', 0, 4, -0.625, "-0.6250"}, {',', 8, 2, -3.14159, "   -3,14"},
+        {'.', 0, 1, 10.25, "10.2"},  // 10.25 is exact: the tie goes to the even digit
+        {'.', 0, 0, 2.5, "2"}, {'.', 0, 2, 1e20, "100000000000000000000.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFloatWidthSep(QLatin1Char(c.separator), c.width, c.decimals, c.value).toStdString(), c.out)
+            << c.value;
+    EXPECT_EQ(FloatToFixedStr(4, 20.3), QStringLiteral("20.3000"));
+    EXPECT_EQ(FormatFloatWidth(6, 2, 3.14159), QStringLiteral("  3.14"));  // en_US settings
+    EXPECT_EQ(FixedFloatText(1234.5, 1, true), QStringLiteral("1,234.5"));
+    EXPECT_EQ(GeneralFloatText(0.1 + 0.2), QStringLiteral("0.3"));
 }
 
 TEST(FloatText, FixedTextWithGroupsInTheLocale)

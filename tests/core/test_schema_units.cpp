@@ -150,16 +150,20 @@ TEST(Units, XmlAndLookup)
     EXPECT_EQ(parent.child(1)->attribute("con"), "1.0000000000000000");
 
     // A "unit" without "con" reads 0, one without "unn" an empty name, a
-    // bad "con" 0; other elements are ignored.
+    // bad "con" 0, one with a decimal comma (as older versions wrote it on
+    // such desktops) its value; other elements are ignored.
     parent.appendChild("foo").setAttribute("unn", "x");
     parent.appendChild("unit").setAttribute("unn", "lb");
     parent.appendChild("unit").setAttribute("con", " 2.5 ");
     XmlElement& bad = parent.appendChild("unit");
     bad.setAttribute("unn", "bad");
-    bad.setAttribute("con", "1,5");
+    bad.setAttribute("con", "1.5x");
+    XmlElement& comma = parent.appendChild("unit");
+    comma.setAttribute("unn", "comma");
+    comma.setAttribute("con", "1,5");
     TUnits read;
     read.Open(parent);
-    ASSERT_EQ(read.size(), 5u);
+    ASSERT_EQ(read.size(), 6u);
     EXPECT_EQ(read[0]->Name, "kg");
     EXPECT_DOUBLE_EQ(read[0]->Factor, 0.001);
     EXPECT_EQ(read[2]->Name, "lb");
@@ -167,12 +171,13 @@ TEST(Units, XmlAndLookup)
     EXPECT_EQ(read[3]->Name, "");
     EXPECT_EQ(read[3]->Factor, 2.5);
     EXPECT_EQ(read[4]->Factor, 0.0);
+    EXPECT_EQ(read[5]->Factor, 1.5);
 
     EXPECT_EQ(FindUnit(read, "KG"), nullptr);
     EXPECT_EQ(FindUnit(read, "kg"), read[0].get());
 
     TUnits copy = TUnits::CreateCopy(read);
-    ASSERT_EQ(copy.size(), 5u);
+    ASSERT_EQ(copy.size(), 6u);
     EXPECT_NE(copy[0].get(), read[0].get());
     EXPECT_EQ(copy[2]->Name, "lb");
 }

@@ -3,6 +3,7 @@
 // on random data.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,6 +13,8 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include "core/files/FileUtils.h"
 
 #include "core/text/StrUtils.h"
 #include "tests/core/TableFileFixture.h"
@@ -113,13 +116,13 @@ TEST_F(BulkTest, AFailedBlockLeavesTheTableAsItWasBeforeIt)
         int failingWrite;     // 0: none
         qint64 sizeLimit;     // beyond the table before the block; 0: none
         bool commit;
-        const char* reason;   // empty: no error
+        int reason;           // the system error; 0: no error
     } cases[] = {
-        {"disk full at the second block", 2, 0, true, "No space left on device"},
-        {"disk full at the commit", 3, 0, true, "No space left on device"},
+        {"disk full at the second block", 2, 0, true, ENOSPC},
+        {"disk full at the commit", 3, 0, true, ENOSPC},
         {"file size limit at the second block", 0, static_cast<qint64>(kPerBlock + 100) * kWideRecord,
-         true, "File too large"},
-        {"block given up without a commit", 0, 0, false, ""},
+         true, EFBIG},
+        {"block given up without a commit", 0, 0, false, 0},
     };
     const QVariantList next{"next", 6, 0.5, QDate(2001, 1, 1)};
     for (const Case& c : cases) {
@@ -131,7 +134,7 @@ TEST_F(BulkTest, AFailedBlockLeavesTheTableAsItWasBeforeIt)
         ds->SetRecNo(2);
         const QVariant second = ds->GetValue(1);
         const QByteArray before = ReadBytes(path());
-        const QString expected = *c.reason ? path() + ": " + c.reason : QStringLiteral("<no error>");
+        const QString expected = c.reason ? path() + ": " + SystemErrorReason(c.reason) : QStringLiteral("<no error>");
         {
             TBulkAppend block(*ds);
             std::optional<ScopedWriteFault> fault;
@@ -149,7 +152,7 @@ TEST_F(BulkTest, AFailedBlockLeavesTheTableAsItWasBeforeIt)
                               block.Commit();
                       }),
                       expected);
-            if (*c.reason) {
+            if (c.reason) {
                 EXPECT_EQ(ReadBytes(path()), before);
                 EXPECT_EQ(ds->RecordCount(), 5);
             }

@@ -69,9 +69,23 @@ TEST(NaturalCompare, OrdersListsNumbersDatesAndTexts)
         EXPECT_EQ(NaturalCompare(b, a, c.delimiter), -c.expected) << c.b << " vs " << c.a;
     }
 
+    // Under a decimal comma, numbers with it are numbers, not lists; lists
+    // of other elements still split.
     ScopedLocaleSettings german(QStringLiteral("de_DE"));
+    const struct { const char* a; const char* b; int expected; } german_cases[] = {
+        {"1,5", "1,25", 1},
+        {"10,25", "10,5", -1},
+        {"10,5", "9,75", 1},
+        {"10,5", "10,50", 0},
+        {"-0,5", "0,25", -1},
+        {"x 2,1", "x 10,1", -1},
+        {"1,2,3", "1,10", 1},
+    };
+    for (const auto& c : german_cases) {
+        EXPECT_EQ(NaturalCompare(L(c.a), L(c.b), comma), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(NaturalCompare(L(c.b), L(c.a), comma), -c.expected) << c.b << " vs " << c.a;
+    }
     EXPECT_EQ(NaturalCompare(L("1,5"), L("1,25")), 1);
-    EXPECT_EQ(NaturalCompare(L("1,5"), L("1,25"), comma), -1);
 }
 
 TEST(NaturalCompare, DelimitedElements)

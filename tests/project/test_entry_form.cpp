@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "project/DataSourceEntryOptions.h"
 #include "project/ui/DataSourceEntryFrame.h"
@@ -48,6 +49,22 @@ bool TypeInto(TfrmDataSourceEntry& form, int fieldNo, const QString& text)
     EXPECT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(grid->EditLine()));
     grid->EditLine()->setText(text);
     return grid->ApplyEdit();
+}
+
+// Types Keys into the empty masked editor of the field's row as a user
+// would and answers what the editor shows.
+QString TypeKeys(TfrmDataSourceEntry& form, int fieldNo, const char* keys)
+{
+    TDBTableEntryStringGrid* grid = form.Grid();
+    grid->SetCurrentRowKey(EntryRow(fieldNo));
+    QLineEdit* edit = grid->EditLine();
+    EXPECT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(edit));
+    edit->clear();
+    // After the mask, where a click into the cell's blank part puts the
+    // cursor: the keys fill the mask from its start.
+    edit->setCursorPosition(static_cast<int>(edit->displayText().size()));
+    QTest::keyClicks(edit, QString::fromLatin1(keys));
+    return edit->displayText();
 }
 
 QString StoredText(MxDBTable& table, int recNo, int fieldNo)
@@ -285,20 +302,40 @@ TEST(EntryForm, TypedDateIsStoredUnderEveryLocale)
         MxDBTable* data = EntryProject(f, 2);
         TfrmDataSourceEntry form(nullptr, *data);
         form.show();
-        TDBTableEntryStringGrid* grid = form.Grid();
-        grid->SetCurrentRowKey(EntryRow(dfDate));
-        QLineEdit* edit = grid->EditLine();
-        ASSERT_EQ(grid->ActiveEditor(), static_cast<QWidget*>(edit));
-        edit->clear();
-        edit->setCursorPosition(0);
-        QTest::keyClicks(edit, QString::fromLatin1(c.keys));
-        EXPECT_EQ(edit->displayText(), c.shown);
+        EXPECT_EQ(TypeKeys(form, dfDate, c.keys), c.shown);
         KeepPicture(form.grab(), QStringLiteral("entry_form_date_%1.png").arg(QString::fromLatin1(c.locale)));
-        ASSERT_TRUE(grid->ApplyEdit()) << edit->text().toStdString();
+        ASSERT_TRUE(form.Grid()->ApplyEdit()) << form.Grid()->EditLine()->text().toStdString();
         form.btnAppendRecordClick();
         ASSERT_EQ(data->GetDataset()->RecordCount(), 3);
         data->GetDataset()->SetRecNo(3);
         EXPECT_EQ(data->GetDataset()->GetValue(dfDate).toDate(), QDate(2008, 6, 15));
+    }
+}
+
+// A time column's mask has room for a two-digit hour and, in en_US, the
+// AM/PM letters: a typed time is stored as typed.
+TEST(EntryForm, TypedTimeIsStoredUnderEveryLocale)
+{
+    const struct
+    {
+        const char* locale;
+        const char* keys;  // 22:45 in the locale's short time format
+        const char* shown;
+    } cases[] = {{"C", "224500", "22:45:00"}, {"en_US", "1045PM", "10:45 PM"}, {"de_DE", "2245", "22:45"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(c.locale)};
+        ProjectFixture f;
+        MxDBTable* data = EntryProject(f, 2);
+        const int fieldNo = AddStoredColumn(*data, "Time", ftTime)->GetField();
+        TfrmDataSourceEntry form(nullptr, *data);
+        form.show();
+        EXPECT_EQ(TypeKeys(form, fieldNo, c.keys), c.shown);
+        ASSERT_TRUE(form.Grid()->ApplyEdit()) << form.Grid()->EditLine()->text().toStdString();
+        form.btnAppendRecordClick();
+        ASSERT_EQ(data->GetDataset()->RecordCount(), 3);
+        data->GetDataset()->SetRecNo(3);
+        EXPECT_EQ(data->GetDataset()->GetValue(fieldNo).toTime(), QTime(22, 45));
     }
 }
 
@@ -337,4 +374,49 @@ TEST(EntryForm, RefusedValueStopsAppendAndKeepsTheTypedValues)
     EXPECT_EQ(StoredText(*data, 1, dfDate), date);
     EXPECT_EQ(form.Grid()->EditLine()->text(), "13/45/2008");
     EXPECT_EQ(form.Grid()->GetCellText(kEntryRecordKey, EntryRow(lengthNo)), "150");
+}
+
+// OK with a value typed for the new record asks before closing: Yes
+// appends it as Append does, No drops it, Cancel keeps the form open with
+// the value.  Without a typed value OK asks nothing.
+TEST(EntryForm, OkWithTypedValuesAsksWhetherToAppendThem)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    const QString question =
+        "The values typed for the new record have not been appended.\r\nAppend them now?";
+    struct Case
+    {
+        MsgAnswer answer;
+        bool closes;
+        int records;  // afterwards
+    };
+    for (const Case c : {Case{MsgAnswer::Cancel, false, 2}, Case{MsgAnswer::No, true, 2},
+                         Case{MsgAnswer::Yes, true, 3}}) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        ProjectFixture f;
+        MxDBTable* data = EntryProject(f, 2);
+        const int lengthNo = data->PredefinedFieldNo(dfLength);
+        TfrmDataSourceEntry form(nullptr, *data);
+        form.show();
+        form.Check();  // nothing typed: no question
+        EXPECT_TRUE(Messages().asked().isEmpty());
+        // Typed and still in the editor.
+        form.Grid()->SetCurrentRowKey(EntryRow(lengthNo));
+        form.Grid()->EditLine()->setText("150");
+        Messages().expect(c.answer);
+        bool closes = true;
+        try {
+            form.Check();
+        } catch (const EAbort&) {
+            closes = false;
+        }
+        EXPECT_EQ(Messages().askedTexts(), QStringList{question});
+        EXPECT_EQ(closes, c.closes);
+        EXPECT_EQ(data->GetDataset()->RecordCount(), c.records);
+        if (c.answer == MsgAnswer::Yes)
+            EXPECT_EQ(StoredText(*data, 3, lengthNo), "150");
+        if (c.answer == MsgAnswer::Cancel)
+            EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "150");
+        Messages().clearAsked();
+    }
 }

@@ -1,15 +1,20 @@
+#include <cerrno>
 #include <functional>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileUtils.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
+#include "core/files/FileUtils.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -126,7 +131,6 @@ TEST(ProjectFile, VersionGates)
          "This mx2-file has been created by a later version of Morvex II (29.03.2008).\r\n" + tail},
         {"MX1", [](XmlElement& r) { r.setAttribute("EVer", "MX1"); }, false,
          "This MX1-file has been created by a MX2 version of Morvex II.\r\n" + tail},
-        {"no root", [](XmlElement& r) { r.setTag("Foo"); }, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +158,11 @@ TEST(ProjectFile, VersionGates)
     f.session->ReleaseProject();
     EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) { r.setAttribute("LVer", "20081340"); });
     EXPECT_TRUE(ProjectLoadFailure(f).startsWith("Invalid date: "));
+    EXPECT_FALSE(f.session->IsOpen());
+
+    // Another program's XML file is named as no project.
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) { r.setTag("Foo"); });
+    EXPECT_EQ(ProjectLoadFailure(f), "'" + f.path("Lake.mx2") + "' is not a Morvex2 project file.");
     EXPECT_FALSE(f.session->IsOpen());
 }
 
@@ -402,12 +411,25 @@ TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
         "The project could not be saved to " + f.path("Lake.mx2") + ": " + f.path("Lake.mx2.bak") + ": ";
     {
         ScopedWriteFault fault(4096);
-        EXPECT_EQ(failedSave(), (failed + "No space left on device").toStdString());
+        EXPECT_EQ(failedSave(), (failed + SystemErrorReason(ENOSPC)).toStdString());
     }
     {
         ScopedFileSizeLimit limit(4096);
-        EXPECT_EQ(failedSave(), (failed + "File too large").toStdString());
+        EXPECT_EQ(failedSave(), (failed + SystemErrorReason(EFBIG)).toStdString());
     }
+
+    // A write-protected file in a writable folder keeps its bytes and mode.
+    const QByteArray native = QFile::encodeName(f.path("Lake.mx2"));
+    const auto mode = [&] {
+        struct stat status = {};
+        return ::stat(native.constData(), &status) == 0 ? status.st_mode & 0777 : 0u;
+    };
+    ASSERT_EQ(::chmod(native.constData(), 0444), 0);
+    EXPECT_EQ(failedSave(), ("The project could not be saved to " + f.path("Lake.mx2") + ": " +
+                             SystemErrorReason(EACCES))
+                                .toStdString());
+    EXPECT_EQ(mode(), 0444u);
+    ASSERT_EQ(::chmod(native.constData(), 0644), 0);
 
     // A good save leaves no temporary beside the file.
     EXPECT_TRUE(f.session->SaveProject());

@@ -282,8 +282,13 @@ TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
     Messages().expect(MsgAnswer::Ok);
     form.ProcessCommandLine({path("Broken.mx2")});
     EXPECT_FALSE(session->IsOpen());
+    // Its tables lie in the folder it was linked to: the program asks once
+    // before it uses files outside the project's folder.
+    Messages().expect(MsgAnswer::Yes);
     form.ProcessCommandLine({path("linked/Lake.mx2")});
     EXPECT_TRUE(session->IsOpen());
+    EXPECT_TRUE(Messages().asked().last().text.contains("names files outside its folder"));
+    EXPECT_TRUE(session->Project()->Database()->DataTable()->GetDataset()->Active());
 }
 
 // A New or an Open that fails leaves no project behind: the caption names

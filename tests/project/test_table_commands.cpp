@@ -1,8 +1,11 @@
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/View.h"
@@ -364,7 +367,7 @@ TEST(TableCommands, KeysThatCannotBeWrittenLeaveTheTableAsItWas)
         Messages().expect(MsgAnswer::Ok);
         EXPECT_FALSE(RunCommand(f, CommandId::BuildKeysFromTableList, species, 0));
     }
-    EXPECT_EQ(Messages().askedTexts().last(), species->GetFileName() + ": No space left on device");
+    EXPECT_EQ(Messages().askedTexts().last(), species->GetFileName() + ": " + SystemErrorReason(ENOSPC));
     EXPECT_EQ(ReadAll(species->GetFileName()), before);
     EXPECT_EQ(ColumnTexts(*species, "Species Id"), QStringList({"5"}));
     EXPECT_FALSE(species->GetDataset()->DirectMode());

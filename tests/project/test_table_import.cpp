@@ -4,6 +4,8 @@
 // leave behind (empty records, a half-replaced table, records that differ
 // from the preview).
 
+#include <cerrno>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/text/DateTime.h"
 #include "core/ui/KIVDBGrid.h"
@@ -218,7 +221,7 @@ TEST(TableImport, FullDiskLeavesNoHalfWrittenRecord)
                 helper.RunImport(false);
                 ADD_FAILURE() << "no error";
             } catch (const MxException& e) {
-                EXPECT_TRUE(QString::fromUtf8(e.what()).contains("No space left on device")) << e.what();
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(SystemErrorReason(ENOSPC))) << e.what();
             }
         }
         EXPECT_EQ(ReadAll(file), before);
@@ -501,10 +504,10 @@ TEST(TableImport, WriteProtectedTableFileIsLeftAsItWas)
         QString message;
     } cases[] = {
         {file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
-         "Cannot write file \"" + file + "\". Permission denied"},
+         "Cannot write file \"" + file + "\". " + SystemErrorReason(EACCES)},
         {f.dir.path(),
          QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup,
-         "Cannot write into folder \"" + f.dir.path() + "\". Permission denied"},
+         "Cannot write into folder \"" + f.dir.path() + "\". " + SystemErrorReason(EACCES)},
     };
     for (const Case& c : cases) {
         for (const int mode : {TTableImport::ReplaceAll, TTableImport::Append}) {

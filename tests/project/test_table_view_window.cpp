@@ -1,3 +1,5 @@
+#include <cerrno>
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -5,6 +7,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/KIVTreeView.h"
@@ -15,6 +18,7 @@
 #include "core/base/LocaleSettings.h"
 #include "tests/project/TableWindowSupport.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/TextRecordingDevice.h"
 
 namespace {
 
@@ -675,7 +679,7 @@ TEST_F(TableWindowTest, FailedWriteOfACellSaysSoAndShowsTheStoredValue)
         EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("999")));
     }
     ASSERT_EQ(Messages().askedTexts().size(), 1);
-    EXPECT_TRUE(Messages().askedTexts().at(0).contains("No space left on device")) << Messages().askedTexts().at(0).toStdString();
+    EXPECT_TRUE(Messages().askedTexts().at(0).contains(SystemErrorReason(ENOSPC))) << Messages().askedTexts().at(0).toStdString();
     EXPECT_EQ(grid->model()->data(cell).toString(), before);
     EXPECT_EQ(FieldText(*data, 2, "Length"), before);
     EXPECT_EQ(ReadAll(data->GetDataset()->FileName), file);
@@ -702,8 +706,63 @@ TEST_F(TableWindowTest, ProtectedTableFileRefusesAnEditWithTheSystemsReason)
     const QString before = grid->model()->data(cell).toString();
     Messages().expect(MsgAnswer::Ok);
     EXPECT_FALSE(grid->model()->setData(cell, QStringLiteral("999")));
-    EXPECT_EQ(Messages().askedTexts(), QStringList{"Cannot write file \"" + file + "\". Permission denied"});
+    EXPECT_EQ(Messages().askedTexts(), QStringList{"Cannot write file \"" + file + "\". " + SystemErrorReason(EACCES)});
     EXPECT_EQ(grid->model()->data(cell).toString(), before);
     EXPECT_EQ(ReadAll(file), bytes);
     EXPECT_EQ(QFile::permissions(file) & QFileDevice::Permissions(0x7077), readOnly);
+}
+
+// A value too wide for its cell is never drawn cut into another value:
+// numbers and dates become "###", texts end in "…", and what is drawn stays
+// inside the cell.  Read from the drawn text boxes at every width.
+TEST_F(TableWindowTest, NarrowCellsMarkWhatDoesNotFitInsteadOfCuttingIt)
+{
+    ScopedLocaleSettings pin{QStringLiteral("C")};
+    MxDBTable* data = Table("Data");
+    AddStoredColumn(*data, "Remark", ftString, 30);
+    AppendRecords(*data, {"Date", "Station", "Remark"}, {{"21/12/2008", "1000000", "Bluegill sunfish"}});
+    MxTableView* view = OpenWindow(data);
+    TTableGrid* grid = view->Grid();
+    auto* painter = dynamic_cast<TableGridPainter*>(grid->itemDelegate());
+    ASSERT_NE(painter, nullptr);
+    TextRecordingDevice device(600, 40);
+    const auto drawn = [&](int fieldNo, int width) {
+        device.Clear();
+        QPainter canvas(&device);
+        canvas.setFont(grid->font());
+        painter->DrawDataCell(1, canvas, QRect(0, 0, width, 20), fieldNo, 0, *grid);
+        canvas.end();
+        QString text;
+        for (const TDrawnText& t : device.Texts()) {
+            text += t.Text;
+            // Inside the cell's text area (2 px in from each side).
+            EXPECT_GE(t.Box.left(), 2 - 0.5) << t.Text.toStdString() << " at " << width;
+            EXPECT_LE(t.Box.right(), width - 2 + 0.5) << t.Text.toStdString() << " at " << width;
+        }
+        return text;
+    };
+    const struct
+    {
+        const char* caption;
+        bool numeric;
+    } columns[] = {{"Date", true}, {"Station", true}, {"Remark", false}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.caption);
+        const int fieldNo = FieldOf(*data, c.caption);
+        const QString whole = drawn(fieldNo, 400);
+        ASSERT_FALSE(whole.isEmpty());
+        for (int width = 4; width <= 200; ++width) {
+            const QString text = drawn(fieldNo, width);
+            if (text == whole || text.isEmpty())
+                continue;
+            if (c.numeric) {
+                EXPECT_TRUE(QString(text).remove('#').isEmpty()) << text.toStdString() << " at " << width;
+            } else {
+                EXPECT_TRUE(text.endsWith(QChar(0x2026)) && whole.startsWith(text.chopped(1)))
+                    << text.toStdString() << " at " << width;
+            }
+        }
+    }
+    EXPECT_TRUE(drawn(FieldOf(*data, "Station"), 200) == "1000000");
+    EXPECT_EQ(drawn(FieldOf(*data, "Remark"), 200), "Bluegill sunfish");
 }

@@ -148,6 +148,35 @@ TEST(QueryPage, CellsCheckDatesQuoteReplacementsAndClearKeepsThem)
     EXPECT_FALSE(page.BuilderButton()->isHidden());
 }
 
+// Under a decimal comma the grid shows bounds and replacements as the user
+// types them ("10,5"); the query text holds numbers with '.', so the query
+// compiles and selects.
+TEST(QueryPage, BoundsAndReplacementsTypedWithTheLocalesCommaAreNumbers)
+{
+    ScopedLocaleSettings pin{QStringLiteral("de_DE")};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable& data = *f.Table("Data");
+    AppendRecords(data, {"Length"}, {{"11,5"}, {"10,25"}});
+    MxValidationQuery* query = MakeQuery(f, &data);
+    TfrmQueryPropPage page(nullptr, 1, *query);
+    TDBQueryEntryStringGrid& grid = *page.Grid();
+    const int length = Row(data, "Length");
+    grid.SetCellText(TDBQueryEntryStringGrid::FromKey, length, "10,5");
+    grid.SetCellText(TDBQueryEntryStringGrid::ReplaceKey, Row(data, "Weight"), "20,75");
+    EXPECT_EQ(grid.GetValue(TDBQueryEntryStringGrid::FromKey, length), "10,5");
+    EXPECT_EQ(grid.GetValue(TDBQueryEntryStringGrid::ReplaceKey, Row(data, "Weight")), "20,75");
+    EXPECT_EQ(WhereEntryOf(page.Copy(), data, "Length").GetMin(), "10.5");
+    EXPECT_EQ(WhereEntryOf(page.Copy(), data, "Weight").GetExpr(), "20.75");
+    page.Apply();
+    EXPECT_EQ(query->GetQueryText(), "(10.5 <= Field('Length'))");
+    double selected[2] = {-1, -1};
+    for (int rec = 0; rec < 2; ++rec)
+        data.GetDataset()->ReadAsCurrent(rec, [&] { selected[rec] = EvaluateText(data, query->GetQueryText(), f); });
+    EXPECT_EQ(selected[0], 1);
+    EXPECT_EQ(selected[1], 0);
+}
+
 TEST(QueryPage, TheTableListFollowsFlagsModeAndRestoresTheRanges)
 {
     ScopedLocaleSettings pin{PinnedLocale()};

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include <algorithm>
 #include <list>
+#include <map>
 
 #include "core/drawing/ExtentMapper.h"
 #include "core/ui/AppPrinter.h"
@@ -16,6 +18,7 @@
 #include "queries/ui/RecordsFrame.h"
 #include "tests/project/TableWindowSupport.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/TextRecordingDevice.h"
 
 namespace {
 
@@ -363,7 +366,9 @@ TEST(RecordPrint, ColumnsBeyondThePageWidthGoOnFurtherPagesWithWholeTitles)
     // at the page's 400.
     const QList<int> widths = PrintColumnWidths(columns, mapper, tenPerCharacter, 400);
     EXPECT_EQ(widths, (QList<int>{150, 156, 150, 300, 400}));
-    EXPECT_EQ(PrintColumnBands(widths, 400), (QList<TPrintBand>{{0, 2}, {2, 1}, {3, 1}, {4, 1}}));
+    // A further band repeats the first (key) column where it leaves room.
+    EXPECT_EQ(PrintColumnBands(widths, 400),
+              (QList<TPrintBand>{{0, 2, false}, {2, 1, true}, {3, 1, false}, {4, 1, false}}));
     EXPECT_EQ(PrintColumnBands({}, 400), QList<TPrintBand>());
 
     // The printout of 60 records in two bands: each page of records twice.
@@ -399,4 +404,113 @@ TEST_F(RecordsPageTest, PrintsARangeToAPdf)
     printer.setOutputFileName(QString());
     EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF"));
     EXPECT_EQ(notes->GetMarkMode(), 0);
+}
+
+namespace {
+
+// Pages of a printout at 600 dpi kept as drawn texts and rules.
+class RecordingPrintJob : public IRecordPrintJob
+{
+public:
+    RecordingPrintJob() : m_mapper(nullptr, 96, 96, 600, 600) {}
+    QPainter& BeginJob() override
+    {
+        m_pages.emplace_back(kWidth, kHeight, 600);
+        m_painter.begin(&m_pages.back());
+        m_painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9, QFont::Bold));
+        return m_painter;
+    }
+    void NewPage() override
+    {
+        const QFont font = m_painter.font();
+        const QPen pen = m_painter.pen();
+        m_painter.end();
+        m_pages.emplace_back(kWidth, kHeight, 600);
+        m_painter.begin(&m_pages.back());
+        m_painter.setFont(font);
+        m_painter.setPen(pen);
+    }
+    void EndJob() override { m_painter.end(); }
+    int PageBottom() const override { return kHeight; }
+    int PageRight() const override { return kWidth; }
+    const TExtentMapper& Mapper() const override { return m_mapper; }
+
+    static constexpr int kWidth = 1500;
+    static constexpr int kHeight = 2000;
+    std::list<TextRecordingDevice> m_pages;
+
+private:
+    TExtentMapper m_mapper;
+    QPainter m_painter;
+};
+
+}  // namespace
+
+// What a printed table shows: titles alone in bold, every value whole and
+// padded from its neighbours, rules of a visible width, and the key column
+// in front of the columns continued on a further page.
+TEST(RecordPrint, CellsArePaddedRuledWholeAndContinuedPagesKeepTheKey)
+{
+    ScopedLocaleSettings pin{QStringLiteral("C")};
+    ProjectFixture f;
+    f.NewProject();
+    MxDBTable* data = f.Table("Data");
+    AppendRecords(*data, {"Date", "Station", "Mesh", "Relative effort", "Species"},
+                  {{"14/10/1992", "1", "15", "1", "BLG"}, {"15/7/2008", "15", "1", "0.5", "OREO"}});
+    const auto field = [&](const char* caption) { return data->FindColumnByCaption(caption)->GetField(); };
+    // Screen widths far too small for the values: the values widen them.
+    const QList<TPrintColumn> columns = {{1, 5, 1, "Rec No"},
+                                         {field("Date"), 5, 0, "Date"},
+                                         {field("Station"), 5, 1, "Station"},
+                                         {field("Mesh"), 5, 1, "Mesh"},
+                                         {field("Relative effort"), 5, 1, "Relative effort"},
+                                         {field("Species"), 5, 0, "Species"}};
+    RecordingPrintJob job;
+    MxPrintSpooler spooler(nullptr, data, job, columns);
+    spooler.SetFrom(1);
+    spooler.SetTo(2);
+    spooler.Spool(true);
+    ASSERT_GE(spooler.PageCount(), 2);
+    ASSERT_EQ(static_cast<int>(job.m_pages.size()), spooler.PageCount());
+
+    const int padding = PrintCellPadding(QFontMetrics(QFont("DejaVu Sans", 9, QFont::Bold), &job.m_pages.front()).height());
+    EXPECT_GE(padding, 10);  // a quarter of a 9 pt line at 600 dpi
+    QStringList allTexts;
+    int page = 0;
+    for (const TextRecordingDevice& device : job.m_pages) {
+        SCOPED_TRACE(page++);
+        // Rows by their top; in each, texts left to right.
+        std::map<int, std::vector<TDrawnText>> rows;
+        for (const TDrawnText& t : device.Texts()) {
+            allTexts << t.Text;
+            EXPECT_FALSE(t.Text.contains(QChar(0x2026))) << t.Text.toStdString();
+            // Whole: inside the clip of its cell.
+            EXPECT_GE(t.Box.left(), t.Clip.left() - 0.5) << t.Text.toStdString();
+            EXPECT_LE(t.Box.right(), t.Clip.right() + 0.5) << t.Text.toStdString();
+            rows[qRound(t.Clip.top())].push_back(t);
+        }
+        ASSERT_EQ(rows.size(), 3u);  // the titles and two records
+        bool titleRow = true;
+        for (auto& [top, texts] : rows) {
+            std::sort(texts.begin(), texts.end(),
+                      [](const TDrawnText& a, const TDrawnText& b) { return a.Box.left() < b.Box.left(); });
+            for (size_t i = 0; i < texts.size(); ++i) {
+                EXPECT_EQ(texts[i].Font.bold(), titleRow) << texts[i].Text.toStdString();
+                if (i > 0)
+                    EXPECT_GE(texts[i].Box.left() - texts[i - 1].Box.right(), 2 * padding)
+                        << texts[i - 1].Text.toStdString() << " | " << texts[i].Text.toStdString();
+            }
+            // Every page, the continued ones too, starts with the key.
+            if (titleRow)
+                EXPECT_EQ(texts.front().Text, "Rec No");
+            titleRow = false;
+        }
+        ASSERT_FALSE(device.Lines().empty());
+        for (const auto& line : device.Lines()) {
+            EXPECT_GE(line.Pen.width(), 4);
+            EXPECT_EQ(line.Pen.color(), QColor(Qt::black));
+        }
+    }
+    for (const char* text : {"Relative effort", "Station", "15", "BLG", "OREO", "0.5"})
+        EXPECT_TRUE(allTexts.contains(text)) << text;
 }

@@ -77,8 +77,17 @@ TEST(TableFunctions, ValuesTextsAndBindingErrors)
         {"ColInUnit('Length', 'cm')", 1, 25.3, 1e-9, nullptr},
         {"ShiftUnit('Length', 250, 'mm', 'cm')", 1, 25, 1e-9, nullptr},
         {"Hours_between('Start', 'End')", 1, 6.5, 1e-9, nullptr},
-        {"Hours_between('End', 'Start')", 1, 6.5, 1e-9, nullptr},
+        // An end before the start is on the next day: 14:30 to 08:00 is 17.5 h.
+        {"Hours_between('End', 'Start')", 1, 17.5, 1e-9, nullptr},
         {"Minutes_between('Start', 'End')", 1, 390, 1e-7, nullptr},
+        // Overnight sets as numbers of days: 18:00 to 08:00 is 14 h,
+        // 23:30 to 00:15 is 45 min; with dates the real span either way
+        // (day 40000 18:00 to day 40001 08:00 is 14 h).
+        {"Hours_between(0.75, 0.3333333333333333)", 1, 14, 1e-7, nullptr},
+        {"Minutes_between(0.9791666666666666, 0.0104166666666667)", 1, 45, 1e-6, nullptr},
+        {"Hours_between(0, 0.5)", 1, 12, 1e-9, nullptr},
+        {"Hours_between(40000.75, 40001.3333333333333)", 1, 14, 1e-5, nullptr},
+        {"Hours_between(40001.3333333333333, 40000.75)", 1, 14, 1e-5, nullptr},
         {"Hours_between('Start', 2)", 1, kNaN, 0, nullptr},  // a column and a number do not mix
         {"Lookup('Nope', 'Name')", 1, 0, 0, "Table 'Nope' not found in database"},
         {"Lookup('Species', 'Nope')", 1, 0, 0, "Column 'Nope' not found in 'Species'"},

@@ -343,8 +343,10 @@ TEST(SelectivityEstimation, BimodalFitKeepsTheBetterOfItsTwoStarts)
 
         // The run goes on from the normal-scale fit and keeps that maximum.
         EXPECT_EQ(RunModel(engine, TwoModeData(), kBimodalModel), kRunConverged);
-        ExpectEstimates(engine, {4.127647, 0.156562, 6.013152, 0.254313, 0.502765}, 2e-6, false,
-                        "second start");
+        // The variable-metric minimizer stops when the likelihood stops
+        // changing, a few 1e-5 short of the point in w.
+        ExpectEstimates(engine, {4.127647, 0.156562, 6.013152, 0.254313, 0.502765},
+                        method == FitMethod::Newton ? 2e-6 : 3e-5, false, "second start");
         EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -11016.309838, 1e-5);
         EXPECT_GE(engine.IterationCount(), 1);
     }
@@ -368,8 +370,8 @@ TEST(SelectivityEstimation, BimodalFitKeepsTheBetterOfItsTwoStarts)
 }
 
 // A trammel-net catch whose second mode is narrow: the grid's start and the
-// one from the normal-scale fit both end at a lower maximum; of the starts
-// spread over the caught range one reaches R's.  R 4.2 optim from 60
+// one from the normal-scale fit both end at a lower maximum; the systematic
+// starts over the caught range reach R's.  R 4.2 optim from 60
 // random starts (tests/selectivity/reference/bimodal_trammel.R) reaches
 // four maxima: LL -339.42 and -326.47 (21 times each), -331.54 (once) and
 // the largest, -318.824483 at (4.124862, 0.438676, 5.881829, 0.067124,
@@ -402,6 +404,50 @@ TEST(SelectivityEstimation, BimodalFitFindsANarrowSecondMode)
     engine.SetEstimates({k1, k2, k1 + k2, k2, 0.2L});
     engine.FitFromEstimates(status);
     EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -326.469938, 1e-5);
+}
+
+// Seeded bi-modal catches of five meshes 4.0 .. 6.0 with two close modes
+// (tests/selectivity/reference/bimodal_close_modes.py, which finds the
+// maximum independently: Nelder-Mead from 200 random starts).  Both fit
+// methods reach it, and a run is the same run every time.
+TEST(SelectivityEstimation, BimodalFitOfCloseModesReachesTheMaximum)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::vector<double>> catches;
+        std::vector<double> maximum;
+        double logLikelihood;
+    } cases[] = {
+        {"seed 21",
+         {{0, 0, 0, 0, 0, 5, 6, 16, 22, 20, 19, 6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 1, 2, 9, 9, 15, 27, 21, 27, 14, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 2, 8, 18, 19, 34, 26, 27, 25, 9, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 6, 11, 14, 24, 28, 34, 26, 19, 10, 3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 12, 11, 21, 29, 29, 26, 19, 17, 14, 9, 3, 1, 0, 0, 0, 0, 0, 0}},
+         {4.247585, 0.343497, 4.858285, 0.309901, 1.273507},
+         -849.07149661},
+    };
+    for (const auto& c : cases) {
+        CatchData data;
+        for (int i = 0; i < 30; ++i)
+            data.midpoints.push_back(10.5 + i);
+        data.sizes = {4.0, 4.5, 5.0, 5.5, 6.0};
+        data.intensities = {1, 1, 1, 1, 1};
+        data.catches = c.catches;
+        for (FitMethod method : {FitMethod::Newton, FitMethod::VariableMetric}) {
+            SCOPED_TRACE(int(method));
+            SelectivityEngine engine;
+            engine.SetFitMethod(method);
+            EXPECT_EQ(RunModel(engine, data, kBimodalModel), kRunConverged);
+            ExpectEstimates(engine, c.maximum, 1e-3, true, c.what);
+            EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), c.logLikelihood, 1e-5) << c.what;
+            SelectivityEngine again;
+            again.SetFitMethod(method);
+            RunModel(again, data, kBimodalModel);
+            EXPECT_EQ(again.Estimates(), engine.Estimates()) << c.what;
+        }
+    }
 }
 
 TEST(SelectivityEstimation, AnalyticDerivativesMatchCentralDifferences)

@@ -205,6 +205,79 @@ TEST_F(SelChartsTest, TheExploreModelFitsDensitiesPerUnitLength)
     }
 }
 
+// A work file of three meshes 5, 6, 7 over classes first, first + width, ...
+QByteArray GeneratedWorkFile(int first, int width, const std::vector<std::vector<int>>& catches)
+{
+    QByteArray labels, values, rows;
+    for (std::size_t g = 0; g < catches.size(); ++g) {
+        int total = 0;
+        for (int n : catches[g])
+            total += n;
+        labels += QByteArray::number(int(g) + 5) + "\r\n";
+        values += QByteArray::number(total) + "\t0\t0\t1\t1\r\n";
+    }
+    for (std::size_t c = 0; c < catches[0].size(); ++c) {
+        rows += QByteArray::number(first + int(c) * width);
+        for (const auto& gear : catches)
+            rows += '\t' + QByteArray::number(gear[c]);
+        rows += "\r\n";
+    }
+    return "Generated\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n" + QByteArray::number(catches.size()) + "\r\n"
+           + QByteArray::number(width) + "\r\nG\r\n0\r\n" + labels + values + rows;
+}
+
+// Seeded catches of a normal-shaped, a skewed and a bi-modal mesh, in
+// classes of 1 and of 2 cm (tests/selectivity/reference/explore_starts.py,
+// which also finds each least-squares minimum with the mean among the
+// caught lengths independently: Nelder-Mead from 60 random starts).  The
+// fixed start of the normal-shaped meshes ends with a negative spread, and
+// that NaN fit was kept over the minimum the other starts reach; the
+// bi-modal meshes stopped at a minimum above the lowest.
+TEST_F(SelChartsTest, TheSkewedNormalOfEveryGeneratedMeshEndsAtItsMinimum)
+{
+    const struct
+    {
+        int width;
+        std::vector<std::vector<int>> catches;
+        double minimum[3][4];  // mean, SD, skewness, SSQ by mesh
+    } files[] = {
+        {1,
+         {{4, 6, 20, 42, 101, 186, 328, 437, 517, 503, 420, 324, 202, 99, 52, 19, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+           0, 0, 0, 0, 0},
+          {0, 0, 66, 164, 182, 184, 167, 161, 120, 95, 93, 67, 44, 29, 24, 20, 15, 26, 14, 3, 9, 5, 6, 0, 2, 0, 1, 1, 0,
+           0, 0, 1, 1},
+          {1, 10, 47, 104, 181, 252, 254, 197, 133, 102, 131, 160, 188, 122, 69, 35, 11, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+           0, 0, 0, 0, 0, 0}},
+         {{25.0398848, 2.5100309, 0.0196976, 5.547289e-05},
+          {23.3251439, 3.4305939, 0.1785329, 0.002671005},
+          {19.1388462, 7.6014181, -0.2376963, 0.008419954}}},
+        {2,
+         {{1, 18, 79, 206, 273, 216, 83, 22, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+          {0, 100, 181, 144, 103, 62, 42, 32, 9, 15, 3, 2, 2, 2, 0, 0, 2, 0, 0, 1},
+          {10, 70, 286, 253, 136, 208, 165, 65, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+         {{25.0591354, 2.5836420, -0.0029960, 3.139522e-05},
+          {23.4271733, 3.5243523, 0.1946498, 0.0008588044},
+          {19.2109811, 7.5657293, -0.2384524, 0.004058216}}},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.width);
+        Load(GeneratedWorkFile(16, file.width, file.catches));
+        auto* hidden = LFQChart::Make(diagrams, nullptr, true);
+        hidden->UpdateSeries();
+        const QList<AMxSeries*> gears = hidden->GetExploreModelSeries()->GetSeriesList();
+        ASSERT_EQ(gears.size(), 3);
+        for (int g = 0; g < 3; ++g) {
+            SCOPED_TRACE(g);
+            const AMxTrendInstance& fit = *dynamic_cast<MxSeries*>(gears[g])->GetTrendInstances().front();
+            for (int q = 0; q < 3; ++q)
+                EXPECT_NEAR(fit.GetParameter(q), file.minimum[g][q], 1e-4 * std::max(1.0, std::fabs(file.minimum[g][q])))
+                    << q;
+            EXPECT_NEAR(fit.GetFinalSSQ(), file.minimum[g][3], 1e-5 * file.minimum[g][3]);
+        }
+        hidden->Free();
+    }
+}
+
 // A catch-curve chart fits its gear the way the explore model does: it
 // takes the explore trend's settings and its own copies of the filter
 // regions.

@@ -481,6 +481,24 @@ TEST(SelPlotApp, ReaderEdgeCasesOnD1)
                 "The file was not read."),
         refused("class beyond the whole numbers", "15\t2.000", "1e12\t2.000",
                 "Line 15 of \"d1.tbe\": the length class \"1e12\" is beyond 2147483647. The file was not read."),
+        // Rounded into the whole-number matrix, 2.5 fish read as 2.
+        refused("a fraction of a fish", "19\t25.000\t10.000", "19\t25.000\t2.5",
+                "Line 17 of \"d1.tbe\": the catch of gear 2 \"2.5\" is not a whole number of fish. "
+                "The file was not read."),
+        refused("negative length class", "15\t2.000", "-18\t2.000",
+                "Line 15 of \"d1.tbe\": the length class \"-18\" is not a whole length between 0 and 100000. "
+                "The file was not read."),
+        refused("length class of the largest whole number", "27\t2.000", "2147483647\t2.000",
+                "Line 21 of \"d1.tbe\": the length class \"2147483647\" is not a whole length between 0 and "
+                "100000. The file was not read."),
+        refused("length class given twice", "23\t18.000", "19\t18.000",
+                "Line 19 of \"d1.tbe\": the length class 19 was given on line 17 already. The file was not read."),
+        refused("a catch column more than the gears", "27\t2.000\t8.000", "27\t2.000\t8.000\t10\t4",
+                "Line 21 of \"d1.tbe\": the row holds \"4\" after the catches of its 2 gears and the class "
+                "total. The file was not read."),
+        refused("mesh of 1e300", "5\r\n6\r\n", "5\r\n1e300\r\n",
+                "Line 12 of \"d1.tbe\": the gear size \"1e300\" is not between 0 and 100000. "
+                "The file was not read."),
         refused("class width 0", "set\r\n2\r\n2\r\n", "set\r\n2\r\n0\r\n",
                 "Line 8 of \"d1.tbe\": the length class width 0 is not a positive whole number. "
                 "The file was not read."),
@@ -636,6 +654,48 @@ TEST(SelPlotApp, AFailedRunLeavesNoCurveToSave)
     EXPECT_EQ(messages.askedTexts().last(),
               QStringLiteral("No selectivity has been estimated. Nothing to save."));
     EXPECT_TRUE(messages.prompts().isEmpty());
+}
+
+// Three meshes that caught one length distribution tell nothing of
+// selection: the log-normal likelihood rises without end (the fit ran to mu1
+// 21367, sigma 139, a combined maximum of 5.1e-46, and offered it for
+// saving), and five bi-modal parameters for two meshes climb to modes far
+// beyond the lengths caught.  Each is out of range, with its box, and
+// nothing can be saved; a run that did not converge cannot be saved either.
+TEST(SelPlotApp, DegenerateFitsAreOutOfRangeAndNotSaved)
+{
+    const QByteArray sameDistribution = "Same\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n3\r\n2\r\nS\r\n0\r\n5\r\n6\r\n7\r\n"
+                                        "93\t0\t0\t1\t1\r\n93\t0\t0\t1\t1\r\n93\t0\t0\t1\t1\r\n"
+                                        "15\t2\t2\t2\r\n17\t10\t10\t10\r\n19\t25\t25\t25\r\n21\t30\t30\t30\r\n"
+                                        "23\t18\t18\t18\r\n25\t6\t6\t6\r\n27\t2\t2\t2\r\n";
+    const struct
+    {
+        const char* what;
+        QByteArray file;
+        int model;
+        std::uint8_t status;
+        QString box;
+    } cases[] = {
+        {"one length distribution, log-normal", sameDistribution, 2, kRunOutOfRange,
+         QStringLiteral("Parameter estimates out of range")},
+        {"two meshes, bi-modal", kD1WorkFile, kBimodalModel, kRunNotConverged,
+         QStringLiteral("# Iterations has exceeded 200.\nModel fit has not converged")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MxSelPlotApp app;
+        ScriptedMessageService& messages = ScriptedMessageService::current();
+        messages.expect(MsgAnswer::Ok);
+        ReadAndRun(app, c.file, c.model);
+        EXPECT_EQ(app.RunStatus, c.status);
+        EXPECT_EQ(messages.askedTexts().last(), c.box);
+        EXPECT_FALSE(app.HasCombinedCurve());
+        messages.expect(MsgAnswer::Ok);
+        EXPECT_FALSE(app.SaveProbabilities());
+        EXPECT_EQ(messages.askedTexts().last(),
+                  QStringLiteral("The last estimate has no valid selectivity curve. Nothing to save."));
+        EXPECT_TRUE(messages.prompts().isEmpty());
+    }
 }
 
 TEST(SelPlotApp, RunMessagesAndNames)

@@ -218,6 +218,15 @@ TEST_F(TrabexMainWindowTest, CommandLineCases)
         EXPECT_TRUE(w.PhasePanel()->isEnabled());
     }
 
+    // A work file of another folder, opened by hand with its whole path,
+    // is read from there when the current folder has none of its name.
+    QTemporaryDir elsewhere;
+    const QString far = elsewhere.filePath(QStringLiteral("far.tbe"));
+    WriteFileBytes(far, kD2WorkFile);
+    TfrmTBMainForm& opened = Start({far});
+    EXPECT_EQ(opened.FileName(), far);
+    EXPECT_TRUE(opened.PhasePanel()->isEnabled());
+
     Messages().expect(MsgAnswer::Ok);
     TfrmTBMainForm& missing = Start({QStringLiteral("none.tbe")});
     ASSERT_EQ(Messages().asked().size(), 1);
@@ -565,14 +574,16 @@ TEST_F(TrabexMainWindowTest, AFileThatIsNoWorkFileLeavesNoFileOpen)
     TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
     ASSERT_TRUE(w.PhasePanel()->isEnabled());
 
-    // Line 3 is no "SEL": nothing of this file nor of D1 is kept.
+    // Line 3 is no "SEL": nothing of this file nor of D1 is kept, and the
+    // box says what is wrong with the file.
     QByteArray notSel = kD1WorkFile;
     notSel.replace("SEL", "XYZ");
     WriteFileBytes(Path("xyz.tbe"), notSel);
     Messages().expect(MsgAnswer::Ok);
     w.OpenFile(QStringLiteral("xyz.tbe"));
     EXPECT_EQ(Messages().askedTexts(),
-              QStringList{"The number of mesh is 0. Running selectivity module is not possible."});
+              QStringList{"\"xyz.tbe\" is not a gear selectivity work file: its line 3 does not read \"SEL\". "
+                          "Running selectivity module is not possible."});
     EXPECT_EQ(w.GetSelPlotApp().GearCount, 0);
     EXPECT_TRUE(w.FromGearBox()->count() == 0);
     EXPECT_FALSE(w.PhasePanel()->isEnabled());

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMargins>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -358,6 +359,26 @@ QString Squeezed(const QWidget* w)
     return QString();
 }
 
+// An edit shows its value from the start: one scrolled to its end reads
+// "0393700787401575" for "0.0393700787401575".  The edit keeps its cursor in
+// view, so the start is out of view when the text before the cursor is wider
+// than the edit's inside.
+QString StartOutOfView(const QWidget* w)
+{
+    auto* edit = qobject_cast<const QLineEdit*>(w);
+    if (!edit)
+        return QString();
+    const QString text = edit->displayText();
+    const int before = edit->fontMetrics().horizontalAdvance(text.left(edit->cursorPosition()));
+    const QMargins margins = edit->textMargins();
+    // The frame and the two pixels Qt keeps free beside the text.
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const int inside = edit->width() - 2 * frame - 4 - margins.left() - margins.right();
+    if (before <= inside)
+        return QString();
+    return QStringLiteral("shows the end of its value %1, not its start").arg(Shown(text));
+}
+
 bool IsAncestorOf(const QWidget* ancestor, const QWidget* w)
 {
     for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
@@ -396,6 +417,8 @@ void CheckAsShown(QWidget& window, QStringList& faults)
         if (const QString why = Squeezed(w); !why.isEmpty())
             what << why;
         if (const QString why = CaptionCut(w); !why.isEmpty())
+            what << why;
+        if (const QString why = StartOutOfView(w); !why.isEmpty())
             what << why;
         if (auto* view = qobject_cast<const QAbstractItemView*>(w))
             what << CutColumnTitles(view) << CutListEntries(view);
@@ -469,11 +492,68 @@ QStringList HiddenInputs(QWidget& window)
     return faults;
 }
 
+namespace {
+
+// A panel of 32 px, a title bar of 30 px and frames of 4 px.
+constexpr int kPanel = 32;
+constexpr QMargins kFrame{4, 30, 4, 4};
+
+}  // namespace
+
 QSize LaptopRoom()
 {
-    // A panel of 32 px, a title bar of 30 px and frames of 4 px.
-    return {1366 - 8, 768 - 32 - 30 - 4};
+    return {1366 - kFrame.left() - kFrame.right(), 768 - kPanel - kFrame.top() - kFrame.bottom()};
 }
+
+ScopedScreen::ScopedScreen(QSize size)
+{
+    SetScreenAreaHook([size](const QWidget*) { return QRect(QPoint(0, 0), size - QSize(0, kPanel)); });
+}
+
+QString OffScreen(const QWidget& window)
+{
+    const QRect screen = ScreenArea(&window);
+    const QRect outer = window.frameGeometry();
+    if (screen.contains(outer))
+        return QString();
+    return QStringLiteral("lies off the %1 x %2 screen (with its frame at %3,%4 to %5,%6; the screen ends at %7,%8)")
+        .arg(screen.width())
+        .arg(screen.height() + kPanel)
+        .arg(outer.left())
+        .arg(outer.top())
+        .arg(outer.right() + 1)
+        .arg(outer.bottom() + 1)
+        .arg(screen.right() + 1)
+        .arg(screen.bottom() + 1);
+}
+
+namespace {
+
+// A window opens large enough for its pages where the screen has room: a
+// page that scrolls in a window the screen could have made large enough is
+// a fault.
+QStringList ScrollsWithRoom(QWidget& window, const QString& name)
+{
+    QStringList faults;
+    const QSize room = ScreenArea(&window).size().shrunkBy(kFrame);
+    for (const QScrollArea* area : window.findChildren<QScrollArea*>()) {
+        const QWidget* page = area->widget();
+        if (!page || !area->isVisibleTo(&window) || !area->widgetResizable())
+            continue;
+        const QSize need = page->minimumSize().expandedTo(page->minimumSizeHint());
+        const QSize more = need - area->viewport()->size();
+        if (more.width() <= 0 && more.height() <= 0)
+            continue;
+        const QSize wanted = window.size() + more.expandedTo(QSize(0, 0));
+        if (wanted.width() <= room.width() && wanted.height() <= room.height())
+            faults << name + QStringLiteral(" / ") + Describe(page, &window) +
+                          QStringLiteral(": scrolls (needs %1, shows %2) in a %3 window on a screen with room for it")
+                              .arg(SizeText(need), SizeText(area->viewport()->size()), SizeText(window.size()));
+    }
+    return faults;
+}
+
+}  // namespace
 
 QStringList CheckShownWindow(QWidget& window, const QString& name, const QString& picture)
 {
@@ -482,15 +562,22 @@ QStringList CheckShownWindow(QWidget& window, const QString& name, const QString
     QStringList faults;
     for (const QString& fault : HiddenInputs(window))
         faults << name + QStringLiteral(" / ") + fault;
+    if (const QString where = OffScreen(window); !where.isEmpty())
+        faults << name + QStringLiteral(": ") + where;
+    faults << ScrollsWithRoom(window, name);
     if (!picture.isEmpty())
         KeepPicture(window.grab(), picture + QStringLiteral(".png"));
-    const QSize room = LaptopRoom();
+    const QRect screen = ScreenArea(&window);
+    const QSize room = screen.size().shrunkBy(kFrame);
     if (window.width() <= room.width() && window.height() <= room.height())
         return faults;
     const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint());
     if (least.width() > room.width() || least.height() > room.height())
-        faults << name + QStringLiteral(": needs at least %1, more than a 1366 x 768 screen leaves (%2)")
-                             .arg(SizeText(least), SizeText(room));
+        faults << name + QStringLiteral(": needs at least %1, more than a %2 x %3 screen leaves (%4)")
+                             .arg(SizeText(least))
+                             .arg(screen.width())
+                             .arg(screen.height() + kPanel)
+                             .arg(SizeText(room));
     window.resize(window.size().boundedTo(room).expandedTo(least));
     Settle();
     for (const QString& fault : HiddenInputs(window))

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/base/ProcessHooks.h"
+
 class QDialog;
 class QWidget;
 
@@ -33,9 +35,25 @@ QStringList HiddenInputs(QWidget& window);
 // and the window's frame and title bar taken off.
 QSize LaptopRoom();
 
+// A screen of Size stands in for the system's while it lives: windows may
+// take it less a panel of 32 px at its foot.
+class ScopedScreen
+{
+public:
+    explicit ScopedScreen(QSize size);
+
+private:
+    ScopedProcessHooks m_hooks;
+};
+
+// Empty when the top-level window, with the frame the window system gives
+// it, lies wholly on the screen, else where it lies.
+QString OffScreen(const QWidget& window);
+
 // The window as the user first sees it: shown at its own size, checked;
 // then, when it is larger than a laptop screen leaves room for, made as
-// small as that room (or its minimum) and checked again.  A window whose
+// small as that room (or its minimum) and checked again.  Where it opens it
+// lies wholly on the screen.  A window whose
 // minimum does not fit the room is a fault of its own.  Each fault is
 // prefixed with Name.  The window stays shown.  With a Picture name the
 // window's pictures are kept as "<Picture>.png" (and "<Picture>_laptop.png").

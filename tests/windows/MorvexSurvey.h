@@ -15,6 +15,7 @@
 #include "core/nodes/CommandIds.h"
 #include "core/ui/KIVTreeView.h"
 #include "tests/project/TableWindowSupport.h"
+#include "tests/windows/HiddenInputs.h"
 
 struct AnalysesInstalled
 {
@@ -54,6 +55,9 @@ protected:
                        "Species", "Number", "Length", "Weight", "Sex", "Gonadal stage", "Stratum", "Rank"},
                       rows);
     }
+
+    // A laptop's screen: where dialogs open and how large they may grow.
+    ScopedScreen laptop{QSize(1366, 768)};
 
     MxAnalysisManager* Manager() const
     {

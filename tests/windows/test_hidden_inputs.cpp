@@ -81,6 +81,28 @@ TEST(HiddenInputsCheck, FindsAndNamesEachKindOfFault)
              tabs->addTab(second, QStringLiteral("&Second"));
          },
          "Second / cbValues"},
+        {"an edit scrolled to the end of its value",
+         [](QDialog& w) {
+             auto* edit = new QLineEdit(QStringLiteral("0.0393700787401575"), &w);
+             edit->setObjectName(QStringLiteral("ebConversion"));
+             edit->setGeometry(10, 10, 60, 22);
+         },
+         "ebConversion: shows the end of its value \"0.0393700787401575\""},
+        {"a window hanging off the screen's foot",
+         [](QDialog& w) { w.move(100, 600); },
+         ": lies off the 1366 x 768 screen"},
+        {"a page that scrolls in a dialog the screen has room to enlarge",
+         [](QDialog& w) {
+             auto* layout = new QVBoxLayout(&w);
+             auto* area = new QScrollArea(&w);
+             area->setWidgetResizable(true);
+             auto* page = new QWidget;
+             page->setObjectName(QStringLiteral("TfrmVariable"));
+             page->setMinimumSize(500, 400);
+             area->setWidget(page);
+             layout->addWidget(area);
+         },
+         "TfrmVariable: scrolls (needs 500 x 400"},
         {"a title wider than the window's title bar",
          [](QDialog& w) {
              w.setMaximumWidth(120);
@@ -88,6 +110,7 @@ TEST(HiddenInputsCheck, FindsAndNamesEachKindOfFault)
          },
          "title \"Parameter estimations\": needs"},
     };
+    const ScopedScreen laptop(QSize(1366, 768));
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
         QDialog window;
@@ -95,7 +118,7 @@ TEST(HiddenInputsCheck, FindsAndNamesEachKindOfFault)
         c.build(window);
         window.resize(300, 200);
         window.show();
-        const QString report = HiddenInputs(window).join(QLatin1Char('\n'));
+        const QString report = CheckShownWindow(window, QStringLiteral("T")).join(QLatin1Char('\n'));
         EXPECT_TRUE(report.contains(QLatin1String(c.expected))) << report.toStdString();
     }
 }

@@ -71,8 +71,11 @@ TEST_F(MorvexPages, EveryPageShowsAllItsInputs)
     QSet<PageKey> shown;
     QSet<QString> looked;
     for (AVisibleNodeComponentImpl* node : NodesInTrees()) {
-        // One node of a class with the same pages stands for the others.
-        const QString kind = QString::fromLatin1(node->metaObject()->className()) + QLatin1Char('|') + PageKeys(*node);
+        // A node stands for the others of its class, pages and caption: the
+        // axes (X, Y, second Y, Z, category, date), series and trends of
+        // each kind show their own variants of a page.
+        const QString kind = QString::fromLatin1(node->metaObject()->className()) + QLatin1Char('|') + PageKeys(*node) +
+                             QLatin1Char('|') + node->GetCaption();
         if (looked.contains(kind))
             continue;
         looked.insert(kind);
@@ -93,4 +96,29 @@ TEST_F(MorvexPages, EveryPageShowsAllItsInputs)
             faults << QStringLiteral("No node of the survey shows the page ") + PageKeyName(key);
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The check sees the pages of the axes beyond the first chart's X axis: a
+// Y axis's crossing group squeezed to 30 px is found and named.
+TEST_F(MorvexPages, TheCheckSeesAYAxisCrossingGroupSqueezed)
+{
+    InsertAndRunEveryKind();
+    OpenEveryChart();
+    AVisibleNodeComponentImpl* yAxis = nullptr;
+    for (AVisibleNodeComponentImpl* node : NodesInTrees())
+        if (!yAxis && node->GetCaption().startsWith(QLatin1String("Y")) &&
+            PageKeys(*node).contains(QLatin1String("Axis")))
+            yAxis = node;
+    ASSERT_NE(yAxis, nullptr);
+    QStringList faults;
+    const auto check = CheckDialog(faults, QStringLiteral("Properties of Y"), QString());
+    Messages().expectDialog([&](QDialog& dialog) {
+        if (auto* cross = dialog.findChild<QWidget*>(QStringLiteral("rgCross")))
+            cross->setFixedHeight(30);
+        return check(dialog);
+    });
+    bool anyApplied = false;
+    ShowNodeProperties(*yAxis, anyApplied);
+    const QString report = faults.join(QLatin1Char('\n'));
+    EXPECT_TRUE(report.contains(QLatin1String("Axis / QRadioButton \"Min\": has no room"))) << report.toStdString();
 }

@@ -59,6 +59,7 @@ protected:
 
     trabex::TTrabexServices services;
     std::unique_ptr<trabex::TfrmTBMainForm> form;
+    ScopedScreen laptop{QSize(1366, 768)};
 
 private:
     QTemporaryDir m_dir;
@@ -94,6 +95,8 @@ namespace pavrel::test {
 
 class PavrelWindows : public PavrelWindowTest
 {
+protected:
+    ScopedScreen laptop{QSize(1366, 768)};
 };
 
 // The main window, the plot window in the group plot and in the views of
@@ -152,6 +155,7 @@ TEST(MessageBoxes, ShowTheirTitlesWhole)
         {MsgKind::Confirmation, "Continue?", ""},
         {MsgKind::Information, "Done", "Copy or link database (.dbs)"},
     };
+    const ScopedScreen laptop(QSize(1366, 768));
     QStringList faults;
     for (const Case& c : cases) {
         const std::unique_ptr<QMessageBox> box = MakeMessageBox(c.kind, QString::fromLatin1(c.text), MsgButtons::Ok,

@@ -1,0 +1,100 @@
+// A second program on a project, for the tests that need one: it holds a
+// project open, or runs one rewrite of it and may be killed at a chosen
+// step of the store's file layer (see ScopedCrashPoint).
+//
+//     project_child hold <project>            prints "open", waits for the end of stdin
+//     project_child <op> <project> <step> [<new project>]
+//
+// op is sort, pack (of the records marked deleted; record 0 must be one),
+// save or saveas; step 0 runs to the end and prints the
+// steps taken ("steps <n>").
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <QGuiApplication>
+
+#include "core/base/MessageService.h"
+#include "core/store/BinaryTableFile.h"
+#include "tests/project/ProjectTestSupport.h"
+
+namespace {
+
+// Questions answered No, boxes acknowledged, the save prompt given the new
+// project's name.
+class ChildMessages : public SilentMessageService
+{
+public:
+    explicit ChildMessages(QString target) : m_target(std::move(target)) {}
+    std::optional<QString> saveFile(const FilePrompt&) override { return m_target; }
+
+private:
+    QString m_target;
+};
+
+// The first stored number field of the table: the key the tests sort by.
+int KeyField(const TBinaryDataSet& ds)
+{
+    for (int f = 1; f <= ds.FieldCount(); ++f) {
+        const TFieldDef& def = ds.FieldDef(f);
+        if (!def.InternalCalc && !def.Synthetic && IsNumericFieldType(def.DataType))
+            return f;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return 2;
+    const QString op = args[1];
+    const QString project = args[2];
+    const qint64 step = args.size() > 3 ? args[3].toLongLong() : 0;
+    ChildMessages messages(args.size() > 4 ? args[4] : QString());
+    MessageService::install(&messages);
+    auto shell = std::make_unique<FakeShell>();
+    FakeShell* fake = shell.get();
+    TMorvexSession session(std::move(shell));
+    fake->session = &session;
+    session.LoadFile(project);
+    if (!session.IsOpen())
+        return 3;
+    if (op == QLatin1String("hold")) {
+        std::cout << (session.IsReadOnly() ? "read-only" : "open") << std::endl;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        session.ReleaseProject();
+        return 0;
+    }
+    KIVBinaryDataSet& data = *session.Project()->Database()->DataTable()->GetDataset();
+    {
+        ScopedCrashPoint crash(step);
+        if (op == QLatin1String("sort")) {
+            data.SortRecords({KeyField(data)}, true, 1, static_cast<int>(data.RecordCount()));
+        } else if (op == QLatin1String("pack")) {
+            // The records marked deleted are dropped.
+            data.SetDirectMode(true);
+            data.DirectGoto(0);
+            data.DirectMarkDeleted();
+            data.SetDirectMode(false);
+        } else if (op == QLatin1String("save")) {
+            if (!session.SaveProjectFile())
+                return 4;
+        } else if (op == QLatin1String("saveas")) {
+            if (!session.SaveAs())
+                return 4;
+        } else {
+            return 2;
+        }
+        std::cout << "steps " << ScopedCrashPoint::Steps() << std::endl;
+    }
+    session.ReleaseProject();
+    return 0;
+}

@@ -1,0 +1,199 @@
+// Project files under the users' locales: every real is written with '.'
+// whatever the process locale, so a project saved on a desktop with a
+// decimal comma reads back anywhere; files that earlier versions wrote with
+// ',' in real attributes open with their values.
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "analyses/VBGFPar.h"
+#include "analyses/VariableRange.h"
+#include "charts/series/SeriesRegion.h"
+#include "core/base/LocaleSettings.h"
+#include "core/store/Units.h"
+#include "project/DBColumn.h"
+#include "project/DataSourceTable.h"
+#include "tests/project/QueryTestSupport.h"
+#include "tests/support/ProcessLocale.h"
+
+namespace {
+
+// The attributes of a saved text that hold a decimal comma, e.g.
+// con="1,0000000000000000".
+QStringList CommaReals(const QString& xml)
+{
+    static const QRegularExpression real(QStringLiteral(R"re(\b([A-Za-z]+\d*)="-?\d+,\d+")re"));
+    QStringList found;
+    for (auto it = real.globalMatch(xml); it.hasNext();)
+        found << it.next().captured(0);
+    return found;
+}
+
+MxDBColumn* ColumnOf(MxDBTable& table, const char* caption)
+{
+    return static_cast<MxDBColumn*>(table.FindColumnByCaption(QString::fromLatin1(caption)));
+}
+
+QString FirstRecordText(MxDBTable& table, const char* caption)
+{
+    QString text;
+    table.GetDataset()->ReadAsCurrent(0, [&] { text = ColumnOf(table, caption)->GetEditText(); });
+    return text;
+}
+
+// Perch in Species and one Data record of it, Length 12.5 and Weight 20.3,
+// typed in the locale's form.
+MxDBTable* OnePerch(ProjectFixture& f)
+{
+    f.NewProject();
+    const auto typed = [](QString number) {
+        return number.replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
+    };
+    AppendRecord(*f.Table("Species"), {"5", "Perca fluviatilis", "", typed("0.01"), "3"});
+    MxDBTable* data = f.Table("Data");
+    AppendRecords(*data, {"Species", "Number", "Length", "Weight"}, {{"5", "1", typed("12.5"), typed("20.3")}});
+    return data;
+}
+
+}  // namespace
+
+TEST(LocaleFiles, ProjectSavedUnderADecimalCommaReadsBackUnderC)
+{
+    ProjectFixture f;
+    {
+        ScopedProcessLocale german("de_DE.UTF-8");
+        ScopedLocaleSettings pin(QStringLiteral("de_DE"));
+        MxDBTable* data = OnePerch(f);
+        ColumnOf(*data, "Duration")->SetConversion(0.25);
+        ColumnOf(*data, "Length")->GetUnits().push_back(std::make_unique<TUnit>(nullptr, QStringLiteral("span"), 0.3937));
+        auto* source = dynamic_cast<MxDataSourceTable*>(data);
+        ASSERT_NE(source, nullptr);
+        source->SetEffortStdValue(1, 12.75);
+        source->SetEffortStdValue(2, 0.5);
+        source->SetEffortStdValue(3, 2.125);
+        f.Project()->GetProperties()->SetShadowPercent(12.5);
+        ASSERT_TRUE(f.session->SaveProjectFile());
+    }
+    const QString saved = QString::fromUtf8(ReadAll(f.path("Lake.mx2")));
+    EXPECT_EQ(CommaReals(saved), QStringList());
+    EXPECT_TRUE(saved.contains(QStringLiteral(R"(con="0.2500000000000000")")));
+
+    ScopedLocaleSettings pin(QStringLiteral("C"));
+    f.Reopen(f.path("Lake.mx2"));
+    ASSERT_TRUE(f.session->IsOpen());
+    MxDBTable& data = *f.Table("Data");
+    EXPECT_EQ(FirstRecordText(data, "Length"), "12.5");
+    EXPECT_EQ(FirstRecordText(data, "Weight"), "20.3");
+    EXPECT_EQ(ColumnOf(data, "Length")->GetConversion(), 1.0);
+    EXPECT_EQ(ColumnOf(data, "Duration")->GetConversion(), 0.25);
+    const TUnit* span = FindUnit(ColumnOf(data, "Length")->GetUnits(), QStringLiteral("span"));
+    ASSERT_NE(span, nullptr);
+    EXPECT_EQ(span->Factor, 0.3937);
+    auto& source = dynamic_cast<MxDataSourceTable&>(data);
+    EXPECT_EQ(source.GetEffortStdValue(1), 12.75);
+    EXPECT_EQ(source.GetEffortStdValue(2), 0.5);
+    EXPECT_EQ(source.GetEffortStdValue(3), 2.125);
+    EXPECT_EQ(f.Project()->GetProperties()->GetShadowPercent(), 12.5);
+}
+
+// The real attributes of the analyses' and charts' objects: written under
+// de_DE, no ',' in them, read back under C with the same values.
+TEST(LocaleFiles, RealAttributesOfEveryKindRoundTrip)
+{
+    ProjectFixture f;
+    MxDBTable* data = OnePerch(f);
+    XmlElement growth(QStringLiteral("VBGF"));
+    XmlElement region(QStringLiteral("Region"));
+    XmlElement range(QStringLiteral("Range"));
+    XmlElement validation(QStringLiteral("Query"));
+    {
+        ScopedProcessLocale german("de_DE.UTF-8");
+        ScopedLocaleSettings pin(QStringLiteral("de_DE"));
+        MxVBGFPar parameters;
+        parameters.Loo = 45.25;
+        parameters.K = 0.375;
+        parameters.SS = 1.5;
+        parameters.SL = 10.125;
+        parameters.C = 0.5;
+        parameters.WP = 0.25;
+        parameters.t0 = -0.625;
+        WriteGrowthParameters(parameters, growth);
+        auto bounds = MxSeriesRegion::Create(nullptr);
+        bounds->SetXFrom(10.5);
+        bounds->SetXTo(20.25);
+        bounds->SetYFrom(-1.5);
+        bounds->SetYTo(0.125);
+        bounds->Save(region);
+        MxVariableRange variable(nullptr);
+        variable.SetMinValue(2.5);
+        variable.SetMaxValue(7.75);
+        variable.Save(range);
+        MxValidationQuery* query = MakeQuery(f, data);
+        query->SetLengthDev(12.5);
+        query->Save(validation);
+    }
+    for (const XmlElement* element : {&growth, &region, &range, &validation})
+        for (const auto& [name, value] : element->attributes())
+            EXPECT_FALSE(value.contains(QLatin1Char(','))) << name.toStdString() << "=" << value.toStdString();
+
+    ScopedLocaleSettings pin(QStringLiteral("C"));
+    MxVBGFPar parameters;
+    ReadGrowthParameters(parameters, growth);
+    EXPECT_EQ(parameters.Loo, 45.25);
+    EXPECT_EQ(parameters.K, 0.375);
+    EXPECT_EQ(parameters.SS, 1.5);
+    EXPECT_EQ(parameters.SL, 10.125);
+    EXPECT_EQ(parameters.C, 0.5);
+    EXPECT_EQ(parameters.WP, 0.25);
+    EXPECT_EQ(parameters.t0, -0.625);
+    auto bounds = MxSeriesRegion::Create(nullptr, &region);
+    EXPECT_EQ(bounds->GetXFrom(), 10.5);
+    EXPECT_EQ(bounds->GetXTo(), 20.25);
+    EXPECT_EQ(bounds->GetYFrom(), -1.5);
+    EXPECT_EQ(bounds->GetYTo(), 0.125);
+    const MxVariableRange variable(nullptr, &range);
+    EXPECT_EQ(variable.GetMinValue(), 2.5);
+    EXPECT_EQ(variable.GetMaxValue(), 7.75);
+    MxValidationQuery* query = MakeQuery(f, data);
+    query->Open(validation);
+    EXPECT_EQ(query->GetLengthDev(), 12.5);
+}
+
+// A file written by an earlier version on a desktop with a decimal comma:
+// its reals open with their values, never as 0, and the next edit keeps
+// them.
+TEST(LocaleFiles, AFileWithDecimalCommasOpensWithItsValues)
+{
+    ProjectFixture f;
+    OnePerch(f);
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        r.firstChild(QStringLiteral("Project"))->setAttribute(QStringLiteral("sesh"), QStringLiteral("10,0000"));
+        XmlElement& data = *TableElement(r, QStringLiteral("Data"));
+        data.setAttribute(QStringLiteral("EffStdVal1"), QStringLiteral("100,0000"));
+        data.setAttribute(QStringLiteral("EffStdVal2"), QStringLiteral("2,5000"));
+        for (const auto& column : data.childrenNamed(QStringLiteral("DBColumn")))
+            column->setAttribute(QStringLiteral("con"), QStringLiteral("1,0000000000000000"));
+    });
+    ASSERT_EQ(CommaReals(QString::fromUtf8(ReadAll(f.path("Lake.mx2")))).size() >= 4, true);
+    for (const char* locale : {"C", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        f.Reopen(f.path("Lake.mx2"));
+        ASSERT_TRUE(f.session->IsOpen());
+        MxDBTable& data = *f.Table("Data");
+        const QString sep = LocaleSettings::current().decimalSeparator;
+        EXPECT_EQ(ColumnOf(data, "Weight")->GetConversion(), 1.0);
+        EXPECT_EQ(FirstRecordText(data, "Length"), "12" + sep + "5");
+        EXPECT_EQ(FirstRecordText(data, "Weight"), "20" + sep + "3");
+        auto& source = dynamic_cast<MxDataSourceTable&>(data);
+        EXPECT_EQ(source.GetEffortStdValue(1), 100.0);
+        EXPECT_EQ(source.GetEffortStdValue(2), 2.5);
+        EXPECT_EQ(f.Project()->GetProperties()->GetShadowPercent(), 10.0);
+    }
+    // Saved again, the file holds '.'.
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    EXPECT_EQ(CommaReals(QString::fromUtf8(ReadAll(f.path("Lake.mx2")))), QStringList());
+}
