@@ -462,9 +462,10 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_stageQuestionAsked = false;
     m_sampleRanges = 0;
     m_raisingFactor = 1;
-    m_lastKeyAxis = m_lastKeyClass = -1;
     m_std = m_analysis->GetStd();
     m_dataSourceTable = dynamic_cast<MxDataSourceTable*>(DataSource());
+    if (auto* ranges = dynamic_cast<MxFieldRanges*>(Ranges()))
+        ranges->SetPlainRoute(m_plainRoute);
     AMxProjectProperties* properties = m_analysis->GetProjectProperties();
     m_hasLength = properties && properties->GetHasLength();
     m_firstStage = properties ? properties->GetFirstGonadalStage() : 0;
@@ -504,7 +505,8 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         const MxAxisFieldKind kind = m_record->FieldKind(field);
         const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
                               m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
-        a.memo.Reset(table, field, meshPair ? gearField : 0);
+        // The plain route keeps no memo (field 0 turns it off).
+        a.memo.Reset(table, m_plainRoute ? 0 : field, meshPair ? gearField : 0);
         // The key of fixed classes follows from the number the field's text
         // shows: a stored number's general text read back, which
         // EditTextNumber gives without the text.
@@ -542,9 +544,9 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
             if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
                 w.baseCheck = true;
                 w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
-                w.baseRead = readOf(w.baseKey);
+                w.baseRead = m_plainRoute ? WalkRead::General : readOf(w.baseKey);
             }
-            w.read = readOf(w.key);
+            w.read = m_plainRoute ? WalkRead::General : readOf(w.key);
             if (w.key.ExcludeKind != vkNone) {
                 w.hasExclusion = true;
                 MxVarId exclusion = w.key;
@@ -572,7 +574,8 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
             WalkKey& w = keys[static_cast<size_t>(k)];
             w.sumSlot = -1;
             w.gathered = false;
-            if (!w.sample && !w.subtotal && w.var >= 0 && w.var < variables && w.var != samplesCount) {
+            if (!m_plainRoute && !w.sample && !w.subtotal && w.var >= 0 && w.var < variables &&
+                w.var != samplesCount) {
                 w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
                 w.sumStatistic = w.key.Statistic;
                 w.gathered = w.anyCatchPasses && w.read != WalkRead::General &&
@@ -669,7 +672,7 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
                                              bool sorted)
 {
     AxisWalk& a = m_axes[axis];
-    if (search) {
+    if (search && !m_plainRoute) {
         const auto it = a.groups.constFind(key);
         if (it != a.groups.constEnd())
             return it.value();
@@ -724,16 +727,6 @@ void MxDataSampleSpoolerForCatch::classInserted(int axis, int inserted)
     for (int& index : a.wholeClasses)
         shift(index);
     shift(a.sampleClass);
-    if (m_lastKeyAxis == axis)
-        shift(m_lastKeyClass);
-}
-
-QString MxDataSampleSpoolerForCatch::LastKey() const
-{
-    if (m_lastKeyAxis < 0 || !m_table || m_lastKeyClass < 0 ||
-        m_lastKeyClass >= m_table->NumberOfGroups(m_lastKeyAxis))
-        return QString();
-    return m_table->Axis(m_lastKeyAxis).Key(m_lastKeyClass);
 }
 
 bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool inQuery, int& index)
@@ -773,10 +766,6 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
             return true;
         }
         index = wholes[static_cast<size_t>(wholeAt)];
-        if (index >= 0) {
-            m_lastKeyAxis = axis;
-            m_lastKeyClass = index;
-        }
         return true;
     }
     return classByStep(axis, newSample, inQuery, whole, index);
@@ -836,10 +825,6 @@ bool MxDataSampleSpoolerForCatch::classByStep(int axis, bool newSample, bool inQ
     }
     if (w >= a.firstWhole && w - a.firstWhole < static_cast<qint64>(wholes.size()))
         wholes[static_cast<size_t>(w - a.firstWhole)] = index;
-    if (index >= 0) {
-        m_lastKeyAxis = axis;
-        m_lastKeyClass = index;
-    }
     return true;
 }
 
@@ -876,10 +861,6 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
                 e.classKnown = true;
             }
             const int index = a.memo.At(entry).index;
-            if (index >= 0) {
-                m_lastKeyAxis = axis;
-                m_lastKeyClass = index;
-            }
             return index;
         }
     }
@@ -893,10 +874,8 @@ int MxDataSampleSpoolerForCatch::classOfRecord(int axis, bool newSample, bool in
     // One class per sample: its records find it (and keep its key text)
     // without making the text again.
     const bool bySample = g.GroupField == 0 && !g.Condensed && g.IntervalKind == MxIntervalKind::None;
-    if (bySample && !newSample && a.sampleCounter == SampleCount() && a.sampleClass >= 0) {
+    if (bySample && !newSample && !m_plainRoute && a.sampleCounter == SampleCount() && a.sampleClass >= 0) {
         a.unknown = false;
-        m_lastKeyAxis = axis;
-        m_lastKeyClass = a.sampleClass;
         return a.sampleClass;
     }
     a.unknown = IsUnknownGroupValue(g, *m_record);
@@ -914,10 +893,6 @@ int MxDataSampleSpoolerForCatch::classOfRecord(int axis, bool newSample, bool in
     if (bySample) {
         a.sampleCounter = SampleCount();
         a.sampleClass = index;
-    }
-    if (index >= 0) {
-        m_lastKeyAxis = axis;
-        m_lastKeyClass = index;
     }
     return index;
 }
@@ -1138,7 +1113,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
             eligible = !m_axes[2].unknown;
         if (eligible)
             eligible = x == 2 ? !(m_axes[0].unknown || m_axes[1].unknown)
-                              : !m_axes[OppositeAxis(x)].unknown;
+                              : !m_axes[x == 0 ? 1 : 0].unknown;  // the opposite axis
         const int c = x == 1 ? -1 : col;
         const int r = x == 0 ? -1 : row;
         // The usual record: its gathered keys go to its own cell, and the
@@ -1289,7 +1264,7 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
                 const Address counted = countedAddress(w, x, col, row, page);
                 // A cell found counted stays so until its level ends or a
                 // class put in between moves it.
-                if (w.countedKnown && w.counted == counted)
+                if (w.countedKnown && w.counted == counted && !m_plainRoute)
                     continue;
                 if (m_table->WalkCellValue(x, w.var, false, counted.col, counted.row, counted.page) > 0) {
                     w.countedKnown = true;
@@ -1306,6 +1281,8 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
                 value = 0;
             if (w.sample) {
                 m_table->AddWalkValue(x, w.var, true, c, r, page, value, 7, m_recordLevels);
+            } else if (m_plainRoute) {
+                m_table->AddWalkValue(x, w.var, false, c, r, page, value, 7);
             } else {
                 findSpot();
                 if (spotFound && w.sumSlot >= 0) {

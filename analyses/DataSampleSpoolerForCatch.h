@@ -89,7 +89,7 @@ private:
     std::string m_lastKey;
     std::vector<Entry> m_entries;
     // Keys of up to 16 bytes in an open-addressed table of entry numbers
-    // (at most 70 % full), kept in parallel arrays so that a walk over
+    // (at most a quarter full), kept in parallel arrays so that a walk over
     // thousands of values touches little memory (SlotB only for keys of
     // more than 8 bytes); longer keys in a map.
     // A slot's first number and its entry share a line.
@@ -285,12 +285,12 @@ public:
     explicit MxDataSampleSpoolerForCatch(MxCatchAnalysis* analysis);
     ~MxDataSampleSpoolerForCatch() override;
 
-    double RaisingFactor() const { return m_raisingFactor; }
-    bool ZeroEffortWarned() const { return m_zeroEffortWarned; }
-    bool StageQuestionAsked() const { return m_stageQuestionAsked; }
-    bool HasLength() const { return m_hasLength; }
-    // The class key last formed.
-    QString LastKey() const;
+    // The plain route, for the tests that hold the fast routes to it:
+    // every record's class made from its key text and found by the
+    // table's own search, every value read the general way and added
+    // through the table's own adds, no class memo, no sums by cell, no
+    // shortcut.  Not a setting of the analysis: nothing stores or shows it.
+    void SetPlainRoute(bool plain) { m_plainRoute = plain; }
 
     IMxQuery* GetQuery() override;
     qint64 GetSampleMask() override;
@@ -456,6 +456,7 @@ private:
     double fieldNumber(int fieldNo) const;
 
     MxCatchAnalysis* m_analysis;
+    bool m_plainRoute = false;
     MxGroupTable* m_table = nullptr;
     std::unique_ptr<TDataRecordAccess> m_record;
     std::vector<WalkKey> m_keys[3];
@@ -529,8 +530,6 @@ private:
     MxDataSourceTable* m_dataSourceTable = nullptr;
     // Whether an axis is condensed (numbered within the opposite class).
     bool m_condensed = false;
-    // The class of the key last formed (axis -1: none).
-    int m_lastKeyAxis = -1, m_lastKeyClass = -1;
     int m_std = 0;
     int m_firstStage = 0;
     int m_stageCount = 0;
