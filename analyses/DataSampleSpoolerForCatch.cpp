@@ -487,163 +487,197 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_condensed = condensed;
     const int gearField = m_record->StandardFieldNo(dfGear);
     m_speciesAxis = m_speciesEntry = -1;
-    for (int i = 0; i < 3; ++i) {
-        MxAxisInfo* axis = m_analysis->Axis(i);
-        AxisWalk& a = m_axes[i];
-        a.grouping = axis->Grouping();
-        a.state = MxAxisWalkState();
-        m_recordLevels[i] = axis->IsRecordLevelAxis();
-        a.unknown = false;
-        a.key.clear();
-        a.groups.clear();
-        a.counters.clear();
-        a.sampleCounter = a.sampleClass = -1;
-        // A condensed axis numbers the samples within the opposite class by
-        // its key text.
-        const MxAxisGrouping& g = a.grouping;
-        const int field = condensed ? 0 : g.GroupField;
-        const MxAxisFieldKind kind = m_record->FieldKind(field);
-        const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
-                              m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
-        // The plain route keeps no memo (field 0 turns it off).
-        a.memo.Reset(table, m_plainRoute ? 0 : field, meshPair ? gearField : 0);
-        // The key of fixed classes follows from the number the field's text
-        // shows: a stored number's general text read back, which
-        // EditTextNumber gives without the text.
-        a.stepClasses.clear();
-        a.firstStep = 0;
-        a.wholeClasses.clear();
-        a.firstWhole = 0;
-        const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
-        const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
-        a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
-                     !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
-                     (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
-        a.noClass = g.GroupField < 0 && !a.memo.On();
-        // IsEmptyCatch reads the Species field alone: the entries of a memo
-        // of that field answer it.
-        if (m_speciesAxis < 0 && a.memo.On() && !meshPair && m_record->StandardCode(field) == dfSpecies)
-            m_speciesAxis = i;
-    }
+    for (int i = 0; i < 3; ++i)
+        chooseClassRoute(i, gearField);
     m_readsNeedNumber = m_readsNeedWeight = false;
     m_keyAxisCount = 0;
     for (int x = 0; x < 3; ++x) {
-        std::vector<WalkKey>& keys = m_keys[x];
-        keys.clear();
-        for (const MxVarIdObj& entry : m_table->Axis(x).Variables()) {
-            WalkKey w;
-            w.key = entry.VarId;
-            w.axis = x;
-            w.var = m_table->IndexOfVariable(x, w.key);
-            w.level = m_analysis->VariableAverageLevel(w.key);
-            w.sample = m_analysis->IsSampleVariable(w.key);
-            w.sampleOrCount = m_analysis->IsSampleVariableOrCount(w.key);
-            w.skipped = !m_hasLength &&
-                        (w.key.Kind == vkLength || w.key.Kind == vkConditionFactor);
-            w.subtotal = IsSubtotalStatistic(w.key.Statistic);
-            if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
-                w.baseCheck = true;
-                w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
-                w.baseRead = m_plainRoute ? WalkRead::General : readOf(w.baseKey);
-            }
-            w.read = m_plainRoute ? WalkRead::General : readOf(w.key);
-            if (w.key.ExcludeKind != vkNone) {
-                w.hasExclusion = true;
-                MxVarId exclusion = w.key;
-                exclusion.Kind = w.key.ExcludeKind;
-                w.exclusionUnknown = unknownValueOf(exclusion);
-            }
-            constexpr qint32 kRecordTests = vrRankTest | vrSingleIndividual | vrMature | vrStaged;
-            w.anyCatchPasses = (w.key.Restrictions & kRecordTests) == 0 && !w.hasExclusion;
-            keys.push_back(std::move(w));
-        }
-        // The keys every record adds to, in the axis' order.
-        m_recordKeys[x].clear();
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (!keys[k].skipped && keys[k].level == MxWalkLevel::Record)
-                m_recordKeys[x].push_back(static_cast<int>(k));
-        }
-        // Keys no one reads during the walk are summed by cell: not the
-        // subtotals (read and cleared per sample), the sample keys (added
-        // at the samples' totals) or the samples count (its flags tell
-        // which cells hold data).
-        m_sums[x].Clear();
-        const int samplesCount = m_table->IndexOfVariable(x, MxGroupTable::SamplesCountVarId());
-        const int variables = static_cast<int>(m_table->Axis(x).Variables().size());
-        for (const int k : m_recordKeys[x]) {
-            WalkKey& w = keys[static_cast<size_t>(k)];
-            w.sumSlot = -1;
-            w.gathered = false;
-            if (!m_plainRoute && !w.sample && !w.subtotal && w.var >= 0 && w.var < variables &&
-                w.var != samplesCount) {
-                w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
-                w.sumStatistic = w.key.Statistic;
-                w.gathered = w.anyCatchPasses && w.read != WalkRead::General &&
-                             (!w.baseCheck || w.baseRead != WalkRead::General);
-            }
-        }
-        m_gatheredKeys[x].clear();
-        m_gatherSteps[x].clear();
-        m_otherKeys[x].clear();
-        m_gatheredFirst[x] = true;
-        for (const int k : m_recordKeys[x]) {
-            WalkKey& w = keys[static_cast<size_t>(k)];
-            w.gatherStep = -1;
-            if (w.gathered) {
-                w.gatherStep = static_cast<int>(m_gatherSteps[x].size());
-                m_gatherSteps[x].push_back({w.read, w.baseRead, w.baseCheck, w.sumStatistic, w.sumSlot});
-                m_gatheredKeys[x].push_back(k);
-                m_readsNeedNumber = m_readsNeedNumber || ReadsNumber(w.read) || (w.baseCheck && ReadsNumber(w.baseRead));
-                m_readsNeedWeight = m_readsNeedWeight || ReadsWeight(w.read) || (w.baseCheck && ReadsWeight(w.baseRead));
-                continue;
-            }
-            m_otherKeys[x].push_back(k);
-            // A sample count, read as 1, asks no question and adds to the
-            // table only: it cannot stop the walk before a gathered key.
-            if (!(w.sample && w.read == WalkRead::One && !w.baseCheck))
-                m_gatheredFirst[x] = false;
-        }
-        if (m_gatheredKeys[x].empty())
-            m_gatheredFirst[x] = false;
-        m_gatherPlain[x] = true;
-        m_plainSlots[x].clear();
-        m_stepReads[x] = 0;
-        for (size_t j = 0; j < m_gatherSteps[x].size(); ++j) {
-            m_plainSlots[x].push_back(static_cast<int>(j));
-            const GatherStep& step = m_gatherSteps[x][j];
-            m_stepReads[x] |= 1U << static_cast<unsigned>(step.read);
-            if (step.baseCheck)
-                m_stepReads[x] |= 1U << static_cast<unsigned>(step.baseRead);
-            if (step.statistic == msMin || step.statistic == msMax || step.sumSlot != static_cast<int>(j))
-                m_gatherPlain[x] = false;
-        }
-        // Every key of the sums among them, in the sums' order.
-        m_ownCellFirst[x] = m_gatheredFirst[x] && m_gatherPlain[x] && !m_gatherSteps[x].empty() &&
-                            m_gatherSteps[x].size() == m_sums[x].Keys() && m_gatherSteps[x].size() <= 7;
-        m_ownReads[x] = {};
-        if (m_ownCellFirst[x]) {
-            for (const GatherStep& step : m_gatherSteps[x])
-                m_ownReads[x].read[m_ownReads[x].count++] = static_cast<unsigned char>(step.read);
-        }
+        makeWalkKeys(x);
+        chooseSummedKeys(x);
+        chooseGatheredKeys(x);
+        chooseOwnCellRoute(x);
         if (!m_recordKeys[x].empty())
             m_keyAxes[m_keyAxisCount++] = x;
         if (m_gatheredSlots.size() < m_recordKeys[x].size()) {
             m_gatheredSlots.resize(m_recordKeys[x].size());
             m_gatheredValues.resize(m_recordKeys[x].size());
         }
-        // A key summed per basic sample or sample reads its subtotal.
-        for (WalkKey& w : keys) {
-            if (w.level != MxWalkLevel::BasicSample && w.level != MxWalkLevel::Sample)
-                continue;
-            MxVarId subtotal = w.key;
-            subtotal.Statistic = LevelSubtotalStatistic(w.level);
-            for (size_t k = 0; k < keys.size(); ++k) {
-                if (SameVarId(keys[k].key, subtotal)) {
-                    w.subtotalOf = static_cast<int>(k);
-                    w.subtotalKey = keys[k].key;
-                    w.subtotalVar = keys[k].var;
-                    break;
-                }
+        linkSubtotals(x);
+    }
+}
+
+void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
+{
+    IMxDBTable* table = Table();
+    const bool condensed = m_condensed;
+    MxAxisInfo* axis = m_analysis->Axis(i);
+    AxisWalk& a = m_axes[i];
+    a.grouping = axis->Grouping();
+    a.state = MxAxisWalkState();
+    m_recordLevels[i] = axis->IsRecordLevelAxis();
+    a.unknown = false;
+    a.key.clear();
+    a.groups.clear();
+    a.counters.clear();
+    a.sampleCounter = a.sampleClass = -1;
+    // A condensed axis numbers the samples within the opposite class by
+    // its key text.
+    const MxAxisGrouping& g = a.grouping;
+    const int field = condensed ? 0 : g.GroupField;
+    const MxAxisFieldKind kind = m_record->FieldKind(field);
+    const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
+                          m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
+    // The plain route keeps no memo (field 0 turns it off).
+    a.memo.Reset(table, m_plainRoute ? 0 : field, meshPair ? gearField : 0);
+    // The key of fixed classes follows from the number the field's text
+    // shows: a stored number's general text read back, which
+    // EditTextNumber gives without the text.
+    a.stepClasses.clear();
+    a.firstStep = 0;
+    a.wholeClasses.clear();
+    a.firstWhole = 0;
+    const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
+    const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
+    a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
+                 !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
+                 (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
+    a.noClass = g.GroupField < 0 && !a.memo.On();
+    // IsEmptyCatch reads the Species field alone: the entries of a memo
+    // of that field answer it.
+    if (m_speciesAxis < 0 && a.memo.On() && !meshPair && m_record->StandardCode(field) == dfSpecies)
+        m_speciesAxis = i;
+}
+
+void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    keys.clear();
+    for (const MxVarIdObj& entry : m_table->Axis(x).Variables()) {
+        WalkKey w;
+        w.key = entry.VarId;
+        w.axis = x;
+        w.var = m_table->IndexOfVariable(x, w.key);
+        w.level = m_analysis->VariableAverageLevel(w.key);
+        w.sample = m_analysis->IsSampleVariable(w.key);
+        w.sampleOrCount = m_analysis->IsSampleVariableOrCount(w.key);
+        w.skipped = !m_hasLength &&
+                    (w.key.Kind == vkLength || w.key.Kind == vkConditionFactor);
+        w.subtotal = IsSubtotalStatistic(w.key.Statistic);
+        if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
+            w.baseCheck = true;
+            w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
+            w.baseRead = m_plainRoute ? WalkRead::General : readOf(w.baseKey);
+        }
+        w.read = m_plainRoute ? WalkRead::General : readOf(w.key);
+        if (w.key.ExcludeKind != vkNone) {
+            w.hasExclusion = true;
+            MxVarId exclusion = w.key;
+            exclusion.Kind = w.key.ExcludeKind;
+            w.exclusionUnknown = unknownValueOf(exclusion);
+        }
+        constexpr qint32 kRecordTests = vrRankTest | vrSingleIndividual | vrMature | vrStaged;
+        w.anyCatchPasses = (w.key.Restrictions & kRecordTests) == 0 && !w.hasExclusion;
+        keys.push_back(std::move(w));
+    }
+}
+
+void MxDataSampleSpoolerForCatch::chooseSummedKeys(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    // The keys every record adds to, in the axis' order.
+    m_recordKeys[x].clear();
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (!keys[k].skipped && keys[k].level == MxWalkLevel::Record)
+            m_recordKeys[x].push_back(static_cast<int>(k));
+    }
+    // Keys no one reads during the walk are summed by cell: not the
+    // subtotals (read and cleared per sample), the sample keys (added
+    // at the samples' totals) or the samples count (its flags tell
+    // which cells hold data).
+    m_sums[x].Clear();
+    const int samplesCount = m_table->IndexOfVariable(x, MxGroupTable::SamplesCountVarId());
+    const int variables = static_cast<int>(m_table->Axis(x).Variables().size());
+    for (const int k : m_recordKeys[x]) {
+        WalkKey& w = keys[static_cast<size_t>(k)];
+        w.sumSlot = -1;
+        w.gathered = false;
+        if (!m_plainRoute && !w.sample && !w.subtotal && w.var >= 0 && w.var < variables &&
+            w.var != samplesCount) {
+            w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
+            w.sumStatistic = w.key.Statistic;
+            w.gathered = w.anyCatchPasses && w.read != WalkRead::General &&
+                         (!w.baseCheck || w.baseRead != WalkRead::General);
+        }
+    }
+}
+
+void MxDataSampleSpoolerForCatch::chooseGatheredKeys(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    m_gatheredKeys[x].clear();
+    m_gatherSteps[x].clear();
+    m_otherKeys[x].clear();
+    m_gatheredFirst[x] = true;
+    for (const int k : m_recordKeys[x]) {
+        WalkKey& w = keys[static_cast<size_t>(k)];
+        w.gatherStep = -1;
+        if (w.gathered) {
+            w.gatherStep = static_cast<int>(m_gatherSteps[x].size());
+            m_gatherSteps[x].push_back({w.read, w.baseRead, w.baseCheck, w.sumStatistic, w.sumSlot});
+            m_gatheredKeys[x].push_back(k);
+            m_readsNeedNumber = m_readsNeedNumber || ReadsNumber(w.read) || (w.baseCheck && ReadsNumber(w.baseRead));
+            m_readsNeedWeight = m_readsNeedWeight || ReadsWeight(w.read) || (w.baseCheck && ReadsWeight(w.baseRead));
+            continue;
+        }
+        m_otherKeys[x].push_back(k);
+        // A sample count, read as 1, asks no question and adds to the
+        // table only: it cannot stop the walk before a gathered key.
+        if (!(w.sample && w.read == WalkRead::One && !w.baseCheck))
+            m_gatheredFirst[x] = false;
+    }
+    if (m_gatheredKeys[x].empty())
+        m_gatheredFirst[x] = false;
+}
+
+void MxDataSampleSpoolerForCatch::chooseOwnCellRoute(int x)
+{
+    m_gatherPlain[x] = true;
+    m_plainSlots[x].clear();
+    m_stepReads[x] = 0;
+    for (size_t j = 0; j < m_gatherSteps[x].size(); ++j) {
+        m_plainSlots[x].push_back(static_cast<int>(j));
+        const GatherStep& step = m_gatherSteps[x][j];
+        m_stepReads[x] |= 1U << static_cast<unsigned>(step.read);
+        if (step.baseCheck)
+            m_stepReads[x] |= 1U << static_cast<unsigned>(step.baseRead);
+        if (step.statistic == msMin || step.statistic == msMax || step.sumSlot != static_cast<int>(j))
+            m_gatherPlain[x] = false;
+    }
+    // Every key of the sums among them, in the sums' order.
+    m_ownCellFirst[x] = m_gatheredFirst[x] && m_gatherPlain[x] && !m_gatherSteps[x].empty() &&
+                        m_gatherSteps[x].size() == m_sums[x].Keys() && m_gatherSteps[x].size() <= 7;
+    m_ownReads[x] = {};
+    if (m_ownCellFirst[x]) {
+        for (const GatherStep& step : m_gatherSteps[x])
+            m_ownReads[x].read[m_ownReads[x].count++] = static_cast<unsigned char>(step.read);
+    }
+}
+
+void MxDataSampleSpoolerForCatch::linkSubtotals(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    // A key summed per basic sample or sample reads its subtotal.
+    for (WalkKey& w : keys) {
+        if (w.level != MxWalkLevel::BasicSample && w.level != MxWalkLevel::Sample)
+            continue;
+        MxVarId subtotal = w.key;
+        subtotal.Statistic = LevelSubtotalStatistic(w.level);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (SameVarId(keys[k].key, subtotal)) {
+                w.subtotalOf = static_cast<int>(k);
+                w.subtotalKey = keys[k].key;
+                w.subtotalVar = keys[k].var;
+                break;
             }
         }
     }

@@ -393,6 +393,31 @@ private:
         int sampleClass = -1;
     };
 
+    // The walk's routes, chosen once at its start, each for its reason.
+    // How a record finds its class on axis I: by the stored number of a
+    // fixed class (no text at all), by the bytes of its fields through
+    // the class memo (the text once per bytes), or by its key text; an
+    // axis without grouping has no class.  A Species memo also answers
+    // whether a record is an empty catch.
+    void chooseClassRoute(int i, int gearField);
+    // Axis X's keys as the walk handles them: level, restrictions and how
+    // each reads a record's value.
+    void makeWalkKeys(int x);
+    // The keys every record adds to, and those among them summed by cell
+    // (TWalkSums): nobody reads them during the walk, so their sums may
+    // wait in lines of their own until the walk ends.
+    void chooseSummedKeys(int x);
+    // The summed keys read from the record's number, weight or count
+    // alone go in together (gathered), before the other keys when none of
+    // those can stop the walk.
+    void chooseGatheredKeys(int x);
+    // When the gathered keys are every summed key, plain sums in the
+    // sums' order and at most 7, a record adds them to its own cell only,
+    // and the totals take the cells' sums when the sums go back.
+    void chooseOwnCellRoute(int x);
+    // A key summed per basic sample or sample finds its subtotal key.
+    void linkSubtotals(int x);
+
     int lookupGroup(int axis, const QString& key, bool search, bool sorted);
     // A class inserted at Inserted on an axis moves the classes after it:
     // every class index the walk keeps follows.
