@@ -71,6 +71,7 @@ struct DialogCase
 // open, each maximised in the workspace.
 TEST_F(MorvexDialogs, TheMainWindowShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     InsertAndRunEveryKind();
     form.resize(form.sizeHint());
     QStringList faults = CheckShownWindow(form, QStringLiteral("Morvex2"), QStringLiteral("morvex_main"));
@@ -86,6 +87,7 @@ TEST_F(MorvexDialogs, TheMainWindowShowsAllItsInputs)
 
 TEST_F(MorvexDialogs, EveryDialogShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     InsertAndRunEveryKind();
     OpenWindow(&Data());
     QStringList faults;

@@ -70,6 +70,7 @@ private:
 // The main window in each phase, and every dialog it opens.
 TEST_F(TrabexWindows, EveryWindowShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     form = std::make_unique<trabex::TfrmTBMainForm>();
     form->SetTerminateHook([](int) {});
     form->ProcessCommandLine({QStringLiteral("d1.tbe")});
@@ -100,6 +101,7 @@ class PavrelWindows : public PavrelWindowTest
 // one group, with each of its prompts, and every dialog.
 TEST_F(PavrelWindows, EveryWindowShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     TMainForm& f = Start();
     QStringList faults;
     faults << CheckShownWindow(f, QStringLiteral("Pavrel"), QStringLiteral("pavrel_main"));
