@@ -121,7 +121,6 @@ protected:
     MxLeWeRelAnalysis* analysis = nullptr;
 };
 
-}  // namespace
 
 TEST_F(LengthWeightTest, FitsThePowerCurveOfTheSingleFishAndTheirConditionFactors)
 {
@@ -375,3 +374,5 @@ TEST_F(LengthWeightTest, ChartsAndDiagramsOfTheAnalysis)
     EXPECT_EQ(analysis->WeightDiagram()->GetTitle(), "All species");
     EXPECT_EQ(titleItalic(), 0);
 }
+
+}  // namespace
