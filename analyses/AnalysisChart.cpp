@@ -13,8 +13,10 @@
 #include "charts/trends/Trend.h"
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
+#include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/ModelInterfaces.h"
+#include "core/nodes/View.h"
 #include "core/store/StdSchema.h"
 #include "core/base/ProcessHooks.h"
 

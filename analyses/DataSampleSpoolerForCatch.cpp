@@ -462,9 +462,10 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_stageQuestionAsked = false;
     m_sampleRanges = 0;
     m_raisingFactor = 1;
-    m_lastKeyAxis = m_lastKeyClass = -1;
     m_std = m_analysis->GetStd();
     m_dataSourceTable = dynamic_cast<MxDataSourceTable*>(DataSource());
+    if (auto* ranges = dynamic_cast<MxFieldRanges*>(Ranges()))
+        ranges->SetPlainRoute(m_plainRoute);
     AMxProjectProperties* properties = m_analysis->GetProjectProperties();
     m_hasLength = properties && properties->GetHasLength();
     m_firstStage = properties ? properties->GetFirstGonadalStage() : 0;
@@ -486,161 +487,197 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_condensed = condensed;
     const int gearField = m_record->StandardFieldNo(dfGear);
     m_speciesAxis = m_speciesEntry = -1;
-    for (int i = 0; i < 3; ++i) {
-        MxAxisInfo* axis = m_analysis->Axis(i);
-        AxisWalk& a = m_axes[i];
-        a.grouping = axis->Grouping();
-        a.state = MxAxisWalkState();
-        m_recordLevels[i] = axis->IsRecordLevelAxis();
-        a.unknown = false;
-        a.key.clear();
-        a.groups.clear();
-        a.counters.clear();
-        a.sampleCounter = a.sampleClass = -1;
-        // A condensed axis numbers the samples within the opposite class by
-        // its key text.
-        const MxAxisGrouping& g = a.grouping;
-        const int field = condensed ? 0 : g.GroupField;
-        const MxAxisFieldKind kind = m_record->FieldKind(field);
-        const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
-                              m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
-        a.memo.Reset(table, field, meshPair ? gearField : 0);
-        // The key of fixed classes follows from the number the field's text
-        // shows: a stored number's general text read back, which
-        // EditTextNumber gives without the text.
-        a.stepClasses.clear();
-        a.firstStep = 0;
-        a.wholeClasses.clear();
-        a.firstWhole = 0;
-        const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
-        const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
-        a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
-                     !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
-                     (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
-        a.noClass = g.GroupField < 0 && !a.memo.On();
-        // IsEmptyCatch reads the Species field alone: the entries of a memo
-        // of that field answer it.
-        if (m_speciesAxis < 0 && a.memo.On() && !meshPair && m_record->StandardCode(field) == dfSpecies)
-            m_speciesAxis = i;
-    }
+    for (int i = 0; i < 3; ++i)
+        chooseClassRoute(i, gearField);
     m_readsNeedNumber = m_readsNeedWeight = false;
     m_keyAxisCount = 0;
     for (int x = 0; x < 3; ++x) {
-        std::vector<WalkKey>& keys = m_keys[x];
-        keys.clear();
-        for (const MxVarIdObj& entry : m_table->Axis(x).Variables()) {
-            WalkKey w;
-            w.key = entry.VarId;
-            w.axis = x;
-            w.var = m_table->IndexOfVariable(x, w.key);
-            w.level = m_analysis->VariableAverageLevel(w.key);
-            w.sample = m_analysis->IsSampleVariable(w.key);
-            w.sampleOrCount = m_analysis->IsSampleVariableOrCount(w.key);
-            w.skipped = !m_hasLength &&
-                        (w.key.Kind == vkLength || w.key.Kind == vkConditionFactor);
-            w.subtotal = IsSubtotalStatistic(w.key.Statistic);
-            if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
-                w.baseCheck = true;
-                w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
-                w.baseRead = readOf(w.baseKey);
-            }
-            w.read = readOf(w.key);
-            if (w.key.ExcludeKind != vkNone) {
-                w.hasExclusion = true;
-                MxVarId exclusion = w.key;
-                exclusion.Kind = w.key.ExcludeKind;
-                w.exclusionUnknown = unknownValueOf(exclusion);
-            }
-            constexpr qint32 kRecordTests = vrRankTest | vrSingleIndividual | vrMature | vrStaged;
-            w.anyCatchPasses = (w.key.Restrictions & kRecordTests) == 0 && !w.hasExclusion;
-            keys.push_back(std::move(w));
-        }
-        // The keys every record adds to, in the axis' order.
-        m_recordKeys[x].clear();
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (!keys[k].skipped && keys[k].level == MxWalkLevel::Record)
-                m_recordKeys[x].push_back(static_cast<int>(k));
-        }
-        // Keys no one reads during the walk are summed by cell: not the
-        // subtotals (read and cleared per sample), the sample keys (added
-        // at the samples' totals) or the samples count (its flags tell
-        // which cells hold data).
-        m_sums[x].Clear();
-        const int samplesCount = m_table->IndexOfVariable(x, MxGroupTable::SamplesCountVarId());
-        const int variables = static_cast<int>(m_table->Axis(x).Variables().size());
-        for (const int k : m_recordKeys[x]) {
-            WalkKey& w = keys[static_cast<size_t>(k)];
-            w.sumSlot = -1;
-            w.gathered = false;
-            if (!w.sample && !w.subtotal && w.var >= 0 && w.var < variables && w.var != samplesCount) {
-                w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
-                w.sumStatistic = w.key.Statistic;
-                w.gathered = w.anyCatchPasses && w.read != WalkRead::General &&
-                             (!w.baseCheck || w.baseRead != WalkRead::General);
-            }
-        }
-        m_gatheredKeys[x].clear();
-        m_gatherSteps[x].clear();
-        m_otherKeys[x].clear();
-        m_gatheredFirst[x] = true;
-        for (const int k : m_recordKeys[x]) {
-            WalkKey& w = keys[static_cast<size_t>(k)];
-            w.gatherStep = -1;
-            if (w.gathered) {
-                w.gatherStep = static_cast<int>(m_gatherSteps[x].size());
-                m_gatherSteps[x].push_back({w.read, w.baseRead, w.baseCheck, w.sumStatistic, w.sumSlot});
-                m_gatheredKeys[x].push_back(k);
-                m_readsNeedNumber = m_readsNeedNumber || ReadsNumber(w.read) || (w.baseCheck && ReadsNumber(w.baseRead));
-                m_readsNeedWeight = m_readsNeedWeight || ReadsWeight(w.read) || (w.baseCheck && ReadsWeight(w.baseRead));
-                continue;
-            }
-            m_otherKeys[x].push_back(k);
-            // A sample count, read as 1, asks no question and adds to the
-            // table only: it cannot stop the walk before a gathered key.
-            if (!(w.sample && w.read == WalkRead::One && !w.baseCheck))
-                m_gatheredFirst[x] = false;
-        }
-        if (m_gatheredKeys[x].empty())
-            m_gatheredFirst[x] = false;
-        m_gatherPlain[x] = true;
-        m_plainSlots[x].clear();
-        m_stepReads[x] = 0;
-        for (size_t j = 0; j < m_gatherSteps[x].size(); ++j) {
-            m_plainSlots[x].push_back(static_cast<int>(j));
-            const GatherStep& step = m_gatherSteps[x][j];
-            m_stepReads[x] |= 1U << static_cast<unsigned>(step.read);
-            if (step.baseCheck)
-                m_stepReads[x] |= 1U << static_cast<unsigned>(step.baseRead);
-            if (step.statistic == msMin || step.statistic == msMax || step.sumSlot != static_cast<int>(j))
-                m_gatherPlain[x] = false;
-        }
-        // Every key of the sums among them, in the sums' order.
-        m_ownCellFirst[x] = m_gatheredFirst[x] && m_gatherPlain[x] && !m_gatherSteps[x].empty() &&
-                            m_gatherSteps[x].size() == m_sums[x].Keys() && m_gatherSteps[x].size() <= 7;
-        m_ownReads[x] = {};
-        if (m_ownCellFirst[x]) {
-            for (const GatherStep& step : m_gatherSteps[x])
-                m_ownReads[x].read[m_ownReads[x].count++] = static_cast<unsigned char>(step.read);
-        }
+        makeWalkKeys(x);
+        chooseSummedKeys(x);
+        chooseGatheredKeys(x);
+        chooseOwnCellRoute(x);
         if (!m_recordKeys[x].empty())
             m_keyAxes[m_keyAxisCount++] = x;
         if (m_gatheredSlots.size() < m_recordKeys[x].size()) {
             m_gatheredSlots.resize(m_recordKeys[x].size());
             m_gatheredValues.resize(m_recordKeys[x].size());
         }
-        // A key summed per basic sample or sample reads its subtotal.
-        for (WalkKey& w : keys) {
-            if (w.level != MxWalkLevel::BasicSample && w.level != MxWalkLevel::Sample)
-                continue;
-            MxVarId subtotal = w.key;
-            subtotal.Statistic = LevelSubtotalStatistic(w.level);
-            for (size_t k = 0; k < keys.size(); ++k) {
-                if (SameVarId(keys[k].key, subtotal)) {
-                    w.subtotalOf = static_cast<int>(k);
-                    w.subtotalKey = keys[k].key;
-                    w.subtotalVar = keys[k].var;
-                    break;
-                }
+        linkSubtotals(x);
+    }
+}
+
+void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
+{
+    IMxDBTable* table = Table();
+    const bool condensed = m_condensed;
+    MxAxisInfo* axis = m_analysis->Axis(i);
+    AxisWalk& a = m_axes[i];
+    a.grouping = axis->Grouping();
+    a.state = MxAxisWalkState();
+    m_recordLevels[i] = axis->IsRecordLevelAxis();
+    a.unknown = false;
+    a.key.clear();
+    a.groups.clear();
+    a.counters.clear();
+    a.sampleCounter = a.sampleClass = -1;
+    // A condensed axis numbers the samples within the opposite class by
+    // its key text.
+    const MxAxisGrouping& g = a.grouping;
+    const int field = condensed ? 0 : g.GroupField;
+    const MxAxisFieldKind kind = m_record->FieldKind(field);
+    const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
+                          m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
+    // The plain route keeps no memo (field 0 turns it off).
+    a.memo.Reset(table, m_plainRoute ? 0 : field, meshPair ? gearField : 0);
+    // The key of fixed classes follows from the number the field's text
+    // shows: a stored number's general text read back, which
+    // EditTextNumber gives without the text.
+    a.stepClasses.clear();
+    a.firstStep = 0;
+    a.wholeClasses.clear();
+    a.firstWhole = 0;
+    const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
+    const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
+    a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
+                 !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
+                 (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
+    a.noClass = g.GroupField < 0 && !a.memo.On();
+    // IsEmptyCatch reads the Species field alone: the entries of a memo
+    // of that field answer it.
+    if (m_speciesAxis < 0 && a.memo.On() && !meshPair && m_record->StandardCode(field) == dfSpecies)
+        m_speciesAxis = i;
+}
+
+void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    keys.clear();
+    for (const MxVarIdObj& entry : m_table->Axis(x).Variables()) {
+        WalkKey w;
+        w.key = entry.VarId;
+        w.axis = x;
+        w.var = m_table->IndexOfVariable(x, w.key);
+        w.level = m_analysis->VariableAverageLevel(w.key);
+        w.sample = m_analysis->IsSampleVariable(w.key);
+        w.sampleOrCount = m_analysis->IsSampleVariableOrCount(w.key);
+        w.skipped = !m_hasLength &&
+                    (w.key.Kind == vkLength || w.key.Kind == vkConditionFactor);
+        w.subtotal = IsSubtotalStatistic(w.key.Statistic);
+        if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
+            w.baseCheck = true;
+            w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
+            w.baseRead = m_plainRoute ? WalkRead::General : readOf(w.baseKey);
+        }
+        w.read = m_plainRoute ? WalkRead::General : readOf(w.key);
+        if (w.key.ExcludeKind != vkNone) {
+            w.hasExclusion = true;
+            MxVarId exclusion = w.key;
+            exclusion.Kind = w.key.ExcludeKind;
+            w.exclusionUnknown = unknownValueOf(exclusion);
+        }
+        constexpr qint32 kRecordTests = vrRankTest | vrSingleIndividual | vrMature | vrStaged;
+        w.anyCatchPasses = (w.key.Restrictions & kRecordTests) == 0 && !w.hasExclusion;
+        keys.push_back(std::move(w));
+    }
+}
+
+void MxDataSampleSpoolerForCatch::chooseSummedKeys(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    // The keys every record adds to, in the axis' order.
+    m_recordKeys[x].clear();
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (!keys[k].skipped && keys[k].level == MxWalkLevel::Record)
+            m_recordKeys[x].push_back(static_cast<int>(k));
+    }
+    // Keys no one reads during the walk are summed by cell: not the
+    // subtotals (read and cleared per sample), the sample keys (added
+    // at the samples' totals) or the samples count (its flags tell
+    // which cells hold data).
+    m_sums[x].Clear();
+    const int samplesCount = m_table->IndexOfVariable(x, MxGroupTable::SamplesCountVarId());
+    const int variables = static_cast<int>(m_table->Axis(x).Variables().size());
+    for (const int k : m_recordKeys[x]) {
+        WalkKey& w = keys[static_cast<size_t>(k)];
+        w.sumSlot = -1;
+        w.gathered = false;
+        if (!m_plainRoute && !w.sample && !w.subtotal && w.var >= 0 && w.var < variables &&
+            w.var != samplesCount) {
+            w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
+            w.sumStatistic = w.key.Statistic;
+            w.gathered = w.anyCatchPasses && w.read != WalkRead::General &&
+                         (!w.baseCheck || w.baseRead != WalkRead::General);
+        }
+    }
+}
+
+void MxDataSampleSpoolerForCatch::chooseGatheredKeys(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    m_gatheredKeys[x].clear();
+    m_gatherSteps[x].clear();
+    m_otherKeys[x].clear();
+    m_gatheredFirst[x] = true;
+    for (const int k : m_recordKeys[x]) {
+        WalkKey& w = keys[static_cast<size_t>(k)];
+        w.gatherStep = -1;
+        if (w.gathered) {
+            w.gatherStep = static_cast<int>(m_gatherSteps[x].size());
+            m_gatherSteps[x].push_back({w.read, w.baseRead, w.baseCheck, w.sumStatistic, w.sumSlot});
+            m_gatheredKeys[x].push_back(k);
+            m_readsNeedNumber = m_readsNeedNumber || ReadsNumber(w.read) || (w.baseCheck && ReadsNumber(w.baseRead));
+            m_readsNeedWeight = m_readsNeedWeight || ReadsWeight(w.read) || (w.baseCheck && ReadsWeight(w.baseRead));
+            continue;
+        }
+        m_otherKeys[x].push_back(k);
+        // A sample count, read as 1, asks no question and adds to the
+        // table only: it cannot stop the walk before a gathered key.
+        if (!(w.sample && w.read == WalkRead::One && !w.baseCheck))
+            m_gatheredFirst[x] = false;
+    }
+    if (m_gatheredKeys[x].empty())
+        m_gatheredFirst[x] = false;
+}
+
+void MxDataSampleSpoolerForCatch::chooseOwnCellRoute(int x)
+{
+    m_gatherPlain[x] = true;
+    m_plainSlots[x].clear();
+    m_stepReads[x] = 0;
+    for (size_t j = 0; j < m_gatherSteps[x].size(); ++j) {
+        m_plainSlots[x].push_back(static_cast<int>(j));
+        const GatherStep& step = m_gatherSteps[x][j];
+        m_stepReads[x] |= 1U << static_cast<unsigned>(step.read);
+        if (step.baseCheck)
+            m_stepReads[x] |= 1U << static_cast<unsigned>(step.baseRead);
+        if (step.statistic == msMin || step.statistic == msMax || step.sumSlot != static_cast<int>(j))
+            m_gatherPlain[x] = false;
+    }
+    // Every key of the sums among them, in the sums' order.
+    m_ownCellFirst[x] = m_gatheredFirst[x] && m_gatherPlain[x] && !m_gatherSteps[x].empty() &&
+                        m_gatherSteps[x].size() == m_sums[x].Keys() && m_gatherSteps[x].size() <= 7;
+    m_ownReads[x] = {};
+    if (m_ownCellFirst[x]) {
+        for (const GatherStep& step : m_gatherSteps[x])
+            m_ownReads[x].read[m_ownReads[x].count++] = static_cast<unsigned char>(step.read);
+    }
+}
+
+void MxDataSampleSpoolerForCatch::linkSubtotals(int x)
+{
+    std::vector<WalkKey>& keys = m_keys[x];
+    // A key summed per basic sample or sample reads its subtotal.
+    for (WalkKey& w : keys) {
+        if (w.level != MxWalkLevel::BasicSample && w.level != MxWalkLevel::Sample)
+            continue;
+        MxVarId subtotal = w.key;
+        subtotal.Statistic = LevelSubtotalStatistic(w.level);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (SameVarId(keys[k].key, subtotal)) {
+                w.subtotalOf = static_cast<int>(k);
+                w.subtotalKey = keys[k].key;
+                w.subtotalVar = keys[k].var;
+                break;
             }
         }
     }
@@ -669,7 +706,7 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
                                              bool sorted)
 {
     AxisWalk& a = m_axes[axis];
-    if (search) {
+    if (search && !m_plainRoute) {
         const auto it = a.groups.constFind(key);
         if (it != a.groups.constEnd())
             return it.value();
@@ -724,16 +761,6 @@ void MxDataSampleSpoolerForCatch::classInserted(int axis, int inserted)
     for (int& index : a.wholeClasses)
         shift(index);
     shift(a.sampleClass);
-    if (m_lastKeyAxis == axis)
-        shift(m_lastKeyClass);
-}
-
-QString MxDataSampleSpoolerForCatch::LastKey() const
-{
-    if (m_lastKeyAxis < 0 || !m_table || m_lastKeyClass < 0 ||
-        m_lastKeyClass >= m_table->NumberOfGroups(m_lastKeyAxis))
-        return QString();
-    return m_table->Axis(m_lastKeyAxis).Key(m_lastKeyClass);
 }
 
 bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool inQuery, int& index)
@@ -773,10 +800,6 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
             return true;
         }
         index = wholes[static_cast<size_t>(wholeAt)];
-        if (index >= 0) {
-            m_lastKeyAxis = axis;
-            m_lastKeyClass = index;
-        }
         return true;
     }
     return classByStep(axis, newSample, inQuery, whole, index);
@@ -836,10 +859,6 @@ bool MxDataSampleSpoolerForCatch::classByStep(int axis, bool newSample, bool inQ
     }
     if (w >= a.firstWhole && w - a.firstWhole < static_cast<qint64>(wholes.size()))
         wholes[static_cast<size_t>(w - a.firstWhole)] = index;
-    if (index >= 0) {
-        m_lastKeyAxis = axis;
-        m_lastKeyClass = index;
-    }
     return true;
 }
 
@@ -876,10 +895,6 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
                 e.classKnown = true;
             }
             const int index = a.memo.At(entry).index;
-            if (index >= 0) {
-                m_lastKeyAxis = axis;
-                m_lastKeyClass = index;
-            }
             return index;
         }
     }
@@ -893,10 +908,8 @@ int MxDataSampleSpoolerForCatch::classOfRecord(int axis, bool newSample, bool in
     // One class per sample: its records find it (and keep its key text)
     // without making the text again.
     const bool bySample = g.GroupField == 0 && !g.Condensed && g.IntervalKind == MxIntervalKind::None;
-    if (bySample && !newSample && a.sampleCounter == SampleCount() && a.sampleClass >= 0) {
+    if (bySample && !newSample && !m_plainRoute && a.sampleCounter == SampleCount() && a.sampleClass >= 0) {
         a.unknown = false;
-        m_lastKeyAxis = axis;
-        m_lastKeyClass = a.sampleClass;
         return a.sampleClass;
     }
     a.unknown = IsUnknownGroupValue(g, *m_record);
@@ -914,10 +927,6 @@ int MxDataSampleSpoolerForCatch::classOfRecord(int axis, bool newSample, bool in
     if (bySample) {
         a.sampleCounter = SampleCount();
         a.sampleClass = index;
-    }
-    if (index >= 0) {
-        m_lastKeyAxis = axis;
-        m_lastKeyClass = index;
     }
     return index;
 }
@@ -1138,7 +1147,7 @@ void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool in
             eligible = !m_axes[2].unknown;
         if (eligible)
             eligible = x == 2 ? !(m_axes[0].unknown || m_axes[1].unknown)
-                              : !m_axes[OppositeAxis(x)].unknown;
+                              : !m_axes[x == 0 ? 1 : 0].unknown;  // the opposite axis
         const int c = x == 1 ? -1 : col;
         const int r = x == 0 ? -1 : row;
         // The usual record: its gathered keys go to its own cell, and the
@@ -1289,7 +1298,7 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
                 const Address counted = countedAddress(w, x, col, row, page);
                 // A cell found counted stays so until its level ends or a
                 // class put in between moves it.
-                if (w.countedKnown && w.counted == counted)
+                if (w.countedKnown && w.counted == counted && !m_plainRoute)
                     continue;
                 if (m_table->WalkCellValue(x, w.var, false, counted.col, counted.row, counted.page) > 0) {
                     w.countedKnown = true;
@@ -1306,6 +1315,8 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
                 value = 0;
             if (w.sample) {
                 m_table->AddWalkValue(x, w.var, true, c, r, page, value, 7, m_recordLevels);
+            } else if (m_plainRoute) {
+                m_table->AddWalkValue(x, w.var, false, c, r, page, value, 7);
             } else {
                 findSpot();
                 if (spotFound && w.sumSlot >= 0) {

@@ -89,7 +89,7 @@ private:
     std::string m_lastKey;
     std::vector<Entry> m_entries;
     // Keys of up to 16 bytes in an open-addressed table of entry numbers
-    // (at most 70 % full), kept in parallel arrays so that a walk over
+    // (at most a quarter full), kept in parallel arrays so that a walk over
     // thousands of values touches little memory (SlotB only for keys of
     // more than 8 bytes); longer keys in a map.
     // A slot's first number and its entry share a line.
@@ -285,12 +285,12 @@ public:
     explicit MxDataSampleSpoolerForCatch(MxCatchAnalysis* analysis);
     ~MxDataSampleSpoolerForCatch() override;
 
-    double RaisingFactor() const { return m_raisingFactor; }
-    bool ZeroEffortWarned() const { return m_zeroEffortWarned; }
-    bool StageQuestionAsked() const { return m_stageQuestionAsked; }
-    bool HasLength() const { return m_hasLength; }
-    // The class key last formed.
-    QString LastKey() const;
+    // The plain route, for the tests that hold the fast routes to it:
+    // every record's class made from its key text and found by the
+    // table's own search, every value read the general way and added
+    // through the table's own adds, no class memo, no sums by cell, no
+    // shortcut.  Not a setting of the analysis: nothing stores or shows it.
+    void SetPlainRoute(bool plain) { m_plainRoute = plain; }
 
     IMxQuery* GetQuery() override;
     qint64 GetSampleMask() override;
@@ -393,6 +393,31 @@ private:
         int sampleClass = -1;
     };
 
+    // The walk's routes, chosen once at its start, each for its reason.
+    // How a record finds its class on axis I: by the stored number of a
+    // fixed class (no text at all), by the bytes of its fields through
+    // the class memo (the text once per bytes), or by its key text; an
+    // axis without grouping has no class.  A Species memo also answers
+    // whether a record is an empty catch.
+    void chooseClassRoute(int i, int gearField);
+    // Axis X's keys as the walk handles them: level, restrictions and how
+    // each reads a record's value.
+    void makeWalkKeys(int x);
+    // The keys every record adds to, and those among them summed by cell
+    // (TWalkSums): nobody reads them during the walk, so their sums may
+    // wait in lines of their own until the walk ends.
+    void chooseSummedKeys(int x);
+    // The summed keys read from the record's number, weight or count
+    // alone go in together (gathered), before the other keys when none of
+    // those can stop the walk.
+    void chooseGatheredKeys(int x);
+    // When the gathered keys are every summed key, plain sums in the
+    // sums' order and at most 7, a record adds them to its own cell only,
+    // and the totals take the cells' sums when the sums go back.
+    void chooseOwnCellRoute(int x);
+    // A key summed per basic sample or sample finds its subtotal key.
+    void linkSubtotals(int x);
+
     int lookupGroup(int axis, const QString& key, bool search, bool sorted);
     // A class inserted at Inserted on an axis moves the classes after it:
     // every class index the walk keeps follows.
@@ -456,6 +481,7 @@ private:
     double fieldNumber(int fieldNo) const;
 
     MxCatchAnalysis* m_analysis;
+    bool m_plainRoute = false;
     MxGroupTable* m_table = nullptr;
     std::unique_ptr<TDataRecordAccess> m_record;
     std::vector<WalkKey> m_keys[3];
@@ -529,8 +555,6 @@ private:
     MxDataSourceTable* m_dataSourceTable = nullptr;
     // Whether an axis is condensed (numbered within the opposite class).
     bool m_condensed = false;
-    // The class of the key last formed (axis -1: none).
-    int m_lastKeyAxis = -1, m_lastKeyClass = -1;
     int m_std = 0;
     int m_firstStage = 0;
     int m_stageCount = 0;

@@ -300,7 +300,6 @@ double MxLeWeRelAnalysis::GetOutlierDeviation() const
 void MxLeWeRelAnalysis::SetOutlierDeviation(double value)
 {
     const bool changed = value != GetOutlierDeviation();
-    m_outlierDeviation = value;
     AMxMetaSeries* meta = m_weightChart ? m_weightChart->MainSeries() : nullptr;
     if (!changed || !meta || !meta->GetTrend())
         return;

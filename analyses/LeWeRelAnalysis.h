@@ -199,7 +199,6 @@ private:
     bool m_rankIsZero = true;
     bool m_lengthAboveZero = true;
     bool m_weightAboveZero = true;
-    double m_outlierDeviation = kDefaultOutlierDeviation;
     MxLengthWeightPoints m_points;
     // Held weakly: a diagram the user deletes is simply gone.
     QPointer<MxLengthWeightChart> m_weightChart;

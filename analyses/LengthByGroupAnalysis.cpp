@@ -3,6 +3,7 @@
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/CatchCurveChart.h"
+#include "analyses/ChartCollections.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/SelectivityCorrection.h"
 #include "charts/series/MetaSeries.h"

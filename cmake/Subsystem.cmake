@@ -30,6 +30,7 @@ function(morvex_subsystem name)
     add_library(${name} STATIC ${model_sources} ${model_headers})
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    morvex_product_warnings(${name})
     target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Xml morvex_resources ${ARG_DEPENDS})
   else()
     add_library(${name} INTERFACE)
@@ -49,6 +50,7 @@ function(morvex_subsystem name)
   if(ui_sources)
     add_library(${name}_ui STATIC ${ui_sources} ${ui_headers})
     set_target_properties(${name}_ui PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 12)
+    morvex_product_warnings(${name}_ui)
     target_link_libraries(${name}_ui PUBLIC ${name} ${ui_deps}
                           Qt6::Widgets Qt6::PrintSupport morvex_resources)
   else()
@@ -58,7 +60,17 @@ function(morvex_subsystem name)
   endif()
 endfunction()
 
+# Product code builds without a warning: with MORVEX_WERROR (the test
+# build) a warning in it is an error.  Test code is left out, so that a
+# warning there never stops the build.
+function(morvex_product_warnings target)
+  if(MORVEX_WERROR AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
 function(morvex_program exe subsystem)
   add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/main.cpp)
+  morvex_product_warnings(${exe})
   target_link_libraries(${exe} PRIVATE ${subsystem}_ui)
 endfunction()

@@ -11,6 +11,7 @@
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/base/MissingValue.h"
+#include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/View.h"
 #include "core/numerics/Round.h"

@@ -8,6 +8,7 @@
 #include "core/text/NaturalSort.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FloatText.h"
+#include "core/text/StrUtils.h"
 #include "queries/Query.h"
 
 namespace {

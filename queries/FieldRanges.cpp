@@ -12,6 +12,7 @@
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
+#include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/Query.h"
@@ -420,6 +421,15 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
             found = &entriesOf(mask);
     }
     MaskEntries& entries = *found;
+    if (m_plainRoute) {
+        for (const int i : entries.indexes) {
+            const QString text = FieldEditText(*m_table, i + 1);
+            IMxDBColumn* column = m_table->GetColumnByFieldNo(i + 1);
+            if (!text.isEmpty() && !(column && text == column->GetDefaultValue()))
+                m_entries[static_cast<size_t>(i)]->Widen(text);
+        }
+        return;
+    }
     if (!record) {
         addFields(entries, *dataset);
         return;

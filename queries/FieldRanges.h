@@ -130,6 +130,10 @@ public:
     // Widens the record number's entry with the lowest and highest record
     // numbers met since it was last read.
     void TakeRecordNumbers();
+    // The plain route, for the tests that hold the fast ones to it: every
+    // field of a record widens its entry by its text, without its bytes,
+    // the windows or the values remembered.
+    void SetPlainRoute(bool plain) { m_plainRoute = plain; }
 
 private:
     // Widens entry Index with a field's Text, its number Number when the
@@ -143,6 +147,7 @@ private:
     // The table's data set, which it keeps for its life: asked once.
     KIVBinaryDataSet* m_dataset = nullptr;
     IMxQuery* m_query = nullptr;
+    bool m_plainRoute = false;
     std::vector<std::unique_ptr<MxFieldRangeEntry>> m_entries;
     // The text each field had in the record added last: a walk meets the
     // same sample values record after record, and they widen nothing new.

@@ -209,7 +209,6 @@ TfrmAnalysisChart::TfrmAnalysisChart(QWidget* parent, MxAnalysisChart& chart)
     layout->addLayout(bottom);
 
     // --- fill -------------------------------------------------------------
-    m_building = true;
     SelectObject(m_type, m_chart.GetPlotType());
     TypeChosen();
     SelectObject(m_xDim, m_chart.GetAxis(ChartAxisIndex::X) ? m_chart.AnalysisAxis(ChartAxisIndex::X)->GetDimension() : 0);
@@ -258,7 +257,6 @@ TfrmAnalysisChart::TfrmAnalysisChart(QWidget* parent, MxAnalysisChart& chart)
     m_title->setEditText(titleText);
     m_showTitle->setChecked(m_chart.GetShowTitle());
     m_updateCaptions->setChecked(m_chart.GetUpdateCategoryNames());
-    m_building = false;
     UpdateEnabled();
 
     auto guarded = [this](void (TfrmAnalysisChart::*slot)()) { return [this, slot] { Guarded([this, slot] { (this->*slot)(); }); }; };
@@ -444,7 +442,6 @@ void TfrmAnalysisChart::AddSeries()
         const QString caption = SeriesLegendName(item.get(), true);
         AppendItem(std::move(item), caption, plotAxis, nullptr);
     }
-    m_modified = true;
 }
 
 void TfrmAnalysisChart::EditSeries()
@@ -456,7 +453,6 @@ void TfrmAnalysisChart::EditSeries()
     if (!EditSeriesIdDialog(this, m_analysis, *item.Id, DialogChoices(item.Axis, false), QStringLiteral("Edit")))
         return;
     m_series->topLevelItem(index)->setText(0, SeriesLegendName(item.Id.get(), true));
-    m_modified = true;
 }
 
 void TfrmAnalysisChart::RemoveSeries()
@@ -466,14 +462,12 @@ void TfrmAnalysisChart::RemoveSeries()
         return;
     delete m_series->takeTopLevelItem(index);
     m_items.erase(m_items.begin() + index);
-    m_modified = true;
 }
 
 void TfrmAnalysisChart::ClearSeries()
 {
     m_series->clear();
     m_items.clear();
-    m_modified = true;
 }
 
 void TfrmAnalysisChart::SeriesSelected()

@@ -95,8 +95,6 @@ private:
     MxCatchAnalysis* m_analysis;
     std::unique_ptr<MxSeriesId> m_scatterId;
     std::vector<SeriesItem> m_items;
-    bool m_building = false;
-    bool m_modified = false;
 
     QComboBox* m_type = nullptr;
     QLabel* m_preview = nullptr;

@@ -33,7 +33,6 @@ TfrmCatchAnalysis::TfrmCatchAnalysis(QWidget* parent, MxCatchAnalysis& analysis)
     SetFrameHelpContext(this, kHelpContext);
     const MxAnalysisPageSetup setup = AnalysisPageSetup(analysis);
     const MxAnalysisPageState& s = setup.State;
-    m_sortEntries = setup.SortEntries;
     auto* layout = new QGridLayout(this);
 
     // --- standardisation ----------------------------------------------------

@@ -35,7 +35,6 @@ private:
     void SortChoiceChanged();
 
     MxCatchAnalysis& m_analysis;
-    QList<MxSortEntry> m_sortEntries;
     QGroupBox* m_standardization = nullptr;
     QCheckBox* m_relativeEffort = nullptr;
     QCheckBox* m_duration = nullptr;

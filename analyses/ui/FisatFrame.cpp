@@ -15,7 +15,7 @@
 
 TfrmfiSAT::TfrmfiSAT(QWidget* parent, MxCatchAnalysis& analysis, TFisatInfo& info,
                      MxAxisInfo& pagesAxis)
-    : QWidget(parent), m_analysis(analysis), m_info(info)
+    : QWidget(parent), m_info(info)
 {
     setObjectName(QStringLiteral("frmfiSAT"));
     SetFrameHelpContext(this, 8500);

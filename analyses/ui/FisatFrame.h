@@ -30,7 +30,6 @@ public:
     QComboBox* VariableBox() const { return m_variable; }
 
 private:
-    MxCatchAnalysis& m_analysis;
     TFisatInfo& m_info;
     QButtonGroup* m_formats;
     QButtonGroup* m_columns;

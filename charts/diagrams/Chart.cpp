@@ -33,7 +33,7 @@ QString MxChart::NewChartCaption(QObject* owner, const QString& caption)
 }
 
 MxChart::MxChart(bool isNew, bool persistent, const QString& defaultTitle)
-    : m_isNew(isNew), m_persistent(isNew ? persistent : true)
+    : m_persistent(isNew ? persistent : true)
 {
     AddPages({{QStringLiteral("Chart layout"), PageKey::ChartObjectLayout}});
     if (isNew) {

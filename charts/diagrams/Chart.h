@@ -295,7 +295,6 @@ private:
     QList<IChart*> m_linked;
     IChart* m_plotObject = nullptr;
 
-    bool m_isNew;
     bool m_persistent;
     bool m_askedToKeep = false;
     QString m_noticeState;

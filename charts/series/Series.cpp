@@ -419,8 +419,10 @@ MxSeries::DrawingMemo* MxSeries::Memo() const
     const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
     if (generation == 0)
         return nullptr;
-    if (m_memo.generation != generation)
-        m_memo = DrawingMemo{generation};
+    if (m_memo.generation != generation) {
+        m_memo = DrawingMemo();
+        m_memo.generation = generation;
+    }
     return &m_memo;
 }
 

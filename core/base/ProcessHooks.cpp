@@ -42,3 +42,19 @@ ScopedProcessHooks::~ScopedProcessHooks()
     for (const auto& keep : m_keepers)
         keep();
 }
+
+ProcessHooksSnapshot::ProcessHooksSnapshot()
+{
+    for (const AProcessHook* hook : Hooks())
+        m_bytes.push_back(hook->Bytes());
+}
+
+bool ProcessHooksSnapshot::Changed() const
+{
+    const auto& hooks = Hooks();
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        if (i < m_bytes.size() ? hooks[i]->Bytes() != m_bytes[i] : !hooks[i]->AtInitial())
+            return true;
+    }
+    return false;
+}

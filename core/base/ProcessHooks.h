@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,11 @@ public:
     virtual std::function<void()> Keeper() const = 0;
     // Sets the hook back to the value it was made with.
     virtual void Reset() = 0;
+    // The bytes of the value as it lies now: any setting of the hook
+    // changes them.
+    virtual std::vector<unsigned char> Bytes() const = 0;
+    // Whether the value lies as the one it was made with.
+    virtual bool AtInitial() const = 0;
 
 protected:
     AProcessHook();
@@ -60,8 +66,17 @@ public:
         return [hook = const_cast<ProcessHook*>(this), kept = m_value] { hook->m_value = kept; };
     }
     void Reset() override { m_value = m_initial; }
+    std::vector<unsigned char> Bytes() const override { return BytesOf(m_value); }
+    bool AtInitial() const override { return Bytes() == BytesOf(m_initial); }
 
 private:
+    static std::vector<unsigned char> BytesOf(const T& value)
+    {
+        std::vector<unsigned char> bytes(sizeof(T));
+        std::memcpy(bytes.data(), static_cast<const void*>(&value), sizeof(T));
+        return bytes;
+    }
+
     T m_initial{};
     T m_value{};
 };
@@ -80,4 +95,18 @@ public:
 private:
     std::vector<std::function<void()>> m_keepers;
     std::size_t m_known = 0;
+};
+
+// The process-wide hooks as they are at its making: Changed tells whether
+// any was set since (a hook first used since counts when it no longer
+// holds its first value).  The window checks of the tests take one before
+// a window is built, so that a constructor that sets a hook is named.
+class ProcessHooksSnapshot
+{
+public:
+    ProcessHooksSnapshot();
+    bool Changed() const;
+
+private:
+    std::vector<std::vector<unsigned char>> m_bytes;
 };

@@ -1,5 +1,6 @@
 #include "project/ui/GridPainters.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>

@@ -32,14 +32,6 @@
 
 namespace {
 
-QStringList ListTexts(const QTreeWidget* list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(0);
-    return texts;
-}
-
 IGraphLayout* LayoutOf(AMxMetaSeries* series)
 {
     return dynamic_cast<MxMetaSeries&>(*series).GetLayout();
@@ -214,7 +206,7 @@ TEST_F(ChartTypePageTest, AddSpreadsAllClassesOverItems)
 TEST_F(ChartTypePageTest, ApplyKeepsTheSeriesStillListedAndAddsNewOnes)
 {
     AMxMetaSeries* first = AddSeries(individuals, 0, 0);
-    AMxMetaSeries* second = AddSeries(weight, 0, 1);
+    AddSeries(weight, 0, 1);
     AMxMetaSeries* third = AddSeries(weight, 1, 2);
     first->SetCaption(QStringLiteral("Fish"));
     third->SetCaption(QStringLiteral("Heavy"));
@@ -324,8 +316,9 @@ TEST_F(ChartTypePageTest, PropertiesOfAChartOpenOnTheChartTypePage)
         EXPECT_EQ(static_cast<TKIVPropFrame&>(dialog).HelpTopic(), 9020);
         QWidget* frame = pages->widget(0)->findChild<QWidget*>(QStringLiteral("frmAnalysisChart"));
         EXPECT_NE(frame, nullptr);
-        if (frame)
+        if (frame) {
             EXPECT_EQ(frame->minimumSize(), QSize(445, 450));
+        }
         return int(QDialog::Rejected);
     });
     bool applied = false;

@@ -365,8 +365,6 @@ QStringList ChildTexts(const QTreeWidgetItem* item)
     return texts;
 }
 
-}  // namespace
-
 TEST_F(AnalysisWindowCollections, ChartsAndDiagramsAreTabsAfterTheReport)
 {
     ASSERT_TRUE(paged);
@@ -489,6 +487,8 @@ TEST(AnalysisCollections, DefaultChartsOfARunWithADiagramEach)
     EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No"}));
     EXPECT_EQ(CaptionsOf(*diagrams), (QStringList{"Mesh, No: April diagram", "Mesh, No diagram"}));
 }
+
+}  // namespace
 
 namespace {
 

@@ -462,9 +462,10 @@ TEST(AnalysisRun, FieldRangesTakeTheSampleFieldsOfEveryWalkedRecordAndTheRecordF
         if (c.noEffortRecord > 0)
             Messages().expect(MsgAnswer::Ok);
         a->RunAnalysis();
-        if (c.noEffortRecord > 0)
+        if (c.noEffortRecord > 0) {
             EXPECT_EQ(Messages().askedTexts(),
                       QStringList{"The walk stopped at record 7: its sample has no effort value."});
+        }
         Messages().clearAsked();
         AMxFieldRanges* ranges = a->GetFieldRanges();
         ASSERT_NE(ranges, nullptr);

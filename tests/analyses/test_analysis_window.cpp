@@ -56,7 +56,6 @@ MxVarId NumberKey()
     return v;
 }
 
-}  // namespace
 
 TEST_F(AnalysisWindowTest, AnAnalysisInsertedFromTheAnalysisNodeRunsAndComesBackWithTheProject)
 {
@@ -142,3 +141,5 @@ TEST_F(AnalysisWindowTest, AnAnalysisInsertedFromTheAnalysisNodeRunsAndComesBack
     session->SaveProjectFile();
     EXPECT_EQ(ReadAll(file), saved);
 }
+
+}  // namespace

@@ -123,8 +123,9 @@ TEST(CatchRates, TheCPUEFigure)
         EXPECT_FALSE(y->GetDefaultMin());
         EXPECT_FALSE(y->GetMajorGrid());
         EXPECT_EQ(y->GetDirection(), AxisDirection::North);
-        if (c.index == ChartAxisIndex::SecondY)
+        if (c.index == ChartAxisIndex::SecondY) {
             EXPECT_EQ(y->GetLabelPos(), c.labelPos);
+        }
         ASSERT_EQ(y->GetSeriesList().size(), 1);
         EXPECT_EQ(y->GetSeriesList().first()->GetCaption().toStdString(), c.series);
         ExpectRateIntervals(y->GetSeriesList().first());

@@ -546,10 +546,12 @@ void ExpectPresetVariables(MxAxisInfo& axis, const LengthPresetVariable* expecte
         EXPECT_EQ(v.VarId().Unit, e.unit);
         EXPECT_EQ(v.VarId().Cumulative, e.cumulative);
         EXPECT_EQ(v.VarId().PercentBase, pbPage);
-        if (e.decimals >= 0)
+        if (e.decimals >= 0) {
             EXPECT_EQ(v.GetDecimals(), e.decimals);
-        if (e.showZeros >= 0)
+        }
+        if (e.showZeros >= 0) {
             EXPECT_EQ(v.GetShowZeros(), e.showZeros != 0);
+        }
         EXPECT_FALSE(v.GetZerosInRed());
         EXPECT_FALSE(v.GetAdHocChart());
     }
@@ -586,14 +588,16 @@ TEST(LengthByGroupPreset, ANewAnalysisGetsTheLengthFrequencyLayout)
         EXPECT_EQ(columns.GetGroupField(), f.Field(columnsCaption));
         EXPECT_EQ(columns.GetGroupId(), f.ColumnId(columnsCaption));
         EXPECT_EQ(a->GetGroupFieldNo(), f.Field(columnsCaption));
-        if (c.columnsInterval >= 0)
+        if (c.columnsInterval >= 0) {
             EXPECT_EQ(columns.GetTimeInterval(), c.columnsInterval);
+        }
         ExpectPresetVariables(columns, kLengthPresetColumns, std::size(kLengthPresetColumns));
 
         MxAxisInfo& pages = *a->Axis(2);
         EXPECT_EQ(pages.GetGroupField(), c.pagesField < 0 ? -1 : f.Field("Date"));
-        if (c.pagesInterval >= 0)
+        if (c.pagesInterval >= 0) {
             EXPECT_EQ(pages.GetTimeInterval(), c.pagesInterval);
+        }
         ExpectPresetVariables(pages, kLengthPresetPages, std::size(kLengthPresetPages));
     }
 }

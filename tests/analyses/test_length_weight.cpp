@@ -167,7 +167,6 @@ protected:
     LengthWeightOfOwnFish() : LengthWeightTest(false) {}
 };
 
-}  // namespace
 
 TEST_F(LengthWeightTest, FitsThePowerCurveOfTheSingleFishAndTheirConditionFactors)
 {
@@ -515,3 +514,5 @@ TEST_F(LengthWeightOfOwnFish, CoefficientsThatDoNotExistAreNotOfferedNorShownRaw
     }
     EXPECT_TRUE(legend.value("a").contains('E')) << legend.value("a").toStdString();
 }
+
+}  // namespace

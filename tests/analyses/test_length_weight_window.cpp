@@ -73,7 +73,6 @@ protected:
     ScopedLocaleSettings locale;
 };
 
-}  // namespace
 
 TEST_F(LengthWeightWindowTest, TheWindowShowsBothDiagramsAndTheirPictures)
 {
@@ -148,3 +147,5 @@ TEST_F(LengthWeightWindowTest, ThePageRerunsOnlyForChangedRestrictions)
     EXPECT_FALSE(analysis->GetNumberIsOne());
     EXPECT_EQ(analysis->Points().Count(), 8u);
 }
+
+}  // namespace

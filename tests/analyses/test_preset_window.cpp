@@ -55,7 +55,6 @@ protected:
     }
 };
 
-} // namespace
 
 TEST_F(PresetWindowTest, ACatchRateKindInsertedFromTheListComesLastPresetWithItsWindow)
 {
@@ -104,3 +103,5 @@ TEST_F(PresetWindowTest, ACatchRateKindInsertedFromTheListComesLastPresetWithIts
     EXPECT_EQ(reopened->Axis(1)->GetVariableCount(), 8);
     EXPECT_EQ(reopened->Axis(1)->Variable(4)->GetCaption(), "CPUE-N");
 }
+
+}  // namespace

@@ -35,6 +35,7 @@
 #include "tests/core/NodeTestSupport.h"
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/selectivity/WorkFiles.h"
+#include "tests/support/IRIFixture.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -371,23 +372,6 @@ std::unique_ptr<Scene> PresetDiagram()
     scene->target = dynamic_cast<IDiagramTarget*>(analysis->GetDiagramManager()->GetItem(0));
     return scene;
 }
-
-// Four samples of three species.
-class IRIFixture : public PresetFixture
-{
-public:
-    IRIFixture()
-    {
-        AddCatch({{"1", "1", "20", "1000", "1"},
-                  {"1", "2", "10", "1250", "1"},
-                  {"2", "1", "20", "1000", "1"},
-                  {"2", "2", "10", "1250", "1"},
-                  {"3", "1", "20", "1000", "1"},
-                  {"3", "2", "5", "1250", "1"},
-                  {"4", "2", "5", "1250", "1"},
-                  {"4", "3", "10", "2000", "1"}});
-    }
-};
 
 // --- Trabex's diagrams -------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,23 +21,50 @@
 
 namespace {
 
-// Hands the file dialog to Act as soon as it runs modally; a different
-// modal window is closed after a few seconds so the test cannot hang.
+// Hands the file dialog to Act as soon as it runs modally.  The dialog
+// is closed whatever happens, so that the test cannot hang: a different
+// modal window after a few seconds, and the file dialog (and any box it
+// opened) when it is still open a few seconds after Act.
 void actOnFileDialogWhenShown(std::function<void(QFileDialog&)> act)
 {
+    struct Watch
+    {
+        int ticks = 0;
+        bool acted = false;
+        QPointer<QFileDialog> dialog;
+    };
     auto* timer = new QTimer;
     timer->setInterval(10);
-    auto attempts = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, attempts] {
+    auto watch = std::make_shared<Watch>();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, watch] {
+        auto stop = [timer] {
+            timer->stop();
+            timer->deleteLater();
+        };
+        if (watch->acted) {
+            if (!watch->dialog || !watch->dialog->isVisible()) {
+                stop();
+            } else if (++watch->ticks > 300) {
+                // A box the dialog opened on top goes first.
+                if (watch->ticks == 301)
+                    ADD_FAILURE() << "the file dialog stayed open after the test answered it";
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal != watch->dialog)
+                    modal->close();
+                else
+                    watch->dialog->reject();
+            }
+            return;
+        }
         QWidget* modal = QApplication::activeModalWidget();
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
+            watch->acted = true;
+            watch->ticks = 0;
+            watch->dialog = dialog;
             act(*dialog);
-        } else if (++*attempts > 500) {
-            timer->stop();
-            timer->deleteLater();
+        } else if (++watch->ticks > 500) {
+            stop();
             ADD_FAILURE() << "no file dialog appeared";
             if (modal)
                 modal->close();

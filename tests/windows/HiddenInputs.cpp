@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include "core/base/ProcessHooks.h"
 #include "core/ui/WidgetHelpers.h"
 #include "tests/support/TestPictures.h"
 
@@ -560,6 +561,8 @@ QStringList CheckShownWindow(QWidget& window, const QString& name, const QString
     window.show();
     Settle();
     QStringList faults;
+    if (TProcessHookWatch* watch = TProcessHookWatch::Current())
+        faults << watch->Check(name);
     for (const QString& fault : HiddenInputs(window))
         faults << name + QStringLiteral(" / ") + fault;
     if (const QString where = OffScreen(window); !where.isEmpty())
@@ -595,4 +598,39 @@ std::function<int(QDialog&)> CheckDialog(QStringList& faults, const QString& nam
         dialog.hide();
         return result;
     };
+}
+
+namespace {
+
+TProcessHookWatch*& CurrentWatch()
+{
+    static TProcessHookWatch* current = nullptr;
+    return current;
+}
+
+}  // namespace
+
+TProcessHookWatch::TProcessHookWatch()
+    : m_snapshot(std::make_unique<ProcessHooksSnapshot>()), m_outer(CurrentWatch())
+{
+    CurrentWatch() = this;
+}
+
+TProcessHookWatch::~TProcessHookWatch()
+{
+    CurrentWatch() = m_outer;
+}
+
+QStringList TProcessHookWatch::Check(const QString& name)
+{
+    const bool changed = m_snapshot->Changed();
+    m_snapshot = std::make_unique<ProcessHooksSnapshot>();
+    if (!changed)
+        return {};
+    return {name + QStringLiteral(": a process-wide hook was set while the window was made or shown")};
+}
+
+TProcessHookWatch* TProcessHookWatch::Current()
+{
+    return CurrentWatch();
 }

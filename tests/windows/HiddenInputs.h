@@ -19,6 +19,7 @@
 // for a control on a tab page.
 
 #include <functional>
+#include <memory>
 
 #include <QSize>
 #include <QString>
@@ -26,6 +27,7 @@
 
 #include "core/base/ProcessHooks.h"
 
+class ProcessHooksSnapshot;
 class QDialog;
 class QWidget;
 
@@ -64,3 +66,26 @@ QStringList CheckShownWindow(QWidget& window, const QString& name, const QString
 // kept), then hidden and ended with Result.
 std::function<int(QDialog&)> CheckDialog(QStringList& faults, const QString& name, const QString& picture,
                                          int result = 0);
+
+// No constructor sets a process-wide hook (a program's services object
+// does): while a watch lives, CheckShownWindow and CheckDialog also name a
+// window during whose making or showing a hook was set since the watch
+// began or the window checked before.  A test makes one before it builds
+// the windows it checks.
+class TProcessHookWatch
+{
+public:
+    TProcessHookWatch();
+    ~TProcessHookWatch();
+    TProcessHookWatch(const TProcessHookWatch&) = delete;
+    TProcessHookWatch& operator=(const TProcessHookWatch&) = delete;
+
+    // "<Name>: ..." when a hook changed since the last look; looks anew.
+    QStringList Check(const QString& name);
+    // The innermost watch alive; none outside one.
+    static TProcessHookWatch* Current();
+
+private:
+    std::unique_ptr<ProcessHooksSnapshot> m_snapshot;
+    TProcessHookWatch* m_outer = nullptr;
+};

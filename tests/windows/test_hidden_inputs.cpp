@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/StartProcess.h"
 #include "tests/windows/HiddenInputs.h"
 
 namespace {
@@ -121,6 +122,23 @@ TEST(HiddenInputsCheck, FindsAndNamesEachKindOfFault)
         const QString report = CheckShownWindow(window, QStringLiteral("T")).join(QLatin1Char('\n'));
         EXPECT_TRUE(report.contains(QLatin1String(c.expected))) << report.toStdString();
     }
+}
+
+// A window during whose making a process-wide hook is set is named, as a
+// constructor that set one would be; the window checked next, made
+// without one, is not.
+TEST(HiddenInputsCheck, NamesAWindowWhoseMakingSetsAProcessHook)
+{
+    TProcessHookWatch watch;
+    auto hookLines = [](const QStringList& faults) { return faults.filter(QStringLiteral("hook")); };
+    QDialog setter;
+    setter.setWindowTitle(QStringLiteral("Setter"));
+    SetStartProcessHook([](const QString&, const QStringList&) {});
+    EXPECT_EQ(hookLines(CheckShownWindow(setter, QStringLiteral("Setter"))),
+              QStringList{"Setter: a process-wide hook was set while the window was made or shown"});
+    QDialog plain;
+    plain.setWindowTitle(QStringLiteral("Plain"));
+    EXPECT_EQ(hookLines(CheckShownWindow(plain, QStringLiteral("Plain"))), QStringList());
 }
 
 TEST(HiddenInputsCheck, AWindowOfLayoutsPasses)

@@ -237,6 +237,7 @@ protected:
 
 TEST_F(MorvexDialogs, TheMainWindowShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     InsertAndRunEveryKind();
     const QStringList faults = MainWindowFaults(QString());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
@@ -244,6 +245,7 @@ TEST_F(MorvexDialogs, TheMainWindowShowsAllItsInputs)
 
 TEST_F(MorvexDialogs, EveryDialogShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     InsertAndRunEveryKind();
     OpenWindow(&Data());
     QStringList faults;

@@ -62,6 +62,7 @@ protected:
 
 TEST_F(MorvexPages, EveryPageShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     MxValidationQuery::Make(Project()->Database()->QueryManager(), QueryKind::Selection, nullptr);
     MxValidationQuery::Make(Project()->Database()->QueryManager(), QueryKind::Validation, nullptr);
     InsertAndRunEveryKind();

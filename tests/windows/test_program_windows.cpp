@@ -71,6 +71,7 @@ private:
 // The main window in each phase, and every dialog it opens.
 TEST_F(TrabexWindows, EveryWindowShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     form = std::make_unique<trabex::TfrmTBMainForm>();
     form->SetTerminateHook([](int) {});
     form->ProcessCommandLine({QStringLiteral("d1.tbe")});
@@ -103,6 +104,7 @@ protected:
 // one group, with each of its prompts, and every dialog.
 TEST_F(PavrelWindows, EveryWindowShowsAllItsInputs)
 {
+    TProcessHookWatch hooks;
     TMainForm& f = Start();
     QStringList faults;
     faults << CheckShownWindow(f, QStringLiteral("Pavrel"), QStringLiteral("pavrel_main"));

@@ -1,0 +1,268 @@
+// The analysis run's fast routes held to its plain one: on generated
+// surveys (seeded) every layout below runs twice, once by the plain route
+// (every class from its key text, every value added through the table's
+// own adds) and once as the user's run goes, and every cell, value and
+// flag, and every class must be the same bit for bit.  Numbers are whole
+// and lengths and weights quarters, raised by 1/2, 1, 2 or 4, so that sums
+// in any order are exact.
+//
+// The surveys reach every route: grouping texts of 1 to 32 bytes (one
+// width per seed) whose classes differ only after byte 8 or byte 16,
+// classes met out of key order within a sample, gear and mesh pairs,
+// stored numbers in fixed classes, dates, blank lengths and weights, empty
+// catches, minima and maxima, per-effort means, pages with classes and a
+// query that selects part of the records.  The field ranges the run builds
+// are held to their plain route likewise.
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analyses/DataSampleSpoolerForCatch.h"
+#include "queries/FieldRanges.h"
+#include "tests/analyses/AnalysisFixture.h"
+
+namespace {
+
+constexpr int kSeeds = 32;
+
+// The survey of AnalysisFixture.h (its records without a code) and after
+// it samples of 1 to 16 records, the text column "Code" of Width bytes
+// holding classes of a pool drawn for the seed.
+class GeneratedSurvey : public SurveyFixture
+{
+public:
+    GeneratedSurvey(unsigned seed, int width) : m_random(seed)
+    {
+        AddStoredColumn(*data, QStringLiteral("Code"), ftString, width);
+        const std::vector<QString> codes = codePool(width);
+        KIVBinaryDataSet& ds = *data->GetDataset();
+        const int samples = 12 + draw(12);
+        for (int s = 0; s < samples; ++s) {
+            const double date = EncodeDate(2004, 3 + draw(3), 1 + draw(28));
+            const QString station = QString::number(1 + draw(4));
+            const QString mesh = QString::number(draw(2) == 0 ? 50 : 60);
+            static const char* const efforts[] = {"100", "50", "200", "25"};
+            const QString effort = QString::fromLatin1(efforts[draw(4)]);
+            const bool empty = draw(8) == 0;
+            const int records = empty ? 1 : 1 + draw(16);
+            for (int r = 0; r < records; ++r) {
+                ds.Append();
+                ds.SetAsFloat(Field("Date"), date);
+                set("Station", station);
+                set("Gear", QStringLiteral("GN"));
+                set("Mesh", mesh);
+                set("Relative effort", effort);
+                set("Duration", QStringLiteral("1"));
+                set("Setting type", QStringLiteral("0"));
+                set("Gonadal stage", QStringLiteral("-1"));
+                set("Stratum", QStringLiteral("0"));
+                set("Rank", QString::number(draw(4)));
+                set("Sex", QString::fromLatin1(&"FMX"[draw(3)], 1));
+                // Classes come in any order, also within a sample.
+                set("Code", codes[static_cast<size_t>(draw(static_cast<int>(codes.size())))]);
+                if (empty) {
+                    set("Species", QStringLiteral("0"));
+                    set("Number", QStringLiteral("0"));
+                    set("Length", QStringLiteral("0"));
+                    set("Weight", QStringLiteral("0"));
+                } else {
+                    static const char* const species[] = {"12", "45", "7", "1234567"};
+                    set("Species", QString::fromLatin1(species[draw(4)]));
+                    set("Number", QString::number(1 + draw(6)));
+                    set("Length", draw(12) == 0 ? QString() : QString::number(5 + draw(1600) / 4.0));
+                    set("Weight", draw(10) == 0 ? QString() : QString::number(draw(4000) / 4.0));
+                }
+                ds.Post();
+            }
+        }
+    }
+    // A new analysis in place of the one before.
+    MxCatchAnalysis* Renew()
+    {
+        if (analysis)
+            analysis->Free();
+        analysis = nullptr;
+        return NewAnalysis();
+    }
+
+private:
+    int draw(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+    void set(const char* caption, const QString& text) { data->GetDataset()->SetFieldText(Field(caption), text); }
+    // Up to 24 classes of at most Width characters: many share their first
+    // 8 or 16 bytes and differ only after them.
+    std::vector<QString> codePool(int width)
+    {
+        const QString common = QStringLiteral("Transect north bay station west");
+        const QString tail = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789");
+        std::set<QString> pool;
+        const int wanted = 3 + draw(22);
+        for (int tries = 0; tries < 400 && static_cast<int>(pool.size()) < wanted; ++tries) {
+            static const int shared[] = {0, 8, 16, 24};
+            const int prefix = std::min(shared[draw(4)], width - 1);
+            QString code = common.left(prefix);
+            const int rest = 1 + draw(width - prefix);
+            for (int i = 0; i < rest; ++i)
+                code += tail[draw(static_cast<int>(tail.size()))];
+            pool.insert(code);
+        }
+        return {pool.begin(), pool.end()};
+    }
+
+    std::mt19937 m_random;
+};
+
+// Every class of every axis and every cell, value bits and flag, of every
+// variable the table keeps.
+struct RunResult
+{
+    std::vector<QString> classes;
+    std::vector<std::uint64_t> bits;
+    std::vector<unsigned char> flags;
+    std::vector<std::string> places;  // axis, variable, cell of each value
+    qint64 samples = 0;
+    std::vector<QString> ranges;  // each field's, as Min_Max
+};
+
+RunResult RunByRoute(MxCatchAnalysis& a, bool plain)
+{
+    a.GetSpooler()->SetPlainRoute(plain);
+    a.RunAnalysis();
+    a.GetSpooler()->SetPlainRoute(false);
+    RunResult r;
+    r.samples = a.GetSampleCount();
+    if (AMxFieldRanges* ranges = a.GetFieldRanges()) {
+        for (int i = 0; i < ranges->GetEntryCount(); ++i) {
+            const AMxFieldRangeEntry* e = ranges->GetEntry(i);
+            r.ranges.push_back(QString::number(i + 1) + ':' + (e ? e->GetMin() + '_' + e->GetMax() : QString()));
+        }
+    }
+    MxGroupTable& t = *a.GetGroupTable();
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int i = 0; i < t.NumberOfGroups(axis); ++i)
+            r.classes.push_back(QString::number(axis) + ':' + t.Axis(axis).Key(i));
+        const int vars = static_cast<int>(t.Axis(axis).Variables().size());
+        for (int var = 0; var < vars; ++var) {
+            MxVariableCells* cells = t.WalkCells(axis, var);
+            if (!cells)
+                continue;
+            for (size_t i = 0; i < cells->Size(); ++i) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &cells->Values()[i], sizeof bits);
+                r.bits.push_back(bits);
+                r.flags.push_back(cells->Flags()[i]);
+                r.places.push_back("axis " + std::to_string(axis) + " variable " + std::to_string(var) +
+                                   " cell " + std::to_string(i) + " (" + std::to_string(cells->Values()[i]) + ")");
+            }
+        }
+    }
+    return r;
+}
+
+void ExpectSameRuns(const RunResult& plain, const RunResult& fast)
+{
+    EXPECT_EQ(plain.samples, fast.samples);
+    EXPECT_EQ(plain.ranges, fast.ranges);
+    ASSERT_EQ(plain.classes, fast.classes);
+    ASSERT_EQ(plain.bits.size(), fast.bits.size());
+    int reported = 0;
+    for (size_t i = 0; i < plain.bits.size() && reported < 5; ++i) {
+        if (plain.bits[i] != fast.bits[i] || plain.flags[i] != fast.flags[i]) {
+            ADD_FAILURE() << "plain " << plain.places[i] << " flag " << int(plain.flags[i]) << ", fast "
+                          << fast.places[i] << " flag " << int(fast.flags[i]);
+            ++reported;
+        }
+    }
+}
+
+MxVarId Restricted(int kind, int statistic, qint32 restrictions)
+{
+    MxVarId v;
+    MakeVarId(static_cast<MxVarKind>(kind), static_cast<MxStatistic>(statistic), cbNone, restrictions, 0, 0, vkNone,
+              false, false, pbPage, 0, nullptr, v);
+    return v;
+}
+
+// A layout: the fields grouping rows, columns and pages (nullptr none),
+// the axis holding the variables and the variables.
+struct Layout
+{
+    const char* name;
+    const char* rows;
+    const char* cols;
+    const char* pages;
+    int varAxis;
+    std::vector<MxVarId> vars;
+    bool query;
+    int std;
+};
+
+void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
+{
+    const char* fields[3] = {l.rows, l.cols, l.pages};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!fields[axis])
+            continue;
+        MxAxisInfo* info = a.Axis(axis);
+        info->SetGroupField(s.Field(fields[axis]));
+        if (std::strcmp(fields[axis], "Length") == 0 || std::strcmp(fields[axis], "Weight") == 0) {
+            info->SetIntervalKind(MxIntervalKind::Fixed);
+            info->SetFixedInterval(std::strcmp(fields[axis], "Length") == 0 ? 10 : 250);
+        } else if (std::strcmp(fields[axis], "Date") == 0) {
+            info->SetTimeInterval(axis == 0 ? tiDate : tiMonth);
+        }
+    }
+    for (const MxVarId& v : l.vars)
+        a.Axis(l.varAxis)->AddVariable(v, QString(), false);
+    if (l.query)
+        a.SetQuery(s.smallFish);
+    a.SetStd(l.std);
+    a.SetBuildRangeInfo(true);
+}
+
+const std::vector<Layout>& Layouts()
+{
+    const MxVarId no = Key(vkIndividuals, msSum), weight = Key(vkWeight, msSum), length = Key(vkLength, msSum);
+    static const std::vector<Layout> layouts = {
+        {"own cells", "Code", "Length", nullptr, 2, {no, weight}, true, 0},
+        {"minima and maxima", "Species", "Code", nullptr, 2,
+         {no, weight, Key(vkLength, msMin), Key(vkWeight, msMax)}, false, 0},
+        {"counts, means and per effort", "Code", "Mesh", nullptr, 2,
+         {no, Key(vkSamples, msSum), Key(vkFrequency, msSum), Key(vkBasicSamples, msSum),
+          Key(vkWeight, msMean, cbIndividuals), Key(vkIndividuals, msMean, cbEffort)},
+         true, MxCatchAnalysis::StdRelativeEffort},
+        {"pages with classes", "Station", "Date", "Code", 0, {no, weight, Key(vkLength, msMax)}, true, 0},
+        {"keys out of order, restricted", "Code", "Sex", nullptr, 2,
+         {length, weight, no, Restricted(vkIndividuals, msSum, vrSingleIndividual),
+          Key(vkWeight, msSumOfSquares)},
+         false, MxCatchAnalysis::StdRelativeEffort},
+        {"by day and weight class", "Date", "Code", "Weight", 0, {no, Key(vkLength, msMin), weight}, true, 0},
+    };
+    return layouts;
+}
+
+}  // namespace
+
+TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
+{
+    for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        const int width = static_cast<int>(seed);  // 1 to 32 bytes
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", keys of " + std::to_string(width) + " bytes");
+        GeneratedSurvey s(seed, width);
+        for (const Layout& l : Layouts()) {
+            SCOPED_TRACE(l.name);
+            MxCatchAnalysis* a = s.Renew();
+            Arrange(s, *a, l);
+            const RunResult plain = RunByRoute(*a, true);
+            const RunResult fast = RunByRoute(*a, false);
+            ExpectSameRuns(plain, fast);
+            if (HasFailure())
+                return;
+        }
+    }
+}
