@@ -345,6 +345,7 @@ void MxSelPlotApp::ResetAll()
     ClearResults();
     ClassCount = 0;
     RunStatus = kNoRun;
+    m_runKeptInSight = false;
     FirstGear = 1;
     LastGear = 1;
     CountUsedGears();
@@ -430,6 +431,9 @@ void MxSelPlotApp::LoadEngine()
 void MxSelPlotApp::RunEstimation()
 {
     RunStatus = kNoRun;
+    m_runKeptInSight = false;
+    m_runFirstGear = FirstGear;
+    m_runLastGear = LastGear;
     LoadEngine();
     if (UsedGearCount <= 1 || GetLengthClassCount() == 0) {
         // Nothing was run: no earlier run's results may pass for this one.
@@ -464,7 +468,19 @@ void MxSelPlotApp::RunEstimation()
 void MxSelPlotApp::DiscardRun()
 {
     RunStatus = kNoRun;
+    m_runKeptInSight = false;
     ClearResults();
+}
+
+bool MxSelPlotApp::KeepRunInSight()
+{
+    if (RunStatus == kNoRun)
+        return false;
+    FirstGear = m_runFirstGear;
+    LastGear = m_runLastGear;
+    CountUsedGears();
+    m_runKeptInSight = true;
+    return true;
 }
 
 void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
@@ -548,7 +564,7 @@ void MxSelPlotApp::WriteProbabilities(const QString& path) const
 
 bool MxSelPlotApp::SaveProbabilities()
 {
-    if (RunStatus == kNoRun) {
+    if (RunStatus == kNoRun || m_runKeptInSight) {
         ShowError(QStringLiteral("No selectivity has been estimated. Nothing to save."));
         return false;
     }

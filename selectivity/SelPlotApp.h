@@ -78,13 +78,23 @@ public:
     // (its error box has said why) leaves no results.
     void RunEstimation();
     void CalcCombinedCurve(int firstGear, int lastGear);
-    // No run: a refused estimate leaves no earlier run's curve to show or
-    // save.
+    // No run: nothing of an earlier run to show or save.
     void DiscardRun();
+    // A refused estimate: the last run stays in sight, with the gears it
+    // estimated as the range (its charts read the range), but it is no
+    // curve of the range chosen since, so nothing may be saved from it.
+    // False, and nothing changed, without a run.
+    bool KeepRunInSight();
+    // The last run is only kept in sight since a refused estimate.
+    bool RunKeptInSight() const { return m_runKeptInSight; }
     // A converged run's combined curve with a positive maximum: what a
     // length-probability file can be written from.  A run that did not
-    // converge, or whose curves lie far beyond the lengths caught, has none.
-    bool HasCombinedCurve() const { return RunStatus == kRunConverged && CombinedMaximum > 0; }
+    // converge, whose curves lie far beyond the lengths caught, or that a
+    // refused estimate only keeps in sight, has none.
+    bool HasCombinedCurve() const
+    {
+        return RunStatus == kRunConverged && CombinedMaximum > 0 && !m_runKeptInSight;
+    }
     double GetRelativeSelectivity(int lengthClass, bool includeDescendingLeg, bool applyCutLevel) const;
     // The length-probability file (".sel"), after the user confirmed its
     // name.  False when nothing was written.
@@ -133,6 +143,10 @@ private:
     void ResetAll();
     void CountUsedGears();
     void ClearResults();
+
+    int m_runFirstGear = 1;
+    int m_runLastGear = 1;
+    bool m_runKeptInSight = false;
 };
 
 // One number of a work file: what TextToFloat reads, or reads once a single

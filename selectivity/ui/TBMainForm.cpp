@@ -400,6 +400,27 @@ void TfrmTBMainForm::RefreshPhase(bool keepResults)
 {
     if (m_fileName.isEmpty() || m_destroying)
         return;
+    // The boxes hold the range worked on: a refused estimate leaves the
+    // data set on the gears of the run it keeps in sight.
+    if (m_cbFrom->count() > 0) {
+        m_data.SetFirstGear(m_cbFrom->currentIndex() + 1);
+        m_data.SetLastGear(m_cbTo->currentIndex() + 1);
+    }
+    if (CurrentPhase() == Phase::Estimate) {
+        if (keepResults) {
+            if (m_data.RunKeptInSight())
+                m_data.KeepRunInSight();
+        } else if (!CanEstimate()) {
+            // The last run's pages stay as they were, its charts on its own
+            // gears; without a run nothing is shown.
+            keepResults = m_data.KeepRunInSight();
+            if (!keepResults) {
+                m_data.Engine.FreeEstimation();
+                DetachViews();
+                return;
+            }
+        }
+    }
     DetachViews();
     for (int i = m_explorePages->GetViewCount() - 1; i >= 1; --i)
         m_explorePages->RemoveView(i);
@@ -458,8 +479,6 @@ void TfrmTBMainForm::ShowEstimatePhase(bool keepResults)
         // Until this run ends well no earlier run may be shown or saved.
         m_data.Engine.FreeEstimation();
         m_data.DiscardRun();
-        if (!CanEstimate())
-            return;
         BusyCursor busy;
         m_data.RunEstimation();
     }
@@ -580,7 +599,7 @@ void TfrmTBMainForm::ForwardToView(MxDataAction& action, bool& Handled, bool& To
     if (m_updating)
         return;
     // Only a view on the client panel: without a file, or after a refused
-    // estimate, nothing is shown to print.
+    // first estimate, nothing is shown to print.
     TView* view = GetCurrentView();
     if (!view || view->Window() != m_client)
         return;

@@ -127,8 +127,8 @@ private:
     void DetachViews();
     // Shows the view on the client panel and redraws it.
     void ShowView(TView* view);
-    // Refusals of the estimate: false (after the warning) when the range
-    // cannot be fitted.
+    // Refusals of the estimate: false (after the warning) when the chosen
+    // range cannot be fitted.
     bool CanEstimate();
     void ShowExplorePhase();
     void ShowEstimatePhase(bool keepResults);

@@ -649,9 +649,31 @@ TEST_F(TrabexMainWindowTest, ARefusedFileLeavesTheFileBeforeWithItsRun)
     Snapshot("refused_file");
 }
 
-// A refused estimate leaves no earlier run behind: nothing to show, and no
-// curve of another gear range to save for Morvex2 to correct catches by.
-TEST_F(TrabexMainWindowTest, ARefusedEstimateLeavesNoCurveToSave)
+namespace {
+
+// What the result pages draw: the selection curves (caption and values)
+// and the gears of the mean-length chart.
+QStringList ShownResults(const TbDiagrams& diagrams)
+{
+    QStringList shown;
+    for (AMxMetaSeries* curve : diagrams.Get<MxChart>(TbDiagrams::CatchProbChartObject)->GetAxis(0)->GetSeriesList()) {
+        shown << curve->GetCaption();
+        for (AMxSeries* series : curve->GetSeriesList())
+            for (int i = 0; i < series->GetCount(); ++i)
+                shown << QString::number(series->GetValue(i, SeriesValue::Raw), 'g', 17);
+    }
+    const MxSeries* gears = diagrams.Get<MxChart>(TbDiagrams::ResultMeanChart)->GetAxis(0)->GetCategoryMxSeries();
+    for (int i = 0; gears && i < gears->GetCount(); ++i)
+        shown << gears->GetCategoryLabel(i);
+    return shown;
+}
+
+}  // namespace
+
+// A refused estimate keeps the last run's pages in sight, on the gears
+// that run estimated, but leaves no curve of another gear range to save for
+// Morvex2 to correct catches by.
+TEST_F(TrabexMainWindowTest, ARefusedEstimateKeepsTheLastRunInSightWithNoCurveToSave)
 {
     // Eight meshes; gears 6 and 7 caught nothing; the label of gear 8 is
     // no size.
@@ -687,6 +709,8 @@ TEST_F(TrabexMainWindowTest, ARefusedEstimateLeavesNoCurveToSave)
         w.EstimateButton()->click();
         ASSERT_EQ(data.RunStatus, 0);
         ASSERT_TRUE(Enabled(TrabexCommandId::SaveProbabilities));
+        const QStringList shown = ShownResults(w.Diagrams());
+        ASSERT_TRUE(shown.contains(QStringLiteral("Combined Mesh 5 to 6")));
 
         Messages().clearAsked();
         Messages().expect(MsgAnswer::Ok);
@@ -700,11 +724,12 @@ TEST_F(TrabexMainWindowTest, ARefusedEstimateLeavesNoCurveToSave)
             w.ToGearBox()->setCurrentIndex(c.to);
         }
         EXPECT_EQ(Messages().askedTexts().last(), c.warning);
-        EXPECT_EQ(data.FirstGear, c.from + 1);
-        EXPECT_EQ(data.LastGear, c.to + 1);
-        EXPECT_EQ(data.RunStatus, MxSelPlotApp::kNoRun);
+        EXPECT_EQ(w.FromGearBox()->currentIndex(), c.from);
+        EXPECT_EQ(w.ToGearBox()->currentIndex(), c.to);
+        EXPECT_EQ(w.GetCurrentView(), &w.ResultPages());
+        EXPECT_EQ(w.ResultPages().Window(), w.ClientPanel());
+        EXPECT_EQ(ShownResults(w.Diagrams()), shown);
         EXPECT_FALSE(data.HasCombinedCurve());
-        EXPECT_EQ(data.CombinedSelectivity.GetCount(), 0);
         EXPECT_FALSE(Enabled(TrabexCommandId::SaveProbabilities));
         // Chosen all the same (a key, a script): the same refusal, no file.
         Messages().expect(MsgAnswer::Ok);
@@ -714,6 +739,11 @@ TEST_F(TrabexMainWindowTest, ARefusedEstimateLeavesNoCurveToSave)
         EXPECT_TRUE(Messages().prompts().isEmpty());
     }
     Snapshot("refused_estimate");
+    // The other phases work on the range the boxes show.
+    w.ExploreButton()->click();
+    EXPECT_EQ(data.FirstGear, 6);
+    EXPECT_EQ(data.LastGear, 7);
+    EXPECT_EQ(w.ExplorePages().GetViewCount(), 3);
 }
 
 TEST_F(TrabexMainWindowTest, SaveFileAsWritesTheKeptLines)
