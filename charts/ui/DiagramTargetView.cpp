@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include <QBuffer>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidgetItem>
 
 #include "charts/diagrams/AnalysisChart.h"
@@ -255,6 +257,11 @@ void MxDiagramTargetView::BuildControls()
     // Controls made inside a window that shows already are shown by hand.
     m_scrollBox->show();
     m_splitter->show();
+    // A window just shown (the page of a tab switched to) gets its size
+    // from a layout request still waiting: it is laid out now, so that the
+    // picture is drawn once, at that size, not again when the request comes.
+    if (QWidget* holder = window->parentWidget())
+        QCoreApplication::sendPostedEvents(holder, QEvent::LayoutRequest);
     if (window->layout())
         window->layout()->activate();
 }
@@ -394,14 +401,33 @@ bool MxDiagramTargetView::eventFilter(QObject* watched, QEvent* event)
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && m_paneArea && m_pane &&
         watched == m_paneArea->verticalScrollBar())
         FitPaneWidth();
-    if (event->type() == QEvent::Resize && m_scrollBox && watched == m_scrollBox->viewport() && !m_fixedSize &&
-        m_picture && !m_building && !m_refreshing && Picture().size() != m_scrollBox->viewport()->size()) {
-        Guarded([this] {
-            DropPicture();
-            Refresh();
-        });
+    if (event->type() == QEvent::Resize && m_scrollBox && watched == m_scrollBox->viewport() && !PictureFits()) {
+        // A size kept back while the area was hidden comes as it is being
+        // shown (the page of a tab switched to), before the switch draws
+        // the page itself: the picture is drawn afterwards, if it still
+        // does not fit.
+        if (!m_scrollBox->viewport()->isVisible()) {
+            QTimer::singleShot(0, this, [this] {
+                if (!PictureFits())
+                    Guarded([this] {
+                        DropPicture();
+                        Refresh();
+                    });
+            });
+        } else {
+            Guarded([this] {
+                DropPicture();
+                Refresh();
+            });
+        }
     }
     return TView::eventFilter(watched, event);
+}
+
+bool MxDiagramTargetView::PictureFits() const
+{
+    return !m_scrollBox || !Window() || m_fixedSize || !m_picture || m_building || m_refreshing ||
+           Picture().size() == m_scrollBox->viewport()->size();
 }
 
 void MxDiagramTargetView::SetFocus()

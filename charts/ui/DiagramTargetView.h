@@ -97,6 +97,9 @@ private:
     void BuildControls();
     void DropPicture();
     void Draw();
+    // The picture needs no drawing for the area's size: it has that size,
+    // keeps a paper size, or is being drawn.
+    bool PictureFits() const;
     void SetPaneShown(bool shown);
     void WheelUp(Qt::KeyboardModifiers modifiers, bool& handled);
     void WheelDown(Qt::KeyboardModifiers modifiers, bool& handled);

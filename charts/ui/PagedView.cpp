@@ -4,6 +4,7 @@
 
 #include <QLayout>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/base/Guard.h"
@@ -203,6 +204,21 @@ void PagedView::Refresh()
 
 void PagedView::SetFocus()
 {
-    if (TView* active = GetActiveView())
-        active->SetFocus();
+    TView* active = GetActiveView();
+    // The focus moves off the page left before the new page shows: the
+    // switch draws that page once it is shown.
+    QWidget* page = m_pages ? m_pages->currentWidget() : nullptr;
+    if (!active || (page && !page->isVisible() && m_pages->isVisible()))
+        return;
+    // A tab switch brings the page and, when the focus was on the page
+    // left, the focus into the window: both ask the page to draw in the
+    // same event, and a large chart takes seconds a drawing.  The page
+    // draws for the first; the second finds it drawn.  The focus coming
+    // back in a later event draws it again.
+    if (active == m_focusedThisEvent)
+        return;
+    active->SetFocus();
+    if (!m_focusedThisEvent)
+        QTimer::singleShot(0, this, [this] { m_focusedThisEvent = nullptr; });
+    m_focusedThisEvent = active;
 }

@@ -59,6 +59,8 @@ public:
     // To the active tab's view only.
     void Resize() override;
     void Refresh() override;
+    // To the active tab's view, once an event: a tab switch and the focus
+    // it moves into the window draw the page once.
     void SetFocus() override;
 
 private:
@@ -70,4 +72,7 @@ private:
     // The views by weak reference: a view freed with its node drops out.
     QList<QPointer<TView>> m_views;
     QPointer<MxPageControl> m_pages;
+    // The page given the focus in the event being handled; none once the
+    // event loop has come round.
+    QPointer<TView> m_focusedThisEvent;
 };

@@ -6,6 +6,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTest>
 
 #include "analyses/AnalysisManager.h"
 #include "analyses/AxisInfo.h"
@@ -13,6 +15,8 @@
 #include "analyses/ChartCollections.h"
 #include "analyses/ReportVariable.h"
 #include "analyses/ui/AnalysisInstall.h"
+#include "charts/ui/DiagramTargetView.h"
+#include "charts/ui/PagedView.h"
 #include "tests/project/TableWindowSupport.h"
 #include "tests/support/TestPictures.h"
 
@@ -102,6 +106,57 @@ TEST_F(PresetWindowTest, ACatchRateKindInsertedFromTheListComesLastPresetWithIts
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->Axis(1)->GetVariableCount(), 8);
     EXPECT_EQ(reopened->Axis(1)->Variable(4)->GetCaption(), "CPUE-N");
+}
+
+// Showing a chart's tab draws its picture once: the tab switch, the page
+// laid out at its size and the focus coming to the window each asked for
+// a drawing of their own, and a large length-frequency figure took seconds
+// each time.
+TEST_F(PresetWindowTest, ShowingAChartTabDrawsItsPictureOnce)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 24; ++i)
+        rows.append({QStringLiteral("01/06/2007"), QString::number(1 + i / 6), "N", i % 2 ? "50" : "60", "100", "5",
+                     QString::number(1 + i % 5), QString::number(100 + 10 * (i % 8)), "300"});
+    AppendRecords(*Table(QStringLiteral("Data")),
+                  {"Date", "Station", "Gear", "Mesh", "Relative effort", "Species", "Number", "Length", "Weight"},
+                  rows);
+    Insert(QStringLiteral("Length by gear"));
+    auto* analysis = dynamic_cast<MxCatchAnalysis*>(Manager()->GetItem(0));
+    ASSERT_NE(analysis, nullptr);
+    QMdiSubWindow* window = form.MdiArea()->subWindowList().value(0);
+    ASSERT_NE(window, nullptr);
+    form.MdiArea()->setActiveSubWindow(window);
+    QApplication::processEvents();
+    form.ExecuteCommand(CommandId::RunAnalysis);
+    QApplication::processEvents();
+    auto* paged = dynamic_cast<PagedView*>(analysis->GetView());
+    ASSERT_NE(paged, nullptr);
+    QTabWidget* tabs = paged->GetPageControl();
+    ASSERT_GE(tabs->count(), 2);
+    QList<MxDiagramTargetView*> charts;
+    for (int i = 0; i < paged->GetViewCount(); ++i)
+        charts << dynamic_cast<MxDiagramTargetView*>(paged->GetView(i));
+    ASSERT_NE(charts.value(1), nullptr) << tabs->tabText(1).toStdString();
+
+    // Each chart tab, the first time and again, with the window resized
+    // between (the page is laid out anew at its next showing).
+    for (const QSize size : {QSize(), QSize(700, 450), QSize()}) {
+        if (size.isValid())
+            window->resize(size);
+        for (int tab = 1; tab < tabs->count(); ++tab) {
+            if (!charts.value(tab))
+                continue;
+            tabs->setCurrentIndex(0);
+            QApplication::processEvents();
+            const int before = charts.at(tab)->DrawCount();
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+            ASSERT_EQ(tabs->currentIndex(), tab);
+            QApplication::processEvents();
+            EXPECT_EQ(charts.at(tab)->DrawCount() - before, 1) << tabs->tabText(tab).toStdString();
+            EXPECT_EQ(charts.at(tab)->Picture().size(), charts.at(tab)->ScrollBox()->viewport()->size());
+        }
+    }
 }
 
 }  // namespace
