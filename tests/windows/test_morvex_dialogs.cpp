@@ -251,6 +251,9 @@ TEST_F(MorvexDialogs, EveryDialogShowsAllItsInputs)
     QStringList faults;
     for (const QSize& size : kScreens) {
         ScopedScreen screen(size);
+        // The stand-in screen is the test's own hook; the dialogs' checks
+        // look for hooks set after it.
+        TProcessHookWatch screenHooks;
         const bool first = size == kScreens[0];
         faults << DialogFaults(first ? QString() : QStringLiteral(" on ") + ScreenText(size),
                                first ? QString() : QLatin1Char('_') + ScreenText(size));
