@@ -490,6 +490,9 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     for (int i = 0; i < 3; ++i)
         chooseClassRoute(i, gearField);
     m_readsNeedNumber = m_readsNeedWeight = false;
+    std::fill(std::begin(m_shifts), std::end(m_shifts), 0.0);
+    std::fill(std::begin(m_shiftKnown), std::end(m_shiftKnown), false);
+    m_shiftsPending = false;
     m_keyAxisCount = 0;
     for (int x = 0; x < 3; ++x) {
         makeWalkKeys(x);
@@ -568,7 +571,14 @@ void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
             w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
             w.baseRead = m_plainRoute ? WalkRead::General : readOf(w.baseKey);
         }
-        w.read = m_plainRoute ? WalkRead::General : readOf(w.key);
+        // The squares about the walk's shifts are what the cells hold, on
+        // the plain route too: only the route into the cells differs.
+        const WalkRead read = readOf(w.key);
+        w.read = m_plainRoute && !IsSpreadRead(read) ? WalkRead::General : read;
+        w.spread = w.read == WalkRead::General && w.level == MxWalkLevel::Record &&
+                   w.key.Statistic == msSumOfSquares &&
+                   (w.key.CalcBy == cbRecords || w.key.CalcBy == cbIndividuals);
+        m_shiftsPending = m_shiftsPending || (!w.skipped && IsSpreadRead(w.read));
         if (w.key.ExcludeKind != vkNone) {
             w.hasExclusion = true;
             MxVarId exclusion = w.key;
@@ -692,6 +702,18 @@ void MxDataSampleSpoolerForCatch::EndSpool(bool keepPosition)
         storeSums();
     } catch (...) {
         fault = std::current_exception();
+    }
+    // The table works the spreads out about the shifts their squares took.
+    for (int x = 0; x < 3; ++x) {
+        for (const WalkKey& w : m_keys[x]) {
+            MxVariableCells* cells = w.var >= 0 ? m_table->WalkCells(x, w.var) : nullptr;
+            if (!cells)
+                continue;
+            if (w.spread)
+                cells->SetReference(w.shift);
+            else if (IsSpreadRead(w.read))
+                cells->SetReference(m_shifts[static_cast<int>(w.read) - static_cast<int>(WalkRead::NumberSpread)]);
+        }
     }
     MxDataSpooler::EndSpool(keepPosition);
     m_record.reset();
@@ -1006,6 +1028,8 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
     if (ranges != 0)
         Ranges()->AddRecord(ranges);
 
+    if (m_shiftsPending && inQuery && !m_emptyCatch)
+        fixShifts();
     accumulate(keys[1], keys[0], keys[2], inQuery);
 }
 
@@ -1037,6 +1061,11 @@ inline double MxDataSampleSpoolerForCatch::walkValue(WalkRead read, const MxVarI
     switch (read) {
     case WalkRead::One:
         return 1;
+    case WalkRead::NumberSpread:
+    case WalkRead::NumberSpreadPerFish:
+    case WalkRead::WeightSpread:
+    case WalkRead::WeightSpreadPerFish:
+        return spreadRead(read, ReadsNumber(read) ? recordNumber() : 0, ReadsWeight(read) ? recordWeight() : 0);
     case WalkRead::Number:
     case WalkRead::NumberSquared:
     case WalkRead::NumberTimesNumber:
@@ -1062,6 +1091,53 @@ inline double MxDataSampleSpoolerForCatch::walkValue(WalkRead read, const MxVarI
     default:
         return value;
     }
+}
+
+double MxDataSampleSpoolerForCatch::spreadRead(WalkRead read, double number, double weight) const
+{
+    // An observation x of y units (1, or the record's number): the square
+    // of x - K y.  Every record counted adds its square, a 0 too.
+    const int s = static_cast<int>(read) - static_cast<int>(WalkRead::NumberSpread);
+    const bool perFish = read == WalkRead::NumberSpreadPerFish || read == WalkRead::WeightSpreadPerFish;
+    const double x = ReadsWeight(read) ? weight : number;
+    const double u = x - m_shifts[s] * (perFish ? number : 1.0);
+    return u * u;
+}
+
+void MxDataSampleSpoolerForCatch::fixShifts()
+{
+    // Any shift gives the same spread; one near the values keeps its
+    // digits.  Until a shift is fixed, only observations of 0 units (whose
+    // square no shift changes) can add.
+    const double number = recordNumber(), weight = recordWeight();
+    m_shiftsPending = false;
+    for (int s = 0; s < kSpreadReads; ++s) {
+        if (m_shiftKnown[s])
+            continue;
+        const auto read = static_cast<WalkRead>(static_cast<int>(WalkRead::NumberSpread) + s);
+        const bool perFish = read == WalkRead::NumberSpreadPerFish || read == WalkRead::WeightSpreadPerFish;
+        const double y = perFish ? number : 1.0;
+        const double k = (ReadsWeight(read) ? weight : number) / y;
+        if (y != 0 && std::isfinite(k)) {
+            m_shifts[s] = k;
+            m_shiftKnown[s] = true;
+        } else {
+            m_shiftsPending = true;
+        }
+    }
+}
+
+double MxDataSampleSpoolerForCatch::spreadOf(WalkKey& w)
+{
+    // As recordValueOfType, about the key's first value: c (x - K)^2.
+    const double x = rawValue(w.key.Kind, &w.key);
+    if (!w.shiftKnown && std::isfinite(x)) {
+        w.shift = x;
+        w.shiftKnown = true;
+    }
+    const double c = w.key.CalcBy == cbIndividuals ? rawValue(vkIndividuals) : 1;
+    const double u = x - w.shift;
+    return c == 0 ? 0 : c * u * u;
 }
 
 bool MxDataSampleSpoolerForCatch::emptyCatch()
@@ -1096,17 +1172,23 @@ void MxDataSampleSpoolerForCatch::fillReads()
     at(WalkRead::Weight) = weight;
     at(WalkRead::WeightSquared) = weight == 0 ? 0 : weight * weight;
     at(WalkRead::WeightTimesNumber) = weight == 0 ? 0 : weight * number;
+    for (auto r = static_cast<int>(WalkRead::NumberSpread); r < static_cast<int>(kReads); ++r)
+        m_reads[r] = spreadRead(static_cast<WalkRead>(r), number, weight);
     // Which reads are finite and not 0.  A number and a weight between
     // 1e-150 and 1e150 (of either sign) give products that are, as the
     // usual record does; the rest is checked read by read.
+    // The squares about a shift are checked apart: a value at its shift
+    // gives 0.
     constexpr double kLow = 1e-150, kHigh = 1e150;
     const double n = std::fabs(number), w = std::fabs(weight);
-    if (n >= kLow && n <= kHigh && w >= kLow && w <= kHigh) {
-        m_plainReads = ~(1U << static_cast<unsigned>(WalkRead::General)) & ((1U << std::size(m_reads)) - 1);
-        return;
-    }
+    size_t from = 0;
     unsigned plain = 0;
-    for (size_t r = 0; r < std::size(m_reads); ++r) {
+    if (n >= kLow && n <= kHigh && w >= kLow && w <= kHigh) {
+        plain = ~(1U << static_cast<unsigned>(WalkRead::General)) &
+                ((1U << static_cast<unsigned>(WalkRead::NumberSpread)) - 1);
+        from = static_cast<size_t>(WalkRead::NumberSpread);
+    }
+    for (size_t r = from; r < std::size(m_reads); ++r) {
         // Finite and not 0 (of either sign): the bits without the sign lie
         // between those of 0 and of infinity.
         const std::uint64_t magnitude = std::bit_cast<std::uint64_t>(m_reads[r]) & ~(std::uint64_t(1) << 63);
@@ -1310,7 +1392,7 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
             }
             if (!w.sample && (w.anyCatchPasses ? m_emptyCatch : !recordPasses(w)))
                 continue;
-            double value = walkValue(w.read, w.key);
+            double value = w.spread ? spreadOf(w) : walkValue(w.read, w.key);
             if (w.baseCheck && value != 0 && walkValue(w.baseRead, w.baseKey) == 0)
                 value = 0;
             if (w.sample) {
@@ -1497,8 +1579,13 @@ MxDataSampleSpoolerForCatch::WalkRead MxDataSampleSpoolerForCatch::readOf(const 
         const bool number = key.Kind == vkIndividuals;
         if (plain)
             return number ? WalkRead::Number : WalkRead::Weight;
-        if (key.Statistic == msSumOfSquares)
+        if (key.Statistic == msSumOfSquares) {
+            if (key.CalcBy == cbRecords)
+                return number ? WalkRead::NumberSpread : WalkRead::WeightSpread;
+            if (key.CalcBy == cbIndividuals)
+                return number ? WalkRead::NumberSpreadPerFish : WalkRead::WeightSpreadPerFish;
             return number ? WalkRead::NumberSquared : WalkRead::WeightSquared;
+        }
         if (key.Statistic == msSumTimesIndividuals)
             return number ? WalkRead::NumberTimesNumber : WalkRead::WeightTimesNumber;
         return WalkRead::General;

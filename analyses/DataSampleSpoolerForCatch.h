@@ -320,11 +320,17 @@ private:
     // How a key reads a record's value, chosen once per walk: a count is 1,
     // a number or weight the record's raised one, plain, squared or times
     // the number; everything else goes the general way (recordValueOfType).
+    // The squares of a spread (by records or by individuals) are taken
+    // about the walk's shift of their read, (x - K y)^2 with y 1 or the
+    // record's number: values far from 0 keep the digits of their spread.
     enum class WalkRead : unsigned char {
         General, One,
         Number, NumberSquared, NumberTimesNumber,
         Weight, WeightSquared, WeightTimesNumber,
+        NumberSpread, NumberSpreadPerFish, WeightSpread, WeightSpreadPerFish,
     };
+    static constexpr int kSpreadReads = 4;
+    static constexpr size_t kReads = 12;
     // A key of a table axis as the walk handles it, worked out at the start.
     struct WalkKey
     {
@@ -347,6 +353,11 @@ private:
         int subtotalVar = -1;
         bool hasExclusion = false;
         double exclusionUnknown = 0;
+        // A spread's squares of a value read the general way, taken about
+        // the key's first value (see spreadOf).
+        bool spread = false;
+        bool shiftKnown = false;
+        double shift = 0;
         int sumSlot = -1;          // its place in the axis' walk sums; -1 kept in the table
         MxStatistic sumStatistic = msSum;
         // Summed by cell from a number, weight or count of every caught
@@ -462,12 +473,22 @@ private:
     static bool ReadsNumber(WalkRead read)
     {
         return read == WalkRead::Number || read == WalkRead::NumberSquared || read == WalkRead::NumberTimesNumber ||
-               read == WalkRead::WeightTimesNumber;
+               read == WalkRead::WeightTimesNumber || read == WalkRead::NumberSpread ||
+               read == WalkRead::NumberSpreadPerFish || read == WalkRead::WeightSpreadPerFish;
     }
     static bool ReadsWeight(WalkRead read)
     {
-        return read == WalkRead::Weight || read == WalkRead::WeightSquared || read == WalkRead::WeightTimesNumber;
+        return read == WalkRead::Weight || read == WalkRead::WeightSquared || read == WalkRead::WeightTimesNumber ||
+               read == WalkRead::WeightSpread || read == WalkRead::WeightSpreadPerFish;
     }
+    static bool IsSpreadRead(WalkRead read) { return read >= WalkRead::NumberSpread; }
+    // The squares of a spread read of the record, about the read's shift.
+    double spreadRead(WalkRead read, double number, double weight) const;
+    // Fixes the shifts of the spread reads still without one from the
+    // record (the first the query takes with a catch).
+    void fixShifts();
+    // A spread key's squares of a value read the general way.
+    double spreadOf(WalkKey& w);
     // The record's value of every WalkRead but General, into m_reads.
     void fillReads();
     // IsEmptyCatch of the record, asked once per Species bytes when a memo
@@ -525,7 +546,12 @@ private:
     OwnReads m_ownReads[3];
     // What fillReads must read for the gathered keys.
     bool m_readsNeedNumber = false, m_readsNeedWeight = false;
-    double m_reads[8] = {};
+    double m_reads[kReads] = {};
+    // The shift of each spread read, fixed once per walk; some spread read
+    // still waits for one.
+    double m_shifts[kSpreadReads] = {};
+    bool m_shiftKnown[kSpreadReads] = {};
+    bool m_shiftsPending = false;
     // The sample's fields AddSampleRanges left for AddRecordToGroups.
     std::int32_t m_sampleRanges = 0;
     // The entry a Species memo found for the record (see emptyCatch); -1

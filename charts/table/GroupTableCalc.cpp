@@ -448,9 +448,11 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
         case msStdDev: {
             const MxVarKind countKind = CalcByVarKind(calcBy);
             const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
-            // The squares of the kind are about their reference ratio.
+            // The squares of the kind are about their reference ratio;
+            // values all at it left no square to add.
+            const double squares = cell(kind, msSumOfSquares, calcBy);
             value = RatioStdDev(n, true, cell(kind, msSum, calcBy), cell(countKind, msSum, cbNone),
-                                cell(kind, msSumOfSquares, calcBy),
+                                std::isnan(squares) ? 0 : squares,
                                 cell(countKind, DenominatorSquareStatistic(kind, calcBy), cbNone),
                                 cell(kind, CrossProductStatistic(kind, calcBy), calcBy),
                                 SquaresReference(axis, related(v, kind, msSumOfSquares, calcBy)));

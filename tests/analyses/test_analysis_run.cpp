@@ -246,6 +246,62 @@ TEST(AnalysisRun, SquaresAndProductsOfNumberAndWeight)
     }
 }
 
+// Values far from 0 against their spread keep the digits of the spread.
+// Every caught record gets 2 fish, the weight 2 (offset + s) and the
+// length offset + s, with s 1, 3, 0, 2, 0, -, 4, 1, 2 for records 1 to 9
+// (the empty catch left as it is).  By hand (the textbook sample SD, as
+// R's sd): Beta beta at mesh 60 (records 5, 8, 9) has by records
+// sd(2 (offset + c(0, 1, 2))) = 2, by individuals the ratio's
+// sqrt(sum((w - r n)^2) / 2) / mean(n) with r = offset + 1, sqrt(8 / 2) /
+// 2 = 1, the lengths sd(offset + c(0, 1, 2)) = 1, each CV 100 / (offset +
+// 1); the table's total of the eight records is twice, once and once
+// sd(c(1, 3, 0, 2, 0, 4, 1, 2)) = 1.4078859531733587 (Python's
+// statistics.stdev).  Plain sums of squares gave 0 at 1e8 and 181.02 at
+// 1e10.
+TEST(AnalysisRun, SpreadsOfValuesFarFromZero)
+{
+    const MxVarId spreads[] = {Key(vkWeight, msStdDev, cbRecords), Key(vkWeight, msStdDev, cbIndividuals),
+                               Key(vkLength, msStdDev, cbRecords)};
+    const double beta60[] = {2, 1, 1};
+    constexpr double kSteps = 1.4078859531733587;
+    const double total[] = {2 * kSteps, kSteps, kSteps};
+    const double steps[] = {1, 3, 0, 2, 0, 0, 4, 1, 2};
+    for (const double offset : {0.0, 1e6, 1e8, 1e10}) {
+        SCOPED_TRACE(offset);
+        SurveyFixture f;
+        KIVBinaryDataSet& ds = *f.data->GetDataset();
+        ds.First();
+        for (int record = 1; record <= 9; ++record, ds.MoveBy(1)) {
+            if (record == 6)
+                continue;
+            const double s = steps[record - 1];
+            ds.Edit();
+            ds.SetAsFloat(f.Field("Number"), 2);
+            ds.SetAsFloat(f.Field("Weight"), 2 * (offset + s));
+            ds.SetAsFloat(f.Field("Length"), offset + s);
+            ds.Post();
+        }
+        MxCatchAnalysis* a = f.NewAnalysis();
+        a->Axis(0)->SetGroupField(f.Field("Species"));
+        a->Axis(1)->SetGroupField(f.Field("Mesh"));
+        const auto cvOf = [](MxVarId v) {
+            v.Statistic = msVariationCoef;
+            return v;
+        };
+        for (const MxVarId& sd : spreads) {
+            a->Axis(2)->AddVariable(sd, QString(), false);
+            a->Axis(2)->AddVariable(cvOf(sd), QString(), false);
+        }
+        a->RunAnalysis();
+        for (size_t i = 0; i < std::size(spreads); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(f.Cell(spreads[i], "45", "GN,60"), beta60[i], 1e-9 * beta60[i]);
+            EXPECT_NEAR(f.Cell(cvOf(spreads[i]), "45", "GN,60"), 100 / (offset + 1), 1e-9 * 100 / (offset + 1));
+            EXPECT_NEAR(f.Cell(spreads[i], "", ""), total[i], 1e-9 * total[i]);
+        }
+    }
+}
+
 // Smallest and largest lengths keep the extremes of their records, cell by
 // cell and in the totals, while the sums beside them add; the empty catch
 // has no length.  By hand from the nine records: species 12 has 200, 250
