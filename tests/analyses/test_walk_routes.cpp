@@ -242,6 +242,10 @@ const std::vector<Layout>& Layouts()
           Key(vkWeight, msSumOfSquares)},
          false, MxCatchAnalysis::StdRelativeEffort},
         {"by day and weight class", "Date", "Code", "Weight", 0, {no, Key(vkLength, msMin), weight}, true, 0},
+        {"spreads about the walk's shifts", "Code", "Mesh", nullptr, 2,
+         {no, weight, Key(vkWeight, msSumOfSquares, cbRecords), Key(vkWeight, msSumOfSquares, cbIndividuals),
+          Key(vkIndividuals, msSumOfSquares, cbRecords), Key(vkLength, msSumOfSquares, cbIndividuals)},
+         true, 0},
     };
     return layouts;
 }
