@@ -195,3 +195,15 @@ inline void AppendRecord(MxDBTable& table, const QStringList& texts)
     }
     ds.Post();
 }
+
+// The first stored number field of a table: the key the crash tests and
+// their child program sort by.
+inline int KeyField(const TBinaryDataSet& ds)
+{
+    for (int f = 1; f <= ds.FieldCount(); ++f) {
+        const TFieldDef& def = ds.FieldDef(f);
+        if (!def.InternalCalc && !def.Synthetic && IsNumericFieldType(def.DataType))
+            return f;
+    }
+    return 0;
+}

@@ -22,17 +22,6 @@ namespace {
 
 const QString kChild = QStringLiteral(MORVEX_PROJECT_CHILD);
 
-// The first stored number field of the table (the child sorts by it).
-int KeyField(const TBinaryDataSet& ds)
-{
-    for (int f = 1; f <= ds.FieldCount(); ++f) {
-        const TFieldDef& def = ds.FieldDef(f);
-        if (!def.InternalCalc && !def.Synthetic && IsNumericFieldType(def.DataType))
-            return f;
-    }
-    return 0;
-}
-
 // The record count and a checksum of every record in order (FNV-1a over
 // the records' bytes) of a table file.
 struct TableState

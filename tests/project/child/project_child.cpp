@@ -33,17 +33,6 @@ private:
     QString m_target;
 };
 
-// The first stored number field of the table: the key the tests sort by.
-int KeyField(const TBinaryDataSet& ds)
-{
-    for (int f = 1; f <= ds.FieldCount(); ++f) {
-        const TFieldDef& def = ds.FieldDef(f);
-        if (!def.InternalCalc && !def.Synthetic && IsNumericFieldType(def.DataType))
-            return f;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
