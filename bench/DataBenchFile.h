@@ -171,6 +171,16 @@ inline std::unique_ptr<TDataBenchProject>& DataBenchProjectSlot()
     return project;
 }
 
+// The program's file of type T (a TDataBenchProject), built on first use.
+template <typename T>
+T& SharedBenchProject()
+{
+    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
+    if (!slot)
+        slot = std::make_unique<T>();
+    return static_cast<T&>(*slot);
+}
+
 // What a benchmark program adds to the common main: the boxes' answers
 // (none shown without them), interleaved repetitions whose medians the
 // report reads (0: the plain run), the report printed afterwards (it

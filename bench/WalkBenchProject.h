@@ -20,12 +20,3 @@ struct TQueryBenchProject : TDataBenchProject
     MxValidationQuery* query = nullptr;
 };
 
-// The program's file of type T (a TQueryBenchProject), built on first use.
-template <typename T>
-T& QueryBenchProject()
-{
-    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
-    if (!slot)
-        slot = std::make_unique<T>();
-    return static_cast<T&>(*slot);
-}

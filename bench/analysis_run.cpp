@@ -173,13 +173,7 @@ struct SurveyBench : TSurveyAnalysisBench
     std::unique_ptr<SqliteSurvey> sqlite;
 };
 
-SurveyBench& Bench()
-{
-    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
-    if (!slot)
-        slot = std::make_unique<SurveyBench>();
-    return static_cast<SurveyBench&>(*slot);
-}
+SurveyBench& Bench() { return SharedBenchProject<SurveyBench>(); }
 
 qint64 Samples() { return g_records / kSurveySampleRecords; }
 

@@ -80,7 +80,7 @@ struct EffortBenchProject : TQueryBenchProject
 
 EffortBenchProject& BenchProject()
 {
-    return QueryBenchProject<EffortBenchProject>();
+    return SharedBenchProject<EffortBenchProject>();
 }
 
 // The Data walk with nothing done per record beyond its own.

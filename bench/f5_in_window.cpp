@@ -58,13 +58,7 @@ struct WindowBench : TSurveyAnalysisBench
     std::unique_ptr<TMorvexForm> form;
 };
 
-WindowBench& Bench()
-{
-    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
-    if (!slot)
-        slot = std::make_unique<WindowBench>();
-    return static_cast<WindowBench&>(*slot);
-}
+WindowBench& Bench() { return SharedBenchProject<WindowBench>(); }
 
 void BM_QuietDisplay(benchmark::State& state)
 {

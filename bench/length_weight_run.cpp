@@ -55,13 +55,7 @@ struct LengthWeightBench : TDataBenchProject
     MxLeWeRelAnalysis* analysis = nullptr;
 };
 
-LengthWeightBench& Bench()
-{
-    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
-    if (!slot)
-        slot = std::make_unique<LengthWeightBench>();
-    return static_cast<LengthWeightBench&>(*slot);
-}
+LengthWeightBench& Bench() { return SharedBenchProject<LengthWeightBench>(); }
 
 void BM_PlainDataWalk(benchmark::State& state)
 {

@@ -137,7 +137,7 @@ struct WalkBenchProject : TQueryBenchProject
 
 WalkBenchProject& BenchProject()
 {
-    return QueryBenchProject<WalkBenchProject>();
+    return SharedBenchProject<WalkBenchProject>();
 }
 
 int HandCount(WalkBenchProject& p)

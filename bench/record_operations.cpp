@@ -30,7 +30,7 @@ struct WalkBenchProject : TQueryBenchProject
 
 WalkBenchProject& BenchProject()
 {
-    return QueryBenchProject<WalkBenchProject>();
+    return SharedBenchProject<WalkBenchProject>();
 }
 
 // Answers every question OK and every save prompt with the export's path.
