@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@
 #include "queries/QueryHandlers.h"
 #include "queries/ui/ExpressionPages.h"
 #include "core/ui/WidgetHelpers.h"
+#include "tests/support/TestPictures.h"
 #include "tests/windows/HiddenInputs.h"
 #include "tests/windows/MorvexSurvey.h"
 
@@ -82,6 +84,21 @@ protected:
                                        .arg(size.height());
                 for (const QString& fault : HiddenInputs(*window))
                     faults << at + fault;
+                // Each page of the window as it looks at this size, for a look by eye.
+                QTabWidget* tabs = PicturesAreKept() ? window->findChild<QTabWidget*>() : nullptr;
+                if (tabs) {
+                    for (int i = 0; i < tabs->count(); ++i) {
+                        tabs->setCurrentIndex(i);
+                        QApplication::processEvents();
+                        KeepPicture(window->grab(), QStringLiteral("mdi_%1_%2_%3x%4%5.png")
+                                                        .arg(window->windowTitle().replace(u' ', u'_'))
+                                                        .arg(i)
+                                                        .arg(size.width())
+                                                        .arg(size.height())
+                                                        .arg(suffix));
+                    }
+                    tabs->setCurrentIndex(0);
+                }
             }
             window->showMaximized();
             for (const QString& fault : HiddenInputs(*window))
