@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include "core/base/Error.h"
@@ -70,19 +73,6 @@ QString ReadSelToken(const QString& line, qsizetype& position)
     return token;
 }
 
-// The round value of a work-file number, 0 for a non-number.
-int RoundedWorkFileNumber(const QString& text)
-{
-    bool ok = false;
-    const double value = WorkFileNumber(text, ok);
-    if (!ok)
-        return 0;
-    const double rounded = Round(value);
-    if (!(std::fabs(rounded) <= std::numeric_limits<std::int32_t>::max()))
-        return 0;
-    return static_cast<int>(rounded);
-}
-
 double WorkFileNumberOrZero(const QString& text)
 {
     bool ok = false;
@@ -99,10 +89,12 @@ double WorkFileNumberOrZero(const QString& text)
                           .arg(fileName, what));
 }
 
-// A number of fish of a catch row (a catch or a class total), rounded: a
-// missing, non-numeric, negative or too large one is refused.
-std::int32_t CountOfFish(const QString& token, const QString& what, const QString& fileName, int line)
+// A number of the file that cannot be below 0 (a value of a gear's value
+// line, a number of fish): a missing, non-numeric or negative one is
+// refused, where read as 0 it would change the gear without a word.
+double NonNegativeValue(const QString& text, const QString& what, const QString& fileName, int line)
 {
+    const QString token = text.trimmed();
     if (token.isEmpty())
         RefuseLine(fileName, line, QStringLiteral("%1 is missing.").arg(what));
     bool ok = false;
@@ -111,6 +103,14 @@ std::int32_t CountOfFish(const QString& token, const QString& what, const QStrin
         RefuseLine(fileName, line, QStringLiteral("%1 \"%2\" is no number.").arg(what, token));
     if (value < 0)
         RefuseLine(fileName, line, QStringLiteral("%1 \"%2\" is negative.").arg(what, token));
+    return value;
+}
+
+// A number of fish (a catch, a class total or the total catch), rounded: a
+// missing, non-numeric, negative or too large one is refused.
+std::int32_t CountOfFish(const QString& token, const QString& what, const QString& fileName, int line)
+{
+    const double value = NonNegativeValue(token, what, fileName, line);
     const double rounded = Round(value);
     if (rounded > kLargestCount)
         RefuseLine(fileName, line,
@@ -156,10 +156,12 @@ WorkFileReading ReadWorkFile(const QString& fileName)
     bool ok = false;
     const QString gearCountText = reader.ShortLine().trimmed();
     f.GearCount = gearCountText.toInt(&ok);
-    if (!ok || f.GearCount < 0) {
-        f.GearCount = 0;
-        f.ConversionError = 1;
-    }
+    // Read as no gears, a count that is no count would pass for a file
+    // without meshes.
+    if (!ok || f.GearCount < 0)
+        RefuseLine(fileName, reader.LineNumber(),
+                   QStringLiteral("the number of gears \"%1\" is not a whole number of 0 or more.")
+                       .arg(gearCountText));
     // Each gear has its label line and its values line before the catch
     // rows: a count the file has no lines for is no count of its gears (and
     // is not given room for).
@@ -178,16 +180,16 @@ WorkFileReading ReadWorkFile(const QString& fileName)
     const QString widthText = widthLine.trimmed().section(QRegularExpression(QStringLiteral("[ \t]")), 0, 0);
     f.ClassWidth = widthText.toInt(&ok);
     if (!ok)
-        throw MxException(QStringLiteral("Line %1 of \"%2\" does not start with the length class width: \"%3\"")
-                              .arg(reader.LineNumber())
-                              .arg(fileName, widthLine));
+        RefuseLine(fileName, reader.LineNumber(),
+                   QStringLiteral("the line \"%1\" does not start with the length class width.").arg(widthLine));
     // Classes of no width, or running backwards, hold no fish.
     if (f.ClassWidth < 1)
         RefuseLine(fileName, reader.LineNumber(),
                    QStringLiteral("the length class width %1 is not a positive whole number.").arg(widthText));
 
     f.Species = reader.Line();
-    f.TotalCatch = RoundedWorkFileNumber(reader.ShortLine());
+    const QString totalCatchText = reader.ShortLine().trimmed();
+    f.TotalCatch = CountOfFish(totalCatchText, QStringLiteral("the total catch"), fileName, reader.LineNumber());
 
     for (int gear = 1; gear <= f.GearCount; ++gear) {
         const QString label = reader.ShortLine().trimmed();
@@ -204,12 +206,16 @@ WorkFileReading ReadWorkFile(const QString& fileName)
 
     // Five values per gear, TAB separated; when no TAB is left the rest of
     // the line serves every later value.
+    static const char* const kGearValues[] = {"the total", "the mean length", "the length SD",
+                                              "the intensity factor 1", "the intensity factor 2"};
     for (int gear = 1; gear <= f.GearCount; ++gear) {
         QString rest = reader.Line();
         double values[5];
-        for (double& value : values) {
+        for (int k = 0; k < 5; ++k) {
             const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
-            value = WorkFileNumberOrZero(tab < 0 ? rest : rest.left(tab));
+            values[k] = NonNegativeValue(tab < 0 ? rest : rest.left(tab),
+                                         QStringLiteral("%1 of gear %2").arg(QLatin1String(kGearValues[k])).arg(gear),
+                                         fileName, reader.LineNumber());
             if (tab >= 0)
                 rest = rest.mid(tab + 1);
         }
@@ -269,10 +275,20 @@ WorkFileReading ReadWorkFile(const QString& fileName)
         if (totalToken.isEmpty() && sum > kLargestCount)
             RefuseLine(fileName, lineNumber,
                        QStringLiteral("the catches add up to %1, more than %2.").arg(sum).arg(kLargestCount));
-        f.ClassTotals.SetValue(row, totalToken.isEmpty()
-                                        ? static_cast<std::int32_t>(sum)
-                                        : CountOfFish(totalToken, QStringLiteral("the class total"), fileName,
-                                                      lineNumber));
+        std::int32_t total = static_cast<std::int32_t>(sum);
+        if (!totalToken.isEmpty()) {
+            total = CountOfFish(totalToken, QStringLiteral("the class total"), fileName, lineNumber);
+            // The total is the row's catches added up: any other number is
+            // a catch column the header has no gear for, which a file
+            // without totals would pass off as the total.
+            if (total != sum)
+                RefuseLine(fileName, lineNumber,
+                           QStringLiteral("the class total \"%1\" is not %2, the sum of the catches of its %3 gears.")
+                               .arg(totalToken)
+                               .arg(sum)
+                               .arg(f.GearCount));
+        }
+        f.ClassTotals.SetValue(row, total);
         // A value beyond the class total is a catch column the header has no
         // gear for.
         const QString extra = ReadSelToken(line, position);
@@ -289,7 +305,14 @@ WorkFileReading ReadWorkFile(const QString& fileName)
 
 QStringList WorkFileLines(const QByteArray& data)
 {
-    QString text = QString::fromUtf8(data);
+    // Morvex2 writes UTF-8; a file saved by an editor may carry a byte
+    // order mark of its own, and an older file is single-byte Latin-1, whose
+    // letters read as UTF-8 would become '?' without a word.
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(data);
+    QStringDecoder decoder(marked.value_or(QStringConverter::Utf8));
+    QString text = decoder.decode(data);
+    if (decoder.hasError() && !marked)
+        text = QString::fromLatin1(data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));

@@ -6,6 +6,7 @@
 
 #include "charts/diagrams/Chart.h"
 #include "charts/series/MetaSeries.h"
+#include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
 #include "core/base/MissingValue.h"
 #include "core/numerics/KivMath.h"
@@ -197,6 +198,32 @@ double MeshVarSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) con
     if (position == 2 && statistic == MeshStatistic::SD)
         return AskRun(*app, gear, 1, [app](int g, int) { return app->Engine.GearSpread(g); });
     return kNaN;
+}
+
+namespace {
+
+class MeshTrendInstance : public MxTrendInstance
+{
+public:
+    using MxTrendInstance::MxTrendInstance;
+
+    void CalculateFit() override
+    {
+        MxTrendInstance::CalculateFit();
+        const int parameters = GetTrend() ? GetTrend()->GetParameterCount() : 0;
+        if (parameters > 0 && HasEnoughPoints() && GetPointCount() <= parameters)
+            SetNotAvailable(QStringLiteral("Not available: %1 %2 for %3 parameters")
+                                .arg(GetPointCount())
+                                .arg(GetPointCount() == 1 ? QStringLiteral("mesh") : QStringLiteral("meshes"))
+                                .arg(parameters));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<MxTrendInstance> MeshVarSeries::CreateTrendInstance(AMxMetaSeries* meta, int weightPower)
+{
+    return std::make_unique<MeshTrendInstance>(meta ? meta->GetTrend() : nullptr, weightPower);
 }
 
 // --- selection curves ---------------------------------------------------------------

@@ -96,6 +96,12 @@ public:
     using TBSeries::TBSeries;
 
     double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override;
+
+protected:
+    // A trend across the gears is not available through no more gears than
+    // it has parameters: a line through two meshes fits them exactly (r²
+    // 1) and says nothing of how the statistic changes with the mesh.
+    std::unique_ptr<MxTrendInstance> CreateTrendInstance(AMxMetaSeries* meta, int weightPower) override;
 };
 
 // The selection curves: the combined curve relative to its maximum (tag

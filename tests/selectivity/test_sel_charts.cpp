@@ -226,6 +226,16 @@ QByteArray GeneratedWorkFile(int first, int width, const std::vector<std::vector
            + QByteArray::number(width) + "\r\nG\r\n0\r\n" + labels + values + rows;
 }
 
+// Seeded catches of a normal-shaped, a skewed and a bi-modal mesh in
+// classes of 1 cm (explore_starts.py).
+const std::vector<std::vector<int>> kThreeShapesIn1Cm = {
+    {4, 6, 20, 42, 101, 186, 328, 437, 517, 503, 420, 324, 202, 99, 52, 19, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+     0, 0, 0},
+    {0, 0, 66, 164, 182, 184, 167, 161, 120, 95, 93, 67, 44, 29, 24, 20, 15, 26, 14, 3, 9, 5, 6, 0, 2, 0, 1, 1, 0, 0,
+     0, 1, 1},
+    {1, 10, 47, 104, 181, 252, 254, 197, 133, 102, 131, 160, 188, 122, 69, 35, 11, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+     0, 0, 0, 0}};
+
 // Seeded catches of a normal-shaped, a skewed and a bi-modal mesh, in
 // classes of 1 and of 2 cm (tests/selectivity/reference/explore_starts.py,
 // which also finds each least-squares minimum with the mean among the
@@ -242,12 +252,7 @@ TEST_F(SelChartsTest, TheSkewedNormalOfEveryGeneratedMeshEndsAtItsMinimum)
         double minimum[3][4];  // mean, SD, skewness, SSQ by mesh
     } files[] = {
         {1,
-         {{4, 6, 20, 42, 101, 186, 328, 437, 517, 503, 420, 324, 202, 99, 52, 19, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-           0, 0, 0, 0, 0},
-          {0, 0, 66, 164, 182, 184, 167, 161, 120, 95, 93, 67, 44, 29, 24, 20, 15, 26, 14, 3, 9, 5, 6, 0, 2, 0, 1, 1, 0,
-           0, 0, 1, 1},
-          {1, 10, 47, 104, 181, 252, 254, 197, 133, 102, 131, 160, 188, 122, 69, 35, 11, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-           0, 0, 0, 0, 0, 0}},
+         kThreeShapesIn1Cm,
          {{25.0398848, 2.5100309, 0.0196976, 5.547289e-05},
           {23.3251439, 3.4305939, 0.1785329, 0.002671005},
           {19.1388462, 7.6014181, -0.2376963, 0.008419954}}},
@@ -274,6 +279,54 @@ TEST_F(SelChartsTest, TheSkewedNormalOfEveryGeneratedMeshEndsAtItsMinimum)
                     << q;
             EXPECT_NEAR(fit.GetFinalSSQ(), file.minimum[g][3], 1e-5 * file.minimum[g][3]);
         }
+        hidden->Free();
+    }
+}
+
+// The explore summary's regression across the meshes needs more meshes
+// than its line has parameters: through two it fits exactly, and read
+// "r² = 1.0".  A mesh that caught nothing has no fitted mean, so three
+// meshes with an empty one in the middle give two points too.  Through
+// the three meshes of 1-cm classes above, r² is that of the three minima's
+// means on the mesh categories, by hand: Sxy² / (Sxx Syy) = 0.9447563.
+TEST_F(SelChartsTest, TheExploreRegressionNeedsMoreMeshesThanParameters)
+{
+    const std::vector<std::vector<int>>& meshes = kThreeShapesIn1Cm;
+    const std::vector<int> empty(meshes[0].size(), 0);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        double r2;  // NaN: not available
+    } cases[] = {
+        {"two meshes", kD1WorkFile, kNaN},
+        {"three meshes, the middle one empty", GeneratedWorkFile(16, 1, {meshes[0], empty, meshes[2]}), kNaN},
+        {"three meshes", GeneratedWorkFile(16, 1, meshes), 0.9447563},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.file);
+        auto* hidden = LFQChart::Make(diagrams, nullptr, true);
+        hidden->UpdateSeries();
+        auto* mean = MeshVarChart::Make(diagrams, "Explore mean", MeshVarKind::Explore, MeshStatistic::Mean,
+                                        hidden->GetExploreModelSeries());
+        mean->UpdateSeries();
+        auto* series = dynamic_cast<MxSeries*>(MetaOf(mean, 0, 1)->GetSeriesList().value(0));
+        ASSERT_TRUE(series && !series->GetTrendInstances().empty());
+        MxTrendInstance& regression = *series->GetTrendInstances().front();
+        regression.TrendLegendValues();
+        QStringList legend;
+        for (const MxTrendValue& v : regression.GetLegendValues())
+            legend << v.Text;
+        if (std::isnan(c.r2)) {
+            EXPECT_TRUE(std::isnan(regression.GetR2()));
+            EXPECT_TRUE(std::isnan(regression.EvaluateScaled(0.5)));  // no line to draw
+            EXPECT_TRUE(legend.contains(QStringLiteral("not available"))) << legend.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(regression.GetPointCount(), 3);
+            EXPECT_NEAR(regression.GetR2(), c.r2, 2e-4);
+        }
+        mean->Free();
         hidden->Free();
     }
 }

@@ -56,7 +56,7 @@ const QByteArray kWorkFile =
     "8\t30,25\t2.5\t1\t2\r\n"
     "0\t0\t0\t1\t1\r\n"
     "12;3;0;\"5\"\r\n"
-    "14\t4\t1\t0\t6\r\n"
+    "14\t4\t1\t0\t5\r\n"
     "16;2;3;0;   \r\n"
     "\r\n"
     "x;1;1;1\r\n";
@@ -97,7 +97,7 @@ TEST(SelPlotApp, ReadsAWorkFile)
     EXPECT_EQ(app.ClassCount, 3);
     const int classes[] = {12, 14, 16};
     const int catches[3][3] = {{3, 0, 5}, {4, 1, 0}, {2, 3, 0}};
-    const int totals[] = {8, 6, 5};  // row sums where the total token is empty
+    const int totals[] = {8, 5, 5};
     for (int c = 1; c <= 3; ++c) {
         EXPECT_EQ(app.LengthClasses.At(c), classes[c - 1]) << c;
         EXPECT_EQ(app.ClassTotals.At(c), totals[c - 1]) << c;
@@ -460,6 +460,25 @@ TEST(SelPlotApp, ReaderEdgeCasesOnD1)
          [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
         {"row without a class", "19\t25.000", "x\t1\t2\r\n19\t25.000", 1,
          [](MxSelPlotApp& app) { ExpectD1Catches(app); }},
+        {"class total equal to the catches", "27\t2.000\t8.000", "27\t2\t8\t10", 0,
+         [](MxSelPlotApp& app) {
+             ExpectD1Catches(app);
+             EXPECT_EQ(app.ClassTotals.At(7), 10);
+         }},
+        // Judged by what the bytes hold: an editor's byte order mark is no
+        // text, and an older single-byte file keeps its letters.
+        {"UTF-8 with a byte order mark", "D1 test", "\xef\xbb\xbf" "D1 test", 0,
+         [](MxSelPlotApp& app) {
+             EXPECT_EQ(app.HeaderText, QStringLiteral("D1 test species"));
+             ExpectD1Catches(app);
+         }},
+        {"UTF-8 species", "D1\r\n", "Bl\xc3\xa5" "D1\r\n", 0,
+         [](MxSelPlotApp& app) { EXPECT_EQ(app.Species, QStringLiteral("Bl\u00e5" "D1")); }},
+        {"Latin-1 species", "D1\r\n", "Bl\xe5" "D1\r\n", 0,
+         [](MxSelPlotApp& app) {
+             EXPECT_EQ(app.Species, QStringLiteral("Bl\u00e5" "D1"));
+             ExpectD1Catches(app);
+         }},
         refused("negative catch", "19\t25.000", "19\t-25",
                 "Line 17 of \"d1.tbe\": the catch of gear 1 \"-25\" is negative. The file was not read."),
         refused("catch beyond the whole numbers", "21\t30.000\t22.000", "21\t30.000\t3e9",
@@ -496,6 +515,35 @@ TEST(SelPlotApp, ReaderEdgeCasesOnD1)
         refused("a catch column more than the gears", "27\t2.000\t8.000", "27\t2.000\t8.000\t10\t4",
                 "Line 21 of \"d1.tbe\": the row holds \"4\" after the catches of its 2 gears and the class "
                 "total. The file was not read."),
+        // Read as the class total, an extra catch column in a file written
+        // without totals passed without a word.
+        refused("a catch column more than the gears, no totals", "27\t2.000\t8.000", "27\t2.000\t8.000\t4",
+                "Line 21 of \"d1.tbe\": the class total \"4\" is not 10, the sum of the catches of its 2 gears. "
+                "The file was not read."),
+        refused("gear count that is no number", "set\r\n2\r\n", "set\r\ntwo\r\n",
+                "Line 7 of \"d1.tbe\": the number of gears \"two\" is not a whole number of 0 or more. "
+                "The file was not read."),
+        refused("negative gear count", "set\r\n2\r\n", "set\r\n-2\r\n",
+                "Line 7 of \"d1.tbe\": the number of gears \"-2\" is not a whole number of 0 or more. "
+                "The file was not read."),
+        refused("no class width", "set\r\n2\r\n2\r\n", "set\r\n2\r\nwide\r\n",
+                "Line 8 of \"d1.tbe\": the line \"wide\" does not start with the length class width. "
+                "The file was not read."),
+        refused("total catch that is no number", "185.000", "many",
+                "Line 10 of \"d1.tbe\": the total catch \"many\" is no number. The file was not read."),
+        refused("missing total catch", "D1\r\n185.000\r\n", "D1\r\n\r\n",
+                "Line 10 of \"d1.tbe\": the total catch is missing. The file was not read."),
+        refused("gear total that is no number", "93.000\t21.677", "ninety\t21.677",
+                "Line 13 of \"d1.tbe\": the total of gear 1 \"ninety\" is no number. The file was not read."),
+        refused("empty value line", "93.000\t21.677\t2.472\t1.000\t1.000\t0.000", "",
+                "Line 13 of \"d1.tbe\": the total of gear 1 is missing. The file was not read."),
+        refused("length SD that is no number", "23.587\t2.594", "23.587\tn/a",
+                "Line 14 of \"d1.tbe\": the length SD of gear 2 \"n/a\" is no number. The file was not read."),
+        refused("value line ending in a TAB", "92.000\t23.587\t2.594\t1.000\t1.000\t0.000", "92.000\t",
+                "Line 14 of \"d1.tbe\": the mean length of gear 2 is missing. The file was not read."),
+        refused("negative intensity factor", "2.594\t1.000", "2.594\t-1.000",
+                "Line 14 of \"d1.tbe\": the intensity factor 1 of gear 2 \"-1.000\" is negative. "
+                "The file was not read."),
         refused("mesh of 1e300", "5\r\n6\r\n", "5\r\n1e300\r\n",
                 "Line 12 of \"d1.tbe\": the gear size \"1e300\" is not between 0 and 100000. "
                 "The file was not read."),
