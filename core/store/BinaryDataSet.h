@@ -328,6 +328,12 @@ protected:
     std::uint8_t* TemporaryBuffer() const { return m_tempBuffer; }
     // Reads record index into buffer (a buffer of RecordSize() bytes).
     void ReadRecordInto(qint64 index, std::uint8_t* buffer);
+    // The stored bytes of records first..first+count-1, a stretch at a time
+    // (see BinaryTableFile::visitRecords).
+    void VisitRecords(qint64 first, qint64 count, const BinaryTableFile::RecordVisitor& visit)
+    {
+        m_file.visitRecords(first, count, visit);
+    }
     int RecordSize() const { return m_file.layout().recordSize; }
     // Makes index the current record (no fetch); used while examining.
     void SetCurrentIndex(qint64 index) { m_currentIndex = index; }

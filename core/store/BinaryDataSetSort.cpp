@@ -13,6 +13,7 @@
 #include <new>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <sys/mman.h>
@@ -464,45 +465,214 @@ struct SortField
     bool numeric;
 };
 
-// The order of the n records from firstIndex by the fields: their keys
-// read record by record through Read (index, buffer), then sorted.
-template <class Entry, class Read>
-SortArray<std::int32_t> SortOrder(const std::vector<SortField>& fields, bool ascending, qint64 firstIndex,
-                                  size_t n, size_t recordSize, Read&& read)
+// The keys of the sort fields packed into as few bits as the records to
+// sort need: each field's code less the least code among them (the
+// greatest less the code, descending), in as many bits as the greatest
+// such value takes, the first sort field's bits first.  Ten sort fields of
+// survey data then take one or two words a record, not ten.
+class PackedKeys
 {
-    const size_t keyCount = fields.size();
-    SortKeys<Entry> keys(n, keyCount);
-    std::vector<TextRanks> texts(keyCount);
-    std::vector<std::uint8_t> record(recordSize);
-    for (size_t r = 0; r < n; ++r) {
-        const qint64 index = firstIndex + static_cast<qint64>(r);
-        read(index, record.data());
-        for (size_t k = 0; k < keyCount; ++k) {
-            const TFieldDef& def = *fields[k].def;
-            if (fields[k].numeric) {
-                keys.set(r, k,
-                         NumberKey(def.Synthetic ? static_cast<double>(index + 1)
-                                                 : SlotAsFloat(def, record.data() + def.Offset)));
-            } else {
-                keys.set(r, k,
-                         texts[k].IdOf(def.DataType == ftString && !def.InternalCalc
-                                           ? SlotString(def, record.data() + def.Offset)
-                                           : QString()));
-            }
+public:
+    PackedKeys(const std::vector<SortField>& fields, bool ascending)
+        : m_fields(fields), m_ascending(ascending), m_keys(fields.size()), m_texts(fields.size())
+    {
+    }
+
+    // Takes in the codes of a record (first pass over the records).
+    void Survey(qint64 index, const std::uint8_t* record)
+    {
+        for (size_t k = 0; k < m_fields.size(); ++k) {
+            const std::uint64_t code = Code(k, index, record);
+            Key& key = m_keys[k];
+            key.least = std::min(key.least, code);
+            key.most = std::max(key.most, code);
         }
     }
-    for (size_t k = 0; k < keyCount; ++k) {
-        if (fields[k].numeric)
-            continue;
-        const std::vector<std::uint64_t> ranks = texts[k].Ranks();
-        for (size_t r = 0; r < n; ++r)
-            keys.set(r, k, ranks[keys.get(r, k)]);
+
+    // After the first pass: the texts' ranks and each field's bits.
+    void Plan()
+    {
+        m_bits = 0;
+        for (size_t k = 0; k < m_fields.size(); ++k) {
+            Key& key = m_keys[k];
+            if (!m_fields[k].numeric) {
+                key.ranks = m_texts[k].Ranks();
+                key.least = 0;
+                key.most = key.ranks.empty() ? 0 : *std::max_element(key.ranks.begin(), key.ranks.end());
+            }
+            key.bits = key.most > key.least ? static_cast<int>(std::bit_width(key.most - key.least)) : 0;
+            key.at = m_bits;
+            m_bits += key.bits;
+        }
+        m_words.assign(static_cast<size_t>(m_bits / 64 + 2), 0);
     }
-    if (!ascending)
-        for (size_t r = 0; r < n; ++r)
-            for (size_t k = 0; k < keyCount; ++k)
-                keys.set(r, k, ~keys.get(r, k));
-    return keys.Order();
+
+    int Bits() const { return m_bits; }
+
+    // Bits from..from+count-1 (count at most 128) of the record's packed
+    // keys, as a number.
+    unsigned __int128 Slice(qint64 index, const std::uint8_t* record, int from, int count)
+    {
+        if (count == 0)
+            return 0;
+        std::fill(m_words.begin(), m_words.end(), 0);
+        for (size_t k = 0; k < m_fields.size(); ++k) {
+            const Key& key = m_keys[k];
+            if (key.bits == 0 || key.at + key.bits <= from || key.at >= from + count)
+                continue;
+            std::uint64_t code = Code(k, index, record);
+            if (!m_fields[k].numeric)
+                code = key.ranks[code];
+            Put(key.at, key.bits, m_ascending ? code - key.least : key.most - code);
+        }
+        unsigned __int128 slice = Get(from, std::min(count, 64));
+        if (count > 64)
+            slice = slice << (count - 64) | Get(from + 64, count - 64);
+        return slice;
+    }
+
+private:
+    struct Key
+    {
+        std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+        std::uint64_t most = 0;
+        int bits = 0;
+        int at = 0;
+        std::vector<std::uint64_t> ranks;  // a text's rank by its id
+        // The stored bytes of the text read last, and its id.
+        std::vector<std::uint8_t> lastText;
+        std::uint64_t lastId = 0;
+    };
+
+    // The field's code in the record: one that orders as the values do
+    // (numbers), or the text's id (texts).
+    std::uint64_t Code(size_t k, qint64 index, const std::uint8_t* record)
+    {
+        const TFieldDef& def = *m_fields[k].def;
+        if (m_fields[k].numeric)
+            return NumberKey(def.Synthetic ? static_cast<double>(index + 1) : SlotAsFloat(def, record + def.Offset));
+        if (def.DataType != ftString || def.InternalCalc)
+            return m_texts[k].IdOf(QString());
+        // Sorted and sampled data hold runs of one text: the same bytes are
+        // the same text.
+        Key& key = m_keys[k];
+        const std::uint8_t* slot = record + def.Offset;
+        const size_t size = static_cast<size_t>(def.DataSize);
+        if (key.lastText.size() == size && std::memcmp(key.lastText.data(), slot, size) == 0)
+            return key.lastId;
+        key.lastId = m_texts[k].IdOf(SlotString(def, slot));
+        key.lastText.assign(slot, slot + size);
+        return key.lastId;
+    }
+
+    // The bits of the value at bit at (from the first word's highest).
+    void Put(int at, int bits, std::uint64_t value)
+    {
+        const size_t word = static_cast<size_t>(at / 64);
+        const int room = 64 - at % 64;
+        if (bits <= room) {
+            m_words[word] |= value << (room - bits);
+        } else {
+            m_words[word] |= value >> (bits - room);
+            m_words[word + 1] |= value << (64 - (bits - room));
+        }
+    }
+    // Bits at..at+count-1 (count 1 to 64) as a number.
+    std::uint64_t Get(int at, int count) const
+    {
+        const size_t word = static_cast<size_t>(at / 64);
+        const int used = at % 64;
+        std::uint64_t high = m_words[word] << used;
+        if (used > 0)
+            high |= m_words[word + 1] >> (64 - used);
+        return high >> (64 - count);
+    }
+
+    const std::vector<SortField>& m_fields;
+    bool m_ascending;
+    std::vector<Key> m_keys;
+    std::vector<TextRanks> m_texts;
+    int m_bits = 0;
+    std::vector<std::uint64_t> m_words;
+};
+
+// The order of the n records from firstIndex by the fields; Visit(f) hands
+// each record to f(index, record), in file order.  The keys are read in a
+// first pass to find the bits they need and packed in a second.  Keys of
+// up to 128 bits are sorted in one go; longer ones 128 bits at a time: the
+// records are sorted by the leading bits, each run of equal leading bits
+// becomes a group number, and the next pass sorts by the group number
+// followed by as many further bits as fit, until every bit has counted.
+// Memory is thus bounded by 24 bytes a record whatever the fields.
+template <class Visit>
+SortArray<std::int32_t> SortOrder(const std::vector<SortField>& fields, bool ascending, qint64 firstIndex,
+                                  size_t n, Visit&& visit)
+{
+    PackedKeys packed(fields, ascending);
+    visit([&](qint64 index, const std::uint8_t* record) { packed.Survey(index, record); });
+    packed.Plan();
+    const int bits = packed.Bits();
+    std::vector<std::uint32_t> groupOf;
+    int groupBits = 0;
+    for (int from = 0;;) {
+        const int count = std::min(bits - from, 128 - groupBits);
+        const int width = groupBits + count;
+        const auto keyOf = [&](qint64 index, const std::uint8_t* record) {
+            unsigned __int128 key = packed.Slice(index, record, from, count);
+            if (groupBits > 0)
+                key |= static_cast<unsigned __int128>(groupOf[static_cast<size_t>(index - firstIndex)]) << count;
+            return key;
+        };
+        if (from + count == bits) {
+            // The last bits: the records' positions break the ties.  The
+            // group numbers go before the order is laid out.
+            if (width <= 64) {
+                SortKeys<OneKeyEntry> keys(n, 1);
+                visit([&](qint64 index, const std::uint8_t* record) {
+                    keys.set(static_cast<size_t>(index - firstIndex), 0,
+                             static_cast<std::uint64_t>(keyOf(index, record)));
+                });
+                std::vector<std::uint32_t>().swap(groupOf);
+                return keys.Order();
+            }
+            SortKeys<TwoKeyEntry> keys(n, 2);
+            visit([&](qint64 index, const std::uint8_t* record) {
+                const unsigned __int128 key = keyOf(index, record);
+                const size_t r = static_cast<size_t>(index - firstIndex);
+                keys.set(r, 0, static_cast<std::uint64_t>(key >> 64));
+                keys.set(r, 1, static_cast<std::uint64_t>(key));
+            });
+            std::vector<std::uint32_t>().swap(groupOf);
+            return keys.Order();
+        }
+        SortArray<TwoKeyEntry> entries(n);
+        visit([&](qint64 index, const std::uint8_t* record) {
+            const unsigned __int128 key = keyOf(index, record);
+            const size_t r = static_cast<size_t>(index - firstIndex);
+            entries[r].key = static_cast<std::uint64_t>(key >> 64);
+            entries[r].next = static_cast<std::uint64_t>(key);
+            entries[r].position = static_cast<std::uint32_t>(r);
+        });
+        // By value: the entries are packed, their keys not aligned for a
+        // reference.
+        const auto key = [](const TwoKeyEntry& e) {
+            const std::uint64_t high = e.key;
+            const std::uint64_t low = e.next;
+            return std::pair(high, low);
+        };
+        std::sort(entries.begin(), entries.end(), [&](const TwoKeyEntry& a, const TwoKeyEntry& b) {
+            return key(a) < key(b);
+        });
+        groupOf.resize(n);
+        std::uint32_t group = 0;
+        for (size_t i = 0; i < n; ++i) {
+            if (i > 0 && key(entries[i]) != key(entries[i - 1]))
+                ++group;
+            groupOf[entries[i].position] = group;
+        }
+        groupBits = group > 0 ? static_cast<int>(std::bit_width(group)) : 0;
+        from += count;
+    }
 }
 
 }  // namespace
@@ -525,13 +695,17 @@ void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int f
             const TFieldDef& def = FieldDef(fieldNo);
             sortFields.push_back({&def, IsNumericKey(def)});
         }
-        const auto read = [this](qint64 index, std::uint8_t* record) { m_file.readRecord(index, record); };
-        const size_t size = static_cast<size_t>(RecordSize());
+        const qint64 recordSize = RecordSize();
+        const auto visit = [&](const auto& take) {
+            qint64 index = from - 1;
+            m_file.visitRecords(from - 1, n, [&](const std::uint8_t* records, qint64 count) {
+                for (qint64 r = 0; r < count; ++r, ++index)
+                    take(index, records + r * recordSize);
+            });
+        };
         // The keys are given up before the file is rewritten.
         const SortArray<std::int32_t> order =
-            sortFields.size() == 1
-                ? SortOrder<OneKeyEntry>(sortFields, ascending, from - 1, static_cast<size_t>(n), size, read)
-                : SortOrder<TwoKeyEntry>(sortFields, ascending, from - 1, static_cast<size_t>(n), size, read);
+            SortOrder(sortFields, ascending, from - 1, static_cast<size_t>(n), visit);
         writePermuted(order, from - 1);
     }
     First();

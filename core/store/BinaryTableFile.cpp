@@ -1,5 +1,6 @@
 #include "core/store/BinaryTableFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -598,6 +600,61 @@ void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
     }
     std::memcpy(dest, m_cache.constData() + (index - m_cacheFirst) * recordSize,
                 static_cast<size_t>(recordSize));
+}
+
+void BinaryTableFile::visitRecords(qint64 first, qint64 count, const RecordVisitor& visit)
+{
+    const qint64 recordSize = m_layout.recordSize;
+    const qint64 end = first + count;
+    if (first < 0 || count < 0 || end > recordCount())
+        throw MxException(m_path + QStringLiteral(": Read beyond end of file"));
+    const qint64 onDisk = std::min(end, diskRecordCount());
+    const qint64 perWindow = std::max<qint64>(1, kMapWindow / recordSize);
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    qint64 i = first;
+    // A map reaches only what the file holds now: a file another program
+    // cut short is read the plain way, which says so.
+    struct stat status = {};
+    bool mapped = !g_readFault && ::fstat(m_file.handle(), &status) == 0 && status.st_size >= recordOffset(onDisk);
+    while (mapped && i < onDisk) {
+        const qint64 n = std::min(onDisk - i, perWindow);
+        const qint64 offset = recordOffset(i);
+        const qint64 start = offset / page * page;
+        const size_t length = static_cast<size_t>(offset - start + n * recordSize);
+        void* map = ::mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, m_file.handle(), start);
+        if (map == MAP_FAILED) {
+            mapped = false;
+            break;
+        }
+        struct Unmap
+        {
+            void* map;
+            size_t length;
+            ~Unmap() { ::munmap(map, length); }
+        } unmap{map, length};
+        visit(static_cast<const std::uint8_t*>(map) + (offset - start), n);
+        i += n;
+    }
+    if (i < onDisk) {
+        const qint64 perRead = std::max<qint64>(1, kBulkBlock / recordSize);
+        std::vector<std::uint8_t> block(static_cast<size_t>(std::min(perRead, onDisk - i) * recordSize));
+        while (i < onDisk) {
+            const qint64 n = std::min(onDisk - i, perRead);
+            try {
+                if (!m_file.seek(recordOffset(i)))
+                    RaiseFileError(m_file);
+                ReadExactly(m_file, reinterpret_cast<char*>(block.data()), n * recordSize);
+            } catch (const MxException&) {
+                // A file another program cut short says so.
+                checkUnchanged();
+                throw;
+            }
+            visit(block.data(), n);
+            i += n;
+        }
+    }
+    if (i < end)
+        visit(m_blockRecords.data() + (i - m_blockFirst) * recordSize, end - i);
 }
 
 void BinaryTableFile::writeRecord(qint64 index, const std::uint8_t* src)

@@ -275,6 +275,14 @@ public:
     }
 
     void readRecord(qint64 index, std::uint8_t* dest);
+    // Hands the stored records first..first+count-1 to visit in stretches of
+    // whole records, visit(records, n), each stretch valid only during its
+    // call.  Records on disk are read through a read-only map of the file
+    // where the system gives one, so that a pass over millions of records
+    // copies nothing; those of an open append block come from the block.
+    // Raises "Read beyond end of file" for records the file does not hold.
+    using RecordVisitor = std::function<void(const std::uint8_t* records, qint64 n)>;
+    void visitRecords(qint64 first, qint64 count, const RecordVisitor& visit);
     // Writes at index; index == recordCount() appends.  Outside an append
     // block every record goes to the system at once, and a write that fails
     // leaves the table as it was: a partly appended record is cut off again,
@@ -309,6 +317,8 @@ public:
 
 private:
     static constexpr qint64 kReadBlock = 64 * 1024;
+    // The most of the file visitRecords maps at once.
+    static constexpr qint64 kMapWindow = 64 << 20;
     enum class Block { None, Open, Failed };
 
     // Records on disk: those of an open append block not yet written are

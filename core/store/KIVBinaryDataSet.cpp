@@ -30,9 +30,13 @@ void KIVBinaryDataSet::AfterOpen()
 
 void KIVBinaryDataSet::DataChanged()
 {
-    m_oddGroup.clear();
-    m_changedField.clear();
-    m_lastRecord.clear();
+    m_keyPrepared = false;
+    m_scanned = 0;
+    m_scanOdd = 1;
+    m_scanLast.clear();
+    m_stretchOdd.clear();
+    for (GroupStretch& stretch : m_stretches)
+        stretch.first = -1;
     m_rowIndex = -1;
     IKIVDataSet::DataChanged();
 }
@@ -98,55 +102,153 @@ bool KIVBinaryDataSet::groupFieldDiffers(int fieldNo, const std::uint8_t* record
     return SlotEditText(def, slot) != SlotEditText(def, previousSlot);
 }
 
-void KIVBinaryDataSet::computeGroupsUpTo(qint64 index)
+int KIVBinaryDataSet::changedGroupField(const std::uint8_t* record, const std::uint8_t* previous) const
 {
-    const qint64 count = RecordCount();
-    if (index >= count)
-        index = count - 1;
-    if (static_cast<qint64>(m_oddGroup.size()) > index)
+    for (int fieldNo : m_groupFields)
+        if (groupFieldDiffers(fieldNo, record, previous))
+            return fieldNo;
+    return -1;
+}
+
+void KIVBinaryDataSet::prepareGroupKey()
+{
+    if (m_keyPrepared)
         return;
-    const size_t recordSize = static_cast<size_t>(std::max(0, RecordSize()));
-    std::vector<std::uint8_t> record(recordSize);
-    m_lastRecord.resize(recordSize);
-    const qint64 first = static_cast<qint64>(m_oddGroup.size());
-    for (qint64 i = first; i <= index; ++i) {
-        if (!m_groupFields.isEmpty())
-            ReadRecordInto(i, record.data());
-        std::int32_t changed = -2;
-        std::uint8_t odd = 1;
-        if (i > 0) {
-            changed = -1;
-            for (int fieldNo : m_groupFields) {
-                if (groupFieldDiffers(fieldNo, record.data(), m_lastRecord.data())) {
-                    changed = fieldNo;
-                    break;
-                }
-            }
-            odd = m_oddGroup.back();
-            if (changed >= 0)
-                odd = odd ? 0 : 1;
-        }
-        m_oddGroup.push_back(odd);
-        m_changedField.push_back(changed);
-        if (!m_groupFields.isEmpty())
-            record.swap(m_lastRecord);
+    m_keyWords.clear();
+    m_keyAlwaysChanges = false;
+    const int recordSize = std::max(0, RecordSize());
+    std::vector<std::uint8_t> keyed(static_cast<size_t>(recordSize));
+    for (int fieldNo : m_groupFields) {
+        if (fieldNo < 1 || fieldNo > FieldCount())
+            continue;
+        const TFieldDef& def = FieldDef(fieldNo);
+        if (def.Synthetic)
+            m_keyAlwaysChanges = true;
+        else if (HasSlotValue(def))
+            std::fill_n(keyed.begin() + def.Offset, def.DataSize, std::uint8_t{0xff});
     }
+    constexpr int kWord = sizeof(std::uint64_t);
+    m_keyByField = recordSize < kWord;
+    for (int at = 0; !m_keyByField && at < recordSize;) {
+        if (!keyed[static_cast<size_t>(at)]) {
+            ++at;
+            continue;
+        }
+        // The last word of a record ends with the record.
+        const int offset = std::min(at, recordSize - kWord);
+        KeyWord word{offset, 0};
+        std::memcpy(&word.mask, keyed.data() + offset, kWord);
+        m_keyWords.push_back(word);
+        at = offset + kWord;
+    }
+    m_keyPrepared = true;
+}
+
+bool KIVBinaryDataSet::groupKeyDiffers(const std::uint8_t* record, const std::uint8_t* previous) const
+{
+    if (m_keyAlwaysChanges)
+        return true;
+    if (!m_keyByField) {
+        std::uint64_t differing = 0;
+        for (const KeyWord& word : m_keyWords) {
+            std::uint64_t a = 0;
+            std::uint64_t b = 0;
+            std::memcpy(&a, record + word.offset, sizeof a);
+            std::memcpy(&b, previous + word.offset, sizeof b);
+            differing |= (a ^ b) & word.mask;
+        }
+        // The same stored bytes always show the same texts.
+        if (differing == 0)
+            return false;
+    }
+    return changedGroupField(record, previous) >= 0;
+}
+
+void KIVBinaryDataSet::scanGroupsTo(qint64 index)
+{
+    const qint64 stretch = index / kGroupStretch;
+    if (static_cast<qint64>(m_stretchOdd.size()) > stretch)
+        return;
+    prepareGroupKey();
+    const qint64 target = std::min(RecordCount(), stretch * kGroupStretch + 1);
+    const qint64 recordSize = RecordSize();
+    m_scanLast.resize(static_cast<size_t>(recordSize));
+    try {
+        VisitRecords(m_scanned, target - m_scanned, [&](const std::uint8_t* records, qint64 n) {
+            qint64 at = m_scanned;
+            std::uint8_t odd = m_scanOdd;
+            for (qint64 r = 0; r < n; ++r, ++at) {
+                const std::uint8_t* record = records + r * recordSize;
+                const std::uint8_t* previous = r > 0 ? record - recordSize : m_scanLast.data();
+                if (at > 0 && groupKeyDiffers(record, previous))
+                    odd ^= 1;
+                if (at % kGroupStretch == 0)
+                    m_stretchOdd.push_back(odd);
+            }
+            std::memcpy(m_scanLast.data(), records + (n - 1) * recordSize, static_cast<size_t>(recordSize));
+            m_scanned = at;
+            m_scanOdd = odd;
+        });
+    } catch (...) {
+        // A pass cut short starts again from the top.
+        DataChanged();
+        throw;
+    }
+}
+
+const KIVBinaryDataSet::GroupStretch& KIVBinaryDataSet::groupStretchOf(qint64 index)
+{
+    const qint64 first = index / kGroupStretch * kGroupStretch;
+    for (const GroupStretch& known : m_stretches)
+        if (known.first == first && index - first < static_cast<qint64>(known.odd.size()))
+            return known;
+    scanGroupsTo(index);
+    GroupStretch& stretch = m_stretches[m_nextStretch];
+    m_nextStretch = 1 - m_nextStretch;
+    stretch.first = -1;
+    const qint64 count = std::min(RecordCount() - first, kGroupStretch);
+    const qint64 recordSize = RecordSize();
+    stretch.odd.resize(static_cast<size_t>(count));
+    stretch.changed.resize(static_cast<size_t>(count));
+    std::vector<std::uint8_t> previous(static_cast<size_t>(recordSize));
+    if (first > 0)
+        ReadRecordInto(first - 1, previous.data());
+    std::uint8_t odd = m_stretchOdd[static_cast<size_t>(first / kGroupStretch)];
+    qint64 at = first;
+    VisitRecords(first, count, [&](const std::uint8_t* records, qint64 n) {
+        for (qint64 r = 0; r < n; ++r, ++at) {
+            const std::uint8_t* record = records + r * recordSize;
+            const std::uint8_t* above = r > 0 ? record - recordSize : previous.data();
+            std::int32_t changed = -2;
+            if (at > 0) {
+                changed = groupKeyDiffers(record, above) ? changedGroupField(record, above) : -1;
+                // The first record's shading is the pass's.
+                if (changed >= 0 && at > first)
+                    odd ^= 1;
+            }
+            stretch.odd[static_cast<size_t>(at - first)] = odd;
+            stretch.changed[static_cast<size_t>(at - first)] = changed;
+        }
+        std::memcpy(previous.data(), records + (n - 1) * recordSize, static_cast<size_t>(recordSize));
+    });
+    stretch.first = first;
+    return stretch;
 }
 
 bool KIVBinaryDataSet::RecordInOddGroup(qint64 index)
 {
     if (index < 0 || index >= RecordCount())
         return true;
-    computeGroupsUpTo(index);
-    return m_oddGroup[static_cast<size_t>(index)] != 0;
+    const GroupStretch& stretch = groupStretchOf(index);
+    return stretch.odd[static_cast<size_t>(index - stretch.first)] != 0;
 }
 
 int KIVBinaryDataSet::RecordChangedGroupField(qint64 index)
 {
     if (index < 0 || index >= RecordCount())
         return -2;
-    computeGroupsUpTo(index);
-    return m_changedField[static_cast<size_t>(index)];
+    const GroupStretch& stretch = groupStretchOf(index);
+    return stretch.changed[static_cast<size_t>(index - stretch.first)];
 }
 
 template <class Read>

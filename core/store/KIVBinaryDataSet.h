@@ -45,7 +45,10 @@ public:
 // (odd-group flag), the first group-key field whose text changed against
 // the record above (-1 none, -2 unknown) and whether the validator marks
 // it.  Group values are computed from the top of the file and kept until
-// the data change, so shading is stable while scrolling.
+// the data change, so shading is stable while scrolling; only as far down
+// as a row is asked for, and with a mark every few thousand records, so
+// that a jump to the end compares stored bytes once and later jumps walk
+// no record twice.
 class KIVBinaryDataSet : public IKIVDataSet
 {
     Q_OBJECT
@@ -107,7 +110,29 @@ protected:
     void DataChanged() override;
 
 private:
-    void computeGroupsUpTo(qint64 index);
+    // The group shading of the rows one stretch of kGroupStretch records
+    // at a time: each record's shading and the first group-key field whose
+    // text changed against the record above.
+    struct GroupStretch
+    {
+        qint64 first = -1;
+        std::vector<std::uint8_t> odd;
+        std::vector<std::int32_t> changed;
+    };
+    static constexpr qint64 kGroupStretch = 4096;
+
+    // Finds where the group key changes from the top of the file down to
+    // the stretch of record index, a pass over the stored bytes, keeping
+    // the shading of the first record of each stretch.
+    void scanGroupsTo(qint64 index);
+    const GroupStretch& groupStretchOf(qint64 index);
+    // The stored bytes of the group key as words under masks.
+    void prepareGroupKey();
+    // Whether any group field shows another text in Record than in
+    // Previous (both stored records).
+    bool groupKeyDiffers(const std::uint8_t* record, const std::uint8_t* previous) const;
+    // The first group field that shows another text, -1 when none does.
+    int changedGroupField(const std::uint8_t* record, const std::uint8_t* previous) const;
     // Whether group field FieldNo shows another text in Record than in
     // Previous (both stored records).
     bool groupFieldDiffers(int fieldNo, const std::uint8_t* record, const std::uint8_t* previous) const;
@@ -118,10 +143,28 @@ private:
 
     IDatasetValidator* m_validator;
     QList<int> m_groupFields;
-    std::vector<std::uint8_t> m_oddGroup;
-    std::vector<std::int32_t> m_changedField;
-    // The stored bytes of the last record whose group values are known.
-    std::vector<std::uint8_t> m_lastRecord;
+    // The group key's stored bytes, a word at a time: (offset, mask).  A key
+    // with the record number changes at every record; a record shorter
+    // than a word is compared field by field.
+    struct KeyWord
+    {
+        int offset;
+        std::uint64_t mask;
+    };
+    std::vector<KeyWord> m_keyWords;
+    bool m_keyPrepared = false;
+    bool m_keyAlwaysChanges = false;
+    bool m_keyByField = false;
+    // The pass from the top: records passed, the shading of the last of
+    // them and its stored bytes, and the shading of each stretch's first
+    // record.
+    qint64 m_scanned = 0;
+    std::uint8_t m_scanOdd = 1;
+    std::vector<std::uint8_t> m_scanLast;
+    std::vector<std::uint8_t> m_stretchOdd;
+    // The two stretches painted last (a page may straddle two).
+    GroupStretch m_stretches[2];
+    int m_nextStretch = 0;
     std::vector<std::uint8_t> m_rowBuffer;
     qint64 m_rowIndex = -1;
     qint64 m_topIndex = -1;

@@ -1,6 +1,6 @@
 #include "core/store/KIVDataSetModel.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "core/base/Guard.h"
 
@@ -22,7 +22,13 @@ int KIVDataSetModel::rowCount(const QModelIndex& parent) const
     if (parent.isValid() || !m_dataset || !m_dataset->Active())
         return 0;
     const qint64 rows = m_dataset->RecordCount() + (m_dataset->Appending() ? 1 : 0);
-    return static_cast<int>(std::min<qint64>(rows, std::numeric_limits<int>::max()));
+    return rows > kMaxRows ? 0 : static_cast<int>(rows);
+}
+
+bool KIVDataSetModel::TooManyRows() const
+{
+    return m_dataset && m_dataset->Active() &&
+           m_dataset->RecordCount() + (m_dataset->Appending() ? 1 : 0) > kMaxRows;
 }
 
 int KIVDataSetModel::columnCount(const QModelIndex& parent) const

@@ -34,6 +34,13 @@ public:
 
     explicit KIVDataSetModel(KIVBinaryDataSet* dataset, QObject* parent = nullptr);
 
+    // The most rows a grid lays out: a view keeps a position and a header
+    // entry for each row, and counts positions in pixels that must stay
+    // countable at any row height a font gives.  A data set of more
+    // records shows no row at all (TooManyRows), never a part of them.
+    static constexpr qint64 kMaxRows = 50'000'000;
+    bool TooManyRows() const;
+
     KIVBinaryDataSet* Dataset() const { return m_dataset; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

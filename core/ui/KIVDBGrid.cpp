@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "core/base/Guard.h"
+#include "core/base/MessageService.h"
 #include "core/store/KIVDataSetModel.h"
 
 KIVDBGrid::KIVDBGrid(QWidget* parent) : QTableView(parent)
@@ -19,6 +20,12 @@ void KIVDBGrid::SetDataset(KIVBinaryDataSet* dataset)
     setModel(m_model);
     delete old;
     m_paintedRecNo = -1;
+    if (m_model && m_model->TooManyRows())
+        ShowInformation(QStringLiteral("The table %1 holds %2 records, more than its window can show (%3). "
+                                       "The window shows none of them; the table is left as it is.")
+                            .arg(dataset->FileName)
+                            .arg(dataset->RecordCount())
+                            .arg(KIVDataSetModel::kMaxRows));
 }
 
 KIVBinaryDataSet* KIVDBGrid::Dataset() const

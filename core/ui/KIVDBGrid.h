@@ -18,7 +18,9 @@ class KIVDBGrid : public QTableView
 public:
     explicit KIVDBGrid(QWidget* parent = nullptr);
 
-    // Shows the data set through a model of the grid's own (nullptr: none).
+    // Shows the data set through a model of the grid's own (nullptr: none);
+    // a data set of more records than a grid lays out is shown without rows,
+    // and an information box says so.
     void SetDataset(KIVBinaryDataSet* dataset);
     KIVBinaryDataSet* Dataset() const;
     KIVDataSetModel* DatasetModel() const { return m_model; }

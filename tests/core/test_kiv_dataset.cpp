@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -114,7 +116,9 @@ TEST_F(KivTest, GroupShadingComparesWhatTheGridShows)
     // bytes after its end, 0 and -0, 1.5 and the next double, a time a day
     // later.  Seeded runs of
     // equal values, each stored in one of its forms at random; the shading
-    // must be that of the texts, read record by record.
+    // must be that of the texts, read record by record, whatever the order
+    // in which the rows are asked for (the last first, as a jump to the end
+    // asks, then at random across several thousand records).
     KIVBinaryDataSet ds(nullptr, nullptr, false);
     ds.FileName = path();
     ds.AddFieldDef("K", ftString, 6);
@@ -122,7 +126,7 @@ TEST_F(KivTest, GroupShadingComparesWhatTheGridShows)
     ds.AddFieldDef("T", ftTime);
     ds.AddFieldDef("N", ftInteger);
     ds.CreateTable();
-    constexpr int kRecords = 3000;
+    constexpr int kRecords = 10000;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> percent(0, 99);
     std::uniform_int_distribution<int> form(0, 1);
@@ -158,6 +162,8 @@ TEST_F(KivTest, GroupShadingComparesWhatTheGridShows)
 
     int changes = 0;
     bool odd = true;
+    std::vector<int> changedOf(kRecords);
+    std::vector<bool> oddOf(kRecords);
     for (qint64 i = 0; i < kRecords; ++i) {
         int changed = i == 0 ? -2 : -1;
         for (int field = 1; i > 0 && field <= 4 && changed < 0; ++field)
@@ -167,8 +173,16 @@ TEST_F(KivTest, GroupShadingComparesWhatTheGridShows)
             odd = !odd;
             ++changes;
         }
-        ASSERT_EQ(ds.RecordChangedGroupField(i), changed) << i;
-        ASSERT_EQ(ds.RecordInOddGroup(i), odd) << i;
+        changedOf[static_cast<size_t>(i)] = changed;
+        oddOf[static_cast<size_t>(i)] = odd;
+    }
+    std::vector<qint64> asked(kRecords);
+    std::iota(asked.begin(), asked.end(), qint64(0));
+    std::shuffle(asked.begin(), asked.end(), random);
+    asked.insert(asked.begin(), kRecords - 1);
+    for (qint64 i : asked) {
+        ASSERT_EQ(ds.RecordChangedGroupField(i), changedOf[static_cast<size_t>(i)]) << i;
+        ASSERT_EQ(ds.RecordInOddGroup(i), oddOf[static_cast<size_t>(i)]) << i;
     }
     // The data reach every branch: changes in each field, and equal texts
     // from other bytes.

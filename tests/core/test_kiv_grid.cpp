@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include "core/store/KIVDataSetModel.h"
 #include "core/ui/KIVDBGrid.h"
@@ -106,6 +109,45 @@ TEST_F(GridTest, GridKeysAndPainting)
     EXPECT_TRUE(ctrlDelete.isAccepted());
     EXPECT_EQ(ds->RecordCount(), 5);
     EXPECT_EQ(ds->CurrentStatus(), 0);
+}
+
+TEST_F(GridTest, MoreRecordsThanAGridLaysOutShowNoRowAndSaySo)
+{
+    // 2^31 - 1 records (a sparse file that takes no room, the count in its
+    // size): the grid opens at the size a window starts with, paints and
+    // goes again without laying out a row; a box names the count, and the
+    // table is left as it is.
+    const qint64 records = (qint64(1) << 31) - 1;
+    const qint64 offset0 = ds->Layout().offset0;
+    const qint64 recordSize = ds->Layout().recordSize;
+    const qint64 size = offset0 + records * recordSize;
+    ds->Close();
+    ASSERT_EQ(::truncate(qPrintable(path()), size), 0);
+    ds->Open();
+    ASSERT_EQ(ds->RecordCount(), records);
+    Messages().expect(MsgAnswer::Ok);
+    {
+        KIVDBGrid grid;
+        grid.resize(400, 250);
+        grid.SetDataset(ds.get());
+        grid.show();
+        grid.grab();
+        EXPECT_EQ(grid.model()->rowCount(), 0);
+        EXPECT_EQ(grid.DatasetModel()->TooManyRows(), true);
+    }
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked().front().kind, MsgKind::Information);
+    EXPECT_TRUE(Messages().asked().front().text.contains(QString::number(records)));
+    EXPECT_EQ(ds->RecordCount(), records);
+    EXPECT_EQ(QFileInfo(path()).size(), size);
+
+    // Back to a table a grid lays out: its rows come back.
+    ds->Close();
+    ASSERT_EQ(::truncate(qPrintable(path()), offset0 + 5 * recordSize), 0);
+    ds->Open();
+    KIVDataSetModel model(ds.get());
+    EXPECT_FALSE(model.TooManyRows());
+    EXPECT_EQ(model.rowCount(), 5);
 }
 
 }  // namespace

@@ -369,6 +369,103 @@ TEST_F(BulkTest, SortIsStableAndOrdersAsTheFieldsCompare)
     EXPECT_EQ(positions(), expected);
 }
 
+TEST_F(BulkTest, SortByManyFieldsOfEveryKindOrdersAsTheFieldsCompare)
+{
+    // Fields of every kind, sorted by up to eleven of them: few distinct
+    // values in most (long runs of equal leading keys), values far apart in
+    // the floats (keys that need all their bits), so that the keys together
+    // need from a few bits to several hundred.  The order must be that of a
+    // plain stable sort comparing the values the data set reads, numbers
+    // as numbers (NaN as the smallest positive number, -0 as 0), texts by
+    // NaturalCompare with ',' as delimiter.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double floats[] = {nan, -0.0, 0.0, 1.5, -2.0, 1e-300, 1e300};
+    const char* texts[] = {"Net 9", "Net 10", "a10", "b", "", "Net 9 "};
+    auto ds = Create({{"S", ftString, 6},
+                      {"I", ftSmallint, 0},
+                      {"N", ftInteger, 0},
+                      {"W", ftWord, 0},
+                      {"B", ftBoolean, 0},
+                      {"F", ftFloat, 0},
+                      {"C", ftCurrency, 0},
+                      {"D", ftDate, 0},
+                      {"T", ftTime, 0},
+                      {"X", ftDateTime, 0},
+                      {"P", ftInteger, 0}},
+                     true);
+    constexpr int kRecords = 3000;
+    QRandomGenerator random(57);
+    for (int i = 0; i < kRecords; ++i) {
+        const bool wide = random.bounded(4) == 0;
+        ds->Append();
+        ds->SetValue(2, QString::fromUtf8(texts[random.bounded(6)]));
+        ds->SetAsFloat(3, random.bounded(-2, 3));
+        ds->SetAsFloat(4, wide ? static_cast<int>(random.generate()) : random.bounded(3));
+        ds->SetAsFloat(5, random.bounded(wide ? 65536 : 2));
+        ds->SetAsFloat(6, random.bounded(2));
+        ds->SetAsFloat(7, floats[random.bounded(7)]);
+        ds->SetAsFloat(8, wide ? (random.generateDouble() - 0.5) * 1e12 : random.bounded(3) * 0.25);
+        ds->SetAsFloat(9, wide ? random.bounded(-690000, 2900000) : random.bounded(2));
+        ds->SetAsFloat(10, random.bounded(3) * 0.125);
+        ds->SetAsFloat(11, wide ? (random.generateDouble() - 0.5) * 1e6 : floats[random.bounded(1, 5)]);
+        ds->SetAsFloat(12, i);
+        ds->Post();
+    }
+    // What the data set reads, by field number (2 to 11), record by record.
+    struct Row
+    {
+        QString text;
+        std::vector<double> numbers;
+        int position;
+    };
+    std::vector<Row> rows;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        Row row{ds->GetValue(2).toString(), std::vector<double>(12), static_cast<int>(ds->GetAsFloat(12))};
+        for (int field = 3; field <= 11; ++field)
+            row.numbers[static_cast<size_t>(field)] = ds->GetAsFloat(field);
+        rows.push_back(row);
+    }
+    const QByteArray unsorted = ReadBytes(path());
+    auto number = [](double v) { return std::isnan(v) ? std::numeric_limits<double>::denorm_min() : v; };
+    const QList<int> fieldLists[] = {{2, 3, 5, 6},
+                                     {7, 11},
+                                     {2, 3, 6, 7, 10, 11, 4, 8, 9, 5},
+                                     {6, 2, 7, 11, 8, 4, 9, 10, 3, 5, 1},
+                                     {8, 7, 11, 4}};
+    for (const QList<int>& fields : fieldLists) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "fields " << fields.size() << " first " << fields[0]
+                                            << (ascending ? " ascending" : " descending"));
+            std::vector<Row> expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](const Row& a, const Row& b) {
+                for (int field : fields) {
+                    int c = 0;
+                    if (field == 1) {
+                        c = (a.position > b.position) - (a.position < b.position);
+                    } else if (field == 2) {
+                        c = NaturalCompare(a.text, b.text, QLatin1Char(','));
+                    } else {
+                        const double x = number(a.numbers[static_cast<size_t>(field)]);
+                        const double y = number(b.numbers[static_cast<size_t>(field)]);
+                        c = (x > y) - (x < y);
+                    }
+                    if (c != 0)
+                        return ascending ? c < 0 : c > 0;
+                }
+                return false;
+            });
+            ds->Close();
+            WriteBytes(path(), unsorted);
+            ds->Open();
+            ds->SortRecords(fields, ascending, 1, kRecords);
+            int r = 0;
+            for (ds->First(); !ds->Eof(); ds->Next(), ++r)
+                ASSERT_EQ(ds->GetAsFloat(12), expected[static_cast<size_t>(r)].position) << r;
+            EXPECT_EQ(r, kRecords);
+        }
+    }
+}
+
 TEST_F(BulkTest, ValuesSetInPlaceWriteWhatTheGeneralConversionsWrite)
 {
     // Strings, integers, floats and dates given as such are stored without
