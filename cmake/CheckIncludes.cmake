@@ -9,6 +9,14 @@
 # (WIDGET_HEADER_DIRS): only the _ui libraries link those.  A program's
 # main.cpp belongs to no library and is left out.
 #
+# FOLDER_ORDER (<sub>:<folder>,<folder>,...|...) orders the model folders of
+# a subsystem from the bottom up: a file of <sub>/<folder>/ may include
+# headers of its own folder and of the folders before it in the list, not
+# of those after it.  Folders the list does not name (ui/) are not held.
+# UPWARD_INCLUDES (<file>:<header>|...) names the includes against that
+# order still to be moved; each must still be there, so that the list only
+# shrinks.
+#
 # Prints each include against the rule as "<file>: <include> (why)" and
 # fails when there is one.
 
@@ -53,6 +61,18 @@ set(known_folders ${subsystems} resources tests bench tools)
 
 string(REPLACE "|" ";" widget_dirs "${WIDGET_HEADER_DIRS}")
 
+# "charts:table,trends,..." -> MORVEX_ORDER_<sub>, bottom first.
+string(REPLACE "|" ";" folder_orders "${FOLDER_ORDER}")
+foreach(order IN LISTS folder_orders)
+  string(REPLACE ":" ";" parts "${order}")
+  list(GET parts 0 sub)
+  list(GET parts 1 folders)
+  string(REPLACE "," ";" folders "${folders}")
+  set(MORVEX_ORDER_${sub} ${folders})
+endforeach()
+
+string(REPLACE "|" ";" upward_left "${UPWARD_INCLUDES}")
+
 set(violations 0)
 set(files_read 0)
 foreach(sub IN LISTS subsystems)
@@ -67,6 +87,11 @@ foreach(sub IN LISTS subsystems)
     set(model TRUE)
     if(source MATCHES "^${sub}/ui/")
       set(model FALSE)
+    endif()
+    # The file's place in its subsystem's folder order (-1: not held).
+    set(rank -1)
+    if(MORVEX_ORDER_${sub} AND source MATCHES "^${sub}/([^/]+)/")
+      list(FIND MORVEX_ORDER_${sub} "${CMAKE_MATCH_1}" rank)
     endif()
     math(EXPR files_read "${files_read} + 1")
     file(STRINGS ${SOURCE_DIR}/${source} includes
@@ -83,6 +108,21 @@ foreach(sub IN LISTS subsystems)
             set(why "${sub} may include ${reach}")
           elseif(model AND header MATCHES "^[^/]+/ui/")
             set(why "model code includes no ui/ header")
+          elseif(rank GREATER -1 AND header MATCHES "^${sub}/([^/]+)/")
+            list(FIND MORVEX_ORDER_${sub} "${CMAKE_MATCH_1}" included)
+            if(included GREATER rank)
+              list(GET MORVEX_ORDER_${sub} ${rank} folder)
+              list(SUBLIST MORVEX_ORDER_${sub} 0 ${rank} lower)
+              string(REPLACE ";" "/, ${sub}/" lower "${lower}")
+              if(lower)
+                set(lower " and ${sub}/${lower}/")
+              endif()
+              set(why "${sub}/${folder}/ may include ${sub}/${folder}/${lower}")
+              if("${source}:${header}" IN_LIST upward_left)
+                list(REMOVE_ITEM upward_left "${source}:${header}")
+                set(why)
+              endif()
+            endif()
           endif()
         endif()
       elseif(model)
@@ -102,6 +142,11 @@ foreach(sub IN LISTS subsystems)
       endif()
     endforeach()
   endforeach()
+endforeach()
+
+foreach(gone IN LISTS upward_left)
+  message("${gone} (an upward include still to move is gone: take it off the list)")
+  math(EXPR violations "${violations} + 1")
 endforeach()
 
 if(violations GREATER 0)

@@ -1,0 +1,4 @@
+#pragma once
+
+// A folder above steps/ may include it.
+#include "queries/steps/Step.h"
