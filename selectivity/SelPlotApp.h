@@ -54,14 +54,16 @@ public:
     // Empties the catches, classes, class totals and the six per-gear
     // arrays.
     void Clear();
-    // Reads a work file.  A line 3 other than "SEL" leaves an empty data
-    // set.  A file that cannot be read, or that holds what no catch data can
-    // be (a class width below 1, more gears than its lines can describe, a
-    // catch that is missing, no number, negative or beyond 2147483647),
-    // raises
-    // MxException naming the line and the value, and leaves the data set and
-    // its run as they were.  Answers the number of catch rows skipped
-    // because they had no length class.
+    // Reads a work file, UTF-8 (with or without a byte order mark) or, when
+    // its bytes are no UTF-8, Latin-1.  A line 3 other than "SEL" leaves an
+    // empty data set.  A file that cannot be read, or that holds what no
+    // catch data can be (a gear count, class width, total catch or gear
+    // value that is missing or no number, a class width below 1, more gears
+    // than its lines can describe, a catch that is missing, no number,
+    // negative or beyond 2147483647, a class total other than the sum of
+    // the row's catches), raises MxException naming the line and the value,
+    // and leaves the data set and its run as they were.  Answers the number
+    // of catch rows skipped because they had no length class.
     int LoadFromFile(const QString& fileName);
 
     void SetFirstGear(int index);

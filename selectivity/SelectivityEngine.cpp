@@ -21,8 +21,10 @@ constexpr Extended kRangeTail = 0.025L;
 constexpr int kBimodalStartCount = 100;
 constexpr std::uint32_t kBimodalStartSeed = 20261216;
 // Each start is climbed coarsely (a few Newton steps to a loose tolerance);
-// only the best few are then climbed to the run's tolerance.
-constexpr int kCoarseIterations = 4;
+// only the best few are then climbed to the run's tolerance.  Two steps
+// already rank the starts by the maximum they climb towards: each step more
+// costs every start of the design as much again.
+constexpr int kCoarseIterations = 2;
 constexpr Extended kCoarseTolerance = 1e-6L;
 constexpr int kFullyPolished = 3;
 
