@@ -233,9 +233,9 @@ void TWalkSums::Clear()
 {
     m_vars.clear();
     m_statistics.clear();
-    m_storage.clear();
+    m_lines.clear();
     m_cells = nullptr;
-    m_ownedStorage.clear();
+    m_ownedLines.clear();
     m_owned = nullptr;
     m_stride = 0;
     m_cellCount = 0;
@@ -258,8 +258,9 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
     const size_t cells = first ? first->Size() : 0;
     m_stride = StrideOf(keys);
-    m_cells = alignedBlock(m_storage, cells);
-    m_owned = alignedBlock(m_ownedStorage, cells);
+    m_lines.assign(cells * m_stride / 8, Line{});
+    m_ownedLines.assign(cells * m_stride / 8, Line{});
+    placeCells();
     m_plainSums = m_minMax == 0;
     // Cell by cell, so that each line is written once.
     std::vector<const double*> fromValues(keys);
@@ -286,24 +287,47 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     m_layout = table.Layout();
     // The cells' slots, as OwnCell finds them without asking the table.
     m_ownCells = first != nullptr;
+    m_cellLayout = first ? first->Layout() : MxCellLayout();
     for (int d = 0; d < 3; ++d) {
         m_totalSlot[d] = -1;
-        m_slotCount[d] = 1;
         if (first && first->HasDimension(d)) {
             m_totalSlot[d] = first->Slot(d, -1);
-            m_slotCount[d] = static_cast<size_t>(m_totalSlot[d]) + 1;
             m_ownCells = m_ownCells && m_totalSlot[d] == table.NumberOfGroups(d);
         }
     }
     m_loaded = true;
 }
 
-double* TWalkSums::alignedBlock(std::vector<double>& storage, size_t cells) const
+void TWalkSums::placeCells()
 {
-    constexpr size_t kLine = 64;
-    storage.assign(cells * m_stride + kLine / sizeof(double), 0.0);
-    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-    return storage.data() + (kLine - address % kLine) % kLine / sizeof(double);
+    m_cells = m_lines.empty() ? nullptr : m_lines.front().values;
+    m_owned = m_ownedLines.empty() ? nullptr : m_ownedLines.front().values;
+}
+
+void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
+{
+    if (!m_loaded)
+        return;
+    const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
+    if (first && first->HasDimension(dim)) {
+        const MxCellLayout after = first->Layout();
+        const MxCellLayout expected = m_cellLayout.Grown(dim);
+        if (!std::equal(after.used, after.used + 3, expected.used) ||
+            !std::equal(after.caps, after.caps + 3, expected.caps))
+            throw MxException(QStringLiteral("The summary table changed its groups during the record walk."));
+        // New cells hold 0 and no flag, as Load finds the table's new cells.
+        const size_t lines = m_stride / 8;
+        MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, index);
+        MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, index);
+        placeCells();
+        m_cellLayout = after;
+        m_cellCount = after.Size();
+        m_totalSlot[dim] = first->Slot(dim, -1);
+        m_ownCells = true;
+        for (int d = 0; d < 3; ++d)
+            m_ownCells = m_ownCells && (m_totalSlot[d] < 0 || m_totalSlot[d] == table.NumberOfGroups(d));
+    }
+    m_layout = table.Layout();
 }
 
 void TWalkSums::AddRecord(const MxWalkSpot& spot, const int* keySlots, const double* values, int count,
@@ -579,6 +603,12 @@ void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
                    w.key.Statistic == msSumOfSquares &&
                    (w.key.CalcBy == cbRecords || w.key.CalcBy == cbIndividuals);
         m_shiftsPending = m_shiftsPending || (!w.skipped && IsSpreadRead(w.read));
+        // By effort, only a number's or weight's spread divides by the
+        // squares of the efforts: the others keep plain squares.
+        const bool perSample = w.level == MxWalkLevel::Sample || w.level == MxWalkLevel::BasicSample;
+        w.sampleSpread = perSample && w.key.Statistic == msSumOfSquares &&
+                         (w.key.CalcBy == cbSamples || w.key.CalcBy == cbBasicSamples ||
+                          (w.key.CalcBy == cbEffort && !IsNotIndividualsOrWeight(w.key.Kind)));
         if (w.key.ExcludeKind != vkNone) {
             w.hasExclusion = true;
             MxVarId exclusion = w.key;
@@ -733,10 +763,13 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
         if (it != a.groups.constEnd())
             return it.value();
     }
-    // The table may put a group in: its cells must hold their sums.
-    storeSums();
+    // The table may put a group in: the sums put it in too.
     const int before = m_table->NumberOfGroups(axis);
     const int index = m_table->GroupIndex(axis, key, search, true, sorted);
+    if (m_table->NumberOfGroups(axis) != before) {
+        for (int x = 0; x < 3; ++x)
+            m_sums[x].GroupInserted(*m_table, x, axis, index);
+    }
     if (index < 0)
         return index;
     if (m_table->NumberOfGroups(axis) != before && index < before) {
@@ -1537,6 +1570,12 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
             value = kNaN;
         if (w.hasExclusion && value == w.exclusionUnknown)
             value = kNaN;
+        if (w.sampleSpread) {
+            if (!std::isnan(value))
+                m_table->AddWalkShiftedSquare(w.axis, w.var, w.sample, a.col, a.row, a.page, subtotal,
+                                              w.key.CalcBy == cbEffort ? Effort() : 1.0, m_recordLevels);
+            continue;
+        }
         m_table->AddWalkValue(w.axis, w.var, w.sample, a.col, a.row, a.page, value, flags, m_recordLevels);
     }
 }

@@ -113,8 +113,8 @@ private:
 // and take the same values; a record of finite sums mostly adds to its
 // own cell only, and its totals take the cell's sums at Store.  The
 // table's own cells of these keys stay as Load found them until Store
-// hands the sums back, which must happen before the table puts a group in
-// or anyone reads them.
+// hands the sums back, which must happen before anyone reads them; a group
+// the table puts in meanwhile, the sums put in too (GroupInserted).
 class TWalkSums
 {
 public:
@@ -126,6 +126,11 @@ public:
     bool Loaded() const { return m_loaded; }
     // Takes the keys' cells on Axis from the table.
     void Load(MxGroupTable& table, int axis);
+    // The table put a group in at Index along Dim (0 rows, 1 columns, 2
+    // pages): the sums move their cells as the table moved the keys' cells,
+    // without a new Load; raises when the table's layout is not the sums'
+    // with that one slot more.
+    void GroupInserted(MxGroupTable& table, int axis, int dim, int index);
     // Whether the table still has the groups it had at Load, where they were.
     bool Fits(const MxGroupTable& table) const { return table.Layout() == m_layout; }
     // The offset of the own cell of a record at the indexes, the first of
@@ -148,8 +153,7 @@ public:
         }
         if ((slotOf[0] | slotOf[1] | slotOf[2]) < 0 || !m_ownCells)
             return false;
-        at = (static_cast<size_t>(slotOf[2]) * m_slotCount[0] + static_cast<size_t>(slotOf[0])) * m_slotCount[1] +
-             static_cast<size_t>(slotOf[1]);
+        at = m_cellLayout.Offset(slotOf[1], slotOf[0], slotOf[2]);
         return true;
     }
     // Hands the sums back to the table, the totals of the records added to
@@ -243,26 +247,30 @@ private:
     {
         return reinterpret_cast<unsigned char*>(m_cells + cell * m_stride + m_vars.size());
     }
-    // A block of Cells cells from the first 64-byte boundary of Storage,
-    // every value 0 and every flag clear.
-    double* alignedBlock(std::vector<double>& storage, size_t cells) const;
+    // The cells lie in whole lines, each cell Stride / 8 of them.
+    struct alignas(64) Line
+    {
+        double values[8];
+    };
+    // Points the cells at their lines.
+    void placeCells();
 
     std::vector<int> m_vars;
     std::vector<MxStatistic> m_statistics;
-    std::vector<double> m_storage;  // the cells, from the first 64-byte boundary
+    std::vector<Line> m_lines;  // the cells
     double* m_cells = nullptr;
     // The sums records added to their own cells only, laid out as the
     // cells; a flag set: the cell took a record.
-    std::vector<double> m_ownedStorage;
+    std::vector<Line> m_ownedLines;
     double* m_owned = nullptr;
     size_t m_stride = 0;  // doubles per cell
     size_t m_cellCount = 0;
     bool m_loaded = false;
     quint64 m_layout = 0;
     // Along each dimension (rows, columns, pages) the total's slot, the
-    // number of groups at Load; -1 along a dimension the cells do not have.
+    // number of groups; -1 along a dimension the cells do not have.
     int m_totalSlot[3] = {-1, -1, -1};
-    size_t m_slotCount[3] = {1, 1, 1};
+    MxCellLayout m_cellLayout;  // the table's cells', as the sums lie
     bool m_ownCells = false;  // OwnCell may answer
     int m_minMax = 0;  // keys that keep a Min or Max
     // No key keeps a Min or Max and every value added was finite: cells
@@ -356,6 +364,10 @@ private:
         // A spread's squares of a value read the general way, taken about
         // the key's first value (see spreadOf).
         bool spread = false;
+        // The squares of a sample's (or basic sample's) value over its
+        // count or effort: each cell keeps them about its own shift (see
+        // MxGroupTable::AddWalkShiftedSquare).
+        bool sampleSpread = false;
         bool shiftKnown = false;
         double shift = 0;
         int sumSlot = -1;          // its place in the axis' walk sums; -1 kept in the table

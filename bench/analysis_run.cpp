@@ -24,11 +24,10 @@
 #include <utility>
 #include <vector>
 
-#include <QFile>
-
 #include <sqlite3.h>
 
 #include "bench/MedianRatios.h"
+#include "bench/SqliteBench.h"
 #include "bench/SurveyAnalysisBench.h"
 #include "charts/table/GroupTable.h"
 #include "queries/DataSpooler.h"
@@ -55,40 +54,30 @@ class SqliteSurvey
 {
 public:
     explicit SqliteSurvey(const QString& path)
+        : m_db(path, "CREATE TABLE data(species TEXT, number INTEGER, length REAL, weight REAL);",
+               "INSERT INTO data VALUES(?, ?, ?, ?)")
     {
-        check(sqlite3_open(QFile::encodeName(path).constData(), &m_db));
-        check(sqlite3_exec(m_db,
-                           "CREATE TABLE data(species TEXT, number INTEGER, length REAL, weight REAL);"
-                           "BEGIN;",
-                           nullptr, nullptr, nullptr));
-        check(sqlite3_prepare_v2(m_db, "INSERT INTO data VALUES(?, ?, ?, ?)", -1, &m_insert, nullptr));
-    }
-    ~SqliteSurvey()
-    {
-        sqlite3_finalize(m_insert);
-        sqlite3_finalize(m_groupBy);
-        sqlite3_close(m_db);
     }
 
     void Insert(const QByteArray& species, int number, double length, double weight)
     {
-        sqlite3_bind_text(m_insert, 1, species.constData(), static_cast<int>(species.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(m_insert, 2, number);
-        sqlite3_bind_double(m_insert, 3, length);
-        sqlite3_bind_double(m_insert, 4, weight);
-        check(sqlite3_step(m_insert));
-        sqlite3_reset(m_insert);
+        sqlite3_stmt* insert = m_db.Insert();
+        sqlite3_bind_text(insert, 1, species.constData(), static_cast<int>(species.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, number);
+        sqlite3_bind_double(insert, 3, length);
+        sqlite3_bind_double(insert, 4, weight);
+        m_db.Inserted();
     }
     void Commit()
     {
-        check(sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr));
+        m_db.Commit();
         // Lengths are positive: the integer part and the integer division
         // floor them as the analysis' fixed intervals do.
         const std::string sql = "SELECT species, CAST(length AS INTEGER) / " + std::to_string(kSurveyLengthClass) +
                                 " * " + std::to_string(kSurveyLengthClass) +
                                 " AS class, sum(number), sum(weight) / sum(number)"
                                 " FROM data GROUP BY species, class";
-        check(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_groupBy, nullptr));
+        m_groupBy = m_db.Prepare(sql.c_str());
     }
     // Steps through every row; Classes, when given, gets them.
     int GroupBy(std::map<ClassKey, ClassSums>* classes = nullptr)
@@ -106,21 +95,14 @@ public:
                 (*classes)[{species ? species : "", sqlite3_column_int(m_groupBy, 1)}] = {number, mean};
             }
         }
-        check(rc);
+        m_db.Check(rc);
         sqlite3_reset(m_groupBy);
         benchmark::DoNotOptimize(sink);
         return rows;
     }
 
 private:
-    void check(int rc)
-    {
-        if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
-    }
-
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_insert = nullptr;
+    TSqliteBench m_db;
     sqlite3_stmt* m_groupBy = nullptr;
 };
 

@@ -17,56 +17,39 @@ MxVariableCells::MxVariableCells(int axis, const int groups[3])
     for (int dim = 0; dim < 3; ++dim) {
         // A rows-axis variable has no rows, a columns-axis one no columns.
         m_has[dim] = dim == 2 || dim != axis;
-        m_slots[dim] = m_has[dim] ? groups[dim] + 1 : 1;
+        m_layout.used[dim] = m_layout.caps[dim] = m_has[dim] ? groups[dim] + 1 : 1;
     }
-    const size_t size = static_cast<size_t>(m_slots[0]) * m_slots[1] * m_slots[2];
-    m_values.assign(size, 0.0);
-    m_available.assign(size, 0);
+    m_values.assign(m_layout.Size(), 0.0);
+    m_available.assign(m_layout.Size(), 0);
 }
 
-// Items lie [outer][slot along dim][inner]: each outer block gets a new
-// slot of inner default items.
-template <class T>
-void MxVariableCells::insertSlot(std::vector<T>& items, int dim, int index) const
+void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
-    const size_t inner = stride(dim);
-    const size_t n = static_cast<size_t>(m_slots[dim]);
-    const size_t outer = items.size() / (n * inner);
-    const size_t at = static_cast<size_t>(index) * inner;
-    std::vector<T> result(outer * (n + 1) * inner, T());
-    for (size_t o = 0; o < outer; ++o) {
-        auto from = items.begin() + o * n * inner;
-        auto to = result.begin() + o * (n + 1) * inner;
-        std::copy(from, from + at, to);
-        std::copy(from + at, from + n * inner, to + at + inner);
+    if (m_shifts.empty())
+        m_shifts.assign(m_values.size(), CellShift());
+    CellShift& s = m_shifts[offset];
+    // With y = 0 the observation is x whatever the shift: wait for one
+    // that fixes it.
+    if (!s.known && y != 0 && std::isfinite(x / y)) {
+        s.shift = x / y;
+        s.known = true;
     }
-    items.swap(result);
+    const double u = x - s.shift * y;
+    s.takenSquares += y * y;
+    s.taken += 1;
+    AccumulateCell(m_values[offset], m_available[offset], msSum, u * u);
 }
 
 void MxVariableCells::Insert(int dim, int index)
 {
     if (!m_has[dim])
         return;
-    insertSlot(m_values, dim, index);
-    insertSlot(m_available, dim, index);
-    ++m_slots[dim];
-}
-
-template <class F>
-void MxVariableCells::forEachRun(int dim, F f)
-{
-    const size_t pageSize = stride(2);
-    if (dim == 2) {
-        f(size_t(0));
-    } else if (dim == 0) {
-        for (int p = 0; p < m_slots[2]; ++p)
-            f(p * pageSize);
-    } else {
-        for (int p = 0; p < m_slots[2]; ++p) {
-            for (int r = 0; r < m_slots[0]; ++r)
-                f(p * pageSize + r * stride(0));
-        }
-    }
+    const MxCellLayout after = m_layout.Grown(dim);
+    MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
+    MxCellLayout::InsertSlot(m_available, 1, m_layout, after, dim, index);
+    if (!m_shifts.empty())
+        MxCellLayout::InsertSlot(m_shifts, 1, m_layout, after, dim, index);
+    m_layout = after;
 }
 
 template <class F>
@@ -74,10 +57,12 @@ void MxVariableCells::permute(int dim, F f)
 {
     if (!m_has[dim])
         return;
-    const size_t step = stride(dim);
-    forEachRun(dim, [&](size_t run) {
+    const size_t step = m_layout.Stride(dim);
+    m_layout.ForEachRun(dim, [&](size_t run) {
         f(m_values.begin() + run, step);
         f(m_available.begin() + run, step);
+        if (!m_shifts.empty())
+            f(m_shifts.begin() + run, step);
     });
 }
 
@@ -90,7 +75,7 @@ void MxVariableCells::Exchange(int dim, int a, int b)
 
 void MxVariableCells::MoveToEnd(int dim, int from)
 {
-    const int total = m_slots[dim] - 1;
+    const int total = m_layout.used[dim] - 1;
     permute(dim, [from, total](auto first, size_t step) {
         std::rotate(first + from * step, first + (from + 1) * step, first + total * step);
     });
@@ -319,6 +304,45 @@ void MxGroupTable::AddSquare(int axis, int col, int row, int page, const MxVarId
         cells.SetReference(x / y);
     const double u = x - cells.Reference() * y;
     AddValue(axis, col, row, page, varId, count * u * u, flags);
+}
+
+void MxGroupTable::AddWalkShiftedSquare(int axis, int var, bool sample, int col, int row, int page, double x,
+                                        double y, const bool* recordLevels)
+{
+    if (std::isnan(x) || std::isnan(y) || axis < 0 || axis > 2 || var < 0 ||
+        static_cast<size_t>(var) >= m_cells[axis].size())
+        return;
+    if (sample)
+        toSampleTotals(col, row, page, recordLevels);
+    MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
+    if (r < 0 || c < 0 || p < 0)
+        return;
+    cells.AddShifted(cells.Offset(c, r, p), x, y);
+}
+
+bool MxGroupTable::CellShiftedSquares(int axis, int col, int row, int page, const MxVarId& squaresKey, double n,
+                                      double sumY2, double& squares, double& shift) const
+{
+    if (axis < 0 || axis > 2)
+        return false;
+    const int var = IndexOfVariable(axis, squaresKey);
+    if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return false;
+    if (m_analysis && m_analysis->IsSampleVariable(squaresKey))
+        toSampleTotals(col, row, page);
+    const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
+    if (r < 0 || c < 0 || p < 0)
+        return false;
+    const MxVariableCells::CellShift* s = cells.ShiftAt(cells.Offset(c, r, p));
+    if (!s || !s->known)
+        return false;
+    shift = s->shift;
+    // The samples counted that the cell did not take add (0 - K y)^2.
+    const double notTaken = n > s->taken ? sumY2 - s->takenSquares : 0;
+    squares = (std::isnan(squares) ? 0 : squares) + shift * shift * notTaken;
+    return true;
 }
 
 double MxGroupTable::SquaresReference(int axis, const MxVarId& varId) const

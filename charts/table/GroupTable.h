@@ -65,6 +65,89 @@ inline void AccumulateCell(double& cell, unsigned char& available, MxStatistic s
     available = 1;
 }
 
+// Where the cells of one variable lie in its arrays, indexed
+// [page][row][column]: along each dimension (0 rows, 1 columns, 2 pages)
+// the slots in use within a capacity that grows by half when they fill
+// it, so that a new group moves only the slots after it, and all the cells
+// only when a capacity grows: putting groups in costs a constant per cell.
+struct MxCellLayout
+{
+    int used[3] = {1, 1, 1};
+    int caps[3] = {1, 1, 1};
+
+    size_t Stride(int dim) const
+    {
+        return dim == 1 ? 1 : dim == 0 ? size_t(caps[1]) : size_t(caps[0]) * caps[1];
+    }
+    size_t Offset(int colSlot, int rowSlot, int pageSlot) const
+    {
+        return (static_cast<size_t>(pageSlot) * caps[0] + rowSlot) * caps[1] + colSlot;
+    }
+    // The items the arrays hold, slots in use or not.
+    size_t Size() const { return static_cast<size_t>(caps[0]) * caps[1] * caps[2]; }
+    // The layout with one slot more along Dim.
+    MxCellLayout Grown(int dim) const
+    {
+        MxCellLayout after = *this;
+        if (++after.used[dim] > after.caps[dim])
+            after.caps[dim] += after.caps[dim] / 2 + 1;
+        return after;
+    }
+    // Calls f(offset of the slot-0 cell) for every run along Dim: one per
+    // combination of the slots in use of the other dimensions.
+    template <class F>
+    void ForEachRun(int dim, F f) const
+    {
+        const int pages = dim == 2 ? 1 : used[2];
+        const int rows = dim == 1 ? used[0] : 1;
+        for (int p = 0; p < pages; ++p) {
+            for (int r = 0; r < rows; ++r)
+                f(Offset(0, r, p));
+        }
+    }
+    // Lays Items (Unit items to a cell) out from Before to After, After
+    // being Before.Grown(Dim): the new slot at Index holds default items.
+    template <class T>
+    static void InsertSlot(std::vector<T>& items, size_t unit, const MxCellLayout& before,
+                           const MxCellLayout& after, int dim, int index)
+    {
+        const size_t n = static_cast<size_t>(before.used[dim]);
+        const auto at = static_cast<size_t>(index);
+        if (std::equal(before.caps, before.caps + 3, after.caps)) {
+            // The room is there: the slots from Index on move one place.
+            const size_t step = before.Stride(dim) * unit;
+            before.ForEachRun(dim, [&](size_t run) {
+                auto first = items.begin() + static_cast<std::ptrdiff_t>(run * unit + at * step);
+                std::copy_backward(first, first + static_cast<std::ptrdiff_t>((n - at) * step),
+                                   first + static_cast<std::ptrdiff_t>((n - at + 1) * step));
+                std::fill(first, first + static_cast<std::ptrdiff_t>(step), T());
+            });
+            return;
+        }
+        // A capacity grew: every cell in use goes to its new place, row by
+        // row.
+        std::vector<T> result(after.Size() * unit, T());
+        const size_t cols = static_cast<size_t>(before.used[1]);
+        for (int p = 0; p < before.used[2]; ++p) {
+            for (int r = 0; r < before.used[0]; ++r) {
+                const int toP = dim == 2 && p >= index ? p + 1 : p;
+                const int toR = dim == 0 && r >= index ? r + 1 : r;
+                auto from = items.begin() + static_cast<std::ptrdiff_t>(before.Offset(0, r, p) * unit);
+                auto to = result.begin() + static_cast<std::ptrdiff_t>(after.Offset(0, toR, toP) * unit);
+                if (dim != 1) {
+                    std::copy(from, from + static_cast<std::ptrdiff_t>(cols * unit), to);
+                } else {
+                    std::copy(from, from + static_cast<std::ptrdiff_t>(at * unit), to);
+                    std::copy(from + static_cast<std::ptrdiff_t>(at * unit),
+                              from + static_cast<std::ptrdiff_t>(cols * unit),
+                              to + static_cast<std::ptrdiff_t>((at + 1) * unit));
+                }
+            }
+        }
+        items.swap(result);
+    }
+};
+
 // The cells of one variable in one block, indexed [page][row][column]; along
 // each dimension one slot per group and the total slot last, so that -1 and
 // the number of groups both address the total.  A rows-axis variable has a
@@ -95,26 +178,26 @@ public:
     }
     // The walk's direct access: the position of the cell at slots in the
     // arrays of values and of flags.
-    size_t Offset(int colSlot, int rowSlot, int pageSlot) const
-    {
-        return (static_cast<size_t>(pageSlot) * m_slots[0] + rowSlot) * m_slots[1] + colSlot;
-    }
+    size_t Offset(int colSlot, int rowSlot, int pageSlot) const { return m_layout.Offset(colSlot, rowSlot, pageSlot); }
     // The slots of the cell at an offset (the inverse of Offset).
     void SlotsAt(size_t offset, int& colSlot, int& rowSlot, int& pageSlot) const
     {
-        const auto cols = static_cast<size_t>(m_slots[1]);
-        const auto rows = static_cast<size_t>(m_slots[0]);
+        const auto cols = static_cast<size_t>(m_layout.caps[1]);
+        const auto rows = static_cast<size_t>(m_layout.caps[0]);
         colSlot = static_cast<int>(offset % cols);
         rowSlot = static_cast<int>(offset / cols % rows);
         pageSlot = static_cast<int>(offset / cols / rows);
     }
     // The group index of a slot: -1 for the total and along a dimension the
     // variable does not have.
-    int IndexOfSlot(int dim, int slot) const { return !m_has[dim] || slot == m_slots[dim] - 1 ? -1 : slot; }
+    int IndexOfSlot(int dim, int slot) const { return !m_has[dim] || slot == m_layout.used[dim] - 1 ? -1 : slot; }
     bool HasDimension(int dim) const { return m_has[dim]; }
+    // The arrays hold Size items: the cells at the slots in use, and
+    // room for more (0, no value) up to each dimension's capacity.
     double* Values() { return m_values.data(); }
     unsigned char* Flags() { return m_available.data(); }
     size_t Size() const { return m_values.size(); }
+    const MxCellLayout& Layout() const { return m_layout; }
 
     // The reference ratio about which the variable's squares are
     // accumulated (AddSquare); 0 until one is set.
@@ -125,6 +208,23 @@ public:
         m_reference = value;
         m_hasReference = true;
     }
+
+    // Squares about each cell's own shift, as the walk keeps the squares of
+    // what a sample adds to a cell (AddShifted): the shift (the cell's
+    // first x / y with y != 0), and the squared denominators and number of
+    // the samples the cell took.
+    struct CellShift
+    {
+        double shift = 0;
+        double takenSquares = 0;
+        double taken = 0;
+        bool known = false;
+    };
+    // The cell's at an offset; nullptr while no cell of the variable has one.
+    const CellShift* ShiftAt(size_t offset) const { return m_shifts.empty() ? nullptr : &m_shifts[offset]; }
+    // Adds (x - K y)^2 to the cell at an offset, K the cell's shift, and
+    // counts the sample as taken.
+    void AddShifted(size_t offset, double x, double y);
 
     // A new group slot before index along the dimension.
     void Insert(int dim, int index);
@@ -137,32 +237,22 @@ private:
     {
         if (!m_has[dim])
             return 0;
-        const int total = m_slots[dim] - 1;
+        const int total = m_layout.used[dim] - 1;
         if (index == -1)
             return total;
         return index < 0 || index > total ? -1 : index;
     }
-    size_t stride(int dim) const
-    {
-        return dim == 1 ? 1 : dim == 0 ? size_t(m_slots[1]) : size_t(m_slots[0]) * m_slots[1];
-    }
-    // Calls f(offset of the first item) for every run of items along dim:
-    // one run per combination of the outer dimensions, its slots
-    // stride(dim) apart.
-    template <class F>
-    void forEachRun(int dim, F f);
     // Calls f(first item of a run, stride) on the values and on the flags.
     template <class F>
     void permute(int dim, F f);
-    template <class T>
-    void insertSlot(std::vector<T>& items, int dim, int index) const;
 
     bool m_has[3];
-    int m_slots[3];  // 1 for a dimension the variable does not have
+    MxCellLayout m_layout;  // 1 slot along a dimension the variable does not have
     // Values and flags in two arrays, as dense as the walk's scattered
     // access wants them.
     std::vector<double> m_values;
     std::vector<unsigned char> m_available;
+    std::vector<CellShift> m_shifts;  // empty, or one per cell
     // One for all cells, so that the cells' sums still add up to the totals.
     double m_reference = 0;
     bool m_hasReference = false;
@@ -263,6 +353,20 @@ public:
     // sums (AddValue).
     void AddSquare(int axis, int col, int row, int page, const MxVarId& varId, double x,
                    double y, double count, int flags);
+    // The record walk's square of what a sample adds to a cell, x its
+    // value there and y its denominator (1, or the sample's effort): (x -
+    // K y)^2 about the cell's own shift K (see MxVariableCells::CellShift),
+    // so that every cell keeps the spread of values far from 0 whatever
+    // the others hold.  The cell alone: each total takes its own square.
+    // NaN is ignored.
+    void AddWalkShiftedSquare(int axis, int var, bool sample, int col, int row, int page, double x, double y,
+                              const bool* recordLevels);
+    // The squares of a cell kept about its own shift, for N observations
+    // whose denominators' squares sum to SumY2: each one the cell did not
+    // take (its x 0) adds (K y)^2.  False, Squares and Shift as they were,
+    // when the cell has no shift of its own.
+    bool CellShiftedSquares(int axis, int col, int row, int page, const MxVarId& squaresKey, double n, double sumY2,
+                            double& squares, double& shift) const;
     // The reference ratio of a variable's squares; 0 without one (squares
     // added by AddValue or stored are plain sums).
     double SquaresReference(int axis, const MxVarId& varId) const;

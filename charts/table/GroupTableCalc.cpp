@@ -450,12 +450,16 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
             const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
             // The squares of the kind are about their reference ratio;
             // values all at it left no square to add.
-            const double squares = cell(kind, msSumOfSquares, calcBy);
+            // Squares a sample's walk took about the cell's own shift
+            // count in the samples the cell did not take.
+            const MxVarId squaresKey = related(v, kind, msSumOfSquares, calcBy);
+            double squares = cell(kind, msSumOfSquares, calcBy);
+            double shift = SquaresReference(axis, squaresKey);
+            const double sumY2 = cell(countKind, DenominatorSquareStatistic(kind, calcBy), cbNone);
+            CellShiftedSquares(axis, col, row, page, squaresKey, n, sumY2, squares, shift);
             value = RatioStdDev(n, true, cell(kind, msSum, calcBy), cell(countKind, msSum, cbNone),
-                                std::isnan(squares) ? 0 : squares,
-                                cell(countKind, DenominatorSquareStatistic(kind, calcBy), cbNone),
-                                cell(kind, CrossProductStatistic(kind, calcBy), calcBy),
-                                SquaresReference(axis, related(v, kind, msSumOfSquares, calcBy)));
+                                std::isnan(squares) ? 0 : squares, sumY2,
+                                cell(kind, CrossProductStatistic(kind, calcBy), calcBy), shift);
             break;
         }
         case msStdError: {

@@ -302,6 +302,66 @@ TEST(AnalysisRun, SpreadsOfValuesFarFromZero)
     }
 }
 
+// Spreads per sample (by effort and by samples) of values far from 0
+// keep their digits too, the samples a cell did not catch in counted as
+// 0.  Each sample's absolute effort is its duration (1, 2, 1, 4, 3 for S1
+// to S5), each caught record's weight the effort times (offset + s), with
+// s as in SpreadsOfValuesFarFromZero.  Every value below comes from
+// tests/analyses/reference/sample_spreads.py (fractions; by samples
+// Python's statistics.stdev at offset 0).  Beta beta at mesh 60 (S2, S4,
+// S5) has weights per effort offset + 0, 1, 2: by effort 0.8249 at every
+// offset, where plain sums of squares gave 0 at 1e8.
+TEST(AnalysisRun, SpreadsBySampleOfValuesFarFromZero)
+{
+    const MxVarId byEffort = Key(vkWeight, msMean, cbEffort), bySamples = Key(vkWeight, msMean, cbSamples);
+    const double durations[] = {1, 1, 1, 2, 2, 1, 4, 4, 3};
+    const double steps[] = {1, 3, 0, 2, 0, 0, 4, 1, 2};
+    struct Case { const char* row; const char* col; double byEffort, bySamples; };
+    const struct { double offset; Case cases[4]; } offsets[] = {
+        {0, {{"45", "GN,60", 0.82485397967852181, 3.0550504633038935},
+             {"12", "GN,60", 2.299877732779263, 8.3266639978645305},
+             {"12", "GN,50", 2.8284271247461903, 2.8284271247461903},
+             {"", "", 2.0850373242219611, 7.6941536246685382}}},
+        {1e6, {{"45", "GN,60", 0.82485397967852181, 1000002.0000026667},
+               {"12", "GN,60", 587946.86359277542, 2000008.0000013334},
+               {"12", "GN,50", 1414216.3908002197, 1414216.3908002197},
+               {"", "", 747809.83287324209, 2880979.3126746328}}},
+        {1e8, {{"45", "GN,60", 0.82485397967852181, 100000002.00000003},
+               {"12", "GN,60", 58794475.70701313, 200000008.00000003},
+               {"12", "GN,50", 141421359.06573662, 141421359.06573662},
+               {"", "", 74780832.395455852, 288097213.0722546}}},
+        {1e10, {{"45", "GN,60", 0.82485397967852181, 10000000002},
+                {"12", "GN,60", 5879447360.0491133, 20000000008},
+                {"12", "GN,50", 14142135626.559378, 14142135626.559378},
+                {"", "", 7478083088.6538515, 28809720589.030365}}},
+    };
+    for (const auto& o : offsets) {
+        SCOPED_TRACE(o.offset);
+        SurveyFixture f;
+        dynamic_cast<TDataSourceTable*>(f.data)->SetEffortExpression(0, QStringLiteral("Field('Duration')"));
+        KIVBinaryDataSet& ds = *f.data->GetDataset();
+        ds.First();
+        for (int record = 1; record <= 9; ++record, ds.MoveBy(1)) {
+            ds.Edit();
+            ds.SetAsFloat(f.Field("Duration"), durations[record - 1]);
+            if (record != 6)
+                ds.SetAsFloat(f.Field("Weight"), durations[record - 1] * (o.offset + steps[record - 1]));
+            ds.Post();
+        }
+        MxCatchAnalysis* a = f.NewAnalysis();
+        a->Axis(0)->SetGroupField(f.Field("Species"));
+        a->Axis(1)->SetGroupField(f.Field("Mesh"));
+        a->Axis(2)->AddVariable(SDVarId(byEffort), QString(), false);
+        a->Axis(2)->AddVariable(SDVarId(bySamples), QString(), false);
+        a->RunAnalysis();
+        for (const Case& c : o.cases) {
+            SCOPED_TRACE(std::string(c.row) + " x " + c.col);
+            EXPECT_NEAR(f.Cell(SDVarId(byEffort), c.row, c.col), c.byEffort, 1e-9 * c.byEffort);
+            EXPECT_NEAR(f.Cell(SDVarId(bySamples), c.row, c.col), c.bySamples, 1e-9 * c.bySamples);
+        }
+    }
+}
+
 // Smallest and largest lengths keep the extremes of their records, cell by
 // cell and in the totals, while the sums beside them add; the empty catch
 // has no length.  By hand from the nine records: species 12 has 200, 250

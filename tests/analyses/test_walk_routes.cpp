@@ -246,6 +246,9 @@ const std::vector<Layout>& Layouts()
          {no, weight, Key(vkWeight, msSumOfSquares, cbRecords), Key(vkWeight, msSumOfSquares, cbIndividuals),
           Key(vkIndividuals, msSumOfSquares, cbRecords), Key(vkLength, msSumOfSquares, cbIndividuals)},
          true, 0},
+        {"spreads per sample about each cell's shift", "Code", "Length", "Mesh", 2,
+         {no, Key(vkWeight, msStdDev, cbEffort), Key(vkIndividuals, msStdDev, cbSamples)}, true,
+         MxCatchAnalysis::StdRelativeEffort},
     };
     return layouts;
 }

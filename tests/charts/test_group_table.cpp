@@ -481,6 +481,86 @@ TEST(GroupTable, MovedGroupsTakeTheirCellsAlong)
     EXPECT_EQ(keys(table, 0), QStringList({"r2", "r1", "r0"}));
 }
 
+// Groups put in anywhere and in any order, and moved, keep every cell with
+// its groups: held to a plain model that keeps each cell by its groups'
+// keys, over a seeded run long enough that every dimension's capacity
+// grows several times.  The squares kept about each cell's own shift move with it too.
+TEST(GroupTable, CellsFollowTheirGroupsThroughInsertsAndMoves)
+{
+    const MxVarId squares = VarOf(vkWeight, msSumOfSquares, cbSamples);
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    analysis.list(1, {kNumber});
+    analysis.list(2, {kNumber, squares});
+    MxGroupTable table(&analysis);
+    const int squaresVar = table.IndexOfVariable(2, squares);
+    ASSERT_GE(squaresVar, 0);
+    // The model: each cell by the keys of its groups ("" the total or an
+    // index the variable ignores), and the first value a cell's squares took.
+    using Keys = std::tuple<QString, QString, QString>;  // col, row, page
+    std::map<std::pair<int, Keys>, double> model;
+    std::map<Keys, double> firstSquared;
+    std::mt19937 random(54);
+    int made = 0;
+    const auto keyOf = [&](int axis, int index) {
+        return index < 0 ? QString() : table.Axis(axis).Key(index);
+    };
+    const auto randomIndex = [&](int axis) {
+        const int n = table.NumberOfGroups(axis);
+        return static_cast<int>(random() % static_cast<unsigned>(n + 1)) - 1;  // -1 the total
+    };
+    for (int step = 0; step < 800; ++step) {
+        const unsigned what = random() % 10;
+        if (what < 3) {
+            // Pages are fewer, as in a survey.
+            const unsigned pick = random() % 20;
+            const int axis = pick < 9 ? 0 : pick < 18 ? 1 : 2;
+            const int at = static_cast<int>(random() % static_cast<unsigned>(table.NumberOfGroups(axis) + 1));
+            table.InsertGroup(axis, QStringLiteral("g%1").arg(++made), true, at);
+        } else if (what == 3) {
+            const int axis = static_cast<int>(random() % 3);
+            const int n = table.NumberOfGroups(axis);
+            if (n >= 2)
+                table.MoveGroup(static_cast<int>(random() % static_cast<unsigned>(n)),
+                                static_cast<int>(random() % static_cast<unsigned>(n + 1)), axis);
+        } else {
+            const int axis = static_cast<int>(random() % 3);
+            const int c = axis == 1 ? -1 : randomIndex(1), r = axis == 0 ? -1 : randomIndex(0);
+            const int p = randomIndex(2);
+            const double value = 1 + static_cast<double>(random() % 1000);
+            table.AddValue(axis, c, r, p, kNumber, value, 0);
+            model[{axis, Keys{keyOf(1, c), keyOf(0, r), keyOf(2, p)}}] += value;
+            if (axis == 2) {
+                table.AddWalkShiftedSquare(2, squaresVar, false, c, r, p, value, 1, nullptr);
+                firstSquared.try_emplace(Keys{keyOf(1, c), keyOf(0, r), keyOf(2, p)}, value);
+            }
+        }
+    }
+    ASSERT_GT(table.NumberOfGroups(0), 60);
+    ASSERT_GT(table.NumberOfGroups(2), 10);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int p = -1; p < table.NumberOfGroups(2); ++p) {
+            for (int r = -1; r < (axis == 0 ? 0 : table.NumberOfGroups(0)); ++r) {
+                for (int c = -1; c < (axis == 1 ? 0 : table.NumberOfGroups(1)); ++c) {
+                    const Keys keys{keyOf(1, c), keyOf(0, r), keyOf(2, p)};
+                    const auto found = model.find({axis, keys});
+                    ASSERT_EQ(table.CellValue(axis, c, r, p, kNumber), found == model.end() ? 0 : found->second)
+                        << axis << " " << c << " " << r << " " << p;
+                    if (axis != 2)
+                        continue;
+                    double sum = 0, shift = -1;
+                    const auto first = firstSquared.find(keys);
+                    ASSERT_EQ(table.CellShiftedSquares(2, c, r, p, squares, 0, 0, sum, shift),
+                              first != firstSquared.end());
+                    if (first != firstSquared.end()) {
+                        ASSERT_EQ(shift, first->second);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(GroupTable, UsedGroups)
 {
     FakeAnalysis analysis;
