@@ -5,10 +5,12 @@
 #include "charts/drawing/ChartPlot.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QRegion>
 
 #include "charts/table/AnalysisServices.h"
@@ -20,6 +22,7 @@
 #include "charts/series/Series.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
+#include "charts/drawing/TrialDrawing.h"
 #include "core/base/StatusDisplay.h"
 #include "core/numerics/Round.h"
 
@@ -91,6 +94,40 @@ int DirectionOf(MxChart* chart, int index)
     return axis ? axis->GetDirection() : AxisDirection::East;
 }
 
+// Pictures at least this large (times the object scale) are those the
+// chart layouts were made for: they draw as set, without a trial.
+constexpr double kRoomyWidth = 700;
+constexpr double kRoomyHeight = 500;
+
+// Text broken at blanks into lines no wider than Room; a word wider than
+// Room alone is shortened to what fits and "...".
+QStringList FitLines(const QString& text, double room, const std::function<double(const QString&)>& width)
+{
+    const QString ellipsis(QChar(0x2026));
+    const auto shorten = [&](QString word) {
+        if (width(word) <= room)
+            return word;
+        while (!word.isEmpty() && width(word + ellipsis) > room)
+            word.chop(1);
+        return word.isEmpty() ? QString() : word + ellipsis;
+    };
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (width(longer) <= room) {
+            line = longer;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = shorten(word);
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
 }  // namespace
 
 MxChartPlot::MxChartPlot(MxChart* chart) : MxDiagramTargetPlot(chart ? chart->GetLayout() : nullptr), m_chart(chart)
@@ -115,10 +152,65 @@ double MxChartPlot::GetViewZoom() const
     return view ? view->GetZoom() : 1.0;
 }
 
+QString MxChartPlot::EnlargeNotice()
+{
+    return QStringLiteral("enlarge the window to see the chart");
+}
+
 void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
 {
     if (!m_chart)
         return;
+    m_fit = m_fixedFit ? *m_fixedFit : ChooseFit(canvas, r, scale);
+    DrawLaidOut(canvas, r, scale);
+}
+
+MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r, double scale)
+{
+    if (MxTrialDrawing::IsTrial(canvas) || (r.width() >= kRoomyWidth * scale && r.height() >= kRoomyHeight * scale))
+        return Fit::AsSet;
+    // The texts may reach the rectangle's last pixels (its right and
+    // bottom edges are inclusive).
+    const QRect room = r.toAlignedRect().adjusted(-1, -1, 1, 1);
+    // The chart box keeps the scale of the drawing before: the trials'
+    // scale does not count as one.
+    const double before = Scale();
+    const auto restore = qScopeGuard([this, before] { SetScale(before); });
+    for (Fit fit : {Fit::AsSet, Fit::LegendsBelow}) {
+        MxTrialDrawing trial(canvas);
+        m_fit = fit;
+        DrawLaidOut(trial.Painter(), r, scale);
+        if (trial.Readable(room))
+            return fit;
+    }
+    return Fit::Notice;
+}
+
+void MxChartPlot::DrawNotice(QPainter& canvas, const QRectF& r)
+{
+    const double s = Scale();
+    const double room = r.width() - 10 * s;
+    double y = r.top() + 5 * s;
+    const double x = r.left() + 0.5 * r.width();
+    const auto place = [&](int element, const QString& text) {
+        const auto width = [&](const QString& t) { return double(TextWidth(canvas, element, t)); };
+        const double h = TextHeight(canvas, element, QStringLiteral("|"));
+        for (const QString& line : FitLines(text, room, width)) {
+            // A line that would run past the foot is left out, not cut.
+            if (y + h > r.bottom())
+                return;
+            DrawText(canvas, element, 0, 0, false, GraphAlign::Top, GraphAlign::Center, false, line, x, y);
+            y += h;
+        }
+        y += 5 * s;
+    };
+    if (m_chart->GetShowTitle() && !m_chart->GetTitle().isEmpty())
+        place(kGeChartTitle, m_chart->GetTitle());
+    place(kGeAxisLabel, EnlargeNotice());
+}
+
+void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
+{
     const ChartBracket cache(m_chart, &MxChart::BeginCache, &MxChart::EndCache);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     // The chart box and its frame width use the scale the plot had before
@@ -136,6 +228,10 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     // category names and axis ranges are final.
     const ChartBracket drawn(m_chart, &MxChart::BeginDrawnValues, &MxChart::EndDrawnValues);
     SetScale(scale);
+    if (m_fit == Fit::Notice) {
+        DrawNotice(canvas, r);
+        return;
+    }
 
     double meanBand = 0;
     if (m_chart->GetShowMeanLegend() && m_chart->GetDefaultMeanLegendPos() && m_chart->GetMeanSeriesCount() >= 1)
@@ -154,7 +250,8 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         top = titleY + titleHalfHeight - r.top();
     QRectF p = r;
     p.setTop(r.top() + std::max(top, ZScaleLegendHeight(canvas)));
-    p.setBottom(r.bottom() - 5 * scale - meanBand);
+    const double seriesBand = SeriesLegendBand(canvas);
+    p.setBottom(r.bottom() - 5 * scale - meanBand - seriesBand);
     // Axes drawn at the right of the plot (the second Y axis) keep clear
     // of the legends' column there.
     if (const double column = ReservedColumnWidth(canvas); column > 0)
@@ -188,7 +285,7 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     }
 
     if (m_chart->GetShowMeanLegend())
-        PlaceMeanLegend(canvas, r, p.bottom());
+        PlaceMeanLegend(canvas, r, p.bottom() + seriesBand);
 
     // The right column: series legend, then trend legends, with the
     // categories legend from the same height as the trend legends.
@@ -209,6 +306,13 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
             const QPointF at = RelativePoint(stored, r);
             DrawSeriesLegend(canvas, at.x(), at.y(), sw);
+        } else if (seriesBand > 0) {
+            // Under the plot, clear of the X axis' labels and title.
+            const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+            const double x = r.left() + fw + 10 * scale + 2 * outline;
+            const double y = p.bottom() + 10 * scale + outline;
+            DrawSeriesLegend(canvas, x, y, sw);
+            m_chart->SetSeriesLegendPos(fractions(x, y));
         } else if (m_chart->SeriesLegendInPlotCorner()) {
             // Its box a gap inside the plot box's corner, clear of the
             // axis' labels at any size of the chart.
@@ -262,6 +366,22 @@ MxChartPlot::RightColumn MxChartPlot::MeasureRightColumn(QPainter& canvas)
     return column;
 }
 
+bool MxChartPlot::SeriesLegendAtDefaultPlace() const
+{
+    const QPointF stored = m_chart->GetSeriesLegendPos();
+    return m_chart->GetShowSeriesLegend() && SeriesLegendCount() > 0
+        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0)) && !m_chart->SeriesLegendInPlotCorner();
+}
+
+double MxChartPlot::SeriesLegendBand(QPainter& canvas)
+{
+    if (m_fit != Fit::LegendsBelow || !SeriesLegendAtDefaultPlace())
+        return 0;
+    const double s = Scale();
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    return SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + 15 * s + 2 * outline;
+}
+
 double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
 {
     MakeAxes();
@@ -272,9 +392,7 @@ double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
     if (!rightSide)
         return 0;
     const RightColumn column = MeasureRightColumn(canvas);
-    const QPointF stored = m_chart->GetSeriesLegendPos();
-    const bool series = m_chart->GetShowSeriesLegend() && SeriesLegendCount() > 0
-        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0)) && !m_chart->SeriesLegendInPlotCorner();
+    const bool series = SeriesLegendAtDefaultPlace() && m_fit != Fit::LegendsBelow;
     const bool categories = m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText();
     const double width = std::max({series ? column.series : 0.0, categories ? column.categories : 0.0, column.trends});
     if (width <= 0)

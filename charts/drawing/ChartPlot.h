@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,24 @@ public:
     // The number of categories the legend walks.
     int CategoryLegendCount() const;
 
+    // How the chart is laid out: as its settings say; with the legends of
+    // the right column under the plot, where beside it they would cover
+    // its texts; or, in a picture too small for a readable chart, only its
+    // title and a request to enlarge the window.
+    enum class Fit
+    {
+        AsSet,
+        LegendsBelow,
+        Notice
+    };
+    // The layout of the last drawing.
+    Fit GetFit() const { return m_fit; }
+    // Draws in this layout, fitting or not (for the tests of the text
+    // check, which must see what each layout alone would draw).
+    void SetFixedFit(Fit fit) { m_fixedFit = fit; }
+    // The request a chart too small to be read draws under its title.
+    static QString EnlargeNotice();
+
 protected:
     // The drawn axes, the plot area, the plot box and the coordinate
     // systems; draws the box and every series.
@@ -132,6 +151,16 @@ private:
 
     // The meta-series' own layout for the life of the guard.
     class LayoutSwitch;
+
+    // The first layout, in the order of Fit, whose trial drawing a reader
+    // can read; a picture roomy enough draws as set without a trial.
+    Fit ChooseFit(QPainter& canvas, const QRectF& r, double scale);
+    void DrawLaidOut(QPainter& canvas, const QRectF& r, double scale);
+    void DrawNotice(QPainter& canvas, const QRectF& r);
+    // The height the series legend takes under the plot; 0 when it stands
+    // elsewhere.
+    double SeriesLegendBand(QPainter& canvas);
+    bool SeriesLegendAtDefaultPlace() const;
 
     void MakeAxes();
     // Two parallel Y axes with their titles at the same end: titles that do
@@ -168,4 +197,6 @@ private:
     // The width of the chart box's outline as drawn (at the scale before
     // the drawing).
     int m_chartOutline = 0;
+    Fit m_fit = Fit::AsSet;
+    std::optional<Fit> m_fixedFit;
 };

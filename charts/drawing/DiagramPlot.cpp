@@ -146,10 +146,25 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     // members gets the room for all its lines, up to half the diagram's
     // height: the band grows and the legend moves up with it.
     QPointF legendAt(r.left() + d->GetLegendPos().x() * w, r.top() + d->GetLegendPos().y() * hh);
+    // A legend line longer than the room right of the legend's place breaks
+    // like the titles: cut at the picture's edge it could not be read.
+    m_legendLines.clear();
+    if (d->GetShowLegend())
+        for (const QString& line : d->GetLegendLines())
+            m_legendLines << BreakText(canvas, kGeLegendElement, line, r.right() - legendAt.x() - m5);
     // (Within a unit: 0.85 of the height is where a band of 0.15 begins.)
     if (d->GetShowLegend() && d->KeepsLegendInOneColumn() && legendAt.y() > r.bottom() - bm - 1) {
         const double lineHeight = MeasureText(canvas, kGeLegendElement, "|").height() + 2;
-        const double top = std::max(r.bottom() - d->GetLegendLines().size() * lineHeight, r.top() + 0.5 * hh);
+        const double all = r.bottom() - m_legendLines.size() * lineHeight;
+        double top = std::max(all, r.top() + 0.5 * hh);
+        // Lines that do not fit under the half go on in further columns;
+        // where those would run past the right edge the band takes every
+        // line and the members keep what is left.
+        const int perColumn = std::max(1, static_cast<int>((r.bottom() - top) / lineHeight) - 1);
+        const auto columns = (m_legendLines.size() + perColumn - 1) / perColumn;
+        const double widest = WidestLine(canvas, kGeLegendElement, m_legendLines);
+        if (legendAt.x() + columns * widest + (columns - 1) * 20 * scale > r.right())
+            top = std::max(all, r.top() + tm + titleH);
         if (top < legendAt.y()) {
             bm += legendAt.y() - top;
             legendAt.setY(top);
@@ -325,7 +340,7 @@ void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
     double x = topLeft.x();
     double y = topLeft.y();
     int widest = 0;
-    for (const QString& line : m_diagram->GetLegendLines()) {
+    for (const QString& line : m_legendLines) {
         PlaceLegendLine(canvas, line, x, y);
         widest = std::max(widest, MeasureText(canvas, kGeLegendElement, line).width());
         y += h;

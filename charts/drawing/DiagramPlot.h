@@ -88,6 +88,8 @@ private:
     QPointF m_subtitle1;
     QPointF m_subtitle2;
     QStringList m_titleLines;
+    // The legend's lines, each broken to the room right of where it starts.
+    QStringList m_legendLines;
     QStringList m_subtitle1Lines;
     QStringList m_subtitle2Lines;
 };

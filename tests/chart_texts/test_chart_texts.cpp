@@ -7,13 +7,21 @@
 // MORVEX_PICTURE_DIR set every picture is kept there to look at.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 
 #include <QDate>
+#include <QRegularExpression>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "analyses/AnalysisChart.h"
+#include "analyses/AnalysisManager.h"
+#include "analyses/ui/AnalysisInstall.h"
 #include "analyses/CPUEAnalysis.h"
 #include "analyses/ChartCollections.h"
 #include "analyses/IRIAnalysis.h"
@@ -22,8 +30,12 @@
 #include "analyses/MaturityChart.h"
 #include "analyses/MaturityDiagram.h"
 #include "charts/diagrams/DiagramNode.h"
+#include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/trends/Trend.h"
+#include "charts/ui/DiagramTargetView.h"
+#include "core/ui/WidgetHelpers.h"
+#include "charts/diagrams/IPagedView.h"
 #include "core/store/Units.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/TBDiagram.h"
@@ -33,8 +45,10 @@
 #include "tests/charts/StubChart.h"
 #include "tests/charts/TextCollisions.h"
 #include "tests/core/NodeTestSupport.h"
+#include "tests/project/TableWindowSupport.h"
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/selectivity/WorkFiles.h"
+#include "tests/support/ChartScenes.h"
 #include "tests/support/IRIFixture.h"
 #include "tests/support/TestPictures.h"
 
@@ -58,11 +72,10 @@ public:
 
     StubChart* NewChart(const QStringList& labels, int plotType, const QString& title)
     {
-        StubChart* chart = StubChart::Create<StubChart>(items, nullptr, QStringLiteral("Chart"));
-        chart->labels = labels;
-        chart->SetPlotType(plotType);
-        chart->SetTitle(title);
-        chart->SetShowTitle(true);
+        return Adopt(chart_scenes::NewChart(items, labels, plotType, title));
+    }
+    StubChart* Adopt(StubChart* chart)
+    {
         target = chart;
         return chart;
     }
@@ -87,125 +100,14 @@ QStringList Names(const char* stem, int count)
     return labels;
 }
 
-// An axis title of the user's own (the stub has no analysis to name it).
-void Title(StubChart* chart, int axis, const QString& text)
-{
-    MxChartAxis* a = chart->GetAxis(axis);
-    a->SetDefaultLabel(false);
-    a->SetLabelText(text);
-}
+using chart_scenes::Frames;
+using chart_scenes::Title;
 
-// The default layout draws no frames: the legends get a pen so that their
-// boxes show in the kept pictures.
-void Frames(StubChart* chart)
-{
-    for (int e : {kGeChartTitle, kGeSeriesLegend, kGeMeanLegend, kGeCategoryLegend, kGeZScaleLegend})
-        chart->GetLayout()->SetPenStyle(e, 0);
-}
-
-class MeanMetaSeries : public MxMetaSeries
-{
-public:
-    using MxMetaSeries::MxMetaSeries;
-    bool IsMeanSeries() const override { return true; }
-};
-
-std::unique_ptr<Scene> CategoryBars()
+// One of the scenes the gallery draws too.
+std::unique_ptr<Scene> Shared(StubChart* (*make)(QObject* owner))
 {
     auto scene = std::make_unique<StubScene>();
-    StubChart* chart = scene->NewChart(Names("Net", 6), PlotType::CategorySingleY, "Catch per net");
-    Title(chart, ChartAxisIndex::Y, "Catch (n)");
-    Title(chart, ChartAxisIndex::X, "Net");
-    chart->SetShowMeanLegend(true);
-    chart->SetShowSeriesLegend(true);
-    for (const char* gear : {"Gillnet", "Trapnet"}) {
-        chart->data[gear] = StubPoints{{12, 37, 25, 0, 30, 19}, {5, 8, 4, 2, 9, 3}, {3, 4, 5, 0, 7, 4}};
-        MxMetaSeries* meta = MxMetaSeries::Create<MeanMetaSeries>(chart->GetAxis(ChartAxisIndex::Y), 0,
-                                                                  QLatin1String(gear), nullptr);
-        meta->SetBarPlot(true);
-        meta->SetHasSampleSize(true);
-        meta->SetShowSEInterval(true);
-    }
-    Frames(chart);
-    return scene;
-}
-
-std::unique_ptr<Scene> StackedBars()
-{
-    auto scene = std::make_unique<StubScene>();
-    StubChart* chart = scene->NewChart({"2018", "2019", "2020", "2021"}, PlotType::CategorySingleY, "Stacked catch");
-    Title(chart, ChartAxisIndex::Y, "Catch (kg)");
-    Title(chart, ChartAxisIndex::X, "Year");
-    chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
-    chart->AddValues(ChartAxisIndex::Y, "Perch", {8, 8, 6, 9}, true);
-    chart->AddValues(ChartAxisIndex::Y, "Roach", {3, 4, 7, 2}, true);
-    chart->AddValues(ChartAxisIndex::Y, "Pike", {1, 2, 1, 3}, true);
-    Frames(chart);
-    return scene;
-}
-
-std::unique_ptr<Scene> ScatterTrend()
-{
-    auto scene = std::make_unique<StubScene>();
-    StubChart* chart = scene->NewChart({}, PlotType::ScatterSingleY, "Length and weight");
-    Title(chart, ChartAxisIndex::Y, "Weight (g)");
-    Title(chart, ChartAxisIndex::X, "Length (cm)");
-    chart->starts = {2, 5, 9, 14, 18, 23, 27, 31, 36};
-    chart->widths.assign(chart->starts.size(), 0);
-    MxMetaSeries* meta =
-        chart->Add(ChartAxisIndex::Y, "Sample", StubPoints{{3, 7, 12, 15, 21, 24, 30, 33, 38}, {}, {}});
-    meta->SetScatterPlot(true);
-    meta->SetShowTrend(true);
-    meta->SetShowCIBand(true);
-    meta->SetShowTrendLegend(true);
-    MxTrend* trend = meta->GetTrend();
-    trend->SetFunctionType(kTrendLinear);
-    trend->SetShowFunctionType(true);
-    trend->SetShowCoefficients(true);
-    trend->SetShowR2(true);
-    trend->SetDefaultLegendPos(true);
-    Frames(chart);
-    return scene;
-}
-
-std::unique_ptr<Scene> LogAxis()
-{
-    auto scene = std::make_unique<StubScene>();
-    StubChart* chart = scene->NewChart(Names("St", 24), PlotType::CategorySingleY, "Densities");
-    Title(chart, ChartAxisIndex::Y, "Fish per ha");
-    Title(chart, ChartAxisIndex::X, "Station");
-    chart->SetLog10(true);
-    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
-    y->SetLogTransform(true);
-    y->SetLogScale(true);
-    y->SetPow10Ticks(true);
-    std::vector<double> densities;
-    for (int i = 0; i < 24; ++i)
-        densities.push_back(0.05 * std::pow(10.0, 4.0 * std::sin(i * 0.15) * std::sin(i * 0.15)));
-    MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Density", densities);
-    meta->SetScatterPlot(true);
-    meta->SetLinePlot(true);
-    Frames(chart);
-    return scene;
-}
-
-std::unique_ptr<Scene> DateAxis(QDate from, QDate to, int stepDays)
-{
-    auto scene = std::make_unique<StubScene>();
-    StubChart* chart = scene->NewChart({}, PlotType::ScatterSingleY, "Water temperature");
-    Title(chart, ChartAxisIndex::Y, "°C");
-    Title(chart, ChartAxisIndex::X, "Date");
-    chart->dateX = true;
-    std::vector<double> values;
-    for (QDate d = from; d <= to; d = d.addDays(stepDays)) {
-        chart->starts.push_back(DayNumberOf(d));
-        values.push_back(9 + 10 * std::cos(from.daysTo(d) / 365.0 * 2 * 3.14159));
-    }
-    chart->widths.assign(chart->starts.size(), 0);
-    MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Temperature", values);
-    meta->SetScatterPlot(true);
-    meta->SetLinePlot(true);
-    Frames(chart);
+    scene->Adopt(make(scene->items));
     return scene;
 }
 
@@ -224,44 +126,6 @@ std::unique_ptr<Scene> DoubleY()
     MxMetaSeries* weight = chart->AddValues(ChartAxisIndex::SecondY, "CPUE-W", {14.5, 22.1, 9.8, 30.2});
     weight->SetScatterPlot(true);
     weight->SetLinePlot(true);
-    Frames(chart);
-    return scene;
-}
-
-std::unique_ptr<Scene> SplitDoubleY()
-{
-    auto scene = std::make_unique<StubScene>();
-    StubChart* chart = scene->NewChart(Names("Net", 5), PlotType::CategoryDoubleY, "Catch and effort");
-    Title(chart, ChartAxisIndex::Y, "Catch (n)");
-    Title(chart, ChartAxisIndex::SecondY, "Effort (h)");
-    Title(chart, ChartAxisIndex::X, "Net");
-    chart->GetAxis(ChartAxisIndex::X)->SetDirection(AxisDirection::North);
-    chart->GetAxis(ChartAxisIndex::Y)->SetDirection(AxisDirection::West);
-    chart->GetAxis(ChartAxisIndex::SecondY)->SetDirection(AxisDirection::East);
-    chart->SetShowSeriesLegend(true);
-    chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22, 8, 17}, true);
-    chart->AddValues(ChartAxisIndex::SecondY, "Effort", {4, 6, 5, 3, 7}, true);
-    Frames(chart);
-    return scene;
-}
-
-std::unique_ptr<Scene> MultipleY()
-{
-    auto scene = std::make_unique<StubScene>();
-    StubChart* chart = scene->NewChart({"Jan", "Apr", "Jul", "Oct"}, PlotType::CategoryMultipleY, "Length by month");
-    Title(chart, ChartAxisIndex::Y, "Length (cm)");
-    Title(chart, ChartAxisIndex::X, "Month");
-    chart->yLabels = {"10-12", "12-14", "14-16", "16-18", "18-20", "20-22", "22-24", "24-26"};
-    chart->yStarts = {10, 12, 14, 16, 18, 20, 22, 24};
-    chart->yWidths.assign(chart->yStarts.size(), 2);
-    chart->yIntervalStep = 2;
-    chart->SetShowZScaleLegend(true);
-    StubPoints frequencies;
-    frequencies.byCategory = {{2, 9, 21, 14, 6, 2, 0, 0},
-                              {0, 3, 12, 30, 18, 7, 1, 0},
-                              {0, 0, 4, 15, 37, 20, 8, 2},
-                              {0, 0, 1, 6, 19, 28, 13, 5}};
-    chart->Add(ChartAxisIndex::SecondY, "Frequency", std::move(frequencies), true);
     Frames(chart);
     return scene;
 }
@@ -476,16 +340,16 @@ struct TextCase
 const std::vector<TextCase>& Cases()
 {
     static const std::vector<TextCase> cases = {
-        {"category_bars", CategoryBars, kMorvex},
-        {"stacked_bars", StackedBars, kMorvex},
-        {"scatter_trend", ScatterTrend, kMorvex},
-        {"log_axis", LogAxis, kMorvex},
-        {"date_axis_months", [] { return DateAxis(QDate(2020, 8, 3), QDate(2021, 4, 20), 14); }, kMorvex},
-        {"date_axis_years", [] { return DateAxis(QDate(2011, 6, 15), QDate(2020, 3, 20), 91); }, kMorvex},
+        {"category_bars", [] { return Shared(CategoryBarsScene); }, kMorvex},
+        {"stacked_bars", [] { return Shared(StackedBarsScene); }, kMorvex},
+        {"scatter_trend", [] { return Shared(ScatterTrendScene); }, kMorvex},
+        {"log_axis", [] { return Shared(LogAxisScene); }, kMorvex},
+        {"date_axis_months", [] { return Shared(DateAxisMonthsScene); }, kMorvex},
+        {"date_axis_years", [] { return Shared(DateAxisYearsScene); }, kMorvex},
         {"double_y", DoubleY, kMorvex},
         {"double_y_scale_300", DoubleY, kMorvex, 3.0},
-        {"split_double_y", SplitDoubleY, kMorvex},
-        {"multiple_y", MultipleY, kMorvex},
+        {"split_double_y", [] { return Shared(SplitDoubleYScene); }, kMorvex},
+        {"multiple_y", [] { return Shared(MultipleYScene); }, kMorvex},
         {"diagram_subtitles_left_right",
          [] { return DiagramWithSubtitles(SubtitlePos::Left, SubtitlePos::Right); }, kMorvex},
         {"diagram_subtitles_up_down", [] { return DiagramWithSubtitles(SubtitlePos::Up, SubtitlePos::Down); },
@@ -526,14 +390,225 @@ const std::vector<TextCase>& Cases()
     return cases;
 }
 
+// --- Morvex2's analyses in their windows, over a survey ----------------------------------
+
+// The species of a lake survey caught in gillnets of ten meshes: long Latin
+// names, and lengths (cm) either skewed towards the small fish (a strong
+// year class of young) or in two modes (young and adults).
+struct SurveySpecies
+{
+    const char* latin;
+    double young;     // the mode of the young
+    double adult;     // the mode of the adults; 0 for a skewed spread
+    double adultShare;
+};
+
+constexpr SurveySpecies kSurveySpecies[] = {
+    {"Oreochromis niloticus niloticus", 12, 34, 0.4},
+    {"Lates niloticus", 18, 62, 0.3},
+    {"Rastrineobola argentea", 5, 0, 0},
+    {"Haplochromis (Yssichromis) laparogramma", 7, 0, 0},
+    {"Clarias gariepinus", 22, 48, 0.5},
+    {"Protopterus aethiopicus aethiopicus", 30, 0, 0},
+    {"Synodontis victoriae", 14, 24, 0.6},
+    {"Brycinus sadleri", 9, 0, 0},
+    {"Schilbe intermedius", 11, 21, 0.5},
+    {"Labeo victorianus", 16, 0, 0},
+    {"Mormyrus kannume", 19, 38, 0.35},
+};
+constexpr int kSurveyMeshes[] = {10, 12, 16, 19, 24, 29, 35, 43, 55, 70};
+
+// The analyses are installed before the project opens (it makes its
+// analysis collection through them) and taken away after it closed.
+struct AnalysesInstalled
+{
+    AnalysesInstalled() { InstallAnalyses(); }
+    ~AnalysesInstalled()
+    {
+        UninstallAnalysisManager();
+        MxCatchAnalysis::SetViewFactory({});
+    }
+};
+
+// A laptop's screen of 1366 x 768 with a panel of 32 px at its foot stands
+// in for the system's while it lives.
+struct LaptopScreen
+{
+    LaptopScreen()
+    {
+        SetScreenAreaHook([](const QWidget*) { return QRect(0, 0, 1366, 768 - 32); });
+    }
+    ScopedProcessHooks hooks;
+};
+
+// Morvex2's main window as large as a laptop's screen lets it be
+// (1366 x 768 less the panel, the frame and the title bar) over a project
+// whose survey is generated from Seed: 11 species, 10 meshes, six stations
+// and a year of monthly samples.
+class SurveyWindow : public LaptopScreen, public AnalysesInstalled, public TableWindowTest
+{
+public:
+    explicit SurveyWindow(unsigned seed)
+    {
+        // The offscreen screen is smaller: the window is given the room a
+        // maximised one has on the laptop.
+        form.setWindowState(Qt::WindowNoState);
+        form.resize(1358, 702);
+        QApplication::processEvents();
+        AMxProjectProperties* properties = Properties();
+        properties->SetFirstGonadalStage(1);
+        properties->SetGonadalStages(4);
+        QList<QStringList> species;
+        for (int i = 0; i < int(std::size(kSurveySpecies)); ++i)
+            species.append({QString::number(i + 1), QLatin1String(kSurveySpecies[i].latin)});
+        AppendRecords(*Table(QStringLiteral("Species")), {"Species Id", "Latin name"}, species);
+        QList<QStringList> meshes;
+        for (int mesh : kSurveyMeshes)
+            meshes.append({QStringLiteral("GN"), QString::number(mesh), QStringLiteral("Gillnet"),
+                           QStringLiteral("%1 mm").arg(mesh)});
+        AppendRecords(*Table(QStringLiteral("Gear")), {"Gear Id", "Mesh Id", "Gear name", "Mesh label"}, meshes);
+        AddSurvey(seed);
+    }
+    void TestBody() override {}
+
+    MxAnalysisManager* Manager() const
+    {
+        return dynamic_cast<MxAnalysisManager*>(Project()->GetAnalysisManager());
+    }
+
+    // An analysis of the kind, run, in the window a new analysis opens in.
+    MxCatchAnalysis* RunKind(int kind)
+    {
+        MxCatchAnalysis* analysis = Manager()->CreateAnalysisOfKind(kind, nullptr);
+        QApplication::processEvents();
+        // On a survey whose fish mature at every length the ogive's
+        // logistic fit may fail and the run warns so: warnings are
+        // answered, an error box still fails the test.
+        Messages().setLenient(true);
+        const auto askedBefore = Messages().asked().size();
+        if (analysis)
+            analysis->RunAnalysis();
+        QApplication::processEvents();
+        Messages().setLenient(false);
+        for (auto i = askedBefore; i < Messages().asked().size(); ++i)
+            EXPECT_EQ(Messages().asked()[i].kind, MsgKind::Warning) << Messages().asked()[i].text.toStdString();
+        return analysis;
+    }
+
+    // The picture the target's tab shows in the analysis' window: at the
+    // size a window opens from the tree, as narrow but taller, at one
+    // between that and the workspace, and maximised.
+    QList<QSize> PictureSizes(MxCatchAnalysis* analysis, IDiagramTarget* target)
+    {
+        IPagedView* paged = AnalysisPagedView(analysis);
+        auto* node = dynamic_cast<AVisibleNodeComponentImpl*>(target);
+        QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
+        if (!paged || !node || !window)
+            return {};
+        paged->SelectView(node->GetView());
+        auto* view = dynamic_cast<MxDiagramTargetView*>(node->GetView());
+        if (!view || !view->ScrollBox())
+            return {};
+        const QSize workspace = form.MdiArea()->viewport()->size();
+        QList<QSize> sizes;
+        // 400 x 460: as narrow as a new window, made taller.
+        for (const QSize& outer : {QSize(400, 250), QSize(400, 460), (QSize(400, 250) + workspace) / 2}) {
+            window->showNormal();
+            window->resize(outer);
+            QApplication::processEvents();
+            sizes << view->ScrollBox()->viewport()->size();
+        }
+        window->showMaximized();
+        QApplication::processEvents();
+        sizes << view->ScrollBox()->viewport()->size();
+        window->showNormal();
+        window->resize(400, 250);
+        QApplication::processEvents();
+        return sizes;
+    }
+
+private:
+    // One record per fish; a sample is a station's net of one mesh on a
+    // day of the month.
+    void AddSurvey(unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> uniform(0, 1);
+        std::normal_distribution<double> normal(0, 1);
+        MxDBTable& data = *Table(QStringLiteral("Data"));
+        KIVBinaryDataSet& ds = *data.GetDataset();
+        const auto field = [&data](const char* caption) {
+            return data.FindColumnByCaption(QLatin1String(caption))->GetField();
+        };
+        for (int month = 1; month <= 12; ++month)
+            for (int station = 1; station <= 6; ++station) {
+                const int mesh = kSurveyMeshes[(month + station) % std::size(kSurveyMeshes)];
+                const int fish = 4 + static_cast<int>(uniform(random) * 6);
+                for (int f = 0; f < fish; ++f) {
+                    const auto s = static_cast<int>(uniform(random) * std::size(kSurveySpecies));
+                    const SurveySpecies& kind = kSurveySpecies[s];
+                    const bool adult = kind.adult > 0 && uniform(random) < kind.adultShare;
+                    // A skewed spread: the young's mode times a log-normal.
+                    const double length = adult ? kind.adult + 0.12 * kind.adult * normal(random)
+                                                : kind.young * std::exp(0.35 * std::abs(normal(random)));
+                    const double cm = std::max(2.0, std::round(length * 2) / 2);
+                    ds.Append();
+                    ds.SetAsFloat(field("Date"), EncodeDate(2007, month, 1 + station * 3));
+                    ds.SetAsFloat(field("Station"), station);
+                    ds.SetFieldText(field("Gear"), QStringLiteral("GN"));
+                    ds.SetAsFloat(field("Mesh"), mesh);
+                    ds.SetAsFloat(field("Relative effort"), 100);
+                    ds.SetAsFloat(field("Duration"), 12);
+                    ds.SetAsFloat(field("Setting type"), 0);
+                    ds.SetAsFloat(field("Species"), s + 1);
+                    ds.SetAsFloat(field("Number"), 1);
+                    ds.SetAsFloat(field("Length"), cm);
+                    ds.SetAsFloat(field("Weight"), std::round(0.011 * cm * cm * cm * std::exp(0.1 * normal(random))));
+                    ds.SetFieldText(field("Sex"), uniform(random) < 0.5 ? QStringLiteral("F") : QStringLiteral("M"));
+                    const double grown = (length - kind.young) / std::max(1.0, kind.adult - kind.young);
+                    const int stage = std::clamp(1 + static_cast<int>(grown * 3 + uniform(random)), 1, 4);
+                    ds.SetAsFloat(field("Gonadal stage"), stage);
+                    ds.SetAsFloat(field("Stratum"), 0);
+                    ds.SetAsFloat(field("Rank"), 0);
+                    ds.Post();
+                }
+            }
+    }
+};
+
+// The pictures of an analysis window at its three sizes, measured once on
+// the survey of seed 1 with the CPUE by species analysis' first diagram.
+const QList<QSize>& AnalysisWindowPictures()
+{
+    static const QList<QSize> sizes = [] {
+        SurveyWindow window(1);
+        MxCatchAnalysis* analysis = window.RunKind(2);
+        IDiagramTarget* diagram = analysis && analysis->GetDiagramManager()->GetCount() > 0
+            ? dynamic_cast<IDiagramTarget*>(analysis->GetDiagramManager()->GetItem(0))
+            : nullptr;
+        return window.PictureSizes(analysis, diagram);
+    }();
+    return sizes;
+}
+
 // Draws the target as its view does: into the picture less a frame of two
 // pixels at the right and bottom.
-QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const QString& picture)
+// A caption as part of a picture's file name.
+QString FileName(const QString& caption)
+{
+    return caption.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+}
+
+// Fit, when given, is the layout a chart is drawn in whether it fits or not.
+QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const QString& picture,
+                         std::optional<MxChartPlot::Fit> fit = std::nullopt)
 {
     TextBoxCanvas canvas(size);
     std::unique_ptr<MxDiagramTargetPlot> plot = target->CreatePlot(nullptr);
     if (!plot)
         return {QStringLiteral("no plot")};
+    if (auto* chart = dynamic_cast<MxChartPlot*>(plot.get()); chart && fit)
+        chart->SetFixedFit(*fit);
     plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), scale);
     KeepPicture(canvas.Image(), picture);
     return TextCollisions(canvas.Log(), canvas.Picture());
@@ -544,8 +619,12 @@ QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const
 TEST(ChartTexts, NoTextCollidesOrIsCut)
 {
     for (const TextCase& c : Cases()) {
-        // The object scale enlarges what is drawn, not the picture.
-        for (const QSize size : {c.size, QSize(900, c.size.height())}) {
+        // The object scale enlarges what is drawn, not the picture.  Morvex2's
+        // charts are drawn as well at the pictures of an analysis window.
+        QList<QSize> sizes = {c.size, QSize(900, c.size.height())};
+        if (c.size == kMorvex || c.size == kNarrow)
+            sizes << AnalysisWindowPictures();
+        for (const QSize size : sizes) {
             const QString name = QStringLiteral("%1_%2x%3").arg(QLatin1String(c.name)).arg(size.width()).arg(size.height());
             std::unique_ptr<Scene> scene = c.make();
             ASSERT_NE(scene->target, nullptr) << c.name;
@@ -567,7 +646,7 @@ TEST(ChartTexts, ALegendOverTheLabelsOrPastTheEdgeIsReported)
     };
     for (const Case& c : {Case{{0.0, 0.06}, QStringLiteral("overlap")},
                           Case{{0.97, 0.97}, QStringLiteral("is cut by the picture's edge")}}) {
-        std::unique_ptr<Scene> scene = CategoryBars();
+        std::unique_ptr<Scene> scene = Shared(CategoryBarsScene);
         auto* chart = dynamic_cast<StubChart*>(scene->target);
         ASSERT_NE(chart, nullptr);
         chart->SetDefaultSeriesLegendPos(false);
@@ -575,5 +654,84 @@ TEST(ChartTexts, ALegendOverTheLabelsOrPastTheEdgeIsReported)
         const QStringList faults = DrawAndCheck(chart, kMorvex, 1.0, QStringLiteral("legend_dragged.png"));
         EXPECT_FALSE(faults.filter(c.fault).isEmpty())
             << c.fault.toStdString() << ":\n" << faults.join('\n').toStdString();
+    }
+}
+
+// Every chart and diagram of every preset kind, run on surveys shaped like
+// real ones, drawn at the pictures its tab shows in the analysis' window at
+// the size it opens at, at one between and maximised.
+TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
+{
+    SurveyWindow window(7);
+    for (int kind = 1; kind < AnalysisKindCount; ++kind) {
+        MxCatchAnalysis* analysis = window.RunKind(kind);
+        ASSERT_NE(analysis, nullptr) << kind;
+        QList<AVisibleNodeComponentImpl*> nodes;
+        for (MxDiagramTargetManager* targets :
+             {static_cast<MxDiagramTargetManager*>(analysis->GetChartManager()),
+              static_cast<MxDiagramTargetManager*>(analysis->GetDiagramManager())})
+            for (int i = 0; targets && i < targets->GetCount(); ++i)
+                nodes << targets->GetItem(i);
+        // The length-weight relationship keeps its two diagrams itself.
+        if (auto* lengthWeight = dynamic_cast<MxLeWeRelAnalysis*>(analysis))
+            nodes << lengthWeight->WeightDiagram() << lengthWeight->ConditionDiagram();
+        EXPECT_FALSE(nodes.isEmpty()) << AnalysisKindName(kind).toStdString();
+        for (AVisibleNodeComponentImpl* node : nodes) {
+                auto* target = dynamic_cast<IDiagramTarget*>(node);
+                ASSERT_NE(target, nullptr);
+                const QList<QSize> sizes = window.PictureSizes(analysis, target);
+                ASSERT_EQ(sizes.size(), 4) << node->GetCaption().toStdString();
+                for (const QSize size : sizes) {
+                    const QString name = QStringLiteral("survey_%1_%2_%3x%4")
+                                             .arg(kind)
+                                             .arg(FileName(node->GetCaption()))
+                                             .arg(size.width())
+                                             .arg(size.height());
+                    const QStringList faults = DrawAndCheck(target, size, 1.0, name + QStringLiteral(".png"));
+                    EXPECT_TRUE(faults.isEmpty())
+                        << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
+                }
+            }
+    }
+}
+
+// The check sees the faults the fallback layouts mend: each chart drawn at
+// the default window's picture in the layout its settings give, legends
+// beside the plot, is named with the texts it writes over each other or
+// past the picture's edge; with the legends under the plot, the split
+// chart at the between size reads clearly.
+TEST(ChartTexts, EachLayoutLeftAloneShowsItsFault)
+{
+    using Fit = MxChartPlot::Fit;
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<Scene>()> make;
+        QSize size;
+        Fit fit;
+        QString named;  // empty: no fault
+    };
+    const QSize small = AnalysisWindowPictures().value(0);
+    const QSize between = AnalysisWindowPictures().value(2);
+    const Case cases[] = {
+        {"double_y", DoubleY, small, Fit::AsSet, QStringLiteral("'CPUE-W (kg/set)'")},
+        {"split_double_y", [] { return Shared(SplitDoubleYScene); }, between, Fit::AsSet,
+         QStringLiteral("the legend box of element 7")},
+        {"split_double_y", [] { return Shared(SplitDoubleYScene); }, between, Fit::LegendsBelow, QString()},
+        {"double_y", DoubleY, small, Fit::Notice, QString()},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Scene> scene = c.make();
+        const QString name = QStringLiteral("%1_fit_%2_%3x%4")
+                                 .arg(QLatin1String(c.name))
+                                 .arg(int(c.fit))
+                                 .arg(c.size.width())
+                                 .arg(c.size.height());
+        const QStringList faults = DrawAndCheck(scene->target, c.size, 1.0, name + QStringLiteral(".png"), c.fit);
+        const std::string shown = name.toStdString() + ":\n  " + faults.join("\n  ").toStdString();
+        if (c.named.isEmpty())
+            EXPECT_TRUE(faults.isEmpty()) << shown;
+        else
+            EXPECT_FALSE(faults.filter(c.named).isEmpty()) << shown;
     }
 }

@@ -27,6 +27,7 @@
 
 #include "charts/drawing/GraphCanvas.h"
 #include "charts/drawing/IGraphLayout.h"
+#include "charts/drawing/TrialDrawing.h"
 
 // A canvas that measures texts as a real drawing does (the painter's
 // device) and logs every figure.
@@ -65,21 +66,6 @@ private:
 
 namespace text_collisions {
 
-// The boxes drawn around legends (and the chart title's): the texts of the
-// same element inside one belong to it.
-inline bool IsLegendElement(int element)
-{
-    return element == kGeChartTitle || element == kGeSeriesLegend || element == kGeTrendLegend
-        || element == kGeMeanLegend || element == kGeCategoryLegend || element == kGeZScaleLegend;
-}
-
-// The figures of the data a legend box must leave free.
-inline bool IsCurveElement(int element)
-{
-    return element == kGeMarkerLine || element == kGeTrendLine || element == kGeMarker
-        || element == kGeMarkerOutlier || element == kGeSumOfCurves;
-}
-
 struct Item
 {
     int order;
@@ -109,22 +95,6 @@ inline QString Where(const QRect& r)
     return QStringLiteral("(%1,%2)-(%3,%4)").arg(r.left()).arg(r.top()).arg(r.right()).arg(r.bottom());
 }
 
-// Whether a segment crosses a rectangle's inside.
-inline bool SegmentMeetsRect(QPoint a, QPoint b, const QRect& r)
-{
-    const QRect inner = r.adjusted(1, 1, -1, -1);
-    if (inner.isEmpty())
-        return false;
-    if (inner.contains(a) || inner.contains(b))
-        return true;
-    const QLineF line(a, b);
-    const QPointF corners[] = {inner.topLeft(), inner.topRight(), inner.bottomRight(), inner.bottomLeft()};
-    for (int i = 0; i < 4; ++i)
-        if (line.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
-            return true;
-    return false;
-}
-
 }  // namespace text_collisions
 
 // One line per fault, in drawing order; empty when every text can be read.
@@ -139,7 +109,7 @@ inline QStringList TextCollisions(const QList<DrawnPrimitive>& log, const QRect&
             const QRect box(p.points.at(1), p.points.at(2));
             if (box.width() > 1 && box.height() > 1)
                 texts << Item{i, p.element, box, p.text};
-        } else if (p.kind == QStringLiteral("box") && IsLegendElement(p.element) && p.points.size() == 4) {
+        } else if (p.kind == QStringLiteral("box") && IsLegendBoxElement(p.element) && p.points.size() == 4) {
             legends << Item{i, p.element, QPolygon(p.points).boundingRect(), QString()};
         }
     }
@@ -205,7 +175,7 @@ inline QStringList TextCollisions(const QList<DrawnPrimitive>& log, const QRect&
                 meets = !p.points.isEmpty() && legend.box.adjusted(1, 1, -1, -1).contains(p.points.first());
             else
                 for (int k = 1; k < p.points.size() && !meets; ++k)
-                    meets = SegmentMeetsRect(p.points.at(k - 1), p.points.at(k), legend.box);
+                    meets = SegmentMeetsBox(p.points.at(k - 1), p.points.at(k), legend.box);
             if (meets) {
                 faults << QStringLiteral("%1 %2 lies over a curve of element %3")
                               .arg(Describe(legend), Where(legend.box))
