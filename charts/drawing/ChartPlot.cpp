@@ -145,6 +145,16 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     // shown title has it whole, over the plot rectangle: the titles of
     // axes at the top and the legends of the right column start under its
     // box, not beside or over it.
+    // The series legend under the axes has a band of its own under the
+    // mean legend's.
+    double seriesBand = 0;
+    const bool seriesUnder = m_chart->GetShowSeriesLegend() && m_chart->SeriesLegendUnderPlot()
+        && (m_chart->GetDefaultSeriesLegendPos() || m_chart->GetSeriesLegendPos() == QPointF(0, 0))
+        && SeriesLegendCount() > 0;
+    const double seriesOutline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    if (seriesUnder)
+        seriesBand = SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + 10 * scale
+            + 2 * seriesOutline + 2 * fw + 3;
     const QString title = m_chart->GetTitle();
     const double titleBand = title.isEmpty() ? 0 : TextHeight(canvas, kGeChartTitle, QStringLiteral("|")) + 5;
     const double titleHalfHeight = TitleHalfHeight(canvas);
@@ -154,7 +164,7 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         top = titleY + titleHalfHeight - r.top();
     QRectF p = r;
     p.setTop(r.top() + std::max(top, ZScaleLegendHeight(canvas)));
-    p.setBottom(r.bottom() - 5 * scale - meanBand);
+    p.setBottom(r.bottom() - 5 * scale - meanBand - seriesBand);
     // Axes drawn at the right of the plot (the second Y axis) keep clear
     // of the legends' column there.
     if (const double column = ReservedColumnWidth(canvas); column > 0)
@@ -196,7 +206,7 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     const double sw = measured.series;
     const double cw = measured.categories;
     const double freeWidth = measured.freeTrends;
-    const double columnWidth = std::max({cw, sw, measured.trends});
+    const double columnWidth = std::max({cw, seriesUnder ? 0.0 : sw, measured.trends});
     const double columnX = r.right() - 5 * scale - columnWidth - fw;
     double columnY = fw + 5 * scale + p.top();
     const double gap = 20 * scale;
@@ -209,13 +219,14 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
             const QPointF at = RelativePoint(stored, r);
             DrawSeriesLegend(canvas, at.x(), at.y(), sw);
-        } else if (m_chart->SeriesLegendInPlotCorner()) {
-            // Its box a gap inside the plot box's corner, clear of the
-            // axis' labels at any size of the chart.
-            const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
-            const double x = m_plotBox.left() + 10 * scale + 2 * outline;
-            const double y =
-                m_plotBox.bottom() - 10 * scale - SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, "|");
+        } else if (seriesUnder) {
+            // Its box under the axes from the plot box's left edge, moved
+            // left as far as the chart's right edge needs.
+            const double right = r.right() - fw - 5 * scale;
+            const double x = std::max(r.left() + fw + 5 * scale + 2 * seriesOutline,
+                                      std::min(m_plotBox.left() + 5 * scale + 2 * seriesOutline,
+                                               right - sw + seriesOutline));
+            const double y = p.bottom() + meanBand + 10 * scale + seriesOutline;
             DrawSeriesLegend(canvas, x, y, sw);
             m_chart->SetSeriesLegendPos(fractions(x, y));
         } else {
@@ -274,7 +285,7 @@ double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
     const RightColumn column = MeasureRightColumn(canvas);
     const QPointF stored = m_chart->GetSeriesLegendPos();
     const bool series = m_chart->GetShowSeriesLegend() && SeriesLegendCount() > 0
-        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0)) && !m_chart->SeriesLegendInPlotCorner();
+        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0)) && !m_chart->SeriesLegendUnderPlot();
     const bool categories = m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText();
     const double width = std::max({series ? column.series : 0.0, categories ? column.categories : 0.0, column.trends});
     if (width <= 0)
