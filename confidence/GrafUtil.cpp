@@ -114,6 +114,7 @@ void TGrafUtil::Begin(QImage& picture)
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setFont(m_font);
     ApplyPen();
+    m_clip = QRect();
     ClearLog();
 }
 
@@ -226,7 +227,9 @@ void TGrafUtil::DrawText(int x, int y, const QString& text, bool vertical)
     const int wOffset = m_hAlign == 2 ? w : m_hAlign == 1 ? w / 2 : 0;
     const int hOffset = m_vAlign == 4 ? h : m_vAlign == 1 ? h / 2 : 0;
     const bool turned = vertical || m_verticalText;
-    m_texts << DrawnText{text, x, y, m_hAlign, m_vAlign, m_colour, turned};
+    // A turned text reads bottom to top: its cell stands up from the anchor.
+    const QRect box = turned ? QRect(x - hOffset, y + wOffset - w, h, w) : QRect(x - wOffset, y - hOffset, w, h);
+    m_texts << DrawnText{text, x, y, m_hAlign, m_vAlign, m_colour, turned, box};
     if (turned)
         TextOutRotated(x - hOffset, y + wOffset, 900, text);
     else
@@ -238,12 +241,25 @@ void TGrafUtil::DrawLine(int x1, int y1, int x2, int y2)
     m_painter.drawLine(x1, y1, x2, y2);
 }
 
+void TGrafUtil::SetClip(const QRect& rect)
+{
+    m_clip = rect;
+    if (rect.isNull())
+        m_painter.setClipping(false);
+    else
+        m_painter.setClipRect(rect);
+}
+
 void TGrafUtil::DrawBox(int x1, int y1, int x2, int y2)
 {
     // The old rectangle covers x1..x2 and y1 up to the row before y2.
     const int left = std::min(x1, x2), right = std::max(x1, x2);
     const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-    m_boxes << QRect(QPoint(left, top), QPoint(right + 1, bottom));
+    const QRect box(QPoint(left, top), QPoint(right + 1, bottom));
+    if (m_clip.isNull())
+        m_boxes << box;
+    else if (box.intersects(m_clip))
+        m_boxes << (box & m_clip);
     if (bottom - 1 < top)
         return;
     const QRect cells(QPoint(left, top), QPoint(right, bottom - 1));

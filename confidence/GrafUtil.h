@@ -17,8 +17,9 @@
 // Positions follow the old canvas: a text is anchored at the top-left of
 // its cell (shifted by the alignment), angles are tenths of a degree
 // counter-clockwise.  Every text drawn is logged with its anchor, alignment,
-// colour and orientation (Texts()), every box with its rectangle (Boxes()),
-// so tests read what a plot says without reading pixels.
+// colour, orientation and the cell it covers (Texts()), every box with its
+// rectangle (Boxes()), so tests read what a plot says without reading
+// pixels.
 
 #include <QFont>
 #include <QPainter>
@@ -43,6 +44,7 @@ struct DrawnText
     int HAlign = 0, VAlign = 3;  // 0 left, 1 centre, 2 right; 1 middle, 3 top, 4 bottom
     TColor Colour = 0;
     bool Vertical = false;
+    QRect Box;  // the cell it covers on the picture, turned with the text
 };
 
 // The colour of a code (0..11) on the white or the olive background; -1 for
@@ -113,6 +115,9 @@ public:
     void TextOutRotated(int x, int y, int angle, const QString& text);
     void DrawText(int x, int y, const QString& text, bool vertical = false);
     void DrawLine(int x1, int y1, int x2, int y2);
+    // Lines and boxes drawn from now on show only inside Rect (a null
+    // rectangle: everywhere); a box is logged as the part that shows.
+    void SetClip(const QRect& rect);
     void DrawBox(int x1, int y1, int x2, int y2);
     void DrawCentredBox(int x1, int x2, double value, double sign, double scale, double factor1,
                         double factor2, int bottom, int& y);
@@ -148,6 +153,7 @@ private:
     int m_hAlign = 0, m_vAlign = 3;
     bool m_verticalText = false;
     int m_lineHeight = 0;
+    QRect m_clip;
     QString m_axisTitle;
     QVector<DrawnText> m_texts;
     QVector<QRect> m_boxes;

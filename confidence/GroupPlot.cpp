@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QRect>
+
 #include "confidence/Estimators.h"
 #include "confidence/Functions.h"
 #include "confidence/GrafUtil.h"
@@ -26,6 +28,42 @@ constexpr SeriesName kSeriesNames[] = {
     {SeriesAritBoot, "Arithmetic Bootstrap", "number= bootstrap runs"},
     {SeriesPennBoot, "Pennington Bootstrap", "number= bootstrap runs"},
 };
+
+// How the names of the shown groups stand under the axis: on one row, on
+// two alternate rows, or turned to read upwards; every Step-th group named.
+enum class NameRows { One, Two, Turned };
+struct NameLayout
+{
+    NameRows Rows = NameRows::One;
+    int Step = 1;
+    int Widest = 0;
+};
+
+// Horizontal names stay on one row while each fits its slot, go to two
+// alternate rows while each fits two slots, and are turned when they do not
+// (or "Vertical X-Legend" asks for it); turned names never stand closer
+// than a line's height.
+NameLayout LayOutGroupNames(const TGrafUtil& g, SampleStore& s, const GroupPlotOptions& o, double share)
+{
+    constexpr int kGap = 6;
+    const int groups = o.Last - o.First;
+    NameLayout names;
+    for (int slot = o.First + 1; slot <= o.Last; ++slot)
+        names.Widest = std::max(names.Widest, g.TextWidth(s.GroupNames.Get(slot)));
+    if (!o.VerticalNames) {
+        names.Step = groups / 18 + 1;
+        const double room = names.Step * share;
+        if (names.Widest + kGap <= room)
+            return names;
+        if (names.Widest + kGap <= 2 * room) {
+            names.Rows = NameRows::Two;
+            return names;
+        }
+    }
+    names.Rows = NameRows::Turned;
+    names.Step = std::max(groups / 36 + 1, static_cast<int>(std::ceil((g.LineHeight() + 2) / std::max(share, 1.0))));
+    return names;
+}
 
 }  // namespace
 
@@ -120,20 +158,19 @@ void ShowGroupPlot(TGrafUtil& g, PavrelEngine& engine, PlotState& state)
     g.SetDrawColour(4);
     const int lh = g.LineHeight();
     const int w = g.PlotWidth(), h = g.PlotHeight();
-    int widest = 0;
-    for (int slot = o.First + 1; slot <= o.Last; ++slot)
-        widest = std::max(widest, g.TextWidth(s.GroupNames.Get(slot)));
-    const int bottomMargin = o.VerticalNames ? std::max(40, widest + 40) : 2 * lh;
     const int left = std::max(80, g.TextWidth(s.GroupLabel));
-    const int axisY = h - bottomMargin - (o.PlotLegend ? (e + 1) * lh : lh);
     const int axisEnd = w - (80 + o.RightMargin);
     const int topY = 2 * lh + 40;
     const int groups = o.Last - o.First;
     const double share = static_cast<double>(axisEnd - left) / groups;
+    const NameLayout names = LayOutGroupNames(g, s, o, share);
+    const int bottomMargin = names.Rows == NameRows::Turned ? std::max(40, names.Widest + 40)
+                             : names.Rows == NameRows::Two  ? 3 * lh
+                                                            : 2 * lh;
+    const int axisY = h - bottomMargin - (o.PlotLegend ? (e + 1) * lh : lh);
     const double ppu = static_cast<double>(axisY - topY) / top.Top;
 
     g.DrawLine(left, axisY, axisEnd, axisY);
-    const int u = groups / (o.VerticalNames ? 36 : 18) + 1;
     for (int i = 0; i <= groups; ++i) {
         const int x = left + RoundInt(i * share);
         g.DrawLine(x, axisY, x, axisY + 5);
@@ -142,16 +179,17 @@ void ShowGroupPlot(TGrafUtil& g, PavrelEngine& engine, PlotState& state)
             g.DrawLine(x, axisY, x, topY);
             g.SetDrawColour(4);
         }
-        if (i < groups && i % u == 0) {
+        if (i < groups && i % names.Step == 0) {
             g.DrawLine(x, axisY, x, axisY + 10);
             const int centre = left + RoundInt((i + 0.5) * share);
             const QString name = s.GroupNames.Get(o.First + 1 + i);
-            if (o.VerticalNames) {
+            if (names.Rows == NameRows::Turned) {
                 g.SetTextAlign(2, 1);
                 g.DrawText(centre, axisY + 12, name, true);
             } else {
                 g.SetTextAlign(1, 3);
-                g.DrawText(centre, axisY + 12, name);
+                const int row = names.Rows == NameRows::Two ? (i / names.Step) % 2 : 0;
+                g.DrawText(centre, axisY + 12 + row * lh, name);
             }
         }
     }
@@ -170,6 +208,7 @@ void ShowGroupPlot(TGrafUtil& g, PavrelEngine& engine, PlotState& state)
 
     // The series of every shown group, one slot each.
     if (e > 0) {
+        const QRect plot(QPoint(left, topY), QPoint(axisEnd, axisY));
         const double slotWidth = share / e;
         bool bootstrapDrawn[2] = {false, false};
         for (int slot = o.First + 1; slot <= o.Last; ++slot) {
@@ -188,6 +227,9 @@ void ShowGroupPlot(TGrafUtil& g, PavrelEngine& engine, PlotState& state)
                     bootstrapDrawn[1] = true;
                 g.SetBrush(0, v.Colour);
                 g.SetDrawColour(4);
+                // A box or interval above the axis top (a Pennington mean the
+                // top was not taken from, a lower highest Y value) ends there.
+                g.SetClip(plot);
                 int y = axisY - RoundInt(std::max(0.0, v.Value) * ppu);
                 if (o.Box) {
                     const double spread = std::isfinite(v.Spread) ? v.Spread : 0;
@@ -196,8 +238,10 @@ void ShowGroupPlot(TGrafUtil& g, PavrelEngine& engine, PlotState& state)
                     g.DrawBox(x1, y, x2 - 1, axisY);
                 }
                 if (!(o.Intervals && v.NumberLabel > 0 && v.Value > 0)
-                    || !std::isfinite(v.Lower) || !std::isfinite(v.Upper))
+                    || !std::isfinite(v.Lower) || !std::isfinite(v.Upper)) {
+                    g.SetClip(QRect());
                     continue;
+                }
                 g.SetDrawColour(5);
                 const int centre = RoundInt((x1 + x2) / 2.0);
                 const int half = RoundInt(0.2 * slotWidth);
@@ -207,15 +251,18 @@ void ShowGroupPlot(TGrafUtil& g, PavrelEngine& engine, PlotState& state)
                 g.DrawLine(centre - half, upperY, centre + half + 1, upperY);
                 if (lowerY < axisY)
                     g.DrawLine(centre - half, lowerY, centre + half + 1, lowerY);
+                g.SetClip(QRect());
                 g.SetTextAlign(1, 4);
                 if (o.NumberLabels) {
                     const QString label = QString::number(Round(v.NumberLabel));
                     g.DrawText(centre, upperY - 2, label, g.TextWidth(label) > slotWidth);
                 }
+                // Mean and SE stand above the number, a line each.
                 if (o.StatLabels) {
                     const int decimals = v.Value >= 10 ? 0 : 1;
-                    g.DrawText(centre, upperY - 2 * lh, FormatNumber(0, decimals, v.Value));
-                    g.DrawText(centre, upperY - lh,
+                    const int numberRow = o.NumberLabels ? lh : 0;
+                    g.DrawText(centre, upperY - 2 - numberRow - lh, FormatNumber(0, decimals, v.Value));
+                    g.DrawText(centre, upperY - 2 - numberRow,
                                FormatNumber(0, v.Spread >= 10 ? 0 : 1, v.Spread));
                 }
                 g.SetDrawColour(4);

@@ -128,14 +128,44 @@ CatchProbDiagramPlot::LegendMetrics CatchProbDiagramPlot::Measure(QPainter& canv
     m.sample = 30 * Scale();
     m.gap = 5 * Scale();
     m.textHeight = TextHeight(canvas, kGePlotArea, legend.texts[0]);
-    m.length = 2 * m.sample + TextWidth(canvas, kGePlotArea, legend.texts[0])
-               + TextWidth(canvas, kGePlotArea, legend.texts[1]) + 2 * m.gap;
     return m;
+}
+
+double CatchProbDiagramPlot::PieceLength(QPainter& canvas, const LegendMetrics& m, const Piece& piece)
+{
+    return m.sample + TextWidth(canvas, kGePlotArea, piece.text) + 2 * m.gap;
+}
+
+QList<QList<CatchProbDiagramPlot::Piece>> CatchProbDiagramPlot::LayOutLegend(QPainter& canvas,
+                                                                             const CurveLegend& legend,
+                                                                             const LegendMetrics& m, double height)
+{
+    QList<Piece> pieces = {{Sample::Curve, legend.texts[0]}, {Sample::Unused, legend.texts[1]}};
+    // The combined curve's text longer than the picture is high goes on in
+    // a second line from where its first began, never cut.
+    const QString before = QStringLiteral(" for ");
+    const qsizetype at = legend.texts[0].lastIndexOf(before);
+    if (PieceLength(canvas, m, pieces.first()) > height && at > 0) {
+        pieces[0].text = legend.texts[0].left(at);
+        pieces.insert(1, {Sample::Room, legend.texts[0].mid(at + 1)});
+    }
+    QList<QList<Piece>> columns;
+    double used = 0;
+    for (const Piece& piece : pieces) {
+        const double length = PieceLength(canvas, m, piece);
+        if (columns.isEmpty() || used + length > height) {
+            columns.append(QList<Piece>());
+            used = 0;
+        }
+        columns.last().append(piece);
+        used += length;
+    }
+    return columns;
 }
 
 void CatchProbDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double scale)
 {
-    m_legendColumns = 1;
+    m_legendColumns.clear();
     const CurveLegend legend = Legend();
     if (!legend.combined) {
         MxDiagramPlot::ArrangeMembers(canvas, area, scale);
@@ -145,10 +175,13 @@ void CatchProbDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, d
     // the rectangle) up to a gap under its top.
     const QRectF r = DrawnRect();
     const LegendMetrics m = Measure(canvas, legend);
-    if (m.length > r.height() + 3 - 3 * m.gap)
-        m_legendColumns = 2;
+    {
+        const LayoutOfSeries combined(*this, legend.combined);
+        m_legendColumns = LayOutLegend(canvas, legend, m, r.height() + 3 - 3 * m.gap);
+    }
     QRect members = area;
-    const int bandRight = static_cast<int>(std::ceil(r.left() + m.gap + m_legendColumns * (m.textHeight + m.gap)));
+    const int bandRight =
+        static_cast<int>(std::ceil(r.left() + m.gap + m_legendColumns.size() * (m.textHeight + m.gap)));
     if (members.left() < bandRight)
         members.setLeft(std::min(bandRight, members.right()));
     MxDiagramPlot::ArrangeMembers(canvas, members, scale);
@@ -164,25 +197,24 @@ void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer,
     const LayoutOfSeries combined(*this, legend.combined);
 
     const double s = Scale();
-    double x = outer.left() + m.gap + m.textHeight / 2;
     const double bottom = outer.bottom() - 2 * m.gap;
-    double y = bottom;
     const ExcludedStyle excluded = ExcludedStyleOf(legend.combined);
-    for (int i = 0; i < 2; ++i) {
-        // Each text reads upwards from the top of its line sample; the
-        // second one after the first, or beside it from the bottom again.
-        if (i == 1 && m_legendColumns == 2) {
-            x += m.textHeight + m.gap;
-            y = bottom;
+    double x = outer.left() + m.gap + m.textHeight / 2;
+    // Each text reads upwards from the top of its line sample, the next one
+    // after it or beside it from the bottom again.
+    for (const QList<Piece>& column : m_legendColumns) {
+        double y = bottom;
+        for (const Piece& piece : column) {
+            if (piece.sample == Sample::Curve)
+                DrawLine(canvas, kGeMarkerLine, x, y, x, y - m.sample);
+            else if (piece.sample == Sample::Unused)
+                DrawStyledLine(canvas, kGeMarkerLine, excluded.Width * s, excluded.PenStyle,
+                               InvertedMarkerLineColor(LayoutOf(legend.combined)), x, y, x, y - m.sample);
+            DrawTextRotated(canvas, kGePlotArea, GraphAlign::Bottom, GraphAlign::Center, piece.text, x,
+                            y - m.sample);
+            y -= PieceLength(canvas, m, piece);
         }
-        if (i == 0)
-            DrawLine(canvas, kGeMarkerLine, x, y, x, y - m.sample);
-        else
-            DrawStyledLine(canvas, kGeMarkerLine, excluded.Width * s, excluded.PenStyle,
-                           InvertedMarkerLineColor(LayoutOf(legend.combined)), x, y, x, y - m.sample);
-        DrawTextRotated(canvas, kGePlotArea, GraphAlign::Bottom, GraphAlign::Center, legend.texts[i], x,
-                        y - m.sample);
-        y -= m.sample + TextWidth(canvas, kGePlotArea, legend.texts[i]) + 2 * m.gap;
+        x += m.textHeight + m.gap;
     }
 }
 

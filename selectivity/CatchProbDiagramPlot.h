@@ -11,6 +11,8 @@
 // (element 30), its width and pen style 2 (dashed).
 
 #include <QColor>
+#include <QList>
+#include <QString>
 
 #include "charts/drawing/CoordSystem.h"
 #include "charts/drawing/DiagramPlot.h"
@@ -42,8 +44,9 @@ public:
 
 protected:
     // The members right of the legend's band at the left edge: one column
-    // when both texts fit one after the other along the height, else two
-    // side by side.
+    // when both texts fit one after the other along the height, else side
+    // by side, the first text in two lines when it is longer than the
+    // height.
     void ArrangeMembers(QPainter& canvas, const QRect& area, double scale) override;
     // The inherited background, then, when the first linked chart shows
     // its curves as lines, the two legend texts turned a quarter at the
@@ -66,11 +69,23 @@ private:
         double sample = 0;
         double gap = 0;
         double textHeight = 0;
-        double length = 0;  // both texts one after the other
     };
     LegendMetrics Measure(QPainter& canvas, const CurveLegend& legend);
+    // One stretch of a legend column: a line sample (of the combined
+    // curve, of its unused part, or room as long as one) and a text.
+    enum class Sample { Curve, Unused, Room };
+    struct Piece
+    {
+        Sample sample = Sample::Curve;
+        QString text;
+    };
+    // The pieces in columns side by side, each filled upwards from the
+    // bottom while it has Height.
+    QList<QList<Piece>> LayOutLegend(QPainter& canvas, const CurveLegend& legend, const LegendMetrics& m,
+                                     double height);
+    double PieceLength(QPainter& canvas, const LegendMetrics& m, const Piece& piece);
 
-    int m_legendColumns = 1;
+    QList<QList<Piece>> m_legendColumns;
 };
 
 class CatchProbCoordSystem : public MxCoordSystem

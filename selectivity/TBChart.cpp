@@ -239,8 +239,8 @@ void MeshVarChart::ApplySettings()
     MxMetaSeries* observed = nullptr;
     if (m_statistic == MeshStatistic::Mean) {
         observed = AddTBSeries<ObservedMeanLengthMetaSeries>(values, QStringLiteral("Arithmetic ") + name, 0);
-        // The legend of the mean chart names its series inside the plot at
-        // the lower left (SeriesLegendInPlotCorner).
+        // The legend of the mean chart names its series under its axes
+        // (SeriesLegendUnderPlot).
         SetShowSeriesLegend(true);
         SetDefaultSeriesLegendPos(true);
     } else {

@@ -135,10 +135,10 @@ public:
     std::unique_ptr<MxSeries> CreateSeries(QObject* owner, MxChartAxis* categoryAxis, AMxMetaSeries* metaSeries,
                                            int seriesIndex) override;
     MxChartAxis* CreateAxis(int index, const XmlElement* node) override;
-    // The means by gear lie well above the zero the axis starts from: the
-    // corner under them is free, where a legend at a fraction of the chart
-    // would reach the mesh labels of a small chart or a curve of a tall one.
-    bool SeriesLegendInPlotCorner() const override { return m_statistic == MeshStatistic::Mean; }
+    // The legend of the means names two series in long texts: inside the
+    // plot of a chart a third of the window wide it would lie over the
+    // means of some survey, whichever corner it took.
+    bool SeriesLegendUnderPlot() const override { return m_statistic == MeshStatistic::Mean; }
 
 protected:
     void ApplySettings() override;

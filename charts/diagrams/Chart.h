@@ -150,10 +150,11 @@ public:
     std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject* owner) override;
     // The analysis the chart belongs to; none for a plain chart.
     virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }
-    // The series legend's default place is the lower left corner inside
-    // the plot box (a chart whose values lie well above its zero), not the
-    // top of the right column.
-    virtual bool SeriesLegendInPlotCorner() const { return false; }
+    // The series legend's default place is a band of its own under the
+    // chart's axes (a legend about as wide as the plot of a small chart,
+    // which would cover a curve or a point anywhere inside it), not the top
+    // of the right column.
+    virtual bool SeriesLegendUnderPlot() const { return false; }
     // Renames the meta-series from the analysis table before a drawing
     // (UpdateCategoryNames on); the analysis charts do it, a plain chart
     // has no table.

@@ -293,7 +293,7 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
     const double sw = measured.series;
     const double cw = measured.categories;
     const double freeWidth = measured.freeTrends;
-    const double columnWidth = std::max({cw, sw, measured.trends});
+    const double columnWidth = std::max({cw, seriesBand > 0 ? 0.0 : sw, measured.trends});
     const double columnX = r.right() - 5 * scale - columnWidth - fw;
     double columnY = fw + 5 * scale + p.top();
     const double gap = 20 * scale;
@@ -311,15 +311,6 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
             const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
             const double x = r.left() + fw + 10 * scale + 2 * outline;
             const double y = p.bottom() + 10 * scale + outline;
-            DrawSeriesLegend(canvas, x, y, sw);
-            m_chart->SetSeriesLegendPos(fractions(x, y));
-        } else if (m_chart->SeriesLegendInPlotCorner()) {
-            // Its box a gap inside the plot box's corner, clear of the
-            // axis' labels at any size of the chart.
-            const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
-            const double x = m_plotBox.left() + 10 * scale + 2 * outline;
-            const double y =
-                m_plotBox.bottom() - 10 * scale - SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, "|");
             DrawSeriesLegend(canvas, x, y, sw);
             m_chart->SetSeriesLegendPos(fractions(x, y));
         } else {
@@ -370,12 +361,12 @@ bool MxChartPlot::SeriesLegendAtDefaultPlace() const
 {
     const QPointF stored = m_chart->GetSeriesLegendPos();
     return m_chart->GetShowSeriesLegend() && SeriesLegendCount() > 0
-        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0)) && !m_chart->SeriesLegendInPlotCorner();
+        && (m_chart->GetDefaultSeriesLegendPos() || stored == QPointF(0, 0));
 }
 
 double MxChartPlot::SeriesLegendBand(QPainter& canvas)
 {
-    if (m_fit != Fit::LegendsBelow || !SeriesLegendAtDefaultPlace())
+    if ((m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot()) || !SeriesLegendAtDefaultPlace())
         return 0;
     const double s = Scale();
     const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
@@ -392,7 +383,7 @@ double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
     if (!rightSide)
         return 0;
     const RightColumn column = MeasureRightColumn(canvas);
-    const bool series = SeriesLegendAtDefaultPlace() && m_fit != Fit::LegendsBelow;
+    const bool series = SeriesLegendAtDefaultPlace() && m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot();
     const bool categories = m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText();
     const double width = std::max({series ? column.series : 0.0, categories ? column.categories : 0.0, column.trends});
     if (width <= 0)

@@ -2,10 +2,8 @@
 
 #include <cmath>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPainter>
@@ -29,8 +27,8 @@
 #include "core/base/Guard.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
-#include "core/files/AtomicWrite.h"
 #include "core/files/FileDialog.h"
+#include "core/files/PictureFile.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/VisibleNode.h"
@@ -441,17 +439,8 @@ void MxDiagramTargetView::SetFocus()
 void MxDiagramTargetView::SavePicture(const QString& fileName)
 {
     const QImage picture = Picture();
-    if (picture.isNull())
-        return;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // The file holds what its name says.
-    const bool png = QFileInfo(fileName).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
-    if (!picture.save(&buffer, png ? "PNG" : "BMP"))
-        throw MxException(fileName + QStringLiteral(": the picture could not be encoded."));
-    if (const std::optional<QString> reason = WriteFileAtomically(fileName, bytes))
-        throw MxException(fileName + QStringLiteral(": ") + *reason);
+    if (!picture.isNull())
+        WritePictureFile(picture, fileName);
 }
 
 void MxDiagramTargetView::Print()

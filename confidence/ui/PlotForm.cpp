@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFontDialog>
@@ -26,8 +25,10 @@
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/base/MessageService.h"
-#include "core/files/AtomicWrite.h"
+#include "core/files/FileDialog.h"
+#include "core/files/PictureFile.h"
 #include "core/numerics/Round.h"
+#include "core/text/Vocabulary.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/Printing.h"
 
@@ -618,19 +619,14 @@ void TPlotForm::SavePicture()
 {
     FilePrompt prompt;
     prompt.title = QStringLiteral("Save Plot As");
-    prompt.filter = QStringLiteral("All files (*.*)|*.*|Bitmaps (*.bmp)|*.bmp");
+    prompt.filter = PictureFileFilter();
     prompt.defaultExt = QStringLiteral("bmp");
     const std::optional<QString> path = MessageService::instance().saveFile(prompt);
-    if (!path)
+    if (!path || path->isEmpty())
         return;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // A bitmap whatever the name says.
-    if (!m_picture.save(&buffer, "BMP"))
-        throw MxException(*path + QStringLiteral(": the picture could not be encoded."));
-    if (const std::optional<QString> reason = WriteFileAtomically(*path, bytes))
-        throw MxException(*path + QStringLiteral(": ") + *reason);
+    // A name with neither extension takes the bitmap's, the filter the
+    // prompt starts with.
+    WritePictureFile(m_picture, WithFilterSuffix(*path, prompt.filter, prompt.defaultExt));
 }
 
 void TPlotForm::PrintPlot()

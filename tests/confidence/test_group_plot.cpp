@@ -168,3 +168,68 @@ TEST(PavrelGroupPlot, CommonCutLevelForTheShownGroups)
     EXPECT_EQ(st.Cut.Get(2), kDefaultCut);
     EXPECT_FALSE(ApplyPlotInput(f.engine, f.state, InputKind::CommonCut, "abc"));
 }
+
+// Eleven groups in 911 px: names that do not fit their slots stand on two
+// alternate rows, or turned when they do not fit two slots either; no two
+// names cover each other.
+TEST(PavrelGroupPlot, NamesTooLongForTheirSlots)
+{
+    const struct
+    {
+        const char* stem;
+        bool alternate, turned;
+    } cases[] = {{"Cod", false, false}, {"Perca fluv", true, false}, {"Scardinius erythrophthalmus", false, true}};
+    for (const auto& c : cases) {
+        GroupPlotFixture f;
+        QString table = QStringLiteral("Survey\r\nSpecies\tKg/hour\r\nStation\tDepth");
+        for (int g = 1; g <= 11; ++g)
+            table += QStringLiteral("\t%1 %2").arg(QLatin1String(c.stem)).arg(g);
+        for (int u = 1; u <= 5; ++u) {
+            table += QStringLiteral("\r\n%1\t%2").arg(u).arg(10 * u);
+            for (int g = 1; g <= 11; ++g)
+                table += QStringLiteral("\t%1").arg(u + g);
+        }
+        QString loaded;
+        LoadSampleTable(f.engine, loaded, true, table + QStringLiteral("\r\n"));
+        f.state.Group.Last = f.engine.Sample().GroupCount;
+        f.Draw();
+        QList<DrawnText> names;
+        for (const DrawnText& t : f.g.Texts())
+            if (t.Text.startsWith(QLatin1String(c.stem)))
+                names << t;
+        ASSERT_EQ(names.size(), 11) << c.stem;
+        for (int i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(names[i].Vertical, c.turned) << c.stem;
+            EXPECT_EQ(names[i].Y == names[0].Y, !c.alternate || i % 2 == 0) << c.stem << " " << i;
+            if (i > 0)
+                EXPECT_FALSE(names[i].Box.intersects(names[i - 1].Box)) << c.stem << " " << i;
+            EXPECT_TRUE(f.picture.rect().contains(names[i].Box)) << c.stem << " " << i;
+        }
+    }
+}
+
+// A highest Y value under the means: the boxes and intervals end at the
+// axis top, and nothing of them is drawn between it and the picture's top.
+TEST(PavrelGroupPlot, BoxesAboveTheAxisTopEndThere)
+{
+    GroupPlotFixture f;
+    f.state.Group.Pennington = true;
+    SetUserYMax(f.state.Group, 2);  // top 2: Cod's boxes reach over it, Haddock's lie above
+    f.Draw();
+    const int topY = 2 * f.g.LineHeight() + 40;
+    int reachTop = 0;
+    for (const QRect& box : f.g.Boxes()) {
+        EXPECT_GE(box.top(), topY) << box.top();
+        reachTop += box.top() == topY;
+    }
+    EXPECT_EQ(reachTop, 2) << "Cod's two boxes end at the top";
+    const int share = (911 - 160) / 2;
+    for (const auto& [slot, colour] : {std::pair{0, QColor(Qt::red)}, std::pair{1, QColor(Qt::green)}}) {
+        const int cod = 80 + (2 * slot + 1) * share / 4 - 3, haddock = cod + share;
+        EXPECT_EQ(f.picture.pixelColor(cod, topY + 2), colour);
+        for (int y = 0; y < topY; ++y) {
+            ASSERT_NE(f.picture.pixelColor(cod, y), colour) << y;
+            ASSERT_NE(f.picture.pixelColor(haddock, y), colour) << y;
+        }
+    }
+}

@@ -233,13 +233,33 @@ TEST_F(PavrelPlotWindow, SaveCopyPrintResizeAndClose)
     KeepPicture(plot.Picture(), QStringLiteral("pavrel_plotwindow_picture.png"));
     KeepPicture(plot.grab(), QStringLiteral("pavrel_plotwindow.png"));
 
-    const QString bmp = dir.filePath("plot.png");  // a bitmap whatever the name
-    Messages().expectSaveFile(bmp);
-    plot.Button("&Save")->click();
-    QImageReader reader(bmp);
-    EXPECT_EQ(reader.format(), "bmp");
-    EXPECT_EQ(reader.size(), plot.Picture().size());
+    // PNG is offered beside the bitmap; the file holds what its name says,
+    // and a name with neither extension takes the bitmap's (the first
+    // filter's, the one the prompt chooses).
+    const struct
+    {
+        const char* typed;
+        const char* written;
+        const char* format;
+    } names[] = {
+        {"plot.png", "plot.png", "png"},
+        {"plot.PNG", "plot.PNG", "png"},
+        {"plot.bmp", "plot.bmp", "bmp"},
+        {"plain", "plain.bmp", "bmp"},
+        {"survey.2008", "survey.2008.bmp", "bmp"},
+    };
+    for (const auto& n : names) {
+        Messages().expectSaveFile(dir.filePath(QString::fromLatin1(n.typed)));
+        plot.Button("&Save")->click();
+        QImageReader reader(dir.filePath(QString::fromLatin1(n.written)));
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(n.format)) << n.typed;
+        EXPECT_EQ(reader.read().convertToFormat(QImage::Format_RGB32), plot.Picture().convertToFormat(QImage::Format_RGB32))
+            << n.typed;
+    }
     EXPECT_EQ(Messages().prompts().front().title, "Save Plot As");
+    EXPECT_EQ(Messages().prompts().front().filter, "Color bitmap (*.bmp)|*.bmp|PNG picture (*.png)|*.png");
+    const QString bmp = dir.filePath("plot.bmp");
 
     // A folder that is a plain file: the error names the file and why.
     Messages().expectSaveFile(bmp + "/x.bmp");
@@ -258,7 +278,8 @@ TEST_F(PavrelPlotWindow, SaveCopyPrintResizeAndClose)
     EXPECT_EQ(plot.InfoPanel()->text(), "Printing complete");
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     // Nothing else was written into the current folder.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"plot.pdf", "plot.png"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"plain.bmp", "plot.PNG", "plot.bmp", "plot.pdf", "plot.png", "survey.2008.bmp"}));
 
     plot.Check("Rescale &Y-axix")->setChecked(true);
     QTest::keyClick(&plot, Qt::Key_Escape);
