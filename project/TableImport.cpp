@@ -1,19 +1,26 @@
 #include "project/TableImport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QtEndian>
 
 #include "core/base/BusyCursor.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
 #include "core/files/FileUtils.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
@@ -158,11 +165,20 @@ QString ImportLogPath(MxDBTable& table)
 
 // --- TImportWriter ----------------------------------------------------------------------
 
-// The one place where an import changes a table file: direct mode, the
-// block of records reserved for an insert, the writes and the copy that
-// lets a failed Replace all put the table back.  Records added past the
-// end go through a TBulkAppend: one write per block of records instead of
-// one per record, and a failed write leaves no half-written record behind.
+// The one place where an import changes a table file, all or nothing
+// across a crash: killed at any moment, the program leaves the table as it
+// was before the import or as the import made it, never in between.
+//   - Replace all, and Insert or Append before the last record, write the
+//     table anew in one pass (the records before the place, the imported
+//     ones, the rest) and rename the new file over the table when complete.
+//   - Adding after the last record only (Insert or Append there, Overwrite
+//     from there, a merge that keeps the keys it finds) leaves a length
+//     mark beside the table first; records go through a TBulkAppend, one
+//     write per block of records.
+//   - Writing over records (Overwrite from a record the table holds, a
+//     merge that overwrites keys) keeps a copy of the table beside it first.
+// The mark or copy goes once the table is on the disk (TImportUndo); the
+// next open undoes an import that never got there.
 class TImportWriter
 {
 public:
@@ -171,12 +187,7 @@ public:
     static constexpr int kCommitEvery = 10000;
 
     explicit TImportWriter(KIVBinaryDataSet& dataset) : m_ds(dataset) {}
-    ~TImportWriter()
-    {
-        m_bulk.reset();
-        if (!m_backup.isEmpty())
-            QFile::remove(m_backup);
-    }
+    ~TImportWriter() { m_bulk.reset(); }
 
     void Begin()
     {
@@ -189,58 +200,146 @@ public:
     qint64 Cursor() const { return m_cursor; }
     void SetCursor(qint64 index) { m_cursor = std::clamp<qint64>(index, 0, Count()); }
 
-    // Keeps a copy of the table file beside it, then removes every record.
-    void DeleteAll()
+    // Runs body, which reads the source and places every record, in the way
+    // of the mode (see the head of this class).  A record error is body's
+    // own affair; any other error it raises stops the run: Replace all then
+    // leaves the table as it was, the other modes keep what was written.
+    void Run(int mode, qint64 atRecord, const std::function<void()>& body)
     {
-        m_backup = SiblingPath(m_ds.FileName, QStringLiteral(".imp"));
-        QFile::remove(m_backup);
-        QFile source(m_ds.FileName);
-        if (!source.copy(m_backup)) {
-            const QString reason = FileErrorReason(source);
-            m_backup.clear();
-            throw MxException(QStringLiteral("Cannot copy file \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(m_ds.FileName), reason));
+        switch (mode) {
+        case TTableImport::ReplaceAll: RunRewrite(0, false, body); return;
+        case TTableImport::Insert:
+        case TTableImport::Append:
+            SetCursor(atRecord);
+            if (m_cursor < Count())
+                RunRewrite(m_cursor, true, body);
+            else
+                RunInPlace(TImportUndo::Kind::LengthMark, body);
+            return;
+        case TTableImport::Overwrite:
+            SetCursor(atRecord);
+            RunInPlace(m_cursor < Count() ? TImportUndo::Kind::Copy : TImportUndo::Kind::LengthMark, body);
+            return;
+        case TTableImport::MergePreserveKeys:
+            SetCursor(Count());
+            RunInPlace(TImportUndo::Kind::LengthMark, body);
+            return;
+        default:
+            SetCursor(Count());
+            RunInPlace(TImportUndo::Kind::Copy, body);
+            return;
         }
-        m_ds.DirectGoto(0);
-        m_ds.DirectDeleteRecords(Count());
-        m_cursor = 0;
     }
 
-    // Puts the copy of DeleteAll back and opens the table again.
-    void RestoreBackup()
+    bool IsNew(qint64 index) const { return m_out != nullptr || index >= Count(); }
+
+    // Makes the record at the cursor the direct buffer.  A record that the
+    // table already holds is read; an appended one starts from the last
+    // buffer (every field is written anyway), an inserted one empty.
+    void Load()
     {
-        if (m_backup.isEmpty())
+        if (m_out) {
+            if (m_emptyEach)
+                for (int f = 1; f <= m_ds.FieldCount(); ++f)
+                    m_ds.SetFieldData(f, m_zeros.data());
             return;
-        m_bulk.reset();
-        m_ds.SetDirectMode(false);
-        m_ds.Close();
-        QFile::remove(m_ds.FileName);
-        if (!QFile::rename(m_backup, m_ds.FileName))
-            QFile::copy(m_backup, m_ds.FileName);
-        QFile::remove(m_backup);
-        m_backup.clear();
-        m_ds.Open();
-        m_wasDirect = false;
+        }
+        m_ds.DirectGoto(m_cursor);
     }
 
-    // N empty records at Index for an insert; the cursor goes to the first.
-    // At the end of the table nothing is reserved: the records are appended.
-    void Reserve(qint64 index, qint64 n)
+    void Post()
     {
-        SetCursor(index);
-        if (m_cursor >= Count())
+        if (m_out) {
+            // Every record written is live, as DirectPost marks it.
+            std::memcpy(m_record.data(), m_ds.CurrentRecordBytes(), m_record.size());
+            qToLittleEndian<std::int32_t>(kStatusLive, m_record.data());
+            try {
+                m_out->append(m_record.data(), static_cast<qint64>(m_record.size()));
+            } catch (...) {
+                m_outFailed = true;
+                throw;
+            }
+            ++m_cursor;
             return;
-        m_blockStart = m_blockEnd = m_cursor;
-        m_reserving = true;
-        Grow(n);
+        }
+        m_ds.SetDirectCursor(m_cursor);
+        const bool appending = m_cursor >= Count();
+        m_ds.DirectPost();
+        ++m_cursor;
+        if (appending && m_bulk && ++m_inBlock >= kCommitEvery) {
+            CommitBlock();
+            OpenBlock();
+        }
     }
 
-    // Starts gathering appended records in memory.  AllOrNothing (Replace
-    // all) keeps one block for the whole run; otherwise a block is written
-    // every kCommitEvery records, so a later failure keeps the earlier ones.
-    void OpenBlock(bool allOrNothing)
+private:
+    // Writes the table anew: the records before index, those body places,
+    // then the records from index on.  Replace all (insert false) keeps
+    // none of the old records; an insert that stops on an error still
+    // writes the rest, keeping what was placed.
+    void RunRewrite(qint64 index, bool insert, const std::function<void()>& body)
     {
-        m_allOrNothing = allOrNothing;
+        const TableLayout layout = m_ds.Layout();
+        const qint64 count = Count();
+        const qint64 size = layout.recordSize;
+        const qint64 split = layout.offset0 + index * size;
+        m_record.assign(static_cast<size_t>(size), 0);
+        m_zeros.assign(static_cast<size_t>(size), 0);
+        m_emptyEach = insert;
+        m_outFailed = false;
+        m_cursor = insert ? index : 0;
+        // Replace all's first record starts from the table's first, as the
+        // records appended to an emptied table did.
+        if (!insert && count > 0)
+            m_ds.DirectGoto(0);
+        std::exception_ptr stopped;
+        m_ds.DirectRewrite([&](TBlockWriter& out, QFile& in) {
+            CopyRange(in, 0, insert ? split : layout.offset0, out);
+            m_out = &out;
+            try {
+                body();
+            } catch (...) {
+                m_out = nullptr;
+                if (!insert || m_outFailed)
+                    throw;
+                stopped = std::current_exception();
+            }
+            m_out = nullptr;
+            if (insert)
+                CopyRange(in, split, (count - index) * size, out);
+        });
+        if (stopped)
+            std::rethrow_exception(stopped);
+    }
+
+    // Appends, and writes over records, in the table itself, with what
+    // undoes it beside it until the table is on the disk.
+    void RunInPlace(TImportUndo::Kind kind, const std::function<void()>& body)
+    {
+        TImportUndo undo(m_ds.FileName, kind);
+        OpenBlock();
+        try {
+            body();
+        } catch (...) {
+            // What was read before the failure is kept; a block whose write
+            // fails goes as a whole.
+            try {
+                CommitBlock();
+                m_ds.Save();
+                undo.Commit();
+            } catch (...) {
+            }
+            throw;
+        }
+        CommitBlock();
+        m_ds.Save();
+        undo.Commit();
+    }
+
+    // Starts gathering appended records in memory; a block is written every
+    // kCommitEvery records.
+    void OpenBlock()
+    {
         m_bulk = std::make_unique<TBulkAppend>(m_ds);
         m_inBlock = 0;
     }
@@ -255,83 +354,18 @@ public:
         bulk->Commit();
     }
 
-    // Drops the records gathered since the last commit.
-    void DropBlock() { m_bulk.reset(); }
-
-    bool IsNew(qint64 index) const
-    {
-        return index >= Count() || (index >= m_blockStart && index < m_blockEnd);
-    }
-
-    // Reads the record at the cursor into the direct buffer (an appended
-    // record starts from the last buffer; every field is written anyway).
-    void Load()
-    {
-        if (m_reserving && m_cursor == m_blockEnd && m_cursor < Count())
-            // The source gave more records than it counted: more room, never
-            // a write over the records after the block.
-            Grow(std::max<qint64>(16, m_blockEnd - m_blockStart));
-        m_ds.DirectGoto(m_cursor);
-    }
-
-    void Post()
-    {
-        m_ds.SetDirectCursor(m_cursor);
-        const bool appending = m_cursor >= Count();
-        m_ds.DirectPost();
-        if (appending && m_reserving && m_blockEnd == m_cursor)
-            ++m_blockEnd;
-        ++m_cursor;
-        if (appending && m_bulk && !m_allOrNothing && ++m_inBlock >= kCommitEvery) {
-            CommitBlock();
-            OpenBlock(false);
-        }
-    }
-
-    // Removes the reserved records that no imported record filled.
-    void DropUnused()
-    {
-        if (!m_reserving || m_cursor >= m_blockEnd)
-            return;
-        m_ds.DirectGoto(m_cursor);
-        m_ds.DirectDeleteRecords(m_blockEnd - m_cursor);
-        m_blockEnd = m_cursor;
-    }
-
-    void Save() { m_ds.Save(); }
-    void DiscardBackup()
-    {
-        if (!m_backup.isEmpty())
-            QFile::remove(m_backup);
-        m_backup.clear();
-    }
-
-private:
-    // Inserting rewrites the table, which no open block allows: what was
-    // gathered is written first and gathering goes on afterwards.
-    void Grow(qint64 n)
-    {
-        if (n <= 0)
-            return;
-        const bool hadBlock = m_bulk != nullptr;
-        CommitBlock();
-        m_ds.SetDirectCursor(m_blockEnd);
-        m_ds.DirectInsertRecords(n);
-        m_blockEnd += n;
-        if (hadBlock)
-            OpenBlock(m_allOrNothing);
-    }
-
     KIVBinaryDataSet& m_ds;
     bool m_wasDirect = false;
     qint64 m_cursor = 0;
-    bool m_reserving = false;
-    qint64 m_blockStart = 0;
-    qint64 m_blockEnd = 0;
-    QString m_backup;
     std::unique_ptr<TBulkAppend> m_bulk;
-    bool m_allOrNothing = false;
     int m_inBlock = 0;
+    // The new table file while the table is written anew, the record being
+    // written to it, and whether each inserted record starts empty.
+    TBlockWriter* m_out = nullptr;
+    bool m_outFailed = false;
+    bool m_emptyEach = false;
+    std::vector<std::uint8_t> m_record;
+    std::vector<std::uint8_t> m_zeros;
 };
 
 // --- TableImportHelper --------------------------------------------------------------------
@@ -599,32 +633,20 @@ void TableImportHelper::RunImport(bool showSummary)
     m_counts = TImportCounts{};
     std::unique_ptr<TImportLog> log;
     try {
-        switch (mode) {
-        case TTableImport::ReplaceAll: m_writer->DeleteAll(); break;
-        case TTableImport::Insert:
-        case TTableImport::Append:
-            m_writer->Reserve(m_settings.AtRecord, std::max(0, GetSourceCount()));
-            break;
-        case TTableImport::Overwrite: m_writer->SetCursor(m_settings.AtRecord); break;
-        default: m_writer->SetCursor(m_writer->Count()); break;
-        }
-        m_writer->OpenBlock(mode == TTableImport::ReplaceAll);
-        log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
-        while (!AtSourceEnd()) {
-            if (const std::optional<QString> failure = ImportNextRecord()) {
-                log->Failure(m_recordCount, *failure);
-                ShowStatus(m_table, QStringLiteral("Error on rec.no: ") + QString::number(m_recordCount));
+        m_writer->Run(mode, m_settings.AtRecord, [&] {
+            log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
+            while (!AtSourceEnd()) {
+                if (const std::optional<QString> failure = ImportNextRecord()) {
+                    log->Failure(m_recordCount, *failure);
+                    ShowStatus(m_table, QStringLiteral("Error on rec.no: ") + QString::number(m_recordCount));
+                }
+                if (m_recordCount % 100 == 0)
+                    ShowStatus(m_table, prefix + QString::number(m_recordCount));
             }
-            if (m_recordCount % 100 == 0)
-                ShowStatus(m_table, prefix + QString::number(m_recordCount));
-        }
-        m_errorCount = log->Errors();
-        importing.Clear();
-        log->Finish();
-        m_writer->CommitBlock();
-        m_writer->DropUnused();
-        m_writer->Save();
-        m_writer->DiscardBackup();
+            m_errorCount = log->Errors();
+            importing.Clear();
+            log->Finish();
+        });
         m_writer->End();
     } catch (...) {
         importing.Clear();
@@ -634,22 +656,6 @@ void TableImportHelper::RunImport(bool showSummary)
                 log->Finish();
             } catch (...) {
             }
-        }
-        try {
-            if (mode == TTableImport::ReplaceAll) {
-                m_writer->DropBlock();
-                m_writer->RestoreBackup();
-            } else {
-                // What was read before the failure is kept; a block whose
-                // write fails goes as a whole.
-                try {
-                    m_writer->CommitBlock();
-                } catch (...) {
-                }
-                m_writer->DropUnused();
-                m_writer->Save();
-            }
-        } catch (...) {
         }
         m_writer->End();
         ShowStatus(m_table, QString());

@@ -872,6 +872,17 @@ void TBinaryDataSet::DirectInsertRecords(qint64 n)
     DataChanged();
 }
 
+void TBinaryDataSet::DirectRewrite(const std::function<void(TBlockWriter& out, QFile& in)>& fill)
+{
+    if (!DirectMode())
+        throw EBinaryDataSetError(QStringLiteral("Direct mode is off"));
+    requireWritable();
+    m_structureChanged = true;
+    rewriteFile(fill);
+    clampCurrentIndex();
+    DataChanged();
+}
+
 void TBinaryDataSet::packDeleted()
 {
     m_directCursor = m_markLow;

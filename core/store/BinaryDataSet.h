@@ -276,6 +276,13 @@ public:
     void DirectDeleteRecordsAt(QList<qint64> positions);
     // Inserts n zero-filled live records before the cursor.
     void DirectInsertRecords(qint64 n);
+    // Writes the table anew in one pass: fill writes the whole new file
+    // (header, descriptors and records, as it likes from in, the table as
+    // it is) and the new file is renamed over the table when complete; the
+    // cursor stays at its index.  A fill that raises leaves the table as it
+    // was.  The current record's bytes (CurrentRecordBytes) stay the
+    // caller's to build records in while fill runs.
+    void DirectRewrite(const std::function<void(TBlockWriter& out, QFile& in)>& fill);
     bool HasMarks() const { return m_hasMarks; }
     qint64 MarkLow() const { return m_markLow; }
     qint64 MarkHigh() const { return m_markHigh; }

@@ -371,20 +371,139 @@ LeftoverFiles RecoverLeftovers(const QString& tablePath)
             throw MxException(path + QStringLiteral(": ") + SystemErrorReason(errno));
         result.removed << path;
     };
+    const auto plainFile = [](const QString& path) {
+        return QFileInfo(path).isFile() && !QFileInfo(path).isSymLink();
+    };
     remove(SiblingPath(tablePath, QStringLiteral(".new")));
     remove(SiblingPath(tablePath, QStringLiteral(".old")));
-    const QString copy = SiblingPath(tablePath, QStringLiteral(".imp"));
-    if (!present(copy))
-        return result;
-    // Only a plain file is an import's copy; anything else is removed.
-    if (!QFileInfo(copy).isFile() || QFileInfo(copy).isSymLink()) {
+    const QString copy = TImportUndo::MarkPath(tablePath, TImportUndo::Kind::Copy);
+    const QString mark = TImportUndo::MarkPath(tablePath, TImportUndo::Kind::LengthMark);
+    // Only a plain file is an import's copy or mark; anything else (a link
+    // somebody put there) is removed, never followed.
+    if (present(copy) && !plainFile(copy))
         remove(copy);
+    if (present(mark) && !plainFile(mark))
+        remove(mark);
+    if (present(copy)) {
+        if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(tablePath).constData()) != 0)
+            throw MxException(tablePath + QStringLiteral(": ") + SystemErrorReason(errno));
+        result.rolledBackFrom = copy;
+        // The copy holds the table as it was before the import: a mark
+        // beside it has nothing left to undo.
+        remove(mark);
         return result;
     }
-    if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(tablePath).constData()) != 0)
-        throw MxException(tablePath + QStringLiteral(": ") + SystemErrorReason(errno));
-    result.rolledBackFrom = copy;
+    if (!present(mark))
+        return result;
+    QFile markFile(mark);
+    if (!markFile.open(QIODevice::ReadOnly))
+        RaiseFileError(markFile);
+    const QByteArray text = markFile.read(64);
+    markFile.close();
+    bool ok = false;
+    const qint64 length = text.endsWith('\n') ? text.chopped(1).toLongLong(&ok) : -1;
+    const qint64 size = QFileInfo(tablePath).size();
+    // An append only lengthens the table: a mark that names no length the
+    // table had before cannot be undone, and cutting by it would lose
+    // records.
+    if (!ok || length < kHeaderSize || length > size)
+        throw MxException(mark + QStringLiteral(": the length of the table before an interrupted import "
+                                                "cannot be read; the table ") +
+                          tablePath + QStringLiteral(" was left as it is."));
+    if (length < size) {
+        if (::truncate(QFile::encodeName(tablePath).constData(), length) != 0)
+            throw MxException(tablePath + QStringLiteral(": ") + SystemErrorReason(errno));
+        SyncFileToDisk(tablePath);
+    }
+    remove(mark);
+    result.removed.removeAll(mark);
+    result.rolledBackFrom = mark;
     return result;
+}
+
+namespace {
+
+// fsync through any descriptor of a file flushes the file's own data; that
+// of a folder, the names in it.
+void SyncToDisk(const QString& path, int openFlags)
+{
+    FileLayerStep();
+    const int fd = ::open(QFile::encodeName(path).constData(), openFlags | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw MxException(path + QStringLiteral(": ") + SystemErrorReason(error));
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+void SyncFileToDisk(const QString& path)
+{
+    SyncToDisk(path, O_RDONLY);
+}
+
+void SyncFolderToDisk(const QString& folder)
+{
+    SyncToDisk(folder, O_RDONLY | O_DIRECTORY);
+}
+
+QString TImportUndo::MarkPath(const QString& tablePath, Kind kind)
+{
+    return SiblingPath(tablePath, kind == Kind::Copy ? QStringLiteral(".imp") : QStringLiteral(".len"));
+}
+
+TImportUndo::TImportUndo(const QString& tablePath, Kind kind)
+    : m_table(tablePath), m_mark(MarkPath(tablePath, kind))
+{
+    // Made under a scratch name and renamed into place when complete: a
+    // half-written copy or mark is never taken for one.
+    ReplaceFile(m_mark, SiblingPath(tablePath, QStringLiteral(".new")), [&](QFile& out) {
+        if (kind == Kind::LengthMark) {
+            const qint64 length = QFileInfo(tablePath).size();
+            WriteAll(out, QByteArray::number(length) + '\n');
+            return;
+        }
+        QFile in(tablePath);
+        if (!in.open(QIODevice::ReadOnly))
+            RaiseFileError(in);
+        TBlockWriter writer(out);
+        CopyRange(in, 0, in.size(), writer);
+        writer.flush();
+    });
+    try {
+        // The mark's name must be on the disk before the table changes.
+        SyncFolderToDisk(QFileInfo(tablePath).absolutePath());
+    } catch (...) {
+        Drop();
+        throw;
+    }
+}
+
+TImportUndo::~TImportUndo()
+{
+    Drop();
+}
+
+void TImportUndo::Commit()
+{
+    if (m_mark.isEmpty())
+        return;
+    // The records the table's length counts are on the disk before the mark
+    // that would take them back goes.
+    SyncFileToDisk(m_table);
+    Drop();
+    FileLayerStep();
+}
+
+void TImportUndo::Drop() noexcept
+{
+    if (m_mark.isEmpty())
+        return;
+    ::unlink(QFile::encodeName(m_mark).constData());
+    m_mark.clear();
 }
 
 void ReplaceFile(const QString& target, const QString& scratchPath,

@@ -171,15 +171,53 @@ void CreateScratchFile(QFile& file, const QString& path);
 struct LeftoverFiles
 {
     QStringList removed;      // scratch files of rewrites that never completed
-    QString rolledBackFrom;   // an import's copy put back over the table
+    QString rolledBackFrom;   // an import's copy or length mark that undid it
 };
 // Puts a table right after an interrupted rewrite: a new file (".new")
 // never renamed over the table and an old copy (".old") are removed, the
 // table being whole; an import's copy (".imp") means the import had begun
-// to empty the table, so the copy goes back in its place.  Nothing when
-// no such file lies beside the table.  Raises MxException when a leftover
-// cannot be removed or put back.
+// to change the table, so the copy goes back in its place; an import's
+// length mark (".len") means it had begun to append, so the table is cut
+// back to the length it names.  Nothing when no such file lies beside the
+// table.  Raises MxException when a leftover cannot be removed or put back,
+// or when a length mark names no length the table had (nothing is cut).
 LeftoverFiles RecoverLeftovers(const QString& tablePath);
+
+// Flushes the file at path, or the names in a folder, to the disk; raises
+// MxException with the system's reason.  Each is a step of the file layer.
+void SyncFileToDisk(const QString& path);
+void SyncFolderToDisk(const QString& folder);
+
+// What lets the next open undo an import that the program did not live to
+// finish (see RecoverLeftovers), so that a table is never left with half an
+// import the user cannot tell from a whole one.  An import that only
+// appends leaves a length mark (".len": the table's length before it); one
+// that writes over records leaves a whole copy (".imp").  Either is written
+// complete beside the table (through a scratch file renamed into place) and
+// is on the disk before the table changes.  Commit flushes the table to the
+// disk, so that the records it counts are there, and only then drops the
+// mark or copy; an import that ends in this program without Commit (an
+// error it reports) keeps what it wrote and drops them too.
+class TImportUndo
+{
+public:
+    enum class Kind { LengthMark, Copy };
+
+    // Raises MxException with the system's reason, leaving nothing behind.
+    TImportUndo(const QString& tablePath, Kind kind);
+    ~TImportUndo();
+    TImportUndo(const TImportUndo&) = delete;
+    TImportUndo& operator=(const TImportUndo&) = delete;
+
+    void Commit();
+    static QString MarkPath(const QString& tablePath, Kind kind);
+
+private:
+    void Drop() noexcept;
+
+    QString m_table;
+    QString m_mark;
+};
 
 // Test-only crash points: the process kills itself (SIGKILL) at the n-th
 // step from now on of the store's file layer (a write, a flush to the disk,

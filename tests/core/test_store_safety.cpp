@@ -173,14 +173,26 @@ TEST_F(StoreSafetyTest, LeftoversOfAnInterruptedRewriteAreCleared)
         // The rename never happened: the table is whole, the new file goes.
         {{"t.new"}, table, {"t.new"}, false},
         {{"t.new", "t.old"}, table, {"t.new", "t.old"}, false},
-        // An import had begun to empty the table: its copy goes back.
+        // An import had begun to change the table: its copy goes back.
         {{"t.imp"}, copy, {}, true},
+        // An import had begun to append: the table is cut back to the
+        // length its mark names (the last record's 8 bytes).
+        {{"t.len"}, copy, {}, true},
+        // The copy is the table before the import; the mark goes with it.
+        {{"t.imp", "t.len"}, copy, {"t.len"}, true},
+    };
+    const auto content = [&](const QString& name) {
+        if (name == "t.imp")
+            return copy;
+        if (name == "t.len")
+            return QByteArray::number(copy.size()) + '\n';
+        return QByteArray("partial");
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.leftovers.join(QLatin1Char(',')).toStdString());
         WriteBytes(path(), table);
         for (const QString& name : c.leftovers)
-            WriteBytes(path(name), name == "t.imp" ? copy : QByteArray("partial"));
+            WriteBytes(path(name), content(name));
         const LeftoverFiles found = RecoverLeftovers(path());
         QStringList removed;
         for (const QString& file : found.removed)
@@ -190,12 +202,26 @@ TEST_F(StoreSafetyTest, LeftoversOfAnInterruptedRewriteAreCleared)
         EXPECT_EQ(ReadBytes(path()), c.tableAfter);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
     }
-    // A link at the import's copy is no copy: removed, never followed.
-    WriteBytes(path("victim.txt"), "x");
-    ASSERT_EQ(::symlink(qPrintable(path("victim.txt")), qPrintable(path("t.imp"))), 0);
-    EXPECT_TRUE(RecoverLeftovers(path()).rolledBackFrom.isEmpty());
-    EXPECT_EQ(ReadBytes(path()), copy);
-    EXPECT_EQ(Files(), (QStringList{"t.bds", "victim.txt"}));
+    // A mark that names no length the table had (longer than the table,
+    // unreadable) cuts nothing and says so; the open stops there.
+    for (const QByteArray& mark : {QByteArray::number(table.size() + 8) + '\n', QByteArray("12x\n"), QByteArray()}) {
+        SCOPED_TRACE(mark.toStdString());
+        WriteBytes(path(), table);
+        WriteBytes(path("t.len"), mark);
+        EXPECT_THROW(RecoverLeftovers(path()), MxException);
+        EXPECT_EQ(ReadBytes(path()), table);
+        QFile::remove(path("t.len"));
+    }
+    // A link at the import's copy or mark is none: removed, never followed.
+    WriteBytes(path(), copy);
+    WriteBytes(path("victim.txt"), "8\n");
+    for (const char* name : {"t.imp", "t.len"}) {
+        ASSERT_EQ(::symlink(qPrintable(path("victim.txt")), qPrintable(path(name))), 0);
+        EXPECT_TRUE(RecoverLeftovers(path()).rolledBackFrom.isEmpty());
+        EXPECT_EQ(ReadBytes(path()), copy);
+        EXPECT_EQ(ReadBytes(path("victim.txt")), "8\n");
+        EXPECT_EQ(Files(), (QStringList{"t.bds", "victim.txt"}));
+    }
 }
 
 TEST_F(StoreSafetyTest, MoreRecordsThanARecordNumberCountsIsDamage)

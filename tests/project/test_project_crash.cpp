@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <QDir>
@@ -58,7 +59,7 @@ void CopyFolder(const QString& from, const QString& to)
 // The scratch, copy and lock files in a folder.
 QStringList Leftovers(const QString& folder)
 {
-    return QDir(folder).entryList({"*.new", "*.old", "*.imp", "*.bak", ".~lock.*"},
+    return QDir(folder).entryList({"*.new", "*.old", "*.imp", "*.len", "*.bak", ".~lock.*"},
                                   QDir::Files | QDir::Hidden | QDir::System);
 }
 
@@ -150,8 +151,8 @@ TEST(SecondProgram, FindsTheProjectHeldAndOffersItReadOnly)
 // store's file layer drawn from a seeded list; the steps of a whole run
 // are counted first.  After every kill the project opens, its Data table is
 // exactly the old or the new one, and no scratch or lock file is left once
-// it is closed again.  Further operations (an import in each mode) are one
-// more row each.
+// it is closed again.  The imports read 10,000 lines, one in a thousand
+// refused, of which the append and the overwrite add past the end.
 TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
 {
     ProjectFixture f;
@@ -183,6 +184,13 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
             file.write(QByteArray::fromHex("ffffffff"));
         }
     }
+    {
+        QRandomGenerator random(58);
+        QByteArray source;
+        for (int i = 1; i <= 10000; ++i)
+            source += i % 1000 == 0 ? QByteArray("x\n") : QByteArray::number(random.bounded(30000)) + '\n';
+        WriteText(f.path("source.txt"), source);
+    }
     f.session->LoadFile(lake);
     const TableState old = StateOf(*f.Table("Data")->GetDataset());
     f.session->ReleaseProject();
@@ -205,7 +213,9 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
     {
         const char* name;
         int kills;
-    } operations[] = {{"sort", 10}, {"pack", 10}, {"save", 6}, {"saveas", 8}};
+    } operations[] = {{"sort", 10},          {"pack", 10},          {"save", 6},
+                      {"saveas", 8},         {"import-replace", 6}, {"import-insert", 6},
+                      {"import-append", 6},  {"import-overwrite", 6}, {"import-merge", 6}};
 
     for (const Operation& op : operations) {
         SCOPED_TRACE(op.name);
@@ -227,11 +237,15 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
         const TableState made = StateOf(*f.Table("Data")->GetDataset());
         f.session->ReleaseProject();
 
-        // The first and last steps, and a seeded draw of the others.
+        // The first and last steps, and a seeded draw of the others, each
+        // step once (a short run is killed at every step).
         QList<qint64> points{1, steps};
         QRandomGenerator draw(static_cast<quint32>(qHash(QByteArray(op.name))));
-        while (points.size() < op.kills)
-            points << 1 + static_cast<qint64>(draw.bounded(static_cast<quint64>(steps)));
+        while (points.size() < std::min<qint64>(op.kills, steps)) {
+            const qint64 point = 1 + static_cast<qint64>(draw.bounded(static_cast<quint64>(steps)));
+            if (!points.contains(point))
+                points << point;
+        }
         for (const qint64 point : points) {
             SCOPED_TRACE("killed at step " + std::to_string(point) + " of " + std::to_string(steps));
             prepare();

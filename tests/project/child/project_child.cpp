@@ -6,17 +6,28 @@
 //     project_child <op> <project> <step> [<new project>]
 //
 // op is sort, pack (of the records marked deleted; record 0 must be one),
-// save or saveas; step 0 runs to the end and prints the
-// steps taken ("steps <n>").
+// save, saveas, or an import of the project folder's "source.txt" (one
+// value a line, into the Data table's first number field) in a mode:
+// import-replace, import-insert (after record 50,000), import-append,
+// import-overwrite (from the 5,000th record before the end on, so that it
+// writes over records and appends) or import-merge (overwriting keys);
+// step 0 runs to the end and prints the steps taken ("steps <n>").
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <iostream>
 #include <string>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "core/base/MessageService.h"
 #include "core/store/BinaryTableFile.h"
+#include "project/TableImport.h"
+#include "project/TextImport.h"
+#include "project/TextImportWizardProvider.h"
 #include "tests/project/ProjectTestSupport.h"
 
 namespace {
@@ -32,6 +43,27 @@ public:
 private:
     QString m_target;
 };
+
+// The import of the child's ops: the source's one column into field
+// KeyField of the Data table.
+void ImportSource(MxDBTable& data, const QString& source, int mode, int atRecord)
+{
+    MxTextImportWizardProvider& p = data.TextImport();
+    p.SetTable(&data);
+    for (FieldMapEntry& entry : p.GetFieldMap())
+        entry = FieldMapEntry{};
+    FieldMapEntry& key = p.GetFieldMap()[KeyField(*data.GetDataset()) - 2];
+    key.Included = true;
+    key.MapCode = 1;
+    p.SetUseClipboard(false);
+    p.SetFileName(source);
+    TTableImport& t = p.GetTableImport();
+    t.Mode = mode;
+    t.AtRecord = t.InitialAtRecord = atRecord;
+    t.SourceRange.To = -1;
+    TextToTableImportHelper helper(p);
+    helper.RunImport(false);
+}
 
 }  // namespace
 
@@ -79,6 +111,25 @@ int main(int argc, char** argv)
         } else if (op == QLatin1String("saveas")) {
             if (!session.SaveAs())
                 return 4;
+        } else if (op.startsWith(QLatin1String("import-"))) {
+            const int count = static_cast<int>(data.RecordCount());
+            const struct
+            {
+                const char* name;
+                int mode;
+                int atRecord;
+            } imports[] = {{"import-replace", TTableImport::ReplaceAll, 0},
+                           {"import-insert", TTableImport::Insert, 50000},
+                           {"import-append", TTableImport::Append, count},
+                           {"import-overwrite", TTableImport::Overwrite, count - 5000},
+                           {"import-merge", TTableImport::MergeOverwriteKeys, 0}};
+            const auto found = std::find_if(std::begin(imports), std::end(imports),
+                                            [&](const auto& i) { return op == QLatin1String(i.name); });
+            if (found == std::end(imports))
+                return 2;
+            MxDBTable& table = *session.Project()->Database()->DataTable();
+            ImportSource(table, QFileInfo(project).dir().filePath(QStringLiteral("source.txt")), found->mode,
+                         found->atRecord);
         } else {
             return 2;
         }
