@@ -1,6 +1,9 @@
 // Sorting the Data table of a project as the sort page does it, at
 // 10,000,000 records by Date then Length (5,000 days, lengths of one
-// decimal from 5.0 to 65.0: many records with equal keys):
+// decimal from 5.0 to 65.0: many records with equal keys), or with
+// --keys=N by the first N of Date, Length, Station, Species, Gear, Mesh,
+// Number, Weight, Sex and Setting type (each filled with survey-like
+// values: the sort page ticks ten fields by default):
 // - the table's sort with the page's default request ("Sort with index"
 //   ticked) against the store's SortRecords of the same file by the same
 //   fields: the table's sort rewrites the file once as well, so the ratio
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -50,6 +54,7 @@ constexpr double kMaxRatio = 1.2;
 constexpr double kMaxPeakMB = 300;
 constexpr double kBlockMB = 64;
 constexpr double kKeyBytesPerRecord = 20;
+int g_keys = 2;
 
 double Median(std::vector<double> v)
 {
@@ -103,11 +108,26 @@ struct SortProject
         project = MxProject::Make(&owner, nullptr, dir.filePath("Sort.mx2"));
         data = project->Database()->DataTable();
         KIVBinaryDataSet& ds = *data->GetDataset();
+        for (const char* caption : {"Date", "Length", "Station", "Species", "Gear", "Mesh", "Number", "Weight",
+                                    "Sex", "Setting type"})
+            fields.push_back(data->FindColumnByCaption(QString::fromUtf8(caption))->GetField());
+        fields.resize(static_cast<size_t>(g_keys));
         date = data->FindColumnByCaption("Date")->GetField();
         length = data->FindColumnByCaption("Length")->GetField();
         const TableLayout layout = ds.Layout();
         const int dateOffset = ds.FieldDef(date).Offset;
         const int lengthOffset = ds.FieldDef(length).Offset;
+        const auto offset = [&](const char* caption) {
+            return ds.FieldDef(data->FindColumnByCaption(QString::fromUtf8(caption))->GetField()).Offset;
+        };
+        const int stationOffset = offset("Station");
+        const int speciesOffset = offset("Species");
+        const int gearOffset = offset("Gear");
+        const int meshOffset = offset("Mesh");
+        const int numberOffset = offset("Number");
+        const int weightOffset = offset("Weight");
+        const int sexOffset = offset("Sex");
+        const int settingOffset = offset("Setting type");
         table = ds.FileName;
         ds.Close();
         QFile file(table);
@@ -125,6 +145,22 @@ struct SortProject
                 const double l = (50 + random.bounded(601)) / 10.0;
                 std::memcpy(record + dateOffset, &day, sizeof day);
                 std::memcpy(record + lengthOffset, &l, sizeof l);
+                const std::int32_t station = 1 + static_cast<std::int32_t>(random.bounded(50));
+                const QByteArray species = "SP" + QByteArray::number(10 + random.bounded(40));
+                const QByteArray gear = "G" + QByteArray::number(1 + random.bounded(5));
+                const std::int16_t mesh = static_cast<std::int16_t>(10 + random.bounded(71));
+                const std::int32_t number = 1 + static_cast<std::int32_t>(random.bounded(5));
+                const double weight = (1 + random.bounded(200)) / 10.0;
+                const char sex = random.bounded(2) ? 'M' : 'F';
+                const std::int16_t setting = static_cast<std::int16_t>(1 + random.bounded(3));
+                std::memcpy(record + stationOffset, &station, sizeof station);
+                std::memcpy(record + speciesOffset, species.constData(), static_cast<size_t>(species.size()));
+                std::memcpy(record + gearOffset, gear.constData(), static_cast<size_t>(gear.size()));
+                std::memcpy(record + meshOffset, &mesh, sizeof mesh);
+                std::memcpy(record + numberOffset, &number, sizeof number);
+                std::memcpy(record + weightOffset, &weight, sizeof weight);
+                record[sexOffset] = sex;
+                std::memcpy(record + settingOffset, &setting, sizeof setting);
             }
             file.write(block);
         }
@@ -152,6 +188,7 @@ struct SortProject
     QString pristine;
     int date = 0;
     int length = 0;
+    QList<int> fields;
 };
 
 double MillisecondsSince(std::chrono::steady_clock::time_point since)
@@ -176,7 +213,7 @@ void TableSort(SortProject& p, Figures& figures, QByteArray& sorted)
         QObject::connect(&ds, &TBinaryDataSet::structureChanged, [&] { ++figures.structureChanges; });
     TSortInfo request(*p.data);
     request.Range.reset();
-    request.Fields = {p.date, p.length};
+    request.Fields = p.fields;
     const double before = StatusMB("VmRSS");
     ResetPeak();
     const auto start = std::chrono::steady_clock::now();
@@ -197,7 +234,7 @@ void StoreSort(SortProject& p, Figures& figures, const QByteArray& sorted)
     p.Renew();
     KIVBinaryDataSet& ds = *p.data->GetDataset();
     const auto start = std::chrono::steady_clock::now();
-    ds.SortRecords({p.date, p.length}, true, 1, static_cast<int>(kRecords));
+    ds.SortRecords(p.fields, true, 1, static_cast<int>(kRecords));
     figures.storeMs.push_back(MillisecondsSince(start));
     QFile file(p.table);
     file.open(QIODevice::ReadOnly);
@@ -214,6 +251,9 @@ void Range(const char* name, const std::vector<double>& v, const char* unit)
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--keys=", 7) == 0)
+            g_keys = std::clamp(std::atoi(argv[i] + 7), 1, 10);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -238,7 +278,7 @@ int main(int argc, char** argv)
             ratios.push_back(figures.tableMs[i] / figures.storeMs[i]);
         const double keysMB = kRecords * kKeyBytesPerRecord / (1 << 20);
         const double peak = *std::max_element(figures.peakMB.begin(), figures.peakMB.end());
-        std::printf("%lld records, %d rounds\n", static_cast<long long>(kRecords), kRounds);
+        std::printf("%lld records, %d rounds, %d sort fields\n", static_cast<long long>(kRecords), kRounds, g_keys);
         Range("table sort (default)", figures.tableMs, "ms");
         Range("store SortRecords", figures.storeMs, "ms");
         Range("ratio table / store", ratios, "  ");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -288,8 +289,12 @@ public:
     qint64 MarkHigh() const { return m_markHigh; }
 
     // Sorts the records numbered first..last by the fields (numbers), then
-    // goes to the first record.
-    void SortRecords(const QList<int>& fields, bool ascending, int first, int last);
+    // goes to the first record.  Tick, when given, is called after every
+    // few tens of thousands of records read or written, so that a window
+    // can show that the sort goes on and take a Cancel: whatever Tick
+    // raises ends the sort with the table as it was, and goes on up.
+    void SortRecords(const QList<int>& fields, bool ascending, int first, int last,
+                     const std::function<void()>& tick = {});
     // Puts the records in random order, then goes to the first record.
     // Without a generator one seeded from the clock is used.
     void Shuffle(QRandomGenerator* generator = nullptr);
@@ -384,7 +389,8 @@ private:
     // Rewrites the records firstIndex.. in the order given (order[k] is the
     // offset from firstIndex of the record that goes k-th), through memory
     // blocks of a bounded size whatever the size of the table.
-    void writePermuted(std::span<const std::int32_t> order, qint64 firstIndex);
+    void writePermuted(std::span<const std::int32_t> order, qint64 firstIndex,
+                       const std::function<void()>& tick = {});
     void reopenAfterRebuild(qint64 currentIndex);
     // Adds (addAt >= 0) or deletes (deleteAt >= 0) a column by rebuilding the
     // file; direct mode is left as it was when the rebuild fails.

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <span>
@@ -368,7 +369,7 @@ qint64 g_permuteBlock = kPermuteBlock;
 // block read before it); then each block is read back, put in order and
 // written again.  Memory: the order, one slot per record, and three blocks.
 void WritePermutedRange(QFile& in, QFile& out, qint64 rangeStart, qint64 recordSize,
-                        std::span<const std::int32_t> order)
+                        std::span<const std::int32_t> order, const std::function<void()>& tick)
 {
     const qint64 n = static_cast<qint64>(order.size());
     const qint64 rangeEnd = rangeStart + n * recordSize;
@@ -408,6 +409,8 @@ void WritePermutedRange(QFile& in, QFile& out, qint64 rangeStart, qint64 recordS
         for (qint64 i = 0; i < n;) {
             const qint64 count = std::min(perRead, n - i);
             ReadExactly(in, block.data(), count * recordSize);
+            if (tick)
+                tick();
             for (qint64 r = 0; r < count; ++r, ++i) {
                 std::uint32_t& slot = slotOf[static_cast<size_t>(i)];
                 const qint64 c = slot / perChunk;
@@ -438,6 +441,8 @@ void WritePermutedRange(QFile& in, QFile& out, qint64 rangeStart, qint64 recordS
         if (!source.seek(offset))
             RaiseFileError(source);
         ReadExactly(source, region.data(), count * recordSize);
+        if (tick)
+            tick();
         for (qint64 k = 0; k < count; ++k) {
             const auto from = static_cast<size_t>(order[static_cast<size_t>(first + k)]);
             const qint64 slot = chunks > 1 ? slotOf[from] : static_cast<qint64>(from);
@@ -457,6 +462,9 @@ void WritePermutedRange(QFile& in, QFile& out, qint64 rangeStart, qint64 recordS
     CopyRange(in, rangeEnd, fileSize - rangeEnd, tail);
     tail.flush();
 }
+
+// How many records the sort reads between two ticks.
+constexpr qint64 kTickRecords = 1 << 15;
 
 // The sort fields of a sort as the key reader needs them.
 struct SortField
@@ -677,7 +685,8 @@ SortArray<std::int32_t> SortOrder(const std::vector<SortField>& fields, bool asc
 
 }  // namespace
 
-void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int first, int last)
+void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int first, int last,
+                                 const std::function<void()>& tick)
 {
     requireActive();
     if (ReadOnly)
@@ -699,19 +708,23 @@ void TBinaryDataSet::SortRecords(const QList<int>& fields, bool ascending, int f
         const auto visit = [&](const auto& take) {
             qint64 index = from - 1;
             m_file.visitRecords(from - 1, n, [&](const std::uint8_t* records, qint64 count) {
-                for (qint64 r = 0; r < count; ++r, ++index)
+                for (qint64 r = 0; r < count; ++r, ++index) {
                     take(index, records + r * recordSize);
+                    if (tick && index % kTickRecords == 0)
+                        tick();
+                }
             });
         };
         // The keys are given up before the file is rewritten.
         const SortArray<std::int32_t> order =
             SortOrder(sortFields, ascending, from - 1, static_cast<size_t>(n), visit);
-        writePermuted(order, from - 1);
+        writePermuted(order, from - 1, tick);
     }
     First();
 }
 
-void TBinaryDataSet::writePermuted(std::span<const std::int32_t> order, qint64 firstIndex)
+void TBinaryDataSet::writePermuted(std::span<const std::int32_t> order, qint64 firstIndex,
+                                   const std::function<void()>& tick)
 {
     bool identity = true;
     for (size_t k = 0; k < order.size() && identity; ++k)
@@ -720,7 +733,7 @@ void TBinaryDataSet::writePermuted(std::span<const std::int32_t> order, qint64 f
         return;
     const qint64 recordSize = RecordSize();
     const qint64 rangeStart = m_file.recordOffset(firstIndex);
-    replaceFile([&](QFile& out, QFile& in) { WritePermutedRange(in, out, rangeStart, recordSize, order); });
+    replaceFile([&](QFile& out, QFile& in) { WritePermutedRange(in, out, rangeStart, recordSize, order, tick); });
     DataChanged();
 }
 

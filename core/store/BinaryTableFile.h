@@ -355,8 +355,9 @@ public:
 
 private:
     static constexpr qint64 kReadBlock = 64 * 1024;
-    // The most of the file visitRecords maps at once.
-    static constexpr qint64 kMapWindow = 64 << 20;
+    // The most of the file visitRecords maps at once: mapped pages count
+    // as the program's memory while the map lasts.
+    static constexpr qint64 kMapWindow = 8 << 20;
     enum class Block { None, Open, Failed };
 
     // Records on disk: those of an open append block not yet written are

@@ -466,6 +466,47 @@ TEST_F(BulkTest, SortByManyFieldsOfEveryKindOrdersAsTheFieldsCompare)
     }
 }
 
+TEST_F(BulkTest, SortStoppedAtAnyTickLeavesTheTable)
+{
+    // The sort ticks while it reads the keys and while it writes the
+    // records in blocks; whatever a tick raises (a Cancel) ends it with
+    // the table byte for byte as before, nothing left beside it, and the
+    // table still open and sortable.
+    auto ds = Create({{"K", ftSmallint, 0}, {"P", ftInteger, 0}});
+    QRandomGenerator random(58);
+    for (int i = 0; i < 3000; ++i)
+        AppendRecord(*ds, {random.bounded(50), i});
+    const QByteArray before = ReadBytes(path());
+    const ScopedPermuteBlock small(4000);
+    struct Stop
+    {
+    };
+    int ticks = 0;
+    {
+        // Counting the ticks of a whole sort, on a copy.
+        ds->SortRecords({1}, true, 1, 3000, [&] { ++ticks; });
+        ds->Close();
+        WriteBytes(path(), before);
+        ds->Open();
+    }
+    ASSERT_GT(ticks, 4);
+    for (int stopAt = 1; stopAt <= ticks; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        int tick = 0;
+        EXPECT_THROW(ds->SortRecords({1}, true, 1, 3000,
+                                     [&] {
+                                         if (++tick == stopAt)
+                                             throw Stop();
+                                     }),
+                     Stop);
+        EXPECT_EQ(ReadBytes(path()), before);
+        EXPECT_EQ(Files(), QStringList{"t.bds"});
+        EXPECT_EQ(ds->RecordCount(), 3000);
+    }
+    ds->SortRecords({1}, true, 1, 3000);
+    EXPECT_NE(ReadBytes(path()), before);
+}
+
 TEST_F(BulkTest, ValuesSetInPlaceWriteWhatTheGeneralConversionsWrite)
 {
     // Strings, integers, floats and dates given as such are stored without
