@@ -53,15 +53,6 @@ namespace {
 // A step whose class is not worked out yet.
 constexpr int kNoStepClass = -2;
 
-size_t MixBytes(quint64 a, quint64 b, int size)
-{
-    quint64 h = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + static_cast<quint64>(size));
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return static_cast<size_t>(h);
-}
-
 }  // namespace
 
 bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
@@ -74,7 +65,7 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
     m_last = -1;
     m_lastKey.clear();
     m_entries.clear();
-    m_used = 0;
+    m_short.Clear();
     m_long.clear();
     m_on = m_dataset && field > 0 && fieldSlots.Comparable(field) &&
            (gearField <= 0 || fieldSlots.Comparable(gearField));
@@ -91,8 +82,6 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
             m_gearOffset = static_cast<size_t>(gear.Offset);
         }
     }
-    m_slots.assign(64, Slot{});
-    m_slotB.assign(m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64)) ? 64 : 0, 0);
     return m_on;
 }
 
@@ -177,46 +166,12 @@ int TClassMemo::Current(bool& isNew)
 
 int TClassMemo::find(quint64 a, quint64 b, bool& isNew)
 {
-    const size_t mask = m_slots.size() - 1;
-    size_t i = MixBytes(a, b, 0) & mask;
-    // Keys of up to 8 bytes leave the second numbers alone.
-    const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
-    for (; m_slots[i].entry >= 0; i = (i + 1) & mask) {
-        if (m_slots[i].a == a && (!twoParts || m_slotB[i] == b))
-            return m_slots[i].entry;
+    const auto [entry, inserted] = m_short.Insert(a, b, static_cast<int>(m_entries.size()));
+    if (inserted) {
+        m_entries.emplace_back();
+        isNew = true;
     }
-    const int entry = static_cast<int>(m_entries.size());
-    m_entries.emplace_back();
-    isNew = true;
-    m_slots[i] = {a, entry};
-    if (twoParts)
-        m_slotB[i] = b;
-    // A quarter full at most: a search mostly ends at its first slot.
-    if (++m_used * 4 > m_slots.size())
-        grow();
-    return entry;
-}
-
-void TClassMemo::grow()
-{
-    std::vector<Slot> old = std::move(m_slots);
-    std::vector<quint64> oldB = std::move(m_slotB);
-    const size_t size = old.size() * 2;
-    const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
-    m_slots.assign(size, Slot{});
-    m_slotB.assign(twoParts ? size : 0, 0);
-    const size_t mask = size - 1;
-    for (size_t k = 0; k < old.size(); ++k) {
-        if (old[k].entry < 0)
-            continue;
-        const quint64 b = twoParts ? oldB[k] : 0;
-        size_t i = MixBytes(old[k].a, b, 0) & mask;
-        while (m_slots[i].entry >= 0)
-            i = (i + 1) & mask;
-        m_slots[i] = old[k];
-        if (twoParts)
-            m_slotB[i] = b;
-    }
+    return *entry;
 }
 
 void TClassMemo::ClassInserted(int index)

@@ -13,6 +13,7 @@
 #include "analyses/AxisKeys.h"
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
+#include "core/base/ShortKeyTable.h"
 #include "queries/DataSpooler.h"
 
 class KIVBinaryDataSet;
@@ -64,7 +65,6 @@ public:
 private:
     // Keys of up to 16 bytes, as two numbers padded with zeros.
     int find(quint64 a, quint64 b, bool& isNew);
-    void grow();
     // Whether the fields still lie where Reset found them: looked at again
     // only when the columns may have changed since (ScopedFixedColumns),
     // when the words are also set anew for the record's length.
@@ -88,19 +88,8 @@ private:
     quint64 m_lastParts[2] = {0, 0};
     std::string m_lastKey;
     std::vector<Entry> m_entries;
-    // Keys of up to 16 bytes in an open-addressed table of entry numbers
-    // (at most a quarter full), kept in parallel arrays so that a walk over
-    // thousands of values touches little memory (SlotB only for keys of
-    // more than 8 bytes); longer keys in a map.
-    // A slot's first number and its entry share a line.
-    struct Slot
-    {
-        quint64 a = 0;
-        int entry = -1;  // -1: empty
-    };
-    std::vector<Slot> m_slots;
-    std::vector<quint64> m_slotB;  // the second numbers, for keys over 8 bytes
-    size_t m_used = 0;
+    // Keys of up to 16 bytes by their entry numbers, longer keys in a map.
+    TShortKeyTable<int> m_short;
     std::unordered_map<std::string, int> m_long;
     std::string m_key;
 };
