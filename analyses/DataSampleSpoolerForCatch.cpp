@@ -441,7 +441,6 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         condensed = condensed || m_analysis->Axis(i)->Grouping().Condensed;
     m_condensed = condensed;
     const int gearField = m_record->StandardFieldNo(dfGear);
-    m_speciesAxis = m_speciesEntry = -1;
     for (int i = 0; i < 3; ++i)
         chooseClassRoute(i, gearField);
     m_readsNeedNumber = m_readsNeedWeight = false;
@@ -500,10 +499,6 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
                  !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
                  (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
     a.noClass = g.GroupField < 0 && !a.memo.On();
-    // IsEmptyCatch reads the Species field alone: the entries of a memo
-    // of that field answer it.
-    if (m_speciesAxis < 0 && a.memo.On() && !meshPair && m_record->StandardCode(field) == dfSpecies)
-        m_speciesAxis = i;
 }
 
 void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
@@ -856,8 +851,6 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
         bool isNew = false;
         const int entry = a.memo.Current(isNew);
         if (entry >= 0) {
-            if (axis == m_speciesAxis)
-                m_speciesEntry = entry;
             if (isNew)
                 a.memo.At(entry).unknown = IsUnknownGroupValue(g, *m_record);
             a.unknown = a.memo.At(entry).unknown;
@@ -948,7 +941,6 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
         m_raisingFactor = source->EffortFactor(m_std);
     m_numberKnown = m_weightKnown = false;
     m_record->SetSampleCounter(SampleCount());
-    m_speciesEntry = -1;
 
     int keys[3];
     bool recordAxisTook = false;
@@ -962,7 +954,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
         }
         recordAxisTook = recordAxisTook || (m_recordLevels[i] && inQuery && !a.unknown);
     }
-    m_emptyCatch = emptyCatch();
+    m_emptyCatch = source->IsEmptyCatch();
 
     // Condensed axes number the samples (or records) within the opposite
     // axis' class.
@@ -1093,16 +1085,6 @@ double MxDataSampleSpoolerForCatch::spreadOf(WalkKey& w)
     const double c = w.key.CalcBy == cbIndividuals ? rawValue(vkIndividuals) : 1;
     const double u = x - w.shift;
     return c == 0 ? 0 : c * u * u;
-}
-
-bool MxDataSampleSpoolerForCatch::emptyCatch()
-{
-    if (m_speciesEntry < 0)
-        return DataSource()->IsEmptyCatch();
-    TClassMemo::Entry& e = m_axes[m_speciesAxis].memo.At(m_speciesEntry);
-    if (e.emptyCatch < 0)
-        e.emptyCatch = DataSource()->IsEmptyCatch() ? 1 : 0;
-    return e.emptyCatch != 0;
 }
 
 void MxDataSampleSpoolerForCatch::fillReads()

@@ -43,9 +43,6 @@ public:
         bool unknown = false;     // the field holds its column's unknown value
         bool classKnown = false;  // Index was worked out
         int index = -1;           // the class; -1 none
-        // For a memo of the Species field alone: whether these bytes are
-        // an empty catch (IsEmptyCatch); -1 not asked yet.
-        signed char emptyCatch = -1;
     };
 
     // Forgets every record.  False, and off, when a field's text does not
@@ -480,9 +477,6 @@ private:
     double spreadOf(WalkKey& w);
     // The record's value of every WalkRead but General, into m_reads.
     void fillReads();
-    // IsEmptyCatch of the record, asked once per Species bytes when a memo
-    // of the Species field found them.
-    bool emptyCatch();
     double rawValue(int kind, const MxVarId* key = nullptr);
     double applyStatistic(int statistic, double c, double value);
     bool recordPasses(const WalkKey& w);
@@ -543,9 +537,6 @@ private:
     bool m_shiftsPending = false;
     // The sample's fields AddSampleRanges left for AddRecordToGroups.
     std::int32_t m_sampleRanges = 0;
-    // The entry a Species memo found for the record (see emptyCatch); -1
-    // for none.
-    int m_speciesAxis = -1, m_speciesEntry = -1;
     // The reads fillReads found finite and other than 0 (bit by WalkRead).
     unsigned m_plainReads = 0;
     // The gathered keys' slots and values of the running record and axis.
