@@ -53,15 +53,6 @@ namespace {
 // A step whose class is not worked out yet.
 constexpr int kNoStepClass = -2;
 
-size_t MixBytes(quint64 a, quint64 b, int size)
-{
-    quint64 h = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL + static_cast<quint64>(size));
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return static_cast<size_t>(h);
-}
-
 }  // namespace
 
 bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
@@ -74,7 +65,7 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
     m_last = -1;
     m_lastKey.clear();
     m_entries.clear();
-    m_used = 0;
+    m_short.Clear();
     m_long.clear();
     m_on = m_dataset && field > 0 && fieldSlots.Comparable(field) &&
            (gearField <= 0 || fieldSlots.Comparable(gearField));
@@ -91,8 +82,6 @@ bool TClassMemo::Reset(IMxDBTable* table, int field, int gearField)
             m_gearOffset = static_cast<size_t>(gear.Offset);
         }
     }
-    m_slots.assign(64, Slot{});
-    m_slotB.assign(m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64)) ? 64 : 0, 0);
     return m_on;
 }
 
@@ -177,46 +166,12 @@ int TClassMemo::Current(bool& isNew)
 
 int TClassMemo::find(quint64 a, quint64 b, bool& isNew)
 {
-    const size_t mask = m_slots.size() - 1;
-    size_t i = MixBytes(a, b, 0) & mask;
-    // Keys of up to 8 bytes leave the second numbers alone.
-    const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
-    for (; m_slots[i].entry >= 0; i = (i + 1) & mask) {
-        if (m_slots[i].a == a && (!twoParts || m_slotB[i] == b))
-            return m_slots[i].entry;
+    const auto [entry, inserted] = m_short.Insert(a, b, static_cast<int>(m_entries.size()));
+    if (inserted) {
+        m_entries.emplace_back();
+        isNew = true;
     }
-    const int entry = static_cast<int>(m_entries.size());
-    m_entries.emplace_back();
-    isNew = true;
-    m_slots[i] = {a, entry};
-    if (twoParts)
-        m_slotB[i] = b;
-    // A quarter full at most: a search mostly ends at its first slot.
-    if (++m_used * 4 > m_slots.size())
-        grow();
-    return entry;
-}
-
-void TClassMemo::grow()
-{
-    std::vector<Slot> old = std::move(m_slots);
-    std::vector<quint64> oldB = std::move(m_slotB);
-    const size_t size = old.size() * 2;
-    const bool twoParts = m_fieldSize + m_gearSize > static_cast<int>(sizeof(quint64));
-    m_slots.assign(size, Slot{});
-    m_slotB.assign(twoParts ? size : 0, 0);
-    const size_t mask = size - 1;
-    for (size_t k = 0; k < old.size(); ++k) {
-        if (old[k].entry < 0)
-            continue;
-        const quint64 b = twoParts ? oldB[k] : 0;
-        size_t i = MixBytes(old[k].a, b, 0) & mask;
-        while (m_slots[i].entry >= 0)
-            i = (i + 1) & mask;
-        m_slots[i] = old[k];
-        if (twoParts)
-            m_slotB[i] = b;
-    }
+    return *entry;
 }
 
 void TClassMemo::ClassInserted(int index)
@@ -510,7 +465,6 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         condensed = condensed || m_analysis->Axis(i)->Grouping().Condensed;
     m_condensed = condensed;
     const int gearField = m_record->StandardFieldNo(dfGear);
-    m_speciesAxis = m_speciesEntry = -1;
     for (int i = 0; i < 3; ++i)
         chooseClassRoute(i, gearField);
     m_readsNeedNumber = m_readsNeedWeight = false;
@@ -569,10 +523,6 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
                  !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
                  (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
     a.noClass = g.GroupField < 0 && !a.memo.On();
-    // IsEmptyCatch reads the Species field alone: the entries of a memo
-    // of that field answer it.
-    if (m_speciesAxis < 0 && a.memo.On() && !meshPair && m_record->StandardCode(field) == dfSpecies)
-        m_speciesAxis = i;
 }
 
 void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
@@ -934,8 +884,6 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
         bool isNew = false;
         const int entry = a.memo.Current(isNew);
         if (entry >= 0) {
-            if (axis == m_speciesAxis)
-                m_speciesEntry = entry;
             if (isNew)
                 a.memo.At(entry).unknown = IsUnknownGroupValue(g, *m_record);
             a.unknown = a.memo.At(entry).unknown;
@@ -1026,7 +974,6 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
         m_raisingFactor = source->EffortFactor(m_std);
     m_numberKnown = m_weightKnown = false;
     m_record->SetSampleCounter(SampleCount());
-    m_speciesEntry = -1;
 
     int keys[3];
     bool recordAxisTook = false;
@@ -1040,7 +987,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
         }
         recordAxisTook = recordAxisTook || (m_recordLevels[i] && inQuery && !a.unknown);
     }
-    m_emptyCatch = emptyCatch();
+    m_emptyCatch = source->IsEmptyCatch();
 
     // Condensed axes number the samples (or records) within the opposite
     // axis' class.
@@ -1171,16 +1118,6 @@ double MxDataSampleSpoolerForCatch::spreadOf(WalkKey& w)
     const double c = w.key.CalcBy == cbIndividuals ? rawValue(vkIndividuals) : 1;
     const double u = x - w.shift;
     return c == 0 ? 0 : c * u * u;
-}
-
-bool MxDataSampleSpoolerForCatch::emptyCatch()
-{
-    if (m_speciesEntry < 0)
-        return DataSource()->IsEmptyCatch();
-    TClassMemo::Entry& e = m_axes[m_speciesAxis].memo.At(m_speciesEntry);
-    if (e.emptyCatch < 0)
-        e.emptyCatch = DataSource()->IsEmptyCatch() ? 1 : 0;
-    return e.emptyCatch != 0;
 }
 
 void MxDataSampleSpoolerForCatch::fillReads()

@@ -13,6 +13,7 @@
 #include "analyses/AxisKeys.h"
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
+#include "core/base/ShortKeyTable.h"
 #include "queries/DataSpooler.h"
 
 class KIVBinaryDataSet;
@@ -42,9 +43,6 @@ public:
         bool unknown = false;     // the field holds its column's unknown value
         bool classKnown = false;  // Index was worked out
         int index = -1;           // the class; -1 none
-        // For a memo of the Species field alone: whether these bytes are
-        // an empty catch (IsEmptyCatch); -1 not asked yet.
-        signed char emptyCatch = -1;
     };
 
     // Forgets every record.  False, and off, when a field's text does not
@@ -64,7 +62,6 @@ public:
 private:
     // Keys of up to 16 bytes, as two numbers padded with zeros.
     int find(quint64 a, quint64 b, bool& isNew);
-    void grow();
     // Whether the fields still lie where Reset found them: looked at again
     // only when the columns may have changed since (ScopedFixedColumns),
     // when the words are also set anew for the record's length.
@@ -88,19 +85,8 @@ private:
     quint64 m_lastParts[2] = {0, 0};
     std::string m_lastKey;
     std::vector<Entry> m_entries;
-    // Keys of up to 16 bytes in an open-addressed table of entry numbers
-    // (at most a quarter full), kept in parallel arrays so that a walk over
-    // thousands of values touches little memory (SlotB only for keys of
-    // more than 8 bytes); longer keys in a map.
-    // A slot's first number and its entry share a line.
-    struct Slot
-    {
-        quint64 a = 0;
-        int entry = -1;  // -1: empty
-    };
-    std::vector<Slot> m_slots;
-    std::vector<quint64> m_slotB;  // the second numbers, for keys over 8 bytes
-    size_t m_used = 0;
+    // Keys of up to 16 bytes by their entry numbers, longer keys in a map.
+    TShortKeyTable<int> m_short;
     std::unordered_map<std::string, int> m_long;
     std::string m_key;
 };
@@ -503,9 +489,6 @@ private:
     double spreadOf(WalkKey& w);
     // The record's value of every WalkRead but General, into m_reads.
     void fillReads();
-    // IsEmptyCatch of the record, asked once per Species bytes when a memo
-    // of the Species field found them.
-    bool emptyCatch();
     double rawValue(int kind, const MxVarId* key = nullptr);
     double applyStatistic(int statistic, double c, double value);
     bool recordPasses(const WalkKey& w);
@@ -566,9 +549,6 @@ private:
     bool m_shiftsPending = false;
     // The sample's fields AddSampleRanges left for AddRecordToGroups.
     std::int32_t m_sampleRanges = 0;
-    // The entry a Species memo found for the record (see emptyCatch); -1
-    // for none.
-    int m_speciesAxis = -1, m_speciesEntry = -1;
     // The reads fillReads found finite and other than 0 (bit by WalkRead).
     unsigned m_plainReads = 0;
     // The gathered keys' slots and values of the running record and axis.

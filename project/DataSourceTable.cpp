@@ -380,8 +380,7 @@ double MxDataSourceTable::StandardNumber(int code)
 
 double MxDataSourceTable::GetRaisedValue(int code, int flags)
 {
-    const bool empty = RecordCacheOn() && m_emptyCatchCached ? m_cachedEmptyCatch : IsEmptyCatch();
-    if (empty)
+    if (IsEmptyCatch())
         return 0.0;
     // A walk reads Number and Weight straight from the record's bytes; no
     // catch fraction multiplies them (a factor of 1).
@@ -407,49 +406,15 @@ double MxDataSourceTable::GetRaisedValue(int code, int flags)
 
 bool MxDataSourceTable::IsEmptyCatch()
 {
-    if (RecordCacheOn() && m_emptyCatchCached)
-        return m_cachedEmptyCatch;
+    // A walk keeps the answer per Species bytes: a survey has few species,
+    // met record after record.
     bool empty = false;
-    // The answer kept for the record's Species bytes, else the place to
-    // keep it at.
-    const std::uint8_t* record = walkRecord();
-    WalkReads& reads = m_walkReads;
-    const bool byPlace = record && reads.speciesOn;
-    quint64 key[2] = {0, 0};
-    size_t place = 0;
-    bool found = false;
-    if (byPlace) {
-        reads.species.Read(record, key[0], key[1]);
-        static_assert(WalkReads::kPlaces == 256, "eight bits of the hash name the place");
-        place = static_cast<size_t>(((key[0] ^ (key[1] * 0xc2b2ae3d27d4eb4fULL)) * 0x9e3779b97f4a7c15ULL) >> 56);
-        for (; reads.emptyAnswers[place] >= 0; place = (place + 1) % WalkReads::kPlaces) {
-            if (reads.speciesKeys[2 * place] == key[0] && reads.speciesKeys[2 * place + 1] == key[1]) {
-                empty = reads.emptyAnswers[place] != 0;
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found) {
-        if (!(m_walkDepth > 0 && m_walkEmptyCatch.Find(GetDataset()->CurrentRecordBytes(), empty))) {
-            IMxDBColumn* species = GetPredefinedColumn(dfSpecies);
-            empty = species && species->GetEditText() == species->GetDefaultValue();
-            if (m_walkDepth > 0)
-                m_walkEmptyCatch.Take(empty);
-        }
-        // At most half the places are taken, so that a search soon meets
-        // an empty one.
-        if (byPlace && reads.speciesKept < WalkReads::kPlaces / 2) {
-            reads.speciesKeys[2 * place] = key[0];
-            reads.speciesKeys[2 * place + 1] = key[1];
-            reads.emptyAnswers[place] = empty ? 1 : 0;
-            ++reads.speciesKept;
-        }
-    }
-    if (RecordCacheOn()) {
-        m_cachedEmptyCatch = empty;
-        m_emptyCatchCached = true;
-    }
+    if (m_walkDepth > 0 && m_walkEmptyCatch.Find(GetDataset()->CurrentRecordBytes(), empty))
+        return empty;
+    IMxDBColumn* species = GetPredefinedColumn(dfSpecies);
+    empty = species && species->GetEditText() == species->GetDefaultValue();
+    if (m_walkDepth > 0)
+        m_walkEmptyCatch.Take(empty);
     return empty;
 }
 
@@ -491,7 +456,6 @@ const std::uint8_t* MxDataSourceTable::findWalkRecord()
 void MxDataSourceTable::makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period)
 {
     m_walkReads = {};
-    m_walkReads.emptyAnswers.fill(-1);
     m_walkReads.period = period;
     m_walkReads.defs = dataset.FieldDefs().constData();
     m_walkReads.fieldCount = dataset.FieldCount();
@@ -515,17 +479,6 @@ void MxDataSourceTable::makeWalkReads(const KIVBinaryDataSet& dataset, std::uint
     };
     m_walkReads.number = storedNumber(m_walkNumber);
     m_walkReads.weight = storedNumber(m_walkWeight);
-    // The empty-catch answers follow the same Species bytes as the walk's
-    // memo of them.
-    const int speciesField = m_walkEmptyCatch.FieldNo();
-    if (speciesField >= 1 && speciesField <= dataset.FieldCount()) {
-        const TFieldDef& def = dataset.FieldDef(speciesField);
-        if (def.DataSize > 0 && def.DataSize <= static_cast<int>(2 * sizeof(quint64)) && !def.InternalCalc &&
-            !def.Synthetic) {
-            m_walkReads.speciesOn = true;
-            m_walkReads.species.Set(static_cast<size_t>(def.Offset), def.DataSize, RecordBytesEnd(dataset));
-        }
-    }
 }
 
 void MxDataSourceTable::SetWalkMemo(bool on)
@@ -572,7 +525,6 @@ void MxDataSourceTable::SetRecordCache(bool on)
 {
     MxDBTable::SetRecordCache(on);
     m_numberCached = false;
-    m_emptyCatchCached = false;
     m_walkRecordKnown = false;
 }
 

@@ -197,8 +197,6 @@ private:
     bool m_sumAbsEffortPerSample = false;
     bool m_numberCached = false;
     double m_cachedNumber = 0;
-    bool m_emptyCatchCached = false;
-    bool m_cachedEmptyCatch = false;
     NumberMark m_meshMark;
     // What SetWalkMemo keeps for the running walk (Depth > 0).
     struct WalkColumn
@@ -214,9 +212,9 @@ private:
     WalkColumn m_walkNumber, m_walkWeight;
     // What the running walk reads of each record straight from its bytes
     // while the columns stay fixed (ScopedFixedColumns): where Number and
-    // Weight lie and how they are stored, and the empty-catch answers by
-    // Species bytes.  Worked out again when the period or the data set's
-    // fields change; outside a period nothing is read this way.
+    // Weight lie and how they are stored.  Worked out again when the period
+    // or the data set's fields change; outside a period nothing is read
+    // this way.
     struct WalkStoredNumber
     {
         int type = 0;  // the field type; 0: read through the column
@@ -225,19 +223,10 @@ private:
     };
     struct WalkReads
     {
-        static constexpr size_t kPlaces = 256;
         std::uint64_t period = 0;  // 0: not worked out
         const TFieldDef* defs = nullptr;
         int fieldCount = 0;
         WalkStoredNumber number, weight;
-        // Species bytes of up to 16 (as two zero-padded numbers) and their
-        // answer in an open-addressed table: a survey has few species, met
-        // record after record in any order.
-        bool speciesOn = false;
-        TSlotWords species;
-        size_t speciesKept = 0;
-        std::array<quint64, 2 * kPlaces> speciesKeys{};
-        std::array<signed char, kPlaces> emptyAnswers{};  // -1 none
     };
     WalkReads m_walkReads;
     // The current record's bytes while the walk reads hold; nullptr when

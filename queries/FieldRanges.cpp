@@ -279,9 +279,7 @@ void MxFieldRanges::ForgetValues(int index)
 
 void MxFieldRanges::SeenValues::Clear()
 {
-    small.clear();
-    used.clear();
-    smallCount = 0;
+    small.Clear();
     wide.clear();
 }
 
@@ -303,42 +301,9 @@ bool MxFieldRanges::SeenValues::SeenOrTake(std::string_view bytes, qsizetype lim
 
 bool MxFieldRanges::SeenValues::SeenOrTakeNumbers(quint64 a, quint64 b, qsizetype limit)
 {
-    if (!used.empty()) {
-        const size_t mask = used.size() - 1;
-        for (size_t i = Place(a, b) & mask; used[i]; i = (i + 1) & mask) {
-            if (small[2 * i] == a && small[2 * i + 1] == b)
-                return true;
-        }
-    }
     if (Size() >= limit)
-        return false;
-    // At most half full, so that a search ends soon at an empty place.
-    if (static_cast<size_t>(smallCount + 1) * 2 > used.size()) {
-        std::vector<quint64> keys = std::move(small);
-        std::vector<unsigned char> wasUsed = std::move(used);
-        used.assign(std::max<size_t>(64, wasUsed.size() * 2), 0);
-        small.assign(2 * used.size(), 0);
-        const size_t mask = used.size() - 1;
-        for (size_t k = 0; k < wasUsed.size(); ++k) {
-            if (!wasUsed[k])
-                continue;
-            size_t i = Place(keys[2 * k], keys[2 * k + 1]) & mask;
-            while (used[i])
-                i = (i + 1) & mask;
-            small[2 * i] = keys[2 * k];
-            small[2 * i + 1] = keys[2 * k + 1];
-            used[i] = 1;
-        }
-    }
-    const size_t mask = used.size() - 1;
-    size_t i = Place(a, b) & mask;
-    while (used[i])
-        i = (i + 1) & mask;
-    small[2 * i] = a;
-    small[2 * i + 1] = b;
-    used[i] = 1;
-    ++smallCount;
-    return false;
+        return Seen(a, b);
+    return !small.Insert(a, b, TNoValue{}).second;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include "core/base/ShortKeyTable.h"
 #include "queries/FieldSlotMemo.h"
 
 class IMxDBTable;
@@ -159,14 +160,11 @@ private:
     TFieldSlotMemo m_slots;
     struct SeenValues
     {
-        // Slots of up to 16 bytes as two numbers, in an open-addressed
-        // table (a slot of the field's width has one bit pattern per
-        // value); Small holds both numbers of each place.
-        std::vector<quint64> small;
-        std::vector<unsigned char> used;
-        qsizetype smallCount = 0;
+        // Slots of up to 16 bytes as two numbers (a slot of the field's
+        // width has one bit pattern per value), wider ones as bytes.
+        TShortKeyTable<TNoValue> small;
         QSet<QByteArray> wide;
-        qsizetype Size() const { return smallCount + wide.size(); }
+        qsizetype Size() const { return static_cast<qsizetype>(small.Size()) + wide.size(); }
         void Clear();
         // True when the bytes were seen; else takes them (up to Limit).
         bool SeenOrTake(std::string_view bytes, qsizetype limit);
@@ -174,22 +172,7 @@ private:
         bool SeenOrTakeNumbers(quint64 a, quint64 b, qsizetype limit);
         // Only whether they were seen: a walk meets the values it took
         // over and over.
-        bool Seen(quint64 a, quint64 b) const
-        {
-            if (used.empty())
-                return false;
-            const size_t mask = used.size() - 1;
-            for (size_t i = Place(a, b) & mask; used[i]; i = (i + 1) & mask) {
-                if (small[2 * i] == a && small[2 * i + 1] == b)
-                    return true;
-            }
-            return false;
-        }
-        static size_t Place(quint64 a, quint64 b)
-        {
-            const quint64 value = (a ^ (b * 0xc2b2ae3d27d4eb4fULL)) * 0x9e3779b97f4a7c15ULL;
-            return static_cast<size_t>(value ^ (value >> 29));
-        }
+        bool Seen(quint64 a, quint64 b) const { return small.Find(a, b) != nullptr; }
     };
     std::vector<SeenValues> m_seen;
     // Fields whose texts are their numbers (in the same order): a value

@@ -89,9 +89,7 @@ void TFieldAnswerMemo::Clear()
     m_size = 0;
     m_keyRead = false;
     m_lastKnown = false;
-    m_keys.clear();
-    m_answers.clear();
-    m_count = 0;
+    m_answers.Clear();
     m_wide.clear();
 }
 
@@ -108,19 +106,6 @@ void TFieldAnswerMemo::Reset(IMxDBTable* table, int fieldNo)
     m_size = def.DataSize;
     m_offset = static_cast<size_t>(def.Offset);
 }
-
-namespace {
-
-size_t AnswerSlot(quint64 a, quint64 b, size_t mask)
-{
-    quint64 key = a * 0x9e3779b97f4a7c15ULL ^ (b + 0x632be59bd9b4e019ULL);
-    key ^= key >> 33;
-    key *= 0xff51afd7ed558ccdULL;
-    key ^= key >> 33;
-    return static_cast<size_t>(key) & mask;
-}
-
-}  // namespace
 
 bool TFieldAnswerMemo::Find(const std::uint8_t* record, bool& answer)
 {
@@ -143,8 +128,10 @@ bool TFieldAnswerMemo::Find(const std::uint8_t* record, bool& answer)
             answer = m_lastAnswer;
             return true;
         }
-        if (!findNumbers(answer))
+        const bool* found = m_answers.Find(m_key[0], m_key[1]);
+        if (!found)
             return false;
+        answer = *found;
     } else {
         m_wideKey.assign(reinterpret_cast<const char*>(bytes), size);
         if (m_lastKnown && m_wideKey == m_lastWideKey) {
@@ -164,61 +151,14 @@ bool TFieldAnswerMemo::Find(const std::uint8_t* record, bool& answer)
     return true;
 }
 
-bool TFieldAnswerMemo::findNumbers(bool& answer) const
-{
-    if (m_answers.empty())
-        return false;
-    const size_t mask = m_answers.size() - 1;
-    for (size_t i = AnswerSlot(m_key[0], m_key[1], mask); m_answers[i] >= 0; i = (i + 1) & mask) {
-        if (m_keys[2 * i] == m_key[0] && m_keys[2 * i + 1] == m_key[1]) {
-            answer = m_answers[i] != 0;
-            return true;
-        }
-    }
-    return false;
-}
-
-void TFieldAnswerMemo::takeNumbers(bool answer)
-{
-    if (m_count >= kLimit)
-        return;
-    if ((m_count + 1) * 2 > m_answers.size()) {
-        std::vector<quint64> keys = std::move(m_keys);
-        std::vector<signed char> answers = std::move(m_answers);
-        m_answers.assign(std::max<size_t>(64, answers.size() * 2), -1);
-        m_keys.assign(2 * m_answers.size(), 0);
-        const size_t mask = m_answers.size() - 1;
-        for (size_t k = 0; k < answers.size(); ++k) {
-            if (answers[k] < 0)
-                continue;
-            size_t i = AnswerSlot(keys[2 * k], keys[2 * k + 1], mask);
-            while (m_answers[i] >= 0)
-                i = (i + 1) & mask;
-            m_keys[2 * i] = keys[2 * k];
-            m_keys[2 * i + 1] = keys[2 * k + 1];
-            m_answers[i] = answers[k];
-        }
-    }
-    const size_t mask = m_answers.size() - 1;
-    size_t i = AnswerSlot(m_key[0], m_key[1], mask);
-    while (m_answers[i] >= 0) {
-        if (m_keys[2 * i] == m_key[0] && m_keys[2 * i + 1] == m_key[1])
-            return;
-        i = (i + 1) & mask;
-    }
-    m_keys[2 * i] = m_key[0];
-    m_keys[2 * i + 1] = m_key[1];
-    m_answers[i] = answer ? 1 : 0;
-    ++m_count;
-}
-
 void TFieldAnswerMemo::Take(bool answer)
 {
     if (!m_keyRead)
         return;
     m_keyRead = false;
     if (static_cast<size_t>(m_size) <= 2 * sizeof(quint64)) {
-        takeNumbers(answer);
+        if (m_answers.Size() < kLimit)
+            m_answers.Insert(m_key[0], m_key[1], answer);
     } else {
         if (m_wide.size() < kLimit)
             m_wide.emplace(m_wideKey, answer);

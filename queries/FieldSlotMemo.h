@@ -11,6 +11,7 @@
 
 #include <QtGlobal>
 
+#include "core/base/ShortKeyTable.h"
 #include "core/store/KIVBinaryDataSet.h"
 
 class IMxDBTable;
@@ -197,12 +198,7 @@ private:
     quint64 m_lastKey[2] = {0, 0};
     std::string m_lastWideKey;
     bool m_lastAnswer = false;
-    // Keys of up to 16 bytes in an open-addressed table (at most half
-    // full; two numbers per place), wider ones in a map.
-    std::vector<quint64> m_keys;
-    std::vector<signed char> m_answers;  // -1 empty, else the answer
-    size_t m_count = 0;
+    // Keys of up to 16 bytes as two numbers, wider ones in a map.
+    TShortKeyTable<bool> m_answers;
     std::unordered_map<std::string, bool> m_wide;
-    bool findNumbers(bool& answer) const;
-    void takeNumbers(bool answer);
 };
