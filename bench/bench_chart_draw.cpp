@@ -12,8 +12,8 @@
 // drawing runs 5 times, the repetitions of all interleaved; the medians of
 // their processor times are printed against the targets, and the program
 // exits with 1 naming every target missed.
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,22 +22,15 @@
 #include <QImage>
 #include <QPainter>
 
-#include "bench/MedianRatios.h"
+#include "bench/ChartDrawCases.h"
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
 #include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/GraphCanvas.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/series/Series.h"
-#include "charts/trends/Trend.h"
 
 namespace {
-
-constexpr int kSeries = 10;
-constexpr double kFrameMs = 16;
-constexpr double kLargeMs = 50;
-
-enum class ChartKind { Scatter, Line, StackedBars };
 
 // Every point: a value from a fixed curve per series, N 8 and SD 3; the
 // values of the series' index (its meta-series' caption, "S<index>")
@@ -132,29 +125,11 @@ BenchChart* MakeChart(ChartKind kind, int points)
     chart->SetShowTitle(true);
     if (kind == ChartKind::StackedBars)
         chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
-    for (int s = 0; s < kSeries; ++s) {
+    for (int s = 0; s < kChartDrawSeries; ++s) {
         MxMetaSeries* meta = MxMetaSeries::Create(chart->GetAxis(ChartAxisIndex::Y), s + 1,
                                                   QStringLiteral("S%1").arg(s), nullptr);
         meta->SetHasSampleSize(true);
-        switch (kind) {
-        case ChartKind::Scatter:
-            meta->SetLinePlot(true);
-            meta->SetScatterPlot(true);
-            meta->SetShowSEInterval(true);
-            meta->SetShowTrend(true);
-            meta->GetTrend()->SetFunctionType(kTrendLinear);
-            break;
-        case ChartKind::Line:
-            meta->SetBarPlot(false);
-            meta->SetLinePlot(true);
-            meta->SetScatterPlot(false);
-            break;
-        case ChartKind::StackedBars:
-            meta->SetBarPlot(true);
-            meta->SetLinePlot(false);
-            meta->SetScatterPlot(false);
-            break;
-        }
+        ShowAsBenchChart(meta, kind);
     }
     chart->UpdateSeries();
     return chart;
@@ -186,23 +161,6 @@ void BM_UpdateSeries(benchmark::State& state)
     chart->Free();
 }
 
-struct Case
-{
-    const char* name;
-    ChartKind kind;
-    int points;
-    double targetMs;
-};
-
-const Case kCases[] = {
-    {"Scatter/10^4", ChartKind::Scatter, 1000, kFrameMs},
-    {"Scatter/10^5", ChartKind::Scatter, 10000, kLargeMs},
-    {"Line/10^4", ChartKind::Line, 1000, kFrameMs},
-    {"Line/10^5", ChartKind::Line, 10000, kLargeMs},
-    {"StackedBars/10^4", ChartKind::StackedBars, 1000, kFrameMs},
-    {"StackedBars/10^5", ChartKind::StackedBars, 10000, kLargeMs},
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -210,23 +168,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (const Case& c : kCases)
-        benchmark::RegisterBenchmark(c.name, BM_Draw, c.kind, c.points)->Unit(benchmark::kMillisecond);
+    for (const ChartDrawCase& c : kChartDrawCases)
+        benchmark::RegisterBenchmark(c.name, BM_Draw, c.kind, c.pointsPerSeries)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("UpdateSeries", BM_UpdateSeries)->Unit(benchmark::kMillisecond);
     InitializeInterleaved(argc, argv, 5);
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    int rc = reporter.failed ? 1 : 0;
-    for (const Case& c : kCases) {
-        const auto median = reporter.milliseconds.find(c.name);
-        if (median == reporter.milliseconds.end())
-            continue;  // filtered out
-        const bool met = median->second <= c.targetMs;
-        std::printf("%-18s median %7.2f ms, target %4.0f ms, ratio %.2f%s\n", c.name, median->second, c.targetMs,
-                    median->second / c.targetMs, met ? "" : "  MISSED");
-        if (!met)
-            rc = 1;
-    }
-    return rc;
+    return std::max(reporter.failed ? 1 : 0, ReportChartDrawTargets(reporter));
 }

@@ -23,6 +23,14 @@
 #include "core/drawing/KIVFont.h"
 #include "core/numerics/Round.h"
 
+// Pixels Column .. Column + Length - 1 of a marker picture's row.
+struct MarkerPixelRun
+{
+    int row;
+    int column;
+    int length;
+};
+
 namespace {
 
 // Casting NaN or infinity to a device integer is undefined: such figures
@@ -187,6 +195,26 @@ struct PictureCore
     QRect bounds;
     bool opaqueOrClear = true;
 };
+
+// The runs of opaque pixels of each row of a picture.
+std::vector<MarkerPixelRun> OpaqueRuns(const QImage& image)
+{
+    std::vector<MarkerPixelRun> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            if (qAlpha(line[x]) == 0) {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < image.width() && qAlpha(line[x]) != 0)
+                ++x;
+            runs.push_back({y, first, x - first});
+        }
+    }
+    return runs;
+}
 
 PictureCore CoreOf(const QImage& image)
 {
@@ -399,12 +427,25 @@ struct MxDirectedGraphObject::FigureBatch
         // Every pixel opaque or clear: stamped twice at one place it gives
         // the pixels of one stamp.
         bool stampsIdle;
+        // Of such a picture, the runs of opaque pixels of each row: a stamp
+        // puts down just these.
+        std::vector<MarkerPixelRun> runs;
     };
 
     QPainter& canvas;
     // The painter's pen and brush when the batch began.
     QPen pen;
     QBrush brush;
+    // The pixels of the image the painter paints on, when the batch puts
+    // down opaque fills and stamps itself (null: through the painter).  An
+    // opaque pixel painted over another replaces it, so writing it gives
+    // the painter's pixels; the painter's translation moves the figures by
+    // Shift, and its clipping (never changed while a batch is open) keeps
+    // them within Clip, both in device pixels.
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    QPoint shift;
+    QRect clip;
     // Markers are copied from pictures: a raster device that maps logical
     // onto device pixels one to one (so that a picture's pixels are the
     // ones the figure would give), painting over what is there.
@@ -479,6 +520,47 @@ void MxDirectedGraphObject::BeginBatch(QPainter& canvas)
                               && wholePixels && canvas.compositionMode() == QPainter::CompositionMode_SourceOver
                               && canvas.opacity() == 1.0;
     m_batch->rectFills = m_batch->markerPictures && !canvas.testRenderHint(QPainter::Antialiasing);
+    // Pixels of 32 bits that take an opaque colour as it is, within at most
+    // one clipping rectangle.
+    QPaintDevice* device = canvas.device();
+    if (!m_batch->rectFills || !device || device->devType() != QInternal::Image)
+        return;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+        && format != QImage::Format_ARGB32_Premultiplied)
+        return;
+    const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    QRect clip = image->rect();
+    if (canvas.hasClipping()) {
+        const QRegion region = canvas.clipRegion().translated(shift);
+        if (region.rectCount() > 1)
+            return;
+        clip &= region.boundingRect();
+    }
+    // The painter writes on the same pixels: taking them does not detach
+    // the image.
+    m_batch->bits = const_cast<uchar*>(image->constBits());
+    m_batch->stride = image->bytesPerLine();
+    m_batch->shift = shift;
+    m_batch->clip = clip;
+}
+
+bool MxDirectedGraphObject::FillPixels(const std::vector<QRect>& rects, const QBrush& brush)
+{
+    const QColor colour = brush.color();
+    if (!m_batch->bits || brush.style() != Qt::SolidPattern || colour.spec() != QColor::Rgb || colour.alpha() != 255)
+        return false;
+    const quint32 pixel = 0xff000000u | (colour.rgba() & 0xffffffu);
+    const QRect& clip = m_batch->clip;
+    for (const QRect& r : rects) {
+        const QRect d = r.translated(m_batch->shift) & clip;
+        if (d.isEmpty())
+            continue;
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            std::fill_n(reinterpret_cast<quint32*>(m_batch->bits + y * m_batch->stride) + d.left(), d.width(), pixel);
+    }
+    return true;
 }
 
 void MxDirectedGraphObject::EndBatch()
@@ -538,13 +620,22 @@ void MxDirectedGraphObject::FlushBatch()
             m_batch->lines.clear();
         }
         if (!m_batch->along.empty()) {
-            UseBatchStyle(QPen(Qt::NoPen), QBrush(pen.color()));
-            m_batch->canvas.drawRects(m_batch->along.data(), static_cast<int>(m_batch->along.size()));
+            if (FillPixels(m_batch->along, QBrush(pen.color()))) {
+                m_batch->lastStamp = -1;
+            } else {
+                UseBatchStyle(QPen(Qt::NoPen), QBrush(pen.color()));
+                m_batch->canvas.drawRects(m_batch->along.data(), static_cast<int>(m_batch->along.size()));
+            }
             m_batch->along.clear();
         }
     } else if (!m_batch->rects.empty()) {
-        UseBatchStyle(QPen(Qt::NoPen), *m_batch->rectBrush);
-        m_batch->canvas.drawRects(m_batch->rects.data(), static_cast<int>(m_batch->rects.size()));
+        if (FillPixels(m_batch->rects, *m_batch->rectBrush)) {
+            // What was put down may cover the last marker.
+            m_batch->lastStamp = -1;
+        } else {
+            UseBatchStyle(QPen(Qt::NoPen), *m_batch->rectBrush);
+            m_batch->canvas.drawRects(m_batch->rects.data(), static_cast<int>(m_batch->rects.size()));
+        }
         m_batch->rects.clear();
     }
 }
@@ -642,7 +733,9 @@ bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inve
             painter.end();
             const PictureCore core = CoreOf(image);
             pictures.push_back({style->symbol, r, style->pen, brush, core.bounds.topLeft() - QPoint(extent, extent),
-                                image.copy(core.bounds), core.opaqueOrClear});
+                                image.copy(core.bounds), core.opaqueOrClear, {}});
+            if (core.opaqueOrClear)
+                pictures.back().runs = OpaqueRuns(pictures.back().image);
             known = pictures.end() - 1;
         }
         found = {static_cast<int>(known - pictures.begin()), style, &brush, r};
@@ -652,7 +745,24 @@ bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inve
     // Dense points put runs of markers on one device point.
     if (picture->image.isNull() || (picture->stampsIdle && m_batch->lastStamp == stamp && m_batch->lastStampAt == c))
         return true;
-    canvas.drawImage(c + picture->offset, picture->image);
+    if (m_batch->bits && picture->stampsIdle) {
+        // Its opaque pixels as they are, within the clipping.
+        const QPoint origin = c + picture->offset + m_batch->shift;
+        const QRect& clip = m_batch->clip;
+        for (const MarkerPixelRun& run : picture->runs) {
+            const int y = origin.y() + run.row;
+            const int from = origin.x() + run.column;
+            const int first = std::max(from, clip.left());
+            const int end = std::min(from + run.length, clip.right() + 1);
+            if (y < clip.top() || y > clip.bottom() || first >= end)
+                continue;
+            const auto* source = reinterpret_cast<const quint32*>(picture->image.constScanLine(run.row))
+                                 + run.column + (first - from);
+            std::copy_n(source, end - first, reinterpret_cast<quint32*>(m_batch->bits + y * m_batch->stride) + first);
+        }
+    } else {
+        canvas.drawImage(c + picture->offset, picture->image);
+    }
     m_batch->lastStamp = stamp;
     m_batch->lastStampAt = c;
     return true;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QBrush>
 #include <QFont>
@@ -11,6 +12,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPolygon>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -269,6 +271,10 @@ private:
     const ElementStyle* BatchStyle(QPainter& canvas, int element);
     // Draws the lines that wait.
     void FlushBatch();
+    // Puts down the fills of the rectangles of device pixels in the brush
+    // straight into the batch's pixels; false when the brush is not one
+    // opaque colour or the batch has no pixels of its own.
+    bool FillPixels(const std::vector<QRect>& rects, const QBrush& brush);
     // Before a figure drawn as ever: the lines that wait drawn, and the
     // painter's pen and brush of the batch's beginning.
     void PauseBatch();

@@ -1,5 +1,6 @@
 #include "charts/series/AnalysisSeries.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDate>
@@ -112,22 +113,88 @@ void MxAnalysisMetaSeries::Save(XmlElement& node)
 
 // --- MxAnalysisSeries -------------------------------------------------------
 
+struct MxAnalysisSeries::TablePlan
+{
+    // Every point gives NaN, or 0, without a look at the table; else the
+    // value of a cell.
+    enum class Outcome { Cell, NaN, Zero };
+    Outcome outcome = Outcome::NaN;
+    MxGroupTable* table = nullptr;
+    // The table's state when the plan was made.
+    quint64 fill = 0;
+    quint64 layout = 0;
+    quint64 revision = 0;
+    int varAxis = -1;
+    int row = SeriesGroup::Total;
+    int column = SeriesGroup::Total;
+    int page = SeriesGroup::Total;
+    // The dimension the point's index runs along; -1 none.
+    int dimension = -1;
+    // Columns of all pages: the page comes from the point's column.
+    bool allPages = false;
+    int columns = 0;
+    MxVarId key;
+    // What the variable's unit makes of a 1: a change of the unit shows.
+    double unitOfOne = 0;
+    // The mean day of year of the point becomes a date.
+    bool datePlotted = false;
+    bool spansIntervals = false;
+    int firstStart = 0;
+    int firstIndex = 0;
+    int count = 0;
+};
+
+struct MxAnalysisSeries::KeptValues
+{
+    quint64 generation = 0;
+    bool filled = false;
+    TablePlan plan;
+    std::vector<double> values;
+};
+
+namespace {
+
+bool SameKey(const MxVarId& a, const MxVarId& b)
+{
+    return a.Kind == b.Kind && a.Statistic == b.Statistic && a.CalcBy == b.CalcBy
+           && a.Restrictions == b.Restrictions && a.RankTest == b.RankTest && a.RankLevel == b.RankLevel
+           && a.ExcludeKind == b.ExcludeKind && a.Cumulative == b.Cumulative && a.SumTotals == b.SumTotals
+           && a.PercentBase == b.PercentBase && a.Unit == b.Unit && a.Link == b.Link;
+}
+
+bool SameNumber(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+}  // namespace
+
 MxAnalysisSeries::MxAnalysisSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries,
                                    int seriesIndex)
     : MxSeries(owner, axis, metaSeries, seriesIndex), m_analysis(AnalysisOfAxis(axis))
 {
 }
 
+MxAnalysisSeries::~MxAnalysisSeries() = default;
+
 MxSeriesId* MxAnalysisSeries::GetSeriesId() const
 {
-    // Asked each time: the meta-series may take a new id while its series
-    // live.
+    // Asked afresh outside the cache brackets: the meta-series may take a
+    // new id while its series live, though not while a drawing runs.
+    MxChart* chart = GetChart();
+    const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
+    if (generation != 0 && generation == m_idGeneration)
+        return m_keptId;
+    MxSeriesId* id = nullptr;
     if (AMxMetaSeries* meta = GetMetaSeries()) {
         auto* analysisMeta = dynamic_cast<IMxAnalysisMetaSeries*>(meta);
-        return analysisMeta ? analysisMeta->GetSeriesId() : nullptr;
+        id = analysisMeta ? analysisMeta->GetSeriesId() : nullptr;
+    } else if (ImxAnalysisChartAxis* layout = LayoutAxis()) {
+        id = layout->GetSeriesId();
     }
-    ImxAnalysisChartAxis* layout = LayoutAxis();
-    return layout ? layout->GetSeriesId() : nullptr;
+    m_idGeneration = generation;
+    m_keptId = id;
+    return id;
 }
 
 MxGroupTable* MxAnalysisSeries::Table() const
@@ -259,9 +326,8 @@ double MxAnalysisSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) 
             return IntervalLength(index);
         return MxSeries::GetDataValue(index, kind, meta);
     }
-    if ((kind == SeriesValue::SDLow || kind == SeriesValue::SDHigh || kind == SeriesValue::Count)
-        && !GetSeriesId())
-        return 0;
+    // Without an id the whiskers' spreads and the counts are 0 (TableValue's
+    // plan says so).
     return TableValue(index, kind, meta);
 }
 
@@ -296,11 +362,70 @@ bool MxAnalysisSeries::GivesKindAsBase(int kind) const
 
 double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) const
 {
+    if (const double* kept = KeptTableValue(index, kind, meta))
+        return *kept;
+    return PlannedTableValue(PlanTableValue(kind), index, meta);
+}
+
+const double* MxAnalysisSeries::KeptTableValue(int index, int kind, AMxMetaSeries* meta) const
+{
+    MxChart* chart = GetChart();
+    const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
+    if (generation == 0 || kind < 0 || kind > SeriesValue::IntervalEnd || index < 0 || index >= GetCount())
+        return nullptr;
+    if (m_kept.empty())
+        m_kept.resize(SeriesValue::IntervalEnd + 1);
+    KeptValues& kept = m_kept[static_cast<std::size_t>(kind)];
+    if (kept.generation != generation) {
+        // Checked once a bracket: the plan holds everything but the
+        // point's index that the values are read by.
+        TablePlan plan = PlanTableValue(kind);
+        const TablePlan& old = kept.plan;
+        const bool same = kept.filled && plan.outcome == old.outcome && plan.table == old.table
+                          && plan.fill == old.fill && plan.layout == old.layout && plan.revision == old.revision
+                          && plan.varAxis == old.varAxis && plan.row == old.row && plan.column == old.column
+                          && plan.page == old.page && plan.dimension == old.dimension
+                          && plan.allPages == old.allPages && plan.columns == old.columns
+                          && SameKey(plan.key, old.key) && SameNumber(plan.unitOfOne, old.unitOfOne)
+                          && plan.datePlotted == old.datePlotted && plan.spansIntervals == old.spansIntervals
+                          && plan.firstStart == old.firstStart && plan.firstIndex == old.firstIndex
+                          && plan.count == old.count;
+        if (!same) {
+            kept.filled = false;
+            std::vector<double> values(static_cast<std::size_t>(plan.count));
+            for (int i = 0; i < plan.count; ++i)
+                values[static_cast<std::size_t>(i)] = PlannedTableValue(plan, i, meta);
+            kept.values = std::move(values);
+            kept.plan = plan;
+            kept.filled = true;
+        }
+        kept.generation = generation;
+    }
+    return static_cast<std::size_t>(index) < kept.values.size() ? &kept.values[static_cast<std::size_t>(index)]
+                                                                : nullptr;
+}
+
+MxAnalysisSeries::TablePlan MxAnalysisSeries::PlanTableValue(int kind) const
+{
+    TablePlan plan;
     MxChartAxis* axis = GetAxis();
     auto* chart = dynamic_cast<MxChart*>(GetChart());
-    const int f = index + GetFirstIndex();
     const int dimension = LayoutDimension();
     const bool allPages = ShowsAllPages();
+    MxGroupTable* table = Table();
+    plan.dimension = dimension;
+    plan.allPages = allPages;
+    plan.columns = table ? table->Axis(1).Count() : 0;
+    plan.spansIntervals = GetSpansIntervals();
+    plan.firstStart = GetFirstStart();
+    plan.firstIndex = GetFirstIndex();
+    plan.count = std::max(0, GetCount());
+    // Without an id the whiskers' spreads and the counts are 0.
+    if ((kind == SeriesValue::SDLow || kind == SeriesValue::SDHigh || kind == SeriesValue::Count)
+        && !GetSeriesId()) {
+        plan.outcome = TablePlan::Outcome::Zero;
+        return plan;
+    }
 
     const bool indexId = IsCategorySeries()
                          && (kind == SeriesValue::Text
@@ -344,24 +469,15 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
                 if (page == SeriesGroup::Total)
                     page = split;
                 else if (page != split)
-                    return kNaN;
+                    return plan;
             }
             column = x;
         }
     }
-
-    if (dimension == 0) {
-        row = f;
-    } else if (dimension == 2) {
-        page = f;
-    } else if (dimension == 1) {
-        column = f;
-        if (allPages) {
-            const int split = SplitIndex(column);
-            if (page == SeriesGroup::Total)
-                page = split;
-        }
-    }
+    plan.varAxis = varAxis;
+    plan.row = row;
+    plan.column = column;
+    plan.page = page;
 
     IMxAxisInfo* report = m_analysis && dimension >= 0 ? m_analysis->GetAxis(dimension) : nullptr;
     MxVarId key;
@@ -370,12 +486,12 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
     case SeriesValue::Base:
     case SeriesValue::Text:
         if (!id)
-            return kNaN;
+            return plan;
         key = id->GetVarDef();
         break;
     case SeriesValue::Plotted: {
         if (!report)
-            return kNaN;
+            return plan;
         const int varKind = axis->IsDateAxis() ? vkDayOfYear : DataFieldToVarKind(report->GetGroupKeyId());
         MakeVarId(static_cast<MxVarKind>(varKind), msMean, report->GetCountingBase(), 0, 0, 0, vkNone, false,
                   false, pbPage, 0, nullptr, key);
@@ -384,39 +500,74 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
     case SeriesValue::IntervalStart:
     case SeriesValue::IntervalEnd:
         if (!report)
-            return kNaN;
+            return plan;
         MakeVarId(vkYear, kind == SeriesValue::IntervalStart ? msMin : msMax, report->GetCountingBase(), 0, 0, 0,
                   vkNone, false, false, pbPage, 0, nullptr, key);
         break;
     case SeriesValue::SDLow:
     case SeriesValue::SDHigh:
-        if (!id || !id->IsMean())
-            return 0;
+        if (!id || !id->IsMean()) {
+            plan.outcome = TablePlan::Outcome::Zero;
+            return plan;
+        }
         key = SDVarId(id->GetVarDef());
         break;
     case SeriesValue::Count:
         if (!id || !HasDenominator(id->GetVarDef()))
-            return kNaN;
+            return plan;
         key = DenominatorVarId(id->GetVarDef());
         break;
     default:
-        return kNaN;
+        return plan;
+    }
+    plan.key = key;
+
+    if (!table || varAxis < 0 || varAxis > 2)
+        return plan;
+    plan.outcome = TablePlan::Outcome::Cell;
+    plan.table = table;
+    plan.fill = table->FillNumber();
+    plan.layout = table->Layout();
+    plan.revision = table->Revision();
+    plan.unitOfOne = m_analysis->ConvertToVariableUnit(1, key);
+    plan.datePlotted = axis->IsDateAxis() && kind == SeriesValue::Plotted;
+    return plan;
+}
+
+double MxAnalysisSeries::PlannedTableValue(const TablePlan& plan, int index, AMxMetaSeries* meta) const
+{
+    if (plan.outcome != TablePlan::Outcome::Cell)
+        return plan.outcome == TablePlan::Outcome::Zero ? 0 : kNaN;
+    const int f = index + GetFirstIndex();
+    int row = plan.row;
+    int column = plan.column;
+    int page = plan.page;
+    if (plan.dimension == 0) {
+        row = f;
+    } else if (plan.dimension == 2) {
+        page = f;
+    } else if (plan.dimension == 1) {
+        column = f;
+        if (plan.allPages && plan.columns > 0) {
+            const int split = column / plan.columns;
+            column %= plan.columns;
+            if (page == SeriesGroup::Total)
+                page = split;
+        }
     }
 
-    MxGroupTable* table = Table();
-    if (!table || varAxis < 0 || varAxis > 2)
-        return kNaN;
-    double result = table->Value(varAxis, column, row, page, key);
+    MxGroupTable* table = plan.table;
+    double result = table->Value(plan.varAxis, column, row, page, plan.key);
     // A cell without data is a gap; a 0 the table holds for a cell with
     // data stays 0.
-    if (result == 0 && !table->IsAvailable(varAxis, column, row, page, key))
+    if (result == 0 && !table->IsAvailable(plan.varAxis, column, row, page, plan.key))
         result = kNaN;
-    result = m_analysis->ConvertToVariableUnit(result, key);
+    result = m_analysis->ConvertToVariableUnit(result, plan.key);
 
-    if (axis->IsDateAxis() && kind == SeriesValue::Plotted) {
+    if (plan.datePlotted) {
         // The mean day of year becomes a date in the class' first year.
-        double year = GetFirstStart();
-        if (!GetSpansIntervals()) {
+        double year = plan.firstStart;
+        if (!plan.spansIntervals) {
             year = GetDataValue(index, SeriesValue::IntervalStart, meta);
             year = std::isfinite(year) ? static_cast<double>(Round(year)) : kNaN;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "charts/series/MetaSeries.h"
 #include "charts/series/Series.h"
@@ -65,6 +66,7 @@ class MxAnalysisSeries : public MxSeries
 {
 public:
     MxAnalysisSeries(QObject* owner, MxChartAxis* axis, AMxMetaSeries* metaSeries, int seriesIndex);
+    ~MxAnalysisSeries() override;
 
     // The group key of category Index (the absolute index); empty beyond
     // the table's classes or without a table.
@@ -100,8 +102,30 @@ private:
     // on Z) or on a continuous date Y axis: its plotted centres are its
     // own, not the base's.
     bool PlacesOwnCentres() const;
-    // The value of a kind from the table, steps 5 to 11 of the routing.
+    // The value of a kind from the table, after the routing of
+    // GetDataValue: the kept value while the chart's cache bracket is open,
+    // else worked out afresh.
     double TableValue(int index, int kind, AMxMetaSeries* meta) const;
+    // What TableValue reads that is the same at every point of the series
+    // (the cell's address but the series' own dimension, the variable, the
+    // table and its state), worked out once for a kind; the value of a
+    // point is then one cell of the table.
+    struct TablePlan;
+    TablePlan PlanTableValue(int kind) const;
+    double PlannedTableValue(const TablePlan& plan, int index, AMxMetaSeries* meta) const;
+    // The value of Kind at point Index as the table gave it when the kind
+    // was first asked for: the table is read once for all points, and
+    // again only when what the plan reads has changed (a run, a
+    // recalculation, another variable, page or layout of the chart).  None
+    // outside the chart's cache brackets and beyond the points.
+    const double* KeptTableValue(int index, int kind, AMxMetaSeries* meta) const;
+    struct KeptValues;
 
     IMxCatchAnalysis* m_analysis = nullptr;
+    // By kind; the plans of the values held and the bracket they were last
+    // checked in.
+    mutable std::vector<KeptValues> m_kept;
+    // GetSeriesId as it was in the bracket numbered m_idGeneration.
+    mutable quint64 m_idGeneration = 0;
+    mutable MxSeriesId* m_keptId = nullptr;
 };

@@ -146,12 +146,50 @@ MxSeries::~MxSeries() = default;
 void MxSeries::SetFirstIndex(int index)
 {
     m_firstIndex = index;
-    m_drawn.reset();
+    ReleaseDrawn();
 }
 
 void MxSeries::DropDrawnValues() const
 {
+    ReleaseDrawn();
+}
+
+void MxSeries::ReleaseDrawn() const
+{
+    if (!m_drawn)
+        return;
+    for (const auto& entry : m_drawn->entries) {
+        for (std::vector<double>& array : entry->plain)
+            KeepSpare(std::move(array));
+        for (std::vector<double>& array : entry->transformed)
+            KeepSpare(std::move(array));
+    }
     m_drawn.reset();
+}
+
+void MxSeries::KeepSpare(std::vector<double>&& array) const
+{
+    if (array.capacity() == 0)
+        return;
+    array.clear();
+    m_spareArrays.push_back(std::move(array));
+}
+
+std::vector<double> MxSeries::SpareArray(int count) const
+{
+    const auto size = static_cast<std::size_t>(std::max(count, 0));
+    // The last spare large enough; else the last of all, grown.
+    auto found = std::find_if(m_spareArrays.rbegin(), m_spareArrays.rend(),
+                              [&](const std::vector<double>& array) { return array.capacity() >= size; });
+    if (found == m_spareArrays.rend() && !m_spareArrays.empty())
+        found = m_spareArrays.rbegin();
+    std::vector<double> array;
+    if (found != m_spareArrays.rend()) {
+        array = std::move(*found);
+        m_spareArrays.erase(std::next(found).base());
+    }
+    array.resize(size);
+    return array;
 }
 
 const double* MxSeries::KeptValue(int index, int kind, const AMxMetaSeries* meta) const
@@ -222,9 +260,12 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
     default:
         break;
     }
-    if (std::vector<double> derived; DerivedDrawnValues(entry, kind, count, derived)) {
+    if (std::vector<double> derived = SpareArray(0); DerivedDrawnValues(entry, kind, count, derived)) {
+        KeepSpare(std::move(kept));
         kept = std::move(derived);
         return kept;
+    } else {
+        KeepSpare(std::move(derived));
     }
     // GetValue's own steps, with what they ask of the series, its
     // meta-series and axes answered once for all points.
@@ -236,7 +277,7 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
                                             ? DrawnValues(SeriesValue::Raw, nullptr, false, count)
                                             : nullptr;
     const bool hidden = !IsCategorySeries() && kind == SeriesValue::Raw && !IsShown();
-    std::vector<double> values(static_cast<std::size_t>(std::max(count, 0)));
+    std::vector<double> values = SpareArray(count);
     double* out = values.data();
     if (hidden) {
         // GetValue still asks the subclass, but keeps none of its answers.
@@ -263,6 +304,7 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
             out[i] = std::isfinite(v) ? v : kNaN;
         }
     }
+    KeepSpare(std::move(kept));
     kept = std::move(values);
     return kept;
 }
@@ -348,6 +390,7 @@ const std::vector<double>* MxSeries::DrawnValues(int kind, AMxMetaSeries* meta, 
     if (generation == 0 || kind < 0 || kind >= kDrawnKinds || count < 0 || (transform && !m_logEnabled))
         return nullptr;
     if (!m_drawn || m_drawn->generation != generation) {
+        ReleaseDrawn();
         m_drawn = std::make_unique<DrawnTable>();
         m_drawn->chart = chart;
         m_drawn->generation = generation;
@@ -359,11 +402,14 @@ const std::vector<double>* MxSeries::DrawnValues(int kind, AMxMetaSeries* meta, 
     const auto at = static_cast<std::size_t>(kind);
     std::vector<double>& kept = entry.transformed[at];
     if (!entry.untransformed[at] && static_cast<int>(kept.size()) < count) {
-        std::vector<double> values;
-        if (TransformAll(kind, plain, count, values))
+        std::vector<double> values = SpareArray(0);
+        if (TransformAll(kind, plain, count, values)) {
+            KeepSpare(std::move(kept));
             kept = std::move(values);
-        else
+        } else {
+            KeepSpare(std::move(values));
             entry.untransformed[at] = true;
+        }
     }
     return entry.untransformed[at] ? &plain : &kept;
 }
@@ -938,7 +984,7 @@ bool MxSeries::IsOutsideYRange(double plotted) const
 void MxSeries::CalcTotalsAndRange()
 {
     // First index, totals and category starts move: no value kept holds.
-    m_drawn.reset();
+    ReleaseDrawn();
     m_firstStart = 9999;
     m_lastEnd = 0;
     m_spansIntervals = false;

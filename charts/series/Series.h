@@ -292,4 +292,12 @@ private:
     int m_lastIndex = -1;
     mutable DrawingMemo m_memo;
     mutable std::unique_ptr<DrawnTable> m_drawn;
+    // The arrays of the drawings before, emptied: the next drawing fills
+    // them again instead of taking new memory for every array.
+    mutable std::vector<std::vector<double>> m_spareArrays;
+    // Frees what DrawnValues kept, its arrays kept as spares.
+    void ReleaseDrawn() const;
+    // A spare array of Count values (their old contents), or a new one.
+    std::vector<double> SpareArray(int count) const;
+    void KeepSpare(std::vector<double>&& array) const;
 };

@@ -152,6 +152,7 @@ void MxGroupTable::Reset()
     static quint64 lastFill = 0;
     m_fillNumber = ++lastFill;
     ++m_layout;
+    ++m_revision;
     for (int i = 0; i < 3; ++i) {
         m_cache[i] = KeyCache();
         MxAxis& axis = m_axes[i];
@@ -218,6 +219,7 @@ double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int 
 void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page,
                                     double value, const bool* recordLevels)
 {
+    ++m_revision;
     if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels)) {
         cell.Value() = value;
         cell.SetAvailable();
@@ -246,6 +248,7 @@ bool MxGroupTable::IsAvailable(int axis, int col, int row, int page, const MxVar
 void MxGroupTable::SetCellValue(int axis, int col, int row, int page, const MxVarId& varId,
                                 double value)
 {
+    ++m_revision;
     if (const MxVariableItem cell = findCell(axis, col, row, page, varId)) {
         cell.Value() = value;
         cell.SetAvailable();
@@ -269,6 +272,7 @@ void MxGroupTable::AddValue(int axis, int col, int row, int page, const MxVarId&
 void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
                                 int flags, const bool* recordLevels)
 {
+    ++m_revision;
     if (std::isnan(value) || axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return;
     const MxStatistic statistic = m_axes[axis].m_variables[static_cast<size_t>(var)].VarId.Statistic;
@@ -407,6 +411,7 @@ void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const
 
 MxVariableCells* MxGroupTable::WalkCells(int axis, int var)
 {
+    ++m_revision;
     if (axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return nullptr;
     return &m_cells[axis][static_cast<size_t>(var)];

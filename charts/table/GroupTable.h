@@ -320,6 +320,12 @@ public:
     // Changes whenever a group is put in or moved, or the table is reset:
     // positions in the cells hold while it stays the same.
     quint64 Layout() const { return m_layout; }
+    // Changes whenever a cell may have changed: a reset, a group put in or
+    // moved, a value set or added, the variables calculated.  The sums a
+    // record walk adds at its spots (AddWalkValueAt) count from the
+    // calculation that follows every walk.  What was read of the cells
+    // holds while it stays the same.
+    quint64 Revision() const { return m_revision; }
 
     // --- cells ---------------------------------------------------------------
     // Axis is the axis that holds the variable; a rows-axis variable ignores
@@ -539,4 +545,5 @@ private:
     bool m_hasData = false;
     quint64 m_fillNumber = 0;
     quint64 m_layout = 0;
+    quint64 m_revision = 0;
 };

@@ -231,6 +231,7 @@ bool MxGroupTable::rowSortingOn(MxVarId* sortVar) const
 
 void MxGroupTable::CalculateVariables(bool reload)
 {
+    ++m_revision;
     if (!m_hasData || !m_analysis)
         return;
     const bool sorting = rowSortingOn(nullptr);

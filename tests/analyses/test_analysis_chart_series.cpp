@@ -10,13 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 #include <QImage>
 
+#include "charts/diagrams/ChartOptions.h"
 #include "charts/series/AnalysisSeries.h"
 #include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/series/MetaSeries.h"
 #include "charts/series/Series.h"
+#include "core/files/Xml.h"
 #include "tests/analyses/AnalysisChartFakes.h"
+#include "tests/charts/RecordingCanvas.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -84,6 +91,176 @@ TEST(AnalysisChartSeries, ChartOfTheRunDraws)
     EXPECT_GT(coloured, 100);  // the bars
     EXPECT_EQ(chart->AnalysisAxis(ChartAxisIndex::X)->GetLabelText(),
               f.analysis->Axis(0)->GetGroupCaption());
+}
+
+// Every data series of a chart with the category series.
+QList<MxSeries*> SeriesOf(MxChart* chart)
+{
+    QList<MxSeries*> all = {chart->GetXCategorySeries(), chart->GetYCategorySeries()};
+    for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::SecondY})
+        for (AMxMetaSeries* meta : chart->GetAxis(axis)->GetSeriesList())
+            for (AMxSeries* series : meta->GetSeriesList())
+                all << dynamic_cast<MxSeries*>(series);
+    all.removeAll(nullptr);
+    return all;
+}
+
+// Every value of every kind at every point, bits and all.
+QByteArray ValuesOf(MxChart* chart)
+{
+    QByteArray bits;
+    for (MxSeries* series : SeriesOf(chart))
+        for (int kind = SeriesValue::Raw; kind <= SeriesValue::IntervalEnd; ++kind)
+            for (int i = 0; i < series->GetCount(); ++i) {
+                const double v = series->GetValue(i, kind, series->GetMetaSeries(), false);
+                bits.append(reinterpret_cast<const char*>(&v), sizeof v);
+            }
+    return bits;
+}
+
+// The values of a chart as a drawing reads them, kept in its series,
+// against the same read afresh outside a drawing: bit for bit, for the
+// series ids of every kind of chart over the month pages (a date axis),
+// all pages of the columns, multiple Y axes, scatter values on X and
+// series without an id.
+TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
+{
+    ChartFixture f;
+    f.analysis->Axis(2)->SetGroupField(f.Field("Date"));
+    f.analysis->Axis(2)->SetTimeInterval(tiMonth);
+    f.analysis->Axis(1)->AddVariable(Key(vkWeight, msMean, cbIndividuals), QStringLiteral("Mean weight"), false);
+    f.analysis->RunAnalysis();
+    const int meanWeight = f.analysis->Axis(1)->Variable(2)->GetNodeId();
+    struct Case
+    {
+        const char* name;
+        int plotType;
+        int xDimension;
+        int yDimension;
+        bool allPages;
+        bool scatterX;
+        int page;
+    };
+    const Case cases[] = {
+        {"species", PlotType::CategorySingleY, 0, 0, false, false, 0},
+        {"months", PlotType::CategorySingleY, 2, 2, false, false, SeriesGroup::Total},
+        {"meshes of all months", PlotType::CategorySingleY, 1, 1, true, false, SeriesGroup::Total},
+        {"multiple Y", PlotType::CategoryMultipleY, 0, 1, false, false, 1},
+        {"scatter", PlotType::ScatterSingleY, 0, 0, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        CountingChart* chart = f.NewChart(QString::fromLatin1(c.name), true);
+        chart->SetPlotType(c.plotType);
+        MxAnalysisChartAxis* x = chart->AnalysisAxis(ChartAxisIndex::X);
+        MxAnalysisChartAxis* y = chart->AnalysisAxis(ChartAxisIndex::Y);
+        x->SetDimension(c.xDimension);
+        if (c.xDimension == 2)
+            x->SetContinuous(true);
+        if (c.scatterX)
+            x->SetSeriesId(MxSeriesId::Create(f.analysis, {.VarAxis = 1, .VarNodeId = f.individuals->GetNodeId()}));
+        y->SetDimension(c.yDimension);
+        for (int variable : {f.weight->GetNodeId(), meanWeight})
+            y->AddSeries(1, variable, c.page, QStringLiteral("V"), variable)->SetShowSEInterval(true);
+        // A series id of another dimension's class, and none at all.
+        y->AddSeries(0, f.individuals->GetNodeId(), c.page, QStringLiteral("Rows"), 7);
+        if (c.allPages)
+            chart->SetOption(coAllPages, true);
+        chart->UpdateSeries();
+        const QByteArray plain = ValuesOf(chart);
+        ASSERT_FALSE(plain.isEmpty()) << c.name;
+        chart->BeginCache();
+        const QByteArray filling = ValuesOf(chart);
+        const QByteArray kept = ValuesOf(chart);
+        chart->EndCache();
+        EXPECT_TRUE(filling == plain) << c.name;
+        EXPECT_TRUE(kept == plain) << c.name;
+        chart->Free();
+    }
+}
+
+// The figures and texts a drawing makes, with their places, and its
+// pixels.
+struct TDrawing
+{
+    QStringList figures;
+    QImage image;
+    bool operator==(const TDrawing& other) const { return figures == other.figures && image == other.image; }
+};
+
+TDrawing Draw(MxChart* chart)
+{
+    TDrawing drawn;
+    {
+        RecordingCanvas canvas(640, 400);
+        std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+        plot->Draw(canvas.Painter(), QRectF(0, 0, 639, 399), 1.0);
+        for (const DrawnPrimitive& p : canvas.Log()) {
+            QString line = p.kind + QLatin1Char(' ') + QString::number(p.element) + QLatin1Char(' ') + p.text;
+            for (const QPoint& point : p.points)
+                line += QStringLiteral(" %1,%2").arg(point.x()).arg(point.y());
+            drawn.figures << line + QLatin1Char(' ') + p.fill.name();
+        }
+    }
+    drawn.image = QImage(640, 400, QImage::Format_RGB32);
+    drawn.image.fill(Qt::white);
+    RenderDiagramTarget(chart, drawn.image, QRectF(0, 0, 639, 399), 1.0);
+    return drawn;
+}
+
+// A chart drawn again after its data changed draws what a chart built
+// afresh with the same settings draws: no value kept from the drawing
+// before stays.  The Y limits are fixed, so that the pictures differ by
+// the values alone.
+TEST(AnalysisChartSeries, ADrawingAfterTheDataChangedIsThatOfAFreshChart)
+{
+    ChartFixture f;
+    f.analysis->RunAnalysis();
+    MxAnalysisChart* chart = CreateDefaultAnalysisChart(f.charts, 0, 0, *f.weight, true, QStringLiteral("W"));
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    y->SetDefaultMax(false);
+    y->SetMax(1000);
+    chart->UpdateSeries();
+    auto* meta = dynamic_cast<IMxAnalysisMetaSeries*>(y->GetSeriesList().first());
+    ASSERT_NE(meta, nullptr);
+    auto setId = [&](MxReportVariable* variable, int page) {
+        meta->SetSeriesId(MxSeriesId::Create(f.analysis, {.VarAxis = 1, .VarNodeId = variable->GetNodeId(), .Page = page}));
+    };
+    // A run rebuilds the series of the analysis' charts; a series that
+    // takes another id keeps its points.
+    auto run = [&](IMxQuery* query) {
+        f.analysis->SetQuery(query);
+        f.analysis->RunAnalysis();
+        chart->UpdateSeries();
+    };
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    // Station 1 holds 8 and 11 fish of 950 and 255 g, station 2 one fish
+    // of species 45 of 500 g (record 9, outside the query).
+    const Change changes[] = {
+        {"another variable", [&] { setId(f.individuals, 0); }},
+        {"another page", [&] { setId(f.weight, 1); }},
+        {"a run with a query", [&] { run(f.smallFish); }},
+        {"a run without the query", [&] { run(nullptr); }},
+    };
+    TDrawing before = Draw(chart);
+    for (const Change& c : changes) {
+        c.apply();
+        const TDrawing after = Draw(chart);
+        EXPECT_FALSE(after == before) << c.name << ": the change shows";
+        XmlElement saved(QStringLiteral("Chart"));
+        chart->Save(saved);
+        MxAnalysisChart* fresh = MxAnalysisChart::Create(f.charts, &saved, QStringLiteral("Fresh"));
+        fresh->UpdateSeries();
+        const TDrawing expected = Draw(fresh);
+        EXPECT_EQ(after.figures, expected.figures) << c.name;
+        EXPECT_TRUE(after.image == expected.image) << c.name;
+        fresh->Free();
+        before = after;
+    }
+    chart->Free();
 }
 
 }  // namespace

@@ -291,8 +291,9 @@ TEST_F(ChartRenderTest, NarrowBarsAreDrawnWithoutOutlines)
 // and empty fills, drop shadows, whiskers, trends, lines over categories
 // and stacked bars, wide and narrow, and bars filled only (no pen), some
 // of them in inverted colours, which an image gets as rectangles in runs of
-// one fill; and points so dense that runs of them share a device point,
-// whose lines repeat.
+// one fill; points so dense that runs of them share a device point,
+// whose lines repeat; and figures cut at the plot box where the Y axis
+// ends within the values.
 TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
 {
     class FigureByFigure : public MxGraphCanvas
@@ -339,6 +340,9 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         // Markers and whiskers over the dense points too: runs of them on
         // one device point.
         bool denseMarks = false;
+        // A Y axis that ends within the values: the figures beyond it are
+        // cut at the plot box.
+        bool cut = false;
     } cases[] = {
         {"scatter", PlotType::ScatterSingleY, 80, false},
         {"lines over categories", PlotType::CategorySingleY, 300, false},
@@ -347,6 +351,8 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         {"stacked bars, fills only", PlotType::CategorySingleY, 6, true, true},
         {"scatter, dense", PlotType::ScatterSingleY, 4000, false, false, true},
         {"scatter, dense marks", PlotType::ScatterSingleY, 4000, false, false, true, true},
+        {"scatter, cut", PlotType::ScatterSingleY, 80, false, false, false, false, true},
+        {"stacked bars, cut", PlotType::CategorySingleY, 6, true, false, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,6 +370,13 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
             chart->labels = labels;
         }
         chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(c.bars);
+        if (c.cut) {
+            MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+            y->SetDefaultMin(false);
+            y->SetMin(c.bars ? 20 : 12);
+            y->SetDefaultMax(false);
+            y->SetMax(c.bars ? 60 : 16);
+        }
         for (int s = 0; s < 10; ++s) {
             StubPoints points;
             for (int i = 0; i < c.points; ++i) {
