@@ -558,7 +558,14 @@ void MxGroupTable::SortGroups()
                 }
             }
         };
-        sort(sort, 0, m_axes[0].Count() - 1);
+        // Rows already in strictly rising key order (the samples, met in
+        // order) are where the sort leaves them; the sort would compare
+        // each row with every later one to find so.
+        bool inOrder = byKey;
+        for (int i = 0; inOrder && i + 1 < m_axes[0].Count(); ++i)
+            inOrder = compare(i, i + 1) < 0;
+        if (!inOrder)
+            sort(sort, 0, m_axes[0].Count() - 1);
     }
 
     CalculateVariables(true);
