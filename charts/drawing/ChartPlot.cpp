@@ -176,11 +176,17 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r, doubl
     // scale does not count as one.
     const double before = Scale();
     const auto restore = qScopeGuard([this, before] { SetScale(before); });
+    // A legend the user moved stays where it was put, whatever it covers.
+    QList<int> placed;
+    if (!m_chart->GetDefaultSeriesLegendPos() && m_chart->GetSeriesLegendPos() != QPointF(0, 0))
+        placed << kGeSeriesLegend;
+    if (!m_chart->GetDefaultMeanLegendPos() && m_chart->GetMeanLegendPos() != QPointF(0, 0))
+        placed << kGeMeanLegend;
     for (Fit fit : {Fit::AsSet, Fit::LegendsBelow}) {
         MxTrialDrawing trial(canvas);
         m_fit = fit;
         DrawLaidOut(trial.Painter(), r, scale);
-        if (trial.Readable(room))
+        if (trial.Readable(room, placed))
             return fit;
     }
     return Fit::Notice;

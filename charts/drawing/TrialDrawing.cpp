@@ -130,17 +130,19 @@ bool MxTrialDrawing::IsTrial(const QPainter& painter)
     return TrialPainters().contains(&painter);
 }
 
-bool MxTrialDrawing::Readable(const QRect& room) const
+bool MxTrialDrawing::Readable(const QRect& room, const QList<int>& placed) const
 {
-    return DrawnFiguresReadable(m_log, room);
+    return DrawnFiguresReadable(m_log, room, placed);
 }
 
-bool DrawnFiguresReadable(const QList<DrawnPrimitive>& log, const QRect& room)
+bool DrawnFiguresReadable(const QList<DrawnPrimitive>& log, const QRect& room, const QList<int>& placed)
 {
     QList<Figure> texts;
     QList<Figure> legends;
     for (int i = 0; i < log.size(); ++i) {
         const DrawnPrimitive& p = log.at(i);
+        if (placed.contains(p.element))
+            continue;
         if (p.kind == QLatin1String("text") && p.points.size() >= 3 && !p.text.trimmed().isEmpty()) {
             const QRect box(p.points.at(1), p.points.at(2));
             if (box.width() <= 1 || box.height() <= 1)

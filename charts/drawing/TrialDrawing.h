@@ -36,8 +36,10 @@ public:
     static bool IsTrial(const QPainter& painter);
 
     // No text runs out of Room, covers another or a legend box not its
-    // own; no legend box covers another or a curve drawn before it.
-    bool Readable(const QRect& room) const;
+    // own; no legend box covers another or a curve drawn before it.  The
+    // legends of the elements in Placed stand where the user put them:
+    // what they cover is the user's choice, not a fault of the layout.
+    bool Readable(const QRect& room, const QList<int>& placed = {}) const;
 
 private:
     class Device;
@@ -50,7 +52,7 @@ private:
 };
 
 // The rule of Readable over figures as the canvas records them.
-bool DrawnFiguresReadable(const QList<DrawnPrimitive>& log, const QRect& room);
+bool DrawnFiguresReadable(const QList<DrawnPrimitive>& log, const QRect& room, const QList<int>& placed = {});
 
 // The elements drawn with a box round them (the chart title's and the
 // legends'): the texts of the same element inside one belong to it.
