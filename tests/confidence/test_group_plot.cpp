@@ -201,8 +201,9 @@ TEST(PavrelGroupPlot, NamesTooLongForTheirSlots)
         for (int i = 0; i < names.size(); ++i) {
             EXPECT_EQ(names[i].Vertical, c.turned) << c.stem;
             EXPECT_EQ(names[i].Y == names[0].Y, !c.alternate || i % 2 == 0) << c.stem << " " << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_FALSE(names[i].Box.intersects(names[i - 1].Box)) << c.stem << " " << i;
+            }
             EXPECT_TRUE(f.picture.rect().contains(names[i].Box)) << c.stem << " " << i;
         }
     }

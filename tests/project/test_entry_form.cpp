@@ -413,10 +413,12 @@ TEST(EntryForm, OkWithTypedValuesAsksWhetherToAppendThem)
         EXPECT_EQ(Messages().askedTexts(), QStringList{question});
         EXPECT_EQ(closes, c.closes);
         EXPECT_EQ(data->GetDataset()->RecordCount(), c.records);
-        if (c.answer == MsgAnswer::Yes)
+        if (c.answer == MsgAnswer::Yes) {
             EXPECT_EQ(StoredText(*data, 3, lengthNo), "150");
-        if (c.answer == MsgAnswer::Cancel)
+        }
+        if (c.answer == MsgAnswer::Cancel) {
             EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "150");
+        }
         Messages().clearAsked();
     }
 }

@@ -254,8 +254,9 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
             const bool copied = reopen(op.name);
             ASSERT_TRUE(f.session->IsOpen());
             KIVBinaryDataSet& data = *f.Table("Data")->GetDataset();
-            if (copied)
+            if (copied) {
                 EXPECT_EQ(QFileInfo(data.FileName).absolutePath(), copyFolder);
+            }
             const TableState now = StateOf(data);
             EXPECT_TRUE(now == old || now == made) << now.count << " records";
             f.session->ReleaseProject();
@@ -267,8 +268,9 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
                 f.session->ReleaseProject();
             }
             EXPECT_EQ(Leftovers(work), QStringList());
-            if (copied)
+            if (copied) {
                 EXPECT_EQ(Leftovers(copyFolder), QStringList());
+            }
         }
     }
 }

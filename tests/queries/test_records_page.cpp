@@ -496,13 +496,15 @@ TEST(RecordPrint, CellsArePaddedRuledWholeAndContinuedPagesKeepTheKey)
                       [](const TDrawnText& a, const TDrawnText& b) { return a.Box.left() < b.Box.left(); });
             for (size_t i = 0; i < texts.size(); ++i) {
                 EXPECT_EQ(texts[i].Font.bold(), titleRow) << texts[i].Text.toStdString();
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_GE(texts[i].Box.left() - texts[i - 1].Box.right(), 2 * padding)
                         << texts[i - 1].Text.toStdString() << " | " << texts[i].Text.toStdString();
+                }
             }
             // Every page, the continued ones too, starts with the key.
-            if (titleRow)
+            if (titleRow) {
                 EXPECT_EQ(texts.front().Text, "Rec No");
+            }
             titleRow = false;
         }
         ASSERT_FALSE(device.Lines().empty());
