@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -96,7 +97,12 @@ TEST(QtMessageService, FilePromptsRunTheProgramsFileDialogs)
 
     actOnFileDialogWhenShown([&](QFileDialog& d) {
         kind = QString::fromLatin1(d.metaObject()->className());
-        d.selectFile(dir.path() + "/survey");
+        // Typed into the name edit, as a user does: selectFile leaves an
+        // edit that has the focus alone, and a shown dialog gives it the
+        // focus as soon as its events run.
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("survey"));
         static_cast<QDialog&>(d).accept();  // as the Save button does
     });
     EXPECT_EQ(service.saveFile(prompt), std::optional<QString>(dir.path() + "/survey.mx2"));
