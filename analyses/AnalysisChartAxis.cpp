@@ -4,7 +4,7 @@
 #include "analyses/AnalysisChart.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/diagrams/Chart.h"
 #include "charts/diagrams/ChartOptions.h"
 #include "charts/table/GroupTable.h"

@@ -9,7 +9,7 @@
 
 #include <QPointer>
 
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/diagrams/ChartOptions.h"
 #include "core/nodes/CommandIds.h"
 #include "tests/analyses/AnalysisChartFakes.h"

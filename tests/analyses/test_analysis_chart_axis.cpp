@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/diagrams/ChartOptions.h"
 #include "core/base/Error.h"
 #include "tests/analyses/AnalysisChartFakes.h"

@@ -17,7 +17,7 @@
 #include <QImage>
 
 #include "charts/diagrams/ChartOptions.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/series/Series.h"

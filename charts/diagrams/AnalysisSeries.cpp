@@ -1,4 +1,4 @@
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 
 #include <algorithm>
 #include <cmath>
