@@ -6,7 +6,7 @@
 #include "analyses/ReportVariable.h"
 #include "charts/diagrams/AnalysisSeries.h"
 #include "charts/diagrams/Chart.h"
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 #include "charts/table/GroupTable.h"
 #include "charts/series/SeriesId.h"
 #include "core/base/MessageService.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/series/Series.h"
 #include "charts/trends/TrendInstance.h"

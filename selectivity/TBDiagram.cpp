@@ -1,6 +1,6 @@
 #include "selectivity/TBDiagram.h"
 
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/DiagramTargetView.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/series/Series.h"
 #include "core/base/Error.h"

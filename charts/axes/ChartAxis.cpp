@@ -7,15 +7,15 @@
 #include <limits>
 
 #include "core/base/MissingValue.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 #include "charts/table/AnalysisServices.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 #include "charts/trends/Trend.h"
 #include "core/base/MessageService.h"
 #include "core/numerics/KivMath.h"
 #include "core/numerics/Round.h"
 #include "core/text/StrUtils.h"
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/DiagramTargetView.h"
 #include "charts/series/Series.h"
 #include "core/files/Xml.h"
 

@@ -2,8 +2,8 @@
 
 #include <QList>
 
-#include "charts/diagrams/ChartInterfaces.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/ChartInterfaces.h"
+#include "charts/base/IGraphLayout.h"
 #include "charts/series/Series.h"
 #include "core/nodes/DynamicCollection.h"
 

@@ -6,7 +6,7 @@
 #include <QPointF>
 
 #include "charts/axes/ChartAxis.h"
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 
 class AMxMetaSeries;
 class IGraphLayout;
@@ -66,7 +66,6 @@ public:
 };
 
 #include "charts/diagrams/Diagram.h"
-#include "charts/drawing/DiagramPlot.h"
 #include "core/nodes/VisibleNode.h"
 
 class IMxChartAnalysis;

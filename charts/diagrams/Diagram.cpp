@@ -1,7 +1,5 @@
 #include "charts/diagrams/Diagram.h"
 
-#include "charts/drawing/DiagramTargetPlot.h"
-
 IMxDiagramTargetView* DiagramTargetViewOf(const IDiagramTarget* target)
 {
     IDiagramParent* parent = target ? target->GetDiagramParent() : nullptr;
@@ -30,9 +28,4 @@ void RemoveFromAllDiagrams(IDiagramTarget* target, QObject* node)
             }
         }
     }
-}
-
-std::unique_ptr<MxDiagramTargetPlot> IDiagramTarget::CreatePlot(QObject*)
-{
-    return nullptr;
 }

@@ -2,8 +2,8 @@
 
 #include "charts/diagrams/Chart.h"
 #include "charts/diagrams/Diagram.h"
-#include "charts/diagrams/DiagramTargetView.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/DiagramTargetView.h"
+#include "charts/base/GraphLayout.h"
 #include "core/text/StrUtils.h"
 
 namespace {

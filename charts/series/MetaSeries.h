@@ -8,9 +8,9 @@
 #include <QPointF>
 
 #include "charts/axes/ChartAxis.h"
-#include "charts/diagrams/ChartInterfaces.h"
-#include "charts/drawing/IGraphLayout.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/base/ChartInterfaces.h"
+#include "charts/base/IGraphLayout.h"
+#include "charts/trends/SeriesRegion.h"
 #include "charts/trends/Trend.h"
 #include "core/nodes/VisibleNode.h"
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 
 // A data series of a chart: the points one meta-series shows on one page
 // (owned by the meta-series), or the categories of a category axis (owned

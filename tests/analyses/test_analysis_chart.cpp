@@ -10,7 +10,7 @@
 #include <QPointer>
 
 #include "charts/diagrams/AnalysisSeries.h"
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 #include "core/nodes/CommandIds.h"
 #include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/support/ScriptedMessageService.h"

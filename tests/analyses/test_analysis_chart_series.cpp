@@ -16,7 +16,7 @@
 
 #include <QImage>
 
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 #include "charts/diagrams/AnalysisSeries.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/series/MetaSeries.h"

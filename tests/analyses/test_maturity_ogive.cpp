@@ -31,7 +31,7 @@
 #include "analyses/MaturityChart.h"
 #include "analyses/MaturityDiagram.h"
 #include "analyses/MaturityTrend.h"
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/series/Series.h"
 #include "charts/trends/TrendInstance.h"

@@ -9,8 +9,8 @@
 
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
-#include "charts/drawing/IGraphLayout.h"
-#include "charts/axes/IntervalAxis.h"
+#include "charts/base/IGraphLayout.h"
+#include "charts/drawing/IntervalAxis.h"
 #include "charts/series/Series.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/DateTime.h"

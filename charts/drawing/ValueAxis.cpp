@@ -1,4 +1,4 @@
-#include "charts/axes/ValueAxis.h"
+#include "charts/drawing/ValueAxis.h"
 
 #include <cmath>
 
