@@ -10,7 +10,7 @@
 #include "charts/base/ChartOptions.h"
 #include "charts/table/GroupTable.h"
 #include "charts/base/IGraphLayout.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/TrendInstance.h"
 #include "charts/drawing/ValueAxis.h"
 #include "core/base/Error.h"

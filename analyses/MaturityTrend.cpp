@@ -4,7 +4,7 @@
 
 #include "charts/base/ChartInterfaces.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/TrendInstance.h"
 #include "core/text/FloatText.h"
 

@@ -28,7 +28,7 @@
 #include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/GraphCanvas.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 
 namespace {
 

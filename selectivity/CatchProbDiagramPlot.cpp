@@ -6,7 +6,7 @@
 #include "charts/diagrams/Chart.h"
 #include "charts/diagrams/DiagramNode.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/SelectivitySeries.h"
 #include "selectivity/TBChart.h"

@@ -2,7 +2,7 @@
 
 #include "charts/base/DiagramTargetView.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/ActionManager.h"

@@ -4,7 +4,7 @@
 #include "charts/base/DiagramTargetView.h"
 #include "charts/base/GraphLayout.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/Trend.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"

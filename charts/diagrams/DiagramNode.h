@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "charts/base/ChartInterfaces.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "charts/base/IGraphLayout.h"
 #include "core/files/Xml.h"
 #include "core/nodes/VisibleNode.h"

@@ -12,7 +12,7 @@
 #include "charts/base/IGraphLayout.h"
 #include "charts/drawing/IntervalAxis.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
 #include "core/numerics/KivMath.h"

@@ -19,7 +19,7 @@
 #include "charts/base/DiagramTargetView.h"
 #include "charts/drawing/IntervalAxis.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
 #include "charts/drawing/TrialDrawing.h"

@@ -11,7 +11,7 @@
 #include "charts/axes/ChartAxis.h"
 #include "charts/base/IGraphLayout.h"
 #include "charts/drawing/IntervalAxis.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/DateTime.h"
 #include "core/numerics/KivMath.h"

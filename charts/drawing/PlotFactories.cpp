@@ -9,7 +9,7 @@
 
 #include "charts/axes/ChartAxis.h"
 #include "charts/diagrams/Chart.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "charts/diagrams/DiagramNode.h"
 #include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/CoordSystem.h"

@@ -1,7 +1,7 @@
 #include "charts/series/MetaSeries.h"
 
-#include "charts/diagrams/Chart.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/ChartObjects.h"
+#include "charts/base/Diagram.h"
 #include "charts/base/DiagramTargetView.h"
 #include "charts/base/GraphLayout.h"
 #include "core/text/StrUtils.h"

@@ -20,7 +20,7 @@
 #include "charts/diagrams/AnalysisSeries.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/files/Xml.h"
 #include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/charts/RecordingCanvas.h"

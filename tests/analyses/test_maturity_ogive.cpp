@@ -33,7 +33,7 @@
 #include "analyses/MaturityTrend.h"
 #include "charts/base/ChartOptions.h"
 #include "charts/drawing/DiagramTargetPlot.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/TrendInstance.h"
 #include "core/drawing/KIVFont.h"
 #include "tests/analyses/MaturityFixture.h"

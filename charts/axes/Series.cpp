@@ -1,4 +1,4 @@
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 
 #include <algorithm>
 #include <array>

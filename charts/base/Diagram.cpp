@@ -1,4 +1,4 @@
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 
 IMxDiagramTargetView* DiagramTargetViewOf(const IDiagramTarget* target)
 {
