@@ -112,7 +112,7 @@ public:
 
 int PointsOf(const MxChartAxis* axis)
 {
-    const auto* chart = dynamic_cast<const BenchChart*>(axis->GetMxChart());
+    const auto* chart = dynamic_cast<const BenchChart*>(OwnerMxChart(axis));
     return chart ? chart->points : 0;
 }
 

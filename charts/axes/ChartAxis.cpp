@@ -1,6 +1,5 @@
 #include "charts/axes/ChartAxis.h"
 
-#include "charts/diagrams/Chart.h"
 #include "charts/series/MetaSeries.h"
 #include <algorithm>
 #include <cmath>
@@ -17,6 +16,8 @@
 #include "core/text/StrUtils.h"
 #include "charts/base/DiagramTargetView.h"
 #include "charts/axes/Series.h"
+#include "charts/axes/ChartSettings.h"
+#include "charts/base/Diagram.h"
 #include "core/files/Xml.h"
 
 AVisibleNodeComponentImpl* AMxChartAxis::CreateChild(const XmlElement& element)
@@ -133,11 +134,11 @@ MxChartAxis::MxChartAxis(IChart* chart, int axisIndex) : AMxChartAxis(chart, axi
 
 MxChartAxis::~MxChartAxis() = default;
 
-MxChart* MxChartAxis::GetMxChart() const
+AMxChartSettings* MxChartAxis::GetChartSettings() const
 {
     // The owner never changes; the series ask for it at every value.
     if (!m_mxChart)
-        m_mxChart = dynamic_cast<MxChart*>(GetOwnerChart());
+        m_mxChart = dynamic_cast<AMxChartSettings*>(GetOwnerChart());
     return m_mxChart;
 }
 
@@ -210,7 +211,7 @@ AMxSeries* MxChartAxis::GetCategorySeries() const
 
 MxSeries* MxChartAxis::GetCategoryMxSeries() const
 {
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     if (!chart)
         return nullptr;
     if (GetAxisIndex() == ChartAxisIndex::X)
@@ -336,7 +337,7 @@ bool MxChartAxis::HasObjectText() const
                     return true;
         }
     }
-    MxChart* mxChart = GetMxChart();
+    AMxChartSettings* mxChart = GetChartSettings();
     return mxChart && mxChart->GetCategoryAsObjectText();
 }
 
@@ -352,7 +353,7 @@ bool MxChartAxis::CanSwitchContinuous() const
     else if (GetAxisIndex() == ChartAxisIndex::X)
         can = type == PlotType::CategorySingleY || type == PlotType::CategoryDoubleY
               || type == PlotType::CategoryMultipleY || type == PlotType::ScatterMultipleY;
-    MxChart* mxChart = GetMxChart();
+    AMxChartSettings* mxChart = GetChartSettings();
     if (can && mxChart && mxChart->GetChartAnalysis())
         can = !mxChart->GetChartAnalysis()->IsPagesDimension(GetAxisIndex());
     return can;
@@ -360,7 +361,7 @@ bool MxChartAxis::CanSwitchContinuous() const
 
 bool MxChartAxis::CanLogScale() const
 {
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     IMxChartAnalysis* analysis = chart ? chart->GetChartAnalysis() : nullptr;
     return analysis && analysis->GetLnBins(GetAxisIndex());
 }
@@ -445,7 +446,7 @@ void MxChartAxis::AutoScale()
             scan = chart && !chart->IsSingleY();
         }
         if (scan && chart) {
-            MxChart* mxChart = GetMxChart();
+            AMxChartSettings* mxChart = GetChartSettings();
             const bool mirrored = mxChart && mxChart->HasMirroredYAxes();
             for (int index : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
                 AMxChartAxis* axis = chart->GetAxis(index);
@@ -697,7 +698,7 @@ MxChartOptionSet MxChartAxis::GetAvailableOptions() const
 {
     MxChartOptionSet set;
     IChart* chart = GetOwnerChart();
-    MxChart* mxChart = GetMxChart();
+    AMxChartSettings* mxChart = GetChartSettings();
     const int type = chart ? chart->GetPlotType() : PlotType::CategorySingleY;
     const bool zScale = IsZScaleAxis();
     set.include(coShowAxis);
@@ -782,7 +783,7 @@ MxChartOptionSet MxChartAxis::GetAvailableOptions() const
 
 bool MxChartAxis::GetOption(int option) const
 {
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     switch (option) {
     case coShowAxis: return m_showAxis;
     case coContinuous: return m_continuous;
@@ -819,7 +820,7 @@ bool MxChartAxis::ApplyOption(int option, bool value, bool& warned)
         field = value;
         return changed;
     };
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     switch (option) {
     case coShowAxis: m_showAxis = value; return false;
     case coAxisLine: m_showAxisLine = value; return false;
@@ -872,11 +873,11 @@ bool MxChartAxis::ApplyOption(int option, bool value, bool& warned)
     case coCategoryAsObjectText:
     case coVerticalObjectText: {
         // Settings of the chart that the axis offers.
-        using Setter = void (MxChart::*)(bool);
-        const Setter setter = option == coShowZScaleLegend        ? &MxChart::SetShowZScaleLegend
-                              : option == coShowXCategoriesLegend ? &MxChart::SetShowCategoriesLegend
-                              : option == coCategoryAsObjectText  ? &MxChart::SetCategoryAsObjectText
-                                                                  : &MxChart::SetVerticalObjectText;
+        using Setter = void (AMxChartSettings::*)(bool);
+        const Setter setter = option == coShowZScaleLegend        ? &AMxChartSettings::SetShowZScaleLegend
+                              : option == coShowXCategoriesLegend ? &AMxChartSettings::SetShowCategoriesLegend
+                              : option == coCategoryAsObjectText  ? &AMxChartSettings::SetCategoryAsObjectText
+                                                                  : &AMxChartSettings::SetVerticalObjectText;
         if (chart)
             (chart->*setter)(value);
         return false;

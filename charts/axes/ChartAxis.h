@@ -10,7 +10,7 @@
 
 
 
-class MxChart;
+class AMxChartSettings;
 class MxGraphLayout;
 class MxSeries;
 
@@ -49,9 +49,9 @@ public:
     MxChartAxis(IChart* chart, int axisIndex);
     ~MxChartAxis() override;
 
-    // The concrete chart (the axis' chart as MxChart); none for a chart of
+    // What the axis asks of its chart node (AMxChartSettings); none for a chart of
     // another kind.
-    MxChart* GetMxChart() const;
+    AMxChartSettings* GetChartSettings() const;
 
     // --- settings -------------------------------------------------------
     bool GetShowAxis() const { return m_showAxis; }
@@ -211,7 +211,7 @@ private:
 
     std::unique_ptr<MxGraphLayout> m_layout;
     bool m_cache = false;
-    mutable MxChart* m_mxChart = nullptr;
+    mutable AMxChartSettings* m_mxChart = nullptr;
 
     bool m_showAxis = true;
     bool m_scaleCategories = false;

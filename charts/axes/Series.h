@@ -10,7 +10,7 @@
 #include "charts/base/ChartObjects.h"
 
 class AMxMetaSeries;
-class MxChart;
+class AMxChartSettings;
 class MxChartAxis;
 class MxTrendInstance;
 
@@ -171,7 +171,7 @@ public:
     bool ShowsCI() const;
 
 protected:
-    MxChart* GetChart() const;
+    AMxChartSettings* GetChart() const;
 
 private:
     // Answers that hold while the chart's cache bracket is open (one

@@ -209,7 +209,7 @@ AMxMetaSeries* MxCoordSystem::GetMetaSeries() const
 
 MxChart* MxCoordSystem::GetChart() const
 {
-    return m_series && m_series->GetAxis() ? m_series->GetAxis()->GetMxChart() : nullptr;
+    return m_series ? OwnerMxChart(m_series->GetAxis()) : nullptr;
 }
 
 // --- questions about the series ---------------------------------------------------------

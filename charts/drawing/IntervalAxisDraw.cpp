@@ -111,7 +111,7 @@ double MxIntervalAxis::GetUnusedLength() const
 IGraphLayout* MxIntervalAxis::ChartLayout() const
 {
     MxChartAxis* axis = GetChartAxis();
-    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    MxChart* chart = OwnerMxChart(axis);
     return chart ? chart->GetLayout() : nullptr;
 }
 
@@ -135,7 +135,7 @@ double MxIntervalAxis::GetPlotFrameWidth() const
 bool MxIntervalAxis::ShowsCategoryNumbers() const
 {
     MxChartAxis* axis = GetChartAxis();
-    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    MxChart* chart = OwnerMxChart(axis);
     return axis && chart && !axis->IsContinuous() && chart->GetShowCategoriesLegend()
         && axis->GetAxisIndex() == ChartAxisIndex::X;
 }
