@@ -14,7 +14,7 @@
 #include "charts/diagrams/AnalysisChart.h"
 #include "charts/table/GroupTable.h"
 #include "charts/diagrams/IPagedView.h"
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/DiagramTargetView.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"

@@ -26,7 +26,7 @@
 #include <QStringList>
 
 #include "charts/table/AnalysisServices.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "queries/QueryConnection.h"
 
 class IDiagramTarget;

@@ -6,7 +6,7 @@
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/diagrams/IPagedView.h"
 #include "charts/series/SeriesDialogRules.h"
 #include "charts/series/SeriesId.h"

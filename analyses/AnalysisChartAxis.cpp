@@ -4,9 +4,9 @@
 #include "analyses/AnalysisChart.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportVariable.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/diagrams/Chart.h"
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 #include "charts/table/GroupTable.h"
 #include "charts/series/SeriesId.h"
 #include "core/base/MessageService.h"
@@ -263,7 +263,7 @@ QString MxAnalysisChartAxis::GetLabelText() const
     // The undecorated label is kept as the axis' own, for when the user
     // turns the automatic label off.
     const_cast<MxAnalysisChartAxis*>(this)->SetLabelText(label);
-    MxChart* chart = GetMxChart();
+    MxChart* chart = OwnerMxChart(this);
     if (chart && chart->GetConvertToAge()) {
         if (GetAxisIndex() == ChartAxisIndex::Y) {
             if (chart->IsMultipleY())
@@ -287,7 +287,7 @@ QString MxAnalysisChartAxis::GetLabelText() const
 
 void MxAnalysisChartAxis::CheckMeanVariables(int option, bool value)
 {
-    MxChart* chart = GetMxChart();
+    MxChart* chart = OwnerMxChart(this);
     if (GetAxisIndex() != ChartAxisIndex::X || !chart || !chart->IsMultipleY())
         return;
     const bool applies = (option == coContinuous && value && !chart->GetZCentered() && !IsContinuous())

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "analyses/ReportVariable.h"
 #include "charts/diagrams/Chart.h"
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/DiagramTargetView.h"
 #include "charts/diagrams/IPagedView.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/ActionManager.h"

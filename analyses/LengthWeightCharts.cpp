@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "analyses/LeWeRelAnalysis.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 #include "charts/diagrams/IPagedView.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"

@@ -16,7 +16,7 @@
 #include <QStringList>
 
 #include "analyses/AnalysisChart.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/drawing/CoordSystem.h"
 
 class MxTrend;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "analyses/MaturityChart.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/TrendInstance.h"
 #include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/TrendInstance.h"
 #include "core/text/FloatText.h"
 

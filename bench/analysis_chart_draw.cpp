@@ -34,7 +34,7 @@
 #include "bench/DataBenchFile.h"
 #include "bench/SurveyAnalysisBench.h"
 #include "charts/drawing/DiagramTargetPlot.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 
 namespace {
 

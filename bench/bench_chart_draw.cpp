@@ -28,7 +28,7 @@
 #include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/GraphCanvas.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ public:
 
 int PointsOf(const MxChartAxis* axis)
 {
-    const auto* chart = dynamic_cast<const BenchChart*>(axis->GetMxChart());
+    const auto* chart = dynamic_cast<const BenchChart*>(OwnerMxChart(axis));
     return chart ? chart->points : 0;
 }
 

@@ -16,7 +16,7 @@
 #include "charts/diagrams/DiagramNode.h"
 #include "charts/drawing/DiagramPlot.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/nodes/DynamicCollection.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "bench/WidgetBenchmarkMain.h"
 #include "charts/drawing/DirectedGraphObject.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/ModelInterfaces.h"
 

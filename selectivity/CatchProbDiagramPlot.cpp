@@ -6,7 +6,7 @@
 #include "charts/diagrams/Chart.h"
 #include "charts/diagrams/DiagramNode.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/SelectivitySeries.h"
 #include "selectivity/TBChart.h"
@@ -293,7 +293,7 @@ void CatchProbXAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
 {
     MxIntervalAxis::DrawAxis(canvas, xAxisUp, xAxisLeft);
     MxChartAxis* axis = GetChartAxis();
-    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    MxChart* chart = OwnerMxChart(axis);
     MxSelPlotApp* app = SelPlotAppOfChart(chart);
     if (!app || !axis->GetShowAxis() || !axis->GetShowTickText() || !axis->HasValidRange() || GetLength() == 0)
         return;

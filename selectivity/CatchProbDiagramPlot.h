@@ -16,7 +16,7 @@
 
 #include "charts/drawing/CoordSystem.h"
 #include "charts/drawing/DiagramPlot.h"
-#include "charts/axes/IntervalAxis.h"
+#include "charts/drawing/IntervalAxis.h"
 
 class AMxMetaSeries;
 class MxSelPlotApp;

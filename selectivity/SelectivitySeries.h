@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "selectivity/ExtendedMath.h"
 
 class MxSelPlotApp;

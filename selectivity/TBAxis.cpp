@@ -6,7 +6,7 @@
 
 TBChart* TBAxis::GetTBChart() const
 {
-    return dynamic_cast<TBChart*>(GetMxChart());
+    return dynamic_cast<TBChart*>(GetChartSettings());
 }
 
 MxSelPlotApp* TBAxis::GetSelPlotApp() const

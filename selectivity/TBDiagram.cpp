@@ -1,8 +1,8 @@
 #include "selectivity/TBDiagram.h"
 
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/DiagramTargetView.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/ActionManager.h"

@@ -2,7 +2,7 @@
 
 #include "charts/axes/ChartAxis.h"
 #include "charts/diagrams/DiagramNode.h"
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/DiagramTargetView.h"
 #include "charts/diagrams/IPagedView.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/trends/Trend.h"

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "core/nodes/DynamicCollection.h"
 #include "selectivity/ISelPlotAppParent.h"
 #include "selectivity/TBChart.h"

@@ -20,7 +20,7 @@
 #include "analyses/AnalysisChartAxis.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ChartTypeSetup.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/table/GroupTable.h"
 #include "charts/series/SeriesDialogRules.h"
 #include "charts/series/SeriesId.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "charts/diagrams/Chart.h"
+#include "charts/base/ChartObjects.h"
 #include "charts/axes/ChartAxis.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"

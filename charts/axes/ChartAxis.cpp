@@ -1,38 +1,24 @@
 #include "charts/axes/ChartAxis.h"
 
-#include "charts/diagrams/Chart.h"
 #include "charts/series/MetaSeries.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/base/MissingValue.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 #include "charts/table/AnalysisServices.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 #include "charts/trends/Trend.h"
 #include "core/base/MessageService.h"
 #include "core/numerics/KivMath.h"
 #include "core/numerics/Round.h"
 #include "core/text/StrUtils.h"
-#include "charts/diagrams/DiagramTargetView.h"
-#include "charts/series/Series.h"
+#include "charts/base/DiagramTargetView.h"
+#include "charts/axes/Series.h"
+#include "charts/axes/ChartSettings.h"
+#include "charts/base/Diagram.h"
 #include "core/files/Xml.h"
-
-IMxChartScale* AMxChartAxis::GetChart() const
-{
-    return m_chart;
-}
-
-QList<AMxMetaSeries*> AMxChartAxis::GetSeriesList() const
-{
-    QList<AMxMetaSeries*> list;
-    for (int i = 0; i < GetCount(); ++i) {
-        if (auto* series = qobject_cast<AMxMetaSeries*>(GetItem(i)))
-            list << series;
-    }
-    return list;
-}
 
 AVisibleNodeComponentImpl* AMxChartAxis::CreateChild(const XmlElement& element)
 {
@@ -41,44 +27,8 @@ AVisibleNodeComponentImpl* AMxChartAxis::CreateChild(const XmlElement& element)
     return MxMetaSeries::Create(this, -1, QString(), &element);
 }
 
-int AMxChartAxis::GetLayoutSubObjectCount() const
-{
-    return static_cast<int>(GetSeriesList().size());
-}
-
-IGraphLayout* AMxChartAxis::GetLayoutSubObject(int index) const
-{
-    const QList<AMxMetaSeries*> series = GetSeriesList();
-    if (index < 0 || index >= series.size())
-        return nullptr;
-    auto* selection = dynamic_cast<IMxChartSelection*>(series.at(index));
-    return selection ? selection->GetLayout() : nullptr;
-}
-
-QList<IGraphLayout*> AMxChartAxis::GetLinkedLayouts() const
-{
-    QList<IGraphLayout*> layouts;
-    if (!m_chart)
-        return layouts;
-    for (IChart* linked : m_chart->GetLinkedDiagrams()) {
-        if (AMxChartAxis* axis = linked ? linked->GetAxis(m_axisIndex) : nullptr) {
-            if (IGraphLayout* layout = axis->GetLayout())
-                layouts << layout;
-        }
-    }
-    return layouts;
-}
-
-bool IsDateScale(const IMxAxisScale* axis)
-{
-    auto* chartAxis = dynamic_cast<const AMxChartAxis*>(axis);
-    return chartAxis && chartAxis->IsDateAxis();
-}
-
 // ---------------------------------------------------------------------------
 // MxChartAxis
-
-
 
 namespace {
 
@@ -184,11 +134,11 @@ MxChartAxis::MxChartAxis(IChart* chart, int axisIndex) : AMxChartAxis(chart, axi
 
 MxChartAxis::~MxChartAxis() = default;
 
-MxChart* MxChartAxis::GetMxChart() const
+AMxChartSettings* MxChartAxis::GetChartSettings() const
 {
     // The owner never changes; the series ask for it at every value.
     if (!m_mxChart)
-        m_mxChart = dynamic_cast<MxChart*>(GetOwnerChart());
+        m_mxChart = dynamic_cast<AMxChartSettings*>(GetOwnerChart());
     return m_mxChart;
 }
 
@@ -261,7 +211,7 @@ AMxSeries* MxChartAxis::GetCategorySeries() const
 
 MxSeries* MxChartAxis::GetCategoryMxSeries() const
 {
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     if (!chart)
         return nullptr;
     if (GetAxisIndex() == ChartAxisIndex::X)
@@ -387,7 +337,7 @@ bool MxChartAxis::HasObjectText() const
                     return true;
         }
     }
-    MxChart* mxChart = GetMxChart();
+    AMxChartSettings* mxChart = GetChartSettings();
     return mxChart && mxChart->GetCategoryAsObjectText();
 }
 
@@ -403,7 +353,7 @@ bool MxChartAxis::CanSwitchContinuous() const
     else if (GetAxisIndex() == ChartAxisIndex::X)
         can = type == PlotType::CategorySingleY || type == PlotType::CategoryDoubleY
               || type == PlotType::CategoryMultipleY || type == PlotType::ScatterMultipleY;
-    MxChart* mxChart = GetMxChart();
+    AMxChartSettings* mxChart = GetChartSettings();
     if (can && mxChart && mxChart->GetChartAnalysis())
         can = !mxChart->GetChartAnalysis()->IsPagesDimension(GetAxisIndex());
     return can;
@@ -411,7 +361,7 @@ bool MxChartAxis::CanSwitchContinuous() const
 
 bool MxChartAxis::CanLogScale() const
 {
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     IMxChartAnalysis* analysis = chart ? chart->GetChartAnalysis() : nullptr;
     return analysis && analysis->GetLnBins(GetAxisIndex());
 }
@@ -496,7 +446,7 @@ void MxChartAxis::AutoScale()
             scan = chart && !chart->IsSingleY();
         }
         if (scan && chart) {
-            MxChart* mxChart = GetMxChart();
+            AMxChartSettings* mxChart = GetChartSettings();
             const bool mirrored = mxChart && mxChart->HasMirroredYAxes();
             for (int index : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
                 AMxChartAxis* axis = chart->GetAxis(index);
@@ -748,7 +698,7 @@ MxChartOptionSet MxChartAxis::GetAvailableOptions() const
 {
     MxChartOptionSet set;
     IChart* chart = GetOwnerChart();
-    MxChart* mxChart = GetMxChart();
+    AMxChartSettings* mxChart = GetChartSettings();
     const int type = chart ? chart->GetPlotType() : PlotType::CategorySingleY;
     const bool zScale = IsZScaleAxis();
     set.include(coShowAxis);
@@ -833,7 +783,7 @@ MxChartOptionSet MxChartAxis::GetAvailableOptions() const
 
 bool MxChartAxis::GetOption(int option) const
 {
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     switch (option) {
     case coShowAxis: return m_showAxis;
     case coContinuous: return m_continuous;
@@ -870,7 +820,7 @@ bool MxChartAxis::ApplyOption(int option, bool value, bool& warned)
         field = value;
         return changed;
     };
-    MxChart* chart = GetMxChart();
+    AMxChartSettings* chart = GetChartSettings();
     switch (option) {
     case coShowAxis: m_showAxis = value; return false;
     case coAxisLine: m_showAxisLine = value; return false;
@@ -923,11 +873,11 @@ bool MxChartAxis::ApplyOption(int option, bool value, bool& warned)
     case coCategoryAsObjectText:
     case coVerticalObjectText: {
         // Settings of the chart that the axis offers.
-        using Setter = void (MxChart::*)(bool);
-        const Setter setter = option == coShowZScaleLegend        ? &MxChart::SetShowZScaleLegend
-                              : option == coShowXCategoriesLegend ? &MxChart::SetShowCategoriesLegend
-                              : option == coCategoryAsObjectText  ? &MxChart::SetCategoryAsObjectText
-                                                                  : &MxChart::SetVerticalObjectText;
+        using Setter = void (AMxChartSettings::*)(bool);
+        const Setter setter = option == coShowZScaleLegend        ? &AMxChartSettings::SetShowZScaleLegend
+                              : option == coShowXCategoriesLegend ? &AMxChartSettings::SetShowCategoriesLegend
+                              : option == coCategoryAsObjectText  ? &AMxChartSettings::SetCategoryAsObjectText
+                                                                  : &AMxChartSettings::SetVerticalObjectText;
         if (chart)
             (chart->*setter)(value);
         return false;

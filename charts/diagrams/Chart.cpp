@@ -1,13 +1,10 @@
 #include "charts/diagrams/Chart.h"
 
 #include "charts/table/AnalysisServices.h"
-#include "charts/drawing/ChartPlot.h"
-#include "charts/drawing/CoordSystem.h"
-#include "charts/axes/IntervalAxis.h"
-#include "charts/diagrams/DiagramTargetView.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/DiagramTargetView.h"
+#include "charts/base/GraphLayout.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/trends/Trend.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
@@ -86,22 +83,6 @@ MxChartAxis* MxChart::CreateAxis(int index, const XmlElement* node)
 std::unique_ptr<MxTrend> MxChart::CreateTrend(AMxMetaSeries* metaSeries)
 {
     return MxTrend::Create(metaSeries);
-}
-
-std::unique_ptr<MxCoordSystem> MxChart::CreateCoordSystem(IMxCoordSystemPlot* plot, int xAxisIndex, int yAxisIndex,
-                                                          MxSeries* series, double extraValue)
-{
-    return std::make_unique<MxCoordSystem>(plot, xAxisIndex, yAxisIndex, series, extraValue);
-}
-
-std::unique_ptr<MxIntervalAxis> MxChart::CreateIntervalAxis(MxChartPlot* plot, MxChartAxis* chartAxis)
-{
-    return std::make_unique<MxIntervalAxis>(chartAxis, plot ? plot->Scale() : 1.0);
-}
-
-std::unique_ptr<MxDiagramTargetPlot> MxChart::CreatePlot(QObject*)
-{
-    return std::make_unique<MxChartPlot>(this);
 }
 
 bool MxChart::ClaimNotice(const QString& state)

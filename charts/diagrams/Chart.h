@@ -6,67 +6,16 @@
 #include <QPointF>
 
 #include "charts/axes/ChartAxis.h"
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/axes/ChartSettings.h"
+#include "charts/base/ChartObjects.h"
 
 class AMxMetaSeries;
 class IGraphLayout;
 class MxTrend;
 
-// The chart types (plot types).
-namespace PlotType {
-enum : int {
-    CategorySingleY = 0,
-    CategoryDoubleY = 1,
-    CategoryMultipleY = 2,
-    ScatterSingleY = 3,
-    ScatterDoubleY = 4,
-    ScatterMultipleY = 5,
-};
-}
 
-// A chart as its axes, meta-series, pages, layouts and the control pane
-// see it.  The chart node owns three chart axes (0 Y, 1 X, 2 second Y).
-// Legend positions are (x, y) fractions of the chart.
-class IChart : public IMxChartScale
-{
-public:
-    // Chart axis 0, 1 or 2; none for another number.
-    AMxChartAxis* GetAxis(int index) const override = 0;
-    // 0..5, see PlotType.
-    virtual int GetPlotType() const = 0;
-    // Plot types 2 and 5.
-    virtual bool IsMultipleY() const = 0;
-    // Plot types 0 and 3.
-    virtual bool IsSingleY() const = 0;
-    // The charts linked to this one: option changes of a meta-series, the
-    // trend page's Apply and the layout page's Apply reach the object at
-    // the same place in each of them.
-    virtual QList<IChart*> GetLinkedDiagrams() const = 0;
-    // The other chart this one stands for; none.
-    virtual IChart* GetPlotObject() const = 0;
-    // A new trend owned by the meta-series (analysis charts make the
-    // subclass that offers the default trend filter).
-    virtual std::unique_ptr<MxTrend> CreateTrend(AMxMetaSeries* metaSeries) = 0;
-    // The layout the chart's own layout inherits from; none for a plain
-    // chart.
-    virtual IGraphLayout* GetParentLayout() const = 0;
-    // Rebuilds the data series of the meta-series and their trends.
-    virtual void UpdateSeries() = 0;
-    // Redraws the chart's views.
-    virtual void Refresh() = 0;
 
-    virtual bool GetShowSeriesLegend() const = 0;
-    virtual QPointF GetSeriesLegendPos() const = 0;
-    virtual bool GetDefaultSeriesLegendPos() const = 0;
-    virtual void SetSeriesLegendPos(const QPointF& pos) = 0;
-    virtual bool GetShowMeanLegend() const = 0;
-    virtual QPointF GetMeanLegendPos() const = 0;
-    virtual bool GetDefaultMeanLegendPos() const = 0;
-    virtual void SetMeanLegendPos(const QPointF& pos) = 0;
-};
-
-#include "charts/diagrams/Diagram.h"
-#include "charts/drawing/DiagramPlot.h"
+#include "charts/base/Diagram.h"
 #include "core/nodes/VisibleNode.h"
 
 class IMxChartAnalysis;
@@ -88,7 +37,7 @@ class MxSeries;
 //   ...
 //   chart->Free();
 class MxChart : public AVisibleNodeComponentImpl,
-                public IChart,
+                public AMxChartSettings,
                 public IDiagramTarget,
                 public IMxChartSelection,
                 public IGraphLayoutOwner
@@ -149,7 +98,7 @@ public:
     // The plot that draws the chart (an MxChartPlot), for one drawing.
     std::unique_ptr<MxDiagramTargetPlot> CreatePlot(QObject* owner) override;
     // The analysis the chart belongs to; none for a plain chart.
-    virtual IMxChartAnalysis* GetChartAnalysis() const { return nullptr; }
+    IMxChartAnalysis* GetChartAnalysis() const override { return nullptr; }
     // The series legend's default place is a band of its own under the
     // chart's axes (a legend about as wide as the plot of a small chart,
     // which would cover a curve or a point anywhere inside it), not the top
@@ -161,10 +110,10 @@ public:
     virtual void UpdateCategoryNames() {}
 
     // --- IChart -----------------------------------------------------------
-    MxSeries* GetXCategorySeries() const { return m_xCategorySeries.get(); }
-    MxSeries* GetYCategorySeries() const { return m_yCategorySeries.get(); }
+    MxSeries* GetXCategorySeries() const override { return m_xCategorySeries.get(); }
+    MxSeries* GetYCategorySeries() const override { return m_yCategorySeries.get(); }
     MxChartAxis* GetAxis(int index) const override;
-    bool GetZCentered() const { return m_zCentered; }
+    bool GetZCentered() const override { return m_zCentered; }
     int GetPlotType() const override { return m_plotType; }
     bool IsMultipleY() const override { return m_plotType == PlotType::CategoryMultipleY || m_plotType == PlotType::ScatterMultipleY; }
     bool IsSingleY() const override { return m_plotType == PlotType::CategorySingleY || m_plotType == PlotType::ScatterSingleY; }
@@ -180,22 +129,22 @@ public:
     QPointF GetSeriesLegendPos() const override { return m_seriesLegendPos; }
     bool GetDefaultSeriesLegendPos() const override { return m_defaultSeriesLegendPos; }
     bool GetUpdateCategoryNames() const { return m_updateCategoryNames; }
-    bool GetShowCategoriesLegend() const { return m_showCategoriesLegend; }
+    bool GetShowCategoriesLegend() const override { return m_showCategoriesLegend; }
     bool GetLog10() const override { return m_log10; }
-    bool GetConvertToAge() const { return m_convertToAge; }
-    bool GetCategoryAsObjectText() const { return m_categoryAsObjectText; }
-    bool GetVerticalObjectText() const { return m_verticalObjectText; }
-    bool GetShowZScaleLegend() const { return m_showZScaleLegend; }
+    bool GetConvertToAge() const override { return m_convertToAge; }
+    bool GetCategoryAsObjectText() const override { return m_categoryAsObjectText; }
+    bool GetVerticalObjectText() const override { return m_verticalObjectText; }
+    bool GetShowZScaleLegend() const override { return m_showZScaleLegend; }
     QList<IChart*> GetLinkedDiagrams() const override { return m_linked; }
     IChart* GetPlotObject() const override { return m_plotObject; }
     // Shown mean series of axes 0 and 2.
     int GetMeanSeriesCount() const;
-    bool HasMirroredYAxes() const;
+    bool HasMirroredYAxes() const override;
     // The project's default chart layout for a chart of an analysis.
     IGraphLayout* GetParentLayout() const override;
     virtual int GetAreaElement() const { return kGeChartArea; }
 
-    void SetZCentered(bool v) { m_zCentered = v; }
+    void SetZCentered(bool v) override { m_zCentered = v; }
     // Turns the second Y axis of double-Y types across the X axis and
     // centres Z in the types that are not multiple-Y.
     void SetPlotType(int type);
@@ -210,12 +159,12 @@ public:
     void SetSeriesLegendPos(const QPointF& pos) override { m_seriesLegendPos = pos; }
     void SetDefaultSeriesLegendPos(bool v) { m_defaultSeriesLegendPos = v; }
     void SetUpdateCategoryNames(bool v) { m_updateCategoryNames = v; }
-    void SetShowCategoriesLegend(bool v) { m_showCategoriesLegend = v; }
+    void SetShowCategoriesLegend(bool v) override { m_showCategoriesLegend = v; }
     void SetLog10(bool v) { m_log10 = v; }
     void SetConvertToAge(bool v) { m_convertToAge = v; }
-    void SetCategoryAsObjectText(bool v) { m_categoryAsObjectText = v; }
-    void SetVerticalObjectText(bool v) { m_verticalObjectText = v; }
-    void SetShowZScaleLegend(bool v) { m_showZScaleLegend = v; }
+    void SetCategoryAsObjectText(bool v) override { m_categoryAsObjectText = v; }
+    void SetVerticalObjectText(bool v) override { m_verticalObjectText = v; }
+    void SetShowZScaleLegend(bool v) override { m_showZScaleLegend = v; }
     void SetPlotObject(IChart* chart) { m_plotObject = chart; }
     // Rebuilds the data series, scales the axes and fits the trends.
     void UpdateSeries() override;
@@ -225,11 +174,8 @@ public:
     // drawing); the brackets nest.
     void BeginCache();
     void EndCache();
-    // While a bracket is open the series keep the answers that cannot change
-    // before it closes (split slots, stack neighbours, stacked tops) under
-    // this number; every bracket and every UpdateSeries starts a new one.
-    // 0 outside the brackets: nothing is kept.
-    quint64 GetCacheGeneration() const { return m_cacheDepth > 0 && !m_buildingSeries ? m_cacheGeneration : 0; }
+    // Under AMxChartSettings::GetCacheGeneration the series keep what
+    // cannot change before the bracket closes.
     // Brackets a drawing once its series, category names and axis ranges
     // are final: while it is open the series keep the values the drawing
     // reads (MxSeries::DrawnValues) under GetDrawnGeneration; closing it
@@ -237,8 +183,6 @@ public:
     // kept.
     void BeginDrawnValues();
     void EndDrawnValues();
-    // 0 while no drawn-values bracket is open or the series are built.
-    quint64 GetDrawnGeneration() const { return m_drawnDepth > 0 && !m_buildingSeries ? m_drawnGeneration : 0; }
     void AddLinkedDiagram(IChart* target);
     // The drawing gives a notice about the chart's state (growth curves
     // without growth parameters) once: true when State differs from the
@@ -299,11 +243,6 @@ private:
     bool m_persistent;
     bool m_askedToKeep = false;
     QString m_noticeState;
-    int m_cacheDepth = 0;
-    quint64 m_cacheGeneration = 1;
-    bool m_buildingSeries = false;
-    int m_drawnDepth = 0;
-    quint64 m_drawnGeneration = 1;
     bool m_zCentered = false;
     int m_plotType = PlotType::CategorySingleY;
     bool m_showTitle = false;
@@ -324,3 +263,10 @@ private:
     bool m_verticalObjectText = false;
     bool m_showZScaleLegend = false;
 };
+
+// The chart node that owns the axis; none for a chart of another kind.
+// MxChart is the one implementation of the axis' chart settings.
+inline MxChart* OwnerMxChart(const MxChartAxis* axis)
+{
+    return axis ? static_cast<MxChart*>(axis->GetChartSettings()) : nullptr;
+}

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "charts/diagrams/DiagramTargetView.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/DiagramTargetView.h"
+#include "charts/base/GraphLayout.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
@@ -337,11 +337,6 @@ void MxDiagram::SetPersistent(bool value, Path& path)
         else
             member->SetPersistent(true);
     }
-}
-
-std::unique_ptr<MxDiagramTargetPlot> MxDiagram::CreatePlot(QObject*)
-{
-    return std::make_unique<MxDiagramPlot>(this);
 }
 
 IDiagramParent* MxDiagram::GetDiagramParent() const

@@ -9,10 +9,9 @@
 #include <QSet>
 #include <QString>
 
-#include "charts/diagrams/ChartInterfaces.h"
-#include "charts/diagrams/Diagram.h"
-#include "charts/drawing/DiagramPlot.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/ChartInterfaces.h"
+#include "charts/base/Diagram.h"
+#include "charts/base/IGraphLayout.h"
 #include "core/files/Xml.h"
 #include "core/nodes/VisibleNode.h"
 

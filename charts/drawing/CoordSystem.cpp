@@ -9,14 +9,14 @@
 #include "charts/table/AnalysisServices.h"
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
-#include "charts/drawing/IGraphLayout.h"
-#include "charts/axes/IntervalAxis.h"
+#include "charts/base/IGraphLayout.h"
+#include "charts/drawing/IntervalAxis.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/axes/Series.h"
+#include "charts/trends/SeriesRegion.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
-#include "charts/axes/ValueAxis.h"
+#include "charts/drawing/ValueAxis.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MissingValue.h"
 #include "core/numerics/Growth.h"
@@ -209,7 +209,7 @@ AMxMetaSeries* MxCoordSystem::GetMetaSeries() const
 
 MxChart* MxCoordSystem::GetChart() const
 {
-    return m_series && m_series->GetAxis() ? m_series->GetAxis()->GetMxChart() : nullptr;
+    return m_series ? OwnerMxChart(m_series->GetAxis()) : nullptr;
 }
 
 // --- questions about the series ---------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "charts/drawing/DirectedGraphObject.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 
 class AMxMetaSeries;
 class MxChart;

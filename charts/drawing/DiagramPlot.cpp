@@ -10,7 +10,7 @@
 #include <QSet>
 
 #include "charts/diagrams/DiagramNode.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "core/drawing/KIVFont.h"
 #include "core/numerics/Round.h"
 

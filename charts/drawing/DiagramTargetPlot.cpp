@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "charts/drawing/GraphCanvas.h"
 
 MxDiagramTargetPlot::MxDiagramTargetPlot(IGraphLayout* layout)

@@ -17,7 +17,7 @@
 #include <QPolygon>
 
 #include "charts/drawing/GraphCanvas.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "charts/drawing/TextWidthMemo.h"
 #include "core/drawing/Drawing.h"
 #include "core/drawing/KIVFont.h"

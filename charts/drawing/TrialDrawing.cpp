@@ -7,7 +7,7 @@
 #include <QPolygon>
 #include <QSet>
 
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 
 namespace {
 

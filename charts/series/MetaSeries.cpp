@@ -1,9 +1,9 @@
 #include "charts/series/MetaSeries.h"
 
-#include "charts/diagrams/Chart.h"
-#include "charts/diagrams/Diagram.h"
-#include "charts/diagrams/DiagramTargetView.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/ChartObjects.h"
+#include "charts/base/Diagram.h"
+#include "charts/base/DiagramTargetView.h"
+#include "charts/base/GraphLayout.h"
 #include "core/text/StrUtils.h"
 
 namespace {

@@ -7,10 +7,9 @@
 #include <QList>
 #include <QPointF>
 
-#include "charts/axes/ChartAxis.h"
-#include "charts/diagrams/ChartInterfaces.h"
-#include "charts/drawing/IGraphLayout.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/base/ChartObjects.h"
+#include "charts/base/IGraphLayout.h"
+#include "charts/trends/SeriesRegion.h"
 #include "charts/trends/Trend.h"
 #include "core/nodes/VisibleNode.h"
 
@@ -18,111 +17,6 @@ class IChart;
 class IGraphLayout;
 class MxGraphLayout;
 
-// One series of a chart as the user sees and configures it: it hangs on a
-// chart axis and carries the display options of the series, its graph
-// layout, its trend and a selection region.  The points it shows are held
-// by its data series (AMxSeries), which the chart builds from it.
-class AMxMetaSeries : public AVisibleNodeComponentImpl, public IMxMetaSeriesPlane
-{
-    Q_OBJECT
-public:
-    virtual bool GetShowSeries() const = 0;
-    virtual bool GetShowLegend() const = 0;
-    virtual bool GetShowSEInterval() const = 0;
-    virtual bool GetShowSDInterval() const = 0;
-    virtual bool GetShowCI() const = 0;
-    virtual bool GetShowCIBand() const = 0;
-    virtual bool GetIntervalCrossBars() const = 0;
-    virtual bool GetUpperLimitOnly() const = 0;
-    virtual bool GetBarPlot() const = 0;
-    virtual bool GetSmoothedAreaBars() const = 0;
-    virtual bool GetInterpolateAreaBars() const = 0;
-    virtual bool GetRestructured() const = 0;
-    virtual bool GetPlotVBGF() const = 0;
-    virtual bool GetLinePlot() const = 0;
-    virtual bool GetScatterPlot() const = 0;
-    virtual bool GetBubblePlot() const = 0;
-    virtual bool GetInterpolateLines() const = 0;
-    virtual bool GetShowSampleSize() const = 0;
-    virtual bool GetVerticalText() const = 0;
-    virtual bool GetShowXY() const = 0;
-    virtual bool GetShowTrend() const = 0;
-    virtual bool GetShowYDeviation() const = 0;
-    virtual bool GetShowTrendLegend() const = 0;
-    virtual bool GetFixedTrendLegendPos() const = 0;
-    // (x, y) as fractions of the chart.
-    virtual QPointF GetTrendLegendPos() const = 0;
-    virtual bool GetShowTrendCI() const = 0;
-    virtual bool GetLineBetweenExcluded() const = 0;
-    virtual bool GetShowExcludedPoints() const = 0;
-    virtual bool GetShowExcludedRegions() const = 0;
-    virtual bool GetShowOutliers() const = 0;
-    virtual bool GetShowTotals() const = 0;
-    virtual bool GetUseSelectionRegion() const = 0;
-    virtual MxSeriesRegion* GetSelectionRegion() const = 0;
-    // The gap between interval bars, percent.
-    virtual int GetGapWidth() const = 0;
-    virtual bool GetApplyScale() const = 0;
-    virtual double GetScaleFactor() const = 0;
-    virtual bool GetApplyInvert() const = 0;
-    virtual double GetInvertLimit() const = 0;
-
-    // The owning chart axis (the series' y axis).
-    AMxChartAxis* GetAxis() const override = 0;
-    // The data series, one per page, as the chart built them.
-    virtual QList<AMxSeries*> GetSeriesList() const = 0;
-    virtual MxTrend* GetTrend() const = 0;
-    // False only on axis 2 of a multiple-Y chart (plot types 2 and 5): the
-    // x axis of the series is then chart axis 0, else axis 1.
-    bool UsesAxisScale() const override = 0;
-    // The values are means (the analyses' series answer it).
-    virtual bool IsMeanSeries() const = 0;
-    // The points carry their sample size (set by whoever fills the data).
-    virtual bool HasSampleSize() const = 0;
-    virtual bool IsValid() const = 0;
-
-    virtual void SetShowSeries(bool value) = 0;
-    virtual void SetShowLegend(bool value) = 0;
-    virtual void SetShowSEInterval(bool value) = 0;
-    virtual void SetShowSDInterval(bool value) = 0;
-    virtual void SetShowCI(bool value) = 0;
-    virtual void SetShowCIBand(bool value) = 0;
-    virtual void SetIntervalCrossBars(bool value) = 0;
-    virtual void SetUpperLimitOnly(bool value) = 0;
-    virtual void SetBarPlot(bool value) = 0;
-    virtual void SetSmoothedAreaBars(bool value) = 0;
-    virtual void SetInterpolateAreaBars(bool value) = 0;
-    virtual void SetRestructured(bool value) = 0;
-    virtual void SetPlotVBGF(bool value) = 0;
-    virtual void SetLinePlot(bool value) = 0;
-    virtual void SetScatterPlot(bool value) = 0;
-    virtual void SetBubblePlot(bool value) = 0;
-    virtual void SetInterpolateLines(bool value) = 0;
-    virtual void SetShowSampleSize(bool value) = 0;
-    virtual void SetVerticalText(bool value) = 0;
-    virtual void SetShowXY(bool value) = 0;
-    virtual void SetShowTrend(bool value) = 0;
-    virtual void SetShowYDeviation(bool value) = 0;
-    virtual void SetShowTrendCI(bool value) = 0;
-    virtual void SetShowTrendLegend(bool value) = 0;
-    virtual void SetFixedTrendLegendPos(bool value) = 0;
-    virtual void SetTrendLegendPos(const QPointF& pos) = 0;
-    virtual void SetLineBetweenExcluded(bool value) = 0;
-    virtual void SetShowExcludedPoints(bool value) = 0;
-    virtual void SetShowExcludedRegions(bool value) = 0;
-    virtual void SetShowOutliers(bool value) = 0;
-    virtual void SetShowTotals(bool value) = 0;
-    virtual void SetUseSelectionRegion(bool value) = 0;
-    virtual void SetGapWidth(int value) = 0;
-    virtual void SetApplyScale(bool value) = 0;
-    virtual void SetScaleFactor(double value) = 0;
-    virtual void SetApplyInvert(bool value) = 0;
-    virtual void SetInvertLimit(double value) = 0;
-    virtual void SetHasSampleSize(bool value) = 0;
-
-    // Whether the trend page offers the type for the method.
-    virtual bool IsTrendTypeAllowed(bool analytic, int type) const = 0;
-};
 
 // The meta-series of charts: a node owned by its chart axis (tag "series",
 // not shown in the project tree) that owns its graph layout, its trend,

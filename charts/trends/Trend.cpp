@@ -1,6 +1,6 @@
 #include "charts/trends/Trend.h"
 
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 #include "core/text/StrUtils.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 #include "core/files/Xml.h"
 #include "core/text/StrUtils.h"
 

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <limits>
 
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 #include "charts/trends/Trend.h"
 #include "core/numerics/Curves.h"
 #include "core/numerics/KivMath.h"

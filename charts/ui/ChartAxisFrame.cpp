@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "charts/axes/ChartAxis.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/base/Guard.h"
 #include "core/drawing/Drawing.h"
 #include "core/numerics/Round.h"

@@ -18,8 +18,8 @@
 
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
-#include "charts/diagrams/Diagram.h"
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/Diagram.h"
+#include "charts/base/DiagramTargetView.h"
 #include "charts/series/MetaSeries.h"
 #include "core/base/Guard.h"
 #include "core/nodes/CommandIds.h"

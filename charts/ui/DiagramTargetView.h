@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 
-#include "charts/diagrams/DiagramTargetView.h"
+#include "charts/base/DiagramTargetView.h"
 #include "charts/ui/ChartPane.h"
 #include "core/files/Xml.h"
 #include "core/nodes/View.h"

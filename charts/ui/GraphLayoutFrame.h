@@ -9,7 +9,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 #include "core/nodes/VisibleNode.h"
 
 class MxDirectedGraphObject;

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "charts/axes/ChartAxis.h"
-#include "charts/diagrams/ChartInterfaces.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/base/ChartInterfaces.h"
+#include "charts/trends/SeriesRegion.h"
 #include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/base/LocaleSettings.h"

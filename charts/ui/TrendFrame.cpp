@@ -21,7 +21,7 @@
 
 #include "charts/axes/ChartAxis.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 #include "charts/trends/Trend.h"
 #include "charts/ui/SeriesRegionFrame.h"
 #include "core/base/Error.h"

@@ -13,7 +13,7 @@
 
 #include "analyses/Analysis.h"
 #include "analyses/ReportVariable.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 
 class RecordedTarget : public IDiagramTarget
 {

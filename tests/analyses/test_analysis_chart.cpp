@@ -9,8 +9,8 @@
 
 #include <QPointer>
 
-#include "charts/series/AnalysisSeries.h"
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/diagrams/AnalysisSeries.h"
+#include "charts/base/ChartOptions.h"
 #include "core/nodes/CommandIds.h"
 #include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/support/ScriptedMessageService.h"

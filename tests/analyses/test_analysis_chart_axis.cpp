@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/series/AnalysisSeries.h"
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/diagrams/AnalysisSeries.h"
+#include "charts/base/ChartOptions.h"
 #include "core/base/Error.h"
 #include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/support/ScriptedMessageService.h"

@@ -20,7 +20,7 @@
 #include "analyses/ui/AnalysisChartAxisFrame.h"
 #include "analyses/ui/AnalysisChartFrame.h"
 #include "analyses/ui/AnalysisChartPages.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/ui/ChartPages.h"
 #include "core/base/Error.h"
 #include "core/nodes/NodeWidgets.h"

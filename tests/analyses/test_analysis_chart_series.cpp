@@ -16,11 +16,11 @@
 
 #include <QImage>
 
-#include "charts/diagrams/ChartOptions.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/base/ChartOptions.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/files/Xml.h"
 #include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/charts/RecordingCanvas.h"

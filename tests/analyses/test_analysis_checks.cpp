@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/DataSampleSpoolerForCatch.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "core/base/StartProcess.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"

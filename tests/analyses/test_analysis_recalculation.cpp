@@ -9,7 +9,7 @@
 #include "analyses/AnalysisSummary.h"
 #include "analyses/ChartCollections.h"
 #include "charts/diagrams/Chart.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/analyses/RecordingChartCollections.h"

@@ -28,7 +28,7 @@
 #include "project/ui/MorvexShell.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/series/SeriesId.h"
 #include "charts/trends/TrendInstance.h"
 #include "project/DBColumn.h"

@@ -10,7 +10,7 @@
 #include "analyses/LeWeRelAnalysis.h"
 #include "analyses/LengthWeightCharts.h"
 #include "analyses/StandaloneAnalysisOwner.h"
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 #include "charts/trends/TrendInstance.h"
 #include "core/base/Guard.h"
 #include "core/base/LocaleSettings.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "charts/diagrams/ChartInterfaces.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/base/ChartInterfaces.h"
+#include "charts/trends/SeriesRegion.h"
 
 // Stand-ins for the chart objects that trends and regions ask.
 

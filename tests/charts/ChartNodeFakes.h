@@ -16,11 +16,11 @@
 
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
-#include "charts/diagrams/Diagram.h"
-#include "charts/diagrams/DiagramTargetView.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/Diagram.h"
+#include "charts/base/DiagramTargetView.h"
+#include "charts/base/GraphLayout.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "tests/charts/ChartFakes.h"
 
 // The log the fakes write to.

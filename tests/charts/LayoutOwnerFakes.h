@@ -12,7 +12,7 @@
 #include <QObject>
 #include <QPalette>
 
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 
 class FakeLayoutOwner : public QObject, public IGraphLayoutOwner
 {

@@ -21,7 +21,7 @@
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/base/MissingValue.h"
 
 // The raw values of one meta-series' points.

@@ -26,7 +26,7 @@
 #include <QStringList>
 
 #include "charts/drawing/GraphCanvas.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "charts/drawing/TrialDrawing.h"
 
 // A canvas that measures texts as a real drawing does (the painter's

@@ -8,7 +8,7 @@
 #include <QComboBox>
 
 #include "charts/diagrams/AnalysisChart.h"
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
 #include "charts/table/GroupTable.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/drawing/IGraphLayout.h"
-#include "charts/axes/IntervalAxis.h"
+#include "charts/base/IGraphLayout.h"
+#include "charts/drawing/IntervalAxis.h"
 #include "core/base/LocaleSettings.h"
 #include "core/drawing/KIVFont.h"
 #include "tests/charts/RecordingCanvas.h"

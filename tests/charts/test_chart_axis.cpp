@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/axes/AxisPage.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
 #include "tests/charts/StubChart.h"

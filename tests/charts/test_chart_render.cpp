@@ -15,7 +15,7 @@
 #include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/drawing/GraphCanvas.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "charts/trends/Trend.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"

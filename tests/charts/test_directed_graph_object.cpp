@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/drawing/DirectedGraphObject.h"
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 #include "charts/drawing/TextWidthMemo.h"
 #include "core/numerics/Round.h"
 #include "tests/charts/LayoutOwnerFakes.h"

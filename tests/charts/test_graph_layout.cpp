@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 #include "core/base/Error.h"
 #include "core/text/Vocabulary.h"
 #include "tests/charts/LayoutOwnerFakes.h"

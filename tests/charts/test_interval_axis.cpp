@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/axes/IntervalAxis.h"
+#include "charts/drawing/IntervalAxis.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FloatText.h"
 #include "tests/charts/StubChart.h"

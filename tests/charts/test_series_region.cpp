@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 #include "tests/charts/ChartFakes.h"
 #include "core/base/MissingValue.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 #include "charts/table/VarId.h"
 #include "core/store/Units.h"
 #include "core/files/Xml.h"

@@ -21,7 +21,7 @@
 
 #include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/DiagramTargetPlot.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "charts/trends/Trend.h"
 #include "core/drawing/Colors.h"
 #include "core/base/LocaleSettings.h"

@@ -9,7 +9,7 @@
 
 #include "analyses/VBGFPar.h"
 #include "analyses/VariableRange.h"
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 #include "core/base/LocaleSettings.h"
 #include "core/store/Units.h"
 #include "project/DBColumn.h"

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "charts/ui/GraphLayoutFrame.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/NodeWidgets.h"

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "charts/diagrams/Chart.h"
-#include "charts/diagrams/Diagram.h"
+#include "charts/base/Diagram.h"
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "core/nodes/DynamicCollection.h"
 #include "selectivity/ISelPlotAppParent.h"
 #include "selectivity/SelPlotApp.h"

@@ -16,7 +16,7 @@
 #include <QDate>
 #include <QStringList>
 
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "charts/trends/Trend.h"
 #include "core/drawing/Colors.h"
 #include "tests/charts/StubChart.h"

@@ -1,4 +1,4 @@
-#include "charts/axes/IntervalAxis.h"
+#include "charts/drawing/IntervalAxis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "core/base/LocaleSettings.h"
 #include "core/numerics/KivMath.h"
 #include "core/numerics/Round.h"

@@ -7,7 +7,7 @@
 
 #include <QVarLengthArray>
 
-#include "charts/drawing/IGraphLayout.h"
+#include "charts/base/IGraphLayout.h"
 #include "core/drawing/KIVFont.h"
 #include "core/files/Xml.h"
 

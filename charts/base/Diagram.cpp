@@ -1,6 +1,4 @@
-#include "charts/diagrams/Diagram.h"
-
-#include "charts/drawing/DiagramTargetPlot.h"
+#include "charts/base/Diagram.h"
 
 IMxDiagramTargetView* DiagramTargetViewOf(const IDiagramTarget* target)
 {
@@ -30,9 +28,4 @@ void RemoveFromAllDiagrams(IDiagramTarget* target, QObject* node)
             }
         }
     }
-}
-
-std::unique_ptr<MxDiagramTargetPlot> IDiagramTarget::CreatePlot(QObject*)
-{
-    return nullptr;
 }

@@ -1,9 +1,9 @@
-#include "charts/series/SeriesRegion.h"
+#include "charts/trends/SeriesRegion.h"
 
 #include <cmath>
 #include <limits>
 
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 #include "core/numerics/Round.h"
 #include "core/text/StrUtils.h"
 

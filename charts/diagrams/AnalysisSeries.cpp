@@ -1,4 +1,4 @@
-#include "charts/series/AnalysisSeries.h"
+#include "charts/diagrams/AnalysisSeries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +181,7 @@ MxSeriesId* MxAnalysisSeries::GetSeriesId() const
 {
     // Asked afresh outside the cache brackets: the meta-series may take a
     // new id while its series live, though not while a drawing runs.
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
     if (generation != 0 && generation == m_idGeneration)
         return m_keptId;
@@ -369,7 +369,7 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
 
 const double* MxAnalysisSeries::KeptTableValue(int index, int kind, AMxMetaSeries* meta) const
 {
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
     if (generation == 0 || kind < 0 || kind > SeriesValue::IntervalEnd || index < 0 || index >= GetCount())
         return nullptr;

@@ -1,4 +1,4 @@
-#include "charts/diagrams/ChartInterfaces.h"
+#include "charts/base/ChartInterfaces.h"
 
 IMxChartScale* SeriesChart(const IMxMetaSeriesPlane* series)
 {

@@ -1,4 +1,4 @@
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 
 namespace {
 

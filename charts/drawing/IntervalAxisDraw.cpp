@@ -9,9 +9,9 @@
 
 #include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
-#include "charts/drawing/IGraphLayout.h"
-#include "charts/axes/IntervalAxis.h"
-#include "charts/series/Series.h"
+#include "charts/base/IGraphLayout.h"
+#include "charts/drawing/IntervalAxis.h"
+#include "charts/axes/Series.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/DateTime.h"
 #include "core/numerics/KivMath.h"
@@ -111,7 +111,7 @@ double MxIntervalAxis::GetUnusedLength() const
 IGraphLayout* MxIntervalAxis::ChartLayout() const
 {
     MxChartAxis* axis = GetChartAxis();
-    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    MxChart* chart = OwnerMxChart(axis);
     return chart ? chart->GetLayout() : nullptr;
 }
 
@@ -135,7 +135,7 @@ double MxIntervalAxis::GetPlotFrameWidth() const
 bool MxIntervalAxis::ShowsCategoryNumbers() const
 {
     MxChartAxis* axis = GetChartAxis();
-    MxChart* chart = axis ? axis->GetMxChart() : nullptr;
+    MxChart* chart = OwnerMxChart(axis);
     return axis && chart && !axis->IsContinuous() && chart->GetShowCategoriesLegend()
         && axis->GetAxisIndex() == ChartAxisIndex::X;
 }

@@ -6,7 +6,7 @@
 class MxSeries;
 class QPainter;
 
-#include "charts/axes/ValueAxis.h"
+#include "charts/drawing/ValueAxis.h"
 
 // A drawn chart axis with its intervals: where ticks and labels go, their
 // sizes and gaps, the texts of values and the time intervals of a date

@@ -1,4 +1,4 @@
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include "core/base/MissingValue.h"
 
 #include "charts/table/AnalysisServices.h"
-#include "charts/diagrams/Chart.h"
 #include "charts/axes/ChartAxis.h"
+#include "charts/axes/ChartSettings.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
@@ -117,7 +117,7 @@ struct MxSeries::DrawnEntry
 
 struct MxSeries::DrawnTable
 {
-    const MxChart* chart = nullptr;
+    const AMxChartSettings* chart = nullptr;
     quint64 generation = 0;
     std::vector<std::unique_ptr<DrawnEntry>> entries;
     // The entry of the last question: the passes ask for one meta-series
@@ -383,7 +383,7 @@ bool MxSeries::DerivedDrawnValues(const DrawnEntry& entry, int kind, int count, 
 
 const std::vector<double>* MxSeries::DrawnValues(int kind, AMxMetaSeries* meta, bool transform, int count) const
 {
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     const quint64 generation = chart ? chart->GetDrawnGeneration() : 0;
     // While a whisker's log is taken the log is off: such values are not
     // those of the drawing.
@@ -418,7 +418,7 @@ bool MxSeries::TransformAll(int kind, const std::vector<double>& plain, int coun
 {
     if (kind < 1 || (kind > 13 && kind < 18))
         return false;
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     IMxChartAnalysis* analysis = chart ? chart->GetChartAnalysis() : nullptr;
     // Ages and the whiskers' logs depend on the point: TransformValue
     // answers those point by point.
@@ -454,14 +454,14 @@ bool MxSeries::TransformAll(int kind, const std::vector<double>& plain, int coun
     return true;
 }
 
-MxChart* MxSeries::GetChart() const
+AMxChartSettings* MxSeries::GetChart() const
 {
-    return m_axis ? m_axis->GetMxChart() : nullptr;
+    return m_axis ? m_axis->GetChartSettings() : nullptr;
 }
 
 MxSeries::DrawingMemo* MxSeries::Memo() const
 {
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
     if (generation == 0)
         return nullptr;
@@ -507,7 +507,7 @@ void MxSeries::ResetMinMax()
 
 bool MxSeries::IsMultipleYCategorySeries() const
 {
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     return chart && chart->GetPlotType() == PlotType::ScatterMultipleY && m_axis
            && m_axis->GetCategoryMxSeries() == this;
 }
@@ -542,7 +542,7 @@ namespace {
 
 // The meta-series of Y axes 0 and 2 that share the split category with
 // Meta, in that order.
-QList<const AMxMetaSeries*> SplitNeighbours(const MxChart* chart, const AMxMetaSeries* meta)
+QList<const AMxMetaSeries*> SplitNeighbours(const AMxChartSettings* chart, const AMxMetaSeries* meta)
 {
     QList<const AMxMetaSeries*> list;
     if (!chart)
@@ -591,7 +591,7 @@ bool MxSeries::AnyMetaSeriesShows(Predicate shows) const
 {
     if (m_metaSeries)
         return shows(m_metaSeries);
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     if (!chart)
         return false;
     for (int index = 0; index < 3; ++index)
@@ -746,7 +746,7 @@ double MxSeries::CentreShare() const
 {
     if (!IsCategorySeries())
         return 1;
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     if (chart && m_axis->GetAxisIndex() == ChartAxisIndex::X && !chart->GetZCentered() && !m_axis->IsContinuous()
         && chart->IsMultipleY()) {
         AMxChartAxis* z = chart->GetAxis(ChartAxisIndex::SecondY);
@@ -799,13 +799,13 @@ double MxSeries::GetValue(int index, int kind, AMxMetaSeries* meta, bool transfo
 
 double MxSeries::LogOf(double value) const
 {
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     return SafeLn(chart && chart->GetLog10(), value);
 }
 
 double MxSeries::AgeOf(int index, double value) const
 {
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     IMxChartAnalysis* analysis = chart ? chart->GetChartAnalysis() : nullptr;
     if (!chart || !chart->GetConvertToAge() || !analysis || !analysis->HasGrowthParameters())
         return value;
@@ -1152,7 +1152,7 @@ double MxSeries::CalcMinMax(bool max)
 
 double MxSeries::CalcMultipleYMinMax(bool max)
 {
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     double result = max ? kNoDataMax : kNoDataMin;
     bool any = false;
     struct IndexGuard {
@@ -1194,7 +1194,7 @@ void MxSeries::CalculateTrends(bool fit)
     const bool band = m_metaSeries->GetShowCIBand();
     const int minPower = band ? 0 : trend->GetMinWeightPower();
     const int maxPower = band ? 2 : trend->GetMaxWeightPower();
-    MxChart* chart = GetChart();
+    AMxChartSettings* chart = GetChart();
     MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr;
     const bool restructured = m_metaSeries->GetRestructured();
     const bool dates = m_axis && m_axis->IsDateAxis();

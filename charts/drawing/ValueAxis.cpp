@@ -1,9 +1,9 @@
-#include "charts/axes/ValueAxis.h"
+#include "charts/drawing/ValueAxis.h"
 
 #include <cmath>
 
 #include "charts/axes/ChartAxis.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 
 MxValueAxis::MxValueAxis(MxChartAxis* chartAxis, double scale)
     : MxDirectedGraphObject(scale, chartAxis ? chartAxis->GetDirection() : 0, false, QPointF(0, 0),

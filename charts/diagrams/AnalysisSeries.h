@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "charts/series/MetaSeries.h"
-#include "charts/series/Series.h"
+#include "charts/axes/Series.h"
 #include "charts/series/SeriesId.h"
 
 class IMxCatchAnalysis;

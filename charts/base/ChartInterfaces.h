@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "charts/diagrams/ChartOptions.h"
+#include "charts/base/ChartOptions.h"
 
 // What trends and series regions need of the chart objects around them.
 // The data series, chart axes, charts and meta-series implement these

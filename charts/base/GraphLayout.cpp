@@ -1,4 +1,4 @@
-#include "charts/drawing/GraphLayout.h"
+#include "charts/base/GraphLayout.h"
 
 #include <QGuiApplication>
 
