@@ -433,8 +433,28 @@ void KIVBinaryDataSet::SetViewWindow(qint64 topIndex, int rowCount)
 
 void KIVBinaryDataSet::Sort(const QList<int>& fields, bool ascending, int first, int last)
 {
+    Sort(fields, ascending, first, last, {});
+}
+
+void KIVBinaryDataSet::Sort(const QList<int>& fields, bool ascending, int first, int last,
+                            const std::function<void()>& tick)
+{
     BusyCursor hourglass;
-    SortRecords(fields, ascending, first, last);
+    struct Running
+    {
+        KIVBinaryDataSet& ds;
+        explicit Running(KIVBinaryDataSet& dataSet) : ds(dataSet)
+        {
+            ds.m_sorting = true;
+            emit ds.sortRunning(true);
+        }
+        ~Running()
+        {
+            ds.m_sorting = false;
+            emit ds.sortRunning(false);
+        }
+    } running(*this);
+    SortRecords(fields, ascending, first, last, tick);
 }
 
 void KIVBinaryDataSet::Save()

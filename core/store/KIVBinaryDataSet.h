@@ -72,7 +72,11 @@ public:
     void SetGroupDef(std::uint32_t mask, int count) override;
     // SortRecords under the hourglass.
     void Sort(const QList<int>& fields, bool ascending, int first, int last) override;
-
+    // The same with the sort's Tick (see SortRecords); while it runs,
+    // Sorting() is true and sortRunning tells the views, which show what
+    // they showed without reading the table until it ends.
+    void Sort(const QList<int>& fields, bool ascending, int first, int last, const std::function<void()>& tick);
+    bool Sorting() const { return m_sorting; }
     void Save() override;
     void MoveTo(int recNo) override;
 
@@ -107,6 +111,10 @@ public:
     // A failing resynchronisation is shown in an information box and
     // swallowed; nothing happens in direct mode.
     void Resync() override;
+
+signals:
+    // A sort began (true) or ended (false).
+    void sortRunning(bool running);
 
 protected:
     void AfterOpen() override;
@@ -155,6 +163,7 @@ private:
 
     IDatasetValidator* m_validator;
     QList<int> m_groupFields;
+    bool m_sorting = false;
     // The group key's stored bytes, a word at a time: (offset, mask).  A key
     // with the record number changes at every record; a record shorter
     // than a word is compared field by field.
