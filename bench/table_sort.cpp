@@ -12,6 +12,10 @@
 //   the program's resident set, reset before the sort, less the resident
 //   set before it): at most the sort keys (two keys and the position, 20
 //   bytes a record) plus a bounded block of 64 MB, and at most 300 MB.
+// With --window the table is open in its window (an offscreen grid of 40
+// rows, sample rows coloured) while the table's sort runs, as a sort from
+// the menu: the sort lets the window paint at each tick, and the memory
+// counted runs on until the grid has painted the sorted table.
 // Each round sorts a fresh copy of the table with each side, the side that
 // goes first alternating, each copy on the disk before the clock starts;
 // times are wall-clock, from the request to the sorted file renamed over
@@ -31,6 +35,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QDate>
 #include <QFile>
 #include <QMetaObject>
@@ -44,7 +52,9 @@
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "project/Project.h"
+#include "project/ProjectProperties.h"
 #include "project/SortInfo.h"
+#include "project/ui/TableView.h"
 
 namespace {
 
@@ -55,6 +65,7 @@ constexpr double kMaxPeakMB = 300;
 constexpr double kBlockMB = 64;
 constexpr double kKeyBytesPerRecord = 20;
 int g_keys = 2;
+bool g_window = false;
 
 double Median(std::vector<double> v)
 {
@@ -169,7 +180,34 @@ struct SortProject
         pristine = dir.filePath("Pristine.bds");
         CopyFile(table, pristine);
     }
-    ~SortProject() { project->Free(); }
+    ~SortProject()
+    {
+        delete view;
+        project->Free();
+    }
+
+    // The table's window, as the user has it open while sorting.
+    void OpenWindow()
+    {
+        project->GetProperties()->SetColourSampleRows(true);
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new MxTableView(*data);
+        view->SetWindow(window.get());
+        grid = view->Grid();
+        window->resize(1000, grid->horizontalHeader()->sizeHint().height() +
+                                 40 * grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth());
+        window->show();
+        QApplication::processEvents();
+    }
+    void Paint()
+    {
+        if (!grid)
+            return;
+        QApplication::processEvents();
+        grid->viewport()->repaint();
+    }
 
     // The table file as it was written, with the data set open on it.
     void Renew()
@@ -189,6 +227,9 @@ struct SortProject
     int date = 0;
     int length = 0;
     QList<int> fields;
+    std::unique_ptr<QWidget> window;
+    MxTableView* view = nullptr;
+    TTableGrid* grid = nullptr;
 };
 
 double MillisecondsSince(std::chrono::steady_clock::time_point since)
@@ -208,6 +249,7 @@ struct Figures
 void TableSort(SortProject& p, Figures& figures, QByteArray& sorted)
 {
     p.Renew();
+    p.Paint();
     KIVBinaryDataSet& ds = *p.data->GetDataset();
     const QMetaObject::Connection counting =
         QObject::connect(&ds, &TBinaryDataSet::structureChanged, [&] { ++figures.structureChanges; });
@@ -219,6 +261,7 @@ void TableSort(SortProject& p, Figures& figures, QByteArray& sorted)
     const auto start = std::chrono::steady_clock::now();
     p.data->SortRecords(request);
     figures.tableMs.push_back(MillisecondsSince(start));
+    p.Paint();
     figures.peakMB.push_back(StatusMB("VmHWM") - before);
     QObject::disconnect(counting);
     QFile file(p.table);
@@ -254,6 +297,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--keys=", 7) == 0)
             g_keys = std::clamp(std::atoi(argv[i] + 7), 1, 10);
+        else if (std::strcmp(argv[i], "--window") == 0)
+            g_window = true;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -262,6 +307,8 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         SortProject p;
+        if (g_window)
+            p.OpenWindow();
         Figures figures;
         QByteArray sorted;
         for (int round = 0; round < kRounds; ++round) {
@@ -278,7 +325,8 @@ int main(int argc, char** argv)
             ratios.push_back(figures.tableMs[i] / figures.storeMs[i]);
         const double keysMB = kRecords * kKeyBytesPerRecord / (1 << 20);
         const double peak = *std::max_element(figures.peakMB.begin(), figures.peakMB.end());
-        std::printf("%lld records, %d rounds, %d sort fields\n", static_cast<long long>(kRecords), kRounds, g_keys);
+        std::printf("%lld records, %d rounds, %d sort fields%s\n", static_cast<long long>(kRecords), kRounds, g_keys,
+                    g_window ? ", the table open in its window" : "");
         Range("table sort (default)", figures.tableMs, "ms");
         Range("store SortRecords", figures.storeMs, "ms");
         Range("ratio table / store", ratios, "  ");

@@ -39,6 +39,13 @@ constexpr double kMaxFirstCtrlEndMs = 100;
 
 qint64 g_records = kDataBenchRecords;
 
+// The Data file with its red codes, written once for all the rounds (at
+// 10,000,000 records writing it takes minutes).
+struct TRedCodesFile : TDataBenchProject
+{
+    TRedCodesFile() : TDataBenchProject(TDataBenchMarks::RedCodes, g_records) {}
+};
+
 void PressKey(QWidget* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -50,7 +57,7 @@ void PressKey(QWidget* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
 // The Data table's window as the benchmarks page through it.
 struct DataWindow
 {
-    DataWindow() : p(TDataBenchMarks::RedCodes, g_records)
+    DataWindow() : p(SharedBenchProject<TRedCodesFile>())
     {
         MessageService::install(&messages);
         AMxProjectProperties* properties = p.project->GetProperties();
@@ -97,7 +104,7 @@ struct DataWindow
     }
 
     SilentMessageService messages;
-    TDataBenchProject p;
+    TDataBenchProject& p;
     QWidget window;
     MxTableView* view = nullptr;
     TTableGrid* grid = nullptr;
@@ -150,6 +157,7 @@ int main(int argc, char** argv)
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    DataBenchProjectSlot().reset();
     int rc = reporter.failed ? 1 : 0;
     const auto median = [&](const char* name) {
         const auto found = reporter.realMilliseconds.find(name);

@@ -3,6 +3,9 @@
 // through a temporary query, building an Id table's keys, moving through
 // the records the query selects).
 
+#include <exception>
+#include <memory>
+
 #include <QSet>
 #include <QTimer>
 
@@ -11,6 +14,7 @@
 #include "core/base/Guard.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
+#include "core/base/WalkState.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/View.h"
@@ -23,6 +27,7 @@
 #include "queries/DataSpooler.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
+#include "queries/WalkUi.h"
 #include "core/base/ProcessHooks.h"
 
 namespace {
@@ -283,27 +288,42 @@ void MxDBTable::SortRecords(const TSortInfo& request)
     CheckRecordsWritable();
     KIVBinaryDataSet* ds = m_dataset;
     ITableView* view = TableView();
-    const TableStatus status(this);
-    BusyCursor hourglass;
     const int from = request.Range ? request.Range->From() : 1;
     const int to = request.Range ? request.Range->To() : static_cast<int>(ds->RecordCount());
     if (view)
         view->SaveColumnLayout();
+    // The sort shows its progress with a Cancel button, as a record walk
+    // does: the window paints meanwhile and takes no other input, and
+    // commands stay disabled.
+    const TWalkInProgress inProgress;
+    std::unique_ptr<IWalkUi> ui = CreateWalkUi(StatusDisplayOf(this));
+    bool cancelled = false;
+    ui->BeginWalk(false, [&cancelled] { cancelled = true; });
+    std::exception_ptr fault;
     try {
         // "Sort with index" keeps records with equal keys in their former
         // order, ascending and descending: the store's sort does so on its
         // own, in one rewrite of the file, without a temporary index field.
-        status.Show(QStringLiteral("Sorting table..."));
-        ds->Sort(request.Fields, request.Ascending, from, to);
-        status.Show(QString());
-        ds->SetRecNo(from < 2 ? 1 : from - 1);
-        if (view)
-            view->RestoreColumnLayout();
+        ui->ShowStatus(QStringLiteral("Sorting table..."));
+        ds->Sort(request.Fields, request.Ascending, from, to, [&] {
+            ui->ProcessEvents();
+            if (cancelled)
+                throw EAbort();
+        });
     } catch (...) {
-        status.Show(QString());
-        if (view)
-            view->RestoreColumnLayout();
-        throw;
+        fault = std::current_exception();
+    }
+    ui->EndWalk();
+    if (!fault)
+        ds->SetRecNo(from < 2 ? 1 : from - 1);
+    if (view)
+        view->RestoreColumnLayout();
+    if (!fault)
+        return;
+    try {
+        std::rethrow_exception(fault);
+    } catch (const EAbort&) {
+        ShowInformation(QStringLiteral("The sort of %1 was cancelled; the table is left as it was.").arg(GetCaption()));
     }
 }
 

@@ -31,12 +31,7 @@ void KIVBinaryDataSet::AfterOpen()
 void KIVBinaryDataSet::DataChanged()
 {
     m_keyPrepared = false;
-    m_scanned = 0;
-    m_scanOdd = 1;
-    m_scanLast.clear();
-    m_stretchOdd.clear();
-    for (GroupStretch& stretch : m_stretches)
-        stretch.first = -1;
+    forgetGroups();
     m_rowIndex = -1;
     IKIVDataSet::DataChanged();
 }
@@ -164,12 +159,38 @@ bool KIVBinaryDataSet::groupKeyDiffers(const std::uint8_t* record, const std::ui
     return changedGroupField(record, previous) >= 0;
 }
 
+void KIVBinaryDataSet::forgetGroups()
+{
+    m_firstStretch = 0;
+    m_scanned = 0;
+    m_scanOdd = 1;
+    m_scanLast.clear();
+    m_stretchOdd.clear();
+    for (GroupStretch& stretch : m_stretches)
+        stretch.first = -1;
+}
+
 void KIVBinaryDataSet::scanGroupsTo(qint64 index)
 {
     const qint64 stretch = index / kGroupStretch;
-    if (static_cast<qint64>(m_stretchOdd.size()) > stretch)
+    const qint64 known = static_cast<qint64>(m_stretchOdd.size());
+    if (known > 0 && stretch >= m_firstStretch && stretch < m_firstStretch + known)
         return;
     prepareGroupKey();
+    if (known > 0 && stretch < m_firstStretch && m_firstStretch - stretch <= kGroupReach) {
+        scanGroupsUpTo(stretch);
+        return;
+    }
+    if (known == 0 || stretch < m_firstStretch || stretch - (m_firstStretch + known - 1) > kGroupReach) {
+        // A jump far from the rows whose shading is known starts the
+        // shading afresh where it lands (near the top, at the top), as
+        // the rows of a freshly filled page: the jump compares a stretch
+        // or two of records, not every record above it.
+        forgetGroups();
+        m_firstStretch = stretch <= kGroupReach ? 0 : stretch;
+        m_scanned = m_firstStretch * kGroupStretch;
+    }
+    const qint64 origin = m_firstStretch * kGroupStretch;
     const qint64 target = std::min(RecordCount(), stretch * kGroupStretch + 1);
     const qint64 recordSize = RecordSize();
     m_scanLast.resize(static_cast<size_t>(recordSize));
@@ -180,7 +201,7 @@ void KIVBinaryDataSet::scanGroupsTo(qint64 index)
             for (qint64 r = 0; r < n; ++r, ++at) {
                 const std::uint8_t* record = records + r * recordSize;
                 const std::uint8_t* previous = r > 0 ? record - recordSize : m_scanLast.data();
-                if (at > 0 && groupKeyDiffers(record, previous))
+                if (at > origin && groupKeyDiffers(record, previous))
                     odd ^= 1;
                 if (at % kGroupStretch == 0)
                     m_stretchOdd.push_back(odd);
@@ -190,10 +211,45 @@ void KIVBinaryDataSet::scanGroupsTo(qint64 index)
             m_scanOdd = odd;
         });
     } catch (...) {
-        // A pass cut short starts again from the top.
+        // A pass cut short starts again.
         DataChanged();
         throw;
     }
+}
+
+void KIVBinaryDataSet::scanGroupsUpTo(qint64 stretch)
+{
+    // The shading runs on upwards from the first known stretch: each
+    // record's is the one below it, inverted where the key changes.
+    const qint64 first = stretch * kGroupStretch;
+    const qint64 known = m_firstStretch * kGroupStretch;
+    const qint64 recordSize = RecordSize();
+    std::vector<std::uint8_t> added(static_cast<size_t>(m_firstStretch - stretch));
+    std::vector<std::uint8_t> last(static_cast<size_t>(recordSize));
+    std::uint8_t odd = 0;
+    qint64 at = first;
+    try {
+        VisitRecords(first, known - first + 1, [&](const std::uint8_t* records, qint64 n) {
+            for (qint64 r = 0; r < n; ++r, ++at) {
+                const std::uint8_t* record = records + r * recordSize;
+                const std::uint8_t* previous = r > 0 ? record - recordSize : last.data();
+                if (at > first && groupKeyDiffers(record, previous))
+                    odd ^= 1;
+                if (at < known && at % kGroupStretch == 0)
+                    added[static_cast<size_t>((at - first) / kGroupStretch)] = odd;
+            }
+            std::memcpy(last.data(), records + (n - 1) * recordSize, static_cast<size_t>(recordSize));
+        });
+    } catch (...) {
+        DataChanged();
+        throw;
+    }
+    // Odd now holds the first known stretch's shading as seen from above.
+    const std::uint8_t flip = odd ^ m_stretchOdd.front();
+    for (std::uint8_t& value : added)
+        value ^= flip;
+    m_stretchOdd.insert(m_stretchOdd.begin(), added.begin(), added.end());
+    m_firstStretch = stretch;
 }
 
 const KIVBinaryDataSet::GroupStretch& KIVBinaryDataSet::groupStretchOf(qint64 index)
@@ -213,7 +269,7 @@ const KIVBinaryDataSet::GroupStretch& KIVBinaryDataSet::groupStretchOf(qint64 in
     std::vector<std::uint8_t> previous(static_cast<size_t>(recordSize));
     if (first > 0)
         ReadRecordInto(first - 1, previous.data());
-    std::uint8_t odd = m_stretchOdd[static_cast<size_t>(first / kGroupStretch)];
+    std::uint8_t odd = m_stretchOdd[static_cast<size_t>(first / kGroupStretch - m_firstStretch)];
     qint64 at = first;
     VisitRecords(first, count, [&](const std::uint8_t* records, qint64 n) {
         for (qint64 r = 0; r < n; ++r, ++at) {
@@ -377,8 +433,28 @@ void KIVBinaryDataSet::SetViewWindow(qint64 topIndex, int rowCount)
 
 void KIVBinaryDataSet::Sort(const QList<int>& fields, bool ascending, int first, int last)
 {
+    Sort(fields, ascending, first, last, {});
+}
+
+void KIVBinaryDataSet::Sort(const QList<int>& fields, bool ascending, int first, int last,
+                            const std::function<void()>& tick)
+{
     BusyCursor hourglass;
-    SortRecords(fields, ascending, first, last);
+    struct Running
+    {
+        KIVBinaryDataSet& ds;
+        explicit Running(KIVBinaryDataSet& dataSet) : ds(dataSet)
+        {
+            ds.m_sorting = true;
+            emit ds.sortRunning(true);
+        }
+        ~Running()
+        {
+            ds.m_sorting = false;
+            emit ds.sortRunning(false);
+        }
+    } running(*this);
+    SortRecords(fields, ascending, first, last, tick);
 }
 
 void KIVBinaryDataSet::Save()

@@ -44,11 +44,13 @@ public:
 // The data set of every table.  Per record it knows the group shading
 // (odd-group flag), the first group-key field whose text changed against
 // the record above (-1 none, -2 unknown) and whether the validator marks
-// it.  Group values are computed from the top of the file and kept until
-// the data change, so shading is stable while scrolling; only as far down
-// as a row is asked for, and with a mark every few thousand records, so
-// that a jump to the end compares stored bytes once and later jumps walk
-// no record twice.
+// it.  Group values are computed from the stored bytes only as far as a
+// row is asked for, with a mark every few thousand records, and kept until
+// the data change, so shading is stable while scrolling and no record is
+// walked twice.  They run from the top of the file, or, after a jump far
+// from every row whose shading is known, afresh from where the jump lands
+// (as a freshly filled page does), so that a jump to the end of a large
+// table compares a few thousand records, not all above it.
 class KIVBinaryDataSet : public IKIVDataSet
 {
     Q_OBJECT
@@ -70,6 +72,11 @@ public:
     void SetGroupDef(std::uint32_t mask, int count) override;
     // SortRecords under the hourglass.
     void Sort(const QList<int>& fields, bool ascending, int first, int last) override;
+    // The same with the sort's Tick (see SortRecords); while it runs,
+    // Sorting() is true and sortRunning tells the views, which show what
+    // they showed without reading the table until it ends.
+    void Sort(const QList<int>& fields, bool ascending, int first, int last, const std::function<void()>& tick);
+    bool Sorting() const { return m_sorting; }
     void Save() override;
     void MoveTo(int recNo) override;
 
@@ -105,6 +112,10 @@ public:
     // swallowed; nothing happens in direct mode.
     void Resync() override;
 
+signals:
+    // A sort began (true) or ended (false).
+    void sortRunning(bool running);
+
 protected:
     void AfterOpen() override;
     void DataChanged() override;
@@ -120,11 +131,20 @@ private:
         std::vector<std::int32_t> changed;
     };
     static constexpr qint64 kGroupStretch = 4096;
+    // How many stretches away from the known ones the shading is carried
+    // on rather than started afresh (about a quarter of a million records).
+    static constexpr qint64 kGroupReach = 64;
 
-    // Finds where the group key changes from the top of the file down to
-    // the stretch of record index, a pass over the stored bytes, keeping
-    // the shading of the first record of each stretch.
+    // Finds where the group key changes over the stored bytes, as far as
+    // the stretch of record index, keeping the shading of the first record
+    // of each stretch: on from the stretches known when it lies within
+    // reach of them, else afresh from its own stretch (from the top when
+    // that lies within reach of the top).
     void scanGroupsTo(qint64 index);
+    // Carries the known shading upwards to the given stretch.
+    void scanGroupsUpTo(qint64 stretch);
+    // Forgets every shading found.
+    void forgetGroups();
     const GroupStretch& groupStretchOf(qint64 index);
     // The stored bytes of the group key as words under masks.
     void prepareGroupKey();
@@ -143,6 +163,7 @@ private:
 
     IDatasetValidator* m_validator;
     QList<int> m_groupFields;
+    bool m_sorting = false;
     // The group key's stored bytes, a word at a time: (offset, mask).  A key
     // with the record number changes at every record; a record shorter
     // than a word is compared field by field.
@@ -155,9 +176,10 @@ private:
     bool m_keyPrepared = false;
     bool m_keyAlwaysChanges = false;
     bool m_keyByField = false;
-    // The pass from the top: records passed, the shading of the last of
-    // them and its stored bytes, and the shading of each stretch's first
-    // record.
+    // The known stretches, from m_firstStretch on: the shading of each
+    // one's first record, and for the pass down, the records passed, the
+    // shading of the last of them and its stored bytes.
+    qint64 m_firstStretch = 0;
     qint64 m_scanned = 0;
     std::uint8_t m_scanOdd = 1;
     std::vector<std::uint8_t> m_scanLast;

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include "core/base/Guard.h"
 #include "core/base/MessageService.h"
@@ -20,6 +21,9 @@ void KIVDBGrid::SetDataset(KIVBinaryDataSet* dataset)
     setModel(m_model);
     delete old;
     m_paintedRecNo = -1;
+    m_sortingPicture = QPixmap();
+    if (dataset)
+        connect(dataset, &KIVBinaryDataSet::sortRunning, this, &KIVDBGrid::sortRunning, Qt::UniqueConnection);
     if (m_model && m_model->TooManyRows())
         ShowInformation(QStringLiteral("The table %1 holds %2 records, more than its window can show (%3). "
                                        "The window shows none of them; the table is left as it is.")
@@ -44,8 +48,24 @@ int KIVDBGrid::VisibleRowCount() const
     return std::max(1, viewport()->height() / rowHeight);
 }
 
+void KIVDBGrid::sortRunning(bool running)
+{
+    if (sender() != Dataset())
+        return;
+    m_sortingPicture = QPixmap();
+    // The picture is taken before the sort reads a record.
+    if (running && isVisible())
+        m_sortingPicture = viewport()->grab();
+    viewport()->update();
+}
+
 void KIVDBGrid::paintEvent(QPaintEvent* event)
 {
+    if (!m_sortingPicture.isNull()) {
+        QPainter painter(viewport());
+        painter.drawPixmap(0, 0, m_sortingPicture);
+        return;
+    }
     KIVBinaryDataSet* ds = Dataset();
     if (!ds || !ds->Active())
         return;

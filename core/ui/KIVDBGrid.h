@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QTableView>
 
 class KIVBinaryDataSet;
@@ -11,6 +12,8 @@ class KIVDataSetModel;
 // set which rows it shows.  Ctrl+Delete is swallowed.  Choosing a row makes
 // its record current; leaving the appended row writes the record when a
 // field was typed into it and drops it otherwise, as a data-aware grid does.
+// While the data set sorts, the grid shows the picture it showed when the
+// sort began and reads nothing of the table; it reads it again after.
 class KIVDBGrid : public QTableView
 {
     Q_OBJECT
@@ -39,6 +42,9 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void sortRunning(bool running);
+
     KIVDataSetModel* m_model = nullptr;
     int m_paintedRecNo = -1;
+    QPixmap m_sortingPicture;
 };

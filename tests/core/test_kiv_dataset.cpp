@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -188,6 +189,88 @@ TEST_F(KivTest, GroupShadingComparesWhatTheGridShows)
     // from other bytes.
     EXPECT_GT(changes, 100);
     EXPECT_LT(changes, kRecords / 2);
+}
+
+TEST_F(KivTest, FarJumpShadesFromWhereItLandsAndScrollsOn)
+{
+    // A table of a few hundred thousand records in seeded key runs of 1 to
+    // 30 records, written as stored bytes.  A jump to the end, then rows
+    // asked upwards across many marks, then a jump to the top: wherever
+    // the rows are asked, neighbouring rows shade alike exactly where the
+    // key stays, rows once shaded keep their shading, and the top shades
+    // as a walk from record 1.
+    KIVBinaryDataSet ds(nullptr, nullptr, false);
+    ds.FileName = path();
+    ds.AddFieldDef("K", ftInteger);
+    ds.AddFieldDef("N", ftInteger);
+    ds.CreateTable();
+    constexpr qint64 kRecords = 600000;
+    const qint64 recordSize = ds.Layout().recordSize;
+    const int keyOffset = ds.FieldDef(1).Offset;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> run(1, 30);
+    std::vector<std::int32_t> keys(kRecords);
+    QByteArray records(static_cast<qsizetype>(kRecords * recordSize), '\0');
+    std::int32_t key = 0;
+    for (qint64 i = 0, left = 0; i < kRecords; ++i, --left) {
+        if (left == 0) {
+            key = key == 5 ? 0 : key + 1;
+            left = run(random);
+        }
+        keys[static_cast<size_t>(i)] = key;
+        std::memcpy(records.data() + i * recordSize + keyOffset, &key, sizeof key);
+    }
+    ds.Close();
+    AppendBytes(path(), records);
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), kRecords);
+    ds.SetGroupDef(0b10, 2);
+    auto changedOf = [&](qint64 i) { return i == 0 ? -2 : keys[size_t(i)] != keys[size_t(i - 1)] ? 1 : -1; };
+
+    std::vector<int> shading(kRecords, -1);
+    auto ask = [&](qint64 i) {
+        const int odd = ds.RecordInOddGroup(i) ? 1 : 0;
+        ASSERT_EQ(ds.RecordChangedGroupField(i), changedOf(i)) << i;
+        int& seen = shading[static_cast<size_t>(i)];
+        ASSERT_TRUE(seen < 0 || seen == odd) << "record " << i << " changed its shading";
+        seen = odd;
+    };
+    // Each neighbour asked agrees with the key change between them.
+    auto checkNeighbours = [&] {
+        for (qint64 i = 1; i < kRecords; ++i) {
+            const int a = shading[static_cast<size_t>(i - 1)];
+            const int b = shading[static_cast<size_t>(i)];
+            if (a >= 0 && b >= 0) {
+                ASSERT_EQ(a != b, changedOf(i) >= 0) << i;
+            }
+        }
+    };
+    // The last page, as a jump to the end asks: the current row first.
+    for (qint64 i : {kRecords - 1, kRecords - 40})
+        ask(i);
+    for (qint64 i = kRecords - 40; i < kRecords; ++i)
+        ask(i);
+    // Scrolling up page by page, then rows at random across a stretch of
+    // two hundred thousand records, then a fresh start far above.
+    for (qint64 top = kRecords - 80; top > kRecords - 20000; top -= 40)
+        for (qint64 i = top; i < top + 40; ++i)
+            ask(i);
+    std::uniform_int_distribution<qint64> below(kRecords - 200000, kRecords - 1);
+    for (int n = 0; n < 300; ++n)
+        ask(below(random));
+    for (qint64 i = kRecords - 200000; i < kRecords; ++i)
+        ask(i);
+    checkNeighbours();
+
+    std::fill(shading.begin(), shading.end(), -1);
+    for (qint64 i = 5000; i >= 0; --i)
+        ask(i);
+    bool odd = true;
+    for (qint64 i = 1; i <= 5000; ++i) {
+        odd ^= changedOf(i) >= 0;
+        ASSERT_EQ(shading[static_cast<size_t>(i)], odd ? 1 : 0) << i;
+    }
+    EXPECT_EQ(shading[0], 1);
 }
 
 TEST_F(KivTest, ValidatorMarksAndIsToldOfOpens)

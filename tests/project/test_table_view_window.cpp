@@ -1,9 +1,13 @@
 #include <cerrno>
 
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -765,4 +769,82 @@ TEST_F(TableWindowTest, NarrowCellsMarkWhatDoesNotFitInsteadOfCuttingIt)
     }
     EXPECT_TRUE(drawn(FieldOf(*data, "Station"), 200) == "1000000");
     EXPECT_EQ(drawn(FieldOf(*data, "Remark"), 200), "Bluegill sunfish");
+}
+
+// The menu sort of a table of some ten thousands of records, long enough
+// to tick several times: the status bar shows "Sorting table..." with the
+// walk's Cancel button, the window paints meanwhile with the grid's picture
+// of before the sort, and other input goes nowhere.  Cancel leaves the file
+// byte for byte as it was and says so; a sort let run shows the sorted
+// order in the grid.
+TEST_F(TableWindowTest, MenuSortShowsProgressAndCancelLeavesTheTable)
+{
+    MxDBTable* data = Table("Data");
+    KIVBinaryDataSet& ds = *data->GetDataset();
+    const int length = FieldOf(*data, "Length");
+    constexpr int kRecords = 70000;
+    ds.SetDirectMode(true);
+    ds.DirectInsertRecords(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        ds.DirectGoto(i);
+        // 7919 is prime to the count: every length once, out of order.
+        ds.SetAsFloat(length, 50 + (i * 7919) % kRecords);
+        ds.DirectPost();
+    }
+    ds.SetDirectMode(false);
+    MxTableView* view = OpenWindow(data);
+    TTableGrid* grid = view->Grid();
+    const QByteArray before = ReadAll(ds.FileName);
+    const QImage shown = grid->viewport()->grab().toImage();
+    bool cancel = true;
+    int ticks = 0;
+    QString status;
+    bool samePicture = false;
+    bool keysBlocked = false;
+    ScopedSortPage page([&](MxDBTable&, TSortInfo& request, const QString&) {
+        request.Fields = {length};
+        request.Ascending = true;
+        request.Range.reset();
+        return true;
+    });
+    // Runs at each turn the sort gives the event loop.
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!ds.Sorting())
+            return;
+        if (++ticks > 1)
+            return;
+        auto* button = form.findChild<QPushButton*>(QStringLiteral("WalkCancelButton"));
+        auto* label = form.findChild<QLabel*>(QStringLiteral("WalkStatusLabel"));
+        status = label ? label->text() : QString();
+        samePicture = grid->viewport()->grab().toImage() == shown;
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &end);
+        keysBlocked = grid->currentIndex().row() != kRecords - 1;
+        if (cancel && button)
+            button->click();
+    });
+    probe.start(0);
+    Messages().expect(MsgAnswer::Ok);
+    form.ActionManager().UpdateActions();
+    form.ExecuteCommand(CommandId::Sort);
+    EXPECT_GE(ticks, 1);
+    EXPECT_EQ(status, QStringLiteral("Sorting table..."));
+    EXPECT_TRUE(samePicture);
+    EXPECT_TRUE(keysBlocked);
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList({"The sort of Data was cancelled; the table is left as it was."}));
+    EXPECT_EQ(ReadAll(ds.FileName), before);
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("WalkCancelButton")), nullptr);
+
+    cancel = false;
+    ticks = 0;
+    form.ExecuteCommand(CommandId::Sort);
+    probe.stop();
+    EXPECT_GT(ticks, 2);
+    QApplication::processEvents();
+    EXPECT_EQ(Messages().askedTexts().size(), 1);
+    for (int row : {0, 1, kRecords / 2, kRecords - 1})
+        EXPECT_EQ(grid->model()->data(Cell(grid, row, length)).toString(), QString::number(50 + row)) << row;
+    EXPECT_NE(grid->viewport()->grab().toImage(), shown);
 }
