@@ -279,15 +279,13 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
     const bool hidden = !IsCategorySeries() && kind == SeriesValue::Raw && !IsShown();
     std::vector<double> values = SpareArray(count);
     double* out = values.data();
+    GetDataValues(kind, meta, count, out);
     if (hidden) {
         // GetValue still asks the subclass, but keeps none of its answers.
-        for (int i = 0; i < count; ++i) {
-            GetDataValue(i, kind, meta);
-            out[i] = kNaN;
-        }
+        std::fill_n(out, count, kNaN);
     } else if (placed && splitCount > 0) {
         for (int i = 0; i < count; ++i) {
-            double v = GetDataValue(i, kind, meta);
+            double v = out[i];
             if (!std::isfinite(v))
                 v = kNaN;
             if (kind == SeriesValue::Raw)
@@ -299,10 +297,8 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
             out[i] = v;
         }
     } else {
-        for (int i = 0; i < count; ++i) {
-            const double v = GetDataValue(i, kind, meta);
-            out[i] = std::isfinite(v) ? v : kNaN;
-        }
+        for (int i = 0; i < count; ++i)
+            out[i] = std::isfinite(out[i]) ? out[i] : kNaN;
     }
     KeepSpare(std::move(kept));
     kept = std::move(values);
@@ -644,6 +640,12 @@ MxSeries* MxSeries::FindStackNeighbour() const
     if (neighbour < 0 || neighbour >= list.size())
         return nullptr;
     return FirstOrSameIndex(list.at(neighbour), m_seriesIndex);
+}
+
+void MxSeries::GetDataValues(int kind, AMxMetaSeries* meta, int count, double* out) const
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = GetDataValue(i, kind, meta);
 }
 
 double MxSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const

@@ -142,6 +142,10 @@ public:
     virtual std::unique_ptr<MxTrendInstance> CreateTrendInstance(AMxMetaSeries* meta, int weightPower);
     // The raw value of a kind; the base answers the derived kinds.
     virtual double GetDataValue(int index, int kind, AMxMetaSeries* meta) const;
+    // GetDataValue(i, Kind, Meta) at the points 0 .. Count - 1 into Out,
+    // in one call: a drawing reads a whole kind so, and a subclass that
+    // holds a kind's values together hands them over at once.
+    virtual void GetDataValues(int kind, AMxMetaSeries* meta, int count, double* out) const;
     // Whether GetDataValue gives Kind at every point just as
     // MxSeries::GetDataValue works it out from the series' other kinds (a
     // data series' base, the plotted value, the standard error and

@@ -279,9 +279,28 @@ bool MxAnalysisSeries::IsPlotted() const
 
 double MxAnalysisSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) const
 {
+    return RoutedValue(RouteOf(kind), index, kind, meta);
+}
+
+void MxAnalysisSeries::GetDataValues(int kind, AMxMetaSeries* meta, int count, double* out) const
+{
+    const DataRoute route = RouteOf(kind);
+    int i = 0;
+    if (route == DataRoute::Table)
+        if (const std::vector<double>* kept = KeptTableValues(kind, meta)) {
+            i = std::max(0, std::min({count, GetCount(), static_cast<int>(kept->size())}));
+            std::copy_n(kept->data(), i, out);
+        }
+    // Beyond the kept values, and outside the brackets, point by point.
+    for (; i < count; ++i)
+        out[i] = RoutedValue(route, i, kind, meta);
+}
+
+MxAnalysisSeries::DataRoute MxAnalysisSeries::RouteOf(int kind) const
+{
     MxChartAxis* axis = GetAxis();
     if (!axis)
-        return MxSeries::GetDataValue(index, kind, meta);
+        return DataRoute::Base;
     const bool category = IsCategorySeries();
     const bool continuousDate = axis->IsContinuous() && axis->IsDateAxis();
     switch (kind) {
@@ -294,41 +313,58 @@ double MxAnalysisSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) 
     case SeriesValue::SEHigh:
     case SeriesValue::CILow:
     case SeriesValue::CIHigh:
-        return MxSeries::GetDataValue(index, kind, meta);
+        return DataRoute::Base;
     case SeriesValue::Plotted:
         if (!PlacesOwnCentres())
-            return MxSeries::GetDataValue(index, kind, meta);
+            return DataRoute::Base;
         break;
     case SeriesValue::Base:
         if (!category)
-            return MxSeries::GetDataValue(index, kind, meta);
+            return DataRoute::Base;
         if (!GetSeriesId()) {
             if (axis->GetScaleCategories() || !axis->IsContinuous())
-                return MxSeries::GetDataValue(index, kind, meta);
-            if (axis->IsDateAxis())
-                return IntervalDate(index, false);
-            // The position a continuous axis gives a class is its key, or
-            // the part after a ',' of a range key.
-            const int f = index + GetFirstIndex();
-            const QString key = GetCategoryKey(f);
-            const QString number = key.contains(QLatin1Char(',')) ? key.section(QLatin1Char(','), 1) : key;
-            bool ok = false;
-            const double value = number.trimmed().toDouble(&ok);
-            return ok ? value : f;
+                return DataRoute::Base;
+            return axis->IsDateAxis() ? DataRoute::StartDay : DataRoute::KeyPosition;
         }
         break;
     default:
         break;
     }
 
-    if (category && kind == SeriesValue::Raw && !axis->GetScaleCategories()) {
-        if (continuousDate)
-            return IntervalLength(index);
-        return MxSeries::GetDataValue(index, kind, meta);
-    }
+    if (category && kind == SeriesValue::Raw && !axis->GetScaleCategories())
+        return continuousDate ? DataRoute::IntervalLength : DataRoute::Base;
     // Without an id the whiskers' spreads and the counts are 0 (TableValue's
     // plan says so).
+    return DataRoute::Table;
+}
+
+double MxAnalysisSeries::RoutedValue(DataRoute route, int index, int kind, AMxMetaSeries* meta) const
+{
+    switch (route) {
+    case DataRoute::Base:
+        return MxSeries::GetDataValue(index, kind, meta);
+    case DataRoute::StartDay:
+        return IntervalDate(index, false);
+    case DataRoute::KeyPosition:
+        return KeyPosition(index);
+    case DataRoute::IntervalLength:
+        return IntervalLength(index);
+    case DataRoute::Table:
+        break;
+    }
     return TableValue(index, kind, meta);
+}
+
+double MxAnalysisSeries::KeyPosition(int index) const
+{
+    // The position a continuous axis gives a class is its key, or the part
+    // after a ',' of a range key.
+    const int f = index + GetFirstIndex();
+    const QString key = GetCategoryKey(f);
+    const QString number = key.contains(QLatin1Char(',')) ? key.section(QLatin1Char(','), 1) : key;
+    bool ok = false;
+    const double value = number.trimmed().toDouble(&ok);
+    return ok ? value : f;
 }
 
 bool MxAnalysisSeries::PlacesOwnCentres() const
@@ -369,9 +405,18 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
 
 const double* MxAnalysisSeries::KeptTableValue(int index, int kind, AMxMetaSeries* meta) const
 {
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    const std::vector<double>* values = KeptTableValues(kind, meta);
+    return values && static_cast<std::size_t>(index) < values->size() ? &(*values)[static_cast<std::size_t>(index)]
+                                                                      : nullptr;
+}
+
+const std::vector<double>* MxAnalysisSeries::KeptTableValues(int kind, AMxMetaSeries* meta) const
+{
     AMxChartSettings* chart = GetChart();
     const quint64 generation = chart ? chart->GetCacheGeneration() : 0;
-    if (generation == 0 || kind < 0 || kind > SeriesValue::IntervalEnd || index < 0 || index >= GetCount())
+    if (generation == 0 || kind < 0 || kind > SeriesValue::IntervalEnd)
         return nullptr;
     if (m_kept.empty())
         m_kept.resize(SeriesValue::IntervalEnd + 1);
@@ -401,8 +446,7 @@ const double* MxAnalysisSeries::KeptTableValue(int index, int kind, AMxMetaSerie
         }
         kept.generation = generation;
     }
-    return static_cast<std::size_t>(index) < kept.values.size() ? &kept.values[static_cast<std::size_t>(index)]
-                                                                : nullptr;
+    return &kept.values;
 }
 
 MxAnalysisSeries::TablePlan MxAnalysisSeries::PlanTableValue(int kind) const

@@ -78,6 +78,8 @@ public:
     // False when the report variable hides its zeros.
     bool IsPlotted() const override;
     double GetDataValue(int index, int kind, AMxMetaSeries* meta) const override;
+    // The kept table values of a kind are handed over whole.
+    void GetDataValues(int kind, AMxMetaSeries* meta, int count, double* out) const override;
     bool GivesKindAsBase(int kind) const override;
 
     // Index of a chart that shows all pages split into the column class
@@ -102,6 +104,15 @@ private:
     // on Z) or on a continuous date Y axis: its plotted centres are its
     // own, not the base's.
     bool PlacesOwnCentres() const;
+    // Where GetDataValue takes a kind from, the same at every point: the
+    // base's working, the table, or the class's own start day, position
+    // on a continuous axis or interval length.
+    enum class DataRoute { Base, Table, StartDay, KeyPosition, IntervalLength };
+    DataRoute RouteOf(int kind) const;
+    double RoutedValue(DataRoute route, int index, int kind, AMxMetaSeries* meta) const;
+    // The position a continuous axis gives class Index of a series without
+    // an id.
+    double KeyPosition(int index) const;
     // The value of a kind from the table, after the routing of
     // GetDataValue: the kept value while the chart's cache bracket is open,
     // else worked out afresh.
@@ -119,6 +130,9 @@ private:
     // recalculation, another variable, page or layout of the chart).  None
     // outside the chart's cache brackets and beyond the points.
     const double* KeptTableValue(int index, int kind, AMxMetaSeries* meta) const;
+    // The values KeptTableValue answers from, for every point at once;
+    // none outside the chart's cache brackets.
+    const std::vector<double>* KeptTableValues(int kind, AMxMetaSeries* meta) const;
     struct KeptValues;
 
     IMxCatchAnalysis* m_analysis = nullptr;

@@ -446,6 +446,9 @@ struct MxDirectedGraphObject::FigureBatch
     qsizetype stride = 0;
     QPoint shift;
     QRect clip;
+    // FillPixels' rows of each one-pixel column of Clip put down last
+    // (top, bottom; empty when top > bottom).
+    std::vector<std::pair<int, int>> columnRows;
     // Markers are copied from pictures: a raster device that maps logical
     // onto device pixels one to one (so that a picture's pixels are the
     // ones the figure would give), painting over what is there.
@@ -553,12 +556,40 @@ bool MxDirectedGraphObject::FillPixels(const std::vector<QRect>& rects, const QB
         return false;
     const quint32 pixel = 0xff000000u | (colour.rgba() & 0xffffffu);
     const QRect& clip = m_batch->clip;
+    uchar* const bits = m_batch->bits;
+    const qsizetype stride = m_batch->stride;
+    // Every rectangle takes the one colour, so a pixel put down twice
+    // looks as put down once: of a one-pixel column (the whiskers of dense
+    // points stand on one) only the rows not put down already by the
+    // column's run before are written.
+    std::vector<std::pair<int, int>>& columnRows = m_batch->columnRows;
+    columnRows.assign(static_cast<std::size_t>(std::max(0, clip.width())), {1, 0});
+    const auto column = [&](int x, int from, int to) {
+        quint32* at = reinterpret_cast<quint32*>(bits + from * stride) + x;
+        for (int y = from; y <= to; ++y, at = reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(at) + stride))
+            *at = pixel;
+    };
     for (const QRect& r : rects) {
         const QRect d = r.translated(m_batch->shift) & clip;
         if (d.isEmpty())
             continue;
+        if (d.width() == 1) {
+            auto& [top, bottom] = columnRows[static_cast<std::size_t>(d.left() - clip.left())];
+            if (top <= bottom && d.top() <= bottom + 1 && top <= d.bottom() + 1) {
+                // Joins the run: only what lies beyond it is new.
+                column(d.left(), d.top(), top - 1);
+                column(d.left(), bottom + 1, d.bottom());
+                top = std::min(top, d.top());
+                bottom = std::max(bottom, d.bottom());
+            } else {
+                column(d.left(), d.top(), d.bottom());
+                top = d.top();
+                bottom = d.bottom();
+            }
+            continue;
+        }
         for (int y = d.top(); y <= d.bottom(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(m_batch->bits + y * m_batch->stride) + d.left(), d.width(), pixel);
+            std::fill_n(reinterpret_cast<quint32*>(bits + y * stride) + d.left(), d.width(), pixel);
     }
     return true;
 }

@@ -118,11 +118,28 @@ QByteArray ValuesOf(MxChart* chart)
     return bits;
 }
 
-// The values of a chart as a drawing reads them, kept in its series,
-// against the same read afresh outside a drawing: bit for bit, for the
-// series ids of every kind of chart over the month pages (a date axis),
-// all pages of the columns, multiple Y axes, scatter values on X and
-// series without an id.
+// Every value as a drawing reads it, a whole kind at once, in the order
+// of ValuesOf.
+QByteArray DrawnValuesOf(MxChart* chart)
+{
+    QByteArray bits;
+    for (MxSeries* series : SeriesOf(chart))
+        for (int kind = SeriesValue::Raw; kind <= SeriesValue::IntervalEnd; ++kind) {
+            const std::vector<double>* values =
+                series->DrawnValues(kind, series->GetMetaSeries(), false, series->GetCount());
+            if (!values)
+                return {};
+            bits.append(reinterpret_cast<const char*>(values->data()),
+                        static_cast<qsizetype>(sizeof(double)) * series->GetCount());
+        }
+    return bits;
+}
+
+// The values of a chart as a drawing reads them, kept in its series and
+// handed over a whole kind at once, against the same read afresh point by
+// point outside a drawing: bit for bit, for the series ids of every kind
+// of chart over the month pages (a date axis), all pages of the columns,
+// multiple Y axes, scatter values on X and series without an id.
 TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
 {
     ChartFixture f;
@@ -171,9 +188,13 @@ TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
         chart->BeginCache();
         const QByteArray filling = ValuesOf(chart);
         const QByteArray kept = ValuesOf(chart);
+        chart->BeginDrawnValues();
+        const QByteArray drawn = DrawnValuesOf(chart);
+        chart->EndDrawnValues();
         chart->EndCache();
         EXPECT_TRUE(filling == plain) << c.name;
         EXPECT_TRUE(kept == plain) << c.name;
+        EXPECT_TRUE(drawn == plain) << c.name;
         chart->Free();
     }
 }

@@ -206,49 +206,62 @@ inline StubChart* LogAxisScene(QObject* owner)
     return chart;
 }
 
-// Water temperature fortnightly from August to April: the year stands
-// under the first month and under January.
-inline StubChart* DateAxisMonthsScene(QObject* owner)
+// A series over a span of dates on a date X axis, a point every step of
+// days or months from First while not past Last; Value gives the point's
+// value from its number and date.
+struct DateSpan
 {
-    using namespace chart_scenes;
-    StubChart* chart = NewChart(owner, {}, PlotType::ScatterSingleY, "Water temperature 2020/21");
-    Title(chart, ChartAxisIndex::Y, "°C");
-    Title(chart, ChartAxisIndex::X, "Date");
-    chart->dateX = true;
-    std::vector<double> days;
-    std::vector<double> values;
-    for (QDate d(2020, 8, 3); d <= QDate(2021, 4, 20); d = d.addDays(14)) {
-        days.push_back(DayNumberOf(d));
-        values.push_back(9 + 10 * std::cos((QDate(2020, 8, 1).daysTo(d)) / 365.0 * 2 * 3.14159));
-    }
-    Scatter(chart, days);
-    MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Temperature", values);
-    meta->SetScatterPlot(true);
-    meta->SetLinePlot(true);
-    Frames(chart);
-    return chart;
-}
+    QDate first;
+    QDate last;
+    int stepDays = 0;
+    int stepMonths = 0;
+    const char* title;
+    const char* valueTitle;
+    const char* caption;
+    bool markers = false;
+    double (*value)(int i, QDate d);
+};
 
-// Catch quarterly over ten years: the years label the axis.
-inline StubChart* DateAxisYearsScene(QObject* owner)
+inline StubChart* DateAxisScene(QObject* owner, const DateSpan& span)
 {
     using namespace chart_scenes;
-    StubChart* chart = NewChart(owner, {}, PlotType::ScatterSingleY, "Catch 2011-2020");
-    Title(chart, ChartAxisIndex::Y, "Catch (kg)");
+    StubChart* chart = NewChart(owner, {}, PlotType::ScatterSingleY, span.title);
+    Title(chart, ChartAxisIndex::Y, span.valueTitle);
     Title(chart, ChartAxisIndex::X, "Date");
     chart->dateX = true;
     std::vector<double> days;
     std::vector<double> values;
     int i = 0;
-    for (QDate d(2011, 6, 15); d <= QDate(2020, 3, 20); d = d.addMonths(3), ++i) {
+    for (QDate d = span.first; d <= span.last; d = d.addDays(span.stepDays).addMonths(span.stepMonths), ++i) {
         days.push_back(DayNumberOf(d));
-        values.push_back(20 + 10 * std::sin(i * 0.7) + i * 0.5);
+        values.push_back(span.value(i, d));
     }
     Scatter(chart, days);
-    MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, "Catch", values);
+    MxMetaSeries* meta = chart->AddValues(ChartAxisIndex::Y, span.caption, values);
+    if (span.markers)
+        meta->SetScatterPlot(true);
     meta->SetLinePlot(true);
     Frames(chart);
     return chart;
+}
+
+// Water temperature fortnightly from August to April: the year stands
+// under the first month and under January.
+inline StubChart* DateAxisMonthsScene(QObject* owner)
+{
+    return DateAxisScene(owner, {.first = QDate(2020, 8, 3), .last = QDate(2021, 4, 20), .stepDays = 14,
+                                 .title = "Water temperature 2020/21", .valueTitle = "°C", .caption = "Temperature",
+                                 .markers = true, .value = [](int, QDate d) {
+                                     return 9 + 10 * std::cos((QDate(2020, 8, 1).daysTo(d)) / 365.0 * 2 * 3.14159);
+                                 }});
+}
+
+// Catch quarterly over ten years: the years label the axis.
+inline StubChart* DateAxisYearsScene(QObject* owner)
+{
+    return DateAxisScene(owner, {.first = QDate(2011, 6, 15), .last = QDate(2020, 3, 20), .stepMonths = 3,
+                                 .title = "Catch 2011-2020", .valueTitle = "Catch (kg)", .caption = "Catch",
+                                 .value = [](int i, QDate) { return 20 + 10 * std::sin(i * 0.7) + i * 0.5; }});
 }
 
 // Catch and effort per net on two Y axes pointing away from each other,
