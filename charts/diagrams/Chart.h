@@ -230,6 +230,10 @@ public:
     // this number; every bracket and every UpdateSeries starts a new one.
     // 0 outside the brackets: nothing is kept.
     quint64 GetCacheGeneration() const { return m_cacheDepth > 0 && !m_buildingSeries ? m_cacheGeneration : 0; }
+    // While BuildSeries runs, a number of its own (0 otherwise): the axes,
+    // their series ids and the analysis' table stay as they are until it
+    // ends; only each series' own first index and category starts move.
+    quint64 GetBuildGeneration() const { return m_buildingSeries ? m_cacheGeneration : 0; }
     // Brackets a drawing once its series, category names and axis ranges
     // are final: while it is open the series keep the values the drawing
     // reads (MxSeries::DrawnValues) under GetDrawnGeneration; closing it
