@@ -397,10 +397,7 @@ int main(int argc, char** argv)
     TDataBenchRun run;
     run.interleavedRepetitions = 5;
     run.report = [&](const MedianReporter& reporter) {
-        const auto median = [&](const std::string& name) {
-            const auto found = reporter.realMilliseconds.find(name);
-            return found == reporter.realMilliseconds.end() ? 0.0 : found->second;
-        };
+        const auto median = [&](const std::string& name) { return reporter.RealMedian(name); };
         int rc = 0;
         for (const int kind : kinds) {
             const std::string label = AnalysisKindName(kind).toStdString();
