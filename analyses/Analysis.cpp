@@ -388,8 +388,16 @@ bool MxCatchAnalysis::CheckVariableField(int axisIndex, const MxVarId& key, bool
 
 void MxCatchAnalysis::ConvertValueToVariableUnit(double& value, const MxVarId& key) const
 {
+    double divisor = 1, factor = 1;
+    if (VariableUnitScale(key, divisor, factor))
+        value = value / divisor * factor;
+}
+
+bool MxCatchAnalysis::VariableUnitScale(const MxVarId& key, double& divisor, double& factor) const
+{
+    divisor = factor = 1;
     if (key.Statistic == msPercent || key.Statistic == msVariationCoef)
-        return;
+        return true;
     AMxProjectProperties* properties = GetProjectProperties();
     int code = 0;
     switch (key.Kind) {
@@ -409,12 +417,14 @@ void MxCatchAnalysis::ConvertValueToVariableUnit(double& value, const MxVarId& k
     IMxDBTable* table = GetDataTable();
     IMxDBColumn* column = code && table ? table->GetPredefinedColumn(code) : nullptr;
     if (!column)
-        return;
+        return true;
     const TUnits& units = column->GetUnits();
     if (units.empty() || key.Unit < 0 || key.Unit >= static_cast<int>(units.size()) ||
         column->GetConversion() == 0)
-        return;
-    value = value / column->GetConversion() * units[static_cast<size_t>(key.Unit)]->Factor;
+        return true;
+    divisor = column->GetConversion();
+    factor = units[static_cast<size_t>(key.Unit)]->Factor;
+    return true;
 }
 
 quint64 MxCatchAnalysis::GetSampleUnitMask() const

@@ -198,6 +198,9 @@ public:
         ConvertValueToVariableUnit(value, key);
         return value;
     }
+    // The column's unit to the key's: value / Divisor * Factor (1 and 1
+    // when nothing converts); always true.
+    bool VariableUnitScale(const MxVarId& key, double& divisor, double& factor) const override;
     // The display text of every field range the last run observed.
     QStringList GetFieldRangeTexts() const override;
     // The Data table's sample unit mask, without Mesh when AbsEff; the

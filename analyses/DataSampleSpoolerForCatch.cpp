@@ -196,6 +196,9 @@ void TWalkSums::Clear()
     m_cellCount = 0;
     m_loaded = false;
     m_minMax = 0;
+    for (std::vector<int>& places : m_ownSlots)
+        places.clear();
+    m_tableSlots = true;
 }
 
 int TWalkSums::AddKey(int var, MxStatistic statistic)
@@ -240,6 +243,9 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
         }
     }
     m_layout = table.Layout();
+    for (std::vector<int>& places : m_ownSlots)
+        places.clear();
+    m_tableSlots = true;
     // The cells' slots, as OwnCell finds them without asking the table.
     m_ownCells = first != nullptr;
     m_cellLayout = first ? first->Layout() : MxCellLayout();
@@ -270,10 +276,25 @@ void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
         if (!std::equal(after.used, after.used + 3, expected.used) ||
             !std::equal(after.caps, after.caps + 3, expected.caps))
             throw MxException(QStringLiteral("The summary table changed its groups during the record walk."));
-        // New cells hold 0 and no flag, as Load finds the table's new cells.
+        // New cells hold 0 and no flag, as Load finds the table's new
+        // cells.  A group put in last moves the totals only, as in the
+        // table; one put in between takes the slot after those in use, so
+        // that the cells stay where they are.
         const size_t lines = m_stride / 8;
-        MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, index);
-        MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, index);
+        std::vector<int>& places = m_ownSlots[dim];
+        const int slot = m_cellLayout.used[dim];
+        if (places.empty() && index == slot - 1) {
+            MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, index);
+            MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, index);
+        } else {
+            MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, slot);
+            MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, slot);
+            if (places.empty())
+                for (int s = 0; s < slot; ++s)
+                    places.push_back(s);
+            places.insert(places.begin() + index, slot);
+            m_tableSlots = false;
+        }
         placeCells();
         m_cellLayout = after;
         m_cellCount = after.Size();
@@ -285,9 +306,30 @@ void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
     m_layout = table.Layout();
 }
 
-void TWalkSums::AddRecord(const MxWalkSpot& spot, const int* keySlots, const double* values, int count,
+size_t TWalkSums::ownOffset(size_t offset) const
+{
+    if (m_tableSlots)
+        return offset;
+    const auto cols = static_cast<size_t>(m_cellLayout.caps[1]);
+    const auto rows = static_cast<size_t>(m_cellLayout.caps[0]);
+    return m_cellLayout.Offset(ownSlot(1, static_cast<int>(offset % cols)),
+                               ownSlot(0, static_cast<int>(offset / cols % rows)),
+                               ownSlot(2, static_cast<int>(offset / cols / rows)));
+}
+
+MxWalkSpot TWalkSums::ownSpot(const MxWalkSpot& spot) const
+{
+    MxWalkSpot own = spot;
+    if (!m_tableSlots)
+        for (int i = 0; i < own.count; ++i)
+            own.at[i] = ownOffset(spot.at[i]);
+    return own;
+}
+
+void TWalkSums::AddRecord(const MxWalkSpot& tableSpot, const int* keySlots, const double* values, int count,
                           bool inOrder)
 {
+    const MxWalkSpot spot = ownSpot(tableSpot);
     const size_t keys = m_vars.size();
     if (m_plainSums && inOrder && static_cast<size_t>(count) == keys) {
         // Every key a sum of finite values: a cell empty at Load holds 0
@@ -324,13 +366,15 @@ void TWalkSums::AddRecord(const MxWalkSpot& spot, const int* keySlots, const dou
 void TWalkSums::addOwned(const MxGroupTable& table, int axis)
 {
     const size_t keys = m_vars.size();
-    MxWalkSpot spot;
+    MxWalkSpot tableSpot;
+    // By the table's cells, as the spots name them.
     for (size_t i = 0; i < m_cellCount; ++i) {
-        double* owned = m_owned + i * m_stride;
+        double* owned = m_owned + ownOffset(i) * m_stride;
         unsigned char* took = reinterpret_cast<unsigned char*>(owned + keys);
         if (took[0] == 0)
             continue;
-        table.WalkSpotOf(axis, i, spot);
+        table.WalkSpotOf(axis, i, tableSpot);
+        const MxWalkSpot spot = ownSpot(tableSpot);
         for (int k = 0; k < spot.count; ++k) {
             double* values = cellValues(spot.at[k]);
             unsigned char* flags = cellFlags(spot.at[k]);
@@ -368,8 +412,9 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
         cells = std::min(cells, to->Size());
     }
     for (size_t i = 0; i < cells; ++i) {
-        const double* values = cellValues(i);
-        const unsigned char* flags = cellFlags(i);
+        const size_t own = ownOffset(i);
+        const double* values = cellValues(own);
+        const unsigned char* flags = cellFlags(own);
         for (size_t k = 0; k < keys; ++k) {
             const unsigned char flag = flags[k];
             const bool empty = (flag & kEmptyAtLoad) != 0;

@@ -96,7 +96,8 @@ private:
 // table, kept through a walk with the keys of a cell side by side: a
 // record reaches a few cells (its own and the totals), each then one or
 // two cache lines instead of a line per key.  The cells lie as the table's
-// and take the same values; a record of finite sums mostly adds to its
+// (a group put in between takes a free slot instead, m_ownSlots) and take
+// the same values; a record of finite sums mostly adds to its
 // own cell only, and its totals take the cell's sums at Store.  The
 // table's own cells of these keys stay as Load found them until Store
 // hands the sums back, which must happen before anyone reads them; a group
@@ -139,7 +140,7 @@ public:
         }
         if ((slotOf[0] | slotOf[1] | slotOf[2]) < 0 || !m_ownCells)
             return false;
-        at = m_cellLayout.Offset(slotOf[1], slotOf[0], slotOf[2]);
+        at = m_cellLayout.Offset(ownSlot(1, slotOf[1]), ownSlot(0, slotOf[0]), ownSlot(2, slotOf[2]));
         return true;
     }
     // Hands the sums back to the table, the totals of the records added to
@@ -189,8 +190,10 @@ public:
             return;
         Takes(value);
         const auto s = static_cast<size_t>(slot);
-        for (int i = 0; i < spot.count; ++i)
-            AccumulateCell(cellValues(spot.at[i])[s], cellFlags(spot.at[i])[s], statistic, value);
+        for (int i = 0; i < spot.count; ++i) {
+            const size_t at = ownOffset(spot.at[i]);
+            AccumulateCell(cellValues(at)[s], cellFlags(at)[s], statistic, value);
+        }
     }
 
 private:
@@ -240,6 +243,16 @@ private:
     };
     // Points the cells at their lines.
     void placeCells();
+    // The sums' slot of the table's slot along Dim, and the sums' offset of
+    // the table's cell at an offset.
+    int ownSlot(int dim, int slot) const
+    {
+        const std::vector<int>& places = m_ownSlots[dim];
+        return static_cast<size_t>(slot) < places.size() ? places[static_cast<size_t>(slot)] : slot;
+    }
+    size_t ownOffset(size_t offset) const;
+    // Spot with the sums' offsets of its cells.
+    MxWalkSpot ownSpot(const MxWalkSpot& spot) const;
 
     std::vector<int> m_vars;
     std::vector<MxStatistic> m_statistics;
@@ -256,7 +269,13 @@ private:
     // Along each dimension (rows, columns, pages) the total's slot, the
     // number of groups; -1 along a dimension the cells do not have.
     int m_totalSlot[3] = {-1, -1, -1};
-    MxCellLayout m_cellLayout;  // the table's cells', as the sums lie
+    MxCellLayout m_cellLayout;  // the table's cells' shape
+    // A group the table puts in between takes the next free slot of the
+    // sums, so that no cell moves but where a capacity grows: along each
+    // dimension the sums' slot of each of the table's slots.  Empty while
+    // the slots are the table's.
+    std::vector<int> m_ownSlots[3];
+    bool m_tableSlots = true;
     bool m_ownCells = false;  // OwnCell may answer
     int m_minMax = 0;  // keys that keep a Min or Max
     // No key keeps a Min or Max and every value added was finite: cells

@@ -27,9 +27,20 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // A benchmark's median processor or wall-clock time; 0 when it has none.
+    double Median(const std::string& name) const { return found(milliseconds, name); }
+    double RealMedian(const std::string& name) const { return found(realMilliseconds, name); }
+
     std::map<std::string, double> milliseconds;
     std::map<std::string, double> realMilliseconds;
     bool failed = false;
+
+private:
+    static double found(const std::map<std::string, double>& medians, const std::string& name)
+    {
+        const auto at = medians.find(name);
+        return at == medians.end() ? 0.0 : at->second;
+    }
 };
 
 // benchmark::Initialize with the given number of interleaved repetitions,

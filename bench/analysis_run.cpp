@@ -208,10 +208,7 @@ int main(int argc, char** argv)
             std::printf("FAILED: %s\n", disagreement.c_str());
             return 1;
         }
-        const auto median = [&](const char* name) {
-            const auto found = reporter.milliseconds.find(name);
-            return found == reporter.milliseconds.end() ? 0.0 : found->second;
-        };
+        const auto median = [&](const char* name) { return reporter.Median(name); };
         const double run = median("BM_RunAnalysis");
         const double plain = median("BM_PlainSampleWalk");
         const double sqlite = median("BM_SqliteGroupBy");

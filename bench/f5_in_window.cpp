@@ -84,10 +84,7 @@ int main(int argc, char** argv)
     TDataBenchRun run;
     run.interleavedRepetitions = 6;
     run.report = [](const MedianReporter& reporter) {
-        const auto median = [&](const char* name) {
-            const auto found = reporter.realMilliseconds.find(name);
-            return found == reporter.realMilliseconds.end() ? 0.0 : found->second;
-        };
+        const auto median = [&](const char* name) { return reporter.RealMedian(name); };
         const double quiet = median("BM_QuietDisplay");
         const double shown = median("BM_WindowDisplay");
         const double ratio = quiet > 0 ? shown / quiet : 0.0;

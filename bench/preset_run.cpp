@@ -7,9 +7,11 @@
 //   "Catch rates (CPUE) by sample": the catch of each species in each
 //   sample (every sample's absolute effort is 1, its relative effort the
 //   standard 100, so the rate is the catch);
-//   "Length by gear": the fish of each length class at each gear and mesh,
-//   the fish, weights and squares of each gear and mesh, and the fish of
-//   each length class.
+//   "Length by gear": the fish of each length class at each gear and mesh;
+//   the fish, weights, records and sums of squares and products of each
+//   gear and mesh (giving its fish, mean weight and the standard deviation
+//   of that mean); and the fish and weights of each length class (its fish
+//   and mean weight).
 // Before any timing the presets' cells are checked against SQLite's rows.
 // The other presets are timed beside them, without a yardstick of their
 // own yet.
@@ -95,27 +97,28 @@ public:
             m_db.Prepare("SELECT CAST(length AS INTEGER) AS class, gear, mesh, sum(number) FROM data"
                          " GROUP BY class, gear, mesh"));
         m_statements[kLengthByGear].push_back(
-            m_db.Prepare("SELECT gear, mesh, sum(number), sum(weight), sum(weight * weight / number)"
-                         " FROM data GROUP BY gear, mesh"));
+            m_db.Prepare("SELECT gear, mesh, sum(number), sum(weight), count(*), sum(weight * weight),"
+                         " sum(weight * number), sum(number * number) FROM data GROUP BY gear, mesh"));
         m_statements[kLengthByGear].push_back(
             m_db.Prepare("SELECT CAST(length AS INTEGER) AS class, sum(number), sum(weight) FROM data"
                          " GROUP BY class"));
     }
     // Steps through every row of the kind's statements; Rows, when given,
-    // gets those of the first, each as its columns.
-    int Run(int kind, std::vector<std::vector<std::string>>* rows = nullptr)
+    // gets those of each statement, each row as its columns.
+    int Run(int kind, std::vector<std::vector<std::vector<std::string>>>* rows = nullptr)
     {
         int count = 0;
         double sink = 0;
-        bool first = true;
         for (sqlite3_stmt* statement : m_statements.at(kind)) {
+            if (rows)
+                rows->emplace_back();
             int rc = SQLITE_OK;
             const int columns = sqlite3_column_count(statement);
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
                 ++count;
                 sink += sqlite3_column_double(statement, columns - 1);
-                if (first && rows) {
-                    std::vector<std::string>& row = rows->emplace_back();
+                if (rows) {
+                    std::vector<std::string>& row = rows->back().emplace_back();
                     for (int c = 0; c < columns; ++c) {
                         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
                         row.emplace_back(text ? text : "");
@@ -124,7 +127,6 @@ public:
             }
             m_db.Check(rc);
             sqlite3_reset(statement);
-            first = false;
         }
         benchmark::DoNotOptimize(sink);
         return count;
@@ -203,8 +205,8 @@ struct PresetBench : TDataBenchProject
     // are held to SQLite's species by species, as their sorted values.
     std::string Disagreement(int kind)
     {
-        std::vector<std::vector<std::string>> rows;
-        sqlite->Run(kind, &rows);
+        std::vector<std::vector<std::vector<std::string>>> statements;
+        sqlite->Run(kind, &statements);
         Run(kind);
         MxCatchAnalysis& a = *analyses.at(kind);
         const MxGroupTable& table = *a.GetGroupTable();
@@ -212,8 +214,8 @@ struct PresetBench : TDataBenchProject
         const bool bySample = kind == kCpueBySample;
         // Values by their address (by species for the samples): SQLite's,
         // then the table's.
-        std::map<std::pair<std::string, std::string>, std::vector<double>> expected, got;
-        for (const auto& row : rows) {
+        Cells expected, got;
+        for (const auto& row : statements.front()) {
             if (bySample)
                 expected[{std::string(), row[1]}].push_back(std::stod(row[2]));
             else
@@ -224,28 +226,105 @@ struct PresetBench : TDataBenchProject
                 const double value = table.CellValue(2, c, r, -1, key);
                 if (!(value > 0))
                     continue;
-                const std::string col = table.Axis(1).Key(c).toStdString();
-                const std::string row =
-                    bySample ? std::string()
-                             : std::to_string(static_cast<int>(std::floor(table.Axis(0).Key(r).toDouble())));
-                got[{row, col}].push_back(value);
+                got[{bySample ? std::string() : ClassOf(table, r), table.Axis(1).Key(c).toStdString()}].push_back(
+                    value);
             }
         }
+        std::string differs = CompareCells("the cells", expected, got, 1e-9);
+        if (!differs.empty() || bySample)
+            return differs;
+        return LengthByGearTotals(a, statements);
+    }
+
+    // Length by gear's other cells: each gear and mesh's fish (the totals
+    // of Number), mean weight and its standard deviation by individuals,
+    // and each class's fish and mean weight, against SQLite's sums.
+    static std::string LengthByGearTotals(MxCatchAnalysis& a,
+                                          const std::vector<std::vector<std::vector<std::string>>>& statements)
+    {
+        const MxGroupTable& table = *a.GetGroupTable();
+        const MxVarId number = a.Axis(2)->Variable(0)->GetVarId();
+        const MxVarId* columnMean = FindVariable(a, 0, vkWeight, msMean);
+        const MxVarId* columnSd = FindVariable(a, 0, vkWeight, msStdDev);
+        const MxVarId* classMean = FindVariable(a, 1, vkWeight, msMean);
+        if (!columnMean || !columnSd || !classMean)
+            return "the preset has not its weight variables";
+        Cells expected, got;
+        for (const auto& row : statements[1]) {
+            const std::string column = row[0] + "," + row[1];
+            const double n = std::stod(row[2]), w = std::stod(row[3]), records = std::stod(row[4]);
+            const double ww = std::stod(row[5]), wn = std::stod(row[6]), nn = std::stod(row[7]);
+            // The mean weight of a fish, and the standard deviation of that
+            // ratio estimate over the records (x weight, y fish, r = mean):
+            // sqrt(sum (x - r y)^2 / (records - 1)) / mean y.
+            const double r = w / n;
+            expected[{"fish", column}] = {n};
+            expected[{"mean weight", column}] = {r};
+            expected[{"weight sd", column}] = {std::sqrt((ww - 2 * r * wn + r * r * nn) / (records - 1)) /
+                                               (n / records)};
+        }
+        for (const auto& row : statements[2]) {
+            const double n = std::stod(row[1]), w = std::stod(row[2]);
+            expected[{"class fish", row[0]}] = {n};
+            expected[{"class mean weight", row[0]}] = {w / n};
+        }
+        for (int c = 0; c < table.NumberOfGroups(1); ++c) {
+            const std::string column = table.Axis(1).Key(c).toStdString();
+            got[{"fish", column}] = {table.CellValue(2, c, -1, -1, number)};
+            got[{"mean weight", column}] = {a.ConvertToVariableUnit(table.CellValue(0, c, -1, -1, *columnMean), *columnMean)};
+            got[{"weight sd", column}] = {a.ConvertToVariableUnit(table.CellValue(0, c, -1, -1, *columnSd), *columnSd)};
+        }
+        for (int r = 0; r < table.NumberOfGroups(0); ++r) {
+            const double n = table.CellValue(2, -1, r, -1, number);
+            if (!(n > 0))
+                continue;
+            got[{"class fish", ClassOf(table, r)}] = {n};
+            got[{"class mean weight", ClassOf(table, r)}] = {
+                a.ConvertToVariableUnit(table.CellValue(1, -1, r, -1, *classMean), *classMean)};
+        }
+        // A standard deviation loses digits to the difference of squares.
+        return CompareCells("the totals", expected, got, 1e-7);
+    }
+
+    using Cells = std::map<std::pair<std::string, std::string>, std::vector<double>>;
+
+    static std::string ClassOf(const MxGroupTable& table, int r)
+    {
+        return std::to_string(static_cast<int>(std::floor(table.Axis(0).Key(r).toDouble())));
+    }
+
+    static const MxVarId* FindVariable(MxCatchAnalysis& a, int axis, int kind, int statistic)
+    {
+        MxAxisInfo* info = a.Axis(axis);
+        for (int i = 0; i < info->GetVariableCount(); ++i) {
+            const MxVarId& v = info->Variable(i)->VarId();
+            if (v.Kind == kind && v.Statistic == statistic)
+                return &v;
+        }
+        return nullptr;
+    }
+
+    // Empty when Got holds Expected's values at the same addresses (in any
+    // order at one address), each within Tolerance of its size.
+    static std::string CompareCells(const char* what, Cells& expected, Cells& got, double tolerance)
+    {
         if (got.size() != expected.size())
-            return "the preset fills " + std::to_string(got.size()) + " classes, SQLite gives " +
+            return std::string(what) + ": the preset fills " + std::to_string(got.size()) + ", SQLite gives " +
                    std::to_string(expected.size());
         for (auto& [address, values] : expected) {
             const auto found = got.find(address);
+            const std::string at = std::string(what) + " at " + address.first + " x " + address.second;
             if (found == got.end())
-                return "SQLite has a cell the preset has not: " + address.first + " x " + address.second;
+                return "SQLite has a cell the preset has not: " + at;
             std::vector<double>& mine = found->second;
             std::sort(values.begin(), values.end());
             std::sort(mine.begin(), mine.end());
             if (mine.size() != values.size())
-                return "the preset and SQLite differ in number at " + address.first + " x " + address.second;
+                return "the preset and SQLite differ in number: " + at;
             for (size_t i = 0; i < values.size(); ++i) {
-                if (std::fabs(mine[i] - values[i]) > 1e-9 * std::fabs(values[i]))
-                    return "the preset and SQLite differ at " + address.first + " x " + address.second;
+                if (!(std::fabs(mine[i] - values[i]) <= tolerance * std::fabs(values[i])))
+                    return "the preset and SQLite differ: " + at + " (" + std::to_string(mine[i]) + " against " +
+                           std::to_string(values[i]) + ")";
             }
         }
         return {};
@@ -318,10 +397,7 @@ int main(int argc, char** argv)
     TDataBenchRun run;
     run.interleavedRepetitions = 5;
     run.report = [&](const MedianReporter& reporter) {
-        const auto median = [&](const std::string& name) {
-            const auto found = reporter.realMilliseconds.find(name);
-            return found == reporter.realMilliseconds.end() ? 0.0 : found->second;
-        };
+        const auto median = [&](const std::string& name) { return reporter.RealMedian(name); };
         int rc = 0;
         for (const int kind : kinds) {
             const std::string label = AnalysisKindName(kind).toStdString();

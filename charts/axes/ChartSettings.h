@@ -46,6 +46,11 @@ public:
     // drawing reads (MxSeries::DrawnValues) under this number; 0 while no
     // bracket is open or the series are built.
     quint64 GetDrawnGeneration() const { return m_drawnDepth > 0 && !m_buildingSeries ? m_drawnGeneration : 0; }
+    // While the chart builds its series, a number of its own (0 otherwise):
+    // the axes, their series ids and the analysis' table stay as they are
+    // until it ends; only each series' own first index and category starts
+    // move.
+    quint64 GetBuildGeneration() const { return m_buildingSeries ? m_cacheGeneration : 0; }
 
 protected:
     int m_cacheDepth = 0;

@@ -136,6 +136,11 @@ struct MxAnalysisSeries::TablePlan
     MxVarId key;
     // What the variable's unit makes of a 1: a change of the unit shows.
     double unitOfOne = 0;
+    // The unit's conversion when the analysis gives it as one scale for
+    // every value; else each value is converted on its own.
+    bool scaled = false;
+    double divisor = 1;
+    double factor = 1;
     // The mean day of year of the point becomes a date.
     bool datePlotted = false;
     bool spansIntervals = false;
@@ -150,6 +155,16 @@ struct MxAnalysisSeries::KeptValues
     bool filled = false;
     TablePlan plan;
     std::vector<double> values;
+};
+
+struct MxAnalysisSeries::BuildPlanned
+{
+    quint64 build = 0;
+    // The multiple-Y charts' category series and its first index, which
+    // the plan's address follows.
+    const MxSeries* xCategories = nullptr;
+    int xFirst = 0;
+    TablePlan plan;
 };
 
 namespace {
@@ -346,7 +361,7 @@ double MxAnalysisSeries::RoutedValue(DataRoute route, int index, int kind, AMxMe
     case DataRoute::StartDay:
         return IntervalDate(index, false);
     case DataRoute::KeyPosition:
-        return KeyPosition(index);
+        return KeyPosition(index + GetFirstIndex());
     case DataRoute::IntervalLength:
         return IntervalLength(index);
     case DataRoute::Table:
@@ -355,16 +370,38 @@ double MxAnalysisSeries::RoutedValue(DataRoute route, int index, int kind, AMxMe
     return TableValue(index, kind, meta);
 }
 
-double MxAnalysisSeries::KeyPosition(int index) const
+double MxAnalysisSeries::KeyPosition(int f) const
 {
+    AMxChartSettings* chart = GetChart();
+    quint64 generation = chart ? chart->GetCacheGeneration() : 0;
+    if (generation == 0 && chart)
+        generation = chart->GetBuildGeneration();
+    const auto at = static_cast<std::size_t>(f);
+    if (generation != 0 && f >= 0) {
+        if (m_positionsGeneration != generation) {
+            m_positions.clear();
+            m_positionsKnown.clear();
+            m_positionsGeneration = generation;
+        }
+        if (at < m_positionsKnown.size() && m_positionsKnown[at])
+            return m_positions[at];
+    }
     // The position a continuous axis gives a class is its key, or the part
     // after a ',' of a range key.
-    const int f = index + GetFirstIndex();
     const QString key = GetCategoryKey(f);
     const QString number = key.contains(QLatin1Char(',')) ? key.section(QLatin1Char(','), 1) : key;
     bool ok = false;
-    const double value = number.trimmed().toDouble(&ok);
-    return ok ? value : f;
+    const double parsed = number.trimmed().toDouble(&ok);
+    const double value = ok ? parsed : f;
+    if (generation != 0 && f >= 0) {
+        if (at >= m_positionsKnown.size()) {
+            m_positions.resize(at + 1, 0.0);
+            m_positionsKnown.resize(at + 1, 0);
+        }
+        m_positions[at] = value;
+        m_positionsKnown[at] = 1;
+    }
+    return value;
 }
 
 bool MxAnalysisSeries::PlacesOwnCentres() const
@@ -400,7 +437,36 @@ double MxAnalysisSeries::TableValue(int index, int kind, AMxMetaSeries* meta) co
 {
     if (const double* kept = KeptTableValue(index, kind, meta))
         return *kept;
+    if (const TablePlan* plan = BuildPlan(kind))
+        return PlannedTableValue(*plan, index, meta);
     return PlannedTableValue(PlanTableValue(kind), index, meta);
+}
+
+const MxAnalysisSeries::TablePlan* MxAnalysisSeries::BuildPlan(int kind) const
+{
+    AMxChartSettings* chart = GetChart();
+    const quint64 build = chart ? chart->GetBuildGeneration() : 0;
+    if (build == 0 || kind < 0 || kind > SeriesValue::IntervalEnd)
+        return nullptr;
+    if (m_buildPlans.empty())
+        m_buildPlans.resize(SeriesValue::IntervalEnd + 1);
+    BuildPlanned& planned = m_buildPlans[static_cast<std::size_t>(kind)];
+    const MxSeries* xCategories = chart->GetXCategorySeries();
+    const int xFirst = xCategories ? xCategories->GetFirstIndex() : 0;
+    if (planned.build != build || planned.xCategories != xCategories || planned.xFirst != xFirst) {
+        planned.plan = PlanTableValue(kind);
+        planned.build = build;
+        planned.xCategories = xCategories;
+        planned.xFirst = xFirst;
+        return &planned.plan;
+    }
+    // The series' range settles while it is built.
+    TablePlan& plan = planned.plan;
+    plan.spansIntervals = GetSpansIntervals();
+    plan.firstStart = GetFirstStart();
+    plan.firstIndex = GetFirstIndex();
+    plan.count = std::max(0, GetCount());
+    return &plan;
 }
 
 const double* MxAnalysisSeries::KeptTableValue(int index, int kind, AMxMetaSeries* meta) const
@@ -432,6 +498,8 @@ const std::vector<double>* MxAnalysisSeries::KeptTableValues(int kind, AMxMetaSe
                           && plan.page == old.page && plan.dimension == old.dimension
                           && plan.allPages == old.allPages && plan.columns == old.columns
                           && SameKey(plan.key, old.key) && SameNumber(plan.unitOfOne, old.unitOfOne)
+                          && plan.scaled == old.scaled && SameNumber(plan.divisor, old.divisor)
+                          && SameNumber(plan.factor, old.factor)
                           && plan.datePlotted == old.datePlotted && plan.spansIntervals == old.spansIntervals
                           && plan.firstStart == old.firstStart && plan.firstIndex == old.firstIndex
                           && plan.count == old.count;
@@ -574,6 +642,7 @@ MxAnalysisSeries::TablePlan MxAnalysisSeries::PlanTableValue(int kind) const
     plan.layout = table->Layout();
     plan.revision = table->Revision();
     plan.unitOfOne = m_analysis->ConvertToVariableUnit(1, key);
+    plan.scaled = m_analysis->VariableUnitScale(key, plan.divisor, plan.factor);
     plan.datePlotted = axis->IsDateAxis() && kind == SeriesValue::Plotted;
     return plan;
 }
@@ -606,7 +675,7 @@ double MxAnalysisSeries::PlannedTableValue(const TablePlan& plan, int index, AMx
     // data stays 0.
     if (result == 0 && !table->IsAvailable(plan.varAxis, column, row, page, plan.key))
         result = kNaN;
-    result = m_analysis->ConvertToVariableUnit(result, plan.key);
+    result = plan.scaled ? result / plan.divisor * plan.factor : m_analysis->ConvertToVariableUnit(result, plan.key);
 
     if (plan.datePlotted) {
         // The mean day of year becomes a date in the class' first year.

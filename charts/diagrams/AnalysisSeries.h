@@ -110,9 +110,9 @@ private:
     enum class DataRoute { Base, Table, StartDay, KeyPosition, IntervalLength };
     DataRoute RouteOf(int kind) const;
     double RoutedValue(DataRoute route, int index, int kind, AMxMetaSeries* meta) const;
-    // The position a continuous axis gives class Index of a series without
-    // an id.
-    double KeyPosition(int index) const;
+    // The position a continuous axis gives class F (its key read as a
+    // number), kept for the cache bracket or the build it is asked in.
+    double KeyPosition(int f) const;
     // The value of a kind from the table, after the routing of
     // GetDataValue: the kept value while the chart's cache bracket is open,
     // else worked out afresh.
@@ -134,11 +134,23 @@ private:
     // none outside the chart's cache brackets.
     const std::vector<double>* KeptTableValues(int kind, AMxMetaSeries* meta) const;
     struct KeptValues;
+    // The plan of Kind while the chart builds its series, worked out once
+    // for the build and brought up to the series' own moving range at each
+    // ask; none outside a build.
+    const TablePlan* BuildPlan(int kind) const;
+    struct BuildPlanned;
 
     IMxCatchAnalysis* m_analysis = nullptr;
     // By kind; the plans of the values held and the bracket they were last
     // checked in.
     mutable std::vector<KeptValues> m_kept;
+    // By kind; the plans of the build numbered in each.
+    mutable std::vector<BuildPlanned> m_buildPlans;
+    // KeyPosition's answers by class, of the bracket or build numbered
+    // m_positionsGeneration.
+    mutable std::vector<double> m_positions;
+    mutable std::vector<char> m_positionsKnown;
+    mutable quint64 m_positionsGeneration = 0;
     // GetSeriesId as it was in the bracket numbered m_idGeneration.
     mutable quint64 m_idGeneration = 0;
     mutable MxSeriesId* m_keptId = nullptr;

@@ -246,17 +246,27 @@ void MxChart::BuildSeries()
 {
     // While the series are built the series keep nothing: their ranges and
     // first indexes are still moving.  What was kept of the old ones is
-    // void afterwards, on every path.
+    // void afterwards, on every path.  The axes keep what their settings
+    // answer (date axis, interval step), which no building changes.
     struct Building {
         MxChart& chart;
-        explicit Building(MxChart& c) : chart(c)
+        const bool axesCache;
+        explicit Building(MxChart& c) : chart(c), axesCache(c.m_cacheDepth == 0)
         {
             chart.m_buildingSeries = true;
             ++chart.m_cacheGeneration;
             ++chart.m_drawnGeneration;
+            if (axesCache)
+                for (MxChartAxis* axis : chart.m_axes)
+                    if (axis)
+                        axis->BeginCache();
         }
         ~Building()
         {
+            if (axesCache)
+                for (MxChartAxis* axis : chart.m_axes)
+                    if (axis)
+                        axis->EndCache();
             chart.m_buildingSeries = false;
             ++chart.m_cacheGeneration;
             ++chart.m_drawnGeneration;

@@ -153,6 +153,16 @@ public:
         (void)key;
         return value;
     }
+    // True when ConvertToVariableUnit makes every value of Key the value
+    // divided by Divisor and times Factor, so that a reader of many values
+    // asks once; false: ask ConvertToVariableUnit for each.
+    virtual bool VariableUnitScale(const MxVarId& key, double& divisor, double& factor) const
+    {
+        (void)key;
+        (void)divisor;
+        (void)factor;
+        return false;
+    }
 };
 
 // The von Bertalanffy growth parameters of an analysis: asymptotic length

@@ -39,6 +39,14 @@ MxSeries* FirstSeries(MxAnalysisChart* chart)
 TEST(AnalysisChartSeries, DefaultChartsReadTheTableByPage)
 {
     ChartFixture f;
+    // The weights again in kg: the series shows the variable's unit.
+    MxVarId kg = Key(vkWeight, msSum);
+    const TUnits& units = f.data->FindColumnByCaption(QStringLiteral("Weight"))->GetUnits();
+    for (size_t i = 0; i < units.size(); ++i)
+        if (units[i]->Name == QLatin1String("kg"))
+            kg.Unit = static_cast<int>(i);
+    ASSERT_GE(kg.Unit, 0);
+    MxReportVariable* weightKg = f.analysis->Axis(1)->AddVariable(kg, QStringLiteral("Weight kg"), false);
     f.analysis->RunAnalysis();
     struct Case { int page; MxReportVariable* variable; double species12; double species45; };
     const Case cases[] = {
@@ -47,6 +55,8 @@ TEST(AnalysisChartSeries, DefaultChartsReadTheTableByPage)
         {-1, f.individuals, 8, 12},
         {0, f.weight, 950, 255},
         {1, f.weight, 0, 500},
+        {0, weightKg, 0.95, 0.255},
+        {-1, weightKg, 0.95, 0.755},
     };
     for (const Case& c : cases) {
         MxAnalysisChart* chart = CreateDefaultAnalysisChart(f.charts, c.page, 0, *c.variable, true, "N");
@@ -139,7 +149,9 @@ QByteArray DrawnValuesOf(MxChart* chart)
 // handed over a whole kind at once, against the same read afresh point by
 // point outside a drawing: bit for bit, for the series ids of every kind
 // of chart over the month pages (a date axis), all pages of the columns,
-// multiple Y axes, scatter values on X and series without an id.
+// multiple Y axes, scatter values on X, classes placed by their keys on a
+// continuous X and series without an id; and the totals worked out while
+// the series are built.
 TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
 {
     ChartFixture f;
@@ -157,6 +169,7 @@ TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
         bool allPages;
         bool scatterX;
         int page;
+        bool continuousX = false;
     };
     const Case cases[] = {
         {"species", PlotType::CategorySingleY, 0, 0, false, false, 0},
@@ -164,6 +177,7 @@ TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
         {"meshes of all months", PlotType::CategorySingleY, 1, 1, true, false, SeriesGroup::Total},
         {"multiple Y", PlotType::CategoryMultipleY, 0, 1, false, false, 1},
         {"scatter", PlotType::ScatterSingleY, 0, 0, false, true, 0},
+        {"classes placed by their keys", PlotType::CategorySingleY, 0, 0, false, false, 0, true},
     };
     for (const Case& c : cases) {
         CountingChart* chart = f.NewChart(QString::fromLatin1(c.name), true);
@@ -171,7 +185,7 @@ TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
         MxAnalysisChartAxis* x = chart->AnalysisAxis(ChartAxisIndex::X);
         MxAnalysisChartAxis* y = chart->AnalysisAxis(ChartAxisIndex::Y);
         x->SetDimension(c.xDimension);
-        if (c.xDimension == 2)
+        if (c.xDimension == 2 || c.continuousX)
             x->SetContinuous(true);
         if (c.scatterX)
             x->SetSeriesId(MxSeriesId::Create(f.analysis, {.VarAxis = 1, .VarNodeId = f.individuals->GetNodeId()}));
@@ -185,6 +199,18 @@ TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
         chart->UpdateSeries();
         const QByteArray plain = ValuesOf(chart);
         ASSERT_FALSE(plain.isEmpty()) << c.name;
+        // The totals the build worked out are those of the values read
+        // afresh, added in the same order.
+        for (MxSeries* series : SeriesOf(chart)) {
+            if (series->IsCategorySeries())
+                continue;
+            double total = 0;
+            for (int i = 0; i < series->GetCount(); ++i)
+                if (const double v = series->GetValue(i, SeriesValue::Raw, series->GetMetaSeries(), false);
+                    !std::isnan(v))
+                    total += v;
+            EXPECT_EQ(series->GetTotal(), total) << c.name;
+        }
         chart->BeginCache();
         const QByteArray filling = ValuesOf(chart);
         const QByteArray kept = ValuesOf(chart);

@@ -246,6 +246,7 @@ const std::vector<Layout>& Layouts()
          {no, weight, Key(vkWeight, msSumOfSquares, cbRecords), Key(vkWeight, msSumOfSquares, cbIndividuals),
           Key(vkIndividuals, msSumOfSquares, cbRecords), Key(vkLength, msSumOfSquares, cbIndividuals)},
          true, 0},
+        {"classes put in between along columns and pages", "Length", "Code", "Weight", 2, {no, weight}, true, 0},
         {"spreads per sample about each cell's shift", "Code", "Length", "Mesh", 2,
          {no, Key(vkWeight, msStdDev, cbEffort), Key(vkIndividuals, msStdDev, cbSamples)}, true,
          MxCatchAnalysis::StdRelativeEffort},
