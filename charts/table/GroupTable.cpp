@@ -1,7 +1,9 @@
 #include "charts/table/GroupTable.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "core/store/StdSchema.h"
 #include "core/text/StrUtils.h"
@@ -81,6 +83,29 @@ void MxVariableCells::MoveToEnd(int dim, int from)
     });
 }
 
+void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
+{
+    // One run's groups at a time through a copy, kept for the next run.
+    std::vector<double> values;
+    std::vector<unsigned char> flags;
+    std::vector<CellShift> shifts;
+    permute(dim, [&](auto first, size_t step) {
+        using T = typename std::iterator_traits<decltype(first)>::value_type;
+        std::vector<T>* copy = nullptr;
+        if constexpr (std::is_same_v<T, double>)
+            copy = &values;
+        else if constexpr (std::is_same_v<T, unsigned char>)
+            copy = &flags;
+        else
+            copy = &shifts;
+        copy->assign(first, first + static_cast<std::ptrdiff_t>(order.size() * step));
+        for (size_t i = 0; i < order.size(); ++i) {
+            const auto from = copy->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[i]) * step);
+            std::copy(from, from + static_cast<std::ptrdiff_t>(step), first + static_cast<std::ptrdiff_t>(i * step));
+        }
+    });
+}
+
 // A variable resolved once for all the cells an AddValue reaches.
 struct MxGroupTable::Lookup
 {
@@ -154,6 +179,7 @@ void MxGroupTable::Reset()
     ++m_layout;
     ++m_revision;
     for (int i = 0; i < 3; ++i) {
+        m_sampleVariables[i].clear();
         m_cache[i] = KeyCache();
         MxAxis& axis = m_axes[i];
         axis.m_groups.clear();
@@ -184,9 +210,16 @@ MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
 {
     if (axis < 0 || axis > 2)
         return MxVariableItem();
-    if (m_analysis && m_analysis->IsSampleVariable(varId))
+    const int var = IndexOfVariable(axis, varId);
+    const std::vector<char>& known = m_sampleVariables[axis];
+    // A table column's level is its link's, which the list's variable may
+    // not share with the one asked for.
+    const bool sample = !known.empty() && var >= 0 && varId.Kind != vkTableColumn
+                            ? known[static_cast<size_t>(var)] != 0
+                            : m_analysis && m_analysis->IsSampleVariable(varId);
+    if (sample)
         toSampleTotals(col, row, page);
-    return cellAt(axis, IndexOfVariable(axis, varId), col, row, page);
+    return cellAt(axis, var, col, row, page);
 }
 
 void MxGroupTable::toSampleTotals(int& col, int& row, int& page, const bool* recordLevels) const
@@ -554,6 +587,30 @@ void MxGroupTable::MoveGroup(int from, int to, int axis)
             else
                 cells.Exchange(axis, from, to);
         }
+    }
+}
+
+void MxGroupTable::moveUnusedGroupsToEnd(int axis)
+{
+    MxAxis& a = m_axes[axis];
+    std::vector<int> order, unused;
+    order.reserve(a.m_groups.size());
+    for (int i = 0; i < a.Count(); ++i)
+        (IsGroupUsed(axis, i) ? order : unused).push_back(i);
+    if (unused.empty())
+        return;
+    order.insert(order.end(), unused.begin(), unused.end());
+    // A cached index may now name another group.
+    m_cache[axis] = KeyCache();
+    ++m_layout;
+    std::vector<MxAxis::Group> groups;
+    groups.reserve(order.size());
+    for (const int i : order)
+        groups.push_back(std::move(a.m_groups[static_cast<size_t>(i)]));
+    a.m_groups.swap(groups);
+    for (std::vector<MxVariableCells>& list : m_cells) {
+        for (MxVariableCells& cells : list)
+            cells.Reorder(axis, order);
     }
 }
 

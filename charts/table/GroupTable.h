@@ -106,14 +106,21 @@ struct MxCellLayout
         }
     }
     // Lays Items (Unit items to a cell) out from Before to After, After
-    // being Before.Grown(Dim): the new slot at Index holds default items.
+    // being Before.Grown(Dim): the new slot at Index holds default items,
+    // as do the slots not in use.
     template <class T>
     static void InsertSlot(std::vector<T>& items, size_t unit, const MxCellLayout& before,
                            const MxCellLayout& after, int dim, int index)
     {
         const size_t n = static_cast<size_t>(before.used[dim]);
         const auto at = static_cast<size_t>(index);
-        if (std::equal(before.caps, before.caps + 3, after.caps)) {
+        // Along the outermost dimension in use (the pages, or the rows of
+        // a single page) a cell's place does not depend on the capacity:
+        // the arrays grow at their end, the cells stay where they are.
+        const bool outermost = dim == 2 || (dim == 0 && before.caps[2] == 1);
+        if (outermost && after.caps[dim] != before.caps[dim])
+            items.resize(after.Size() * unit, T());
+        if (outermost || std::equal(before.caps, before.caps + 3, after.caps)) {
             // The room is there: the slots from Index on move one place.
             const size_t step = before.Stride(dim) * unit;
             before.ForEachRun(dim, [&](size_t run) {
@@ -124,8 +131,15 @@ struct MxCellLayout
             });
             return;
         }
-        // A capacity grew: every cell in use goes to its new place, row by
-        // row.
+        Relay(items, unit, before, after, dim, index);
+    }
+    // InsertSlot's plain route, for any growth: every cell in use goes to
+    // its new place, row by row, in new arrays.
+    template <class T>
+    static void Relay(std::vector<T>& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after,
+                      int dim, int index)
+    {
+        const auto at = static_cast<size_t>(index);
         std::vector<T> result(after.Size() * unit, T());
         const size_t cols = static_cast<size_t>(before.used[1]);
         for (int p = 0; p < before.used[2]; ++p) {
@@ -231,6 +245,9 @@ public:
     void Exchange(int dim, int a, int b);
     // Moves group from to the last group place; the ones after move up.
     void MoveToEnd(int dim, int from);
+    // Puts the groups along the dimension in a new order at once: place i
+    // takes the cells of group Order[i]; the total stays last.
+    void Reorder(int dim, const std::vector<int>& order);
 
 private:
     int slot(int dim, int index) const
@@ -528,6 +545,10 @@ private:
     }
 
     bool rowSortingOn(MxVarId* sortVar) const;
+    // The unused groups of an axis after the used ones, each in its order,
+    // every cell moved once.
+    void moveUnusedGroupsToEnd(int axis);
+    bool cellsStandAlone(const MxVarId& v) const;
     int usedGroupCount(int axis) const;
     // countTotals: a pages-axis count writes its totals after the cell.
     void calculateCell(int axis, int col, int row, int page, const MxVarId& v, bool countTotals);
@@ -539,6 +560,9 @@ private:
                      double value) const;
 
     IMxCatchAnalysis* m_analysis;
+    // While the variables are calculated: whether each variable of each
+    // axis is a sample variable, asked once instead of for every cell read.
+    std::vector<char> m_sampleVariables[3];
     MxAxis m_axes[3];
     KeyCache m_cache[3];
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists

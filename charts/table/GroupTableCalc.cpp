@@ -210,6 +210,17 @@ int MxGroupTable::CellCount(int axis, const MxVarId& v) const
     return axis == 2 && n == 0 ? 1 : n;
 }
 
+// Whether each cell of the variable is derived from other variables'
+// cells alone and stored into itself alone, so that the cells may be
+// worked out in any order: no running sum along an axis, no count over
+// other cells, no totals summed from the cells (the order of additions
+// into a total is kept).
+bool MxGroupTable::cellsStandAlone(const MxVarId& v) const
+{
+    return !v.Cumulative && !isCounting(v.Kind) && v.Statistic != msPercent && !SumsTotals(0, v) &&
+           !SumsTotals(1, v) && !SumsTotals(2, v);
+}
+
 bool MxGroupTable::rowSortingOn(MxVarId* sortVar) const
 {
     if (!m_analysis)
@@ -235,6 +246,19 @@ void MxGroupTable::CalculateVariables(bool reload)
     if (!m_hasData || !m_analysis)
         return;
     const bool sorting = rowSortingOn(nullptr);
+    struct SampleVariablesKnown
+    {
+        std::vector<char>* lists;
+        ~SampleVariablesKnown()
+        {
+            for (int axis = 0; axis < 3; ++axis)
+                lists[axis].clear();
+        }
+    } known{m_sampleVariables};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const MxVarIdObj& variable : m_axes[axis].m_variables)
+            m_sampleVariables[axis].push_back(m_analysis->IsSampleVariable(variable.VarId) ? 1 : 0);
+    }
     for (int axis = 0; axis < 3; ++axis) {
         for (size_t i = 0; i < m_axes[axis].m_variables.size(); ++i) {
             const MxVarId v = m_axes[axis].m_variables[i].VarId;
@@ -249,8 +273,10 @@ void MxGroupTable::CalculateVariables(bool reload)
                 for (int r = rows - 1; r >= -1; --r)
                     SetCellValue(axis, -1, r, p, v, 0);
             }
-            for (int c = cols - 1; c >= -1; --c) {
-                for (int r = rows - 1; r >= -1; --r)
+            // Row by row, as the cells lie: a table of many samples does
+            // not fit the cache column by column.
+            for (int r = rows - 1; r >= -1; --r) {
+                for (int c = cols - 1; c >= -1; --c)
                     SetCellValue(axis, c, r, -1, v, 0);
             }
 
@@ -277,9 +303,17 @@ void MxGroupTable::CalculateVariables(bool reload)
                     // page, after its last cell: each cell's own totals step
                     // would be overwritten by the next one, and nothing reads
                     // them in between.
-                    for (int c = 0; c < colCount; ++c) {
-                        for (int r = 0; r < rowCount; ++r)
-                            calculateCell(2, c, r, p, v, false);
+                    if (cellsStandAlone(v)) {
+                        // Row by row, as the cells lie (see above).
+                        for (int r = 0; r < rowCount; ++r) {
+                            for (int c = 0; c < colCount; ++c)
+                                calculateCell(2, c, r, p, v, false);
+                        }
+                    } else {
+                        for (int c = 0; c < colCount; ++c) {
+                            for (int r = 0; r < rowCount; ++r)
+                                calculateCell(2, c, r, p, v, false);
+                        }
                     }
                     if (writesCountTotals(v.Kind) && colCount > 0 && rowCount > 0)
                         writeCountTotals(p, v, countContext(2, p, v));
@@ -570,15 +604,6 @@ void MxGroupTable::SortGroups()
 
     CalculateVariables(true);
 
-    // Unused groups to the end, both orders kept.
-    for (int axis = 0; axis < 3; ++axis) {
-        const int n = m_axes[axis].Count();
-        int i = 0;
-        for (int k = 0; k < n; ++k) {
-            if (IsGroupUsed(axis, i))
-                ++i;
-            else
-                MoveGroup(i, n, axis);
-        }
-    }
+    for (int axis = 0; axis < 3; ++axis)
+        moveUnusedGroupsToEnd(axis);
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <tuple>
@@ -554,6 +555,121 @@ TEST(GroupTable, CellsFollowTheirGroupsThroughInsertsAndMoves)
                               first != firstSquared.end());
                     if (first != firstSquared.end()) {
                         ASSERT_EQ(shift, first->second);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A slot put in along the outermost dimension grows the arrays at their
+// end and leaves the cells where they are; held to laying every cell out
+// anew, bit for bit, over seeded runs whose capacities grow along every
+// dimension, with one page and with many, two items to a cell.
+TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
+{
+    for (const unsigned seed : {5u, 6u, 7u, 8u}) {
+        std::mt19937 random(seed);
+        MxCellLayout layout;
+        const size_t unit = 2;
+        std::vector<double> fast(layout.Size() * unit, 0.0), plain = fast;
+        double next = 0;
+        for (int step = 0; step < 400; ++step) {
+            // Rows mostly, as a walk meets samples; pages late, so that
+            // rows grow both in one page and in many.
+            const unsigned pick = random() % 20;
+            const int dim = pick < 12 ? 0 : pick < 18 || step < 200 ? 1 : 2;
+            const int index = static_cast<int>(random() % static_cast<unsigned>(layout.used[dim]));
+            const MxCellLayout after = layout.Grown(dim);
+            MxCellLayout::InsertSlot(fast, unit, layout, after, dim, index);
+            MxCellLayout::Relay(plain, unit, layout, after, dim, index);
+            layout = after;
+            ASSERT_EQ(fast.size(), plain.size()) << seed << " " << step;
+            ASSERT_TRUE(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(double)) == 0)
+                << seed << " " << step << " dim " << dim;
+            // Every cell in use that holds nothing gets a value of its own.
+            for (int p = 0; p < layout.used[2]; ++p)
+                for (int r = 0; r < layout.used[0]; ++r)
+                    for (int c = 0; c < layout.used[1]; ++c)
+                        for (size_t k = 0; k < unit; ++k) {
+                            const size_t at = layout.Offset(c, r, p) * unit + k;
+                            if (fast[at] == 0)
+                                fast[at] = plain[at] = ++next;
+                        }
+        }
+        ASSERT_GT(layout.caps[0], 100);
+        ASSERT_GT(layout.caps[2], 4);
+    }
+}
+
+// Sorting puts the unused groups of every axis after the used ones at
+// once; held to moving them one by one to the end, as groups are moved
+// singly, on seeded tables where most groups are unused: the same keys in
+// the same order and every cell (squares about their own shift too) bit
+// for bit.
+TEST(GroupTable, UnusedGroupsGoToTheEndAsWhenMovedOneByOne)
+{
+    const MxVarId squares = VarOf(vkWeight, msSumOfSquares, cbSamples);
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        FakeAnalysis analysis;
+        analysis.list(0, {kNumber});
+        analysis.list(1, {kNumber});
+        analysis.list(2, {kNumber, squares});
+        MxGroupTable fast(&analysis), plain(&analysis);
+        const int squaresVar = fast.IndexOfVariable(2, squares);
+        const int counts[3] = {90, 25, 6};
+        for (MxGroupTable* table : {&fast, &plain}) {
+            std::mt19937 fill(seed);
+            for (int axis = 0; axis < 3; ++axis) {
+                for (int i = 0; i < counts[axis]; ++i)
+                    table->InsertGroup(axis, QStringLiteral("g%1").arg(i), true, i);
+            }
+            for (int k = 0; k < 3000; ++k) {
+                const int c = static_cast<int>(fill() % 26) - 1, r = static_cast<int>(fill() % 91) - 1;
+                const int p = static_cast<int>(fill() % 7) - 1;
+                const double value = static_cast<double>(fill() % 4000) / 4;
+                table->AddValue(2, c, r, p, kNumber, value, static_cast<int>(fill() % 8));
+                table->AddValue(0, c, -1, p, kNumber, value, 4);
+                table->AddValue(1, -1, r, p, kNumber, value, 4);
+                table->AddWalkShiftedSquare(2, squaresVar, false, c, r, p, value, 1 + value / 8, nullptr);
+            }
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int i = 0; i < counts[axis]; ++i) {
+                if (random() % 3 != 0)
+                    analysis.axes[axis].hidden.insert(QStringLiteral("g%1").arg(i));
+            }
+        }
+        fast.SortGroups();
+        plain.CalculateVariables(true);
+        for (int axis = 0; axis < 3; ++axis) {
+            const int n = plain.NumberOfGroups(axis);
+            int i = 0;
+            for (int k = 0; k < n; ++k) {
+                if (plain.IsGroupUsed(axis, i))
+                    ++i;
+                else
+                    plain.MoveGroup(i, n, axis);
+            }
+            ASSERT_EQ(keys(fast, axis), keys(plain, axis)) << seed;
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            for (int p = -1; p < counts[2]; ++p) {
+                for (int r = -1; r < (axis == 0 ? 0 : counts[0]); ++r) {
+                    for (int c = -1; c < (axis == 1 ? 0 : counts[1]); ++c) {
+                        const double got = fast.CellValue(axis, c, r, p, kNumber);
+                        const double want = plain.CellValue(axis, c, r, p, kNumber);
+                        ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << seed << " " << axis << " " << c
+                                                                           << " " << r << " " << p;
+                        ASSERT_EQ(fast.IsAvailable(axis, c, r, p, kNumber), plain.IsAvailable(axis, c, r, p, kNumber));
+                        if (axis != 2)
+                            continue;
+                        double fastSum = 0, fastShift = 0, plainSum = 0, plainShift = 0;
+                        ASSERT_EQ(fast.CellShiftedSquares(2, c, r, p, squares, 9, 9, fastSum, fastShift),
+                                  plain.CellShiftedSquares(2, c, r, p, squares, 9, 9, plainSum, plainShift));
+                        ASSERT_EQ(std::memcmp(&fastSum, &plainSum, sizeof fastSum), 0);
+                        ASSERT_EQ(std::memcmp(&fastShift, &plainShift, sizeof fastShift), 0);
                     }
                 }
             }
