@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <QtEndian>
 
 #include "core/base/BusyCursor.h"
@@ -93,28 +92,24 @@ TImportLog::TImportLog(const QString& path, const QString& sourceName, const QSt
     : m_path(path), m_source(sourceName), m_target(targetCaption)
 {
     // Opened for appending at the start, so a run without failures still
-    // leaves a (new, empty) log behind and never empties an old one.
-    QFile file(m_path);
-    if (!file.open(QIODevice::Append))
+    // leaves a (new, empty) log behind and never empties an old one.  It
+    // stays open for the run: a source with many refused lines does not
+    // open the file once for each.
+    m_file.setFileName(m_path);
+    if (!m_file.open(QIODevice::Append))
         throw MxException(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(file)));
+                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(m_file)));
 }
 
 TImportLog::~TImportLog() = default;
 
 void TImportLog::Write(const QString& text)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::Append))
-        throw MxException(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(file)));
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << text;
-    out.flush();
-    if (file.error() != QFileDevice::NoError)
+    // Each failure reaches the file as it is logged.
+    const QByteArray bytes = text.toUtf8();
+    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
         throw MxException(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(file)));
+                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(m_file)));
 }
 
 void TImportLog::Failure(int recordNo, const QString& reason)
@@ -569,6 +564,24 @@ void TableImportHelper::PlaceRecord(const TImportValues& values)
     }
     m_writer->Post();
     ++(m_writingNewRecord ? m_counts.Added : m_counts.Replaced);
+    m_writingNewRecord = false;
+}
+
+void TableImportHelper::BeginNewRecord()
+{
+    m_writer->Load();
+    m_writingNewRecord = true;
+}
+
+void TableImportHelper::SetNewRecordField(int fieldNo, const void* bytes)
+{
+    Dataset().SetFieldData(fieldNo, bytes);
+}
+
+void TableImportHelper::EndNewRecord()
+{
+    m_writer->Post();
+    ++m_counts.Added;
     m_writingNewRecord = false;
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -112,6 +113,7 @@ private:
     void Write(const QString& text);
 
     QString m_path;
+    QFile m_file;
     QString m_source;
     QString m_target;
     int m_errors = 0;
@@ -180,6 +182,16 @@ protected:
     void PlaceRecord(const TImportValues& values);
     // Whether the cursor stands on a record that existed before the run.
     bool CursorOnExistingRecord() const;
+    // A new record at the cursor written by the source itself, field by
+    // field (SetNewRecordField or SetFieldValue), without a values array:
+    // Begin makes the record ready as PlaceRecord does, End writes it and
+    // moves the cursor on.  Only where the cursor stands on no existing
+    // record, outside a merge.
+    void BeginNewRecord();
+    void EndNewRecord();
+    // The stored bytes of field FieldNo of the new record (as the data set
+    // takes them through SetFieldData).
+    void SetNewRecordField(int fieldNo, const void* bytes);
     // Whether SetFieldValue is called for every field of the record being
     // written rather than only for what the source fills.
     bool WritingNewRecord() const { return m_writingNewRecord; }

@@ -1,6 +1,8 @@
 #include "project/TextImport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "core/base/LocaleSettings.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryFieldValues.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
@@ -197,8 +200,11 @@ public:
     LineReader(std::unique_ptr<QIODevice> device, const QByteArray& delimiters)
         : m_device(std::move(device))
     {
+        for (int ch = 0; ch < 256; ++ch)
+            m_class[ch] = MxTextSpooler::IsDroppedTextChar(static_cast<char>(ch)) ? kDropped : kPlain;
         for (const char d : delimiters)
-            m_delimiter[static_cast<unsigned char>(d)] = true;
+            m_class[static_cast<unsigned char>(d)] = kDelimiter;
+        m_class[static_cast<unsigned char>('\n')] = kLineEnd;
     }
 
     // The tokens of the next line; false when the source has no more.
@@ -216,15 +222,22 @@ public:
             const char* bytes = m_block.constData();
             const qsizetype size = m_block.size();
             while (m_pos < size) {
-                const char ch = bytes[m_pos++];
-                if (ch == '\n') {
+                // The plain characters up to the next one that counts go in
+                // as one piece.
+                qsizetype run = m_pos;
+                while (run < size && m_class[static_cast<unsigned char>(bytes[run])] == kPlain)
+                    ++run;
+                m_line.append(bytes + m_pos, static_cast<size_t>(run - m_pos));
+                m_pos = run;
+                if (run == size)
+                    break;
+                const std::uint8_t kind = m_class[static_cast<unsigned char>(bytes[m_pos++])];
+                if (kind == kLineEnd) {
                     m_ends.push_back(m_line.size());
                     return true;
                 }
-                if (m_delimiter[static_cast<unsigned char>(ch)])
+                if (kind == kDelimiter)
                     m_ends.push_back(m_line.size());
-                else if (!MxTextSpooler::IsDroppedTextChar(ch))
-                    m_line.push_back(ch);
             }
         }
     }
@@ -255,7 +268,10 @@ private:
     }
 
     std::unique_ptr<QIODevice> m_device;
-    bool m_delimiter[256] = {};
+    // What each byte is to a line: a plain character, a delimiter, the line
+    // feed or a character that is dropped.
+    enum : std::uint8_t { kPlain, kDelimiter, kLineEnd, kDropped };
+    std::uint8_t m_class[256] = {};
     QByteArray m_block;
     qsizetype m_pos = 0;
     // The line's bytes without the dropped ones, and where each token ends.
@@ -506,9 +522,9 @@ namespace {
 
 }  // namespace
 
-bool TextToTableImportHelper::ReadFlat(TImportValues& values)
+bool TextToTableImportHelper::ReadFlatLine(int& line)
 {
-    const int line = m_skipped + m_recordCount;
+    line = m_skipped + m_recordCount;
     if (!m_lines->ReadLine()) {
         m_atEnd = true;
         return false;
@@ -520,6 +536,14 @@ bool TextToTableImportHelper::ReadFlat(TImportValues& values)
         SkipEmptyLine();
         return false;
     }
+    return true;
+}
+
+bool TextToTableImportHelper::ReadFlat(TImportValues& values)
+{
+    int line = 0;
+    if (!ReadFlatLine(line))
+        return false;
     try {
         const int tokens = std::min(m_lines->TokenCount(), static_cast<int>(m_columnFields.size()));
         for (int c = 0; c < tokens; ++c) {
@@ -566,6 +590,113 @@ bool TextToTableImportHelper::ReadCell(TImportValues& values)
     return true;
 }
 
+bool TextToTableImportHelper::DirectLaneOpen()
+{
+    if (m_directLane < 0) {
+        const int mode = m_settings.Mode;
+        bool open = m_directLaneAllowed && !m_cross && m_provider.GetDecimalSep().unicode() < 0x80 &&
+                    (mode == TTableImport::ReplaceAll || mode == TTableImport::Insert ||
+                     mode == TTableImport::Append);
+        // A default that is no value of its field refuses every record: the
+        // plain route says so.
+        const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
+        for (size_t entry = 0; open && entry < m_entryErrors.size(); ++entry)
+            open = !map.at(static_cast<qsizetype>(entry)).Included || m_entryErrors[entry].isEmpty();
+        m_directLane = open ? 1 : 0;
+        const int fields = Dataset().FieldCount();
+        m_direct.assign(static_cast<size_t>(fields) + 1, TDirectValue{});
+        for (int f = 2; f <= fields; ++f) {
+            TDirectValue& field = m_direct[static_cast<size_t>(f)];
+            field.def = &Dataset().FieldDef(f);
+            field.conversion = StoreOf(f).Conversion;
+            field.written = !field.def->InternalCalc;
+            field.calculated = StoreOf(f).Calculated;
+            const size_t entry = static_cast<size_t>(f) - 2;
+            field.included = entry < m_entryDefaults.size() && map.at(static_cast<qsizetype>(entry)).Included;
+        }
+    }
+    return m_directLane == 1;
+}
+
+void TextToTableImportHelper::ConvertDirect(int fieldNo, QByteArrayView bytes, TDirectValue& into)
+{
+    into.round = m_directRound;
+    into.stored = false;
+    const TFieldDef& def = *into.def;
+    const int type = def.DataType;
+    // What ConvertText and SetFieldValue together store, for the plain
+    // tokens: a number with nothing the trimming would cut, a text of
+    // ASCII characters that fits.  Anything else takes the plain route.
+    if (bytes.isEmpty() || def.DataSize > static_cast<int>(sizeof into.bytes)) {
+    } else if (type == ftString) {
+        bool ascii = bytes.size() <= std::max(0, def.Size);
+        for (qsizetype i = 0; ascii && i < bytes.size(); ++i)
+            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+        if (ascii) {
+            std::memset(into.bytes, 0, static_cast<size_t>(def.DataSize));
+            std::memcpy(into.bytes, bytes.data(), static_cast<size_t>(bytes.size()));
+            into.stored = true;
+            return;
+        }
+    } else if (double number = 0; IsNumericFieldType(type) && static_cast<unsigned char>(bytes.front()) > ' ' &&
+                                  static_cast<unsigned char>(bytes.back()) > ' ' &&
+                                  TryStrToFloatSep(bytes, number, m_provider.GetDecimalSep())) {
+        const double conversion = into.conversion;
+        const double stored = conversion == 0.0 ? 0.0 : number / conversion;
+        const bool whole = type == ftFloat || type == ftCurrency ||
+                           (std::isfinite(stored) &&
+                            std::fabs(stored - std::round(stored)) <= 1e-9 * std::max(1.0, std::fabs(stored)));
+        if (whole) {
+            std::memset(into.bytes, 0, sizeof into.bytes);
+            // Out of an integer field's range: the store's own refusal.
+            SetSlotFloat(def, into.bytes, stored);
+            into.stored = true;
+            return;
+        }
+    }
+    into.value = ConvertBytes(fieldNo, bytes);
+}
+
+void TextToTableImportHelper::ImportDirect()
+{
+    int line = 0;
+    if (!ReadFlatLine(line))
+        return;
+    if (++m_directRound == 0) {
+        for (TDirectValue& value : m_direct)
+            value.round = 0;
+        m_directRound = 1;
+    }
+    const int fields = static_cast<int>(m_direct.size()) - 1;
+    try {
+        const int tokens = std::min(m_lines->TokenCount(), static_cast<int>(m_columnFields.size()));
+        for (int c = 0; c < tokens; ++c) {
+            const int field = m_columnFields[static_cast<size_t>(c)];
+            if (field > 0 && field <= fields)
+                ConvertDirect(field, m_lines->Token(c), m_direct[static_cast<size_t>(field)]);
+        }
+    } catch (const EConvertError& e) {
+        RaiseAtLine(line, e);
+    }
+    BeginNewRecord();
+    for (int f = 2; f <= fields; ++f) {
+        const TDirectValue& field = m_direct[static_cast<size_t>(f)];
+        if (!field.written)
+            continue;
+        if (field.round != m_directRound) {
+            // No token: the entry's default when the field is imported,
+            // else the column's.
+            TableImportHelper::SetFieldValue(f - 1, field.included ? m_entryDefaults[static_cast<size_t>(f) - 2]
+                                                                   : QVariant());
+        } else if (!field.stored) {
+            TableImportHelper::SetFieldValue(f - 1, field.value);
+        } else if (!field.calculated) {
+            SetNewRecordField(f, field.bytes);
+        }
+    }
+    EndNewRecord();
+}
+
 void TextToTableImportHelper::ImportRecord(TImportValues& values)
 {
     if (m_atEnd)
@@ -573,6 +704,11 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
     // The starting values: an included field its default, any other the
     // column's default, or in Overwrite the text of the record written over.
     ConvertEntryDefaults();
+    // A new record of a flat source is converted straight into the record.
+    if (DirectLaneOpen() && !CursorOnExistingRecord()) {
+        ImportDirect();
+        return;
+    }
     const QStringList existing = m_settings.Mode == TTableImport::Overwrite ? ExistingRecordTexts()
                                                                             : QStringList();
     values[0] = -1;
@@ -613,6 +749,7 @@ TextToGridImportHelper::TextToGridImportHelper(MxTextImportWizardProvider& setti
                                                TTextGrid& grid)
     : TextToTableImportHelper(settings), m_lineCountLimit(lineCount), m_grid(grid)
 {
+    m_directLaneAllowed = false;
     Headings();
 }
 
@@ -620,6 +757,7 @@ TextToGridImportHelper::TextToGridImportHelper(MxTextImportWizardProvider& setti
                                                const QByteArray& text, int lineCount, TTextGrid& grid)
     : TextToTableImportHelper(settings, text), m_lineCountLimit(lineCount), m_grid(grid)
 {
+    m_directLaneAllowed = false;
     Headings();
 }
 

@@ -5,17 +5,21 @@
 // converted by the source's own number and date formats, never the
 // system's.  The same reading fills the wizard's previews.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QList>
 #include <QStringList>
 
 #include "core/text/TextSpooler.h"
 #include "project/TableImport.h"
+
+struct TFieldDef;
 
 class MxTextImportWizardProvider;
 
@@ -115,6 +119,10 @@ public:
 protected:
     // The source line of the record read last (1 = the first line).
     int SourceLine() const { return m_sourceLine; }
+    // Whether a new record may be read straight into the table's record
+    // (see ImportDirect); the preview, which shows the values, reads every
+    // record the plain way.
+    bool m_directLaneAllowed = true;
     // Refusals of a date that reads in another date order than the chosen.
     mutable int m_orderRefusals = 0;
 
@@ -130,6 +138,31 @@ private:
     // A refusal names the source line.
     bool ReadFlat(TImportValues& values);
     bool ReadCell(TImportValues& values);
+    // The next line of a flat source and its number; false at the end or
+    // for an empty line (counted).
+    bool ReadFlatLine(int& line);
+
+    // The direct lane: a new record of a flat source is read into the
+    // record itself, a plain number as its stored bytes, without the
+    // values array (Append, Insert and Replace all into the table).
+    struct TDirectValue
+    {
+        // The field, read once per run.
+        const TFieldDef* def = nullptr;
+        double conversion = 1.0;
+        bool written = false;  // not an internal calculation
+        bool calculated = false;  // the column calculates it
+        bool included = false;  // the field map imports it
+        // What the record read last holds: the record it was read for,
+        // then the stored bytes or else the value.
+        unsigned round = 0;
+        bool stored = false;
+        std::uint8_t bytes[32] = {};
+        QVariant value;
+    };
+    bool DirectLaneOpen();
+    void ConvertDirect(int fieldNo, QByteArrayView bytes, TDirectValue& into);
+    void ImportDirect();
     // The converted default values of the field map's entries (once).
     void ConvertEntryDefaults();
     // Refuses a date text, naming the date order it reads in when one does.
@@ -158,6 +191,11 @@ private:
     int m_skipped = 0;
     int m_cellCol = 1;
     int m_cellRow = 1;
+    // The direct lane's fields by field number, the record it reads, and
+    // whether it is open (-1 not decided yet, 0 closed, 1 open).
+    std::vector<TDirectValue> m_direct;
+    unsigned m_directRound = 0;
+    int m_directLane = -1;
 };
 
 // The preview of what will be stored: the records go to a grid instead of

@@ -544,10 +544,56 @@ void StartWriteBack(QFileDevice& file, qint64 offset, qint64 size)
         ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
 }
 
+qint64 TBlockWriter::copyInKernel(QFile& in, qint64 offset, qint64 size)
+{
+    // An injected fault is a failure of the plain writes and reads: the
+    // plain route meets it where the test put it.
+    const int from = in.handle();
+    const int to = m_out.handle();
+    if (from < 0 || to < 0 || g_readFault || g_writeFault.writesLeft >= 0 || g_writeFault.bytesLeft >= 0)
+        return 0;
+    flush();
+    if (!m_out.flush())
+        RaiseFileError(m_out);
+    loff_t inAt = offset;
+    loff_t outAt = m_out.pos();
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 want = std::min(size - done, kBulkBlock);
+        // A crash in the middle of a copy leaves half of it on the disk, as
+        // one of a write does.
+        const bool crash = CrashDue();
+        const ssize_t n = ::copy_file_range(from, &inAt, to, &outAt, static_cast<size_t>(crash ? want / 2 : want), 0);
+        if (crash)
+            Crash();
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+            return 0;  // refused here: the plain route copies it all
+        if (n < 0)
+            RaiseFileError(m_out);
+        if (n == 0)
+            break;  // the source is shorter: the plain route tells
+        done += n;
+        if (m_startWriteBack && n >= kBulkBlock / 2)
+            StartWriteBack(m_out, outAt - n, n);
+    }
+    // The file's own position follows what the kernel wrote.
+    if (!m_out.seek(outAt))
+        RaiseFileError(m_out);
+    return done;
+}
+
 void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out)
 {
     if (size <= 0)
         return;
+    // Inside the kernel where it copies between these files; what it does
+    // not copy goes a block at a time through memory.
+    const qint64 copied = out.copyInKernel(in, offset, size);
+    offset += copied;
+    size -= copied;
+    // Either way in stands after the range, where the plain copy leaves it.
     if (!in.seek(offset))
         RaiseFileError(in);
     QByteArray chunk;

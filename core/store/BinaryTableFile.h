@@ -272,6 +272,11 @@ public:
     void appendZeros(qint64 size);
     // Writes what the block holds.
     void flush();
+    // Copies up to size bytes of in from offset on behind what was written,
+    // inside the kernel; answers how many it copied (0 where the system
+    // refuses the copy between these files).  A failed copy raises
+    // MxException with the system's reason.
+    qint64 copyInKernel(QFile& in, qint64 offset, qint64 size);
 
 private:
     void writeOut(const char* data, qint64 size);

@@ -191,26 +191,49 @@ QString FixedFloatText(double value, int decimals, bool grouping)
     return result;
 }
 
-bool TryStrToFloatSep(QStringView text, double& value, QChar separator)
+namespace {
+
+char16_t CharAt(QStringView text, qsizetype i)
 {
-    std::string ascii;
-    ascii.reserve(static_cast<size_t>(text.size()));
+    return text[i].unicode();
+}
+
+char16_t CharAt(QByteArrayView text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+
+// One reading for texts and single-byte tokens, so that both give the same
+// value bit for bit.  The digits are gathered on the stack: a number that
+// long is rare, and its digits go to a string.
+template <typename Text>
+bool TryTextToFloat(Text text, double& value, char16_t separator)
+{
+    constexpr size_t kLocal = 64;
+    char local[kLocal];
+    std::string heap;
+    char* ascii = local;
+    if (static_cast<size_t>(text.size()) + 2 > kLocal) {
+        heap.resize(static_cast<size_t>(text.size()) + 2);
+        ascii = heap.data();
+    }
+    size_t used = 0;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        if (text[i] == QLatin1Char('-'))
-            ascii += '-';
+    if (i < n && (CharAt(text, i) == u'+' || CharAt(text, i) == u'-')) {
+        if (CharAt(text, i) == u'-')
+            ascii[used++] = '-';
         ++i;
     }
     int mantissaDigits = 0;
     bool seenSeparator = false;
     for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            ascii += static_cast<char>(c.unicode());
+        const char16_t c = CharAt(text, i);
+        if (c >= u'0' && c <= u'9') {
+            ascii[used++] = static_cast<char>(c);
             ++mantissaDigits;
         } else if (c == separator && !seenSeparator) {
-            ascii += '.';
+            ascii[used++] = '.';
             seenSeparator = true;
         } else {
             break;
@@ -218,16 +241,16 @@ bool TryStrToFloatSep(QStringView text, double& value, QChar separator)
     }
     if (mantissaDigits == 0)
         return false;
-    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        ascii += 'e';
+    if (i < n && (CharAt(text, i) == u'e' || CharAt(text, i) == u'E')) {
+        ascii[used++] = 'e';
         ++i;
-        if (i < n && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-            ascii += static_cast<char>(text[i].unicode());
+        if (i < n && (CharAt(text, i) == u'+' || CharAt(text, i) == u'-')) {
+            ascii[used++] = static_cast<char>(CharAt(text, i));
             ++i;
         }
         int expDigits = 0;
-        for (; i < n && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
-            ascii += static_cast<char>(text[i].unicode());
+        for (; i < n && CharAt(text, i) >= u'0' && CharAt(text, i) <= u'9'; ++i) {
+            ascii[used++] = static_cast<char>(CharAt(text, i));
             ++expDigits;
         }
         if (expDigits == 0)
@@ -236,11 +259,23 @@ bool TryStrToFloatSep(QStringView text, double& value, QChar separator)
     if (i != n)
         return false;
     double result = 0;
-    const auto [ptr, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), result);
-    if (ec != std::errc() || ptr != ascii.data() + ascii.size())
+    const auto [ptr, ec] = std::from_chars(ascii, ascii + used, result);
+    if (ec != std::errc() || ptr != ascii + used)
         return false;
     value = result;
     return true;
+}
+
+}  // namespace
+
+bool TryStrToFloatSep(QStringView text, double& value, QChar separator)
+{
+    return TryTextToFloat(text, value, separator.unicode());
+}
+
+bool TryStrToFloatSep(QByteArrayView latin1, double& value, QChar separator)
+{
+    return TryTextToFloat(latin1, value, separator.unicode());
 }
 
 double StrToFloatSep(const QString& text, QChar separator, double def)

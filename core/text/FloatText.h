@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QChar>
 #include <QString>
 
@@ -35,6 +36,9 @@ QString FixedFloatText(double value, int decimals, bool grouping);
 // digits with at most one separator, optional exponent.  "nan", "inf", hex
 // and group separators are no numbers.
 bool TryStrToFloatSep(QStringView text, double& value, QChar separator);
+// The same for single-byte (Latin-1) text, read without a copy: the value
+// is that of the text's characters, bit for bit.
+bool TryStrToFloatSep(QByteArrayView latin1, double& value, QChar separator);
 
 // The value of the trimmed text, or def when it is no number.
 double StrToFloatSep(const QString& text, QChar separator, double def);

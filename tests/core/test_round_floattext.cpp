@@ -1,5 +1,8 @@
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,36 @@ TEST(FloatText, StrictParsing)
     }
     EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("  7.25 "), QLatin1Char('.'), 0), 7.25);
     EXPECT_DOUBLE_EQ(StrToFloatSep(QStringLiteral("x"), QLatin1Char('.'), -9), -9);
+}
+
+// The single-byte reading (the import's tokens) answers as the text reading
+// does, bit for bit, on seeded tokens of number characters and others:
+// signs, both separators, exponents, blanks, a Latin-1 letter and numbers
+// longer than the digits kept on the stack.
+TEST(FloatText, SingleByteReadingAgreesWithTheTextReading)
+{
+    const char alphabet[] = "0123456789012345678901234567890123456789..,,+-eE x\xB7";
+    std::mt19937 random(58);
+    int numbers = 0;
+    for (int n = 0; n < 60000; ++n) {
+        std::string token;
+        const int length = n % 500 == 0 ? 60 + static_cast<int>(random() % 40) : static_cast<int>(random() % 9);
+        for (int i = 0; i < length; ++i)
+            token += alphabet[random() % (sizeof alphabet - 1)];
+        const QString text = QString::fromLatin1(token.data(), static_cast<qsizetype>(token.size()));
+        for (const QChar sep : {QChar(u'.'), QChar(u','), QChar(0xB7)}) {
+            double fromText = -1;
+            double fromBytes = -1;
+            const bool okText = TryStrToFloatSep(text, fromText, sep);
+            const bool okBytes = TryStrToFloatSep(QByteArrayView(token.data(), static_cast<qsizetype>(token.size())),
+                                                  fromBytes, sep);
+            ASSERT_EQ(okBytes, okText) << token << " sep " << int(sep.unicode());
+            ASSERT_EQ(std::memcmp(&fromBytes, &fromText, sizeof fromText), 0) << token;
+            numbers += okText ? 1 : 0;
+        }
+    }
+    // The draw reaches numbers as well as refusals.
+    EXPECT_GT(numbers, 20000);
 }
 
 TEST(FloatText, NumberPatterns)

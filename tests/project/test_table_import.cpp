@@ -4,7 +4,10 @@
 // leave behind (empty records, a half-replaced table, records that differ
 // from the preview).
 
+#include <algorithm>
 #include <cerrno>
+#include <random>
+#include <vector>
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -752,4 +755,100 @@ TEST(TableImport, GridShowsTheStoredRecordsWhileTheClosingBoxIsOpen)
     for (const char* station : {"1", "2", "41", "42", "43", "3", "4", "5", "6", "7", "8", "9", "10"})
         expected << QString::number(expected.size() + 1) + "|" + station;
     EXPECT_EQ(shown, expected);
+}
+
+// A new record of a flat source is read straight into the table's record;
+// the plain reading (the one the preview shows) must store the same bytes
+// and log the same refusals.  Seeded lines of every kind of field give
+// plain tokens and the others: blanks around numbers, fractions and
+// values out of range for whole-number fields, texts too long, not ASCII
+// or quoted, bad dates, empty tokens, short and blank lines; a source
+// column that feeds nothing, a field left out and an included field whose
+// default fills short lines.
+TEST(TableImport, DirectReadingStoresWhatThePlainReadingStores)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedImportClock clock;
+    class PlainReading : public TextToTableImportHelper
+    {
+    public:
+        explicit PlainReading(MxTextImportWizardProvider& settings) : TextToTableImportHelper(settings)
+        {
+            m_directLaneAllowed = false;
+        }
+    };
+    const QStringList columns = {"Date", "Station", "Species", "", "Gear", "Mesh", "Relative effort",
+                                 "Setting type", "Number", "Length", "Weight", "Sex", "Gonadal stage",
+                                 "Stratum", "Rank"};
+    const std::vector<std::vector<QByteArray>> tokens = {
+        {"3/28/2008", "12/31/1999", "", "13/28/2008", "x"},  // Date
+        {"12", "-3", "+7", " 8", "8 ", "4.0", "4.5", "3000000000", "1e2", "", "x"},  // Station
+        {"PERCH", "ROACH", "PERCHES", "PERCHES1", "\xC3\x84sche", "\xE4", "'R'", ""},  // Species
+        {"ignored", "x"},  // feeds nothing
+        {"G1", "G12", "G123", "", "\xC3\xA9"},  // Gear
+        {"10", "-99", "40000", "2.5", "1e1", " 5 ", ""},  // Mesh
+        {"1", "0.5", ".25", "5.", "1e-3", "-0", "1,5", "1.2.3", " 2.5", ""},  // Relative effort
+        {"1", "2", "x", ""},  // Setting type
+        {"1", "5", "0.999999999999", "70000", "1E3", ""},  // Number
+        {"12.5", "500", "0.0001", "123456789012345678901234567890123456789012345678901234567890123456789.5",
+         "abc", ""},  // Length
+        {"0.1", "20", "-1", "x"},  // Weight
+        {"F", "M", "FM", ""},  // Sex
+        {"1", "9", ""},  // Gonadal stage
+        {"2", "x", ""},  // Stratum
+        {"1", "2", ""},  // Rank
+    };
+    std::mt19937 random(58);
+    QByteArray text;
+    for (int line = 0; line < 600; ++line) {
+        if (line % 97 == 0) {
+            text += line % 2 ? "\n" : " \t \r\n";
+            continue;
+        }
+        // Every token plain on most lines, so that whole records are stored.
+        const bool odd = random() % 3 == 0;
+        const size_t width = random() % 10 == 0 ? random() % tokens.size() : tokens.size() + (random() % 5 == 0);
+        for (size_t c = 0; c < width; ++c) {
+            if (c > 0)
+                text += '\t';
+            const std::vector<QByteArray>& choice = tokens[std::min(c, tokens.size() - 1)];
+            text += choice[odd ? random() % choice.size() : random() % 2];
+        }
+        text += line % 5 == 0 ? "\r\n" : "\n";
+    }
+    const auto prepare = [&](ImportFixture& f) -> MxTextImportWizardProvider& {
+        MxTextImportWizardProvider& p = f.Source(text, columns);
+        p.SetDecimalSep('.');
+        p.SetDateSep('/');
+        p.SetDateFormat(0);  // month, day, year
+        p.GetFieldMap()[f.Data().FindColumnByCaption("Duration")->GetField() - 2].DefaultValue = "2.5";
+        p.GetFieldMap()[f.Data().FindColumnByCaption("Duration")->GetField() - 2].Included = true;
+        p.GetFieldMap()[f.Data().FindColumnByCaption("Sex")->GetField() - 2].Included = false;
+        return p;
+    };
+    ImportFixture direct;
+    ImportFixture plain;
+    MxTextImportWizardProvider& pd = prepare(direct);
+    MxTextImportWizardProvider& pp = prepare(plain);
+    const auto failures = [](const QString& log) {
+        QStringList lines = QString(ReadAll(log)).split('\n');
+        lines.removeIf([](const QString& l) { return !l.startsWith("Record "); });
+        return lines;
+    };
+    for (const int mode : {int(TTableImport::Insert), int(TTableImport::Append), int(TTableImport::ReplaceAll)}) {
+        SCOPED_TRACE(mode);
+        PrepareRun(pd, mode, 3);
+        PrepareRun(pp, mode, 3);
+        TextToTableImportHelper d(pd);
+        d.RunImport(false);
+        PlainReading q(pp);
+        q.RunImport(false);
+        EXPECT_GT(d.Counts().Added, 200);
+        EXPECT_GT(d.ErrorCount(), 50);
+        EXPECT_EQ(d.Counts().Added, q.Counts().Added);
+        EXPECT_EQ(d.Counts().EmptyLines, q.Counts().EmptyLines);
+        EXPECT_EQ(d.ErrorCount(), q.ErrorCount());
+        EXPECT_EQ(ReadAll(direct.Data().GetDataset()->FileName), ReadAll(plain.Data().GetDataset()->FileName));
+        EXPECT_EQ(failures(direct.LogPath()), failures(plain.LogPath()));
+    }
 }
