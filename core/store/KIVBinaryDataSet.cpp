@@ -260,7 +260,7 @@ const KIVBinaryDataSet::GroupStretch& KIVBinaryDataSet::groupStretchOf(qint64 in
             return known;
     scanGroupsTo(index);
     GroupStretch& stretch = m_stretches[m_nextStretch];
-    m_nextStretch = 1 - m_nextStretch;
+    m_nextStretch = (m_nextStretch + 1) % kKeptStretches;
     stretch.first = -1;
     const qint64 count = std::min(RecordCount() - first, kGroupStretch);
     const qint64 recordSize = RecordSize();

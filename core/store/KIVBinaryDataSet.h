@@ -184,8 +184,11 @@ private:
     std::uint8_t m_scanOdd = 1;
     std::vector<std::uint8_t> m_scanLast;
     std::vector<std::uint8_t> m_stretchOdd;
-    // The two stretches painted last (a page may straddle two).
-    GroupStretch m_stretches[2];
+    // The stretches painted last, the oldest given up first: a page may
+    // straddle two, and the other two keep the rows a user jumps back to
+    // (Ctrl+Home after Ctrl+End) from being compared again.
+    static constexpr int kKeptStretches = 4;
+    GroupStretch m_stretches[kKeptStretches];
     int m_nextStretch = 0;
     std::vector<std::uint8_t> m_rowBuffer;
     qint64 m_rowIndex = -1;
