@@ -270,19 +270,22 @@ TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
         const char* name;
         const QByteArray& file;
     } files[] = {{"d2", kD2WorkFile}, {"survey", Survey()}};
+    // Each diagram is drawn at both heights, as when the user makes the
+    // window lower.
     for (const auto& file : files)
-        for (const TrabexCase& c : kTrabexCases)
+        for (const TrabexCase& c : kTrabexCases) {
+            TrabexWindowScene scene(file.file);
+            IDiagramTarget* target = scene.Show(c.object, c.model);
+            ASSERT_NE(target, nullptr) << file.name << " " << c.name;
             for (const QSize size : {kTrabexPicture, kTrabexLowPicture}) {
                 const QString name = QStringLiteral("trabex_%1_%2_%3x%4")
                                          .arg(QLatin1String(file.name), QLatin1String(c.name))
                                          .arg(size.width())
                                          .arg(size.height());
-                TrabexWindowScene scene(file.file);
-                IDiagramTarget* target = scene.Show(c.object, c.model);
-                ASSERT_NE(target, nullptr) << name.toStdString();
                 const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"));
                 EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
             }
+        }
 }
 
 // The catch curve of every mesh of the survey.
