@@ -18,6 +18,13 @@
 // 10^5, on one core, release build.  The repetitions are interleaved; the
 // medians of their processor times are printed against the targets, and
 // the program exits with 1 naming every target missed.
+//
+// A repaint of a small tab: the same charts drawn into a picture of
+// 400 x 250, too small for the layouts the charts were made for.  The
+// chart keeps the layout its trial drawings chose, and a repaint draws
+// once; the peer is the same repaint choosing its layout afresh (trial
+// drawings first), as every repaint did before.  Both pictures are
+// compared before the clocks run; the ratio of the medians is printed.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -162,15 +169,63 @@ void BM_ShowTab(benchmark::State& state, ChartKind kind, int classes)
     chart->Free();
 }
 
+const QRectF kSmallPicture(0, 0, 397, 247);
+
+QImage SmallTab(MxAnalysisChart* chart, bool afresh)
+{
+    QImage image(400, 250, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (afresh)
+        chart->ForgetKeptLayout();
+    RenderDiagramTarget(chart, image, kSmallPicture, 1.0);
+    return image;
+}
+
+void BM_RepaintSmallTab(benchmark::State& state, ChartKind kind, int classes, bool afresh)
+{
+    TChartBenchRun& run = RunOf(classes);
+    MxAnalysisChart* chart = run.MakeChart(kind);
+    const QImage chosen = SmallTab(chart, true);
+    if (SmallTab(chart, false) != chosen || SmallTab(chart, true) != chosen) {
+        state.SkipWithError("the kept layout draws another picture than choosing afresh");
+        chart->Free();
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SmallTab(chart, afresh).constBits());
+    chart->Free();
+}
+
+// The small tabs' repaints: kept layout and chosen afresh, by chart.
+int ReportSmallTabs(const MedianReporter& reporter)
+{
+    for (const ChartDrawCase& c : kChartDrawCases) {
+        const auto kept = reporter.milliseconds.find(std::string("SmallTab/Kept/") + c.name);
+        const auto afresh = reporter.milliseconds.find(std::string("SmallTab/Afresh/") + c.name);
+        if (kept == reporter.milliseconds.end() || afresh == reporter.milliseconds.end())
+            continue;
+        std::printf("small tab %-18s kept %7.2f ms, chosen afresh %7.2f ms, ratio %.2f\n", c.name, kept->second,
+                    afresh->second, kept->second / afresh->second);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     for (const ChartDrawCase& c : kChartDrawCases)
         benchmark::RegisterBenchmark(c.name, BM_ShowTab, c.kind, c.pointsPerSeries)->Unit(benchmark::kMillisecond);
+    for (const ChartDrawCase& c : kChartDrawCases)
+        for (const bool afresh : {false, true})
+            benchmark::RegisterBenchmark((std::string(afresh ? "SmallTab/Afresh/" : "SmallTab/Kept/") + c.name).c_str(),
+                                         BM_RepaintSmallTab, c.kind, c.pointsPerSeries, afresh)
+                ->Unit(benchmark::kMillisecond);
     TDataBenchRun run;
     run.interleavedRepetitions = 5;
-    run.report = ReportChartDrawTargets;
+    run.report = [](const MedianReporter& reporter) {
+        return std::max(ReportChartDrawTargets(reporter), ReportSmallTabs(reporter));
+    };
     // The walk display is set before the application runs the benchmarks.
     SetWalkUiFactory([](IStatusDisplay*) { return std::make_unique<TQuietWalkUi>(); });
     const int rc = RunDataBenchmarks(argc, argv, run);

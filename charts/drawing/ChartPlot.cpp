@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QRegion>
@@ -23,6 +25,7 @@
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
 #include "charts/drawing/TrialDrawing.h"
+#include "core/base/LocaleSettings.h"
 #include "core/base/StatusDisplay.h"
 #include "core/numerics/Round.h"
 
@@ -161,13 +164,59 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
 {
     if (!m_chart)
         return;
-    m_fit = m_fixedFit ? *m_fixedFit : ChooseFit(canvas, r, scale);
+    if (m_fixedFit) {
+        m_fit = *m_fixedFit;
+        // The legends' places this drawing leaves are not those a choice
+        // would leave.
+        m_chart->ForgetKeptLayout();
+        DrawLaidOut(canvas, r, scale);
+        return;
+    }
+    if (!NeedsTrials(canvas, r, scale)) {
+        m_fit = Fit::AsSet;
+        DrawLaidOut(canvas, r, scale);
+        return;
+    }
+    const QByteArray key = FitKey(canvas, r, scale);
+    if (const std::optional<MxChart::KeptLayout> kept = m_chart->FindKeptLayout(key)) {
+        m_fit = static_cast<Fit>(kept->fit);
+        DrawLaidOut(canvas, r, scale);
+        // The legends' places as choosing would leave them: a notice,
+        // drawn alone, writes none, and the trials before it did.
+        m_chart->SetLegendPlaces(kept->legendPlaces);
+        return;
+    }
+    m_fit = ChooseFit(canvas, r, scale);
     DrawLaidOut(canvas, r, scale);
+    m_chart->KeepLayout({key, static_cast<int>(m_fit), m_chart->GetLegendPlaces()});
+}
+
+bool MxChartPlot::NeedsTrials(const QPainter& canvas, const QRectF& r, double scale)
+{
+    return !MxTrialDrawing::IsTrial(canvas) && (r.width() < kRoomyWidth * scale || r.height() < kRoomyHeight * scale);
+}
+
+QByteArray MxChartPlot::FitKey(const QPainter& canvas, const QRectF& r, double scale)
+{
+    // What a trial measures with besides the chart: the picture, the scale
+    // before the drawing (the chart box keeps it), the view's zoom, the
+    // device's resolution and the user's number and date formats.
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    const QPaintDevice* device = canvas.device();
+    out << r << scale << Scale() << GetViewZoom() << (device ? device->logicalDpiX() : 96)
+        << (device ? device->logicalDpiY() : 96);
+    const LocaleSettings& locale = LocaleSettings::current();
+    out << locale.locale.name() << locale.decimalSeparator << locale.thousandSeparator << locale.dateSeparator
+        << locale.timeSeparator << locale.shortDateFormat << locale.longDateFormat << locale.shortTimeFormat
+        << locale.longTimeFormat << locale.twoDigitYearWindow;
+    out << m_chart->GetSeriesBuildCount() << m_chart->LayoutFingerprint();
+    return key;
 }
 
 MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r, double scale)
 {
-    if (MxTrialDrawing::IsTrial(canvas) || (r.width() >= kRoomyWidth * scale && r.height() >= kRoomyHeight * scale))
+    if (!NeedsTrials(canvas, r, scale))
         return Fit::AsSet;
     // The texts may reach the rectangle's last pixels (its right and
     // bottom edges are inclusive).

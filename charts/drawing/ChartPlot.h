@@ -118,7 +118,9 @@ public:
         LegendsBelow,
         Notice
     };
-    // The layout of the last drawing.
+    // The layout of the last drawing.  The chart keeps what its trials
+    // chose (MxChart::KeptLayout): the same picture drawn again is drawn
+    // once, in that layout.
     Fit GetFit() const { return m_fit; }
     // Draws in this layout, fitting or not (for the tests of the text
     // check, which must see what each layout alone would draw).
@@ -152,9 +154,15 @@ private:
     // The meta-series' own layout for the life of the guard.
     class LayoutSwitch;
 
+    // A picture smaller than those the layouts were made for, not itself
+    // drawn for a trial, chooses its layout by trials.
+    static bool NeedsTrials(const QPainter& canvas, const QRectF& r, double scale);
     // The first layout, in the order of Fit, whose trial drawing a reader
     // can read; a picture roomy enough draws as set without a trial.
     Fit ChooseFit(QPainter& canvas, const QRectF& r, double scale);
+    // What the choice of ChooseFit depends on, for the chart's kept
+    // layout.
+    QByteArray FitKey(const QPainter& canvas, const QRectF& r, double scale);
     void DrawLaidOut(QPainter& canvas, const QRectF& r, double scale);
     void DrawNotice(QPainter& canvas, const QRectF& r);
     // The height the series legend takes under the plot; 0 when it stands

@@ -1,15 +1,20 @@
 // A chart drawn the way its view draws it: RenderDiagramTarget into an
 // image, with distinct fills (chart area grey, plot box white, bars red),
 // and the growth notice handed back to the caller instead of a box while
-// painting.
+// painting; the layout a small chart chose, kept for its repaints.
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "charts/drawing/ChartPlot.h"
@@ -17,9 +22,11 @@
 #include "charts/drawing/GraphCanvas.h"
 #include "charts/base/IGraphLayout.h"
 #include "charts/trends/Trend.h"
+#include "charts/ui/DiagramTargetView.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/drawing/Colors.h"
+#include "core/drawing/KIVFont.h"
 #include "tests/charts/ChartNodeFakes.h"
 #include "tests/charts/StubChart.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -526,6 +533,216 @@ TEST(ChartPaneRefresh, RefreshUpdatesThePaneOptionsAndPropertiesRebuildTheTreeFi
     chart->PropertiesChanged();
     EXPECT_EQ(owner.view.log, (QStringList{"tree", "options", "picture"}));
     chart->Free();
+}
+
+}  // namespace
+
+// The layout a small chart's trial drawings chose is kept on the chart: a
+// repaint of the chart window draws the chart once, and what it draws (and
+// leaves of the legends' places) is what choosing afresh draws.
+namespace {
+
+// A stub chart that counts its drawings: every drawing, trials included,
+// asks for the category names first while that option is on.
+class CountedChart : public StubChart
+{
+public:
+    using StubChart::StubChart;
+    void UpdateCategoryNames() override { ++drawings; }
+    int drawings = 0;
+};
+
+class KeptFitTest : public StubChartTest
+{
+protected:
+    KeptFitTest() { MakeChart(); }
+    // Six months of three series, two of them bars, with a title.
+    void MakeChart()
+    {
+        FreeChart();
+        auto* counted = StubChart::Create<CountedChart>(nullptr, nullptr, QStringLiteral("Chart"));
+        chart = counted;
+        counted_ = counted;
+        chart->labels = {"Jan", "Feb", "Mar", "Apr", "May", "Jun"};
+        chart->SetUpdateCategoryNames(true);
+        chart->SetShowTitle(true);
+        chart->SetTitle(QStringLiteral("Catch by month in the northern basin"));
+        // Rising to the right, where the series legend stands beside a
+        // small plot: over the line's end.
+        chart->AddValues(ChartAxisIndex::Y, "Perch, gill nets", {1, 2, 3, 4, 5, 9}, true);
+        chart->AddValues(ChartAxisIndex::Y, "Roach, gill nets", {1, 2, 3, 5, 7, 10}, true);
+        chart->AddValues(ChartAxisIndex::Y, "Bream, seine", {2, 3, 4, 6, 8, 10})->SetLinePlot(true);
+        chart->UpdateSeries();
+    }
+    // New data, falling to the right: the legend's corner stays free.
+    void NewData()
+    {
+        chart->data["Perch, gill nets"].values = {9, 5, 4, 3, 2, 1};
+        chart->data["Roach, gill nets"].values = {10, 7, 5, 3, 2, 1};
+        chart->data["Bream, seine"].values = {10, 8, 6, 4, 3, 2};
+        chart->UpdateSeries();
+    }
+
+    struct Drawing
+    {
+        QImage image;
+        MxChartPlot::Fit fit;
+        QList<QPointF> places;
+        int drawings;
+    };
+    // One drawing of the chart into R of a picture of Size, as its view
+    // draws it (a plot made for the drawing).
+    Drawing Draw(QSize size, const QRectF& r, double scale)
+    {
+        const int before = counted_->drawings;
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        MxChartPlot plot(chart);
+        {
+            QPainter painter(&image);
+            plot.Draw(painter, r, scale);
+        }
+        return {image, plot.GetFit(), chart->GetLegendPlaces(), counted_->drawings - before};
+    }
+
+    ScopedLocaleSettings locale{QStringLiteral("en_US")};
+    CountedChart* counted_ = nullptr;
+};
+
+// A picture of a small chart drawn with the layout the chart kept is the
+// picture choosing afresh draws, bit for bit, and leaves the legends where
+// choosing leaves them; after each change the layout is chosen again.
+TEST_F(KeptFitTest, AKeptFitDrawsWhatChoosingAfreshDraws)
+{
+    struct Change
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    // Each changes what the choice depends on, and moves some of the
+    // pictures below to another layout: a drawing after it in the layout
+    // chosen before would differ.
+    const std::vector<Change> changes = {
+        {"nothing", [] {}},
+        {"new data", [&] { NewData(); }},
+        {"legend moved by the user",
+         [&] {
+             chart->SetDefaultSeriesLegendPos(false);
+             chart->SetSeriesLegendPos(QPointF(0.02, 0.6));
+         }},
+        {"no title", [&] { chart->SetShowTitle(false); }},
+        {"larger legend font",
+         [&] {
+             KIVFont font(*chart->GetLayout()->GetFont(kGeSeriesLegend));
+             font.setPointSize(font.pointSize() + 6);
+             chart->GetLayout()->SetFont(kGeSeriesLegend, font);
+         }},
+        {"one series hidden",
+         [&] { dynamic_cast<MxMetaSeries*>(chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList().at(0))->SetShowSeries(false); }},
+    };
+    const QSize picture(820, 620);
+    const std::vector<QRectF> rects = {QRectF(0, 0, 799, 599), QRectF(0, 0, 599, 399), QRectF(0, 0, 379, 229),
+                                       QRectF(0, 0, 289, 189), QRectF(0, 0, 179, 99)};
+    std::set<MxChartPlot::Fit> fits;
+    for (const Change& change : changes) {
+        int changedFits = 0;
+        for (const QRectF& r : rects)
+            for (double scale : {0.98, 1.5}) {
+                SCOPED_TRACE(testing::Message() << change.what << ", " << r.width() << " x " << r.height()
+                                                << ", scale " << scale);
+                MakeChart();
+                const Drawing before = Draw(picture, r, scale);
+                change.act();
+                const Drawing kept = Draw(picture, r, scale);
+                chart->ForgetKeptLayout();
+                const Drawing fresh = Draw(picture, r, scale);
+                // A place no drawing reads, set between drawings as the
+                // chart's page may set it: drawing again puts back what
+                // choosing leaves there.
+                if (chart->GetDefaultSeriesLegendPos())
+                    chart->SetSeriesLegendPos(QPointF(0.5, 0.5));
+                const Drawing again = Draw(picture, r, scale);
+                EXPECT_EQ(kept.fit, fresh.fit);
+                EXPECT_TRUE(kept.image == fresh.image);
+                EXPECT_TRUE(again.image == fresh.image);
+                EXPECT_EQ(kept.places, fresh.places);
+                EXPECT_EQ(again.places, fresh.places);
+                EXPECT_EQ(again.drawings, 1) << "the kept layout is drawn once";
+                fits.insert(fresh.fit);
+                changedFits += before.fit != fresh.fit;
+                if (kept.image != fresh.image) {
+                    const QString name = QStringLiteral("kept_fit_%1x%2").arg(r.width()).arg(r.height());
+                    KeepPicture(kept.image, name + QStringLiteral("_kept.png"));
+                    KeepPicture(fresh.image, name + QStringLiteral("_fresh.png"));
+                }
+            }
+        EXPECT_EQ(changedFits > 0, std::string(change.what) != "nothing") << change.what;
+    }
+    // Every layout was reached.
+    EXPECT_EQ(fits.size(), 3u);
+}
+
+// The chart's window at the size a window opens at, at the size from which
+// a chart draws as set, larger, and after a change of options, of data
+// and of size: once its layout is chosen every repaint draws the chart
+// once.
+TEST_F(KeptFitTest, EachRepaintOfTheChartWindowDrawsTheChartOnce)
+{
+    MxDiagramTargetView::SetPixelsPerInchSource([] { return 96.0; });
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new MxDiagramTargetView(chart);
+    host.resize(400, 250);
+    host.show();
+    view->SetWindow(&host);
+    const auto resize = [&](int width, int height) {
+        host.resize(width, height);
+        QApplication::processEvents();
+        view->Resize();
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"400 x 250", [&] { resize(400, 250); }},
+        {"700 x 500", [&] { resize(700, 500); }},
+        {"1000 x 700", [&] { resize(1000, 700); }},
+        {"back to 400 x 250", [&] { resize(400, 250); }},
+        {"title option off",
+         [&] {
+             chart->SetOption(coShowChartTitle, false);
+             view->Refresh();
+         }},
+        {"new data",
+         [&] {
+             NewData();
+             view->Refresh();
+         }},
+        {"narrower 300 x 250", [&] { resize(300, 250); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const QImage chosen = view->Picture();
+        chart->ForgetKeptLayout();
+        view->Refresh();
+        EXPECT_TRUE(view->Picture() == chosen) << "the layout chosen afresh";
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            const int drawings = counted_->drawings;
+            const int draws = view->DrawCount();
+            view->Refresh();
+            EXPECT_EQ(view->DrawCount() - draws, 1);
+            EXPECT_EQ(counted_->drawings - drawings, 1) << "repaint " << repaint;
+            EXPECT_TRUE(view->Picture() == chosen);
+        }
+        KeepPicture(view->Picture(), QStringLiteral("chart_window_%1.png")
+                                         .arg(QString::fromLatin1(step.what).replace(QLatin1Char(' '), QLatin1Char('_'))));
+    }
+    view->SetWindow(nullptr);
+    MxDiagramTargetView::SetPixelsPerInchSource({});
 }
 
 }  // namespace
