@@ -2,9 +2,10 @@
 
 // The charts the chart-drawing benchmarks draw, 10 meta-series each, and
 // their targets: a scatter chart whose every series has line, markers,
-// standard-error whiskers and a linear trend; a line chart over
-// categories (no bars); stacked bars (no lines).  Each of 10^4 points
-// within a frame of 16 ms, of 10^5 within 50 ms.
+// standard-error whiskers and a linear trend; the same with the standard
+// deviations' whiskers too (each point's boxes and whiskers then take
+// turns); a line chart over categories (no bars); stacked bars (no lines).
+// Each of 10^4 points within a frame of 16 ms, of 10^5 within 50 ms.
 #include <cstdio>
 
 #include "bench/MedianRatios.h"
@@ -13,17 +14,24 @@
 
 inline constexpr int kChartDrawSeries = 10;
 
-enum class ChartKind { Scatter, Line, StackedBars };
+enum class ChartKind { Scatter, ScatterWithSpread, Line, StackedBars };
+
+inline bool IsScatterChart(ChartKind kind)
+{
+    return kind == ChartKind::Scatter || kind == ChartKind::ScatterWithSpread;
+}
 
 // What a meta-series of the chart of Kind shows.
 inline void ShowAsBenchChart(AMxMetaSeries* meta, ChartKind kind)
 {
     switch (kind) {
     case ChartKind::Scatter:
+    case ChartKind::ScatterWithSpread:
         meta->SetBarPlot(false);
         meta->SetLinePlot(true);
         meta->SetScatterPlot(true);
         meta->SetShowSEInterval(true);
+        meta->SetShowSDInterval(kind == ChartKind::ScatterWithSpread);
         meta->SetShowTrend(true);
         meta->GetTrend()->SetFunctionType(kTrendLinear);
         break;
@@ -51,6 +59,8 @@ struct ChartDrawCase
 inline constexpr ChartDrawCase kChartDrawCases[] = {
     {"Scatter/10^4", ChartKind::Scatter, 1000, 16},
     {"Scatter/10^5", ChartKind::Scatter, 10000, 50},
+    {"ScatterSpread/10^4", ChartKind::ScatterWithSpread, 1000, 16},
+    {"ScatterSpread/10^5", ChartKind::ScatterWithSpread, 10000, 50},
     {"Line/10^4", ChartKind::Line, 1000, 16},
     {"Line/10^5", ChartKind::Line, 10000, 50},
     {"StackedBars/10^4", ChartKind::StackedBars, 1000, 16},

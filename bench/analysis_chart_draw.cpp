@@ -95,13 +95,13 @@ struct TChartBenchRun : TDataBenchProject
     {
         MxAnalysisChart* chart =
             MxAnalysisChart::Create(analysis->GetChartManager(), nullptr, QStringLiteral("Bench"), false);
-        chart->SetPlotType(kind == ChartKind::Scatter ? PlotType::ScatterSingleY : PlotType::CategorySingleY);
+        chart->SetPlotType(IsScatterChart(kind) ? PlotType::ScatterSingleY : PlotType::CategorySingleY);
         chart->SetTitle(QStringLiteral("Benchmark"));
         chart->SetShowTitle(true);
         MxAnalysisChartAxis* x = chart->AnalysisAxis(ChartAxisIndex::X);
         MxAnalysisChartAxis* y = chart->AnalysisAxis(ChartAxisIndex::Y);
         x->SetDimension(0);
-        if (kind == ChartKind::Scatter)
+        if (IsScatterChart(kind))
             x->SetSeriesId(MxSeriesId::Create(analysis, {.VarAxis = 1, .VarNodeId = meanLength->GetNodeId()}));
         if (kind == ChartKind::StackedBars)
             y->SetStackSeries(true);

@@ -120,7 +120,7 @@ BenchChart* MakeChart(ChartKind kind, int points)
 {
     BenchChart* chart = BenchChart::Create<BenchChart>(nullptr, nullptr, QStringLiteral("Bench"));
     chart->points = points;
-    chart->SetPlotType(kind == ChartKind::Scatter ? PlotType::ScatterSingleY : PlotType::CategorySingleY);
+    chart->SetPlotType(IsScatterChart(kind) ? PlotType::ScatterSingleY : PlotType::CategorySingleY);
     chart->SetTitle(QStringLiteral("Benchmark"));
     chart->SetShowTitle(true);
     if (kind == ChartKind::StackedBars)

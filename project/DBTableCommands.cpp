@@ -300,6 +300,7 @@ void MxDBTable::SortRecords(const TSortInfo& request)
     bool cancelled = false;
     ui->BeginWalk(false, [&cancelled] { cancelled = true; });
     std::exception_ptr fault;
+    bool sorted = false;
     try {
         // "Sort with index" keeps records with equal keys in their former
         // order, ascending and descending: the store's sort does so on its
@@ -310,21 +311,20 @@ void MxDBTable::SortRecords(const TSortInfo& request)
             if (cancelled)
                 throw EAbort();
         });
+        sorted = true;
+    } catch (const EAbort&) {
+        // Cancel ends the sort as it ends a record walk, with no box: the
+        // store's sort leaves the table as it was.
     } catch (...) {
         fault = std::current_exception();
     }
     ui->EndWalk();
-    if (!fault)
+    if (sorted)
         ds->SetRecNo(from < 2 ? 1 : from - 1);
     if (view)
         view->RestoreColumnLayout();
-    if (!fault)
-        return;
-    try {
+    if (fault)
         std::rethrow_exception(fault);
-    } catch (const EAbort&) {
-        ShowInformation(QStringLiteral("The sort of %1 was cancelled; the table is left as it was.").arg(GetCaption()));
-    }
 }
 
 // --- Insert column ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -447,8 +448,18 @@ struct MxDirectedGraphObject::FigureBatch
     QPoint shift;
     QRect clip;
     // FillPixels' rows of each one-pixel column of Clip put down last
-    // (top, bottom; empty when top > bottom).
-    std::vector<std::pair<int, int>> columnRows;
+    // (top, bottom) and the call that put them down: a run of an earlier
+    // call, of another colour maybe, is none of this call's.  Numbering
+    // the calls spares clearing every column for each call, which points
+    // whose boxes and whiskers take turns make once or twice a point.
+    struct ColumnRun
+    {
+        int top = 0;
+        int bottom = -1;
+        std::uint32_t call = 0;
+    };
+    std::vector<ColumnRun> columnRuns;
+    std::uint32_t fillCall = 0;
     // Markers are copied from pictures: a raster device that maps logical
     // onto device pixels one to one (so that a picture's pixels are the
     // ones the figure would give), painting over what is there.
@@ -562,8 +573,13 @@ bool MxDirectedGraphObject::FillPixels(const std::vector<QRect>& rects, const QB
     // looks as put down once: of a one-pixel column (the whiskers of dense
     // points stand on one) only the rows not put down already by the
     // column's run before are written.
-    std::vector<std::pair<int, int>>& columnRows = m_batch->columnRows;
-    columnRows.assign(static_cast<std::size_t>(std::max(0, clip.width())), {1, 0});
+    std::vector<FigureBatch::ColumnRun>& runs = m_batch->columnRuns;
+    const auto columns = static_cast<std::size_t>(std::max(0, clip.width()));
+    if (++m_batch->fillCall == 0 || runs.size() != columns) {
+        runs.assign(columns, FigureBatch::ColumnRun{});
+        m_batch->fillCall = 1;
+    }
+    const std::uint32_t call = m_batch->fillCall;
     const auto column = [&](int x, int from, int to) {
         quint32* at = reinterpret_cast<quint32*>(bits + from * stride) + x;
         for (int y = from; y <= to; ++y, at = reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(at) + stride))
@@ -574,17 +590,16 @@ bool MxDirectedGraphObject::FillPixels(const std::vector<QRect>& rects, const QB
         if (d.isEmpty())
             continue;
         if (d.width() == 1) {
-            auto& [top, bottom] = columnRows[static_cast<std::size_t>(d.left() - clip.left())];
-            if (top <= bottom && d.top() <= bottom + 1 && top <= d.bottom() + 1) {
+            FigureBatch::ColumnRun& run = runs[static_cast<std::size_t>(d.left() - clip.left())];
+            if (run.call == call && d.top() <= run.bottom + 1 && run.top <= d.bottom() + 1) {
                 // Joins the run: only what lies beyond it is new.
-                column(d.left(), d.top(), top - 1);
-                column(d.left(), bottom + 1, d.bottom());
-                top = std::min(top, d.top());
-                bottom = std::max(bottom, d.bottom());
+                column(d.left(), d.top(), run.top - 1);
+                column(d.left(), run.bottom + 1, d.bottom());
+                run.top = std::min(run.top, d.top());
+                run.bottom = std::max(run.bottom, d.bottom());
             } else {
                 column(d.left(), d.top(), d.bottom());
-                top = d.top();
-                bottom = d.bottom();
+                run = {d.top(), d.bottom(), call};
             }
             continue;
         }

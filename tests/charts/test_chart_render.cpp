@@ -299,8 +299,9 @@ TEST_F(ChartRenderTest, NarrowBarsAreDrawnWithoutOutlines)
 // and stacked bars, wide and narrow, and bars filled only (no pen), some
 // of them in inverted colours, which an image gets as rectangles in runs of
 // one fill; points so dense that runs of them share a device point,
-// whose lines repeat; and figures cut at the plot box where the Y axis
-// ends within the values.
+// whose lines repeat, also with each point's boxes and whiskers taking
+// turns in two colours on one pixel column; and figures cut at the plot
+// box where the Y axis ends within the values.
 TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
 {
     class FigureByFigure : public MxGraphCanvas
@@ -350,6 +351,8 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         // A Y axis that ends within the values: the figures beyond it are
         // cut at the plot box.
         bool cut = false;
+        // The standard deviations' whiskers too, drawn between the boxes.
+        bool spread = false;
     } cases[] = {
         {"scatter", PlotType::ScatterSingleY, 80, false},
         {"lines over categories", PlotType::CategorySingleY, 300, false},
@@ -358,6 +361,7 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         {"stacked bars, fills only", PlotType::CategorySingleY, 6, true, true},
         {"scatter, dense", PlotType::ScatterSingleY, 4000, false, false, true},
         {"scatter, dense marks", PlotType::ScatterSingleY, 4000, false, false, true, true},
+        {"scatter, dense boxes and whiskers", PlotType::ScatterSingleY, 4000, false, false, true, true, false, true},
         {"scatter, cut", PlotType::ScatterSingleY, 80, false, false, false, false, true},
         {"stacked bars, cut", PlotType::CategorySingleY, 6, true, false, false, false, true},
     };
@@ -396,6 +400,7 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
             // The dense lines alone, nothing drawn over them, unless marks.
             meta->SetScatterPlot((!c.dense || c.denseMarks) && (!c.bars || s == 0));
             meta->SetShowSEInterval(c.denseMarks || (!c.dense && s % 2 == 0));
+            meta->SetShowSDInterval(c.spread);
             meta->SetShowTrend(c.plotType == PlotType::ScatterSingleY && s % 3 == 0);
             meta->GetTrend()->SetFunctionType(kTrendLinear);
             style(meta, s);

@@ -775,8 +775,8 @@ TEST_F(TableWindowTest, NarrowCellsMarkWhatDoesNotFitInsteadOfCuttingIt)
 // to tick several times: the status bar shows "Sorting table..." with the
 // walk's Cancel button, the window paints meanwhile with the grid's picture
 // of before the sort, and other input goes nowhere.  Cancel leaves the file
-// byte for byte as it was and says so; a sort let run shows the sorted
-// order in the grid.
+// byte for byte as it was and, as a walk's Cancel, shows no box; a sort let
+// run shows the sorted order in the grid.
 TEST_F(TableWindowTest, MenuSortShowsProgressAndCancelLeavesTheTable)
 {
     MxDBTable* data = Table("Data");
@@ -825,15 +825,13 @@ TEST_F(TableWindowTest, MenuSortShowsProgressAndCancelLeavesTheTable)
             button->click();
     });
     probe.start(0);
-    Messages().expect(MsgAnswer::Ok);
     form.ActionManager().UpdateActions();
     form.ExecuteCommand(CommandId::Sort);
     EXPECT_GE(ticks, 1);
     EXPECT_EQ(status, QStringLiteral("Sorting table..."));
     EXPECT_TRUE(samePicture);
     EXPECT_TRUE(keysBlocked);
-    EXPECT_EQ(Messages().askedTexts(),
-              QStringList({"The sort of Data was cancelled; the table is left as it was."}));
+    EXPECT_TRUE(Messages().askedTexts().isEmpty());
     EXPECT_EQ(ReadAll(ds.FileName), before);
     EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("WalkCancelButton")), nullptr);
 
@@ -843,7 +841,7 @@ TEST_F(TableWindowTest, MenuSortShowsProgressAndCancelLeavesTheTable)
     probe.stop();
     EXPECT_GT(ticks, 2);
     QApplication::processEvents();
-    EXPECT_EQ(Messages().askedTexts().size(), 1);
+    EXPECT_TRUE(Messages().askedTexts().isEmpty());
     for (int row : {0, 1, kRecords / 2, kRecords - 1})
         EXPECT_EQ(grid->model()->data(Cell(grid, row, length)).toString(), QString::number(50 + row)) << row;
     EXPECT_NE(grid->viewport()->grab().toImage(), shown);
