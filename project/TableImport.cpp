@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDir>
@@ -234,9 +235,11 @@ public:
     void Load()
     {
         if (m_out) {
-            if (m_emptyEach)
-                for (int f = 1; f <= m_ds.FieldCount(); ++f)
-                    m_ds.SetFieldData(f, m_zeros.data());
+            if (m_emptyEach) {
+                std::uint8_t* record = m_ds.DirectRecordBytes();
+                for (const auto& [offset, size] : m_fieldSlots)
+                    std::memset(record + offset, 0, size);
+            }
             return;
         }
         m_ds.DirectGoto(m_cursor);
@@ -279,7 +282,20 @@ private:
         const qint64 size = layout.recordSize;
         const qint64 split = layout.offset0 + index * size;
         m_record.assign(static_cast<size_t>(size), 0);
-        m_zeros.assign(static_cast<size_t>(size), 0);
+        // The bytes of every field's slot (Rec No has none), which
+        // SetFieldData would write one by one, as runs of adjoining slots.
+        m_fieldSlots.clear();
+        for (int f = m_ds.WithRecNo() ? 2 : 1; f <= m_ds.FieldCount(); ++f) {
+            const TFieldDef& def = m_ds.FieldDef(f);
+            const auto offset = static_cast<size_t>(def.Offset);
+            const auto bytes = static_cast<size_t>(def.DataSize);
+            if (bytes == 0)
+                continue;
+            if (!m_fieldSlots.empty() && m_fieldSlots.back().first + m_fieldSlots.back().second == offset)
+                m_fieldSlots.back().second += bytes;
+            else
+                m_fieldSlots.emplace_back(offset, bytes);
+        }
         m_emptyEach = insert;
         m_outFailed = false;
         m_cursor = insert ? index : 0;
@@ -360,7 +376,8 @@ private:
     bool m_outFailed = false;
     bool m_emptyEach = false;
     std::vector<std::uint8_t> m_record;
-    std::vector<std::uint8_t> m_zeros;
+    // Where the fields' bytes lie in a record (offset, size of each run).
+    std::vector<std::pair<size_t, size_t>> m_fieldSlots;
 };
 
 // --- TableImportHelper --------------------------------------------------------------------
@@ -573,9 +590,9 @@ void TableImportHelper::BeginNewRecord()
     m_writingNewRecord = true;
 }
 
-void TableImportHelper::SetNewRecordField(int fieldNo, const void* bytes)
+std::uint8_t* TableImportHelper::NewRecordBytes() const
 {
-    Dataset().SetFieldData(fieldNo, bytes);
+    return Dataset().DirectRecordBytes();
 }
 
 void TableImportHelper::EndNewRecord()
@@ -590,7 +607,10 @@ std::optional<QString> TableImportHelper::ImportNextRecord()
     ++m_recordCount;
     // One array for the run, emptied for each record.
     m_values.resize(Dataset().FieldCount());
-    std::fill(m_values.begin(), m_values.end(), QVariant());
+    for (QVariant& value : m_values) {
+        if (value.typeId() != QMetaType::UnknownType)
+            value = QVariant();
+    }
     const qint64 at = m_writer->Cursor();
     const int emptyLines = m_counts.EmptyLines;
     std::optional<QString> failure;

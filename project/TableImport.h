@@ -23,6 +23,7 @@
 // other error stops it: Replace all then puts the table back as it was,
 // the other modes keep what was written.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -183,15 +184,17 @@ protected:
     // Whether the cursor stands on a record that existed before the run.
     bool CursorOnExistingRecord() const;
     // A new record at the cursor written by the source itself, field by
-    // field (SetNewRecordField or SetFieldValue), without a values array:
-    // Begin makes the record ready as PlaceRecord does, End writes it and
-    // moves the cursor on.  Only where the cursor stands on no existing
-    // record, outside a merge.
+    // field (its stored bytes in NewRecordBytes, or SetFieldValue), without
+    // a values array: Begin makes the record ready as PlaceRecord does, End
+    // writes it and moves the cursor on, Drop leaves it unwritten (a refused
+    // line).  Only where the cursor stands on no existing record, outside a
+    // merge.
     void BeginNewRecord();
     void EndNewRecord();
-    // The stored bytes of field FieldNo of the new record (as the data set
-    // takes them through SetFieldData).
-    void SetNewRecordField(int fieldNo, const void* bytes);
+    void DropNewRecord() { m_writingNewRecord = false; }
+    // The new record's bytes: a field's stored bytes go at its
+    // TFieldDef::Offset, as SetFieldData stores them.
+    std::uint8_t* NewRecordBytes() const;
     // Whether SetFieldValue is called for every field of the record being
     // written rather than only for what the source fills.
     bool WritingNewRecord() const { return m_writingNewRecord; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QtEndian>
 
 #include "core/base/LocaleSettings.h"
 #include "core/files/FileUtils.h"
@@ -317,6 +319,7 @@ void TextToTableImportHelper::Init(std::function<std::unique_ptr<QIODevice>()> o
     m_open = std::move(open);
     const QChar sep = m_provider.GetDateSep();
     m_dateFormat = DateOrderFormat(m_provider.GetDateFormat(), sep);
+    m_dateTextFormat = DateTextFormatOf(m_dateFormat, sep);
     for (int order = 0; order < kDateOrders; ++order)
         m_orderFormats[order] = DateOrderFormat(order, sep);
     // Which field each source column (or cross-table part) feeds, looked up
@@ -605,6 +608,12 @@ bool TextToTableImportHelper::DirectLaneOpen()
         m_directLane = open ? 1 : 0;
         const int fields = Dataset().FieldCount();
         m_direct.assign(static_cast<size_t>(fields) + 1, TDirectValue{});
+        size_t scratch = 8;
+        for (int f = 2; f <= fields; ++f)
+            scratch = std::max(scratch, static_cast<size_t>(std::max({Dataset().FieldDef(f).DataSize,
+                                                                       Dataset().FieldDef(f).Size + 1, 0})));
+        m_directScratch.assign(scratch, 0);
+        m_directDecimalSep = static_cast<char>(m_provider.GetDecimalSep().unicode());
         for (int f = 2; f <= fields; ++f) {
             TDirectValue& field = m_direct[static_cast<size_t>(f)];
             field.def = &Dataset().FieldDef(f);
@@ -618,42 +627,153 @@ bool TextToTableImportHelper::DirectLaneOpen()
     return m_directLane == 1;
 }
 
-void TextToTableImportHelper::ConvertDirect(int fieldNo, QByteArrayView bytes, TDirectValue& into)
+namespace {
+
+// A token of at most 15 digits with an optional sign and decimal
+// separator ("12", "-3", "10.5"): its digits as a whole number, how many
+// follow the separator (-1 without one), and the value the full reading
+// gives, worked out as the whole number over a power of ten, both exact,
+// in one correctly rounded division.
+struct ShortDecimal
+{
+    std::int64_t whole = 0;
+    int decimals = -1;
+    bool negative = false;
+    double value = 0;
+};
+
+// False for any other token: the full reading takes it.
+bool ReadShortDecimal(QByteArrayView bytes, char separator, ShortDecimal& number)
+{
+    static constexpr double kPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    number = ShortDecimal{};
+    number.negative = n > 0 && bytes[0] == '-';
+    if (number.negative || (n > 0 && bytes[0] == '+'))
+        ++i;
+    int digits = 0;
+    for (; i < n; ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            number.whole = number.whole * 10 + (c - '0');
+            number.decimals += number.decimals >= 0 ? 1 : 0;
+        } else if (c == separator && number.decimals < 0) {
+            number.decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    // A division by 1 changes no bit: whole numbers skip it.
+    const auto whole = static_cast<double>(number.whole);
+    const double value = number.decimals > 0 ? whole / kPowersOfTen[number.decimals] : whole;
+    number.value = number.negative ? -value : value;
+    return true;
+}
+
+// Stores a short decimal as SetSlotFloat would, for a field whose column
+// shows the field's own unit: a double as it is, a whole number of an
+// integer field when in its range.  False where SetSlotFloat's own way is
+// needed (another width, a fraction, out of range).
+bool StoreShortDecimal(const TFieldDef& def, const ShortDecimal& number, std::uint8_t* slot)
+{
+    switch (def.DataType) {
+    case ftFloat:
+    case ftCurrency:
+        if (def.DataSize != static_cast<int>(sizeof(double)))
+            return false;
+        qToLittleEndian<double>(number.value, slot);
+        return true;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord: {
+        if (number.decimals > 0)
+            return false;
+        const std::int64_t v = number.negative ? -number.whole : number.whole;
+        if (def.DataType == ftSmallint && v >= -32768 && v <= 32767 && def.DataSize == 2)
+            qToLittleEndian<std::int16_t>(static_cast<std::int16_t>(v), slot);
+        else if (def.DataType == ftWord && v >= 0 && v <= 65535 && def.DataSize == 2)
+            qToLittleEndian<std::uint16_t>(static_cast<std::uint16_t>(v), slot);
+        else if (def.DataType == ftInteger && v >= std::numeric_limits<std::int32_t>::min() &&
+                 v <= std::numeric_limits<std::int32_t>::max() && def.DataSize == 4)
+            qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(v), slot);
+        else
+            return false;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Whether bytes are word in any letter case (word in lower case ASCII).
+bool IsAsciiWord(QByteArrayView bytes, QByteArrayView word)
+{
+    if (bytes.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if ((bytes[i] | 0x20) != word[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void TextToTableImportHelper::ConvertDirect(int fieldNo, QByteArrayView bytes, TDirectValue& into,
+                                            std::uint8_t* slot)
 {
     into.round = m_directRound;
-    into.stored = false;
+    into.stored = true;
     const TFieldDef& def = *into.def;
     const int type = def.DataType;
     // What ConvertText and SetFieldValue together store, for the plain
     // tokens: a number with nothing the trimming would cut, a text of
-    // ASCII characters that fits.  Anything else takes the plain route.
-    if (bytes.isEmpty() || def.DataSize > static_cast<int>(sizeof into.bytes)) {
+    // ASCII characters that fits, a date of ASCII characters, "True" or
+    // "False" in any letter case.  Anything else takes the plain route.
+    if (bytes.isEmpty()) {
     } else if (type == ftString) {
         bool ascii = bytes.size() <= std::max(0, def.Size);
         for (qsizetype i = 0; ascii && i < bytes.size(); ++i)
             ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
         if (ascii) {
-            std::memset(into.bytes, 0, static_cast<size_t>(def.DataSize));
-            std::memcpy(into.bytes, bytes.data(), static_cast<size_t>(bytes.size()));
-            into.stored = true;
+            std::memset(slot, 0, static_cast<size_t>(def.DataSize));
+            std::memcpy(slot, bytes.data(), static_cast<size_t>(bytes.size()));
             return;
         }
-    } else if (double number = 0; IsNumericFieldType(type) && static_cast<unsigned char>(bytes.front()) > ' ' &&
-                                  static_cast<unsigned char>(bytes.back()) > ' ' &&
-                                  TryStrToFloatSep(bytes, number, m_provider.GetDecimalSep())) {
+    } else if (ShortDecimal shortNumber; IsNumericFieldType(type) &&
+                                         static_cast<unsigned char>(bytes.front()) > ' ' &&
+                                         static_cast<unsigned char>(bytes.back()) > ' ' &&
+                                         ReadShortDecimal(bytes, m_directDecimalSep, shortNumber) &&
+                                         into.conversion == 1.0 && StoreShortDecimal(def, shortNumber, slot)) {
+        return;
+    } else if (double number = 0;
+               IsNumericFieldType(type) && static_cast<unsigned char>(bytes.front()) > ' ' &&
+               static_cast<unsigned char>(bytes.back()) > ' ' &&
+               TryStrToFloatSep(bytes, number, m_provider.GetDecimalSep())) {
         const double conversion = into.conversion;
-        const double stored = conversion == 0.0 ? 0.0 : number / conversion;
+        const double stored = conversion == 0.0 ? 0.0 : conversion == 1.0 ? number : number / conversion;
         const bool whole = type == ftFloat || type == ftCurrency ||
                            (std::isfinite(stored) &&
                             std::fabs(stored - std::round(stored)) <= 1e-9 * std::max(1.0, std::fabs(stored)));
         if (whole) {
-            std::memset(into.bytes, 0, sizeof into.bytes);
+            std::memset(slot, 0, static_cast<size_t>(def.DataSize));
             // Out of an integer field's range: the store's own refusal.
-            SetSlotFloat(def, into.bytes, stored);
-            into.stored = true;
+            SetSlotFloat(def, slot, stored);
             return;
         }
+    } else if (DateTimeValue date = 0; type == ftDate && TryBytesToDateFormat(bytes, date, m_dateTextFormat)) {
+        qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(date) + kStoredDateOf1899_12_30, slot);
+        return;
+    } else if (type == ftBoolean && (IsAsciiWord(bytes, "true") || IsAsciiWord(bytes, "false"))) {
+        SetSlotFloat(def, slot, bytes.size() == 4 ? 1.0 : 0.0);
+        return;
     }
+    into.stored = false;
     into.value = ConvertBytes(fieldNo, bytes);
 }
 
@@ -668,17 +788,26 @@ void TextToTableImportHelper::ImportDirect()
         m_directRound = 1;
     }
     const int fields = static_cast<int>(m_direct.size()) - 1;
+    // Each token's stored bytes go straight into the record; a refused line
+    // leaves bytes there that the next record writes over, as it writes
+    // every field it does not calculate.
+    BeginNewRecord();
+    std::uint8_t* record = NewRecordBytes();
     try {
         const int tokens = std::min(m_lines->TokenCount(), static_cast<int>(m_columnFields.size()));
         for (int c = 0; c < tokens; ++c) {
             const int field = m_columnFields[static_cast<size_t>(c)];
-            if (field > 0 && field <= fields)
-                ConvertDirect(field, m_lines->Token(c), m_direct[static_cast<size_t>(field)]);
+            if (field <= 0 || field > fields)
+                continue;
+            TDirectValue& value = m_direct[static_cast<size_t>(field)];
+            std::uint8_t* slot = value.written && !value.calculated ? record + value.def->Offset
+                                                                    : m_directScratch.data();
+            ConvertDirect(field, m_lines->Token(c), value, slot);
         }
     } catch (const EConvertError& e) {
+        DropNewRecord();
         RaiseAtLine(line, e);
     }
-    BeginNewRecord();
     for (int f = 2; f <= fields; ++f) {
         const TDirectValue& field = m_direct[static_cast<size_t>(f)];
         if (!field.written)
@@ -690,8 +819,6 @@ void TextToTableImportHelper::ImportDirect()
                                                                    : QVariant());
         } else if (!field.stored) {
             TableImportHelper::SetFieldValue(f - 1, field.value);
-        } else if (!field.calculated) {
-            SetNewRecordField(f, field.bytes);
         }
     }
     EndNewRecord();

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "core/text/DateTime.h"
 #include "core/text/TextSpooler.h"
 #include "project/TableImport.h"
 
@@ -143,8 +144,9 @@ private:
     bool ReadFlatLine(int& line);
 
     // The direct lane: a new record of a flat source is read into the
-    // record itself, a plain number as its stored bytes, without the
-    // values array (Append, Insert and Replace all into the table).
+    // record itself, a plain number, text, date or Boolean as its stored
+    // bytes, without the values array (Append, Insert and Replace all into
+    // the table).
     struct TDirectValue
     {
         // The field, read once per run.
@@ -154,14 +156,14 @@ private:
         bool calculated = false;  // the column calculates it
         bool included = false;  // the field map imports it
         // What the record read last holds: the record it was read for,
-        // then the stored bytes or else the value.
+        // and whether its stored bytes are in the record, else the value.
         unsigned round = 0;
         bool stored = false;
-        std::uint8_t bytes[32] = {};
         QVariant value;
     };
     bool DirectLaneOpen();
-    void ConvertDirect(int fieldNo, QByteArrayView bytes, TDirectValue& into);
+    // Converts a token of field FieldNo; the stored bytes go to slot.
+    void ConvertDirect(int fieldNo, QByteArrayView bytes, TDirectValue& into, std::uint8_t* slot);
     void ImportDirect();
     // The converted default values of the field map's entries (once).
     void ConvertEntryDefaults();
@@ -194,6 +196,11 @@ private:
     // The direct lane's fields by field number, the record it reads, and
     // whether it is open (-1 not decided yet, 0 closed, 1 open).
     std::vector<TDirectValue> m_direct;
+    // Where the tokens of fields the record does not take from them
+    // (calculated or internal) are converted, to be refused or dropped.
+    std::vector<std::uint8_t> m_directScratch;
+    DateTextFormat m_dateTextFormat;
+    char m_directDecimalSep = '.';
     unsigned m_directRound = 0;
     int m_directLane = -1;
 };

@@ -229,6 +229,10 @@ public:
     // there is no current record; valid until the cursor moves or the
     // record changes.  "Rec No" has no bytes here.
     const std::uint8_t* CurrentRecordBytes() const { return hasFieldData() ? GetCurrentBuffer() : nullptr; }
+    // The same bytes to write in direct mode: a caller that builds many
+    // records puts each field's stored bytes at its offset as SetFieldData
+    // would, without a call per field.  Nullptr outside direct mode.
+    std::uint8_t* DirectRecordBytes() { return DirectMode() && Active() ? GetCurrentBuffer() : nullptr; }
 
     // Typed access.  Dates and times are also given as date-time values
     // (days since 30 December 1899, the fraction the time of day).

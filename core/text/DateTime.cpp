@@ -39,36 +39,56 @@ bool hasDigit(QStringView text)
     return false;
 }
 
-void skipBlanks(QStringView text, qsizetype& i)
+// The code of the character at i: a QChar's, or a byte's (a byte above
+// 0x7F matches no digit, blank or ASCII separator).
+char16_t codeAt(QStringView text, qsizetype i)
 {
-    while (i < text.size() && text[i] == QLatin1Char(' '))
+    return text[i].unicode();
+}
+
+char16_t codeAt(QByteArrayView text, qsizetype i)
+{
+    return static_cast<unsigned char>(text[i]);
+}
+
+template <typename Text>
+void skipBlanks(Text text, qsizetype& i)
+{
+    while (i < text.size() && codeAt(text, i) == u' ')
         ++i;
 }
 
 // Reads up to nine digits after optional blanks; false when there is none
 // or too many.
-bool scanNumber(QStringView text, qsizetype& i, int& value, int& digits)
+template <typename Text>
+bool scanNumber(Text text, qsizetype& i, int& value, int& digits)
 {
     skipBlanks(text, i);
     value = 0;
     digits = 0;
-    while (i < text.size() && isAsciiDigit(text[i])) {
+    while (i < text.size() && codeAt(text, i) >= u'0' && codeAt(text, i) <= u'9') {
         if (++digits > 9)
             return false;
-        value = value * 10 + (text[i].unicode() - '0');
+        value = value * 10 + (codeAt(text, i) - u'0');
         ++i;
     }
     return digits > 0;
 }
 
-bool scanChar(QStringView text, qsizetype& i, QChar c)
+template <typename Text>
+bool scanChar(Text text, qsizetype& i, char16_t c)
 {
     skipBlanks(text, i);
-    if (i < text.size() && text[i] == c) {
+    if (i < text.size() && codeAt(text, i) == c) {
         ++i;
         return true;
     }
     return false;
+}
+
+bool scanChar(QStringView text, qsizetype& i, QChar c)
+{
+    return scanChar(text, i, c.unicode());
 }
 
 // The positions of day, month and year among the three numbers of a date.
@@ -123,8 +143,18 @@ int currentYear()
     return QDate::currentDate().year();
 }
 
-bool parseDate(QStringView text, DateTimeValue& date, DateOrder order, QChar separator,
-               bool trailingSeparator)
+// The year, month and day of a text of three numbers in the order with
+// the separator between them, a two-digit year placed in the window; not
+// yet checked to be a date.
+struct DateParts
+{
+    int year;
+    int month;
+    int day;
+};
+
+template <typename Text>
+bool scanDate(Text text, DateParts& parts, DateOrder order, char16_t separator, bool trailingSeparator)
 {
     int numbers[3];
     int digits[3];
@@ -143,7 +173,42 @@ bool parseDate(QStringView text, DateTimeValue& date, DateOrder order, QChar sep
     int year = numbers[order.year];
     if (digits[order.year] <= 2)
         year = ExpandTwoDigitYear(year, currentYear(), LocaleSettings::current().twoDigitYearWindow);
-    return TryEncodeDate(year, numbers[order.month], numbers[order.day], date);
+    parts = DateParts{year, numbers[order.month], numbers[order.day]};
+    return true;
+}
+
+bool parseDate(QStringView text, DateTimeValue& date, DateOrder order, QChar separator,
+               bool trailingSeparator)
+{
+    DateParts parts{};
+    return scanDate(text, parts, order, separator.unicode(), trailingSeparator) &&
+           TryEncodeDate(parts.year, parts.month, parts.day, date);
+}
+
+// The value of a date of years 1..9999 in the calendar QDate keeps (the
+// Gregorian rules before 1582 too), counted without a QDate: a reader of
+// many dates does without its conversions.  False when the parts form no
+// date.
+bool tryDateValueOfParts(const DateParts& parts, DateTimeValue& date)
+{
+    const int year = parts.year;
+    const int month = parts.month;
+    const int day = parts.day;
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kMonthDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    // Days of the years from 1 March of year 0, so that the leap day ends
+    // a year; 719468 of them lie before 1 January 1970, the value 25569.
+    const int y = month <= 2 ? year - 1 : year;
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    date = static_cast<double>(era * 146097 + dayOfEra - 719468 + 25569);
+    return true;
 }
 
 bool parseLocalDate(QStringView text, DateTimeValue& date)
@@ -433,6 +498,28 @@ bool TryStrToDateFormat(QStringView text, DateTimeValue& date, const QString& fo
 {
     return parseDate(text, date, orderOfFormat(format), separator,
                      endsWithSeparator(format, separator));
+}
+
+DateTextFormat DateTextFormatOf(const QString& format, QChar separator)
+{
+    const DateOrder order = orderOfFormat(format);
+    DateTextFormat result;
+    result.dayAt = order.day;
+    result.monthAt = order.month;
+    result.yearAt = order.year;
+    result.separator = separator.unicode();
+    result.trailingSeparator = endsWithSeparator(format, separator);
+    return result;
+}
+
+bool TryBytesToDateFormat(QByteArrayView text, DateTimeValue& date, const DateTextFormat& format)
+{
+    if (format.separator >= 0x80)
+        return false;
+    DateParts parts{};
+    return scanDate(text, parts, DateOrder{format.dayAt, format.monthAt, format.yearAt}, format.separator,
+                    format.trailingSeparator) &&
+           tryDateValueOfParts(parts, date);
 }
 
 bool TryStrToDate(QStringView text, DateTimeValue& date)

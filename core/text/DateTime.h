@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -100,6 +101,23 @@ DateTimeValue DateFromYYYYMMDD(double number);
 // left as it was.
 bool TryStrToDateFormat(QStringView text, DateTimeValue& date, const QString& format,
                         QChar separator);
+// The date order of a format and its separator, worked out once for a
+// reader of many texts.
+struct DateTextFormat
+{
+    // The places of day, month and year among the three numbers.
+    int dayAt = 1;
+    int monthAt = 0;
+    int yearAt = 2;
+    char16_t separator = u'/';
+    bool trailingSeparator = false;
+};
+DateTextFormat DateTextFormatOf(const QString& format, QChar separator);
+// TryStrToDateFormat of a token's bytes, for a source read without
+// building texts: the same dates from ASCII characters.  False for a byte
+// above 0x7F or a separator that is no ASCII character; the caller reads
+// those as text.
+bool TryBytesToDateFormat(QByteArrayView text, DateTimeValue& date, const DateTextFormat& format);
 // The same with the short date format and date separator of the locale.
 bool TryStrToDate(QStringView text, DateTimeValue& date);
 // TryStrToDate, raising EConvertError "'<text>' is not a valid date" when

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <QClipboard>
@@ -19,8 +20,11 @@
 
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/ui/KIVDBGrid.h"
+#include "project/DBColumn.h"
+#include "project/DBTable.h"
 #include "tests/project/ImportTestSupport.h"
 #include "tests/support/QtPrinting.h"
 
@@ -760,11 +764,16 @@ TEST(TableImport, GridShowsTheStoredRecordsWhileTheClosingBoxIsOpen)
 // A new record of a flat source is read straight into the table's record;
 // the plain reading (the one the preview shows) must store the same bytes
 // and log the same refusals.  Seeded lines of every kind of field give
-// plain tokens and the others: blanks around numbers, fractions and
-// values out of range for whole-number fields, texts too long, not ASCII
-// or quoted, bad dates, empty tokens, short and blank lines; a source
-// column that feeds nothing, a field left out and an included field whose
-// default fills short lines.
+// plain tokens and the others: blanks around numbers, fractions, numbers
+// of 15 digits and more, and values out of range for whole-number fields,
+// texts too long, not ASCII or quoted, empty tokens, short and blank
+// lines; dates in each of the six orders with each separator, on days
+// that do not exist (31 April, 29 February of 1900 and 2023), with years
+// of one to ten digits and blanks or a separator too many; Booleans in
+// every letter case, with blanks, and in other words; a source column
+// that feeds nothing, a field left out and an included field whose
+// default fills short lines.  The source's date order and separator change
+// from run to run, so that every order is read.
 TEST(TableImport, DirectReadingStoresWhatThePlainReadingStores)
 {
     ScopedLocaleSettings pin{LocaleSettings{}};
@@ -779,9 +788,15 @@ TEST(TableImport, DirectReadingStoresWhatThePlainReadingStores)
     };
     const QStringList columns = {"Date", "Station", "Species", "", "Gear", "Mesh", "Relative effort",
                                  "Setting type", "Number", "Length", "Weight", "Sex", "Gonadal stage",
-                                 "Stratum", "Rank"};
-    const std::vector<std::vector<QByteArray>> tokens = {
-        {"3/28/2008", "12/31/1999", "", "13/28/2008", "x"},  // Date
+                                 "Stratum", "Rank", "Checked", "Twice"};
+    // Numbers every whole-number and float field gets on odd lines: the
+    // short decimals' limits and the integer fields' ranges.
+    const std::vector<QByteArray> numbers = {"0012", "-0", "+0", "-0.0", "123456789012345", "1234567890123456",
+                                             ".000000000000001", "99999999999999.9", "9452890286664.247",
+                                             "32767", "32768", "-32769", "65536", "2147483647", "2147483648",
+                                             "-2147483649", "5.5.5", "-", "+", "1.", "0.5"};
+    std::vector<std::vector<QByteArray>> tokens = {
+        {},  // Date: written for each line
         {"12", "-3", "+7", " 8", "8 ", "4.0", "4.5", "3000000000", "1e2", "", "x"},  // Station
         {"PERCH", "ROACH", "PERCHES", "PERCHES1", "\xC3\x84sche", "\xE4", "'R'", ""},  // Species
         {"ignored", "x"},  // feeds nothing
@@ -795,60 +810,129 @@ TEST(TableImport, DirectReadingStoresWhatThePlainReadingStores)
         {"0.1", "20", "-1", "x"},  // Weight
         {"F", "M", "FM", ""},  // Sex
         {"1", "9", ""},  // Gonadal stage
-        {"2", "x", ""},  // Stratum
+        {"2", "", "x"},  // Stratum
         {"1", "2", ""},  // Rank
+        // Checked; "fal\u017Fe" is "false" to a comparison without case.
+        {"True", "false", "TRUE", "fAlSe", " True", "False ", "yes", "1", "tru", "truee", "fal\xC5\xBF" "e", ""},
+        {"3", "2.5", "x", ""},  // Twice, which the column calculates
     };
-    std::mt19937 random(58);
-    QByteArray text;
-    for (int line = 0; line < 600; ++line) {
-        if (line % 97 == 0) {
-            text += line % 2 ? "\n" : " \t \r\n";
-            continue;
+    for (const size_t c : {1, 5, 6, 8, 9, 10, 12, 13, 14})
+        tokens[c].insert(tokens[c].end(), numbers.begin(), numbers.end());
+    const char* const orders[] = {"MDY", "DMY", "YMD", "MYD", "DYM", "YDM"};
+    // Day, month and year in the order, with the separator.
+    const auto dateText = [&](int order, char separator, const QByteArray& d, const QByteArray& m,
+                              const QByteArray& y) {
+        QByteArray text;
+        for (const char* part = orders[order]; *part; ++part) {
+            if (!text.isEmpty())
+                text += separator;
+            text += *part == 'D' ? d : *part == 'M' ? m : y;
         }
-        // Every token plain on most lines, so that whole records are stored.
-        const bool odd = random() % 3 == 0;
-        const size_t width = random() % 10 == 0 ? random() % tokens.size() : tokens.size() + (random() % 5 == 0);
-        for (size_t c = 0; c < width; ++c) {
-            if (c > 0)
-                text += '\t';
-            const std::vector<QByteArray>& choice = tokens[std::min(c, tokens.size() - 1)];
-            text += choice[odd ? random() % choice.size() : random() % 2];
+        return text;
+    };
+    const auto pick = [](std::mt19937& random, const std::vector<QByteArray>& choice) {
+        return choice[random() % choice.size()];
+    };
+    const std::vector<QByteArray> days = {"1", "07", "28", "29", "30", "31", "32", "0"};
+    const std::vector<QByteArray> months = {"1", "02", "2", "4", "12", "13", "0"};
+    const std::vector<QByteArray> years = {"1",    "0001", "7",    "07",   "99",   "100",   "1582",      "1600",
+                                           "1900", "2000", "2023", "2024", "2100", "9999", "10000", "1234567890", "0"};
+    const std::vector<QByteArray> oddDates = {"",          "x",         "3/28/2008/", " 3 / 28 / 2008 ", "3//2008",
+                                              "3/28/2008x", "\xEF\xBC\x93/28/2008", "3/28", "3/28/2008/1"};
+    const auto source = [&](int order, char separator) {
+        std::mt19937 random(58 + order);
+        QByteArray text;
+        for (int line = 0; line < 600; ++line) {
+            if (line % 97 == 0) {
+                text += line % 2 ? "\n" : " \t \r\n";
+                continue;
+            }
+            // Every token plain on a quarter of the lines, and on the others
+            // all but one or two, so that the odd ones a field takes are
+            // stored.
+            const size_t none = tokens.size();
+            const bool plainLine = random() % 4 == 0;
+            const size_t oddColumns[] = {plainLine ? none : random() % tokens.size(),
+                                         plainLine ? none : random() % 2 ? random() % tokens.size() : 0};
+            const size_t width = random() % 10 == 0 ? random() % tokens.size() : tokens.size() + (random() % 5 == 0);
+            for (size_t c = 0; c < width; ++c) {
+                const bool odd = c == oddColumns[0] || c == oddColumns[1];
+                if (c > 0)
+                    text += '\t';
+                if (c == 0 && !odd) {
+                    text += dateText(order, separator, pick(random, {"1", "28", "09"}), pick(random, {"2", "12", "07"}),
+                                     pick(random, {"2008", "1999"}));
+                } else if (c == 0) {
+                    const int kind = static_cast<int>(random() % 4);
+                    text += kind == 0 ? pick(random, oddDates)
+                                      : dateText(kind == 1 ? order : static_cast<int>(random() % 6),
+                                                 kind == 1 ? separator : "/.- "[random() % 4], pick(random, days),
+                                                 pick(random, months), pick(random, years));
+                } else {
+                    const std::vector<QByteArray>& choice = tokens[std::min(c, tokens.size() - 1)];
+                    text += choice[odd ? random() % choice.size() : random() % 2];
+                }
+            }
+            text += line % 5 == 0 ? "\r\n" : "\n";
         }
-        text += line % 5 == 0 ? "\r\n" : "\n";
-    }
-    const auto prepare = [&](ImportFixture& f) -> MxTextImportWizardProvider& {
-        MxTextImportWizardProvider& p = f.Source(text, columns);
-        p.SetDecimalSep('.');
-        p.SetDateSep('/');
-        p.SetDateFormat(0);  // month, day, year
-        p.GetFieldMap()[f.Data().FindColumnByCaption("Duration")->GetField() - 2].DefaultValue = "2.5";
-        p.GetFieldMap()[f.Data().FindColumnByCaption("Duration")->GetField() - 2].Included = true;
-        p.GetFieldMap()[f.Data().FindColumnByCaption("Sex")->GetField() - 2].Included = false;
-        return p;
+        return text;
+    };
+    // A Boolean field of the user's, and a stored field its column
+    // calculates (the import converts its tokens but stores none).
+    const auto addColumns = [](ImportFixture& f) {
+        KIVBinaryDataSet& ds = *f.Data().GetDataset();
+        ds.AddColumn(ds.FieldCount(), "Checked", ftBoolean, 0, false, false);
+        ds.AddColumn(ds.FieldCount(), "Twice", ftFloat, 0, false, false);
+        for (const QString& name : QStringList{"Checked", "Twice"}) {
+            TColumnDefinition definition;
+            definition.FieldName = name;
+            definition.Caption = name;
+            definition.Expression = name == "Twice" ? "Field('Length') * 2" : "";
+            f.Data().NewColumn(definition);
+        }
+        f.Data().RefreshColumns();
+        f.Data().ResolveColumnLinks();
     };
     ImportFixture direct;
     ImportFixture plain;
-    MxTextImportWizardProvider& pd = prepare(direct);
-    MxTextImportWizardProvider& pp = prepare(plain);
+    addColumns(direct);
+    addColumns(plain);
     const auto failures = [](const QString& log) {
         QStringList lines = QString(ReadAll(log)).split('\n');
         lines.removeIf([](const QString& l) { return !l.startsWith("Record "); });
         return lines;
     };
-    for (const int mode : {int(TTableImport::Insert), int(TTableImport::Append), int(TTableImport::ReplaceAll)}) {
-        SCOPED_TRACE(mode);
-        PrepareRun(pd, mode, 3);
-        PrepareRun(pp, mode, 3);
-        TextToTableImportHelper d(pd);
-        d.RunImport(false);
-        PlainReading q(pp);
-        q.RunImport(false);
-        EXPECT_GT(d.Counts().Added, 200);
-        EXPECT_GT(d.ErrorCount(), 50);
-        EXPECT_EQ(d.Counts().Added, q.Counts().Added);
-        EXPECT_EQ(d.Counts().EmptyLines, q.Counts().EmptyLines);
-        EXPECT_EQ(d.ErrorCount(), q.ErrorCount());
-        EXPECT_EQ(ReadAll(direct.Data().GetDataset()->FileName), ReadAll(plain.Data().GetDataset()->FileName));
-        EXPECT_EQ(failures(direct.LogPath()), failures(plain.LogPath()));
+    for (int order = 0; order < 6; ++order) {
+        const char separator = "/.-"[order % 3];
+        SCOPED_TRACE(std::string(orders[order]) + separator);
+        const QByteArray text = source(order, separator);
+        const auto prepare = [&](ImportFixture& f) -> MxTextImportWizardProvider& {
+            MxTextImportWizardProvider& p = f.Source(text, columns);
+            p.SetDecimalSep('.');
+            p.SetDateSep(QChar::fromLatin1(separator));
+            p.SetDateFormat(order);
+            p.GetFieldMap()[f.Data().FindColumnByCaption("Duration")->GetField() - 2].DefaultValue = "2.5";
+            p.GetFieldMap()[f.Data().FindColumnByCaption("Duration")->GetField() - 2].Included = true;
+            p.GetFieldMap()[f.Data().FindColumnByCaption("Sex")->GetField() - 2].Included = false;
+            return p;
+        };
+        MxTextImportWizardProvider& pd = prepare(direct);
+        MxTextImportWizardProvider& pp = prepare(plain);
+        for (const int mode : {int(TTableImport::Insert), int(TTableImport::Append), int(TTableImport::ReplaceAll)}) {
+            SCOPED_TRACE(mode);
+            PrepareRun(pd, mode, 3);
+            PrepareRun(pp, mode, 3);
+            TextToTableImportHelper d(pd);
+            d.RunImport(false);
+            PlainReading q(pp);
+            q.RunImport(false);
+            EXPECT_GT(d.Counts().Added, 200);
+            EXPECT_GT(d.ErrorCount(), 200);
+            EXPECT_EQ(d.Counts().Added, q.Counts().Added);
+            EXPECT_EQ(d.Counts().EmptyLines, q.Counts().EmptyLines);
+            EXPECT_EQ(d.ErrorCount(), q.ErrorCount());
+            EXPECT_EQ(ReadAll(direct.Data().GetDataset()->FileName), ReadAll(plain.Data().GetDataset()->FileName));
+            EXPECT_EQ(failures(direct.LogPath()), failures(plain.LogPath()));
+        }
     }
 }
