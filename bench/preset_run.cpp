@@ -26,13 +26,13 @@
 //   and sums of squares and products of each column (giving its fish,
 //   mean weight and the standard deviation of that mean); and the fish
 //   and weights of each length class (its fish and mean weight);
-//   "Maturity by length": the fish of each class, stage and sex, and the
-//   mature and staged fish of each class and sex;
-//   "Maturity by time": the fish of each month and stage, and the mature
-//   fish of each month with the sums (once and squared, by the fish) of
-//   length and condition factor;
-//   "Stages by sex": those sums and the weight sums of each stage, by sex
-//   and for both.
+//   "Maturity by length": the fish of each class, stage and sex (giving
+//   the share mature of each class and sex);
+//   "Maturity by time": the fish of each month and stage with the sums
+//   (once and squared, by the fish) of length and condition factor
+//   (giving each month's shares, means and deviations);
+//   "Stages by sex": those sums and the weight sums of each stage and sex
+//   (summed over the sexes for both).
 // "General analysis" fills no cells: it is timed without a yardstick.
 // Before any timing the presets' cells are checked against SQLite's rows.
 //
@@ -173,18 +173,12 @@ public:
         }
         // The pages of the sexes: males first.
         const std::string page = "(sex = 'F')";
-        const std::string mature = "sum(CASE WHEN stage >= 3 THEN number ELSE 0 END)";
         Add(kMaturityByLength, "SELECT " + lengthClass + " AS class, stage, " + page +
                                    " AS page, sum(number) FROM data GROUP BY class, stage, page");
-        Add(kMaturityByLength, "SELECT " + lengthClass + " AS class, " + page + " AS page, " + mature +
-                                   ", sum(number) FROM data GROUP BY class, page");
-        Add(kMaturityByTime, "SELECT " + month + " AS month, stage, sum(number) FROM data GROUP BY month, stage");
-        Add(kMaturityByTime, "SELECT " + month + " AS month, " + mature + ", sum(number), " + kLengthSums +
-                                 kWithCondition + " GROUP BY month");
+        Add(kMaturityByTime, "SELECT " + month + " AS month, stage, sum(number), " + kLengthSums + kWithCondition +
+                                 " GROUP BY month, stage");
         Add(kStagesBySex, "SELECT stage, " + page + " AS page, " + kLengthSums + ", " + kWeightSums + kWithCondition +
                               " GROUP BY stage, page");
-        Add(kStagesBySex, "SELECT stage, " + std::string(kLengthSums) + ", " + kWeightSums + kWithCondition +
-                              " GROUP BY stage");
     }
     // Steps through every row of the kind's statements; Rows, when given,
     // gets those of each statement, each row as its columns.
@@ -471,13 +465,17 @@ struct PresetBench : TDataBenchProject
     // Catch rates by species: each species' fish and weight, their shares,
     // and the mean catch of a sample (every sample's effort is 1), fish and
     // weight, with its standard deviation over all samples, those without
-    // the species at 0.
+    // the species at 0; and the same of the whole catch.
     static std::string CpueBySpeciesCells(MxCatchAnalysis& a, const Statements& statements)
     {
-        const std::vector<std::string>& all = statements[1].front();
-        const double samples = std::stod(all[0]), fish = std::stod(all[1]), weight = std::stod(all[3]);
+        // The whole catch's row as a species' is, in the total row.
+        Rows rows = statements[0];
+        rows.push_back({"total"});
+        rows.back().insert(rows.back().end(), statements[1].front().begin(), statements[1].front().end());
+        const std::vector<std::string>& all = rows.back();
+        const double samples = std::stod(all[1]), fish = std::stod(all[2]), weight = std::stod(all[4]);
         Cells expected, got;
-        for (const auto& row : statements[0]) {
+        for (const auto& row : rows) {
             const double n = std::stod(row[2]), nn = std::stod(row[3]), w = std::stod(row[4]), ww = std::stod(row[5]);
             ExpectCatch(row[0], n, w, fish, weight, expected);
             expected[{"CPUE-N", row[0]}] = {n / samples};
@@ -485,13 +483,16 @@ struct PresetBench : TDataBenchProject
             expected[{"CPUE-W", row[0]}] = {w / samples};
             expected[{"SD W", row[0]}] = {RatioSd(w, samples, ww, w, samples, samples)};
         }
-        ReadTotals(a, 1, kCatchReads, got);
-        ReadTotals(a, 1,
-                   {{vkIndividuals, msMean, "CPUE-N"},
-                    {vkIndividuals, msStdDev, "SD N"},
-                    {vkWeight, msMean, "CPUE-W"},
-                    {vkWeight, msStdDev, "SD W"}},
-                   got);
+        std::vector<Read> reads = kCatchReads;
+        reads.insert(reads.end(), {{vkIndividuals, msMean, "CPUE-N"},
+                                   {vkIndividuals, msStdDev, "SD N"},
+                                   {vkWeight, msMean, "CPUE-W"},
+                                   {vkWeight, msStdDev, "SD W"}});
+        ReadTotals(a, 1, reads, got);
+        for (const Read& read : reads) {
+            if (const MxVarId* v = FindVariable(a, 1, read.kind, read.statistic))
+                got[{read.name, "total"}] = {a.GetGroupTable()->CellValue(1, -1, -1, -1, *v)};
+        }
         return CompareCells("the species", expected, got, 1e-7);
     }
 
@@ -569,6 +570,33 @@ struct PresetBench : TDataBenchProject
         return CompareCells("the periods and meshes", expected, got, 1e-7);
     }
 
+    // The project's stages 3 and 4 are mature.
+    static bool IsMature(const std::string& stage) { return std::stoi(stage) >= 3; }
+
+    // The rows summed over what they differ in after their first Keys
+    // columns: one row per key, its columns from From on the sums of the
+    // rows'.
+    static Rows SumRows(const Rows& rows, size_t keys, size_t from)
+    {
+        std::map<std::vector<std::string>, std::vector<double>> sums;
+        for (const auto& row : rows) {
+            std::vector<double>& sum = sums[{row.begin(), row.begin() + static_cast<std::ptrdiff_t>(keys)}];
+            sum.resize(row.size() - from);
+            for (size_t c = from; c < row.size(); ++c)
+                sum[c - from] += std::stod(row[c]);
+        }
+        Rows summed;
+        for (const auto& [key, sum] : sums) {
+            std::vector<std::string>& row = summed.emplace_back(key);
+            for (const double value : sum) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.17g", value);
+                row.emplace_back(text);
+            }
+        }
+        return summed;
+    }
+
     // Maturity by length: the fish of each class, stage and sex, and the
     // share mature of the staged fish of each class and sex.
     static std::string MaturityByLengthCells(MxCatchAnalysis& a, const Statements& statements)
@@ -579,10 +607,16 @@ struct PresetBench : TDataBenchProject
         if (!mature)
             return "the preset has not its maturity variable";
         Cells expected, got;
-        for (const auto& row : statements[0])
-            expected[{row[0] + " " + row[2], row[1]}] = {std::stod(row[3])};
-        for (const auto& row : statements[1])
-            expected[{"%MAT " + row[1], row[0]}] = {100 * std::stod(row[2]) / std::stod(row[3])};
+        std::map<std::pair<std::string, std::string>, std::pair<double, double>> matureOfStaged;
+        for (const auto& row : statements[0]) {
+            const double fish = std::stod(row[3]);
+            expected[{row[0] + " " + row[2], row[1]}] = {fish};
+            auto& [mature, staged] = matureOfStaged[{"%MAT " + row[2], row[0]}];
+            mature += IsMature(row[1]) ? fish : 0;
+            staged += fish;
+        }
+        for (const auto& [address, counts] : matureOfStaged)
+            expected[address] = {100 * counts.first / counts.second};
         for (int p = 0; p < table.NumberOfGroups(2); ++p) {
             const std::string page = table.Axis(2).Key(p).toStdString();
             for (int r = 0; r < table.NumberOfGroups(0); ++r) {
@@ -633,11 +667,14 @@ struct PresetBench : TDataBenchProject
         if (!differs.empty())
             return differs;
         Cells expected, got;
-        for (const auto& row : statements[1]) {
-            const double mature = std::stod(row[1]), fish = std::stod(row[2]);
+        std::map<std::string, double> mature;
+        for (const auto& row : statements[0])
+            mature[row[0]] += IsMature(row[1]) ? std::stod(row[2]) : 0;
+        for (const auto& row : SumRows(statements[0], 1, 2)) {
+            const double fish = std::stod(row[1]);
             expected[{"INV", row[0]}] = {100};
-            expected[{"%MAT", row[0]}] = {100 * mature / fish};
-            ExpectLengths(row, 3, fish, "", row[0], expected);
+            expected[{"%MAT", row[0]}] = {100 * mature[row[0]] / fish};
+            ExpectLengths(row, 2, fish, "", row[0], expected);
         }
         ReadTotals(a, 1,
                    {{vkInvestigation, msSum, "INV"},
@@ -657,7 +694,8 @@ struct PresetBench : TDataBenchProject
         std::map<std::string, double> pageFish;
         for (const auto& row : statements[0])
             pageFish[row[1]] += std::stod(row[6]);
-        for (const auto& row : statements[1])
+        const Rows bothSexes = SumRows(statements[0], 1, 2);
+        for (const auto& row : bothSexes)
             pageFish["total"] += std::stod(row[5]);
         const auto expect = [&](const std::vector<std::string>& row, size_t lengths, const std::string& page) {
             const WeightSums s(row, lengths + 4);
@@ -668,7 +706,7 @@ struct PresetBench : TDataBenchProject
         };
         for (const auto& row : statements[0])
             expect(row, 2, row[1]);
-        for (const auto& row : statements[1])
+        for (const auto& row : bothSexes)
             expect(row, 1, "total");
         for (int p = -1; p < table.NumberOfGroups(2); ++p) {
             const std::string page = p < 0 ? std::string("total") : table.Axis(2).Key(p).toStdString();
