@@ -2,19 +2,39 @@
 // F5 runs it while Morvex2's main window (offscreen) shows its project,
 // through the program's own walk display, over the survey Data file
 // (samples of 20 records, 40 species, lengths 50 to 500 in classes of 1,
-// 5 gears by 71 meshes).  The yardstick is SQLite's GROUP BYs giving the
-// same cells, on the same rows, in the same run:
+// 5 gears by 71 meshes, one year), its fish here given a sex (M or F) and
+// a gonadal stage (1 to 4 of the project's 4, mature from 3).  Every
+// sample's absolute effort is 1 and its relative effort the standard 100,
+// so a catch rate is the catch.  The yardstick is SQLite's GROUP BYs giving
+// the same cells, on the same rows, in the same run:
+//   "Catch composition and IRI": the fish and weight of each species and
+//   the samples it was caught in, and the samples of the file (giving the
+//   shares, the index of relative importance and the Shannon terms);
+//   "Catch rates (CPUE) by species": each species' catch in each sample,
+//   summed by species with its squares, and the same of the whole catch
+//   (giving the mean catch of a sample, the samples without the species
+//   at 0, and its standard deviation);
 //   "Catch rates (CPUE) by sample": the catch of each species in each
-//   sample (every sample's absolute effort is 1, its relative effort the
-//   standard 100, so the rate is the catch);
-//   "Length by gear": the fish of each length class at each gear and mesh;
-//   the fish, weights, records and sums of squares and products of each
-//   gear and mesh (giving its fish, mean weight and the standard deviation
-//   of that mean); and the fish and weights of each length class (its fish
-//   and mean weight).
+//   sample;
+//   "Catch rates (CPUE) by time": the fish and samples of each two months
+//   at each gear and mesh; each sample's catch, summed by two months and
+//   by gear and mesh with its squares; the fish, weights, records and sums
+//   of squares and products of each two months, and the same with the
+//   lengths of each gear and mesh;
+//   "Length by gear" and "Length by time": the fish of each length class
+//   in each column (gear and mesh, or month); the fish, weights, records
+//   and sums of squares and products of each column (giving its fish,
+//   mean weight and the standard deviation of that mean); and the fish
+//   and weights of each length class (its fish and mean weight);
+//   "Maturity by length": the fish of each class, stage and sex (giving
+//   the share mature of each class and sex);
+//   "Maturity by time": the fish of each month and stage with the sums
+//   (once and squared, by the fish) of length and condition factor
+//   (giving each month's shares, means and deviations);
+//   "Stages by sex": those sums and the weight sums of each stage and sex
+//   (summed over the sexes for both).
+// "General analysis" fills no cells: it is timed without a yardstick.
 // Before any timing the presets' cells are checked against SQLite's rows.
-// The other presets are timed beside them, without a yardstick of their
-// own yet.
 //
 // The sides are interleaved and repeated; the medians of their wall-clock
 // times (the painting of the window is part of the wait) and the ratios
@@ -27,11 +47,15 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include <QDate>
 
 #include <sqlite3.h>
 
@@ -48,6 +72,7 @@
 #include "bench/SqliteBench.h"
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
+#include "core/nodes/ModelInterfaces.h"
 #include "project/Project.h"
 #include "project/ui/MorvexForm.h"
 #include "queries/WalkUi.h"
@@ -56,8 +81,18 @@
 namespace {
 
 constexpr double kMaxRunPerSqlite = 1.0;
+constexpr int kIri = 1;
+constexpr int kCpueBySpecies = 2;
 constexpr int kCpueBySample = 3;
+constexpr int kCpueByTime = 4;
 constexpr int kLengthByGear = 5;
+constexpr int kLengthByTime = 6;
+constexpr int kMaturityByLength = 7;
+constexpr int kMaturityByTime = 8;
+constexpr int kStagesBySex = 9;
+// The presets with a yardstick.
+const std::vector<int> kMeasured = {kIri,          kCpueBySpecies,    kCpueBySample,   kCpueByTime, kLengthByGear,
+                                    kLengthByTime, kMaturityByLength, kMaturityByTime, kStagesBySex};
 
 qint64 g_records = 100000;
 
@@ -68,40 +103,82 @@ public:
     explicit SqliteSurvey(const QString& path)
         : m_db(path,
                "CREATE TABLE data(sample INTEGER, species TEXT, gear TEXT, mesh INTEGER, number INTEGER,"
-               " length REAL, weight REAL);",
-               "INSERT INTO data VALUES(?, ?, ?, ?, ?, ?, ?)")
+               " length REAL, weight REAL, date TEXT, sex TEXT, stage INTEGER);",
+               "INSERT INTO data VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
     {
     }
 
-    void Insert(qint64 sample, const QByteArray& species, const QByteArray& gear, int mesh, int number,
-                double length, double weight)
+    // One Data record as SQLite holds it.
+    struct Row
+    {
+        qint64 sample = 0;
+        QByteArray species, gear;
+        int mesh = 0, number = 0;
+        double length = 0, weight = 0;
+        QByteArray date, sex;  // the date as yyyy-MM-dd
+        int stage = 0;
+    };
+    void Insert(const Row& row)
     {
         sqlite3_stmt* insert = m_db.Insert();
-        sqlite3_bind_int64(insert, 1, sample);
-        sqlite3_bind_text(insert, 2, species.constData(), static_cast<int>(species.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, gear.constData(), static_cast<int>(gear.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 4, mesh);
-        sqlite3_bind_int(insert, 5, number);
-        sqlite3_bind_double(insert, 6, length);
-        sqlite3_bind_double(insert, 7, weight);
+        const auto text = [insert](int column, const QByteArray& value) {
+            sqlite3_bind_text(insert, column, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        };
+        sqlite3_bind_int64(insert, 1, row.sample);
+        text(2, row.species);
+        text(3, row.gear);
+        sqlite3_bind_int(insert, 4, row.mesh);
+        sqlite3_bind_int(insert, 5, row.number);
+        sqlite3_bind_double(insert, 6, row.length);
+        sqlite3_bind_double(insert, 7, row.weight);
+        text(8, row.date);
+        text(9, row.sex);
+        sqlite3_bind_int(insert, 10, row.stage);
         m_db.Inserted();
     }
     void Commit()
     {
         m_db.Commit();
-        m_statements[kCpueBySample].push_back(
-            m_db.Prepare("SELECT sample, species, sum(weight) FROM data GROUP BY sample, species"));
         // Lengths are positive: the integer part floors them as the fixed
-        // classes of 1 do.
-        m_statements[kLengthByGear].push_back(
-            m_db.Prepare("SELECT CAST(length AS INTEGER) AS class, gear, mesh, sum(number) FROM data"
-                         " GROUP BY class, gear, mesh"));
-        m_statements[kLengthByGear].push_back(
-            m_db.Prepare("SELECT gear, mesh, sum(number), sum(weight), count(*), sum(weight * weight),"
-                         " sum(weight * number), sum(number * number) FROM data GROUP BY gear, mesh"));
-        m_statements[kLengthByGear].push_back(
-            m_db.Prepare("SELECT CAST(length AS INTEGER) AS class, sum(number), sum(weight) FROM data"
-                         " GROUP BY class"));
+        // classes of 1 do.  Months are those of the ISO dates.
+        const std::string lengthClass = "CAST(length AS INTEGER)";
+        const std::string month = "CAST(substr(date, 6, 2) AS INTEGER)";
+        const std::string twoMonths = "((" + month + " - 1) / 2 * 2 + 1)";
+        Add(kIri, "SELECT species, sum(number), sum(weight), count(DISTINCT sample) FROM data GROUP BY species");
+        Add(kIri, "SELECT count(DISTINCT sample) FROM data");
+        // A species' catch in each sample it was caught in; the samples
+        // without it are its zeros.
+        Add(kCpueBySpecies, "SELECT species, count(*), sum(n), sum(n * n), sum(w), sum(w * w) FROM"
+                            " (SELECT species, sum(number) AS n, sum(weight) AS w FROM data GROUP BY sample, species)"
+                            " GROUP BY species");
+        Add(kCpueBySpecies, "SELECT count(*), sum(n), sum(n * n), sum(w), sum(w * w) FROM"
+                            " (SELECT sum(number) AS n, sum(weight) AS w FROM data GROUP BY sample)");
+        Add(kCpueBySample, "SELECT sample, species, sum(weight) FROM data GROUP BY sample, species");
+        Add(kCpueByTime, "SELECT " + twoMonths + " AS period, gear || ',' || mesh, sum(number), count(DISTINCT sample)"
+                         " FROM data GROUP BY period, gear, mesh");
+        Add(kCpueByTime, "SELECT period, count(*), sum(n), sum(n * n) FROM (SELECT " + twoMonths +
+                             " AS period, sum(number) AS n FROM data GROUP BY sample) GROUP BY period");
+        Add(kCpueByTime, "SELECT " + twoMonths + " AS period, " + kWeightSums + " FROM data GROUP BY period");
+        Add(kCpueByTime, "SELECT column, count(*), sum(n), sum(n * n) FROM (SELECT gear || ',' || mesh AS column,"
+                         " sum(number) AS n FROM data GROUP BY sample) GROUP BY column");
+        Add(kCpueByTime, "SELECT gear || ',' || mesh, " + std::string(kWeightSums) +
+                             ", sum(length * number), sum(length * length * number) FROM data GROUP BY gear, mesh");
+        for (const auto& [kind, column, grouping] :
+             {std::tuple<int, std::string, std::string>{kLengthByGear, "gear || ',' || mesh", "gear, mesh"},
+              {kLengthByTime, month, month}}) {
+            Add(kind, "SELECT " + lengthClass + " AS class, " + column + ", sum(number) FROM data GROUP BY class, " +
+                          grouping);
+            Add(kind, "SELECT " + column + ", " + kWeightSums + " FROM data GROUP BY " + grouping);
+            Add(kind, "SELECT " + lengthClass + " AS class, sum(number), sum(weight) FROM data GROUP BY class");
+        }
+        // The pages of the sexes: males first.
+        const std::string page = "(sex = 'F')";
+        Add(kMaturityByLength, "SELECT " + lengthClass + " AS class, stage, " + page +
+                                   " AS page, sum(number) FROM data GROUP BY class, stage, page");
+        Add(kMaturityByTime, "SELECT " + month + " AS month, stage, sum(number), " + kLengthSums + kWithCondition +
+                                 " GROUP BY month, stage");
+        Add(kStagesBySex, "SELECT stage, " + page + " AS page, " + kLengthSums + ", " + kWeightSums + kWithCondition +
+                              " GROUP BY stage, page");
     }
     // Steps through every row of the kind's statements; Rows, when given,
     // gets those of each statement, each row as its columns.
@@ -133,6 +210,22 @@ public:
     }
 
 private:
+    // A group's fish, weight, records and the sums of squares and products
+    // of weight and fish (its mean weight and the spread of that mean).
+    static constexpr const char* kWeightSums =
+        "sum(number), sum(weight), count(*), sum(weight * weight), sum(weight * number), sum(number * number)";
+
+    // A group's sums of length and condition factor (100 g / cm^3 of one
+    // fish), once and squared, each times the fish.
+    // kWithCondition is the table with that factor as c.
+    static constexpr const char* kLengthSums =
+        "sum(length * number), sum(length * length * number), sum(number * c), sum(number * c * c)";
+    static constexpr const char* kWithCondition =
+        " FROM (SELECT *, 100.0 * weight / max(number, 1) / ((length / 10) * (length / 10) * (length / 10)) AS c"
+        " FROM data)";
+
+    void Add(int kind, const std::string& sql) { m_statements[kind].push_back(m_db.Prepare(sql.c_str())); }
+
     TSqliteBench m_db;
     std::map<int, std::vector<sqlite3_stmt*>> m_statements;
 };
@@ -157,15 +250,37 @@ struct PresetBench : TDataBenchProject
         KIVBinaryDataSet& ds = *data->GetDataset();
         const int relativeEffort = data->FindColumnByCaption("Relative effort")->GetField();
         const int gear = data->FindColumnByCaption("Gear")->GetField();
+        const int date = data->FindColumnByCaption("Date")->GetField();
+        const int sex = data->FindColumnByCaption("Sex")->GetField();
+        const int stage = data->FindColumnByCaption("Gonadal stage")->GetField();
+        const QDate dayZero(1899, 12, 30);
+        // Fish of both sexes in gonadal stages 1 to 4, mature from 3, from
+        // a generator of their own: the survey's other values stay.
+        AMxProjectProperties* properties = project->GetProperties();
+        properties->SetFirstGonadalStage(1);
+        properties->SetGonadalStages(4);
+        properties->SetDefaultMatureStage(3);
+        std::mt19937 random(20240602);
+        std::uniform_int_distribution<int> stages(1, 4);
+        std::bernoulli_distribution female(0.5);
         sqlite = std::make_unique<SqliteSurvey>(dir.filePath("survey.sqlite"));
         ds.SetDirectMode(true);
         for (qint64 i = 0; i < g_records; ++i) {
             ds.DirectGoto(i);
             ds.SetAsFloat(relativeEffort, 100);
+            ds.SetEditText(sex, female(random) ? QStringLiteral("F") : QStringLiteral("M"));
+            ds.SetAsFloat(stage, stages(random));
             ds.DirectPost();
-            sqlite->Insert(i / kSurveySampleRecords, ds.GetEditText(species).toLatin1(),
-                           ds.GetEditText(gear).toLatin1(), static_cast<int>(ds.GetAsFloat(mesh)),
-                           static_cast<int>(ds.GetAsFloat(number)), ds.GetAsFloat(length), ds.GetAsFloat(weight));
+            sqlite->Insert({.sample = i / kSurveySampleRecords,
+                            .species = ds.GetEditText(species).toLatin1(),
+                            .gear = ds.GetEditText(gear).toLatin1(),
+                            .mesh = static_cast<int>(ds.GetAsFloat(mesh)),
+                            .number = static_cast<int>(ds.GetAsFloat(number)),
+                            .length = ds.GetAsFloat(length),
+                            .weight = ds.GetAsFloat(weight),
+                            .date = dayZero.addDays(static_cast<qint64>(ds.GetAsFloat(date))).toString(Qt::ISODate).toLatin1(),
+                            .sex = ds.GetEditText(sex).toLatin1(),
+                            .stage = static_cast<int>(ds.GetAsFloat(stage))});
         }
         ds.SetDirectMode(false);
         sqlite->Commit();
@@ -181,7 +296,7 @@ struct PresetBench : TDataBenchProject
         QCoreApplication::processEvents();
         project->setParent(form.get());
         // The cells are checked before anything is timed.
-        for (const int kind : {kCpueBySample, kLengthByGear}) {
+        for (const int kind : kMeasured) {
             if (analyses.count(kind) != 0)
                 disagreements[kind] = Disagreement(kind);
         }
@@ -198,82 +313,454 @@ struct PresetBench : TDataBenchProject
         SetWalkUiFactory([](IStatusDisplay* status) { return std::make_unique<TStatusBarWalkUi>(status); });
         analyses.at(kind)->RunAnalysis();
         SetWalkUiFactory({});
+        // F5 returns to the event loop, which deletes what the run left for
+        // deletion (the window's layout animations); without it they pile
+        // up over the runs, and every later run that looks through the
+        // window's objects slows down.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Empty when the preset's cells are SQLite's rows; else what differs.
-    // A sample's key is its text, which SQLite has not: the samples' cells
-    // are held to SQLite's species by species, as their sorted values.
     std::string Disagreement(int kind)
     {
-        std::vector<std::vector<std::vector<std::string>>> statements;
+        Statements statements;
         sqlite->Run(kind, &statements);
         Run(kind);
         MxCatchAnalysis& a = *analyses.at(kind);
+        switch (kind) {
+        case kIri: return IriCells(a, statements);
+        case kCpueBySpecies: return CpueBySpeciesCells(a, statements);
+        case kCpueByTime: return CpueByTimeCells(a, statements);
+        case kMaturityByLength: return MaturityByLengthCells(a, statements);
+        case kMaturityByTime: return MaturityByTimeCells(a, statements);
+        case kStagesBySex: return StagesBySexCells(a, statements);
+        default: break;
+        }
+        std::string differs = NumberCells(a, kind == kCpueBySample, statements.front());
+        if (!differs.empty() || kind == kCpueBySample)
+            return differs;
+        return LengthByGroupTotals(a, statements);
+    }
+
+    using Rows = std::vector<std::vector<std::string>>;
+    using Statements = std::vector<Rows>;
+    using Cells = std::map<std::pair<std::string, std::string>, std::vector<double>>;
+
+    // The pages' cells, class (or sample, or another row key) by column,
+    // against the rows of (class, column, value).  A sample's key is its text, which SQLite has
+    // not: the samples' cells are held to SQLite's species by species, as
+    // their sorted values.
+    static std::string NumberCells(MxCatchAnalysis& a, bool bySample, const Rows& rows, bool byClass = true)
+    {
         const MxGroupTable& table = *a.GetGroupTable();
         const MxVarId key = a.Axis(2)->Variable(0)->GetVarId();
-        const bool bySample = kind == kCpueBySample;
-        // Values by their address (by species for the samples): SQLite's,
-        // then the table's.
         Cells expected, got;
-        for (const auto& row : statements.front()) {
-            if (bySample)
-                expected[{std::string(), row[1]}].push_back(std::stod(row[2]));
-            else
-                expected[{row[0], row[1] + "," + row[2]}].push_back(std::stod(row[3]));
-        }
+        for (const auto& row : rows)
+            expected[{bySample ? std::string() : row[0], row[1]}].push_back(std::stod(row[2]));
         for (int r = 0; r < table.NumberOfGroups(0); ++r) {
             for (int c = 0; c < table.NumberOfGroups(1); ++c) {
                 const double value = table.CellValue(2, c, r, -1, key);
                 if (!(value > 0))
                     continue;
-                got[{bySample ? std::string() : ClassOf(table, r), table.Axis(1).Key(c).toStdString()}].push_back(
-                    value);
+                const std::string row = bySample  ? std::string()
+                                        : byClass ? ClassOf(table, r)
+                                                  : table.Axis(0).Key(r).toStdString();
+                got[{row, table.Axis(1).Key(c).toStdString()}].push_back(value);
             }
         }
-        std::string differs = CompareCells("the cells", expected, got, 1e-9);
-        if (!differs.empty() || bySample)
-            return differs;
-        return LengthByGearTotals(a, statements);
+        return CompareCells("the cells", expected, got, 1e-9);
     }
 
-    // Length by gear's other cells: each gear and mesh's fish (the totals
-    // of Number), mean weight and its standard deviation by individuals,
-    // and each class's fish and mean weight, against SQLite's sums.
-    static std::string LengthByGearTotals(MxCatchAnalysis& a,
-                                          const std::vector<std::vector<std::vector<std::string>>>& statements)
+    // The standard deviation of a ratio estimate sum x / sum y over N
+    // observations (records or samples), as the summary table gives it:
+    // sqrt(sum (x - r y)^2 / (N - 1)) / mean y.
+    static double RatioSd(double x, double y, double xx, double xy, double yy, double n)
+    {
+        const double r = x / y;
+        return std::sqrt((xx - 2 * r * xy + r * r * yy) / (n - 1)) / (y / n);
+    }
+
+    // The cells of the variable on Axis (one per group of the other axis) on
+    // a page (-1 their total) under Name, each group named by its key; in
+    // the Data file's units, as SQLite has them.
+    struct Read
+    {
+        int kind;
+        int statistic;
+        std::string name;
+    };
+    static void ReadTotals(MxCatchAnalysis& a, int axis, const std::vector<Read>& reads, Cells& got, int page = -1,
+                           const std::string& suffix = std::string())
+    {
+        for (const Read& read : reads)
+            ReadTotals(a, axis, read.kind, read.statistic, read.name + suffix, got, page);
+    }
+    static void ReadTotals(MxCatchAnalysis& a, int axis, int kind, int statistic, const std::string& name, Cells& got,
+                           int page = -1)
+    {
+        const MxVarId* v = FindVariable(a, axis, kind, statistic);
+        if (!v) {
+            got[{"missing variable", name}] = {};
+            return;
+        }
+        const MxGroupTable& table = *a.GetGroupTable();
+        const int along = axis == 0 ? 1 : 0;
+        for (int g = 0; g < table.NumberOfGroups(along); ++g) {
+            const double value =
+                axis == 0 ? table.CellValue(0, g, -1, page, *v) : table.CellValue(1, -1, g, page, *v);
+            got[{name, table.Axis(along).Key(g).toStdString()}] = {value};
+        }
+    }
+
+    // A species' fish and weight and their shares of the catch, as the two
+    // species presets show them.
+    static void ExpectCatch(const std::string& species, double n, double w, double fish, double weight,
+                            Cells& expected)
+    {
+        expected[{"No", species}] = {n};
+        expected[{"% N", species}] = {100 * n / fish};
+        expected[{"W", species}] = {w};
+        expected[{"% W", species}] = {100 * w / weight};
+    }
+    inline static const std::vector<Read> kCatchReads = {{vkIndividuals, msSum, "No"},
+                                                          {vkIndividuals, msPercent, "% N"},
+                                                          {vkWeight, msSum, "W"},
+                                                          {vkWeight, msPercent, "% W"}};
+
+    // Catch composition: each species' fish, weight, samples it was caught
+    // in, their shares, the index of relative importance (%N + %W) %F and
+    // its share, and the Shannon term -p ln p of its share of the fish.
+    static std::string IriCells(MxCatchAnalysis& a, const Statements& statements)
+    {
+        const double samples = std::stod(statements[1].front()[0]);
+        double fish = 0, weight = 0, importance = 0;
+        for (const auto& row : statements[0]) {
+            fish += std::stod(row[1]);
+            weight += std::stod(row[2]);
+        }
+        Cells expected, got;
+        for (const auto& row : statements[0]) {
+            const double n = std::stod(row[1]), w = std::stod(row[2]), f = std::stod(row[3]);
+            const double p = n / fish;
+            ExpectCatch(row[0], n, w, fish, weight, expected);
+            expected[{"FREQ", row[0]}] = {f};
+            expected[{"% F", row[0]}] = {100 * f / samples};
+            expected[{"IRI", row[0]}] = {(100 * p + 100 * w / weight) * 100 * f / samples};
+            expected[{"H`", row[0]}] = {-p * std::log(p)};
+            importance += expected[{"IRI", row[0]}].front();
+        }
+        for (const auto& row : statements[0])
+            expected[{"% IRI", row[0]}] = {100 * expected[{"IRI", row[0]}].front() / importance};
+        ReadTotals(a, 1, kCatchReads, got);
+        ReadTotals(a, 1,
+                   {{vkFrequency, msSum, "FREQ"},
+                    {vkFrequency, msPercent, "% F"},
+                    {vkRelativeImportance, msSum, "IRI"},
+                    {vkRelativeImportance, msPercent, "% IRI"},
+                    {vkShannon, msSum, "H`"}},
+                   got);
+        return CompareCells("the species", expected, got, 1e-9);
+    }
+
+    // Catch rates by species: each species' fish and weight, their shares,
+    // and the mean catch of a sample (every sample's effort is 1), fish and
+    // weight, with its standard deviation over all samples, those without
+    // the species at 0; and the same of the whole catch.
+    static std::string CpueBySpeciesCells(MxCatchAnalysis& a, const Statements& statements)
+    {
+        // The whole catch's row as a species' is, in the total row.
+        Rows rows = statements[0];
+        rows.push_back({"total"});
+        rows.back().insert(rows.back().end(), statements[1].front().begin(), statements[1].front().end());
+        const std::vector<std::string>& all = rows.back();
+        const double samples = std::stod(all[1]), fish = std::stod(all[2]), weight = std::stod(all[4]);
+        Cells expected, got;
+        for (const auto& row : rows) {
+            const double n = std::stod(row[2]), nn = std::stod(row[3]), w = std::stod(row[4]), ww = std::stod(row[5]);
+            ExpectCatch(row[0], n, w, fish, weight, expected);
+            expected[{"CPUE-N", row[0]}] = {n / samples};
+            expected[{"SD N", row[0]}] = {RatioSd(n, samples, nn, n, samples, samples)};
+            expected[{"CPUE-W", row[0]}] = {w / samples};
+            expected[{"SD W", row[0]}] = {RatioSd(w, samples, ww, w, samples, samples)};
+        }
+        std::vector<Read> reads = kCatchReads;
+        reads.insert(reads.end(), {{vkIndividuals, msMean, "CPUE-N"},
+                                   {vkIndividuals, msStdDev, "SD N"},
+                                   {vkWeight, msMean, "CPUE-W"},
+                                   {vkWeight, msStdDev, "SD W"}});
+        ReadTotals(a, 1, reads, got);
+        for (const Read& read : reads) {
+            if (const MxVarId* v = FindVariable(a, 1, read.kind, read.statistic))
+                got[{read.name, "total"}] = {a.GetGroupTable()->CellValue(1, -1, -1, -1, *v)};
+        }
+        return CompareCells("the species", expected, got, 1e-7);
+    }
+
+    // Catch rates by time: in each two months and gear and mesh the mean
+    // catch of a sample and the samples (the effort); in each two months
+    // the fish, the standard deviation of a sample's catch, the mean weight
+    // of a fish and its coefficient of variation; in each gear and mesh the
+    // fish, their share, the standard deviation of a sample's catch, the
+    // mean length and weight of a fish and their standard deviations.
+    static std::string CpueByTimeCells(MxCatchAnalysis& a, const Statements& statements)
+    {
+        const MxGroupTable& table = *a.GetGroupTable();
+        const MxVarId* rate = FindVariable(a, 2, vkIndividuals, msMean);
+        const MxVarId* effort = FindVariable(a, 2, vkAbsoluteEffort, msSum);
+        if (!rate || !effort)
+            return "the preset has not its cell variables";
+        Cells expected, got;
+        for (const auto& row : statements[0]) {
+            const double n = std::stod(row[2]), samples = std::stod(row[3]);
+            expected[{"rate " + row[0], row[1]}] = {n / samples};
+            expected[{"effort " + row[0], row[1]}] = {samples};
+        }
+        for (int r = 0; r < table.NumberOfGroups(0); ++r) {
+            for (int c = 0; c < table.NumberOfGroups(1); ++c) {
+                if (!(table.CellValue(2, c, r, -1, *effort) > 0))
+                    continue;
+                const std::string row = table.Axis(0).Key(r).toStdString(), column = table.Axis(1).Key(c).toStdString();
+                got[{"rate " + row, column}] = {table.CellValue(2, c, r, -1, *rate)};
+                got[{"effort " + row, column}] = {table.CellValue(2, c, r, -1, *effort)};
+            }
+        }
+        for (const auto& row : statements[1]) {
+            const double samples = std::stod(row[1]), n = std::stod(row[2]), nn = std::stod(row[3]);
+            expected[{"SD N", row[0]}] = {RatioSd(n, samples, nn, n, samples, samples)};
+        }
+        for (const auto& row : statements[2]) {
+            const WeightSums s(row, 1);
+            expected[{"No", row[0]}] = {s.fish};
+            expected[{"Mean-W", row[0]}] = {s.Mean()};
+            expected[{"CV", row[0]}] = {100 * s.Sd() / s.Mean()};
+        }
+        ReadTotals(a, 1,
+                   {{vkIndividuals, msSum, "No"},
+                    {vkIndividuals, msStdDev, "SD N"},
+                    {vkWeight, msMean, "Mean-W"},
+                    {vkWeight, msVariationCoef, "CV"}},
+                   got);
+        for (const auto& row : statements[3]) {
+            const double samples = std::stod(row[1]), n = std::stod(row[2]), nn = std::stod(row[3]);
+            expected[{"column SD N", row[0]}] = {RatioSd(n, samples, nn, n, samples, samples)};
+        }
+        double fish = 0;
+        for (const auto& row : statements[4])
+            fish += std::stod(row[1]);
+        for (const auto& row : statements[4]) {
+            const WeightSums s(row, 1);
+            const double ln = std::stod(row[7]), lln = std::stod(row[8]);
+            expected[{"column No", row[0]}] = {s.fish};
+            expected[{"column %", row[0]}] = {100 * s.fish / fish};
+            expected[{"column Mean-L", row[0]}] = {ln / s.fish};
+            expected[{"column SD L", row[0]}] = {RatioSd(ln, s.fish, lln, ln, s.fish, s.fish)};
+            expected[{"column Mean-W", row[0]}] = {s.Mean()};
+            expected[{"column SD W", row[0]}] = {s.Sd()};
+        }
+        ReadTotals(a, 0,
+                   {{vkIndividuals, msSum, "column No"},
+                    {vkIndividuals, msPercent, "column %"},
+                    {vkIndividuals, msStdDev, "column SD N"},
+                    {vkLength, msMean, "column Mean-L"},
+                    {vkLength, msStdDev, "column SD L"},
+                    {vkWeight, msMean, "column Mean-W"},
+                    {vkWeight, msStdDev, "column SD W"}},
+                   got);
+        // A standard deviation loses digits to the difference of squares.
+        return CompareCells("the periods and meshes", expected, got, 1e-7);
+    }
+
+    // The project's stages 3 and 4 are mature.
+    static bool IsMature(const std::string& stage) { return std::stoi(stage) >= 3; }
+
+    // The rows summed over what they differ in after their first Keys
+    // columns: one row per key, its columns from From on the sums of the
+    // rows'.
+    static Rows SumRows(const Rows& rows, size_t keys, size_t from)
+    {
+        std::map<std::vector<std::string>, std::vector<double>> sums;
+        for (const auto& row : rows) {
+            std::vector<double>& sum = sums[{row.begin(), row.begin() + static_cast<std::ptrdiff_t>(keys)}];
+            sum.resize(row.size() - from);
+            for (size_t c = from; c < row.size(); ++c)
+                sum[c - from] += std::stod(row[c]);
+        }
+        Rows summed;
+        for (const auto& [key, sum] : sums) {
+            std::vector<std::string>& row = summed.emplace_back(key);
+            for (const double value : sum) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.17g", value);
+                row.emplace_back(text);
+            }
+        }
+        return summed;
+    }
+
+    // Maturity by length: the fish of each class, stage and sex, and the
+    // share mature of the staged fish of each class and sex.
+    static std::string MaturityByLengthCells(MxCatchAnalysis& a, const Statements& statements)
     {
         const MxGroupTable& table = *a.GetGroupTable();
         const MxVarId number = a.Axis(2)->Variable(0)->GetVarId();
-        const MxVarId* columnMean = FindVariable(a, 0, vkWeight, msMean);
-        const MxVarId* columnSd = FindVariable(a, 0, vkWeight, msStdDev);
+        const MxVarId* mature = FindVariable(a, 1, vkMaturity, msSum);
+        if (!mature)
+            return "the preset has not its maturity variable";
+        Cells expected, got;
+        std::map<std::pair<std::string, std::string>, std::pair<double, double>> matureOfStaged;
+        for (const auto& row : statements[0]) {
+            const double fish = std::stod(row[3]);
+            expected[{row[0] + " " + row[2], row[1]}] = {fish};
+            auto& [mature, staged] = matureOfStaged[{"%MAT " + row[2], row[0]}];
+            mature += IsMature(row[1]) ? fish : 0;
+            staged += fish;
+        }
+        for (const auto& [address, counts] : matureOfStaged)
+            expected[address] = {100 * counts.first / counts.second};
+        for (int p = 0; p < table.NumberOfGroups(2); ++p) {
+            const std::string page = table.Axis(2).Key(p).toStdString();
+            for (int r = 0; r < table.NumberOfGroups(0); ++r) {
+                bool fish = false;
+                for (int c = 0; c < table.NumberOfGroups(1); ++c) {
+                    const double value = table.CellValue(2, c, r, p, number);
+                    if (!(value > 0))
+                        continue;
+                    got[{ClassOf(table, r) + " " + page, table.Axis(1).Key(c).toStdString()}] = {value};
+                    fish = true;
+                }
+                if (fish)
+                    got[{"%MAT " + page, ClassOf(table, r)}] = {table.CellValue(1, -1, r, p, *mature)};
+            }
+        }
+        return CompareCells("the classes", expected, got, 1e-9);
+    }
+
+    // A group's sums of length and condition factor (SqliteSurvey's length
+    // sums, from the row's column From on, with its fish): their means by
+    // individuals and standard deviations.
+    static void ExpectLengths(const std::vector<std::string>& row, size_t from, double fish, const std::string& name,
+                              const std::string& group, Cells& expected)
+    {
+        const double ln = std::stod(row[from]), lln = std::stod(row[from + 1]);
+        const double cn = std::stod(row[from + 2]), ccn = std::stod(row[from + 3]);
+        expected[{"L-mean" + name, group}] = {ln / fish};
+        expected[{"L-SD" + name, group}] = {RatioSd(ln, fish, lln, ln, fish, fish)};
+        expected[{"K-mean" + name, group}] = {cn / fish};
+        expected[{"K-SD" + name, group}] = {RatioSd(cn, fish, ccn, cn, fish, fish)};
+    }
+    static void ReadLengths(MxCatchAnalysis& a, const std::string& name, Cells& got, int page = -1)
+    {
+        ReadTotals(a, 1,
+                   {{vkLength, msMean, "L-mean"},
+                    {vkLength, msStdDev, "L-SD"},
+                    {vkConditionFactor, msMean, "K-mean"},
+                    {vkConditionFactor, msStdDev, "K-SD"}},
+                   got, page, name);
+    }
+
+    // Maturity by time: the fish of each month and stage; in each month
+    // the share staged (every fish is), the share mature of the staged,
+    // and the mean length and condition factor with their deviations.
+    static std::string MaturityByTimeCells(MxCatchAnalysis& a, const Statements& statements)
+    {
+        std::string differs = NumberCells(a, false, statements[0], false);
+        if (!differs.empty())
+            return differs;
+        Cells expected, got;
+        std::map<std::string, double> mature;
+        for (const auto& row : statements[0])
+            mature[row[0]] += IsMature(row[1]) ? std::stod(row[2]) : 0;
+        for (const auto& row : SumRows(statements[0], 1, 2)) {
+            const double fish = std::stod(row[1]);
+            expected[{"INV", row[0]}] = {100};
+            expected[{"%MAT", row[0]}] = {100 * mature[row[0]] / fish};
+            ExpectLengths(row, 2, fish, "", row[0], expected);
+        }
+        ReadTotals(a, 1,
+                   {{vkInvestigation, msSum, "INV"},
+                    {vkMaturity, msSum, "%MAT"}},
+                   got);
+        ReadLengths(a, "", got);
+        return CompareCells("the months", expected, got, 1e-7);
+    }
+
+    // Stages by sex: in each stage, for each sex and both, the share of
+    // the fish, the mean length, condition factor and weight by
+    // individuals with their deviations.
+    static std::string StagesBySexCells(MxCatchAnalysis& a, const Statements& statements)
+    {
+        const MxGroupTable& table = *a.GetGroupTable();
+        Cells expected, got;
+        std::map<std::string, double> pageFish;
+        for (const auto& row : statements[0])
+            pageFish[row[1]] += std::stod(row[6]);
+        const Rows bothSexes = SumRows(statements[0], 1, 2);
+        for (const auto& row : bothSexes)
+            pageFish["total"] += std::stod(row[5]);
+        const auto expect = [&](const std::vector<std::string>& row, size_t lengths, const std::string& page) {
+            const WeightSums s(row, lengths + 4);
+            expected[{"% NO " + page, row[0]}] = {100 * s.fish / pageFish[page]};
+            ExpectLengths(row, lengths, s.fish, " " + page, row[0], expected);
+            expected[{"W-mean " + page, row[0]}] = {s.Mean()};
+            expected[{"W-SD " + page, row[0]}] = {s.Sd()};
+        };
+        for (const auto& row : statements[0])
+            expect(row, 2, row[1]);
+        for (const auto& row : bothSexes)
+            expect(row, 1, "total");
+        for (int p = -1; p < table.NumberOfGroups(2); ++p) {
+            const std::string page = p < 0 ? std::string("total") : table.Axis(2).Key(p).toStdString();
+            ReadLengths(a, " " + page, got, p);
+            ReadTotals(a, 1, {{vkIndividuals, msPercent, "% NO "}, {vkWeight, msMean, "W-mean "}, {vkWeight, msStdDev, "W-SD "}},
+                       got, p, page);
+        }
+        return CompareCells("the stages", expected, got, 1e-7);
+    }
+
+    // A group's fish, weights, records and sums of squares and products
+    // (SqliteSurvey's weight sums, from the row's column From on): the mean
+    // weight of a fish and the standard deviation of that mean over the
+    // records, weight x against fish y.
+    struct WeightSums
+    {
+        WeightSums(const std::vector<std::string>& row, size_t from)
+            : fish(std::stod(row[from])), weight(std::stod(row[from + 1])), records(std::stod(row[from + 2])),
+              ww(std::stod(row[from + 3])), wn(std::stod(row[from + 4])), nn(std::stod(row[from + 5]))
+        {
+        }
+        double Mean() const { return weight / fish; }
+        double Sd() const { return RatioSd(weight, fish, ww, wn, nn, records); }
+        double fish, weight, records, ww, wn, nn;
+    };
+
+    // The length presets' other cells: each column's fish (the totals of
+    // Number), mean weight and its standard deviation by individuals, and
+    // each class's fish and mean weight, against SQLite's sums.
+    static std::string LengthByGroupTotals(MxCatchAnalysis& a, const Statements& statements)
+    {
+        const MxGroupTable& table = *a.GetGroupTable();
+        const MxVarId number = a.Axis(2)->Variable(0)->GetVarId();
         const MxVarId* classMean = FindVariable(a, 1, vkWeight, msMean);
-        if (!columnMean || !columnSd || !classMean)
+        if (!classMean)
             return "the preset has not its weight variables";
         Cells expected, got;
         for (const auto& row : statements[1]) {
-            const std::string column = row[0] + "," + row[1];
-            const double n = std::stod(row[2]), w = std::stod(row[3]), records = std::stod(row[4]);
-            const double ww = std::stod(row[5]), wn = std::stod(row[6]), nn = std::stod(row[7]);
-            // The mean weight of a fish, and the standard deviation of that
-            // ratio estimate over the records (x weight, y fish, r = mean):
-            // sqrt(sum (x - r y)^2 / (records - 1)) / mean y.
-            const double r = w / n;
-            expected[{"fish", column}] = {n};
-            expected[{"mean weight", column}] = {r};
-            expected[{"weight sd", column}] = {std::sqrt((ww - 2 * r * wn + r * r * nn) / (records - 1)) /
-                                               (n / records)};
+            const WeightSums s(row, 1);
+            expected[{"fish", row[0]}] = {s.fish};
+            expected[{"mean weight", row[0]}] = {s.Mean()};
+            expected[{"weight sd", row[0]}] = {s.Sd()};
         }
         for (const auto& row : statements[2]) {
             const double n = std::stod(row[1]), w = std::stod(row[2]);
             expected[{"class fish", row[0]}] = {n};
             expected[{"class mean weight", row[0]}] = {w / n};
         }
-        for (int c = 0; c < table.NumberOfGroups(1); ++c) {
-            const std::string column = table.Axis(1).Key(c).toStdString();
-            got[{"fish", column}] = {table.CellValue(2, c, -1, -1, number)};
-            got[{"mean weight", column}] = {a.ConvertToVariableUnit(table.CellValue(0, c, -1, -1, *columnMean), *columnMean)};
-            got[{"weight sd", column}] = {a.ConvertToVariableUnit(table.CellValue(0, c, -1, -1, *columnSd), *columnSd)};
-        }
+        for (int c = 0; c < table.NumberOfGroups(1); ++c)
+            got[{"fish", table.Axis(1).Key(c).toStdString()}] = {table.CellValue(2, c, -1, -1, number)};
+        ReadTotals(a, 0,
+                   {{vkWeight, msMean, "mean weight"},
+                    {vkWeight, msStdDev, "weight sd"}},
+                   got);
         for (int r = 0; r < table.NumberOfGroups(0); ++r) {
             const double n = table.CellValue(2, -1, r, -1, number);
             if (!(n > 0))
@@ -285,8 +772,6 @@ struct PresetBench : TDataBenchProject
         // A standard deviation loses digits to the difference of squares.
         return CompareCells("the totals", expected, got, 1e-7);
     }
-
-    using Cells = std::map<std::pair<std::string, std::string>, std::vector<double>>;
 
     static std::string ClassOf(const MxGroupTable& table, int r)
     {
@@ -305,7 +790,8 @@ struct PresetBench : TDataBenchProject
     }
 
     // Empty when Got holds Expected's values at the same addresses (in any
-    // order at one address), each within Tolerance of its size.
+    // order at one address), each within Tolerance of its size (a value
+    // neither can give, as the spread of one sample, on both sides).
     static std::string CompareCells(const char* what, Cells& expected, Cells& got, double tolerance)
     {
         if (got.size() != expected.size())
@@ -322,7 +808,8 @@ struct PresetBench : TDataBenchProject
             if (mine.size() != values.size())
                 return "the preset and SQLite differ in number: " + at;
             for (size_t i = 0; i < values.size(); ++i) {
-                if (!(std::fabs(mine[i] - values[i]) <= tolerance * std::fabs(values[i])))
+                if (!(std::fabs(mine[i] - values[i]) <= tolerance * std::fabs(values[i])) &&
+                    !(std::isnan(mine[i]) && std::isnan(values[i])))
                     return "the preset and SQLite differ: " + at + " (" + std::to_string(mine[i]) + " against " +
                            std::to_string(values[i]) + ")";
             }
@@ -381,14 +868,13 @@ int main(int argc, char** argv)
     RegisterMaturityKinds();
     RegisterLengthByGroupKinds();
     const std::vector<int> kinds = OfferedKinds();
-    const std::vector<int> measured = {kCpueBySample, kLengthByGear};
     for (const int kind : kinds) {
         benchmark::RegisterBenchmark(Name("BM_Preset", kind).c_str(), BM_Preset)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    for (const int kind : measured) {
+    for (const int kind : kMeasured) {
         benchmark::RegisterBenchmark(Name("BM_SqliteGroupBy", kind).c_str(), BM_SqliteGroupBy)
             ->Arg(kind)
             ->Unit(benchmark::kMillisecond)
@@ -402,7 +888,7 @@ int main(int argc, char** argv)
         for (const int kind : kinds) {
             const std::string label = AnalysisKindName(kind).toStdString();
             const double preset = median(Name("BM_Preset", kind));
-            if (std::find(measured.begin(), measured.end(), kind) == measured.end()) {
+            if (std::find(kMeasured.begin(), kMeasured.end(), kind) == kMeasured.end()) {
                 std::printf("%s: %.1f ms over %lld records (no yardstick)\n", label.c_str(), preset,
                             static_cast<long long>(g_records));
                 continue;
