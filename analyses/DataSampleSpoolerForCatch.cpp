@@ -482,6 +482,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     MxDataSpooler::BeginSpool(keepPosition);
     m_table = m_analysis->GetGroupTable();
     m_table->Reset();
+    m_table->SetPlainRoute(m_plainRoute);
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
     m_sampleRanges = 0;

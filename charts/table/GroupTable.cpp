@@ -159,6 +159,8 @@ IMxAxisInfo* MxGroupTable::axisInfo(int axis) const
 
 bool MxGroupTable::isRecordLevel(int axis) const
 {
+    if (m_recordLevelsKnown)
+        return m_recordLevels[axis];
     const IMxAxisInfo* info = axisInfo(axis);
     return info && info->IsRecordLevelAxis();
 }
@@ -178,6 +180,7 @@ void MxGroupTable::Reset()
     m_fillNumber = ++lastFill;
     ++m_layout;
     ++m_revision;
+    forgetVariablePlaces();
     for (int i = 0; i < 3; ++i) {
         m_sampleVariables[i].clear();
         m_cache[i] = KeyCache();
@@ -652,6 +655,25 @@ int MxGroupTable::IndexOfVariable(int axis, const MxVarId& varId) const
 {
     if (axis < 0 || axis > 2)
         return -1;
+    VariablePlace& place = m_variablePlaces[axis][variablePlaceSlot(varId)];
+    if (place.known && SameVarId(place.id, varId))
+        return place.index;
+    place.id = varId;
+    place.index = searchVariable(axis, varId);
+    place.known = true;
+    return place.index;
+}
+
+void MxGroupTable::forgetVariablePlaces()
+{
+    for (VariablePlace(&places)[kVariablePlaces] : m_variablePlaces) {
+        for (VariablePlace& place : places)
+            place = VariablePlace();
+    }
+}
+
+int MxGroupTable::searchVariable(int axis, const MxVarId& varId) const
+{
     const MxVarIdList& list = m_axes[axis].m_variables;
     for (size_t i = 0; i < list.size(); ++i) {
         if (SameVarId(list[i].VarId, varId))
