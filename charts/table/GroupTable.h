@@ -500,6 +500,10 @@ private:
     bool isRecordLevel(int axis) const;
     bool groupsByStandardField(int axis, int field) const;
     MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
+    // Whether the analysis measures the variable (at Var in the axis' list)
+    // once per sample; while the variables are calculated, as asked at the
+    // calculation's start.
+    bool isSampleVariable(int axis, int var, const MxVarId& varId) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
     MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
     MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page,
