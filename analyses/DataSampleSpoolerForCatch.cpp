@@ -482,6 +482,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     MxDataSpooler::BeginSpool(keepPosition);
     m_table = m_analysis->GetGroupTable();
     m_table->Reset();
+    m_table->SetPlainRoute(m_plainRoute);
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
     m_sampleRanges = 0;
@@ -1537,8 +1538,15 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
         const int cs[2] = {c, HasDimension(w.axis, 1) && c >= 0 && !(w.sample && m_recordLevels[1]) ? groups[1] : c};
         const int rs[2] = {r, HasDimension(w.axis, 0) && r >= 0 && !(w.sample && m_recordLevels[0]) ? groups[0] : r};
         const int ps[2] = {p, !(w.sample && m_recordLevels[2]) && groups[2] > 0 ? groups[2] : p};
-        for (int k = 0; k < 8; ++k)
-            cells.push_back({cs[k & 1], rs[(k >> 1) & 1], ps[(k >> 2) & 1]});
+        // A cell that is its own total along a dimension is one cell: it
+        // goes in once, as the sort would leave it once (the plain route
+        // puts it in twice and lets the sort drop the second).
+        const auto twice = [&](const int (&at)[2]) { return m_plainRoute || at[1] != at[0] ? 2 : 1; };
+        const int nc = twice(cs), nr = twice(rs), np = twice(ps);
+        for (int kp = 0; kp < np; ++kp)
+            for (int kr = 0; kr < nr; ++kr)
+                for (int kc = 0; kc < nc; ++kc)
+                    cells.push_back({cs[kc], rs[kr], ps[kp]});
     }
     std::sort(cells.begin(), cells.end());
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());

@@ -159,6 +159,8 @@ IMxAxisInfo* MxGroupTable::axisInfo(int axis) const
 
 bool MxGroupTable::isRecordLevel(int axis) const
 {
+    if (m_recordLevelsKnown)
+        return m_recordLevels[axis];
     const IMxAxisInfo* info = axisInfo(axis);
     return info && info->IsRecordLevelAxis();
 }
@@ -178,6 +180,7 @@ void MxGroupTable::Reset()
     m_fillNumber = ++lastFill;
     ++m_layout;
     ++m_revision;
+    forgetVariablePlaces();
     for (int i = 0; i < 3; ++i) {
         m_sampleVariables[i].clear();
         m_cache[i] = KeyCache();
@@ -211,15 +214,18 @@ MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
     if (axis < 0 || axis > 2)
         return MxVariableItem();
     const int var = IndexOfVariable(axis, varId);
+    if (isSampleVariable(axis, var, varId))
+        toSampleTotals(col, row, page);
+    return cellAt(axis, var, col, row, page);
+}
+
+bool MxGroupTable::isSampleVariable(int axis, int var, const MxVarId& varId) const
+{
     const std::vector<char>& known = m_sampleVariables[axis];
     // A table column's level is its link's, which the list's variable may
     // not share with the one asked for.
-    const bool sample = !known.empty() && var >= 0 && varId.Kind != vkTableColumn
-                            ? known[static_cast<size_t>(var)] != 0
-                            : m_analysis && m_analysis->IsSampleVariable(varId);
-    if (sample)
-        toSampleTotals(col, row, page);
-    return cellAt(axis, var, col, row, page);
+    return !known.empty() && var >= 0 && varId.Kind != vkTableColumn ? known[static_cast<size_t>(var)] != 0
+                                                                     : m_analysis && m_analysis->IsSampleVariable(varId);
 }
 
 void MxGroupTable::toSampleTotals(int& col, int& row, int& page, const bool* recordLevels) const
@@ -299,7 +305,7 @@ void MxGroupTable::AddValue(int axis, int col, int row, int page, const MxVarId&
     const int var = IndexOfVariable(axis, varId);
     if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return;
-    AddWalkValue(axis, var, m_analysis && m_analysis->IsSampleVariable(varId), col, row, page, value, flags);
+    AddWalkValue(axis, var, isSampleVariable(axis, var, varId), col, row, page, value, flags);
 }
 
 void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row, int page, double value,
@@ -366,7 +372,7 @@ bool MxGroupTable::CellShiftedSquares(int axis, int col, int row, int page, cons
     const int var = IndexOfVariable(axis, squaresKey);
     if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return false;
-    if (m_analysis && m_analysis->IsSampleVariable(squaresKey))
+    if (isSampleVariable(axis, var, squaresKey))
         toSampleTotals(col, row, page);
     const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
     const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
@@ -652,6 +658,25 @@ int MxGroupTable::IndexOfVariable(int axis, const MxVarId& varId) const
 {
     if (axis < 0 || axis > 2)
         return -1;
+    VariablePlace& place = m_variablePlaces[axis][variablePlaceSlot(varId)];
+    if (place.known && SameVarId(place.id, varId))
+        return place.index;
+    place.id = varId;
+    place.index = searchVariable(axis, varId);
+    place.known = true;
+    return place.index;
+}
+
+void MxGroupTable::forgetVariablePlaces()
+{
+    for (VariablePlace(&places)[kVariablePlaces] : m_variablePlaces) {
+        for (VariablePlace& place : places)
+            place = VariablePlace();
+    }
+}
+
+int MxGroupTable::searchVariable(int axis, const MxVarId& varId) const
+{
     const MxVarIdList& list = m_axes[axis].m_variables;
     for (size_t i = 0; i < list.size(); ++i) {
         if (SameVarId(list[i].VarId, varId))

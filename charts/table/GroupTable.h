@@ -467,8 +467,15 @@ public:
     // How many cells along the axis CalculateVariables computes.
     int CellCount(int axis, const MxVarId& varId) const;
     // Sorts the rows when the analysis asks for it, recalculates, and moves
-    // the unused groups of each axis to the end.
+    // the unused groups of each axis to the end.  A table calculated just
+    // before, whose rows the sort left where they were, is not calculated
+    // again: a calculation reads only cells the walk filled or variables
+    // worked out before it in the list, so a second one gives the same.
     void SortGroups();
+    // The plain route calculates again after every sort, as the table did
+    // before it remembered what it had calculated: the fast route is held
+    // to it.
+    void SetPlainRoute(bool plain) { m_plainRoute = plain; }
 
     // The samples count that every axis with variables holds.
     static MxVarId SamplesCountVarId();
@@ -493,6 +500,10 @@ private:
     bool isRecordLevel(int axis) const;
     bool groupsByStandardField(int axis, int field) const;
     MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
+    // Whether the analysis measures the variable (at Var in the axis' list)
+    // once per sample; while the variables are calculated, as asked at the
+    // calculation's start.
+    bool isSampleVariable(int axis, int var, const MxVarId& varId) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
     MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
     MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page,
@@ -559,10 +570,36 @@ private:
     double cumulated(int axis, int col, int row, int page, const MxVarId& v, int along,
                      double value) const;
 
+    // The place IndexOfVariable found for a variable id lately, by axis: the
+    // calculation reads a few related variables for every cell, and a
+    // search of the list compared each with every variable before it.
+    // Ids that are the same variable (SameVarId) have the same first place,
+    // so a remembered id answers for any id it is the same as.
+    struct VariablePlace
+    {
+        MxVarId id;
+        int index = -1;
+        bool known = false;
+    };
+    static constexpr int kVariablePlaces = 32;
+    static int variablePlaceSlot(const MxVarId& v)
+    {
+        const unsigned h = static_cast<unsigned>(v.Kind) * 131u + static_cast<unsigned>(v.Statistic) * 31u +
+                           static_cast<unsigned>(v.CalcBy) * 7u + static_cast<unsigned>(v.PercentBase) * 3u +
+                           static_cast<unsigned>(v.Restrictions) + (v.Cumulative ? 17u : 0u);
+        return static_cast<int>(h % kVariablePlaces);
+    }
+    int searchVariable(int axis, const MxVarId& varId) const;
+    void forgetVariablePlaces();
+
     IMxCatchAnalysis* m_analysis;
     // While the variables are calculated: whether each variable of each
-    // axis is a sample variable, asked once instead of for every cell read.
+    // axis is a sample variable, asked once instead of for every cell read,
+    // and whether each axis is a record-level axis (m_recordLevelsKnown).
     std::vector<char> m_sampleVariables[3];
+    bool m_recordLevels[3] = {false, false, false};
+    bool m_recordLevelsKnown = false;
+    mutable VariablePlace m_variablePlaces[3][kVariablePlaces];
     MxAxis m_axes[3];
     KeyCache m_cache[3];
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
@@ -570,4 +607,10 @@ private:
     quint64 m_fillNumber = 0;
     quint64 m_layout = 0;
     quint64 m_revision = 0;
+    // The revision and layout the last calculation left; a calculation that
+    // has not ended leaves none.
+    bool m_calculated = false;
+    quint64 m_calculatedRevision = 0;
+    quint64 m_calculatedLayout = 0;
+    bool m_plainRoute = false;
 };

@@ -243,18 +243,24 @@ bool MxGroupTable::rowSortingOn(MxVarId* sortVar) const
 void MxGroupTable::CalculateVariables(bool reload)
 {
     ++m_revision;
+    m_calculated = false;
     if (!m_hasData || !m_analysis)
         return;
     const bool sorting = rowSortingOn(nullptr);
     struct SampleVariablesKnown
     {
-        std::vector<char>* lists;
+        MxGroupTable& table;
         ~SampleVariablesKnown()
         {
             for (int axis = 0; axis < 3; ++axis)
-                lists[axis].clear();
+                table.m_sampleVariables[axis].clear();
+            table.m_recordLevelsKnown = false;
         }
-    } known{m_sampleVariables};
+    } known{*this};
+    m_recordLevelsKnown = false;
+    for (int axis = 0; axis < 3; ++axis)
+        m_recordLevels[axis] = isRecordLevel(axis);
+    m_recordLevelsKnown = true;
     for (int axis = 0; axis < 3; ++axis) {
         for (const MxVarIdObj& variable : m_axes[axis].m_variables)
             m_sampleVariables[axis].push_back(m_analysis->IsSampleVariable(variable.VarId) ? 1 : 0);
@@ -321,6 +327,11 @@ void MxGroupTable::CalculateVariables(bool reload)
             }
         }
     }
+    // Without a reload the external data of a sorted table stay as they
+    // were: the sort's own calculation still loads them.
+    m_calculated = reload;
+    m_calculatedRevision = m_revision;
+    m_calculatedLayout = m_layout;
 }
 
 void MxGroupTable::CalculateCell(int axis, int col, int row, int page, const MxVarId& v)
@@ -602,7 +613,9 @@ void MxGroupTable::SortGroups()
             sort(sort, 0, m_axes[0].Count() - 1);
     }
 
-    CalculateVariables(true);
+    const bool unchanged = m_calculated && m_calculatedRevision == m_revision && m_calculatedLayout == m_layout;
+    if (m_plainRoute || !unchanged)
+        CalculateVariables(true);
 
     for (int axis = 0; axis < 3; ++axis)
         moveUnusedGroupsToEnd(axis);

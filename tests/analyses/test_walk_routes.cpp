@@ -200,6 +200,8 @@ struct Layout
     std::vector<MxVarId> vars;
     bool query;
     int std;
+    // The rows' sort: by key, or by the first variable of the columns axis.
+    MxRowSort sort = MxRowSort::None;
 };
 
 void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
@@ -209,7 +211,8 @@ void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
         if (!fields[axis])
             continue;
         MxAxisInfo* info = a.Axis(axis);
-        info->SetGroupField(s.Field(fields[axis]));
+        // "Sample" groups by the sample, as the sample's own field.
+        info->SetGroupField(std::strcmp(fields[axis], "Sample") == 0 ? 0 : s.Field(fields[axis]));
         if (std::strcmp(fields[axis], "Length") == 0 || std::strcmp(fields[axis], "Weight") == 0) {
             info->SetIntervalKind(MxIntervalKind::Fixed);
             info->SetFixedInterval(std::strcmp(fields[axis], "Length") == 0 ? 10 : 250);
@@ -219,6 +222,10 @@ void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
     }
     for (const MxVarId& v : l.vars)
         a.Axis(l.varAxis)->AddVariable(v, QString(), false);
+    a.SetSortLoc(l.sort);
+    a.SetSortAsc(l.sort != MxRowSort::ByColumnVariable);
+    if (l.sort == MxRowSort::ByColumnVariable)
+        a.SetSortPar(a.Axis(1)->Variable(0)->GetNodeId());
     if (l.query)
         a.SetQuery(s.smallFish);
     a.SetStd(l.std);
@@ -228,6 +235,15 @@ void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
 const std::vector<Layout>& Layouts()
 {
     const MxVarId no = Key(vkIndividuals, msSum), weight = Key(vkWeight, msSum), length = Key(vkLength, msSum);
+    // Variables the table works out after the walk, each from others: a
+    // table the sort leaves as it was is worked out once.
+    MxVarId cumulative = Key(vkIndividuals, msPercent);
+    cumulative.Cumulative = true;
+    const std::vector<MxVarId> derived = {
+        no, Key(vkWeight, msMean, cbEffort), Key(vkWeight, msStdError, cbIndividuals),
+        Key(vkWeight, msVariationCoef, cbIndividuals), Key(vkWeight, msUpper95, cbSamples),
+        Key(vkIndividuals, msPercent), cumulative, Key(vkBiomass, msSum), Key(vkRelativeBiomass, msSum),
+        Key(vkSpeciesCount, msSum), Key(vkShannon, msSum), Key(vkEvenness, msSum)};
     static const std::vector<Layout> layouts = {
         {"own cells", "Code", "Length", nullptr, 2, {no, weight}, true, 0},
         {"minima and maxima", "Species", "Code", nullptr, 2,
@@ -250,6 +266,11 @@ const std::vector<Layout>& Layouts()
         {"spreads per sample about each cell's shift", "Code", "Length", "Mesh", 2,
          {no, Key(vkWeight, msStdDev, cbEffort), Key(vkIndividuals, msStdDev, cbSamples)}, true,
          MxCatchAnalysis::StdRelativeEffort},
+        {"derived cells of samples in key order", "Sample", "Species", nullptr, 2, derived, true,
+         MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey},
+        {"derived cells, unsorted", "Code", "Species", "Mesh", 2, derived, false, MxCatchAnalysis::StdRelativeEffort},
+        {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
+         MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
     };
     return layouts;
 }

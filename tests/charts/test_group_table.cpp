@@ -71,6 +71,52 @@ TEST(GroupTable, ResetListsTheVariablesWithTheSamplesCount)
     EXPECT_EQ(table.NumberOfGroups(0), 0);
 }
 
+// The table remembers where it found a variable id; every answer must be
+// the first place a search of the list finds, for ids in the list, ids
+// that only SameVarId takes as one of them, and ids it has not, asked in
+// a seeded order that makes remembered ids meet in their slots, and after
+// a Reset that lists other variables.
+TEST(GroupTable, RememberedVariablePlacesAreThoseASearchFinds)
+{
+    std::vector<MxVarId> pool;
+    for (const int kind : {vkIndividuals, vkWeight, vkLength, vkBiomass, vkSamples, vkTableColumn, vkExternal})
+        for (const int statistic : {msSum, msMean, msStdDev, msSumOfSquares, msPercent})
+            for (const int calcBy : {cbNone, cbEffort, cbIndividuals})
+                for (const int variant : {0, 1, 2, 3, 4, 5}) {
+                    MxVarId v = VarOf(kind, statistic, calcBy);
+                    // Fields SameVarId compares, one it does not (SumTotals)
+                    // and one it compares for some kinds only (Unit).
+                    v.SumTotals = variant == 1;
+                    v.Unit = variant == 2 ? 3 : 0;
+                    v.RankLevel = variant == 3 ? 2 : 0;
+                    v.ExcludeKind = variant == 4 ? vkLength : vkNone;
+                    v.Cumulative = variant == 5;
+                    pool.push_back(v);
+                }
+    std::mt19937 random(58);
+    FakeAnalysis analysis;
+    MxGroupTable table(&analysis);
+    for (int round = 0; round < 3; ++round) {
+        analysis.variables[2].clear();
+        for (const MxVarId& v : pool) {
+            if (random() % 3 == 0)
+                analysis.variables[2].push_back(MxVarIdObj{v});
+        }
+        table.Reset();
+        const MxVarIdList& list = table.Axis(2).Variables();
+        for (int ask = 0; ask < 20000; ++ask) {
+            const MxVarId& v = pool[random() % pool.size()];
+            int searched = -1;
+            for (size_t i = 0; i < list.size() && searched < 0; ++i) {
+                if (SameVarId(list[i].VarId, v))
+                    searched = static_cast<int>(i);
+            }
+            ASSERT_EQ(table.IndexOfVariable(2, v), searched) << "round " << round << ", ask " << ask;
+            ASSERT_EQ(table.IndexOfVariable(1, v), -1);
+        }
+    }
+}
+
 TEST(GroupTable, AddValueReachesEachTotalOnce)
 {
     FakeAnalysis analysis;

@@ -288,6 +288,33 @@ TEST(GroupTableCalc, DerivedKinds)
     EXPECT_DOUBLE_EQ(at(investigation), 75);
 }
 
+// A samples count is kept in the totals of a record-level axis, so a mean
+// by samples of a class there divides by the samples of its total: by
+// hand, 6 / 3 and 9 / 3 (the samples count set at a class lands in the
+// total too).
+TEST(GroupTableCalc, AMeanBySamplesOfARecordLevelClassTakesTheSamplesOfItsTotal)
+{
+    FakeAnalysis analysis;
+    analysis.axes[0].recordLevel = true;  // rows are length classes
+    const MxVarId weight = VarOf(vkWeight, msSum, cbSamples);
+    const MxVarId samples = MxGroupTable::SamplesCountVarId();
+    const MxVarId mean = VarOf(vkWeight, msMean, cbSamples);
+    analysis.list(2, {weight, samples, mean});
+    analysis.seeded({weight, samples});
+    analysis.sampleVariables = {samples};
+    MxGroupTable table(&analysis);
+    const int col = table.GroupIndex(1, QStringLiteral("GN"), true, true, false);
+    for (const auto& [key, value] : {std::pair{"10", 6.0}, std::pair{"20", 9.0}}) {
+        const int row = table.GroupIndex(0, QString::fromLatin1(key), true, true, false);
+        table.SetCellValue(2, col, row, -1, weight, value);
+    }
+    table.SetCellValue(2, col, 0, -1, samples, 3);
+    table.CalculateVariables(false);
+    EXPECT_DOUBLE_EQ(table.CellValue(2, col, -1, -1, samples), 3);
+    EXPECT_DOUBLE_EQ(table.CellValue(2, col, 0, -1, mean), 2);
+    EXPECT_DOUBLE_EQ(table.CellValue(2, col, 1, -1, mean), 3);
+}
+
 // Shannon terms -p ln p of the # Individuals percentages and the evenness
 // H / ln S, checked with python3 (-sum(p*log(p)), / log(S)).
 TEST(GroupTableCalc, DiversityOfSpeciesRows)
