@@ -14,6 +14,7 @@
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
 #include "core/base/ShortKeyTable.h"
+#include "core/text/StrUtils.h"
 #include "queries/DataSpooler.h"
 
 class KIVBinaryDataSet;
@@ -388,6 +389,7 @@ private:
         // The cells a subtotal took in the running basic sample or sample.
         std::vector<Address> touched;
     };
+    static constexpr quint64 kNoLayout = ~quint64(0);
     struct AxisWalk
     {
         MxAxisGrouping grouping;
@@ -399,6 +401,11 @@ private:
         // The classes met: key to class index, so that a key met before
         // is found without comparing it with every class.
         QHash<QString, int> groups;
+        // The table's class keys in its order, ready for the comparisons
+        // of a new key (see findClass), while the table's layout is
+        // NaturalLayout.
+        std::vector<TNaturalKey> natural;
+        quint64 naturalLayout = kNoLayout;
         // Condensed: the running number within each opposite class.
         QHash<QString, int> counters;
         // The class by the bytes of the record's fields (off for a key
@@ -447,6 +454,9 @@ private:
     void linkSubtotals(int x);
 
     int lookupGroup(int axis, const QString& key, bool search, bool sorted);
+    // MxGroupTable::FindGroup(axis, key, mode, false) by the axis' natural
+    // keys.
+    int findClass(int axis, const TNaturalKey& key, int mode);
     // A class inserted at Inserted on an axis moves the classes after it:
     // every class index the walk keeps follows.
     void classInserted(int axis, int inserted);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -436,6 +437,10 @@ public:
     // it first; Ordered: insert it in key order, else append).  An empty key
     // gives -1 (the total).  Consecutive lookups of one key are cached.
     int GroupIndex(int axis, const QString& key, bool search, bool fromData, bool ordered);
+    // The same, Find(mode) answering for FindGroup(axis, key, mode, false):
+    // a caller that keeps the keys ready to compare finds the place faster.
+    int GroupIndex(int axis, const QString& key, bool search, bool fromData, bool ordered,
+                   const std::function<int(int mode)>& find);
     // Mode 0: the last group whose key equals key; mode 1: the first group
     // whose key is greater (the insertion point).  -1 when none.  With
     // convert, stored keys are compared in their display form.
