@@ -211,15 +211,19 @@ MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
     if (axis < 0 || axis > 2)
         return MxVariableItem();
     const int var = IndexOfVariable(axis, varId);
+    if (isSampleCell(axis, var, varId))
+        toSampleTotals(col, row, page);
+    return cellAt(axis, var, col, row, page);
+}
+
+bool MxGroupTable::isSampleCell(int axis, int var, const MxVarId& varId) const
+{
     const std::vector<char>& known = m_sampleVariables[axis];
     // A table column's level is its link's, which the list's variable may
     // not share with the one asked for.
-    const bool sample = !known.empty() && var >= 0 && varId.Kind != vkTableColumn
-                            ? known[static_cast<size_t>(var)] != 0
-                            : m_analysis && m_analysis->IsSampleVariable(varId);
-    if (sample)
-        toSampleTotals(col, row, page);
-    return cellAt(axis, var, col, row, page);
+    return !known.empty() && var >= 0 && varId.Kind != vkTableColumn
+               ? known[static_cast<size_t>(var)] != 0
+               : m_analysis && m_analysis->IsSampleVariable(varId);
 }
 
 void MxGroupTable::toSampleTotals(int& col, int& row, int& page, const bool* recordLevels) const

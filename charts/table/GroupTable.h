@@ -500,6 +500,9 @@ private:
     MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
     MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
+    // Whether the cells of VarId, at Var in the axis' list, take that
+    // adjustment.
+    bool isSampleCell(int axis, int var, const MxVarId& varId) const;
     MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page,
                             const bool* recordLevels) const;
     // A sample variable's indexes on record-level axes move to the total
