@@ -217,8 +217,8 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
     const size_t cells = first ? first->Size() : 0;
     m_stride = StrideOf(keys);
-    m_lines.assign(cells * m_stride / 8, Line{});
-    m_ownedLines.assign(cells * m_stride / 8, Line{});
+    m_lines.assign(cells * m_stride, 0.0);
+    m_ownedLines.assign(cells * m_stride, 0.0);
     placeCells();
     m_plainSums = m_minMax == 0;
     // Cell by cell, so that each line is written once.
@@ -262,8 +262,8 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
 
 void TWalkSums::placeCells()
 {
-    m_cells = m_lines.empty() ? nullptr : m_lines.front().values;
-    m_owned = m_ownedLines.empty() ? nullptr : m_ownedLines.front().values;
+    m_cells = m_lines.empty() ? nullptr : m_lines.data();
+    m_owned = m_ownedLines.empty() ? nullptr : m_ownedLines.data();
 }
 
 void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
@@ -281,15 +281,14 @@ void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
         // cells.  A group put in last moves the totals only, as in the
         // table; one put in between takes the slot after those in use, so
         // that the cells stay where they are.
-        const size_t lines = m_stride / 8;
         std::vector<int>& places = m_ownSlots[dim];
         const int slot = m_cellLayout.used[dim];
         if (places.empty() && index == slot - 1) {
-            MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, index);
-            MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, index);
+            MxCellLayout::InsertSlot(m_lines, m_stride, m_cellLayout, after, dim, index);
+            MxCellLayout::InsertSlot(m_ownedLines, m_stride, m_cellLayout, after, dim, index);
         } else {
-            MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, slot);
-            MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, slot);
+            MxCellLayout::InsertSlot(m_lines, m_stride, m_cellLayout, after, dim, slot);
+            MxCellLayout::InsertSlot(m_ownedLines, m_stride, m_cellLayout, after, dim, slot);
             if (places.empty())
                 for (int s = 0; s < slot; ++s)
                     places.push_back(s);
