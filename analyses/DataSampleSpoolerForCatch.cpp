@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include <QtEndian>
 
@@ -216,8 +217,8 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
     const size_t cells = first ? first->Size() : 0;
     m_stride = StrideOf(keys);
-    m_lines.assign(cells * m_stride / 8, Line{});
-    m_ownedLines.assign(cells * m_stride / 8, Line{});
+    m_lines.assign(cells * m_stride, 0.0);
+    m_ownedLines.assign(cells * m_stride, 0.0);
     placeCells();
     m_plainSums = m_minMax == 0;
     // Cell by cell, so that each line is written once.
@@ -261,8 +262,8 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
 
 void TWalkSums::placeCells()
 {
-    m_cells = m_lines.empty() ? nullptr : m_lines.front().values;
-    m_owned = m_ownedLines.empty() ? nullptr : m_ownedLines.front().values;
+    m_cells = m_lines.empty() ? nullptr : m_lines.data();
+    m_owned = m_ownedLines.empty() ? nullptr : m_ownedLines.data();
 }
 
 void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
@@ -280,15 +281,14 @@ void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
         // cells.  A group put in last moves the totals only, as in the
         // table; one put in between takes the slot after those in use, so
         // that the cells stay where they are.
-        const size_t lines = m_stride / 8;
         std::vector<int>& places = m_ownSlots[dim];
         const int slot = m_cellLayout.used[dim];
         if (places.empty() && index == slot - 1) {
-            MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, index);
-            MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, index);
+            MxCellLayout::InsertSlot(m_lines, m_stride, m_cellLayout, after, dim, index);
+            MxCellLayout::InsertSlot(m_ownedLines, m_stride, m_cellLayout, after, dim, index);
         } else {
-            MxCellLayout::InsertSlot(m_lines, lines, m_cellLayout, after, dim, slot);
-            MxCellLayout::InsertSlot(m_ownedLines, lines, m_cellLayout, after, dim, slot);
+            MxCellLayout::InsertSlot(m_lines, m_stride, m_cellLayout, after, dim, slot);
+            MxCellLayout::InsertSlot(m_ownedLines, m_stride, m_cellLayout, after, dim, slot);
             if (places.empty())
                 for (int s = 0; s < slot; ++s)
                     places.push_back(s);
@@ -545,6 +545,8 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
     a.unknown = false;
     a.key.clear();
     a.groups.clear();
+    a.natural.clear();
+    a.naturalLayout = kNoLayout;
     a.counters.clear();
     a.sampleCounter = a.sampleClass = -1;
     // A condensed axis numbers the samples within the opposite class by
@@ -761,24 +763,80 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
     }
     // The table may put a group in: the sums put it in too.
     const int before = m_table->NumberOfGroups(axis);
-    const int index = m_table->GroupIndex(axis, key, search, true, sorted);
-    if (m_table->NumberOfGroups(axis) != before) {
+    const quint64 layoutBefore = m_table->Layout();
+    int index = -1;
+    if (m_plainRoute) {
+        index = m_table->GroupIndex(axis, key, search, true, sorted);
+    } else {
+        // A new key is compared with every class: their keys are kept
+        // ready for it, read once each.
+        std::optional<TNaturalKey> ready;
+        index = m_table->GroupIndex(axis, key, search, true, sorted, [&](int mode) {
+            if (!ready)
+                ready.emplace(key, QLatin1Char(','));
+            return findClass(axis, *ready, mode);
+        });
+    }
+    const bool inserted = m_table->NumberOfGroups(axis) != before;
+    if (inserted) {
         for (int x = 0; x < 3; ++x)
             m_sums[x].GroupInserted(*m_table, x, axis, index);
     }
+    // The keys kept ready follow the one put in; those of the other axes
+    // did not change.
+    for (AxisWalk& other : m_axes) {
+        if (other.naturalLayout == layoutBefore)
+            other.naturalLayout = m_table->Layout();
+    }
+    if (inserted && index >= 0 && a.naturalLayout == m_table->Layout() &&
+        static_cast<size_t>(index) <= a.natural.size())
+        a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
     if (index < 0)
         return index;
-    if (m_table->NumberOfGroups(axis) != before && index < before) {
+    if (inserted && index < before) {
         // A class put in between moves the classes after it.
-        a.groups.clear();
-        const MxAxis& groups = m_table->Axis(axis);
-        for (int i = 0; i < groups.Count(); ++i)
-            a.groups.insert(groups.Key(i), i);
+        for (int& known : a.groups) {
+            if (known >= index)
+                ++known;
+        }
+        a.groups.insert(key, index);
         classInserted(axis, index);
     } else {
         a.groups.insert(key, index);
     }
     return index;
+}
+
+int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int mode)
+{
+    AxisWalk& a = m_axes[axis];
+    const MxAxis& groups = m_table->Axis(axis);
+    if (a.naturalLayout != m_table->Layout() || a.natural.size() != static_cast<size_t>(groups.Count())) {
+        a.natural.clear();
+        for (int i = 0; i < groups.Count(); ++i)
+            a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
+        a.naturalLayout = m_table->Layout();
+    }
+    // As FindGroup compares them: the last equal key, or the first greater.
+    if (key.Text().isEmpty())
+        return -1;
+    const int n = static_cast<int>(a.natural.size());
+    try {
+        if (mode == 0) {
+            for (int i = n - 1; i >= 0; --i) {
+                if (TNaturalKey::Compare(a.natural[static_cast<size_t>(i)], key) == 0)
+                    return i;
+            }
+        } else if (mode == 1) {
+            for (int i = 0; i < n; ++i) {
+                if (TNaturalKey::Compare(a.natural[static_cast<size_t>(i)], key) > 0)
+                    return i;
+            }
+        }
+    } catch (const std::exception&) {
+        return -1;
+    }
+    return -1;
 }
 
 void MxDataSampleSpoolerForCatch::storeSums()

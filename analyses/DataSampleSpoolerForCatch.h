@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
 #include "core/base/ShortKeyTable.h"
+#include "core/text/StrUtils.h"
 #include "queries/DataSpooler.h"
 
 class KIVBinaryDataSet;
@@ -228,19 +230,32 @@ private:
     void addOwned(const MxGroupTable& table, int axis);
 
     // A cell holds its keys' values and then their flags, a byte each, in
-    // whole lines of 64 bytes: a record adds to one line per cell for up
-    // to 7 keys, however the cells lie.
-    static constexpr size_t StrideOf(size_t keys) { return (keys + (keys + 7) / 8 + 7) / 8 * 8; }
+    // 2, 4 or 8 doubles or whole lines of 64 bytes from a line's start: a
+    // record adds to one line per cell for up to 7 keys, however the cells
+    // lie, and a cell of one or three keys takes no whole line.
+    static constexpr size_t StrideOf(size_t keys)
+    {
+        const size_t doubles = keys + (keys + 7) / 8;
+        return doubles <= 2 ? 2 : doubles <= 4 ? 4 : (doubles + 7) / 8 * 8;
+    }
     double* cellValues(size_t cell) { return m_cells + cell * m_stride; }
     unsigned char* cellFlags(size_t cell)
     {
         return reinterpret_cast<unsigned char*>(m_cells + cell * m_stride + m_vars.size());
     }
-    // The cells lie in whole lines, each cell Stride / 8 of them.
-    struct alignas(64) Line
+    // The cells' doubles, from the start of a line.
+    template <class T>
+    struct LineAllocator
     {
-        double values[8];
+        using value_type = T;
+        LineAllocator() = default;
+        template <class U>
+        LineAllocator(const LineAllocator<U>&) {}
+        T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+        void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+        friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
     };
+    using Lines = std::vector<double, LineAllocator<double>>;
     // Points the cells at their lines.
     void placeCells();
     // The sums' slot of the table's slot along Dim, and the sums' offset of
@@ -256,11 +271,11 @@ private:
 
     std::vector<int> m_vars;
     std::vector<MxStatistic> m_statistics;
-    std::vector<Line> m_lines;  // the cells
+    Lines m_lines;  // the cells
     double* m_cells = nullptr;
     // The sums records added to their own cells only, laid out as the
     // cells; a flag set: the cell took a record.
-    std::vector<Line> m_ownedLines;
+    Lines m_ownedLines;
     double* m_owned = nullptr;
     size_t m_stride = 0;  // doubles per cell
     size_t m_cellCount = 0;
@@ -388,6 +403,7 @@ private:
         // The cells a subtotal took in the running basic sample or sample.
         std::vector<Address> touched;
     };
+    static constexpr quint64 kNoLayout = ~quint64(0);
     struct AxisWalk
     {
         MxAxisGrouping grouping;
@@ -399,6 +415,11 @@ private:
         // The classes met: key to class index, so that a key met before
         // is found without comparing it with every class.
         QHash<QString, int> groups;
+        // The table's class keys in its order, ready for the comparisons
+        // of a new key (see findClass), while the table's layout is
+        // NaturalLayout.
+        std::vector<TNaturalKey> natural;
+        quint64 naturalLayout = kNoLayout;
         // Condensed: the running number within each opposite class.
         QHash<QString, int> counters;
         // The class by the bytes of the record's fields (off for a key
@@ -447,6 +468,9 @@ private:
     void linkSubtotals(int x);
 
     int lookupGroup(int axis, const QString& key, bool search, bool sorted);
+    // MxGroupTable::FindGroup(axis, key, mode, false) by the axis' natural
+    // keys.
+    int findClass(int axis, const TNaturalKey& key, int mode);
     // A class inserted at Inserted on an axis moves the classes after it:
     // every class index the walk keeps follows.
     void classInserted(int axis, int inserted);

@@ -500,6 +500,13 @@ void MxGroupTable::addValue(const Lookup& l, int col, int row, int page, double 
 int MxGroupTable::GroupIndex(int axis, const QString& key, bool search, bool fromData,
                              bool ordered)
 {
+    return GroupIndex(axis, key, search, fromData, ordered,
+                      [&](int mode) { return FindGroup(axis, key, mode, false); });
+}
+
+int MxGroupTable::GroupIndex(int axis, const QString& key, bool search, bool fromData, bool ordered,
+                             const std::function<int(int mode)>& find)
+{
     if (axis < 0 || axis > 2)
         return -1;
     m_hasData = true;
@@ -508,10 +515,10 @@ int MxGroupTable::GroupIndex(int axis, const QString& key, bool search, bool fro
         return cache.index;
     int result = -1;
     if (search)
-        result = FindGroup(axis, key, 0, false);
+        result = find(0);
     if (!key.isEmpty() && result == -1) {
         if (ordered)
-            result = FindGroup(axis, key, 1, false);
+            result = find(1);
         if (result == -1)
             result = m_axes[axis].Count();
         InsertGroup(axis, key, fromData, result);

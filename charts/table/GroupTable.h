@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -108,8 +109,8 @@ struct MxCellLayout
     // Lays Items (Unit items to a cell) out from Before to After, After
     // being Before.Grown(Dim): the new slot at Index holds default items,
     // as do the slots not in use.
-    template <class T>
-    static void InsertSlot(std::vector<T>& items, size_t unit, const MxCellLayout& before,
+    template <class T, class Allocator>
+    static void InsertSlot(std::vector<T, Allocator>& items, size_t unit, const MxCellLayout& before,
                            const MxCellLayout& after, int dim, int index)
     {
         const size_t n = static_cast<size_t>(before.used[dim]);
@@ -135,12 +136,12 @@ struct MxCellLayout
     }
     // InsertSlot's plain route, for any growth: every cell in use goes to
     // its new place, row by row, in new arrays.
-    template <class T>
-    static void Relay(std::vector<T>& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after,
+    template <class T, class Allocator>
+    static void Relay(std::vector<T, Allocator>& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after,
                       int dim, int index)
     {
         const auto at = static_cast<size_t>(index);
-        std::vector<T> result(after.Size() * unit, T());
+        std::vector<T, Allocator> result(after.Size() * unit, T());
         const size_t cols = static_cast<size_t>(before.used[1]);
         for (int p = 0; p < before.used[2]; ++p) {
             for (int r = 0; r < before.used[0]; ++r) {
@@ -436,6 +437,10 @@ public:
     // it first; Ordered: insert it in key order, else append).  An empty key
     // gives -1 (the total).  Consecutive lookups of one key are cached.
     int GroupIndex(int axis, const QString& key, bool search, bool fromData, bool ordered);
+    // The same, Find(mode) answering for FindGroup(axis, key, mode, false):
+    // a caller that keeps the keys ready to compare finds the place faster.
+    int GroupIndex(int axis, const QString& key, bool search, bool fromData, bool ordered,
+                   const std::function<int(int mode)>& find);
     // Mode 0: the last group whose key equals key; mode 1: the first group
     // whose key is greater (the insertion point).  -1 when none.  With
     // convert, stored keys are compared in their display form.

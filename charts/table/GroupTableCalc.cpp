@@ -271,19 +271,30 @@ void MxGroupTable::CalculateVariables(bool reload)
             if (m_analysis->VariableAverageLevel(v) != MxWalkLevel::None)
                 continue;
 
+            // As SetCellValue(axis, c, r, p, v, 0) sets each, the variable
+            // found once.
+            const int var = IndexOfVariable(axis, v);
+            const bool sample = isSampleVariable(axis, var, v);
+            ++m_revision;
+            auto zero = [&](int c, int r, int p) {
+                if (const MxVariableItem cell = walkCell(axis, var, sample, c, r, p, nullptr)) {
+                    cell.Value() = 0;
+                    cell.SetAvailable();
+                }
+            };
             const int rows = m_axes[0].Count();
             const int cols = m_axes[1].Count();
             for (int p = m_axes[2].Count() - 1; p >= 0; --p) {
                 for (int c = cols - 1; c >= -1; --c)
-                    SetCellValue(axis, c, -1, p, v, 0);
+                    zero(c, -1, p);
                 for (int r = rows - 1; r >= -1; --r)
-                    SetCellValue(axis, -1, r, p, v, 0);
+                    zero(-1, r, p);
             }
             // Row by row, as the cells lie: a table of many samples does
             // not fit the cache column by column.
             for (int r = rows - 1; r >= -1; --r) {
                 for (int c = cols - 1; c >= -1; --c)
-                    SetCellValue(axis, c, r, -1, v, 0);
+                    zero(c, r, -1);
             }
 
             if (v.Kind == vkExternal && v.Link && (reload || !sorting)) {

@@ -57,31 +57,88 @@ int sign(int c)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// NaturalCompare without the list step.
-int compareElements(const QString& a, const QString& b)
+// An element of a text as NaturalCompare reads it, each reading done when
+// the comparison asks for it.
+struct PlainElement
 {
-    const bool digitsA = hasAsciiNumeral(a);
-    const bool digitsB = hasAsciiNumeral(b);
+    const QString& text;
+    bool digits;
+
+    explicit PlainElement(const QString& t) : text(t), digits(hasAsciiNumeral(t)) {}
+    const QString& Text() const { return text; }
+    bool Digits() const { return digits; }
+    bool Float(double& value) const
+    {
+        return TryStrToFloatSep(text, value, LocaleSettings::current().decimalSeparator);
+    }
+    bool Date(double& value) const { return TryParseDate(text, value); }
+    qsizetype TrailingStart() const { return trailingDigitsStart(text); }
+};
+
+// NaturalCompare without the list step, over elements that read as
+// PlainElement does (TNaturalKey's keep what they read).
+template <class Element>
+int compareElementsBy(const Element& a, const Element& b)
+{
     // Only texts with digits can be numbers or dates.
-    if (digitsA && digitsB) {
-        const QChar separator = LocaleSettings::current().decimalSeparator;
+    if (a.Digits() && b.Digits()) {
         double x = 0;
         double y = 0;
-        if (TryStrToFloatSep(a, x, separator) && TryStrToFloatSep(b, y, separator))
+        if (a.Float(x) && b.Float(y))
             return CompareFloats(x, y);
-        if (TryParseDate(a, x) && TryParseDate(b, y))
+        if (a.Date(x) && b.Date(y))
             return CompareFloats(x, y);
     }
-    if (a == b)
+    const QString& textA = a.Text();
+    const QString& textB = b.Text();
+    if (textA == textB)
         return 0;
-    if (digitsA && digitsB) {
-        const qsizetype startA = trailingDigitsStart(a);
-        const qsizetype startB = trailingDigitsStart(b);
-        if (startA < a.size() && startB < b.size() && startA == startB
-            && QStringView(a).left(startA) == QStringView(b).left(startB))
-            return compareDigitStrings(QStringView(a).mid(startA), QStringView(b).mid(startB));
+    if (a.Digits() && b.Digits()) {
+        const qsizetype startA = a.TrailingStart();
+        const qsizetype startB = b.TrailingStart();
+        if (startA < textA.size() && startB < textB.size() && startA == startB
+            && QStringView(textA).left(startA) == QStringView(textB).left(startB))
+            return compareDigitStrings(QStringView(textA).mid(startA), QStringView(textB).mid(startB));
     }
-    return CompareStrOrdinal(a, b);
+    return CompareStrOrdinal(textA, textB);
+}
+
+// A text as NaturalCompare reads it, its elements split when asked for.
+struct PlainKey
+{
+    const QString& text;
+    QChar delimiter;
+
+    QChar Separator() const { return LocaleSettings::current().decimalSeparator; }
+    PlainElement Whole() const { return PlainElement(text); }
+    bool HasDelimiter() const { return text.contains(delimiter); }
+    QStringList Elements() const { return DelimitedTextElements(text, delimiter); }
+    static PlainElement ElementOf(const QStringList& elements, qsizetype i) { return PlainElement(elements[i]); }
+};
+
+// NaturalCompare over keys that read as PlainKey does.
+template <class Key>
+int naturalCompareBy(const Key& a, const Key& b, QChar delimiter)
+{
+    // Where the list delimiter is the locale's decimal comma, "10,25" and
+    // "10,5" are decimal numbers, not lists: split, 25 would sort after 5.
+    if (!delimiter.isNull() && delimiter == a.Separator()) {
+        double x = 0;
+        double y = 0;
+        if (a.Whole().Float(x) && b.Whole().Float(y))
+            return CompareFloats(x, y);
+    }
+    if (!delimiter.isNull() && a.HasDelimiter() && b.HasDelimiter()) {
+        const auto& listA = a.Elements();
+        const auto& listB = b.Elements();
+        if (listA.size() == listB.size()) {
+            for (qsizetype i = 0; i < static_cast<qsizetype>(listA.size()); ++i)
+                if (const int c = compareElementsBy(Key::ElementOf(listA, i), Key::ElementOf(listB, i)))
+                    return c;
+            return 0;
+        }
+    }
+    return compareElementsBy(a.Whole(), b.Whole());
 }
 
 int indexOfExtreme(const QStringList& list, int wanted)
@@ -285,25 +342,48 @@ QStringList DelimitedTextElements(const QString& text, QChar delimiter)
 
 int NaturalCompare(const QString& a, const QString& b, QChar delimiter)
 {
-    // Where the list delimiter is the locale's decimal comma, "10,25" and
-    // "10,5" are decimal numbers, not lists: split, 25 would sort after 5.
-    if (!delimiter.isNull() && delimiter == LocaleSettings::current().decimalSeparator) {
-        double x = 0;
-        double y = 0;
-        if (TryStrToFloatSep(a, x, delimiter) && TryStrToFloatSep(b, y, delimiter))
-            return CompareFloats(x, y);
+    return naturalCompareBy(PlainKey{a, delimiter}, PlainKey{b, delimiter}, delimiter);
+}
+
+// --- natural keys -----------------------------------------------------------
+
+TNaturalKey::Element::Element(const QString& t) : text(t), digits(hasAsciiNumeral(t)), trailing(trailingDigitsStart(t))
+{
+}
+
+bool TNaturalKey::Element::Float(double& value) const
+{
+    if (floatRead == Unread) {
+        floatRead = TryStrToFloatSep(text, floatValue, separator) ? Read : Failed;
     }
-    if (!delimiter.isNull() && a.contains(delimiter) && b.contains(delimiter)) {
-        const QStringList listA = DelimitedTextElements(a, delimiter);
-        const QStringList listB = DelimitedTextElements(b, delimiter);
-        if (listA.size() == listB.size()) {
-            for (qsizetype i = 0; i < listA.size(); ++i)
-                if (const int c = compareElements(listA[i], listB[i]))
-                    return c;
-            return 0;
+    value = floatValue;
+    return floatRead == Read;
+}
+
+bool TNaturalKey::Element::Date(double& value) const
+{
+    if (dateRead == Unread)
+        dateRead = TryParseDate(text, dateValue) ? Read : Failed;
+    value = dateValue;
+    return dateRead == Read;
+}
+
+TNaturalKey::TNaturalKey(const QString& text, QChar delimiter)
+    : m_whole(text), m_delimiter(delimiter), m_separator(LocaleSettings::current().decimalSeparator)
+{
+    m_whole.separator = m_separator;
+    m_hasDelimiter = !delimiter.isNull() && text.contains(delimiter);
+    if (m_hasDelimiter) {
+        for (const QString& element : DelimitedTextElements(text, delimiter)) {
+            m_elements.emplace_back(element);
+            m_elements.back().separator = m_separator;
         }
     }
-    return compareElements(a, b);
+}
+
+int TNaturalKey::Compare(const TNaturalKey& a, const TNaturalKey& b)
+{
+    return naturalCompareBy(a, b, a.m_delimiter);
 }
 
 // --- texts ------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include <QChar>
 #include <QList>
@@ -90,6 +91,57 @@ int CompareStrOrdinal(const QString& a, const QString& b);
 // to std::sort, std::set or std::map; sort with MergeSortBy or NaturalSort
 // (core/NaturalSort.h).
 int NaturalCompare(const QString& a, const QString& b, QChar delimiter = QChar());
+
+// A text made ready for many NaturalCompare's: its elements split once and
+// each number or date read once, when first compared.  Compare(a, b)
+// answers NaturalCompare(a's text, b's text, the delimiter) under the
+// locale current when the keys were made, both with the same delimiter.
+//
+//     const TNaturalKey key(text, ',');
+//     for (const TNaturalKey& k : keys)
+//         if (TNaturalKey::Compare(k, key) == 0) ...
+class TNaturalKey
+{
+public:
+    TNaturalKey(const QString& text, QChar delimiter);
+    static int Compare(const TNaturalKey& a, const TNaturalKey& b);
+    const QString& Text() const { return m_whole.text; }
+
+    // One element (or the whole text) with what NaturalCompare reads of it.
+    struct Element
+    {
+        enum Reading : signed char { Unread, Read, Failed };
+        explicit Element(const QString& t);
+        const QString& Text() const { return text; }
+        bool Digits() const { return digits; }
+        bool Float(double& value) const;
+        bool Date(double& value) const;
+        qsizetype TrailingStart() const { return trailing; }
+
+        QString text;
+        bool digits = false;
+        qsizetype trailing = 0;
+        QChar separator;
+        mutable Reading floatRead = Unread, dateRead = Unread;
+        mutable double floatValue = 0, dateValue = 0;
+    };
+    // As the comparison reads keys.
+    QChar Separator() const { return m_separator; }
+    const Element& Whole() const { return m_whole; }
+    bool HasDelimiter() const { return m_hasDelimiter; }
+    const std::vector<Element>& Elements() const { return m_elements; }
+    static const Element& ElementOf(const std::vector<Element>& elements, qsizetype i)
+    {
+        return elements[static_cast<size_t>(i)];
+    }
+
+private:
+    Element m_whole;
+    QChar m_delimiter;
+    QChar m_separator;
+    bool m_hasDelimiter = false;
+    std::vector<Element> m_elements;
+};
 
 // The elements of a delimited text: blanks and control characters around
 // elements are skipped, an element ends at the delimiter or at a blank, a

@@ -1,5 +1,9 @@
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +90,54 @@ TEST(NaturalCompare, OrdersListsNumbersDatesAndTexts)
         EXPECT_EQ(NaturalCompare(L(c.b), L(c.a), comma), -c.expected) << c.b << " vs " << c.a;
     }
     EXPECT_EQ(NaturalCompare(L("1,5"), L("1,25")), 1);
+}
+
+// Keys made ready once answer as NaturalCompare on every pair, each key
+// compared many times (what it read before kept), with and without the
+// list delimiter, under a decimal point and a decimal comma: the cases
+// above and seeded texts of digits, separators, signs, quotes and letters.
+TEST(NaturalCompare, KeysMadeReadyCompareAsTheTexts)
+{
+    std::vector<QString> texts = {
+        L("10"), L("9"), L("1a"), L("1,10"), L("1,9"), L("b"), L("a10"), L("Net 9"), L("Net 10"), L("A10"),
+        L("A010"), L("31-12-2007"), L("01-01-2008"), L("31/12/2007"), L("1/1/2008"), L("nan"), L("inf"),
+        L("0x10"), L("1,000"), L("999"), L("1e3"), L("-5"), L("-10"), L(""), L("B"), L("a"), L("Net9"),
+        L("\"a,b\",2"), L("\"a,b\",10"), L("x 2,1"), L("x 10,1"), L("1,2,3"), L("2,"), L("2,1"), L("1, 9"),
+        L("1,5"), L("1,25"), L("10,50"), L("-0,5"), L("0,25"), L("G1,10"), L("G2,10"), L("G1,9"), L("50"),
+        L("50.0"), L("7.5"),
+    };
+    std::mt19937 random(58);
+    const char alphabet[] = "0123456789,,.. /-\"aGx";
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        const int size = static_cast<int>(random() % 7);
+        for (int k = 0; k < size; ++k)
+            text += QLatin1Char(alphabet[random() % (sizeof alphabet - 1)]);
+        texts.push_back(text);
+    }
+    for (const char* locale : {"point", "de_DE"}) {
+        std::optional<ScopedLocaleSettings> pin;
+        if (std::string(locale) == "point")
+            pin.emplace(dayFirstSettings());
+        else
+            pin.emplace(L(locale));
+        for (const QChar delimiter : {QChar(QLatin1Char(',')), QChar()}) {
+            std::vector<TNaturalKey> keys;
+            for (const QString& t : texts)
+                keys.emplace_back(t, delimiter);
+            int differ = 0;
+            for (size_t i = 0; i < texts.size() && differ < 5; ++i) {
+                for (size_t j = 0; j < texts.size() && differ < 5; ++j) {
+                    const int expected = NaturalCompare(texts[i], texts[j], delimiter);
+                    if (TNaturalKey::Compare(keys[i], keys[j]) != expected) {
+                        ADD_FAILURE() << locale << ": " << texts[i].toStdString() << " vs "
+                                      << texts[j].toStdString() << " should give " << expected;
+                        ++differ;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(NaturalCompare, DelimitedElements)
