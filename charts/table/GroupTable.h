@@ -566,8 +566,34 @@ private:
     void moveUnusedGroupsToEnd(int axis);
     bool cellsStandAlone(const MxVarId& v) const;
     int usedGroupCount(int axis) const;
+    // The places of the cells a calculated variable reads (itself and its
+    // related kinds, statistics and bases), found once per variable rather
+    // than once per cell: the variable lists do not change while the
+    // variables are calculated.
+    struct RelatedPlaces
+    {
+        struct Place
+        {
+            MxVarKind kind;
+            MxStatistic statistic;
+            MxCalcBy calcBy;
+            int var;
+            bool sample;
+        };
+        int axis = 0;
+        int ownVar = -1;
+        bool ownSample = false;
+        int count = 0;
+        Place places[8];
+    };
+    RelatedPlaces relatedPlaces(int axis, const MxVarId& v) const;
+    // The cell of related(V, Kind, Statistic, CalcBy), as CellValue reads it.
+    double relatedValue(RelatedPlaces& places, int col, int row, int page, const MxVarId& v, MxVarKind kind,
+                        MxStatistic statistic, MxCalcBy calcBy) const;
     // countTotals: a pages-axis count writes its totals after the cell.
-    void calculateCell(int axis, int col, int row, int page, const MxVarId& v, bool countTotals);
+    // Places: the variable's places, or nullptr to look each cell up.
+    void calculateCell(int axis, int col, int row, int page, const MxVarId& v, bool countTotals,
+                       RelatedPlaces* places = nullptr);
     void writeCountTotals(int page, const MxVarId& v, const CountContext& count);
     CountContext countContext(int axis, int page, const MxVarId& v) const;
     bool nonEmpty(const CountContext& c, int axis, int col, int row) const;

@@ -1,6 +1,7 @@
 // The derived statistics of the summary table and the sorting of its rows.
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 
 #include "charts/table/GroupTable.h"
@@ -271,30 +272,27 @@ void MxGroupTable::CalculateVariables(bool reload)
             if (m_analysis->VariableAverageLevel(v) != MxWalkLevel::None)
                 continue;
 
-            // As SetCellValue(axis, c, r, p, v, 0) sets each, the variable
-            // found once.
-            const int var = IndexOfVariable(axis, v);
-            const bool sample = isSampleVariable(axis, var, v);
-            ++m_revision;
-            auto zero = [&](int c, int r, int p) {
-                if (const MxVariableItem cell = walkCell(axis, var, sample, c, r, p, nullptr)) {
-                    cell.Value() = 0;
-                    cell.SetAvailable();
-                }
+            RelatedPlaces places = relatedPlaces(axis, v);
+            RelatedPlaces* known = m_plainRoute ? nullptr : &places;
+            auto clear = [&](int c, int r, int p) {
+                if (known)
+                    SetWalkCellValue(axis, places.ownVar, places.ownSample, c, r, p, 0, m_recordLevels);
+                else
+                    SetCellValue(axis, c, r, p, v, 0);
             };
             const int rows = m_axes[0].Count();
             const int cols = m_axes[1].Count();
             for (int p = m_axes[2].Count() - 1; p >= 0; --p) {
                 for (int c = cols - 1; c >= -1; --c)
-                    zero(c, -1, p);
+                    clear(c, -1, p);
                 for (int r = rows - 1; r >= -1; --r)
-                    zero(-1, r, p);
+                    clear(-1, r, p);
             }
             // Row by row, as the cells lie: a table of many samples does
             // not fit the cache column by column.
             for (int r = rows - 1; r >= -1; --r) {
                 for (int c = cols - 1; c >= -1; --c)
-                    zero(c, r, -1);
+                    clear(c, r, -1);
             }
 
             if (v.Kind == vkExternal && v.Link && (reload || !sorting)) {
@@ -324,12 +322,12 @@ void MxGroupTable::CalculateVariables(bool reload)
                         // Row by row, as the cells lie (see above).
                         for (int r = 0; r < rowCount; ++r) {
                             for (int c = 0; c < colCount; ++c)
-                                calculateCell(2, c, r, p, v, false);
+                                calculateCell(2, c, r, p, v, false, known);
                         }
                     } else {
                         for (int c = 0; c < colCount; ++c) {
                             for (int r = 0; r < rowCount; ++r)
-                                calculateCell(2, c, r, p, v, false);
+                                calculateCell(2, c, r, p, v, false, known);
                         }
                     }
                     if (writesCountTotals(v.Kind) && colCount > 0 && rowCount > 0)
@@ -369,8 +367,38 @@ double MxGroupTable::cumulated(int axis, int col, int row, int page, const MxVar
     return value;
 }
 
+MxGroupTable::RelatedPlaces MxGroupTable::relatedPlaces(int axis, const MxVarId& v) const
+{
+    RelatedPlaces places;
+    places.axis = axis;
+    places.ownVar = IndexOfVariable(axis, v);
+    places.ownSample = isSampleVariable(axis, places.ownVar, v);
+    return places;
+}
+
+double MxGroupTable::relatedValue(RelatedPlaces& places, int col, int row, int page, const MxVarId& v,
+                                  MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy) const
+{
+    const RelatedPlaces::Place* place = nullptr;
+    for (int i = 0; i < places.count && !place; ++i) {
+        const RelatedPlaces::Place& p = places.places[i];
+        if (p.kind == kind && p.statistic == statistic && p.calcBy == calcBy)
+            place = &p;
+    }
+    if (!place) {
+        const MxVarId id = related(v, kind, statistic, calcBy);
+        const int var = IndexOfVariable(places.axis, id);
+        const RelatedPlaces::Place found{kind, statistic, calcBy, var, isSampleVariable(places.axis, var, id)};
+        if (places.count == static_cast<int>(std::size(places.places)))
+            return WalkCellValue(places.axis, found.var, found.sample, col, row, page, m_recordLevels);
+        places.places[places.count] = found;
+        place = &places.places[places.count++];
+    }
+    return WalkCellValue(places.axis, place->var, place->sample, col, row, page, m_recordLevels);
+}
+
 void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxVarId& v,
-                                 bool countTotals)
+                                 bool countTotals, RelatedPlaces* places)
 {
     if (axis < 0 || axis > 2)
         return;
@@ -380,7 +408,8 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
     MxVarId twin = v;
     twin.Cumulative = false;
     twin.PercentBase = pbPage;
-    double value = CellValue(axis, col, row, page, twin);
+    double value = places ? relatedValue(*places, col, row, page, v, v.Kind, v.Statistic, v.CalcBy)
+                          : CellValue(axis, col, row, page, twin);
 
     const bool counting = isCounting(v.Kind);
     CountContext count;
@@ -468,7 +497,8 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
         const MxVarKind kind = v.Kind;
         const MxCalcBy calcBy = v.CalcBy;
         auto cell = [&](MxVarKind k, MxStatistic s, MxCalcBy c) {
-            return CellValue(axis, col, row, page, related(v, k, s, c));
+            return places ? relatedValue(*places, col, row, page, v, k, s, c)
+                          : CellValue(axis, col, row, page, related(v, k, s, c));
         };
         switch (v.Statistic) {
         case msHalfWidth95:
@@ -553,7 +583,10 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
         // A derived value that is not available (a mean over no count, the
         // SD of one sample) stays not available: AddValue adds no NaN, so
         // the summing path would store an available 0.
-        SetCellValue(axis, col, row, page, v, value);
+        if (places)
+            SetWalkCellValue(axis, places->ownVar, places->ownSample, col, row, page, value, m_recordLevels);
+        else
+            SetCellValue(axis, col, row, page, v, value);
     }
 
     if (writesCountTotals(v.Kind)) {

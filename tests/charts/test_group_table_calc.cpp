@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -97,6 +99,77 @@ TEST(GroupTableCalc, MeansAndSpreadsOfRatios)
         EXPECT_NEAR(at(msLower95), c.mean - c.halfWidth, 1e-7);
         EXPECT_NEAR(at(msUpper95), c.mean + c.halfWidth, 1e-7);
         EXPECT_NEAR(at(msVariationCoef), c.cv, 1e-7);
+    }
+}
+
+// The pages-axis cells worked out with each variable's related places
+// found once are those of the plain route, which looks every read up, bit
+// for bit: ratios of each calculation basis over a seeded table of rows,
+// columns and pages, with a sample variable on a record-level axis (its
+// reads go to the total column) and cells the walk left empty.
+TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
+{
+    const MxVarId seeds[] = {VarOf(13, 7, 5), VarOf(13, 2, 5), VarOf(2, 7, 0),  VarOf(13, 7, 3),
+                             VarOf(22, 7, 0), VarOf(13, 2, 3), VarOf(22, 2, 0), VarOf(13, 4, 3),
+                             VarOf(13, 7, 0), VarOf(13, 2, 0), VarOf(14, 7, 2), VarOf(14, 2, 2),
+                             VarOf(14, 5, 2)};
+    const int derived[][2] = {{vkIndividuals, cbSamples}, {vkIndividuals, cbEffort}, {vkWeight, cbIndividuals}};
+    const int statistics[] = {msMean, msStdDev, msStdError, msHalfWidth95, msLower95, msUpper95, msVariationCoef};
+    for (const bool recordLevelColumns : {false, true}) {
+        SCOPED_TRACE(recordLevelColumns ? "sample variable on record-level columns" : "no record-level axis");
+        std::vector<double> cells[2];
+        for (const bool plain : {true, false}) {
+            FakeAnalysis analysis;
+            for (const MxVarId& id : seeds) {
+                analysis.list(2, {id});
+                analysis.seeded({id});
+            }
+            for (const auto& [kind, calcBy] : derived) {
+                for (const int statistic : statistics)
+                    analysis.list(2, {VarOf(kind, statistic, calcBy)});
+            }
+            analysis.axes[1].recordLevel = recordLevelColumns;
+            analysis.sampleVariables = {VarOf(2, 7, 0)};
+            MxGroupTable table(&analysis);
+            table.Reset();
+            table.SetPlainRoute(plain);
+            for (int i = 0; i < 7; ++i)
+                table.GroupIndex(0, QStringLiteral("R%1").arg(i), true, true, false);
+            for (int i = 0; i < 5; ++i)
+                table.GroupIndex(1, QStringLiteral("C%1").arg(i), true, true, false);
+            for (int i = 0; i < 2; ++i)
+                table.GroupIndex(2, QStringLiteral("P%1").arg(i), true, true, false);
+            std::mt19937 random(58);
+            std::uniform_int_distribution<int> draw(0, 40);
+            for (const MxVarId& id : seeds) {
+                for (int p = -1; p < 2; ++p) {
+                    for (int r = -1; r < 7; ++r) {
+                        for (int c = -1; c < 5; ++c) {
+                            const int value = draw(random);
+                            if (value > 4)  // the rest stay as the walk left them
+                                table.SetCellValue(2, c, r, p, id, value * 1.25);
+                        }
+                    }
+                }
+            }
+            table.CalculateVariables(false);
+            for (const auto& [kind, calcBy] : derived) {
+                for (const int statistic : statistics) {
+                    for (int p = -1; p < 2; ++p) {
+                        for (int r = -1; r < 7; ++r) {
+                            for (int c = -1; c < 5; ++c)
+                                cells[plain ? 0 : 1].push_back(
+                                    table.CellValue(2, c, r, p, VarOf(kind, statistic, calcBy)));
+                        }
+                    }
+                }
+            }
+        }
+        ASSERT_EQ(cells[0].size(), cells[1].size());
+        for (size_t i = 0; i < cells[0].size(); ++i) {
+            ASSERT_EQ(0, std::memcmp(&cells[0][i], &cells[1][i], sizeof(double)))
+                << "cell " << i << ": plain " << cells[0][i] << ", fast " << cells[1][i];
+        }
     }
 }
 
