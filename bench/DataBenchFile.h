@@ -20,6 +20,8 @@
 #include <random>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -49,6 +51,19 @@ public:
     void ProcessEvents() override {}
     void EndWalk() override {}
 };
+
+// What the event loop does when a command returns to it: the events posted
+// meanwhile are delivered and what was left for deletion (deleteLater) is
+// deleted.  A benchmark that repeats a command in a window never returns to
+// the event loop, so without this the window's walk display leaves its
+// objects for deletion after every run; they pile up over the repetitions,
+// and every later run that looks through the window's objects slows down.
+// Each side of a comparison calls it after each run alike.
+inline void ReturnToEventLoop()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Takes --records=N out of the arguments: the size of a survey file, a
 // multiple of its samples' 20 records (Records as it was without the flag).

@@ -51,6 +51,9 @@ struct WindowBench : TSurveyAnalysisBench
         SetWalkUiFactory(std::move(ui));
         analysis->RunAnalysis();
         SetWalkUiFactory({});
+        // F5 returns to the event loop: what the walk display left for
+        // deletion goes, as in the program, and not into the next run.
+        ReturnToEventLoop();
         if (analysis->GetSampleCount() != g_records / kSurveySampleRecords)
             throw std::runtime_error("the analysis counts another number of samples");
     }

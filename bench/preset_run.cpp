@@ -313,11 +313,9 @@ struct PresetBench : TDataBenchProject
         SetWalkUiFactory([](IStatusDisplay* status) { return std::make_unique<TStatusBarWalkUi>(status); });
         analyses.at(kind)->RunAnalysis();
         SetWalkUiFactory({});
-        // F5 returns to the event loop, which deletes what the run left for
-        // deletion (the window's layout animations); without it they pile
-        // up over the runs, and every later run that looks through the
-        // window's objects slows down.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // F5 returns to the event loop; the window's layout animations left
+        // for deletion would otherwise pile up over the runs.
+        ReturnToEventLoop();
     }
 
     // Empty when the preset's cells are SQLite's rows; else what differs.
