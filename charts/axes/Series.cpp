@@ -994,6 +994,9 @@ void MxSeries::CalcTotalsAndRange()
     m_lastIndex = (m_axis ? m_axis->GetCategoryCount() : 0) - 1;
     m_stackedTotal = 0;
     m_total = 0;
+    // The own values of a series on 0 (below), for its plotted values.
+    std::vector<double>* plottedRaw = nullptr;
+    std::vector<double> raw;
 
     if (!IsCategorySeries()) {
         MxChartAxis* metaAxis = OwnMetaAxis();
@@ -1003,20 +1006,50 @@ void MxSeries::CalcTotalsAndRange()
             if (!list.isEmpty() && list.first() != m_metaSeries)
                 first = FirstOrSameIndex(list.first(), m_seriesIndex);
         }
+        // A series at the bottom of its stack, or unstacked, stands on 0:
+        // its tops and plotted values are its own values, read once here.
+        const bool ownValues = !first && !StackNeighbour() && GivesKindAsBase(SeriesValue::Base)
+                               && GivesKindAsBase(SeriesValue::Top) && GivesKindAsBase(SeriesValue::Plotted);
+        if (ownValues)
+            OwnRawValues(GetCount(), raw);
         if (first) {
             m_stackedTotal = first->GetStackedTotal();
+        } else if (ownValues) {
+            const bool shown = IsShown();
+            const bool interpolates = m_metaSeries->GetSmoothedAreaBars() && m_metaSeries->GetInterpolateAreaBars();
+            for (int i = 0; i < GetCount(); ++i) {
+                // TopValue's steps over the base of 0.  A gap a stack fills
+                // with 0 adds nothing: the total, from +0, stays as it is.
+                double v = raw[static_cast<std::size_t>(i)];
+                if (!std::isnan(v))
+                    v = 0.0 + v;
+                else if (shown && interpolates)
+                    v = GetValue(i, SeriesValue::Top, m_metaSeries, false);
+                if (!std::isnan(v))
+                    m_stackedTotal += v;
+            }
         } else {
             for (int i = 0; i < GetCount(); ++i)
                 if (const double v = GetValue(i, SeriesValue::Top, m_metaSeries, false); !std::isnan(v))
                     m_stackedTotal += v;
         }
-        for (int i = 0; i < GetCount(); ++i)
-            if (const double v = GetValue(i, SeriesValue::Raw, m_metaSeries, false); !std::isnan(v))
-                m_total += v;
+        if (ownValues) {
+            for (const double v : raw)
+                if (!std::isnan(v))
+                    m_total += v;
+        } else {
+            for (int i = 0; i < GetCount(); ++i)
+                if (const double v = GetValue(i, SeriesValue::Raw, m_metaSeries, false); !std::isnan(v))
+                    m_total += v;
+        }
         if (MxSeries* categories = m_axis ? m_axis->GetCategoryMxSeries() : nullptr) {
+            const bool moved = categories->GetFirstIndex() != m_firstIndex;
             m_firstIndex = categories->GetFirstIndex();
             m_lastIndex = categories->GetLastIndex();
+            if (moved)
+                raw.clear();
         }
+        plottedRaw = ownValues ? &raw : nullptr;
     } else if (m_axis && m_axis->IsContinuous()) {
         const int count = GetCount();
         if (!m_axis->GetDefaultMin()) {
@@ -1075,7 +1108,22 @@ void MxSeries::CalcTotalsAndRange()
 
     m_hasMissingPoints = false;
     m_hasUnplottedPoints = false;
-    if (!IsCategorySeries()) {
+    if (plottedRaw) {
+        // The plotted value of a series on 0 is its own value: a gap where
+        // that is missing, a point left out where it is 0 and zeros are
+        // not plotted.
+        const int count = GetCount();
+        if (static_cast<int>(plottedRaw->size()) < count)
+            OwnRawValues(count, *plottedRaw);
+        for (int i = 0; i < count; ++i) {
+            const double v = (*plottedRaw)[static_cast<std::size_t>(i)];
+            if (std::isnan(v) || (v == 0 && !IsPlotted())) {
+                m_hasMissingPoints = true;
+                m_hasUnplottedPoints = true;
+                break;
+            }
+        }
+    } else if (!IsCategorySeries()) {
         for (int i = 0; i < GetCount(); ++i) {
             const double v = GetValue(i, SeriesValue::Plotted, m_metaSeries, false);
             if (std::isnan(v) || (v == 0 && !IsPlotted())) {
@@ -1085,6 +1133,17 @@ void MxSeries::CalcTotalsAndRange()
             }
         }
     }
+}
+
+void MxSeries::OwnRawValues(int count, std::vector<double>& values) const
+{
+    values.resize(static_cast<std::size_t>(std::max(count, 0)));
+    GetDataValues(SeriesValue::Raw, m_metaSeries, static_cast<int>(values.size()), values.data());
+    // GetValue's steps: no infinite value, and none of a hidden series.
+    const bool hidden = !IsShown();
+    for (double& v : values)
+        if (hidden || !std::isfinite(v))
+            v = kNaN;
 }
 
 double MxSeries::CalcMinMax(bool max)
@@ -1099,12 +1158,26 @@ double MxSeries::CalcMinMax(bool max)
     const bool se = ShowsSE();
     const bool sd = ShowsSD();
     const bool ci = ShowsCI();
+    // While the drawn values are open each kind is read as one array; the
+    // arrays hold what GetValue gives.
+    const int pointKind = IsCategorySeries() ? (max ? SeriesValue::Top : SeriesValue::Base) : SeriesValue::Plotted;
+    AMxMetaSeries* pointMeta = IsCategorySeries() ? nullptr : m_metaSeries;
+    const std::vector<double>* points = DrawnValues(pointKind, pointMeta, true, count);
+    const auto value = [&](const std::vector<double>* kept, int i, int kind, AMxMetaSeries* meta) {
+        return kept ? (*kept)[static_cast<std::size_t>(i)] : GetValue(i, kind, meta, true);
+    };
+    const auto whiskers = [&](bool shows, int kind) {
+        return shows ? DrawnValues(kind, m_metaSeries, true, count) : nullptr;
+    };
+    const int seKind = max ? SeriesValue::SEHigh : SeriesValue::SELow;
+    const int sdKind = max ? SeriesValue::SDHigh : SeriesValue::SDLow;
+    const int ciKind = max ? SeriesValue::CIHigh : SeriesValue::CILow;
+    const std::vector<double>* seValues = whiskers(se, seKind);
+    const std::vector<double>* sdValues = whiskers(sd, sdKind);
+    const std::vector<double>* ciValues = whiskers(ci, ciKind);
     for (int i = 0; i < count; ++i) {
-        double p;
-        if (IsCategorySeries()) {
-            p = GetValue(i, max ? SeriesValue::Top : SeriesValue::Base, nullptr, true);
-        } else {
-            p = GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
+        double p = value(points, i, pointKind, pointMeta);
+        if (!IsCategorySeries()) {
             if (restructured) {
                 if (i == 0)
                     CalculateTrends(false);
@@ -1135,17 +1208,17 @@ double MxSeries::CalcMinMax(bool max)
         if (std::isnan(p))
             continue;
         double h = 0;
-        auto reach = [&](int kind) {
-            const double v = GetValue(i, kind, m_metaSeries, true);
+        auto reach = [&](const std::vector<double>* kept, int kind) {
+            const double v = value(kept, i, kind, m_metaSeries);
             if (!std::isnan(v))
                 h = std::max(h, v);
         };
         if (se)
-            reach(max ? SeriesValue::SEHigh : SeriesValue::SELow);
+            reach(seValues, seKind);
         if (sd)
-            reach(max ? SeriesValue::SDHigh : SeriesValue::SDLow);
+            reach(sdValues, sdKind);
         if (ci)
-            reach(max ? SeriesValue::CIHigh : SeriesValue::CILow);
+            reach(ciValues, ciKind);
         any = true;
         result = max ? std::max(result, p + h) : std::min(result, p - h);
     }
@@ -1218,16 +1291,30 @@ void MxSeries::CalculateTrends(bool fit)
             categories->SetSeriesIndex(m_seriesIndex);
         }
         instance->Clear();
+        // While the drawn values are open each kind is read as one array
+        // (after the category series took this series' index); the arrays
+        // hold what GetValue gives.
+        const int count = GetCount();
+        const std::vector<double>* xs =
+            categories ? categories->DrawnValues(SeriesValue::Plotted, m_metaSeries, true, count) : nullptr;
+        const std::vector<double>* ys = DrawnValues(SeriesValue::Plotted, m_metaSeries, true, count);
+        const int bandKind = power == 1 ? SeriesValue::CILow : SeriesValue::CIHigh;
+        const std::vector<double>* bands =
+            band && power != 0 ? DrawnValues(bandKind, m_metaSeries, true, count) : nullptr;
+        const std::vector<double>* ns = DrawnValues(SeriesValue::Count, m_metaSeries, false, count);
+        const auto at = [](const std::vector<double>* kept, int i) { return (*kept)[static_cast<std::size_t>(i)]; };
         int next = 0;
-        for (int i = 0; i < GetCount(); ++i) {
-            double x = categories ? categories->GetValue(i, SeriesValue::Plotted, m_metaSeries, true) : kNaN;
-            double y = GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
+        for (int i = 0; i < count; ++i) {
+            double x = !categories ? kNaN
+                       : xs        ? at(xs, i)
+                                   : categories->GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
+            double y = ys ? at(ys, i) : GetValue(i, SeriesValue::Plotted, m_metaSeries, true);
             const bool outside = IsOutsideFixedLimits(x, y);
             if (band && power == 1)
-                y -= GetValue(i, SeriesValue::CILow, m_metaSeries, true);
+                y -= bands ? at(bands, i) : GetValue(i, SeriesValue::CILow, m_metaSeries, true);
             else if (band && power == 2)
-                y += GetValue(i, SeriesValue::CIHigh, m_metaSeries, true);
-            const double n = GetValue(i, SeriesValue::Count, m_metaSeries, false);
+                y += bands ? at(bands, i) : GetValue(i, SeriesValue::CIHigh, m_metaSeries, true);
+            const double n = ns ? at(ns, i) : GetValue(i, SeriesValue::Count, m_metaSeries, false);
             if (trend->IsExcludedPoint(x, y) || n < trend->GetMinObservations()
                 || (!restructured && outside))
                 continue;

@@ -148,7 +148,7 @@ public:
     virtual void GetDataValues(int kind, AMxMetaSeries* meta, int count, double* out) const;
     // Whether GetDataValue gives Kind at every point just as
     // MxSeries::GetDataValue works it out from the series' other kinds (a
-    // data series' base, the plotted value, the standard error and
+    // data series' base and top, the plotted value, the standard error and
     // confidence whiskers).  A drawing then works such a kind out over the
     // arrays of the kinds it is made of instead of asking point by point.
     // A subclass that answers one of these kinds itself must say false for
@@ -243,6 +243,9 @@ private:
     // rounded to.
     bool IsOutsideFixedLimits(double centre, double plotted) const;
     double AgeOf(int index, double value) const;
+    // GetValue(i, Raw, own meta-series, false) of a data series at the
+    // points 0 .. Count - 1, from one GetDataValues.
+    void OwnRawValues(int count, std::vector<double>& values) const;
     double CalcMultipleYMinMax(bool max);
     bool IsMultipleYCategorySeries() const;
     template <class Predicate>

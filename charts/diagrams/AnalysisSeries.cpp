@@ -301,11 +301,15 @@ void MxAnalysisSeries::GetDataValues(int kind, AMxMetaSeries* meta, int count, d
 {
     const DataRoute route = RouteOf(kind);
     int i = 0;
-    if (route == DataRoute::Table)
+    if (route == DataRoute::Table) {
         if (const std::vector<double>* kept = KeptTableValues(kind, meta)) {
             i = std::max(0, std::min({count, GetCount(), static_cast<int>(kept->size())}));
             std::copy_n(kept->data(), i, out);
+        } else if (const std::vector<double>* built = KeepBuiltValues(kind, meta, count)) {
+            i = count;
+            std::copy_n(built->data(), i, out);
         }
+    }
     // Beyond the kept values, and outside the brackets, point by point.
     for (; i < count; ++i)
         out[i] = RoutedValue(route, i, kind, meta);
@@ -425,6 +429,7 @@ bool MxAnalysisSeries::GivesKindAsBase(int kind) const
     case SeriesValue::CIHigh:
         return true;
     case SeriesValue::Base:
+    case SeriesValue::Top:
         return !IsCategorySeries();
     case SeriesValue::Plotted:
         return !PlacesOwnCentres();
@@ -450,6 +455,8 @@ const MxAnalysisSeries::TablePlan* MxAnalysisSeries::BuildPlan(int kind) const
         return nullptr;
     if (m_buildPlans.empty())
         m_buildPlans.resize(SeriesValue::IntervalEnd + 1);
+    if (m_kept.empty())
+        m_kept.resize(SeriesValue::IntervalEnd + 1);
     BuildPlanned& planned = m_buildPlans[static_cast<std::size_t>(kind)];
     const MxSeries* xCategories = chart->GetXCategorySeries();
     const int xFirst = xCategories ? xCategories->GetFirstIndex() : 0;
@@ -514,6 +521,23 @@ const std::vector<double>* MxAnalysisSeries::KeptTableValues(int kind, AMxMetaSe
         }
         kept.generation = generation;
     }
+    return &kept.values;
+}
+
+const std::vector<double>* MxAnalysisSeries::KeepBuiltValues(int kind, AMxMetaSeries* meta, int count) const
+{
+    const TablePlan* plan = BuildPlan(kind);
+    if (!plan || count <= 0 || count != plan->count)
+        return nullptr;
+    KeptValues& kept = m_kept[static_cast<std::size_t>(kind)];  // BuildPlan sized m_kept too
+    kept.filled = false;
+    kept.values.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        kept.values[static_cast<std::size_t>(i)] = PlannedTableValue(*plan, i, meta);
+    kept.plan = *plan;
+    kept.filled = true;
+    // Checked against its plan in the first bracket that asks.
+    kept.generation = 0;
     return &kept.values;
 }
 

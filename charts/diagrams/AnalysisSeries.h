@@ -134,6 +134,11 @@ private:
     // none outside the chart's cache brackets.
     const std::vector<double>* KeptTableValues(int kind, AMxMetaSeries* meta) const;
     struct KeptValues;
+    // While the chart builds its series, the values of a whole series
+    // (Count, as its plan counts them) read as KeptTableValues reads them
+    // and kept for the brackets after, which read them again only if the
+    // plan has changed by then; none otherwise.
+    const std::vector<double>* KeepBuiltValues(int kind, AMxMetaSeries* meta, int count) const;
     // The plan of Kind while the chart builds its series, worked out once
     // for the build and brought up to the series' own moving range at each
     // ask; none outside a build.

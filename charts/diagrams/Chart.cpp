@@ -327,6 +327,14 @@ void MxChart::UpdateSeries()
         explicit CacheBracket(MxChart& c) : chart(c) { chart.BeginCache(); }
         ~CacheBracket() { chart.EndCache(); }
     } bracket(*this);
+    // The series' values are final once they are built: the scaling and
+    // the fits read each kind of them as one array, as a drawing does,
+    // instead of asking point by point in every pass.
+    struct DrawnBracket {
+        MxChart& chart;
+        explicit DrawnBracket(MxChart& c) : chart(c) { chart.BeginDrawnValues(); }
+        ~DrawnBracket() { chart.EndDrawnValues(); }
+    } drawn(*this);
     if (MxChartAxis* x = GetAxis(ChartAxisIndex::X))
         x->AutoScale();
     if (MxChartAxis* y = GetAxis(ChartAxisIndex::Y))

@@ -365,28 +365,39 @@ double MxTrendInstance::OutlierLimit(bool upper, double value) const
     return q * (upper ? 1 + factor : 1 - factor);
 }
 
+namespace {
+
+// The deviation D is a share of a positive prediction: a curve with no
+// value there (a power curve at x <= 0, a constant weight that predicts no
+// length) or a prediction at or below 0 marks no outlier.
+bool DeviatesBeyond(double observed, double predicted, double d)
+{
+    return predicted > 0 && 100 * std::fabs(observed - predicted) > predicted * d;
+}
+
+}  // namespace
+
 bool MxTrendInstance::IsOutlier(double x, double y) const
 {
     const double d = OutlierDeviation();
-    double observed, predicted;
-    if (m_trend->GetOutlierDirection()) {
-        observed = y;
-        predicted = EvaluateScaled(x);
-    } else {
-        observed = x;
-        predicted = Evaluate(y);
-    }
-    // The deviation is a share of a positive prediction: a curve with no
-    // value there (a power curve at x <= 0, a constant weight that predicts
-    // no length) or a prediction at or below 0 marks no outlier.
-    return predicted > 0 && 100 * std::fabs(observed - predicted) > predicted * d;
+    if (m_trend->GetOutlierDirection())
+        return DeviatesBeyond(y, EvaluateScaled(x), d);
+    return DeviatesBeyond(x, Evaluate(y), d);
 }
 
 void MxTrendInstance::CountOutliers()
 {
+    // IsOutlier at every point, with the deviation, the parameters and the
+    // scale, the same at each, taken once.
+    const double d = OutlierDeviation();
+    const bool onY = m_trend->GetOutlierDirection();
+    const Vector p = onY ? ParameterVector() : Vector();
+    const double scale = onY ? Scale() : 1.0;
     int count = 0;
     for (int i = 1; i <= PointCount(); ++i) {
-        if (IsOutlier(X(i), Y(i)))
+        const bool outlier =
+            onY ? DeviatesBeyond(Y(i), Curve(p, X(i)) * scale, d) : DeviatesBeyond(X(i), Evaluate(Y(i)), d);
+        if (outlier)
             ++count;
     }
     m_outlierCount = count;

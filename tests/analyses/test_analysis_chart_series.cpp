@@ -150,14 +150,16 @@ QByteArray DrawnValuesOf(MxChart* chart)
 // point outside a drawing: bit for bit, for the series ids of every kind
 // of chart over the month pages (a date axis), all pages of the columns,
 // multiple Y axes, scatter values on X, classes placed by their keys on a
-// continuous X and series without an id; and the totals worked out while
-// the series are built.
+// continuous X and series without an id; and the totals and gaps (zeros
+// left out of the plot among them) worked out while the series are built.
 TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
 {
     ChartFixture f;
     f.analysis->Axis(2)->SetGroupField(f.Field("Date"));
     f.analysis->Axis(2)->SetTimeInterval(tiMonth);
     f.analysis->Axis(1)->AddVariable(Key(vkWeight, msMean, cbIndividuals), QStringLiteral("Mean weight"), false);
+    // The weights' zeros are left out of the plot: a gap of its own.
+    f.weight->SetShowZeros(false);
     f.analysis->RunAnalysis();
     const int meanWeight = f.analysis->Axis(1)->Variable(2)->GetNodeId();
     struct Case
@@ -199,17 +201,25 @@ TEST(AnalysisChartSeries, KeptValuesAreThoseReadAfresh)
         chart->UpdateSeries();
         const QByteArray plain = ValuesOf(chart);
         ASSERT_FALSE(plain.isEmpty()) << c.name;
-        // The totals the build worked out are those of the values read
-        // afresh, added in the same order.
+        // The totals and gaps the build worked out are those of the values
+        // read afresh, added in the same order.
         for (MxSeries* series : SeriesOf(chart)) {
             if (series->IsCategorySeries())
                 continue;
-            double total = 0;
-            for (int i = 0; i < series->GetCount(); ++i)
-                if (const double v = series->GetValue(i, SeriesValue::Raw, series->GetMetaSeries(), false);
-                    !std::isnan(v))
+            double total = 0, stacked = 0;
+            bool missing = false;
+            for (int i = 0; i < series->GetCount(); ++i) {
+                AMxMetaSeries* meta = series->GetMetaSeries();
+                if (const double v = series->GetValue(i, SeriesValue::Raw, meta, false); !std::isnan(v))
                     total += v;
+                if (const double v = series->GetValue(i, SeriesValue::Top, meta, false); !std::isnan(v))
+                    stacked += v;
+                const double plotted = series->GetValue(i, SeriesValue::Plotted, meta, false);
+                missing = missing || std::isnan(plotted) || (plotted == 0 && !series->IsPlotted());
+            }
             EXPECT_EQ(series->GetTotal(), total) << c.name;
+            EXPECT_EQ(series->GetStackedTotal(), stacked) << c.name;
+            EXPECT_EQ(series->HasMissingPoints(), missing) << c.name;
         }
         chart->BeginCache();
         const QByteArray filling = ValuesOf(chart);

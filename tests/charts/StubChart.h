@@ -146,6 +146,9 @@ public:
     std::vector<double> widths;
     std::map<QString, StubPoints> data;
     bool dateX = false;
+    // The series say they answer every kind themselves, so that the chart
+    // asks them point by point, as for a series of its own kind.
+    bool plainReads = false;
     StubChartAnalysis* analysis = nullptr;
 };
 
@@ -234,6 +237,8 @@ inline const StubPoints* StubSeries::Points() const
 
 inline bool StubSeries::GivesKindAsBase(int kind) const
 {
+    if (m_stub->plainReads)
+        return false;
     if (IsCategorySeries())
         return (m_stub->starts.empty() && m_stub->yStarts.empty())
                || (kind != SeriesValue::Base && kind != SeriesValue::Raw);

@@ -2,7 +2,9 @@
 // logs, ages, extremes, trend points and the legend text.  Expected values
 // are worked by hand from the series rules (the arithmetic beside each
 // case) or computed in R as quoted.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -276,6 +278,122 @@ TEST_F(ChartSeriesTest, DrawnValuesAreWhatGetValueGivesPointByPoint)
         chart->EndCache();
         EXPECT_EQ(Categories()->DrawnValues(SeriesValue::Plotted, nullptr, true, count), nullptr);
         chart->analysis = nullptr;
+    }
+}
+
+// The build's totals and gaps, the extremes the axes scale to and the
+// trends' points and fits, worked out over whole arrays of a series'
+// values, against the same read point by point: the build of series that
+// answer every kind themselves (so the chart asks for each point), and the
+// extremes and fits outside the chart's brackets.  Bit for bit, in charts
+// that reach each step: values missing, 0 and negative, a hidden series,
+// stacks (the bottom series standing on 0 when reversed), smoothed area
+// bars that fill their gaps, a first class moved by the axis' minimum,
+// logs, percentages, scale factors, confidence bands and outliers judged
+// on y and on x.
+TEST_F(ChartSeriesTest, ArraysOfValuesTotalScaleAndFitAsThePlainReads)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<MxMetaSeries*>&)> set;
+    } const cases[] = {
+        {"plain, one hidden", [&](auto& metas) { metas[1]->SetShowSeries(false); }},
+        {"stacked", [&](auto&) { chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true); }},
+        {"reversed stack",
+         [&](auto&) {
+             chart->GetAxis(ChartAxisIndex::Y)->SetStackSeries(true);
+             chart->GetAxis(ChartAxisIndex::Y)->SetReverseStack(true);
+         }},
+        {"smoothed area bars",
+         [&](auto& metas) {
+             for (MxMetaSeries* meta : metas) {
+                 meta->SetSmoothedAreaBars(true);
+                 meta->SetInterpolateAreaBars(true);
+             }
+         }},
+        {"first class moved",
+         [&](auto&) {
+             chart->GetAxis(ChartAxisIndex::X)->SetDefaultMin(false);
+             chart->GetAxis(ChartAxisIndex::X)->SetMin(2);
+         }},
+        {"log, percentage and scale",
+         [&](auto& metas) {
+             chart->GetAxis(ChartAxisIndex::Y)->SetLogTransform(true);
+             chart->GetAxis(ChartAxisIndex::Y)->SetPercentage(true);
+             metas[2]->SetApplyScale(true);
+             metas[2]->SetScaleFactor(2.5);
+         }},
+        {"band and outliers on x",
+         [&](auto& metas) {
+             metas[2]->SetShowCIBand(true);
+             metas[0]->GetTrend()->SetOutlierDirection(false);
+         }},
+    };
+    const auto bits = [](std::vector<double>& out, const std::vector<double>& values) {
+        out.push_back(static_cast<double>(values.size()));
+        out.insert(out.end(), values.begin(), values.end());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the chart works out, with the series read point by point
+        // (Plain) or in arrays.
+        const auto outcome = [&](bool plain) {
+            NewChart({"A", "B", "C", "D", "E", "F", "G"});
+            chart->plainReads = plain;
+            std::vector<MxMetaSeries*> metas;
+            StubPoints first;
+            first.values = {4, kNaN, 0, 7, 30, kNaN, 2};
+            first.counts = {8, 1, 3, 8, 2, 5, 4};
+            first.sds = {2, 1, 3, 0.5, 4, 1, 2};
+            metas.push_back(chart->Add(ChartAxisIndex::Y, "S0", first, true));
+            metas.push_back(chart->AddValues(ChartAxisIndex::Y, "S1", {-2, 5, 1, kNaN, 12, 0, 3}, true));
+            StubPoints third;
+            third.values = {1, 2, 0, 4, 5, 9, 6.5};
+            third.counts = {8, 8, 8, 8, 8, 1, 8};
+            third.sds = {3, 3, 3, 3, 3, 3, 3};
+            metas.push_back(chart->Add(ChartAxisIndex::Y, "S2", third));
+            for (MxMetaSeries* meta : metas) {
+                meta->SetShowSEInterval(true);
+                meta->SetShowCI(true);
+                meta->GetTrend()->SetFunctionType(0);
+                meta->GetTrend()->SetOutlierDeviation(20);
+            }
+            c.set(metas);
+            chart->UpdateSeries();
+            std::vector<double> out;
+            for (MxSeries* series : {Categories(), StubChart::SeriesOf(metas[0]), StubChart::SeriesOf(metas[1]),
+                                     StubChart::SeriesOf(metas[2])}) {
+                out.insert(out.end(), {series->GetTotal(), series->GetStackedTotal(),
+                                       series->HasMissingPoints() ? 1.0 : 0.0, series->HasUnplottedPoints() ? 1.0 : 0.0,
+                                       static_cast<double>(series->GetFirstIndex())});
+                if (!plain) {
+                    chart->BeginCache();
+                    chart->BeginDrawnValues();
+                }
+                out.insert(out.end(), {series->CalcMinMax(false), series->CalcMinMax(true)});
+                series->CalculateTrends(true);
+                if (!plain) {
+                    chart->EndDrawnValues();
+                    chart->EndCache();
+                }
+                for (const auto& instance : series->GetTrendInstances()) {
+                    bits(out, instance->GetXValues().Values());
+                    bits(out, instance->GetYValues().Values());
+                    bits(out, instance->GetNValues().Values());
+                    bits(out, instance->GetParameters().Values());
+                    out.insert(out.end(), {static_cast<double>(instance->GetOutlierCount()), instance->GetMinX(),
+                                           instance->GetMaxX()});
+                }
+            }
+            return out;
+        };
+        const std::vector<double> arrays = outcome(false);
+        const std::vector<double> plain = outcome(true);
+        ASSERT_EQ(arrays.size(), plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(arrays[i]), std::bit_cast<std::uint64_t>(plain[i]))
+                << "at " << i << ": " << arrays[i] << " for " << plain[i];
     }
 }
 
