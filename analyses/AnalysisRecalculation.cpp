@@ -1,5 +1,9 @@
 #include "analyses/Analysis.h"
 
+#include <exception>
+
+#include <QSet>
+
 #include "analyses/AnalysisSummary.h"
 #include "analyses/AxisInfo.h"
 #include "analyses/ReportSource.h"
@@ -9,6 +13,7 @@
 #include "core/base/StatusDisplay.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/StdSchema.h"
+#include "core/text/StrUtils.h"
 #include "queries/FieldRanges.h"
 
 // What follows a walk: the summary table derives its statistics and sorts
@@ -52,6 +57,21 @@ void MxCatchAnalysis::RecalculateAnalysis()
         report->BuildTable();
 }
 
+namespace {
+
+// The class key compares equal to itself as the summary table compares
+// keys (FindGroup); a comparison that fails finds nothing there either.
+bool EqualsItself(const QString& key)
+{
+    try {
+        return NaturalCompare(key, key, QLatin1Char(',')) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void MxCatchAnalysis::FillMissingAxisClasses()
 {
     bool rowsGained = false;
@@ -65,12 +85,21 @@ void MxCatchAnalysis::FillMissingAxisClasses()
         const int field = axis->GetGroupField();
         const bool dateField = data && field > 0 && field == data->PredefinedFieldNo(dfDate);
         const MxAxis& groups = m_table->Axis(i);
+        // A class stored under the very key is found at once, as FindGroup
+        // finds it when the key equals itself; any other key is compared
+        // with every class as FindGroup compares.
+        QSet<QString> stored;
+        stored.reserve(count);
+        for (int g = 0; g < count; ++g)
+            stored.insert(groups.Key(g));
         for (const QString& key : MissingIntervalKeys(axis->Grouping(), dateField, groups.Key(0),
                                                       groups.Key(count - 1))) {
-            if (m_table->FindGroup(i, key, 0, false) >= 0)
+            if ((stored.contains(key) && EqualsItself(key)) || m_table->FindGroup(i, key, 0, false) >= 0)
                 continue;
             // Rows keep the order they were met in until they are sorted.
-            m_table->GroupIndex(i, key, false, false, i != 0);
+            const int at = m_table->GroupIndex(i, key, false, false, i != 0);
+            if (at >= 0 && at < groups.Count())
+                stored.insert(groups.Key(at));
             rowsGained = rowsGained || i == 0;
         }
     }

@@ -132,6 +132,18 @@ TEST(AnalysisRecalculation, EmptyClassesOfFixedIntervals)
     EXPECT_DOUBLE_EQ(f.Cell(Key(vkIndividuals, msSum), "160", ""), 0);
     EXPECT_DOUBLE_EQ(f.Cell(Key(vkIndividuals, msSum), "", ""), 19);
 
+    // A class held under another text of the same number is there: 280 is
+    // not added beside 0280, 300 comes in between it and 320.
+    MxGroupTable* table = a->GetGroupTable();
+    table->GroupIndex(0, QStringLiteral("0280"), false, false, false);
+    table->GroupIndex(0, QStringLiteral("320"), false, false, false);
+    a->FillMissingAxisClasses();
+    keys.clear();
+    for (int i = 0; i < table->GroupCount(0); ++i)
+        keys << axis.Key(i);
+    EXPECT_EQ(keys.join(QLatin1Char(' ')).toStdString(),
+              "0 20 40 60 80 100 120 140 160 180 200 220 240 260 0280 300 320");
+
     // A negative stored interval leaves the recalculation alone instead of
     // stepping for ever.
     rows->SetFixedInterval(-5);
