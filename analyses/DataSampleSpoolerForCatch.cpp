@@ -1076,7 +1076,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
     TDataSourceTable* source = DataSource();
     if (newBasicSample)
         m_raisingFactor = source->EffortFactor(m_std);
-    m_numberKnown = m_weightKnown = false;
+    m_numberKnown = m_weightKnown = m_rankKnown = false;
     m_record->SetSampleCounter(SampleCount());
 
     int keys[3];
@@ -1809,7 +1809,11 @@ bool MxDataSampleSpoolerForCatch::recordPasses(const WalkKey& w)
     if (m_emptyCatch)
         return false;
     if (key.Restrictions & vrRankTest) {
-        const int rank = static_cast<int>(fieldNumber(m_rankField));
+        if (!m_rankKnown) {
+            m_recordRank = static_cast<int>(fieldNumber(m_rankField));
+            m_rankKnown = true;
+        }
+        const int rank = m_recordRank;
         switch (key.RankTest) {
         case 0: if (rank != key.RankLevel) return false; break;
         case 1: if (!(rank < key.RankLevel)) return false; break;

@@ -611,6 +611,9 @@ private:
     // record: taken once per record.
     bool m_numberKnown = false, m_weightKnown = false;
     double m_recordNumber = 0, m_recordWeight = 0;
+    // The record's rank, which every key with a rank test asks for.
+    bool m_rankKnown = false;
+    int m_recordRank = 0;
     // The data source when it is the project's data table (null in a walk
     // over another source), which reads Number and Weight together.
     MxDataSourceTable* m_dataSourceTable = nullptr;
