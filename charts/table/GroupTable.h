@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -277,12 +278,13 @@ public:
     // Squares about each cell's own shift, as the walk keeps the squares of
     // what a sample adds to a cell (AddShifted): the shift (the cell's
     // first x / y with y != 0), and the squared denominators and number of
-    // the samples the cell took.
+    // the samples the cell took.  A cell of every sample of a walk has
+    // one: a count of 32 bits keeps it at three doubles.
     struct CellShift
     {
         double shift = 0;
         double takenSquares = 0;
-        double taken = 0;
+        std::uint32_t taken = 0;
         bool known = false;
     };
     // The cell's at an offset; nullptr while no cell of the variable has one.
