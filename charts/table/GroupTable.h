@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,9 +69,12 @@ inline void AccumulateCell(double& cell, unsigned char& available, MxStatistic s
 
 // Where the cells of one variable lie in its arrays, indexed
 // [page][row][column]: along each dimension (0 rows, 1 columns, 2 pages)
-// the slots in use within a capacity that grows by half when they fill
-// it, so that a new group moves only the slots after it, and all the cells
-// only when a capacity grows: putting groups in costs a constant per cell.
+// the slots in use within a capacity, so that a new group moves only the
+// slots after it, and all the cells only when a capacity grows: putting
+// groups in costs a constant per cell.  When the outermost dimension in
+// use (the pages, or the rows of a single page) grows, its cells move to
+// new arrays anyway: the other dimensions give up their spare slots on
+// the way, so that a table of many samples holds no empty columns.
 struct MxCellLayout
 {
     int used[3] = {1, 1, 1};
@@ -86,12 +90,26 @@ struct MxCellLayout
     }
     // The items the arrays hold, slots in use or not.
     size_t Size() const { return static_cast<size_t>(caps[0]) * caps[1] * caps[2]; }
-    // The layout with one slot more along Dim.
+    // Along it a cell's place does not depend on the capacity: the arrays
+    // grow at their end.
+    bool Outermost(int dim) const { return dim == 2 || (dim == 0 && caps[2] == 1); }
+    // The layout with one slot more along Dim, a full capacity growing by
+    // half.  A dimension that gave up its spare slots lays the cells out
+    // anew at its next group, at most once for each growth of the
+    // outermost one, which adds half the cells: the cost per cell stays
+    // constant.
     MxCellLayout Grown(int dim) const
     {
         MxCellLayout after = *this;
-        if (++after.used[dim] > after.caps[dim])
-            after.caps[dim] += after.caps[dim] / 2 + 1;
+        if (++after.used[dim] <= after.caps[dim])
+            return after;
+        after.caps[dim] += after.caps[dim] / 2 + 1;
+        if (Outermost(dim)) {
+            for (int d = 0; d < 3; ++d) {
+                if (d != dim)
+                    after.caps[d] = after.used[d];
+            }
+        }
         return after;
     }
     // Calls f(offset of the slot-0 cell) for every run along Dim: one per
@@ -115,24 +133,25 @@ struct MxCellLayout
     {
         const size_t n = static_cast<size_t>(before.used[dim]);
         const auto at = static_cast<size_t>(index);
-        // Along the outermost dimension in use (the pages, or the rows of
-        // a single page) a cell's place does not depend on the capacity:
-        // the arrays grow at their end, the cells stay where they are.
-        const bool outermost = dim == 2 || (dim == 0 && before.caps[2] == 1);
-        if (outermost && after.caps[dim] != before.caps[dim])
+        if (!std::equal(before.caps, before.caps + 3, after.caps)) {
+            bool othersKept = true;
+            for (int d = 0; d < 3; ++d)
+                othersKept = othersKept && (d == dim || before.caps[d] == after.caps[d]);
+            if (!before.Outermost(dim) || !othersKept) {
+                relayOnce(items, unit, before, after, dim, index);
+                return;
+            }
+            // The cells stay where they are: the arrays grow at their end.
             items.resize(after.Size() * unit, T());
-        if (outermost || std::equal(before.caps, before.caps + 3, after.caps)) {
-            // The room is there: the slots from Index on move one place.
-            const size_t step = before.Stride(dim) * unit;
-            before.ForEachRun(dim, [&](size_t run) {
-                auto first = items.begin() + static_cast<std::ptrdiff_t>(run * unit + at * step);
-                std::copy_backward(first, first + static_cast<std::ptrdiff_t>((n - at) * step),
-                                   first + static_cast<std::ptrdiff_t>((n - at + 1) * step));
-                std::fill(first, first + static_cast<std::ptrdiff_t>(step), T());
-            });
-            return;
         }
-        Relay(items, unit, before, after, dim, index);
+        // The room is there: the slots from Index on move one place.
+        const size_t step = before.Stride(dim) * unit;
+        before.ForEachRun(dim, [&](size_t run) {
+            auto first = items.begin() + static_cast<std::ptrdiff_t>(run * unit + at * step);
+            std::copy_backward(first, first + static_cast<std::ptrdiff_t>((n - at) * step),
+                               first + static_cast<std::ptrdiff_t>((n - at + 1) * step));
+            std::fill(first, first + static_cast<std::ptrdiff_t>(step), T());
+        });
     }
     // InsertSlot's plain route, for any growth: every cell in use goes to
     // its new place, row by row, in new arrays.
@@ -159,6 +178,38 @@ struct MxCellLayout
                 }
             }
         }
+        items.swap(result);
+    }
+
+private:
+    // Relay writing each item of the new arrays once, in order: the runs
+    // in use copied, every other item a default one, and no more room
+    // taken than the layout's.
+    template <class T, class Allocator>
+    static void relayOnce(std::vector<T, Allocator>& items, size_t unit, const MxCellLayout& before,
+                          const MxCellLayout& after, int dim, int index)
+    {
+        const auto at = static_cast<size_t>(index) * unit;
+        const size_t cols = static_cast<size_t>(before.used[1]) * unit;
+        std::vector<T, Allocator> result;
+        result.reserve(after.Size() * unit);
+        for (int p = 0; p < before.used[2]; ++p) {
+            for (int r = 0; r < before.used[0]; ++r) {
+                const int toP = dim == 2 && p >= index ? p + 1 : p;
+                const int toR = dim == 0 && r >= index ? r + 1 : r;
+                auto from = items.begin() + static_cast<std::ptrdiff_t>(before.Offset(0, r, p) * unit);
+                result.resize(after.Offset(0, toR, toP) * unit, T());
+                if (dim != 1) {
+                    result.insert(result.end(), from, from + static_cast<std::ptrdiff_t>(cols));
+                } else {
+                    result.insert(result.end(), from, from + static_cast<std::ptrdiff_t>(at));
+                    result.resize(result.size() + unit, T());
+                    result.insert(result.end(), from + static_cast<std::ptrdiff_t>(at),
+                                  from + static_cast<std::ptrdiff_t>(cols));
+                }
+            }
+        }
+        result.resize(after.Size() * unit, T());
         items.swap(result);
     }
 };
@@ -227,12 +278,13 @@ public:
     // Squares about each cell's own shift, as the walk keeps the squares of
     // what a sample adds to a cell (AddShifted): the shift (the cell's
     // first x / y with y != 0), and the squared denominators and number of
-    // the samples the cell took.
+    // the samples the cell took.  A cell of every sample of a walk has
+    // one: a count of 32 bits keeps it at three doubles.
     struct CellShift
     {
         double shift = 0;
         double takenSquares = 0;
-        double taken = 0;
+        std::uint32_t taken = 0;
         bool known = false;
     };
     // The cell's at an offset; nullptr while no cell of the variable has one.

@@ -609,9 +609,11 @@ TEST(GroupTable, CellsFollowTheirGroupsThroughInsertsAndMoves)
 }
 
 // A slot put in along the outermost dimension grows the arrays at their
-// end and leaves the cells where they are; held to laying every cell out
-// anew, bit for bit, over seeded runs whose capacities grow along every
-// dimension, with one page and with many, two items to a cell.
+// end and leaves the cells where they are, or, when another dimension has
+// spare slots, lays the cells out anew without them; held to laying every
+// cell out anew, bit for bit, over seeded runs whose capacities grow along
+// every dimension, with one page and with many, two items to a cell, each
+// way of growing met.
 TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
 {
     for (const unsigned seed : {5u, 6u, 7u, 8u}) {
@@ -620,6 +622,10 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
         const size_t unit = 2;
         std::vector<double> fast(layout.Size() * unit, 0.0), plain = fast;
         double next = 0;
+        // Slots put in within the capacity; the outermost capacity grown
+        // at the end, or with the spare slots of another given up; another
+        // capacity grown.
+        int within = 0, atEnd = 0, givenUp = 0, inner = 0;
         for (int step = 0; step < 400; ++step) {
             // Rows mostly, as a walk meets samples; pages late, so that
             // rows grow both in one page and in many.
@@ -627,6 +633,22 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
             const int dim = pick < 12 ? 0 : pick < 18 || step < 200 ? 1 : 2;
             const int index = static_cast<int>(random() % static_cast<unsigned>(layout.used[dim]));
             const MxCellLayout after = layout.Grown(dim);
+            bool othersKept = true;
+            for (int d = 0; d < 3; ++d) {
+                if (d != dim) {
+                    othersKept = othersKept && after.caps[d] == layout.caps[d];
+                    // The outermost growth leaves no spare slot elsewhere.
+                    if (after.caps[dim] != layout.caps[dim] && layout.Outermost(dim)) {
+                        ASSERT_EQ(after.caps[d], after.used[d]) << seed << " " << step;
+                    }
+                }
+            }
+            if (after.caps[dim] == layout.caps[dim])
+                ++within;
+            else if (!layout.Outermost(dim))
+                ++inner;
+            else
+                ++(othersKept ? atEnd : givenUp);
             MxCellLayout::InsertSlot(fast, unit, layout, after, dim, index);
             MxCellLayout::Relay(plain, unit, layout, after, dim, index);
             layout = after;
@@ -645,6 +667,10 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
         }
         ASSERT_GT(layout.caps[0], 100);
         ASSERT_GT(layout.caps[2], 4);
+        EXPECT_GT(within, 0);
+        EXPECT_GT(atEnd, 0);
+        EXPECT_GT(givenUp, 0);
+        EXPECT_GT(inner, 0);
     }
 }
 
