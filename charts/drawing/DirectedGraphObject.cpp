@@ -726,7 +726,7 @@ void MxDirectedGraphObject::UseBatchStyle(const QPen& pen, const QBrush& brush)
     m_batch->canvas.setBrush(brush);
 }
 
-void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b)
+void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put)
 {
     FigureBatch& batch = *m_batch;
     if (!batch.rects.empty()
@@ -740,7 +740,7 @@ void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoin
     if (style.linesArePixels && (a.x() == b.x() || a.y() == b.y())) {
         const QRect pixels(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                            QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
-        if (style.linesPutPixels) {
+        if (put && style.linesPutPixels) {
             // Nothing else is drawn before the flush these lines would wait
             // for, but lines of the same colour: put down now, they give
             // the pixels they would give then.
@@ -1116,7 +1116,7 @@ void MxDirectedGraphObject::DrawWhiskerLines(QPainter& canvas, int element, doub
         return;
     for (int i = 0; i < whisker.count; ++i) {
         const QLine& line = whisker.lines[static_cast<std::size_t>(i)];
-        QueueLine(*style, line.p1(), line.p2());
+        QueueLine(*style, line.p1(), line.p2(), true);
     }
     whisker.flushes = m_batch->flushes;
     last = whisker;

@@ -292,7 +292,10 @@ private:
     void PauseBatch();
     // Sets the style on the painter for a figure of the batch.
     void UseBatchStyle(const QPen& pen, const QBrush& brush);
-    void QueueLine(const ElementStyle& style, QPoint a, QPoint b);
+    // With Put a line whose pixels are a rectangle goes straight into the
+    // batch's pixels where it can (the three lines of a whisker); else the
+    // rectangles wait joined, as the segments of a series' line join best.
+    void QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put = false);
     // The fill of the box between the device corners A and B, without an
     // outline, as the polygon of its corners fills it.
     void QueueFill(const QBrush& brush, QPoint a, QPoint b);
