@@ -171,7 +171,8 @@ void MxSeries::KeepSpare(std::vector<double>&& array) const
 {
     if (array.capacity() == 0)
         return;
-    array.clear();
+    // Every taker writes each element it asks for: the old values stay, so
+    // that the array taken back for as many points sets none to zero first.
     m_spareArrays.push_back(std::move(array));
 }
 
@@ -260,7 +261,7 @@ const std::vector<double>& MxSeries::PlainDrawnValues(DrawnEntry& entry, int kin
     default:
         break;
     }
-    if (std::vector<double> derived = SpareArray(0); DerivedDrawnValues(entry, kind, count, derived)) {
+    if (std::vector<double> derived = SpareArray(count); DerivedDrawnValues(entry, kind, count, derived)) {
         KeepSpare(std::move(kept));
         kept = std::move(derived);
         return kept;
@@ -398,7 +399,7 @@ const std::vector<double>* MxSeries::DrawnValues(int kind, AMxMetaSeries* meta, 
     const auto at = static_cast<std::size_t>(kind);
     std::vector<double>& kept = entry.transformed[at];
     if (!entry.untransformed[at] && static_cast<int>(kept.size()) < count) {
-        std::vector<double> values = SpareArray(0);
+        std::vector<double> values = SpareArray(count);
         if (TransformAll(kind, plain, count, values)) {
             KeepSpare(std::move(kept));
             kept = std::move(values);

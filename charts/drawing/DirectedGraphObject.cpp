@@ -289,14 +289,6 @@ QPointF MxDirectedGraphObject::TransformPoint(double x, double y) const
     return QPointF(m_origin.x() + dx, m_origin.y() - dy);
 }
 
-QPoint MxDirectedGraphObject::DevicePoint(double x, double y) const
-{
-    if (DeviceXOfX())
-        return {DeviceOf(x, true), DeviceOf(y, false)};
-    const int deviceX = DeviceOf(y, false);
-    return {deviceX, DeviceOf(x, true)};
-}
-
 void MxDirectedGraphObject::Place()
 {
     // TransformPoint's sums one coordinate at a time: Origin - v is
@@ -405,6 +397,10 @@ struct MxDirectedGraphObject::ElementStyle
     // most one pixel with square ends): the rectangle one pixel across
     // between its ends.
     bool linesArePixels = false;
+    // Such lines go straight into the batch's pixels as Pixel, when it has
+    // pixels of its own (FillPixels would put them down so at the flush).
+    bool linesPutPixels = false;
+    quint32 pixel = 0;
     int symbol = 0;
     int radius = 0;
 };
@@ -431,6 +427,10 @@ struct MxDirectedGraphObject::FigureBatch
         // Of such a picture, the runs of opaque pixels of each row: a stamp
         // puts down just these.
         std::vector<MarkerPixelRun> runs;
+        // The image's pixels and size, asked for once.
+        const uchar* bits = nullptr;
+        qsizetype stride = 0;
+        QSize size;
     };
 
     QPainter& canvas;
@@ -460,6 +460,11 @@ struct MxDirectedGraphObject::FigureBatch
     };
     std::vector<ColumnRun> columnRuns;
     std::uint32_t fillCall = 0;
+    // Lines of the pen of LinePen put down straight since the last flush:
+    // they stand for lines that wait, so whatever would draw those first
+    // flushes, and a line in another colour starts a call of its own.
+    bool linesPut = false;
+    std::uint32_t putCall = 0;
     // Markers are copied from pictures: a raster device that maps logical
     // onto device pixels one to one (so that a picture's pixels are the
     // ones the figure would give), painting over what is there.
@@ -560,52 +565,66 @@ void MxDirectedGraphObject::BeginBatch(QPainter& canvas)
     m_batch->clip = clip;
 }
 
+std::uint32_t MxDirectedGraphObject::NextFillCall()
+{
+    // Every rectangle of a call takes the one colour, so a pixel put down
+    // twice looks as put down once: of a one-pixel column (the whiskers of
+    // dense points stand on one) only the rows not put down already by the
+    // column's run before are written.
+    std::vector<FigureBatch::ColumnRun>& runs = m_batch->columnRuns;
+    const auto columns = static_cast<std::size_t>(std::max(0, m_batch->clip.width()));
+    if (++m_batch->fillCall == 0 || runs.size() != columns) {
+        runs.assign(columns, FigureBatch::ColumnRun{});
+        m_batch->fillCall = 1;
+    }
+    return m_batch->fillCall;
+}
+
+void MxDirectedGraphObject::PutPixels(const QRect& rect, quint32 pixel, std::uint32_t call)
+{
+    // The rectangle moved and cut to the clipping, as QRect's & gives it.
+    const QRect& clip = m_batch->clip;
+    const QPoint shift = m_batch->shift;
+    const int left = std::max(rect.left() + shift.x(), clip.left());
+    const int right = std::min(rect.right() + shift.x(), clip.right());
+    const int top = std::max(rect.top() + shift.y(), clip.top());
+    const int bottom = std::min(rect.bottom() + shift.y(), clip.bottom());
+    if (left > right || top > bottom)
+        return;
+    uchar* const bits = m_batch->bits;
+    const qsizetype stride = m_batch->stride;
+    if (left < right) {
+        for (int y = top; y <= bottom; ++y)
+            std::fill_n(reinterpret_cast<quint32*>(bits + y * stride) + left, right - left + 1, pixel);
+        return;
+    }
+    const auto column = [&](int from, int to) {
+        quint32* at = reinterpret_cast<quint32*>(bits + from * stride) + left;
+        for (int y = from; y <= to; ++y, at = reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(at) + stride))
+            *at = pixel;
+    };
+    FigureBatch::ColumnRun& run = m_batch->columnRuns[static_cast<std::size_t>(left - clip.left())];
+    if (run.call == call && top <= run.bottom + 1 && run.top <= bottom + 1) {
+        // Joins the run: only what lies beyond it is new.
+        column(top, run.top - 1);
+        column(run.bottom + 1, bottom);
+        run.top = std::min(run.top, top);
+        run.bottom = std::max(run.bottom, bottom);
+    } else {
+        column(top, bottom);
+        run = {top, bottom, call};
+    }
+}
+
 bool MxDirectedGraphObject::FillPixels(const std::vector<QRect>& rects, const QBrush& brush)
 {
     const QColor colour = brush.color();
     if (!m_batch->bits || brush.style() != Qt::SolidPattern || colour.spec() != QColor::Rgb || colour.alpha() != 255)
         return false;
     const quint32 pixel = 0xff000000u | (colour.rgba() & 0xffffffu);
-    const QRect& clip = m_batch->clip;
-    uchar* const bits = m_batch->bits;
-    const qsizetype stride = m_batch->stride;
-    // Every rectangle takes the one colour, so a pixel put down twice
-    // looks as put down once: of a one-pixel column (the whiskers of dense
-    // points stand on one) only the rows not put down already by the
-    // column's run before are written.
-    std::vector<FigureBatch::ColumnRun>& runs = m_batch->columnRuns;
-    const auto columns = static_cast<std::size_t>(std::max(0, clip.width()));
-    if (++m_batch->fillCall == 0 || runs.size() != columns) {
-        runs.assign(columns, FigureBatch::ColumnRun{});
-        m_batch->fillCall = 1;
-    }
-    const std::uint32_t call = m_batch->fillCall;
-    const auto column = [&](int x, int from, int to) {
-        quint32* at = reinterpret_cast<quint32*>(bits + from * stride) + x;
-        for (int y = from; y <= to; ++y, at = reinterpret_cast<quint32*>(reinterpret_cast<uchar*>(at) + stride))
-            *at = pixel;
-    };
-    for (const QRect& r : rects) {
-        const QRect d = r.translated(m_batch->shift) & clip;
-        if (d.isEmpty())
-            continue;
-        if (d.width() == 1) {
-            FigureBatch::ColumnRun& run = runs[static_cast<std::size_t>(d.left() - clip.left())];
-            if (run.call == call && d.top() <= run.bottom + 1 && run.top <= d.bottom() + 1) {
-                // Joins the run: only what lies beyond it is new.
-                column(d.left(), d.top(), run.top - 1);
-                column(d.left(), run.bottom + 1, d.bottom());
-                run.top = std::min(run.top, d.top());
-                run.bottom = std::max(run.bottom, d.bottom());
-            } else {
-                column(d.left(), d.top(), d.bottom());
-                run = {d.top(), d.bottom(), call};
-            }
-            continue;
-        }
-        for (int y = d.top(); y <= d.bottom(); ++y)
-            std::fill_n(reinterpret_cast<quint32*>(bits + y * stride) + d.left(), d.width(), pixel);
-    }
+    const std::uint32_t call = NextFillCall();
+    for (const QRect& r : rects)
+        PutPixels(r, pixel, call);
     return true;
 }
 
@@ -648,6 +667,10 @@ const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPa
                             && style.pen.brush().style() == Qt::SolidPattern && style.pen.color().alpha() == 255;
         style.linesArePixels = style.repeatsIdle && style.pen.width() <= 1
                                && style.pen.capStyle() == Qt::SquareCap;
+        // FillPixels' terms for the brush of the pen's colour.
+        const QColor colour = style.pen.color();
+        style.linesPutPixels = style.linesArePixels && m_batch->bits && colour.spec() == QColor::Rgb;
+        style.pixel = 0xff000000u | (colour.rgba() & 0xffffffu);
         style.known = true;
     }
     return &style;
@@ -658,6 +681,7 @@ void MxDirectedGraphObject::FlushBatch()
     if (!m_batch)
         return;
     ++m_batch->flushes;
+    m_batch->linesPut = false;
     if (!m_batch->lines.empty() || !m_batch->along.empty()) {
         const QPen& pen = *m_batch->linePen;
         if (!m_batch->lines.empty()) {
@@ -702,11 +726,11 @@ void MxDirectedGraphObject::UseBatchStyle(const QPen& pen, const QBrush& brush)
     m_batch->canvas.setBrush(brush);
 }
 
-void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b)
+void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put)
 {
     FigureBatch& batch = *m_batch;
     if (!batch.rects.empty()
-        || ((!batch.lines.empty() || !batch.along.empty()) && batch.linePen != &style.pen
+        || ((!batch.lines.empty() || !batch.along.empty() || batch.linesPut) && batch.linePen != &style.pen
             && *batch.linePen != style.pen))
         FlushBatch();
     batch.linePen = &style.pen;
@@ -716,6 +740,17 @@ void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoin
     if (style.linesArePixels && (a.x() == b.x() || a.y() == b.y())) {
         const QRect pixels(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                            QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        if (put && style.linesPutPixels) {
+            // Nothing else is drawn before the flush these lines would wait
+            // for, but lines of the same colour: put down now, they give
+            // the pixels they would give then.
+            if (!batch.linesPut) {
+                batch.putCall = NextFillCall();
+                batch.linesPut = true;
+            }
+            PutPixels(pixels, style.pixel, batch.putCall);
+            return;
+        }
         if (!JoinPixels(batch.along, pixels))
             batch.along.push_back(pixels);
         return;
@@ -734,7 +769,7 @@ void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)
     // A polygon without area fills no pixel.
     if (left == right || top == bottom)
         return;
-    if (!m_batch->lines.empty() || !m_batch->along.empty()
+    if (!m_batch->lines.empty() || !m_batch->along.empty() || m_batch->linesPut
         || (!m_batch->rects.empty() && m_batch->rectBrush != &brush && *m_batch->rectBrush != brush))
         FlushBatch();
     m_batch->rectBrush = &brush;
@@ -779,9 +814,13 @@ bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inve
             painter.end();
             const PictureCore core = CoreOf(image);
             pictures.push_back({style->symbol, r, style->pen, brush, core.bounds.topLeft() - QPoint(extent, extent),
-                                image.copy(core.bounds), core.opaqueOrClear, {}});
+                                image.copy(core.bounds), core.opaqueOrClear, {}, nullptr, 0, QSize()});
+            Picture& made = pictures.back();
             if (core.opaqueOrClear)
-                pictures.back().runs = OpaqueRuns(pictures.back().image);
+                made.runs = OpaqueRuns(made.image);
+            made.bits = made.image.constBits();
+            made.stride = made.image.bytesPerLine();
+            made.size = made.image.size();
             known = pictures.end() - 1;
         }
         found = {static_cast<int>(known - pictures.begin()), style, &brush, r};
@@ -795,16 +834,28 @@ bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inve
         // Its opaque pixels as they are, within the clipping.
         const QPoint origin = c + picture->offset + m_batch->shift;
         const QRect& clip = m_batch->clip;
-        for (const MarkerPixelRun& run : picture->runs) {
-            const int y = origin.y() + run.row;
-            const int from = origin.x() + run.column;
-            const int first = std::max(from, clip.left());
-            const int end = std::min(from + run.length, clip.right() + 1);
-            if (y < clip.top() || y > clip.bottom() || first >= end)
-                continue;
-            const auto* source = reinterpret_cast<const quint32*>(picture->image.constScanLine(run.row))
-                                 + run.column + (first - from);
-            std::copy_n(source, end - first, reinterpret_cast<quint32*>(m_batch->bits + y * m_batch->stride) + first);
+        const auto source = [&](const MarkerPixelRun& run) {
+            return reinterpret_cast<const quint32*>(picture->bits + run.row * picture->stride) + run.column;
+        };
+        const auto target = [&](int y, int x) {
+            return reinterpret_cast<quint32*>(m_batch->bits + y * m_batch->stride) + x;
+        };
+        if (origin.x() >= clip.left() && origin.y() >= clip.top()
+            && origin.x() + picture->size.width() <= clip.right() + 1
+            && origin.y() + picture->size.height() <= clip.bottom() + 1) {
+            // Wholly within: no run is cut.
+            for (const MarkerPixelRun& run : picture->runs)
+                std::copy_n(source(run), run.length, target(origin.y() + run.row, origin.x() + run.column));
+        } else {
+            for (const MarkerPixelRun& run : picture->runs) {
+                const int y = origin.y() + run.row;
+                const int from = origin.x() + run.column;
+                const int first = std::max(from, clip.left());
+                const int end = std::min(from + run.length, clip.right() + 1);
+                if (y < clip.top() || y > clip.bottom() || first >= end)
+                    continue;
+                std::copy_n(source(run) + (first - from), end - first, target(y, first));
+            }
         }
     } else {
         canvas.drawImage(c + picture->offset, picture->image);
@@ -1065,7 +1116,7 @@ void MxDirectedGraphObject::DrawWhiskerLines(QPainter& canvas, int element, doub
         return;
     for (int i = 0; i < whisker.count; ++i) {
         const QLine& line = whisker.lines[static_cast<std::size_t>(i)];
-        QueueLine(*style, line.p1(), line.p2());
+        QueueLine(*style, line.p1(), line.p2(), true);
     }
     whisker.flushes = m_batch->flushes;
     last = whisker;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -242,8 +243,14 @@ public:
 
 protected:
     // The transformed point, moved by the shadow offset while a shadow is
-    // drawn, rounded.
-    QPoint DevicePoint(double x, double y) const;
+    // drawn, rounded.  Inline: every point of a series is placed so.
+    QPoint DevicePoint(double x, double y) const
+    {
+        if (DeviceXOfX())
+            return {DeviceOf(x, true), DeviceOf(y, false)};
+        const int deviceX = DeviceOf(y, false);
+        return {deviceX, DeviceOf(x, true)};
+    }
     // Each device coordinate of a point follows one of its logical ones
     // (a quarter turn exchanges them): the device coordinate that logical
     // x (OfX) or y gives, as DevicePoint places and rounds it.
@@ -275,12 +282,20 @@ private:
     // straight into the batch's pixels; false when the brush is not one
     // opaque colour or the batch has no pixels of its own.
     bool FillPixels(const std::vector<QRect>& rects, const QBrush& brush);
+    // The number of a new call of putting down pixels of one colour.
+    std::uint32_t NextFillCall();
+    // Puts down the rectangle of device pixels as Pixel within the
+    // clipping, of a one-pixel column only the rows that Call did not.
+    void PutPixels(const QRect& rect, quint32 pixel, std::uint32_t call);
     // Before a figure drawn as ever: the lines that wait drawn, and the
     // painter's pen and brush of the batch's beginning.
     void PauseBatch();
     // Sets the style on the painter for a figure of the batch.
     void UseBatchStyle(const QPen& pen, const QBrush& brush);
-    void QueueLine(const ElementStyle& style, QPoint a, QPoint b);
+    // With Put a line whose pixels are a rectangle goes straight into the
+    // batch's pixels where it can (the three lines of a whisker); else the
+    // rectangles wait joined, as the segments of a series' line join best.
+    void QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put = false);
     // The fill of the box between the device corners A and B, without an
     // outline, as the polygon of its corners fills it.
     void QueueFill(const QBrush& brush, QPoint a, QPoint b);

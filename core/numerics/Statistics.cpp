@@ -119,13 +119,9 @@ double RatioStdDev(double n, bool checkY, double sumX, double sumY, double sumX2
     return result;
 }
 
-double StandardError(double n, double sd)
+void RaiseStandardErrorOfOne()
 {
-    if (n <= 1)
-        throw MxException("N must be larger than 1");
-    if (std::isnan(sd))
-        return kNaN;
-    return sd / std::sqrt(n);
+    throw MxException("N must be larger than 1");
 }
 
 double ConditionFactor(double l, double w, double exponent)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <vector>
+
+#include "core/base/MissingValue.h"
 
 // Fishery and summary statistics, Student's t, regression limits and the
 // t and F distributions.  Pure functions on doubles; a missing result is a
@@ -65,9 +68,20 @@ private:
 // Writes its inputs (but the shift) and result to the debug output.
 double RatioStdDev(double n, bool checkY, double sumX, double sumY, double sumX2, double sumY2,
                    double sumXY, double shift = 0);
+// The raising path of StandardError, apart so that the rest is inlined
+// where a drawing works out the standard error of every point.
+[[noreturn, gnu::cold]] void RaiseStandardErrorOfOne();
+
 // sd / sqrt(n); n <= 1 raises "N must be larger than 1" (checked before
 // anything else), a NaN sd gives NaN.
-double StandardError(double n, double sd);
+inline double StandardError(double n, double sd)
+{
+    if (n <= 1) [[unlikely]]
+        RaiseStandardErrorOfOne();
+    if (std::isnan(sd))
+        return kNaN;
+    return sd / std::sqrt(n);
+}
 // Condition factor 100 * w / l^exponent; NaN when l <= 0.
 double ConditionFactor(double l, double w, double exponent);
 // (percentN + percentW) * percentF.

@@ -301,7 +301,9 @@ TEST_F(ChartRenderTest, NarrowBarsAreDrawnWithoutOutlines)
 // one fill; points so dense that runs of them share a device point,
 // whose lines repeat, also with each point's boxes and whiskers taking
 // turns in two colours on one pixel column; and figures cut at the plot
-// box where the Y axis ends within the values.
+// box where the Y axis ends within the values, also of dense points whose
+// whiskers (some of them upper limits only) and markers of every symbol
+// share pixel columns and reach beyond the box on every side.
 TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
 {
     class FigureByFigure : public MxGraphCanvas
@@ -353,6 +355,8 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         bool cut = false;
         // The standard deviations' whiskers too, drawn between the boxes.
         bool spread = false;
+        // Every other series shows the upper limits of its intervals only.
+        bool upperOnly = false;
     } cases[] = {
         {"scatter", PlotType::ScatterSingleY, 80, false},
         {"lines over categories", PlotType::CategorySingleY, 300, false},
@@ -364,6 +368,8 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
         {"scatter, dense boxes and whiskers", PlotType::ScatterSingleY, 4000, false, false, true, true, false, true},
         {"scatter, cut", PlotType::ScatterSingleY, 80, false, false, false, false, true},
         {"stacked bars, cut", PlotType::CategorySingleY, 6, true, false, false, false, true},
+        {"scatter, dense marks, cut, upper limits", PlotType::ScatterSingleY, 4000, false, false, true, true, true,
+         false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,6 +407,7 @@ TEST_F(ChartRenderTest, BatchedPointsDrawTheSamePixelsAsFigureByFigure)
             meta->SetScatterPlot((!c.dense || c.denseMarks) && (!c.bars || s == 0));
             meta->SetShowSEInterval(c.denseMarks || (!c.dense && s % 2 == 0));
             meta->SetShowSDInterval(c.spread);
+            meta->SetUpperLimitOnly(c.upperOnly && s % 2 == 1);
             meta->SetShowTrend(c.plotType == PlotType::ScatterSingleY && s % 3 == 0);
             meta->GetTrend()->SetFunctionType(kTrendLinear);
             style(meta, s);
