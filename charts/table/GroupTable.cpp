@@ -708,3 +708,8 @@ int MxGroupTable::SpoolCellCount(int axis, const MxVarId& varId) const
     const bool perSample = level == MxWalkLevel::BasicSample || level == MxWalkLevel::Sample;
     return perSample && auxiliary ? n + 1 : n;
 }
+
+template void MxCellLayout::InsertSlot(std::vector<double>&, size_t, const MxCellLayout&, const MxCellLayout&,
+                                       int, int);
+template void MxCellLayout::Relay(std::vector<double>&, size_t, const MxCellLayout&, const MxCellLayout&, int,
+                                  int);

@@ -214,6 +214,13 @@ private:
     }
 };
 
+// Compiled once, optimised, in the library: the unoptimised test programs
+// hold InsertSlot to Relay on arrays of millions of doubles.
+extern template void MxCellLayout::InsertSlot(std::vector<double>&, size_t, const MxCellLayout&,
+                                              const MxCellLayout&, int, int);
+extern template void MxCellLayout::Relay(std::vector<double>&, size_t, const MxCellLayout&,
+                                         const MxCellLayout&, int, int);
+
 // The cells of one variable in one block, indexed [page][row][column]; along
 // each dimension one slot per group and the total slot last, so that -1 and
 // the number of groups both address the total.  A rows-axis variable has a

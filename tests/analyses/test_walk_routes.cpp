@@ -124,7 +124,22 @@ struct RunResult
     std::vector<QString> classes;
     std::vector<std::uint64_t> bits;
     std::vector<unsigned char> flags;
-    std::vector<std::string> places;  // axis, variable, cell of each value
+    struct Place
+    {
+        int axis, variable;
+        size_t cell;
+    };
+    std::vector<Place> places;  // of each value
+
+    // The value's place and the value, as a failure names them.
+    std::string Describe(size_t i) const
+    {
+        double value = 0;
+        std::memcpy(&value, &bits[i], sizeof value);
+        const Place& at = places[i];
+        return "axis " + std::to_string(at.axis) + " variable " + std::to_string(at.variable) + " cell " +
+               std::to_string(at.cell) + " (" + std::to_string(value) + ")";
+    }
     qint64 samples = 0;
     std::vector<QString> ranges;  // each field's, as Min_Max
 };
@@ -156,8 +171,7 @@ RunResult RunByRoute(MxCatchAnalysis& a, bool plain)
                 std::memcpy(&bits, &cells->Values()[i], sizeof bits);
                 r.bits.push_back(bits);
                 r.flags.push_back(cells->Flags()[i]);
-                r.places.push_back("axis " + std::to_string(axis) + " variable " + std::to_string(var) +
-                                   " cell " + std::to_string(i) + " (" + std::to_string(cells->Values()[i]) + ")");
+                r.places.push_back({axis, var, i});
             }
         }
     }
@@ -173,8 +187,8 @@ void ExpectSameRuns(const RunResult& plain, const RunResult& fast)
     int reported = 0;
     for (size_t i = 0; i < plain.bits.size() && reported < 5; ++i) {
         if (plain.bits[i] != fast.bits[i] || plain.flags[i] != fast.flags[i]) {
-            ADD_FAILURE() << "plain " << plain.places[i] << " flag " << int(plain.flags[i]) << ", fast "
-                          << fast.places[i] << " flag " << int(fast.flags[i]);
+            ADD_FAILURE() << "plain " << plain.Describe(i) << " flag " << int(plain.flags[i]) << ", fast "
+                          << fast.Describe(i) << " flag " << int(fast.flags[i]);
             ++reported;
         }
     }

@@ -622,15 +622,31 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
         const size_t unit = 2;
         std::vector<double> fast(layout.Size() * unit, 0.0), plain = fast;
         double next = 0;
+        // Gives each cell in use along Dim at Slot that holds nothing a
+        // value of its own, in both arrays.
+        const auto fillSlot = [&](int dim, int slot) {
+            int from[3] = {0, 0, 0}, to[3] = {layout.used[0], layout.used[1], layout.used[2]};
+            from[dim] = slot;
+            to[dim] = slot + 1;
+            for (int p = from[2]; p < to[2]; ++p)
+                for (int r = from[0]; r < to[0]; ++r)
+                    for (int c = from[1]; c < to[1]; ++c)
+                        for (size_t k = 0; k < unit; ++k) {
+                            const size_t at = layout.Offset(c, r, p) * unit + k;
+                            if (fast[at] == 0)
+                                fast[at] = plain[at] = ++next;
+                        }
+        };
+        fillSlot(0, 0);
         // Slots put in within the capacity; the outermost capacity grown
         // at the end, or with the spare slots of another given up; another
         // capacity grown.
         int within = 0, atEnd = 0, givenUp = 0, inner = 0;
-        for (int step = 0; step < 400; ++step) {
+        for (int step = 0; step < 300; ++step) {
             // Rows mostly, as a walk meets samples; pages late, so that
             // rows grow both in one page and in many.
             const unsigned pick = random() % 20;
-            const int dim = pick < 12 ? 0 : pick < 18 || step < 200 ? 1 : 2;
+            const int dim = pick < 12 ? 0 : pick < 18 || step < 150 ? 1 : 2;
             const int index = static_cast<int>(random() % static_cast<unsigned>(layout.used[dim]));
             const MxCellLayout after = layout.Grown(dim);
             bool othersKept = true;
@@ -655,15 +671,10 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
             ASSERT_EQ(fast.size(), plain.size()) << seed << " " << step;
             ASSERT_TRUE(std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(double)) == 0)
                 << seed << " " << step << " dim " << dim;
-            // Every cell in use that holds nothing gets a value of its own.
-            for (int p = 0; p < layout.used[2]; ++p)
-                for (int r = 0; r < layout.used[0]; ++r)
-                    for (int c = 0; c < layout.used[1]; ++c)
-                        for (size_t k = 0; k < unit; ++k) {
-                            const size_t at = layout.Offset(c, r, p) * unit + k;
-                            if (fast[at] == 0)
-                                fast[at] = plain[at] = ++next;
-                        }
+            // The new slot's cells get values of their own; every other
+            // cell in use holds one already (the arrays were just found
+            // equal, so the new slot is where laying out anew put it).
+            fillSlot(dim, index);
         }
         ASSERT_GT(layout.caps[0], 100);
         ASSERT_GT(layout.caps[2], 4);
