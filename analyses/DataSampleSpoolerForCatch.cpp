@@ -356,6 +356,15 @@ void TWalkSums::AddRecord(const MxWalkSpot& tableSpot, const int* keySlots, cons
     for (int i = 0; i < spot.count; ++i) {
         double* cell = cellValues(spot.at[i]);
         unsigned char* flags = cellFlags(spot.at[i]);
+        if (m_plainSums) {
+            // No cell holds NaN then (see Load): AccumulateCell's sum.
+            for (int j = 0; j < count; ++j) {
+                const auto s = static_cast<size_t>(keySlots[j]);
+                cell[s] += values[j];
+                flags[s] = 1;
+            }
+            continue;
+        }
         for (int j = 0; j < count; ++j) {
             const auto s = static_cast<size_t>(keySlots[j]);
             AccumulateCell(cell[s], flags[s], m_statistics[s], values[j]);
@@ -425,6 +434,9 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
 }
 
 namespace {
+
+// The restrictions a record is tested for (see recordPasses).
+constexpr qint32 kRecordTests = vrRankTest | vrSingleIndividual | vrMature | vrStaged;
 
 bool IsSubtotalStatistic(int statistic)
 {
@@ -531,6 +543,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
         }
         linkSubtotals(x);
     }
+    chooseRecordTests();
 }
 
 void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
@@ -613,7 +626,6 @@ void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
             exclusion.Kind = w.key.ExcludeKind;
             w.exclusionUnknown = unknownValueOf(exclusion);
         }
-        constexpr qint32 kRecordTests = vrRankTest | vrSingleIndividual | vrMature | vrStaged;
         w.anyCatchPasses = (w.key.Restrictions & kRecordTests) == 0 && !w.hasExclusion;
         keys.push_back(std::move(w));
     }
@@ -699,6 +711,39 @@ void MxDataSampleSpoolerForCatch::chooseOwnCellRoute(int x)
         for (const GatherStep& step : m_gatherSteps[x])
             m_ownReads[x].read[m_ownReads[x].count++] = static_cast<unsigned char>(step.read);
     }
+}
+
+void MxDataSampleSpoolerForCatch::chooseRecordTests()
+{
+    // Keys of the same record restrictions and exclusion test a record
+    // alike: the first key that asks finds the answer for the others.  An
+    // exclusion whose value depends on the key (a conversion factor's
+    // level, a table column's link) or that may warn (the effort) keeps
+    // the key's own test.
+    auto alike = [](const WalkKey& a, const WalkKey& b) {
+        const qint32 tests = a.key.Restrictions & kRecordTests;
+        return tests == (b.key.Restrictions & kRecordTests) &&
+               (!(tests & vrRankTest) || (a.key.RankTest == b.key.RankTest && a.key.RankLevel == b.key.RankLevel)) &&
+               a.hasExclusion == b.hasExclusion &&
+               (!a.hasExclusion || (a.key.ExcludeKind == b.key.ExcludeKind &&
+                                    std::bit_cast<quint64>(a.exclusionUnknown) ==
+                                        std::bit_cast<quint64>(b.exclusionUnknown)));
+    };
+    std::vector<const WalkKey*> tests;
+    for (std::vector<WalkKey>& keys : m_keys) {
+        for (WalkKey& w : keys) {
+            w.test = -1;
+            const MxVarKind excluded = w.hasExclusion ? w.key.ExcludeKind : vkNone;
+            if (m_plainRoute || w.anyCatchPasses || excluded == vkConversionFactor || excluded == vkTableColumn ||
+                excluded == vkAbsoluteEffort)
+                continue;
+            const auto same = std::find_if(tests.begin(), tests.end(), [&](const WalkKey* t) { return alike(*t, w); });
+            w.test = static_cast<int>(same - tests.begin());
+            if (same == tests.end())
+                tests.push_back(&w);
+        }
+    }
+    m_testsPassed.assign(tests.size(), -1);
 }
 
 void MxDataSampleSpoolerForCatch::linkSubtotals(int x)
@@ -1296,6 +1341,7 @@ bool MxDataSampleSpoolerForCatch::gatherPlain(int x, TWalkSums& sums, int& gathe
 void MxDataSampleSpoolerForCatch::accumulate(int col, int row, int page, bool inQuery)
 {
     bool readsFilled = false;
+    std::fill(m_testsPassed.begin(), m_testsPassed.end(), -1);
     for (int i = 0; i < m_keyAxisCount; ++i) {
         const int x = m_keyAxes[i];
         bool eligible = inQuery;
@@ -1382,9 +1428,10 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
         TWalkSums& sums = m_sums[x];
         if (sums.Loaded() && !sums.Fits(*m_table))
             sums.Store(*m_table, x);  // raises
-        // A gathered key's add waits until the record's last key on the
+        // A summed key's add waits until the record's last key on the
         // axis, or until the walk stops, when it goes in with the others:
-        // each cell still gets the same adds in the same order.
+        // each key has cells of its own, which still get the same adds in
+        // the same order, and the record's cells are found once for all.
         int gathered = 0;
         bool inOrder = true;
         const int* gatheredSlots = m_gatheredSlots.data();
@@ -1394,19 +1441,22 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
             gathered = 0;
             gatheredSlots = m_gatheredSlots.data();
         };
-        auto gather = [&](const GatherStep& w) {
-            double value = m_reads[static_cast<size_t>(w.read)];
-            if (w.baseCheck && value != 0 && m_reads[static_cast<size_t>(w.baseRead)] == 0)
-                value = 0;
-            if (!TWalkSums::Adds(w.statistic, value))
+        auto pend = [&](int sumSlot, MxStatistic statistic, double value) {
+            if (!TWalkSums::Adds(statistic, value))
                 return;
             if (!sums.Loaded())
                 sums.Load(*m_table, x);
             sums.Takes(value);
-            inOrder = inOrder && w.sumSlot == gathered;
-            m_gatheredSlots[static_cast<size_t>(gathered)] = w.sumSlot;
+            inOrder = inOrder && sumSlot == gathered;
+            m_gatheredSlots[static_cast<size_t>(gathered)] = sumSlot;
             m_gatheredValues[static_cast<size_t>(gathered)] = value;
             ++gathered;
+        };
+        auto gather = [&](const GatherStep& w) {
+            double value = m_reads[static_cast<size_t>(w.read)];
+            if (w.baseCheck && value != 0 && m_reads[static_cast<size_t>(w.baseRead)] == 0)
+                value = 0;
+            pend(w.sumSlot, w.statistic, value);
         };
         auto findSpot = [&] {
             if (!spotTaken) {
@@ -1476,9 +1526,7 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
             } else {
                 findSpot();
                 if (spotFound && w.sumSlot >= 0) {
-                    if (!sums.Loaded())
-                        sums.Load(*m_table, x);
-                    sums.Add(w.sumSlot, spot, value);
+                    pend(w.sumSlot, w.sumStatistic, value);
                 } else if (spotFound) {
                     m_table->AddWalkValueAt(x, w.var, spot, value);
                 } else {
@@ -1804,6 +1852,16 @@ bool MxDataSampleSpoolerForCatch::stageInRange(bool mature)
 }
 
 bool MxDataSampleSpoolerForCatch::recordPasses(const WalkKey& w)
+{
+    if (w.test < 0)
+        return testRecord(w);
+    signed char& passed = m_testsPassed[static_cast<size_t>(w.test)];
+    if (passed < 0)
+        passed = testRecord(w) ? 1 : 0;
+    return passed != 0;
+}
+
+bool MxDataSampleSpoolerForCatch::testRecord(const WalkKey& w)
 {
     const MxVarId& key = w.key;
     if (m_emptyCatch)

@@ -179,23 +179,10 @@ public:
         if (!std::isfinite(value))
             m_plainSums = false;
     }
-    // Whether Add would add Value to a key of Statistic.
+    // Whether AddRecord would add Value to a key of Statistic.
     static bool Adds(MxStatistic statistic, double value)
     {
         return !std::isnan(value) && (value != 0.0 || statistic == msMin || statistic == msMax);
-    }
-    // MxGroupTable::AddWalkValueAt of the key at Slot.
-    void Add(int slot, const MxWalkSpot& spot, double value)
-    {
-        const MxStatistic statistic = m_statistics[static_cast<size_t>(slot)];
-        if (!Adds(statistic, value))
-            return;
-        Takes(value);
-        const auto s = static_cast<size_t>(slot);
-        for (int i = 0; i < spot.count; ++i) {
-            const size_t at = ownOffset(spot.at[i]);
-            AccumulateCell(cellValues(at)[s], cellFlags(at)[s], statistic, value);
-        }
     }
 
 private:
@@ -381,6 +368,9 @@ private:
         int subtotalVar = -1;
         bool hasExclusion = false;
         double exclusionUnknown = 0;
+        // Its record tests (restrictions and exclusion) as the walk's test
+        // of that number, which keys that test alike share; -1 its own.
+        int test = -1;
         // A spread's squares of a value read the general way, taken about
         // the key's first value (see spreadOf).
         bool spread = false;
@@ -466,6 +456,8 @@ private:
     void chooseOwnCellRoute(int x);
     // A key summed per basic sample or sample finds its subtotal key.
     void linkSubtotals(int x);
+    // The keys that test a record alike share one test (WalkKey::test).
+    void chooseRecordTests();
 
     int lookupGroup(int axis, const QString& key, bool search, bool sorted);
     // MxGroupTable::FindGroup(axis, key, mode, false) by the axis' natural
@@ -534,7 +526,10 @@ private:
     void fillReads();
     double rawValue(int kind, const MxVarId* key = nullptr);
     double applyStatistic(int statistic, double c, double value);
+    // Whether the record passes the key's restrictions and exclusion; a
+    // shared test is worked out once per record.
     bool recordPasses(const WalkKey& w);
+    bool testRecord(const WalkKey& w);
     double unknownValueOf(const MxVarId& key) const;
     bool stageInRange(bool mature);
     double fieldNumber(int fieldNo) const;
@@ -590,6 +585,9 @@ private:
     double m_shifts[kSpreadReads] = {};
     bool m_shiftKnown[kSpreadReads] = {};
     bool m_shiftsPending = false;
+    // By shared record test: -1 not yet worked out for the record, else
+    // whether the record passed.
+    std::vector<signed char> m_testsPassed;
     // The sample's fields AddSampleRanges left for AddRecordToGroups.
     std::int32_t m_sampleRanges = 0;
     // The reads fillReads found finite and other than 0 (bit by WalkRead).

@@ -190,6 +190,12 @@ std::vector<double> MxSeries::SpareArray(int count) const
         m_spareArrays.erase(std::next(found).base());
     }
     array.resize(size);
+#ifndef NDEBUG
+    // The old values stay for speed; the checked builds hand out NaN, so a
+    // taker that leaves an element unwritten reads apart from the plain route
+    // in the kept-values tests instead of passing on a stale value.
+    std::fill(array.begin(), array.end(), kNaN);
+#endif
     return array;
 }
 

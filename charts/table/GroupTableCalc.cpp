@@ -1,4 +1,5 @@
 // The derived statistics of the summary table and the sorting of its rows.
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <iterator>
@@ -71,6 +72,43 @@ bool showsSpecies(int kind)
     default:
         return kind >= vkConditionFactor && kind <= vkMaturity;
     }
+}
+
+// Sets to an available 0 the cells of a calculated variable that the plain
+// route clears one index at a time: each group and total of the rows and
+// columns of the total page, and the row and column totals of every page
+// group.  A variable without rows (or columns) has the same cell for each
+// of them, and a sample variable's index on a record-level axis goes to
+// the total, so the cells reached are three boxes of slots, each written
+// once instead of a cell per pair of indexes.
+void ClearCalculatedCells(MxVariableCells& cells, bool sample, const bool recordLevels[3], int pageGroups)
+{
+    struct Range
+    {
+        int first, last;  // slots, both in
+    };
+    auto total = [&](int dim) { return Range{cells.Slot(dim, -1), cells.Slot(dim, -1)}; };
+    auto every = [&](int dim) {
+        return sample && recordLevels[dim] ? total(dim) : Range{cells.Slot(dim, 0), cells.Slot(dim, -1)};
+    };
+    auto fill = [&](Range rows, Range cols, Range pages) {
+        double* values = cells.Values();
+        unsigned char* flags = cells.Flags();
+        const auto width = static_cast<size_t>(cols.last - cols.first + 1);
+        for (int p = pages.first; p <= pages.last; ++p) {
+            for (int r = rows.first; r <= rows.last; ++r) {
+                const size_t from = cells.Offset(cols.first, r, p);
+                std::fill_n(values + from, width, 0.0);
+                std::fill_n(flags + from, width, static_cast<unsigned char>(1));
+            }
+        }
+    };
+    if (pageGroups > 0) {
+        const Range groups = sample && recordLevels[2] ? total(2) : Range{0, pageGroups - 1};
+        fill(total(0), every(1), groups);
+        fill(every(0), total(1), groups);
+    }
+    fill(every(0), every(1), total(2));
 }
 
 }  // namespace
@@ -274,25 +312,24 @@ void MxGroupTable::CalculateVariables(bool reload)
 
             RelatedPlaces places = relatedPlaces(axis, v);
             RelatedPlaces* known = m_plainRoute ? nullptr : &places;
-            auto clear = [&](int c, int r, int p) {
-                if (known)
-                    SetWalkCellValue(axis, places.ownVar, places.ownSample, c, r, p, 0, m_recordLevels);
-                else
-                    SetCellValue(axis, c, r, p, v, 0);
-            };
-            const int rows = m_axes[0].Count();
-            const int cols = m_axes[1].Count();
-            for (int p = m_axes[2].Count() - 1; p >= 0; --p) {
-                for (int c = cols - 1; c >= -1; --c)
-                    clear(c, -1, p);
-                for (int r = rows - 1; r >= -1; --r)
-                    clear(-1, r, p);
-            }
-            // Row by row, as the cells lie: a table of many samples does
-            // not fit the cache column by column.
-            for (int r = rows - 1; r >= -1; --r) {
-                for (int c = cols - 1; c >= -1; --c)
-                    clear(c, r, -1);
+            if (!known) {
+                // The plain route: each pair of indexes, one at a time.
+                const int rows = m_axes[0].Count();
+                const int cols = m_axes[1].Count();
+                for (int p = m_axes[2].Count() - 1; p >= 0; --p) {
+                    for (int c = cols - 1; c >= -1; --c)
+                        SetCellValue(axis, c, -1, p, v, 0);
+                    for (int r = rows - 1; r >= -1; --r)
+                        SetCellValue(axis, -1, r, p, v, 0);
+                }
+                for (int r = rows - 1; r >= -1; --r) {
+                    for (int c = cols - 1; c >= -1; --c)
+                        SetCellValue(axis, c, r, -1, v, 0);
+                }
+            } else if (places.ownVar >= 0 && static_cast<size_t>(places.ownVar) < m_cells[axis].size()) {
+                ++m_revision;
+                ClearCalculatedCells(m_cells[axis][static_cast<size_t>(places.ownVar)], places.ownSample,
+                                     m_recordLevels, m_axes[2].Count());
             }
 
             if (v.Kind == vkExternal && v.Link && (reload || !sorting)) {

@@ -10,9 +10,10 @@
 // width per seed) whose classes differ only after byte 8 or byte 16,
 // classes met out of key order within a sample, gear and mesh pairs,
 // stored numbers in fixed classes, dates, blank lengths and weights, empty
-// catches, minima and maxima, per-effort means, pages with classes and a
-// query that selects part of the records.  The field ranges the run builds
-// are held to their plain route likewise.
+// catches, minima and maxima, per-effort means, keys that share a record
+// test (restrictions, ranks, unknown values left out) and keys that test
+// apart, pages with classes and a query that selects part of the records.
+// The field ranges the run builds are held to their plain route likewise.
 
 #include <cstdint>
 #include <cstring>
@@ -202,6 +203,16 @@ MxVarId Restricted(int kind, int statistic, qint32 restrictions)
     return v;
 }
 
+// A key with record tests: restrictions, a rank test and the kind whose
+// unknown value leaves the record out.
+MxVarId Tested(int kind, int statistic, int calcBy, qint32 restrictions, int rankTest, int rankLevel, int excluded)
+{
+    MxVarId v;
+    MakeVarId(static_cast<MxVarKind>(kind), static_cast<MxStatistic>(statistic), static_cast<MxCalcBy>(calcBy),
+              restrictions, rankTest, rankLevel, static_cast<MxVarKind>(excluded), false, false, pbPage, 0, nullptr, v);
+    return v;
+}
+
 // A layout: the fields grouping rows, columns and pages (nullptr none),
 // the axis holding the variables and the variables.
 struct Layout
@@ -285,6 +296,19 @@ const std::vector<Layout>& Layouts()
         {"derived cells, unsorted", "Code", "Species", "Mesh", 2, derived, false, MxCatchAnalysis::StdRelativeEffort},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
+        // Keys that test a record alike share the test; others differ in
+        // the kind left out when unknown, or in the rank tested.
+        {"record tests shared by keys", "Code", "Mesh", nullptr, 2,
+         {Tested(vkLength, msMean, cbIndividuals, 0, 0, 0, vkLength),
+          Tested(vkWeight, msMean, cbIndividuals, 0, 0, 0, vkWeight),
+          Tested(vkLength, msSum, cbNone, 0, 0, 0, vkWeight),
+          Tested(vkIndividuals, msSum, cbNone, vrRankTest, 0, 1, vkNone),
+          Tested(vkWeight, msSum, cbNone, vrRankTest, 0, 2, vkNone),
+          Tested(vkBioRecords, msSum, cbNone, vrRankTest, 1, 2, vkNone),
+          Tested(vkIndividuals, msSumOfSquares, cbNone, vrRankTest, 1, 2, vkNone),
+          Tested(vkLength, msMax, cbNone, vrRankTest, 0, 1, vkWeight),
+          Tested(vkWeight, msSum, cbNone, vrSingleIndividual, 0, 0, vkLength)},
+         true, 0},
     };
     return layouts;
 }

@@ -54,6 +54,8 @@ TEST(WalkSums, RecordsAddWhatTheTableAddsCellByCell)
     const std::vector<Add> emptied = {{0, 1, 1, 0.3}, {0, 1, 2, 0.7}};
     const std::vector<Add> endless = {{0, 0, 1, kInf}, {0, 0, 1, -kInf}, {0, 0, 2, 4.5}, {1, 0, 1, 2.0}};
     const std::vector<Add> skipped = {{1, 1, 0, kNan}, {1, 1, 0, 0}};
+    // Records that add to one key of the two, the other's value 0 or NaN.
+    const std::vector<Add> oneKey = {{0, 0, 0, 2.5}, {1, 0, 3, kNan}, {0, 1, 4, 0}, {1, 1, 0, 0.75}};
     const struct Case
     {
         const char* name;
@@ -64,6 +66,8 @@ TEST(WalkSums, RecordsAddWhatTheTableAddsCellByCell)
         {"into an emptied cell", false, {emptied, finite}},
         {"endless values, then finite", false, {finite, endless, finite}},
         {"zeros and NaN left out", false, {skipped, finite}},
+        {"one key of the two", false, {emptied, oneKey, finite}},
+        {"one key of the two, then endless", false, {oneKey, endless, oneKey}},
         {"with a maximum", true, {emptied, finite, endless}},
     };
     for (const Case& c : cases) {

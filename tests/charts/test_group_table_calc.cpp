@@ -173,6 +173,95 @@ TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
     }
 }
 
+// A calculated variable's cells are cleared before they are worked out:
+// by boxes of slots on the fast route, one pair of indexes at a time on
+// the plain one.  Every cell of every variable, value and flag, is the
+// plain route's, bit for bit: variables on each axis (whose cells lack
+// the rows or the columns), with and without page groups, a calculated
+// sample variable whose indexes on a record-level axis go to the total,
+// percentages whose totals sum their cells, axes without groups, and
+// calculated cells holding stale values that a cell the clear misses
+// keeps (or a total adds to).
+TEST(GroupTableCalc, CalculatedCellsAreClearedAsOnThePlainRoute)
+{
+    const MxVarId seeds[] = {VarOf(13, 7, 5), VarOf(13, 2, 5), VarOf(2, 7, 0), VarOf(22, 7, 0), VarOf(13, 7, 0)};
+    const MxVarId calculated[] = {VarOf(13, msMean, cbSamples), VarOf(13, msStdDev, cbSamples),
+                                  VarOf(13, msMean, cbEffort), VarOf(13, msPercent),
+                                  VarOf(vkRelativeBiomass, msSum)};
+    struct Case
+    {
+        const char* what;
+        int groups[3];
+        int recordLevel;  // the record-level axis; -1 none
+    };
+    const Case cases[] = {
+        {"rows, columns and pages", {6, 4, 2}, -1},   {"no page groups", {6, 4, 0}, -1},
+        {"record-level rows", {6, 4, 2}, 0},          {"record-level columns", {5, 3, 0}, 1},
+        {"record-level pages", {3, 4, 3}, 2},         {"no row groups", {0, 4, 2}, 1},
+        {"no groups at all", {0, 0, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> values[2];
+        std::vector<unsigned char> flags[2];
+        for (const bool plain : {true, false}) {
+            FakeAnalysis analysis;
+            for (int axis = 0; axis < 3; ++axis) {
+                for (const MxVarId& id : seeds)
+                    analysis.list(axis, {id});
+                for (const MxVarId& id : calculated)
+                    analysis.list(axis, {id});
+            }
+            analysis.accumulated.assign(std::begin(seeds), std::end(seeds));
+            analysis.sampleVariables = {VarOf(2, 7, 0), VarOf(vkRelativeBiomass, msSum)};
+            if (c.recordLevel >= 0)
+                analysis.axes[c.recordLevel].recordLevel = true;
+            MxGroupTable table(&analysis);
+            table.Reset();
+            table.SetPlainRoute(plain);
+            table.GroupIndex(0, QString(), true, true, false);  // the walk has begun
+            for (int axis = 0; axis < 3; ++axis) {
+                for (int i = 0; i < c.groups[axis]; ++i)
+                    table.GroupIndex(axis, QStringLiteral("G%1").arg(i), true, true, false);
+            }
+            std::mt19937 random(61);
+            std::uniform_int_distribution<int> draw(0, 40);
+            std::vector<MxVarId> filled(std::begin(seeds), std::end(seeds));
+            filled.insert(filled.end(), std::begin(calculated), std::end(calculated));
+            for (int axis = 0; axis < 3; ++axis) {
+                for (const MxVarId& id : filled) {
+                    for (int p = -1; p < c.groups[2]; ++p) {
+                        for (int r = -1; r < c.groups[0]; ++r) {
+                            for (int col = -1; col < c.groups[1]; ++col) {
+                                const int value = draw(random);
+                                if (value > 6)  // the rest as the walk left them
+                                    table.SetCellValue(axis, col, r, p, id, value * 0.75);
+                            }
+                        }
+                    }
+                }
+            }
+            table.CalculateVariables(false);
+            for (int axis = 0; axis < 3; ++axis) {
+                for (int var = 0; var < static_cast<int>(table.Axis(axis).Variables().size()); ++var) {
+                    MxVariableCells* cells = table.WalkCells(axis, var);
+                    ASSERT_NE(cells, nullptr);
+                    values[plain ? 0 : 1].insert(values[plain ? 0 : 1].end(), cells->Values(),
+                                                 cells->Values() + cells->Size());
+                    flags[plain ? 0 : 1].insert(flags[plain ? 0 : 1].end(), cells->Flags(),
+                                                cells->Flags() + cells->Size());
+                }
+            }
+        }
+        ASSERT_EQ(values[0].size(), values[1].size());
+        for (size_t i = 0; i < values[0].size(); ++i) {
+            ASSERT_EQ(0, std::memcmp(&values[0][i], &values[1][i], sizeof(double)))
+                << "item " << i << ": plain " << values[0][i] << ", fast " << values[1][i];
+            ASSERT_EQ(flags[0][i], flags[1][i]) << "item " << i;
+        }
+    }
+}
+
 // Values far from 0 against their spread, fed as the record walk feeds
 // them: sums and counts by AddValue, the squares about the variable's
 // reference ratio by AddSquare.  Plain sums of squares kept nothing of the
