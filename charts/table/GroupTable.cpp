@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "core/store/StdSchema.h"
 #include "core/text/StrUtils.h"
@@ -14,21 +16,25 @@ namespace {
 
 }  // namespace
 
-MxVariableCells::MxVariableCells(int axis, const int groups[3])
+void MxVariableCells::Restart(int axis, const int groups[3])
 {
+    m_layout = MxCellLayout();
     for (int dim = 0; dim < 3; ++dim) {
         // A rows-axis variable has no rows, a columns-axis one no columns.
         m_has[dim] = dim == 2 || dim != axis;
         m_layout.used[dim] = m_layout.caps[dim] = m_has[dim] ? groups[dim] + 1 : 1;
     }
-    m_values.assign(m_layout.Size(), 0.0);
-    m_available.assign(m_layout.Size(), 0);
+    m_values.assign(m_layout.Size());
+    m_available.assign(m_layout.Size());
+    m_shifts.resize(0);
+    m_reference = 0;
+    m_hasReference = false;
 }
 
 void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
     if (m_shifts.empty())
-        m_shifts.assign(m_values.size(), CellShift());
+        m_shifts.assign(m_values.size());
     CellShift& s = m_shifts[offset];
     // With y = 0 the observation is x whatever the shift: wait for one
     // that fixes it.
@@ -181,13 +187,15 @@ void MxGroupTable::Reset()
     ++m_layout;
     ++m_revision;
     forgetVariablePlaces();
+    // The cells of the last fill, whose room the new one takes.
+    std::vector<MxVariableCells> kept[3];
     for (int i = 0; i < 3; ++i) {
         m_sampleVariables[i].clear();
         m_cache[i] = KeyCache();
         MxAxis& axis = m_axes[i];
         axis.m_groups.clear();
         axis.m_variables.clear();
-        m_cells[i].clear();
+        kept[i].swap(m_cells[i]);
         if (!m_analysis)
             continue;
         m_analysis->CollectRequiredVariables(i, axis.m_variables);
@@ -195,8 +203,18 @@ void MxGroupTable::Reset()
             m_analysis->AddVariableWithDependencies(i, SamplesCountVarId(), axis.m_variables);
     }
     const int groups[3] = {0, 0, 0};
-    for (int i = 0; i < 3; ++i)
-        m_cells[i].assign(m_axes[i].m_variables.size(), MxVariableCells(i, groups));
+    for (int i = 0; i < 3; ++i) {
+        const size_t count = m_axes[i].m_variables.size();
+        m_cells[i].reserve(count);
+        for (size_t k = 0; k < count; ++k) {
+            if (k < kept[i].size()) {
+                m_cells[i].push_back(std::move(kept[i][k]));
+                m_cells[i].back().Restart(i, groups);
+            } else {
+                m_cells[i].emplace_back(i, groups);
+            }
+        }
+    }
 }
 
 // --- cells -------------------------------------------------------------------

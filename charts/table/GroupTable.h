@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "charts/table/AnalysisServices.h"
+#include "charts/table/CellArray.h"
 #include "charts/table/VarId.h"
 
 // The three-axis summary (cross) table of an analysis: rows (axis 0),
@@ -72,9 +73,10 @@ inline void AccumulateCell(double& cell, unsigned char& available, MxStatistic s
 // the slots in use within a capacity, so that a new group moves only the
 // slots after it, and all the cells only when a capacity grows: putting
 // groups in costs a constant per cell.  When the outermost dimension in
-// use (the pages, or the rows of a single page) grows, its cells move to
-// new arrays anyway: the other dimensions give up their spare slots on
-// the way, so that a table of many samples holds no empty columns.
+// use (the pages, or the rows of a single page) grows, the arrays grow at
+// their end (MxCellArray: a large one without moving its cells); when the
+// other dimensions have spare slots, they give up those on the way, so
+// that a table of many samples holds no empty columns.
 struct MxCellLayout
 {
     int used[3] = {1, 1, 1};
@@ -127,10 +129,11 @@ struct MxCellLayout
     // Lays Items (Unit items to a cell) out from Before to After, After
     // being Before.Grown(Dim): the new slot at Index holds default items,
     // as do the slots not in use.
-    template <class T, class Allocator>
-    static void InsertSlot(std::vector<T, Allocator>& items, size_t unit, const MxCellLayout& before,
-                           const MxCellLayout& after, int dim, int index)
+    template <class Items>
+    static void InsertSlot(Items& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after, int dim,
+                           int index)
     {
+        using T = typename Items::value_type;
         const size_t n = static_cast<size_t>(before.used[dim]);
         const auto at = static_cast<size_t>(index);
         if (!std::equal(before.caps, before.caps + 3, after.caps)) {
@@ -142,7 +145,7 @@ struct MxCellLayout
                 return;
             }
             // The cells stay where they are: the arrays grow at their end.
-            items.resize(after.Size() * unit, T());
+            items.resize(after.Size() * unit);
         }
         // The room is there: the slots from Index on move one place.
         const size_t step = before.Stride(dim) * unit;
@@ -155,12 +158,13 @@ struct MxCellLayout
     }
     // InsertSlot's plain route, for any growth: every cell in use goes to
     // its new place, row by row, in new arrays.
-    template <class T, class Allocator>
-    static void Relay(std::vector<T, Allocator>& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after,
-                      int dim, int index)
+    template <class Items>
+    static void Relay(Items& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after, int dim,
+                      int index)
     {
         const auto at = static_cast<size_t>(index);
-        std::vector<T, Allocator> result(after.Size() * unit, T());
+        Items result;
+        result.resize(after.Size() * unit);
         const size_t cols = static_cast<size_t>(before.used[1]);
         for (int p = 0; p < before.used[2]; ++p) {
             for (int r = 0; r < before.used[0]; ++r) {
@@ -184,33 +188,49 @@ struct MxCellLayout
 private:
     // Relay writing each item of the new arrays once, in order: the runs
     // in use copied, every other item a default one, and no more room
-    // taken than the layout's.
-    template <class T, class Allocator>
-    static void relayOnce(std::vector<T, Allocator>& items, size_t unit, const MxCellLayout& before,
+    // taken than the layout's.  Arrays that have the room keep it, and the
+    // pages they hold: their items go out to a copy and come back laid out
+    // anew (a table filled again lays out its first groups in the room of
+    // the last fill).
+    template <class Items>
+    static void relayOnce(Items& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after, int dim,
+                          int index)
+    {
+        const size_t size = after.Size() * unit;
+        Items other;
+        if (items.capacity() >= size) {
+            other.insert(other.end(), items.begin(), items.begin() + static_cast<std::ptrdiff_t>(before.Size() * unit));
+            items.resize(0);
+            relayInto(other, items, unit, before, after, dim, index);
+            return;
+        }
+        other.reserve(size);
+        relayInto(items, other, unit, before, after, dim, index);
+        items.swap(other);
+    }
+    template <class Items>
+    static void relayInto(const Items& items, Items& result, size_t unit, const MxCellLayout& before,
                           const MxCellLayout& after, int dim, int index)
     {
         const auto at = static_cast<size_t>(index) * unit;
         const size_t cols = static_cast<size_t>(before.used[1]) * unit;
-        std::vector<T, Allocator> result;
-        result.reserve(after.Size() * unit);
         for (int p = 0; p < before.used[2]; ++p) {
             for (int r = 0; r < before.used[0]; ++r) {
                 const int toP = dim == 2 && p >= index ? p + 1 : p;
                 const int toR = dim == 0 && r >= index ? r + 1 : r;
                 auto from = items.begin() + static_cast<std::ptrdiff_t>(before.Offset(0, r, p) * unit);
-                result.resize(after.Offset(0, toR, toP) * unit, T());
+                result.resize(after.Offset(0, toR, toP) * unit);
                 if (dim != 1) {
                     result.insert(result.end(), from, from + static_cast<std::ptrdiff_t>(cols));
                 } else {
                     result.insert(result.end(), from, from + static_cast<std::ptrdiff_t>(at));
-                    result.resize(result.size() + unit, T());
+                    result.resize(result.size() + unit);
                     result.insert(result.end(), from + static_cast<std::ptrdiff_t>(at),
                                   from + static_cast<std::ptrdiff_t>(cols));
                 }
             }
         }
-        result.resize(after.Size() * unit, T());
-        items.swap(result);
+        result.resize(after.Size() * unit);
     }
 };
 
@@ -230,7 +250,11 @@ class MxVariableCells
 {
 public:
     // Dimensions by index: 0 rows, 1 columns, 2 pages.
-    MxVariableCells(int axis, const int groups[3]);
+    MxVariableCells(int axis, const int groups[3]) { Restart(axis, groups); }
+    // The cells as new, the arrays keeping their room: a table filled
+    // again grows into pages it already has instead of asking for new ones
+    // and moving its cells at each growth.
+    void Restart(int axis, const int groups[3]);
 
     // The cell; none when an index is outside -1 .. number of groups.
     MxVariableItem Cell(int col, int row, int page)
@@ -327,9 +351,9 @@ private:
     MxCellLayout m_layout;  // 1 slot along a dimension the variable does not have
     // Values and flags in two arrays, as dense as the walk's scattered
     // access wants them.
-    std::vector<double> m_values;
-    std::vector<unsigned char> m_available;
-    std::vector<CellShift> m_shifts;  // empty, or one per cell
+    MxCellArray<double> m_values;
+    MxCellArray<unsigned char> m_available;
+    MxCellArray<CellShift> m_shifts;  // empty, or one per cell
     // One for all cells, so that the cells' sums still add up to the totals.
     double m_reference = 0;
     bool m_hasReference = false;

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <random>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,39 @@ std::map<Address, double> pageCells(const MxGroupTable& table, const MxVarId& v)
             for (int c = -1; c < table.NumberOfGroups(1); ++c)
                 cells[{c, r, p}] = table.CellValue(2, c, r, p, v);
     return cells;
+}
+
+// A seeded change of the groups: What 0 to 2 puts a group in at a random
+// place, 3 moves one.
+void changeGroups(MxGroupTable& table, std::mt19937& random, unsigned what, int& made)
+{
+    if (what < 3) {
+        // Pages are fewer, as in a survey.
+        const unsigned pick = random() % 20;
+        const int axis = pick < 9 ? 0 : pick < 18 ? 1 : 2;
+        const int at = static_cast<int>(random() % static_cast<unsigned>(table.NumberOfGroups(axis) + 1));
+        table.InsertGroup(axis, QStringLiteral("g%1").arg(++made), true, at);
+    } else {
+        const int axis = static_cast<int>(random() % 3);
+        const int n = table.NumberOfGroups(axis);
+        if (n >= 2)
+            table.MoveGroup(static_cast<int>(random() % static_cast<unsigned>(n)),
+                            static_cast<int>(random() % static_cast<unsigned>(n + 1)), axis);
+    }
+}
+
+// A seeded cell of a random axis: axis, col, row, page, each index a group
+// or -1 (the total), -1 along a dimension the axis' variables ignore.
+std::tuple<int, int, int, int> randomCell(const MxGroupTable& table, std::mt19937& random)
+{
+    const auto randomIndex = [&](int axis) {
+        const int n = table.NumberOfGroups(axis);
+        return static_cast<int>(random() % static_cast<unsigned>(n + 1)) - 1;  // -1 the total
+    };
+    const int axis = static_cast<int>(random() % 3);
+    const int c = axis == 1 ? -1 : randomIndex(1), r = axis == 0 ? -1 : randomIndex(0);
+    const int p = randomIndex(2);
+    return {axis, c, r, p};
 }
 
 TEST(GroupTable, ResetListsTheVariablesWithTheSamplesCount)
@@ -552,28 +588,12 @@ TEST(GroupTable, CellsFollowTheirGroupsThroughInsertsAndMoves)
     const auto keyOf = [&](int axis, int index) {
         return index < 0 ? QString() : table.Axis(axis).Key(index);
     };
-    const auto randomIndex = [&](int axis) {
-        const int n = table.NumberOfGroups(axis);
-        return static_cast<int>(random() % static_cast<unsigned>(n + 1)) - 1;  // -1 the total
-    };
     for (int step = 0; step < 800; ++step) {
         const unsigned what = random() % 10;
-        if (what < 3) {
-            // Pages are fewer, as in a survey.
-            const unsigned pick = random() % 20;
-            const int axis = pick < 9 ? 0 : pick < 18 ? 1 : 2;
-            const int at = static_cast<int>(random() % static_cast<unsigned>(table.NumberOfGroups(axis) + 1));
-            table.InsertGroup(axis, QStringLiteral("g%1").arg(++made), true, at);
-        } else if (what == 3) {
-            const int axis = static_cast<int>(random() % 3);
-            const int n = table.NumberOfGroups(axis);
-            if (n >= 2)
-                table.MoveGroup(static_cast<int>(random() % static_cast<unsigned>(n)),
-                                static_cast<int>(random() % static_cast<unsigned>(n + 1)), axis);
+        if (what <= 3) {
+            changeGroups(table, random, what, made);
         } else {
-            const int axis = static_cast<int>(random() % 3);
-            const int c = axis == 1 ? -1 : randomIndex(1), r = axis == 0 ? -1 : randomIndex(0);
-            const int p = randomIndex(2);
+            const auto [axis, c, r, p] = randomCell(table, random);
             const double value = 1 + static_cast<double>(random() % 1000);
             table.AddValue(axis, c, r, p, kNumber, value, 0);
             model[{axis, Keys{keyOf(1, c), keyOf(0, r), keyOf(2, p)}}] += value;
@@ -606,6 +626,25 @@ TEST(GroupTable, CellsFollowTheirGroupsThroughInsertsAndMoves)
             }
         }
     }
+}
+
+// Whether the items laid out by the fast route are the plain route's, bit
+// for bit; then every cell in use that holds nothing gets a value of its
+// own in both.
+template <class Items>
+bool sameThenFilled(Items& fast, std::vector<double>& plain, const MxCellLayout& layout, size_t unit, double& next)
+{
+    if (fast.size() != plain.size() || std::memcmp(fast.data(), plain.data(), plain.size() * sizeof(double)) != 0)
+        return false;
+    for (int p = 0; p < layout.used[2]; ++p)
+        for (int r = 0; r < layout.used[0]; ++r)
+            for (int c = 0; c < layout.used[1]; ++c)
+                for (size_t k = 0; k < unit; ++k) {
+                    const size_t at = layout.Offset(c, r, p) * unit + k;
+                    if (fast[at] == 0)
+                        fast[at] = plain[at] = ++next;
+                }
+    return true;
 }
 
 // A slot put in along the outermost dimension grows the arrays at their
@@ -682,6 +721,126 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
         EXPECT_GT(atEnd, 0);
         EXPECT_GT(givenUp, 0);
         EXPECT_GT(inner, 0);
+    }
+}
+
+// The cell arrays grow as vectors do, held to laying every cell out anew in
+// a vector, bit for bit: slots put in along every dimension, arrays filled
+// again in the room of a larger fill (their pages holding the old items),
+// growing from the heap to pages of their own (from 4 KiB here), and
+// copied.  Each route is met.
+TEST(GroupTable, CellArraysGrowAsVectorsLaidOutAnew)
+{
+    using Fast = MxCellArray<double, 4096>;
+    for (const unsigned seed : {11u, 12u}) {
+        std::mt19937 random(seed);
+        MxCellLayout layout;
+        const size_t unit = 2;
+        Fast fast;
+        fast.assign(layout.Size() * unit);
+        std::vector<double> plain(layout.Size() * unit, 0.0);
+        double next = 0;
+        // Laid out anew in the room the array has; a fill of stale items;
+        // a growth to pages of its own, and one of those pages.
+        int inRoom = 0, stale = 0, mapped = 0, remapped = 0;
+        for (int step = 0; step < 600; ++step) {
+            if (step % 200 == 199) {
+                // Filled again: the room and what it held stay.
+                const size_t room = fast.capacity();
+                layout = MxCellLayout();
+                fast.assign(layout.Size() * unit);
+                plain.assign(layout.Size() * unit, 0.0);
+                ASSERT_EQ(fast.capacity(), room);
+                continue;
+            }
+            const unsigned pick = random() % 20;
+            const int dim = pick < 12 ? 0 : pick < 18 || step % 200 < 100 ? 1 : 2;
+            const int index = static_cast<int>(random() % static_cast<unsigned>(layout.used[dim]));
+            const MxCellLayout after = layout.Grown(dim);
+            bool othersKept = true;
+            for (int d = 0; d < 3; ++d)
+                othersKept = othersKept && (d == dim || after.caps[d] == layout.caps[d]);
+            const bool relaid = after.caps[dim] != layout.caps[dim] && (!layout.Outermost(dim) || !othersKept);
+            inRoom += relaid && fast.capacity() >= after.Size() * unit ? 1 : 0;
+            const bool wasMapped = fast.Mapped();
+            const size_t sizeBefore = fast.size(), room = fast.capacity();
+            MxCellLayout::InsertSlot(fast, unit, layout, after, dim, index);
+            MxCellLayout::Relay(plain, unit, layout, after, dim, index);
+            stale += step >= 200 && fast.size() > sizeBefore && fast.capacity() == room ? 1 : 0;
+            mapped += !wasMapped && fast.Mapped() ? 1 : 0;
+            remapped += wasMapped && fast.capacity() != room ? 1 : 0;
+            layout = after;
+            ASSERT_TRUE(sameThenFilled(fast, plain, layout, unit, next)) << seed << " " << step << " dim " << dim;
+        }
+        const Fast copy = fast;
+        ASSERT_EQ(copy.size(), plain.size());
+        EXPECT_TRUE(std::memcmp(copy.data(), plain.data(), plain.size() * sizeof(double)) == 0);
+        EXPECT_GT(inRoom, 0);
+        EXPECT_GT(stale, 0);
+        EXPECT_GT(mapped, 0);
+        EXPECT_GT(remapped, 0);
+    }
+}
+
+// A table reset and filled again, in the room of its last fill, larger or
+// smaller, holds what a new table filled the same way holds: every cell
+// and flag of every axis, the squares' own shifts and reference ratios.
+TEST(GroupTable, ATableFilledAgainHoldsWhatANewOneHolds)
+{
+    const MxVarId squares = VarOf(vkWeight, msSumOfSquares, cbSamples);
+    const MxVarId referenced = VarOf(vkIndividuals, msSumOfSquares);
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber, referenced});
+    analysis.list(1, {kNumber});
+    analysis.list(2, {kNumber, squares});
+    const auto fill = [&](MxGroupTable& table, unsigned seed, int steps) {
+        std::mt19937 random(seed);
+        const int squaresVar = table.IndexOfVariable(2, squares);
+        int made = 0;
+        for (int step = 0; step < steps; ++step) {
+            const unsigned what = random() % 10;
+            if (what <= 3) {
+                changeGroups(table, random, what, made);
+            } else {
+                const auto [axis, c, r, p] = randomCell(table, random);
+                const double value = 1 + static_cast<double>(random() % 1000) / 8;
+                table.AddValue(axis, c, r, p, kNumber, value, 7);
+                if (axis == 2)
+                    table.AddWalkShiftedSquare(2, squaresVar, false, c, r, p, value, 1 + value / 16, nullptr);
+                if (axis == 0)
+                    table.AddSquare(0, c, -1, p, referenced, value, 2, 1, 7);
+            }
+        }
+    };
+    // Each fill after one larger, after one smaller, and after none.
+    for (const auto& [first, second] : {std::pair{500, 300}, std::pair{200, 700}, std::pair{0, 400}}) {
+        MxGroupTable again(&analysis), fresh(&analysis);
+        fill(again, 71, first);
+        again.Reset();
+        fill(again, 72, second);
+        fill(fresh, 72, second);
+        for (int axis = 0; axis < 3; ++axis)
+            ASSERT_EQ(keys(again, axis), keys(fresh, axis));
+        for (const MxVarId& v : {kNumber, referenced, squares, kSamples}) {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (fresh.IndexOfVariable(axis, v) < 0)
+                    continue;
+                EXPECT_EQ(again.SquaresReference(axis, v), fresh.SquaresReference(axis, v));
+                for (int p = -1; p <= fresh.NumberOfGroups(2); ++p)
+                    for (int r = -1; r <= fresh.NumberOfGroups(0); ++r)
+                        for (int c = -1; c <= fresh.NumberOfGroups(1); ++c) {
+                            const double a = again.CellValue(axis, c, r, p, v), b = fresh.CellValue(axis, c, r, p, v);
+                            ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0)
+                                << first << " " << axis << " " << c << " " << r << " " << p;
+                            ASSERT_EQ(again.IsAvailable(axis, c, r, p, v), fresh.IsAvailable(axis, c, r, p, v));
+                            double againSum = 0, againShift = -1, freshSum = 0, freshShift = -1;
+                            ASSERT_EQ(again.CellShiftedSquares(axis, c, r, p, v, 9, 9, againSum, againShift),
+                                      fresh.CellShiftedSquares(axis, c, r, p, v, 9, 9, freshSum, freshShift));
+                            ASSERT_EQ(againSum, freshSum);
+                            ASSERT_EQ(againShift, freshShift);
+                        }
+            }
+        }
     }
 }
 
