@@ -116,6 +116,10 @@ double DerivedStatistic(const MxVarId& v, double value, Cell cell, ShiftedSquare
     case msStdDev: {
         const MxVarKind countKind = CalcByVarKind(calcBy);
         const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
+        // RatioStdDev's first answer, before the sums it would not read (a
+        // cell of one sample, as a table by sample has in every row).
+        if (n < 2)
+            return kNaN;
         // The squares of the kind are about their reference ratio;
         // values all at it left no square to add.
         // Squares a sample's walk took about the cell's own shift
