@@ -684,6 +684,14 @@ private:
     double cumulated(int axis, int col, int row, int page, const MxVarId& v, int along,
                      double value) const;
 
+    // The cells of one page of a pages-axis variable whose cells stand
+    // alone and whose kind reads only cells of its own kind, worked out row
+    // by row as calculateCell works them out, each cell it reads taken at
+    // an offset from its row's first cell (found once per row) instead of
+    // looked up for every read.
+    void calculateRowsAtOffsets(int page, const MxVarId& v, const RelatedPlaces& places, int rowCount,
+                                int colCount);
+
     // The place IndexOfVariable found for a variable id lately, by axis: the
     // calculation reads a few related variables for every cell, and a
     // search of the list compared each with every variable before it.

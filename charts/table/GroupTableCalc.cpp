@@ -74,6 +74,80 @@ bool showsSpecies(int kind)
     }
 }
 
+// The kinds whose value calculateCell works out from cells of other kinds
+// (or counts) before it takes the statistic.
+bool derivesFromOtherKinds(int kind)
+{
+    switch (kind) {
+    case vkCountCells:
+    case vkSpeciesCount:
+    case vkEvenness:
+    case vkBiomass:
+    case vkRelativeBiomass:
+    case vkRelativeImportance:
+    case vkShannon:
+    case vkMaturity:
+    case vkInvestigation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The statistic of v that a cell derives from the cells of v's kind (a
+// percentage aside), one formula for every route: Cell(kind, statistic,
+// calcBy) reads the cell of related(v, kind, statistic, calcBy) at the
+// cell's indexes; ShiftedSquares(n, sumY2, squares) answers the shift that
+// the squares of v's kind are about, the variable's reference or the
+// cell's own shift, the latter with the squares of the samples the cell
+// did not take added to Squares (CellShiftedSquares).  Value, the cell's
+// own, stays for a statistic the walk accumulates.  A numeric failure
+// raises.
+template <class Cell, class ShiftedSquares>
+double DerivedStatistic(const MxVarId& v, double value, Cell cell, ShiftedSquares shiftedSquares)
+{
+    const MxVarKind kind = v.Kind;
+    const MxCalcBy calcBy = v.CalcBy;
+    switch (v.Statistic) {
+    case msHalfWidth95:
+        return ConfidenceHalfWidth95(cell(kind, msStdError, calcBy), cell(MeanBaseKind(kind, calcBy), msSum, cbNone));
+    case msMean:
+        return DivideOrNaN(cell(kind, msSum, calcBy), cell(CalcByVarKind(calcBy), msSum, cbNone));
+    case msStdDev: {
+        const MxVarKind countKind = CalcByVarKind(calcBy);
+        const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
+        // RatioStdDev's first answer, before the sums it would not read (a
+        // cell of one sample, as a table by sample has in every row).
+        if (n < 2)
+            return kNaN;
+        // The squares of the kind are about their reference ratio;
+        // values all at it left no square to add.
+        // Squares a sample's walk took about the cell's own shift
+        // count in the samples the cell did not take.
+        double squares = cell(kind, msSumOfSquares, calcBy);
+        const double sumY2 = cell(countKind, DenominatorSquareStatistic(kind, calcBy), cbNone);
+        const double shift = shiftedSquares(n, sumY2, squares);
+        return RatioStdDev(n, true, cell(kind, msSum, calcBy), cell(countKind, msSum, cbNone),
+                           std::isnan(squares) ? 0 : squares, sumY2,
+                           cell(kind, CrossProductStatistic(kind, calcBy), calcBy), shift);
+    }
+    case msStdError: {
+        // One value or none has no standard error, as it has no SD: the
+        // starting value would otherwise stay and read as an SE of 0.
+        const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
+        return n > 1 ? StandardError(n, cell(kind, msStdDev, calcBy)) : kNaN;
+    }
+    case msVariationCoef:
+        return CoefficientOfVariation(cell(kind, msStdDev, calcBy), cell(kind, msMean, calcBy));
+    case msLower95:
+        return cell(kind, msMean, calcBy) - cell(kind, msHalfWidth95, calcBy);
+    case msUpper95:
+        return cell(kind, msMean, calcBy) + cell(kind, msHalfWidth95, calcBy);
+    default:
+        return value;  // accumulated: the value stays
+    }
+}
+
 // Sets to an available 0 the cells of a calculated variable that the plain
 // route clears one index at a time: each group and total of the rows and
 // columns of the total page, and the row and column totals of every page
@@ -355,7 +429,9 @@ void MxGroupTable::CalculateVariables(bool reload)
                     // page, after its last cell: each cell's own totals step
                     // would be overwritten by the next one, and nothing reads
                     // them in between.
-                    if (cellsStandAlone(v)) {
+                    if (known && cellsStandAlone(v) && !derivesFromOtherKinds(v.Kind)) {
+                        calculateRowsAtOffsets(p, v, places, rowCount, colCount);
+                    } else if (cellsStandAlone(v)) {
                         // Row by row, as the cells lie (see above).
                         for (int r = 0; r < rowCount; ++r) {
                             for (int c = 0; c < colCount; ++c)
@@ -432,6 +508,145 @@ double MxGroupTable::relatedValue(RelatedPlaces& places, int col, int row, int p
         place = &places.places[places.count++];
     }
     return WalkCellValue(places.axis, place->var, place->sample, col, row, page, m_recordLevels);
+}
+
+namespace {
+
+// A cell that the rows at offsets read or write, as WalkCellValue finds it:
+// the variable's cells (none for a variable the axis has not), and in the
+// row at hand where its column 0 lies and the step from one column to the
+// next (0 where every column has one cell: the column total of a sample
+// variable on record-level columns), for the columns there are cells of;
+// further columns have no cell.
+struct OffsetPlace
+{
+    MxVarKind kind;
+    MxStatistic statistic;
+    MxCalcBy calcBy;
+    bool sample;
+    MxVariableCells* cells;
+    double* values = nullptr;
+    unsigned char* flags = nullptr;
+    const MxVariableCells::CellShift* shifts = nullptr;  // none while the variable has no shifts
+    size_t step = 0;
+    int columns = 0;
+
+    double Value(int col) const { return col < columns ? values[step * static_cast<size_t>(col)] : kNaN; }
+    const MxVariableCells::CellShift* Shift(int col) const
+    {
+        return col < columns && shifts ? shifts + step * static_cast<size_t>(col) : nullptr;
+    }
+};
+
+}  // namespace
+
+void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const RelatedPlaces& places, int rowCount,
+                                          int colCount)
+{
+    constexpr int axis = 2;
+    // The cell's indexes and the slots they reach, as walkCell and
+    // MxVariableCells::Cell take them.
+    const auto inRow = [&](OffsetPlace& at, int row) {
+        at.columns = 0;
+        if (!at.cells)
+            return;
+        MxVariableCells& cells = *at.cells;
+        const bool sampleTotals[3] = {at.sample && m_recordLevels[0], at.sample && m_recordLevels[1],
+                                      at.sample && m_recordLevels[2]};
+        const int r = cells.Slot(0, sampleTotals[0] ? -1 : row);
+        const int p = cells.Slot(2, sampleTotals[2] ? -1 : page);
+        if (r < 0 || p < 0)
+            return;
+        const bool oneCell = sampleTotals[1] || !cells.HasDimension(1);
+        const size_t first = cells.Offset(oneCell ? cells.Slot(1, -1) : 0, r, p);
+        at.values = cells.Values() + first;
+        at.flags = cells.Flags() + first;
+        at.shifts = cells.ShiftAt(first);
+        at.step = oneCell ? 0 : 1;
+        at.columns = oneCell ? colCount : std::min(colCount, cells.Layout().used[1]);
+    };
+    const auto placeOf = [&](MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy, int var, bool sample) {
+        const bool known = var >= 0 && static_cast<size_t>(var) < m_cells[axis].size();
+        return OffsetPlace{kind, statistic, calcBy, sample, known ? &m_cells[axis][static_cast<size_t>(var)]
+                                                                       : nullptr};
+    };
+    // The cells read, found as relatedValue finds them at their first read.
+    // A cell's formula reads them in about the same order as the cell
+    // before: the next one is tried first.
+    OffsetPlace reads[16];
+    int readCount = 0;
+    int next = 0;
+    int row = 0;
+    const auto place = [&](MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy) -> const OffsetPlace* {
+        const auto is = [&](const OffsetPlace& at) {
+            return at.kind == kind && at.statistic == statistic && at.calcBy == calcBy;
+        };
+        if (next < readCount && is(reads[next]))
+            return &reads[next++];
+        for (int i = 0; i < readCount; ++i) {
+            if (is(reads[i])) {
+                next = i + 1;
+                return &reads[i];
+            }
+        }
+        if (readCount == static_cast<int>(std::size(reads)))
+            return nullptr;
+        const MxVarId id = related(v, kind, statistic, calcBy);
+        const int var = IndexOfVariable(axis, id);
+        OffsetPlace& at = reads[readCount++];
+        at = placeOf(kind, statistic, calcBy, var, isSampleVariable(axis, var, id));
+        inRow(at, row);
+        next = readCount;
+        return &at;
+    };
+    OffsetPlace own = placeOf(v.Kind, v.Statistic, v.CalcBy, places.ownVar, places.ownSample);
+    int col = 0;
+    const auto cell = [&](MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy) {
+        if (const OffsetPlace* at = place(kind, statistic, calcBy))
+            return at->Value(col);
+        const MxVarId id = related(v, kind, statistic, calcBy);
+        const int var = IndexOfVariable(axis, id);
+        return WalkCellValue(axis, var, isSampleVariable(axis, var, id), col, row, page, m_recordLevels);
+    };
+    // CellShiftedSquares of the squares cell, read as the cells are.
+    const auto shiftedSquares = [&](double n, double sumY2, double& squares) {
+        const OffsetPlace* at = place(v.Kind, msSumOfSquares, v.CalcBy);
+        if (!at) {
+            const MxVarId squaresKey = related(v, v.Kind, msSumOfSquares, v.CalcBy);
+            double shift = SquaresReference(axis, squaresKey);
+            CellShiftedSquares(axis, col, row, page, squaresKey, n, sumY2, squares, shift);
+            return shift;
+        }
+        if (!at->cells)
+            return 0.0;
+        const MxVariableCells::CellShift* s = at->Shift(col);
+        if (!s || !s->known)
+            return at->cells->Reference();
+        // The samples counted that the cell did not take add (0 - K y)^2.
+        const double notTaken = n > s->taken ? sumY2 - s->takenSquares : 0;
+        squares = (std::isnan(squares) ? 0 : squares) + s->shift * s->shift * notTaken;
+        return s->shift;
+    };
+    for (row = 0; row < rowCount; ++row) {
+        for (int i = 0; i < readCount; ++i)
+            inRow(reads[i], row);
+        inRow(own, row);
+        for (col = 0; col < colCount; ++col) {
+            next = 0;
+            double value = cell(v.Kind, v.Statistic, v.CalcBy);
+            // A numeric failure keeps the value reached so far.
+            try {
+                value = DerivedStatistic(v, value, cell, shiftedSquares);
+            } catch (const std::exception&) {
+            }
+            if (col < own.columns) {
+                own.values[own.step * static_cast<size_t>(col)] = value;
+                own.flags[own.step * static_cast<size_t>(col)] = 1;
+            }
+        }
+    }
+    // As many changes as calculateCell's stores.
+    m_revision += static_cast<quint64>(rowCount) * static_cast<quint64>(colCount);
 }
 
 void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxVarId& v,
@@ -531,18 +746,11 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
             break;
         }
 
-        const MxVarKind kind = v.Kind;
-        const MxCalcBy calcBy = v.CalcBy;
         auto cell = [&](MxVarKind k, MxStatistic s, MxCalcBy c) {
             return places ? relatedValue(*places, col, row, page, v, k, s, c)
                           : CellValue(axis, col, row, page, related(v, k, s, c));
         };
-        switch (v.Statistic) {
-        case msHalfWidth95:
-            value = ConfidenceHalfWidth95(cell(kind, msStdError, calcBy),
-                                          cell(MeanBaseKind(kind, calcBy), msSum, cbNone));
-            break;
-        case msPercent: {
+        if (v.Statistic == msPercent) {
             int bc = -1, br = -1, bp = -1;
             switch (v.PercentBase) {
             case pbPage: bp = page; break;
@@ -550,8 +758,9 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
             case pbColumn: bc = col; bp = page; break;
             default: break;  // the table
             }
-            const double base = CellValue(axis, bc, br, bp, related(v, PercentBaseKind(kind), msSum, cbNone));
-            value = base == 0 || std::isnan(base) ? 0 : 100 * cell(kind, msSum, cbNone) / base;
+            const double base =
+                CellValue(axis, bc, br, bp, related(v, PercentBaseKind(v.Kind), msSum, cbNone));
+            value = base == 0 || std::isnan(base) ? 0 : 100 * cell(v.Kind, msSum, cbNone) / base;
             switch (v.PercentBase) {
             case pbTable: sum = true; flags = 7; break;
             case pbPage: sum = true; flags = 3; break;
@@ -564,46 +773,13 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
                 sum = false;
                 value = cumulated(axis, col, row, page, v, v.PercentBase == pbColumn ? 0 : 1, value);
             }
-            break;
-        }
-        case msMean:
-            value = DivideOrNaN(cell(kind, msSum, calcBy), cell(CalcByVarKind(calcBy), msSum, cbNone));
-            break;
-        case msStdDev: {
-            const MxVarKind countKind = CalcByVarKind(calcBy);
-            const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
-            // The squares of the kind are about their reference ratio;
-            // values all at it left no square to add.
-            // Squares a sample's walk took about the cell's own shift
-            // count in the samples the cell did not take.
-            const MxVarId squaresKey = related(v, kind, msSumOfSquares, calcBy);
-            double squares = cell(kind, msSumOfSquares, calcBy);
-            double shift = SquaresReference(axis, squaresKey);
-            const double sumY2 = cell(countKind, DenominatorSquareStatistic(kind, calcBy), cbNone);
-            CellShiftedSquares(axis, col, row, page, squaresKey, n, sumY2, squares, shift);
-            value = RatioStdDev(n, true, cell(kind, msSum, calcBy), cell(countKind, msSum, cbNone),
-                                std::isnan(squares) ? 0 : squares, sumY2,
-                                cell(kind, CrossProductStatistic(kind, calcBy), calcBy), shift);
-            break;
-        }
-        case msStdError: {
-            // One value or none has no standard error, as it has no SD: the
-            // starting value would otherwise stay and read as an SE of 0.
-            const double n = static_cast<double>(Round(cell(MeanBaseKind(kind, calcBy), msSum, cbNone)));
-            value = n > 1 ? StandardError(n, cell(kind, msStdDev, calcBy)) : kNaN;
-            break;
-        }
-        case msVariationCoef:
-            value = CoefficientOfVariation(cell(kind, msStdDev, calcBy), cell(kind, msMean, calcBy));
-            break;
-        case msLower95:
-            value = cell(kind, msMean, calcBy) - cell(kind, msHalfWidth95, calcBy);
-            break;
-        case msUpper95:
-            value = cell(kind, msMean, calcBy) + cell(kind, msHalfWidth95, calcBy);
-            break;
-        default:
-            break;  // accumulated: the value stays
+        } else {
+            value = DerivedStatistic(v, value, cell, [&](double n, double sumY2, double& squares) {
+                const MxVarId squaresKey = related(v, v.Kind, msSumOfSquares, v.CalcBy);
+                double shift = SquaresReference(axis, squaresKey);
+                CellShiftedSquares(axis, col, row, page, squaresKey, n, sumY2, squares, shift);
+                return shift;
+            });
         }
     } catch (const std::exception&) {
     }

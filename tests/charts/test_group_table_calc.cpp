@@ -33,6 +33,36 @@ MxVarId cumulative(MxVarId v)
     return v;
 }
 
+// Every cell of a route's table, value and flag, variable by variable as
+// they lie in their arrays.
+struct RouteCells
+{
+    std::vector<double> values;
+    std::vector<unsigned char> flags;
+
+    void Add(MxGroupTable& table, int axis)
+    {
+        for (int var = 0; var < static_cast<int>(table.Axis(axis).Variables().size()); ++var) {
+            MxVariableCells* cells = table.WalkCells(axis, var);
+            ASSERT_NE(cells, nullptr);
+            values.insert(values.end(), cells->Values(), cells->Values() + cells->Size());
+            flags.insert(flags.end(), cells->Flags(), cells->Flags() + cells->Size());
+        }
+    }
+};
+
+// The fast route's cells are the plain route's bit for bit; the first
+// that is not is named.
+void ExpectSameCells(const RouteCells& plain, const RouteCells& fast)
+{
+    ASSERT_EQ(plain.values.size(), fast.values.size());
+    for (size_t i = 0; i < plain.values.size(); ++i) {
+        ASSERT_EQ(0, std::memcmp(&plain.values[i], &fast.values[i], sizeof(double)))
+            << "item " << i << ": plain " << plain.values[i] << ", fast " << fast.values[i];
+        ASSERT_EQ(plain.flags[i], fast.flags[i]) << "item " << i;
+    }
+}
+
 // Variables of the rows axis of a table without groups (every cell is a
 // total), seeded and derived.
 void deriveWithoutGroups(FakeAnalysis& analysis, MxGroupTable& table, const Seeds& seeds)
@@ -103,21 +133,30 @@ TEST(GroupTableCalc, MeansAndSpreadsOfRatios)
 }
 
 // The pages-axis cells worked out with each variable's related places
-// found once are those of the plain route, which looks every read up, bit
-// for bit: ratios of each calculation basis over a seeded table of rows,
-// columns and pages, with a sample variable on a record-level axis (its
-// reads go to the total column) and cells the walk left empty.
+// found once, and read at offsets from each row's first cell, are those of
+// the plain route, which looks every read up, bit for bit, every value and
+// flag: ratios of each calculation basis over a seeded table of rows,
+// columns and pages, with sample variables on a record-level axis (their
+// reads and stores go to the total along it), cells the walk left empty, squares
+// kept about each cell's own shift (some cells without one), and a kind
+// the table has no sums of (its reads find no cell, its spreads fail).
 TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
 {
     const MxVarId seeds[] = {VarOf(13, 7, 5), VarOf(13, 2, 5), VarOf(2, 7, 0),  VarOf(13, 7, 3),
                              VarOf(22, 7, 0), VarOf(13, 2, 3), VarOf(22, 2, 0), VarOf(13, 4, 3),
                              VarOf(13, 7, 0), VarOf(13, 2, 0), VarOf(14, 7, 2), VarOf(14, 2, 2),
                              VarOf(14, 5, 2)};
-    const int derived[][2] = {{vkIndividuals, cbSamples}, {vkIndividuals, cbEffort}, {vkWeight, cbIndividuals}};
+    const MxVarId shiftedSquares[] = {VarOf(13, 2, 5), VarOf(13, 2, 3), VarOf(14, 2, 2)};
+    const int derived[][2] = {{vkIndividuals, cbSamples},
+                              {vkIndividuals, cbEffort},
+                              {vkWeight, cbIndividuals},
+                              {vkLength, cbIndividuals}};
     const int statistics[] = {msMean, msStdDev, msStdError, msHalfWidth95, msLower95, msUpper95, msVariationCoef};
-    for (const bool recordLevelColumns : {false, true}) {
-        SCOPED_TRACE(recordLevelColumns ? "sample variable on record-level columns" : "no record-level axis");
-        std::vector<double> cells[2];
+    const char* const levels[] = {"sample variable on record-level rows", "sample variable on record-level columns",
+                                  "sample variable on record-level pages"};
+    for (const int recordLevel : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(recordLevel < 0 ? "no record-level axis" : levels[recordLevel]);
+        RouteCells routes[2];
         for (const bool plain : {true, false}) {
             FakeAnalysis analysis;
             for (const MxVarId& id : seeds) {
@@ -128,8 +167,11 @@ TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
                 for (const int statistic : statistics)
                     analysis.list(2, {VarOf(kind, statistic, calcBy)});
             }
-            analysis.axes[1].recordLevel = recordLevelColumns;
-            analysis.sampleVariables = {VarOf(2, 7, 0)};
+            if (recordLevel >= 0)
+                analysis.axes[recordLevel].recordLevel = true;
+            // A calculated sample variable on a record-level axis stores
+            // every cell along it into the total.
+            analysis.sampleVariables = {VarOf(2, 7, 0), VarOf(vkIndividuals, msMean, cbSamples)};
             MxGroupTable table(&analysis);
             table.Reset();
             table.SetPlainRoute(plain);
@@ -152,24 +194,24 @@ TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
                     }
                 }
             }
-            table.CalculateVariables(false);
-            for (const auto& [kind, calcBy] : derived) {
-                for (const int statistic : statistics) {
-                    for (int p = -1; p < 2; ++p) {
-                        for (int r = -1; r < 7; ++r) {
-                            for (int c = -1; c < 5; ++c)
-                                cells[plain ? 0 : 1].push_back(
-                                    table.CellValue(2, c, r, p, VarOf(kind, statistic, calcBy)));
+            // A sample's squares about the cell's own shift, in part of the
+            // cells; a first sample of denominator 0 fixes no shift.
+            for (const MxVarId& id : shiftedSquares) {
+                const int var = table.IndexOfVariable(2, id);
+                for (int p = -1; p < 2; ++p) {
+                    for (int r = -1; r < 7; ++r) {
+                        for (int c = -1; c < 5; ++c) {
+                            const int x = draw(random), y = draw(random) % 4;
+                            if (x > 12)
+                                table.AddWalkShiftedSquare(2, var, false, c, r, p, x * 0.5, y, nullptr);
                         }
                     }
                 }
             }
+            table.CalculateVariables(false);
+            routes[plain ? 0 : 1].Add(table, 2);
         }
-        ASSERT_EQ(cells[0].size(), cells[1].size());
-        for (size_t i = 0; i < cells[0].size(); ++i) {
-            ASSERT_EQ(0, std::memcmp(&cells[0][i], &cells[1][i], sizeof(double)))
-                << "cell " << i << ": plain " << cells[0][i] << ", fast " << cells[1][i];
-        }
+        ExpectSameCells(routes[0], routes[1]);
     }
 }
 
@@ -202,8 +244,7 @@ TEST(GroupTableCalc, CalculatedCellsAreClearedAsOnThePlainRoute)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<double> values[2];
-        std::vector<unsigned char> flags[2];
+        RouteCells routes[2];
         for (const bool plain : {true, false}) {
             FakeAnalysis analysis;
             for (int axis = 0; axis < 3; ++axis) {
@@ -242,23 +283,10 @@ TEST(GroupTableCalc, CalculatedCellsAreClearedAsOnThePlainRoute)
                 }
             }
             table.CalculateVariables(false);
-            for (int axis = 0; axis < 3; ++axis) {
-                for (int var = 0; var < static_cast<int>(table.Axis(axis).Variables().size()); ++var) {
-                    MxVariableCells* cells = table.WalkCells(axis, var);
-                    ASSERT_NE(cells, nullptr);
-                    values[plain ? 0 : 1].insert(values[plain ? 0 : 1].end(), cells->Values(),
-                                                 cells->Values() + cells->Size());
-                    flags[plain ? 0 : 1].insert(flags[plain ? 0 : 1].end(), cells->Flags(),
-                                                cells->Flags() + cells->Size());
-                }
-            }
+            for (int axis = 0; axis < 3; ++axis)
+                routes[plain ? 0 : 1].Add(table, axis);
         }
-        ASSERT_EQ(values[0].size(), values[1].size());
-        for (size_t i = 0; i < values[0].size(); ++i) {
-            ASSERT_EQ(0, std::memcmp(&values[0][i], &values[1][i], sizeof(double)))
-                << "item " << i << ": plain " << values[0][i] << ", fast " << values[1][i];
-            ASSERT_EQ(flags[0][i], flags[1][i]) << "item " << i;
-        }
+        ExpectSameCells(routes[0], routes[1]);
     }
 }
 
