@@ -1558,12 +1558,14 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
     if (level != 2 && level != 3)
         return;
     const auto walkLevel = static_cast<MxWalkLevel>(level);
+    m_subtotalCellsOf = nullptr;
     for (int x = 0; x < 3; ++x) {
         for (WalkKey& w : m_keys[x]) {
             if (!w.skipped && w.level == walkLevel && w.subtotalOf >= 0)
                 addSubtotals(w);
         }
     }
+    m_subtotalCellsOf = nullptr;
     // The next basic sample or sample starts from empty subtotals.
     const MxStatistic subtotal = LevelSubtotalStatistic(walkLevel);
     for (int x = 0; x < 3; ++x) {
@@ -1604,14 +1606,8 @@ void MxDataSampleSpoolerForCatch::forgetCountedCells()
     }
 }
 
-void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
+void MxDataSampleSpoolerForCatch::collectSubtotalCells(const WalkKey& w, const WalkKey& sub, bool auxiliary)
 {
-    // Only the cells whose subtotal took a value in this basic sample or
-    // sample can add anything: the others hold no value.
-    const WalkKey& sub = m_keys[w.axis][static_cast<size_t>(w.subtotalOf)];
-    if (sub.touched.empty())
-        return;
-    const bool auxiliary = IsAuxiliaryStatistic(w.key.Statistic);
     int groups[3];
     for (int d = 0; d < 3; ++d)
         groups[d] = m_table->NumberOfGroups(d);
@@ -1665,6 +1661,27 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
                 for (int kc = 0; kc < nc; ++kc)
                     cells.push_back({cs[kc], rs[kr], ps[kp]});
     }
+}
+
+void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
+{
+    // Only the cells whose subtotal took a value in this basic sample or
+    // sample can add anything: the others hold no value.
+    const WalkKey& sub = m_keys[w.axis][static_cast<size_t>(w.subtotalOf)];
+    if (sub.touched.empty())
+        return;
+    const bool auxiliary = IsAuxiliaryStatistic(w.key.Statistic);
+    // The keys of one subtotal that visit the cells alike find them once
+    // for all in a break.
+    if (m_plainRoute || m_subtotalCellsOf != &sub || m_subtotalCellsAuxiliary != auxiliary ||
+        m_subtotalCellsSample != w.sample) {
+        collectSubtotalCells(w, sub, auxiliary);
+        m_subtotalCellsOf = &sub;
+        m_subtotalCellsAuxiliary = auxiliary;
+        m_subtotalCellsSample = w.sample;
+        m_subtotalOffsetsKnown = false;
+    }
+    std::vector<Address>& cells = m_subtotalCells;
     if (cells.empty())
         return;
     const int flags = auxiliary ? 0 : 7;
@@ -1706,7 +1723,8 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
     // alone, once, from the subtotal of that cell only: the cells may go
     // in any order, each found once by a mark at its offset instead of by
     // a sort of the addresses.
-    if (auxiliary && target && subtotalOffsets(*target, w.sample)) {
+    if (auxiliary && target && (m_subtotalOffsetsKnown || subtotalOffsets(*target, w.sample))) {
+        m_subtotalOffsetsKnown = true;
         const quint32 mark = nextCellMark(target->Size());
         for (size_t i = 0; i < cells.size(); ++i) {
             const size_t at = m_subtotalOffsets[i];
@@ -1720,6 +1738,7 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
     // The other sums reach the totals too, which take them in the order of
     // the addresses.
     sortSubtotalCells();
+    m_subtotalOffsetsKnown = false;
     for (const Address& a : cells) {
         size_t at = 0;
         const bool direct =

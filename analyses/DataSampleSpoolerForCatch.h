@@ -495,6 +495,10 @@ private:
     // they all add, Gathered then their count and KeySlots their places.
     bool gatherPlain(int x, TWalkSums& sums, int& gathered, const int*& keySlots);
     void addSubtotals(const WalkKey& w);
+    // The cells a key of Sub's subtotal visits (Auxiliary: a sum of
+    // squares, reciprocals or effort products) into SubtotalCells, in no
+    // order and some more than once.
+    void collectSubtotalCells(const WalkKey& w, const WalkKey& sub, bool auxiliary);
     // The cells addSubtotals visits in the order of their addresses, each
     // once.
     void sortSubtotalCells();
@@ -614,6 +618,11 @@ private:
     // walk's start; as the table's sample adds take them.
     bool m_recordLevels[3] = {false, false, false};
     std::vector<Address> m_subtotalCells;  // addSubtotals' cells
+    // Within a break: the subtotal key those cells are of, whether of an
+    // auxiliary and of a sample key, and whether their offsets are known.
+    const WalkKey* m_subtotalCellsOf = nullptr;
+    bool m_subtotalCellsAuxiliary = false, m_subtotalCellsSample = false;
+    bool m_subtotalOffsetsKnown = false;
     std::vector<quint64> m_packedCells;    // the same as numbers, to sort
     std::vector<size_t> m_subtotalOffsets;  // and their offsets
     // By offset in a variable's cells, the mark of addSubtotals' last visit
