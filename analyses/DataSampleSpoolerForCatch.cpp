@@ -1558,26 +1558,39 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
     if (level != 2 && level != 3)
         return;
     const auto walkLevel = static_cast<MxWalkLevel>(level);
+    m_subtotalCellsOf = nullptr;
     for (int x = 0; x < 3; ++x) {
         for (WalkKey& w : m_keys[x]) {
             if (!w.skipped && w.level == walkLevel && w.subtotalOf >= 0)
                 addSubtotals(w);
         }
     }
+    m_subtotalCellsOf = nullptr;
     // The next basic sample or sample starts from empty subtotals.
     const MxStatistic subtotal = LevelSubtotalStatistic(walkLevel);
     for (int x = 0; x < 3; ++x) {
         for (WalkKey& w : m_keys[x]) {
             if (w.key.Statistic != subtotal)
                 continue;
+            // Each cell at its offset in the key's cells, found without
+            // the table's search of the variable for every cell.
+            MxVariableCells* cells = m_plainRoute || w.touched.empty() ? nullptr : m_table->WalkCells(x, w.var);
             for (const Address& a : w.touched) {
                 // A total already in the address names the same cell twice.
                 const int twice = (a.col == -1 ? 1 : 0) | (a.row == -1 ? 2 : 0) | (a.page == -1 ? 4 : 0);
                 for (int k = 0; k < 8; ++k) {
                     if ((k & twice) != 0)
                         continue;
-                    m_table->SetWalkCellValue(x, w.var, w.sample, (k & 1) ? -1 : a.col, (k & 2) ? -1 : a.row,
-                                              (k & 4) ? -1 : a.page, kNaN, m_recordLevels);
+                    const Address cell{(k & 1) ? -1 : a.col, (k & 2) ? -1 : a.row, (k & 4) ? -1 : a.page};
+                    size_t at = 0;
+                    if (!cells) {
+                        m_table->SetWalkCellValue(x, w.var, w.sample, cell.col, cell.row, cell.page, kNaN,
+                                                  m_recordLevels);
+                    } else if (m_table->SubtotalCellOffset(*cells, w.sample, cell.col, cell.row, cell.page,
+                                                           m_recordLevels, at)) {
+                        cells->Values()[at] = kNaN;
+                        cells->Flags()[at] = 1;
+                    }
                 }
             }
             w.touched.clear();
@@ -1593,14 +1606,8 @@ void MxDataSampleSpoolerForCatch::forgetCountedCells()
     }
 }
 
-void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
+void MxDataSampleSpoolerForCatch::collectSubtotalCells(const WalkKey& w, const WalkKey& sub, bool auxiliary)
 {
-    // Only the cells whose subtotal took a value in this basic sample or
-    // sample can add anything: the others hold no value.
-    const WalkKey& sub = m_keys[w.axis][static_cast<size_t>(w.subtotalOf)];
-    if (sub.touched.empty())
-        return;
-    const bool auxiliary = IsAuxiliaryStatistic(w.key.Statistic);
     int groups[3];
     for (int d = 0; d < 3; ++d)
         groups[d] = m_table->NumberOfGroups(d);
@@ -1654,12 +1661,44 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
                 for (int kc = 0; kc < nc; ++kc)
                     cells.push_back({cs[kc], rs[kr], ps[kp]});
     }
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
+void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
+{
+    // Only the cells whose subtotal took a value in this basic sample or
+    // sample can add anything: the others hold no value.
+    const WalkKey& sub = m_keys[w.axis][static_cast<size_t>(w.subtotalOf)];
+    if (sub.touched.empty())
+        return;
+    const bool auxiliary = IsAuxiliaryStatistic(w.key.Statistic);
+    // The keys of one subtotal that visit the cells alike find them once
+    // for all in a break.
+    if (m_plainRoute || m_subtotalCellsOf != &sub || m_subtotalCellsAuxiliary != auxiliary ||
+        m_subtotalCellsSample != w.sample) {
+        collectSubtotalCells(w, sub, auxiliary);
+        m_subtotalCellsOf = &sub;
+        m_subtotalCellsAuxiliary = auxiliary;
+        m_subtotalCellsSample = w.sample;
+        m_subtotalOffsetsKnown = false;
+    }
+    std::vector<Address>& cells = m_subtotalCells;
+    if (cells.empty())
+        return;
     const int flags = auxiliary ? 0 : 7;
-    for (const Address& a : cells) {
+    // The subtotals are read and the sums added at the cells' offsets,
+    // worked out once for both variables; the plain route and an address
+    // without a cell go through the table's own reads and adds.
+    MxVariableCells* target = m_plainRoute ? nullptr : m_table->WalkCells(w.axis, w.var);
+    MxVariableCells* source = target ? m_table->WalkCells(w.axis, w.subtotalVar) : nullptr;
+    if (source && !(std::equal(source->Layout().caps, source->Layout().caps + 3, target->Layout().caps) &&
+                    std::equal(source->Layout().used, source->Layout().used + 3, target->Layout().used)))
+        target = nullptr;
+    const MxStatistic statistic =
+        target ? m_table->Axis(w.axis).Variables()[static_cast<size_t>(w.var)].VarId.Statistic : msSum;
+    auto addCell = [&](const Address& a, bool direct, size_t at) {
         const double subtotal =
-            m_table->WalkCellValue(w.axis, w.subtotalVar, w.sample, a.col, a.row, a.page, m_recordLevels);
+            direct ? source->Values()[at]
+                   : m_table->WalkCellValue(w.axis, w.subtotalVar, w.sample, a.col, a.row, a.page, m_recordLevels);
         double value = applyStatistic(w.key.Statistic, 1, subtotal);
         if (value == 0 && (w.key.Statistic == msMin || w.key.Statistic == msMax) &&
             !m_table->IsAvailable(w.axis, a.col, a.row, a.page, w.subtotalKey))
@@ -1667,13 +1706,120 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
         if (w.hasExclusion && value == w.exclusionUnknown)
             value = kNaN;
         if (w.sampleSpread) {
-            if (!std::isnan(value))
-                m_table->AddWalkShiftedSquare(w.axis, w.var, w.sample, a.col, a.row, a.page, subtotal,
-                                              w.key.CalcBy == cbEffort ? Effort() : 1.0, m_recordLevels);
-            continue;
+            if (std::isnan(value))
+                return;
+            const double y = w.key.CalcBy == cbEffort ? Effort() : 1.0;
+            if (!direct)
+                m_table->AddWalkShiftedSquare(w.axis, w.var, w.sample, a.col, a.row, a.page, subtotal, y,
+                                              m_recordLevels);
+            else if (!std::isnan(subtotal) && !std::isnan(y))
+                target->AddShifted(at, subtotal, y);
+            return;
         }
-        m_table->AddWalkValue(w.axis, w.var, w.sample, a.col, a.row, a.page, value, flags, m_recordLevels);
+        if (!(direct && addSubtotalAt(w, *target, statistic, a, at, value, flags)))
+            m_table->AddWalkValue(w.axis, w.var, w.sample, a.col, a.row, a.page, value, flags, m_recordLevels);
+    };
+    // Sums of squares, reciprocals and effort products add to each cell
+    // alone, once, from the subtotal of that cell only: the cells may go
+    // in any order, each found once by a mark at its offset instead of by
+    // a sort of the addresses.
+    if (auxiliary && target && (m_subtotalOffsetsKnown || subtotalOffsets(*target, w.sample))) {
+        m_subtotalOffsetsKnown = true;
+        const quint32 mark = nextCellMark(target->Size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const size_t at = m_subtotalOffsets[i];
+            if (m_cellMarks[at] == mark)
+                continue;
+            m_cellMarks[at] = mark;
+            addCell(cells[i], true, at);
+        }
+        return;
     }
+    // The other sums reach the totals too, which take them in the order of
+    // the addresses.
+    sortSubtotalCells();
+    m_subtotalOffsetsKnown = false;
+    for (const Address& a : cells) {
+        size_t at = 0;
+        const bool direct =
+            target && m_table->SubtotalCellOffset(*target, w.sample, a.col, a.row, a.page, m_recordLevels, at);
+        addCell(a, direct, at);
+    }
+}
+
+bool MxDataSampleSpoolerForCatch::subtotalOffsets(const MxVariableCells& cells, bool sample)
+{
+    m_subtotalOffsets.resize(m_subtotalCells.size());
+    for (size_t i = 0; i < m_subtotalCells.size(); ++i) {
+        const Address& a = m_subtotalCells[i];
+        if (!m_table->SubtotalCellOffset(cells, sample, a.col, a.row, a.page, m_recordLevels, m_subtotalOffsets[i]))
+            return false;
+    }
+    return true;
+}
+
+quint32 MxDataSampleSpoolerForCatch::nextCellMark(size_t cells)
+{
+    if (m_cellMarks.size() < cells)
+        m_cellMarks.resize(cells);
+    if (++m_cellMark == 0) {
+        // Marks of four billion visits ago would read as new.
+        std::fill(m_cellMarks.begin(), m_cellMarks.end(), 0);
+        m_cellMark = 1;
+    }
+    return m_cellMark;
+}
+
+void MxDataSampleSpoolerForCatch::sortSubtotalCells()
+{
+    std::vector<Address>& cells = m_subtotalCells;
+    // Indexes from -1 up to 2^21 - 3 sort as one number, in the order of
+    // the addresses: columns, then rows, then pages.
+    constexpr int kBits = 21;
+    constexpr int kLimit = (1 << kBits) - 2;
+    bool packs = !m_plainRoute;
+    for (const Address& a : cells)
+        packs = packs && a.col < kLimit && a.row < kLimit && a.page < kLimit;
+    if (!packs) {
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        return;
+    }
+    std::vector<quint64>& packed = m_packedCells;
+    packed.clear();
+    for (const Address& a : cells)
+        packed.push_back(quint64(a.col + 1) << (2 * kBits) | quint64(a.row + 1) << kBits | quint64(a.page + 1));
+    std::sort(packed.begin(), packed.end());
+    packed.erase(std::unique(packed.begin(), packed.end()), packed.end());
+    constexpr quint64 kMask = (quint64(1) << kBits) - 1;
+    cells.clear();
+    for (const quint64 k : packed)
+        cells.push_back({static_cast<int>(k >> (2 * kBits)) - 1, static_cast<int>(k >> kBits & kMask) - 1,
+                         static_cast<int>(k & kMask) - 1});
+}
+
+bool MxDataSampleSpoolerForCatch::addSubtotalAt(const WalkKey& w, MxVariableCells& cells, MxStatistic statistic,
+                                                const Address& a, size_t at, double value, int flags)
+{
+    // As MxGroupTable::AddWalkValue leaves them out.
+    if (std::isnan(value) || (value == 0.0 && statistic != msMin && statistic != msMax))
+        return true;
+    if (flags == 0) {
+        // The cell alone, whichever way the table would have found it.
+        AccumulateCell(cells.Values()[at], cells.Flags()[at], statistic, value);
+        return true;
+    }
+    if (w.sample)
+        return false;
+    // Without classes of pages a page's index 0 is the page total, which
+    // the table's add reaches as -1: both add to the cell and its row and
+    // column totals only.
+    const int page = a.page == 0 && m_table->NumberOfGroups(2) == 0 ? -1 : a.page;
+    MxWalkSpot spot;
+    if (!m_table->WalkSpot(w.axis, a.col, a.row, page, flags, spot))
+        return false;
+    m_table->AddWalkValueAt(w.axis, w.var, spot, value);
+    return true;
 }
 
 // --- record values -----------------------------------------------------------

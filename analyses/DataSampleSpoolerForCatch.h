@@ -495,6 +495,24 @@ private:
     // they all add, Gathered then their count and KeySlots their places.
     bool gatherPlain(int x, TWalkSums& sums, int& gathered, const int*& keySlots);
     void addSubtotals(const WalkKey& w);
+    // The cells a key of Sub's subtotal visits (Auxiliary: a sum of
+    // squares, reciprocals or effort products) into SubtotalCells, in no
+    // order and some more than once.
+    void collectSubtotalCells(const WalkKey& w, const WalkKey& sub, bool auxiliary);
+    // The cells addSubtotals visits in the order of their addresses, each
+    // once.
+    void sortSubtotalCells();
+    // The offsets of addSubtotals' cells, into SubtotalOffsets; false when
+    // an address has no cell.
+    bool subtotalOffsets(const MxVariableCells& cells, bool sample);
+    // A mark no offset of the first Cells holds yet in CellMarks.
+    quint32 nextCellMark(size_t cells);
+    // A subtotal's add to Cells at an offset of its own (Flags 0) or with
+    // its totals (Flags 7), where the table's add of Value at the address
+    // reaches the same cells in the same order; false for the adds that
+    // only the table's add can make (a sample key's with its totals).
+    bool addSubtotalAt(const WalkKey& w, MxVariableCells& cells, MxStatistic statistic, const Address& a, size_t at,
+                       double value, int flags);
     void forgetCountedCells();
     double recordValueOfType(const MxVarId& key);
     // RecordValueOfType(Key), read the way Read says.
@@ -600,6 +618,17 @@ private:
     // walk's start; as the table's sample adds take them.
     bool m_recordLevels[3] = {false, false, false};
     std::vector<Address> m_subtotalCells;  // addSubtotals' cells
+    // Within a break: the subtotal key those cells are of, whether of an
+    // auxiliary and of a sample key, and whether their offsets are known.
+    const WalkKey* m_subtotalCellsOf = nullptr;
+    bool m_subtotalCellsAuxiliary = false, m_subtotalCellsSample = false;
+    bool m_subtotalOffsetsKnown = false;
+    std::vector<quint64> m_packedCells;    // the same as numbers, to sort
+    std::vector<size_t> m_subtotalOffsets;  // and their offsets
+    // By offset in a variable's cells, the mark of addSubtotals' last visit
+    // there.
+    std::vector<quint32> m_cellMarks;
+    quint32 m_cellMark = 0;
     double m_raisingFactor = 1;
     bool m_zeroEffortWarned = false;
     bool m_stageQuestionAsked = false;

@@ -514,6 +514,21 @@ public:
     // reads them or a group is put in; nullptr when there is none.
     MxVariableCells* WalkCells(int axis, int var);
 
+    // For the sums a sample's end adds from its subtotals: the offset in
+    // the cells of a variable of the axis (from WalkCells) of the cell
+    // WalkCellValue reads at the indexes; false where it reads none.
+    bool SubtotalCellOffset(const MxVariableCells& cells, bool sample, int col, int row, int page,
+                            const bool* recordLevels, size_t& at) const
+    {
+        if (sample)
+            toSampleTotals(col, row, page, recordLevels);
+        const int c = cells.Slot(1, col), r = cells.Slot(0, row), p = cells.Slot(2, page);
+        if ((c | r | p) < 0)
+            return false;
+        at = cells.Offset(c, r, p);
+        return true;
+    }
+
     // --- groups --------------------------------------------------------------
 
     // The index of a group key, the group added when new (Search: look for

@@ -291,6 +291,11 @@ const std::vector<Layout>& Layouts()
         {"spreads per sample about each cell's shift", "Code", "Length", "Mesh", 2,
          {no, Key(vkWeight, msStdDev, cbEffort), Key(vkIndividuals, msStdDev, cbSamples)}, true,
          MxCatchAnalysis::StdRelativeEffort},
+        // A sample's sums reach the totals of its rows' or columns' cells
+        // in each page and in the page total.
+        {"per-effort sums of a row's cells in pages", "Code", "Station", "Mesh", 0,
+         {Key(vkIndividuals, msMean, cbEffort), Key(vkWeight, msStdDev, cbEffort), Key(vkWeight, msUpper95, cbSamples)},
+         true, MxCatchAnalysis::StdRelativeEffort},
         {"derived cells of samples in key order", "Sample", "Species", nullptr, 2, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey},
         {"derived cells, unsorted", "Code", "Species", "Mesh", 2, derived, false, MxCatchAnalysis::StdRelativeEffort},
