@@ -194,7 +194,12 @@ QString MxAxisInfo::VariableCaption(const MxVarId& key) const
 
 bool MxAxisInfo::IsGroupShown(const QString& key, const AMxAxisGroupInfo& info) const
 {
-    const TDataRecordAccess fields(m_analysis ? m_analysis->GetDataTable() : nullptr);
+    // The summary table asks this of each of its groups (a class per sample
+    // makes thousands), and reading the table's field list costs a pass over
+    // its columns, so it is read only for a grouping that asks the fields.
+    IMxDBTable* table =
+        m_analysis && AxisGroupShownReadsFields(m_grouping) ? m_analysis->GetDataTable() : nullptr;
+    const TDataRecordAccess fields(table);
     return AxisGroupShown(m_grouping, fields, key, GroupHasData(info));
 }
 

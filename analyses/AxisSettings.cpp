@@ -70,7 +70,7 @@ bool AxisGroupShown(const MxAxisGrouping& g, const IMxAxisFields& fields, const 
 {
     switch (g.IntervalKind) {
     case MxIntervalKind::None:
-        if (g.GroupField > 0 && fields.StandardCode(g.GroupField) == dfSpecies)
+        if (AxisGroupShownReadsFields(g) && fields.StandardCode(g.GroupField) == dfSpecies)
             return key != fields.UnknownText(g.GroupField);
         return true;
     case MxIntervalKind::Fixed:
@@ -80,6 +80,11 @@ bool AxisGroupShown(const MxAxisGrouping& g, const IMxAxisFields& fields, const 
                g.MakeRestGroup;
     }
     return true;
+}
+
+bool AxisGroupShownReadsFields(const MxAxisGrouping& g)
+{
+    return g.IntervalKind == MxIntervalKind::None && g.GroupField > 0;
 }
 
 bool IsRecordLevelField(int fieldNo, quint64 recordLevelMask)

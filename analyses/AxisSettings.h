@@ -21,6 +21,9 @@ void SaveAxisGrouping(const MxAxisGrouping& grouping, XmlElement& node);
 // intervals hide the rest class unless MakeRestGroup.
 bool AxisGroupShown(const MxAxisGrouping& grouping, const IMxAxisFields& fields,
                     const QString& key, bool hasData);
+// Whether AxisGroupShown asks the fields anything: only a grouping by a
+// field without intervals does (its standard code and unknown text).
+bool AxisGroupShownReadsFields(const MxAxisGrouping& grouping);
 
 // Whether the field is measured per record: its bit of the Data table's
 // 64-bit record-level mask (field numbers 1..63).

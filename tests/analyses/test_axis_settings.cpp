@@ -119,6 +119,45 @@ TEST(AxisSettings, ShownClasses)
     EXPECT_TRUE(AxisGroupShown(user, fields, QStringLiteral("1"), true));
 }
 
+// The summary table gives a grouping that asks the fields nothing none of
+// the Data table's (a class per sample would read them for every sample).
+TEST(AxisSettings, ShownClassesAskTheFieldsOnlyWhenTheySaySo)
+{
+    class CountingFields : public Fields
+    {
+    public:
+        int StandardCode(int f) const override
+        {
+            ++reads;
+            return Fields::StandardCode(f);
+        }
+        QString UnknownText(int f) const override
+        {
+            ++reads;
+            return Fields::UnknownText(f);
+        }
+        mutable int reads = 0;
+    };
+    MxAxisGrouping bySample;
+    MxAxisGrouping species;
+    species.GroupField = dfSpecies;
+    MxAxisGrouping length;
+    length.GroupField = dfLength;
+    MxAxisGrouping fixed = length;
+    fixed.IntervalKind = MxIntervalKind::Fixed;
+    const struct
+    {
+        MxAxisGrouping grouping;
+        bool reads;
+    } cases[] = {{bySample, false}, {species, true}, {length, true}, {fixed, false}, {Sample(), false}};
+    for (const auto& c : cases) {
+        CountingFields fields;
+        AxisGroupShown(c.grouping, fields, QStringLiteral("0"), true);
+        EXPECT_EQ(AxisGroupShownReadsFields(c.grouping), c.reads) << c.grouping.GroupField;
+        EXPECT_EQ(fields.reads > 0, c.reads) << c.grouping.GroupField;
+    }
+}
+
 TEST(AxisSettings, RecordLevelTestUsesAllSixtyFourBits)
 {
     const quint64 mask = quint64{1} << 35 | quint64{1} << 11;
