@@ -92,6 +92,13 @@ struct MxCellLayout
     }
     // The items the arrays hold, slots in use or not.
     size_t Size() const { return static_cast<size_t>(caps[0]) * caps[1] * caps[2]; }
+    // Whether the arrays keep their room.  Compared field by field: this
+    // runs for each array of every variable at every group put in, where a
+    // call to compare them as bytes took a third of the insertion's time.
+    bool SameCaps(const MxCellLayout& other) const
+    {
+        return caps[0] == other.caps[0] && caps[1] == other.caps[1] && caps[2] == other.caps[2];
+    }
     // Along it a cell's place does not depend on the capacity: the arrays
     // grow at their end.
     bool Outermost(int dim) const { return dim == 2 || (dim == 0 && caps[2] == 1); }
@@ -136,7 +143,7 @@ struct MxCellLayout
         using T = typename Items::value_type;
         const size_t n = static_cast<size_t>(before.used[dim]);
         const auto at = static_cast<size_t>(index);
-        if (!std::equal(before.caps, before.caps + 3, after.caps)) {
+        if (!before.SameCaps(after)) {
             bool othersKept = true;
             for (int d = 0; d < 3; ++d)
                 othersKept = othersKept && (d == dim || before.caps[d] == after.caps[d]);
