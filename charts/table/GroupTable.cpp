@@ -400,9 +400,7 @@ bool MxGroupTable::CellShiftedSquares(int axis, int col, int row, int page, cons
     if (!s || !s->known)
         return false;
     shift = s->shift;
-    // The samples counted that the cell did not take add (0 - K y)^2.
-    const double notTaken = n > s->taken ? sumY2 - s->takenSquares : 0;
-    squares = (std::isnan(squares) ? 0 : squares) + shift * shift * notTaken;
+    squares = s->WithNotTaken(squares, n, sumY2);
     return true;
 }
 

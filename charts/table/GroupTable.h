@@ -324,6 +324,15 @@ public:
         double takenSquares = 0;
         std::uint32_t taken = 0;
         bool known = false;
+
+        // Squares (NaN: none yet) with those of the samples counted (N of
+        // them, sumY2 their y squared) that the cell did not take: each
+        // adds (0 - K y)^2.
+        double WithNotTaken(double squares, double n, double sumY2) const
+        {
+            const double notTaken = n > taken ? sumY2 - takenSquares : 0;
+            return (std::isnan(squares) ? 0 : squares) + shift * shift * notTaken;
+        }
     };
     // The cell's at an offset; nullptr while no cell of the variable has one.
     const CellShift* ShiftAt(size_t offset) const { return m_shifts.empty() ? nullptr : &m_shifts[offset]; }

@@ -622,9 +622,7 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
         const MxVariableCells::CellShift* s = at->Shift(col);
         if (!s || !s->known)
             return at->cells->Reference();
-        // The samples counted that the cell did not take add (0 - K y)^2.
-        const double notTaken = n > s->taken ? sumY2 - s->takenSquares : 0;
-        squares = (std::isnan(squares) ? 0 : squares) + s->shift * s->shift * notTaken;
+        squares = s->WithNotTaken(squares, n, sumY2);
         return s->shift;
     };
     for (row = 0; row < rowCount; ++row) {
