@@ -578,7 +578,7 @@ void MxGroupTable::InsertGroup(int axis, const QString& key, bool fromData, int 
     index = std::clamp(index, 0, a.Count());
     ++m_layout;
     a.m_groups.insert(a.m_groups.begin() + index,
-                      MxAxis::Group{key, std::make_unique<MxAxisGroupInfo>(fromData)});
+                      MxAxis::Group{key, fromData});
     // The cached group moves up with the others.
     if (m_cache[axis].index >= index)
         ++m_cache[axis].index;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <QString>
@@ -27,6 +29,14 @@ class MxAxisGroupInfo final : public AMxAxisGroupInfo
 public:
     explicit MxAxisGroupInfo(bool fromData) : m_fromData(fromData) {}
     bool IsFromData() const override { return m_fromData; }
+    // The info of every group from the data, or of every group put in
+    // empty: an info holds no more than that, so that the groups share two
+    // instead of a walk allocating one for each sample it meets.
+    static const MxAxisGroupInfo& Of(bool fromData)
+    {
+        static const MxAxisGroupInfo fromTheData(true), empty(false);
+        return fromData ? fromTheData : empty;
+    }
 
 private:
     bool m_fromData;
@@ -154,13 +164,17 @@ struct MxCellLayout
             // The cells stay where they are: the arrays grow at their end.
             items.resize(after.Size() * unit);
         }
-        // The room is there: the slots from Index on move one place.
+        // The room is there: the slots from Index on move one place.  The
+        // items move and clear as bytes: a default item is all zero bytes,
+        // and a shift of three doubles set member by member took a loop of
+        // its own at every sample a walk put in.
+        static_assert(std::is_trivially_copyable_v<T>, "the items move as bytes");
         const size_t step = before.Stride(dim) * unit;
         before.ForEachRun(dim, [&](size_t run) {
-            auto first = items.begin() + static_cast<std::ptrdiff_t>(run * unit + at * step);
-            std::copy_backward(first, first + static_cast<std::ptrdiff_t>((n - at) * step),
-                               first + static_cast<std::ptrdiff_t>((n - at + 1) * step));
-            std::fill(first, first + static_cast<std::ptrdiff_t>(step), T());
+            T* first = items.data() + run * unit + at * step;
+            std::memmove(static_cast<void*>(first + step), static_cast<const void*>(first),
+                         (n - at) * step * sizeof(T));
+            std::memset(static_cast<void*>(first), 0, step * sizeof(T));
         });
     }
     // InsertSlot's plain route, for any growth: every cell in use goes to
@@ -385,7 +399,7 @@ public:
     // The number of groups, used or not.
     int Count() const { return static_cast<int>(m_groups.size()); }
     const QString& Key(int i) const { return m_groups[static_cast<size_t>(i)].key; }
-    const AMxAxisGroupInfo& Info(int i) const { return *m_groups[static_cast<size_t>(i)].info; }
+    const AMxAxisGroupInfo& Info(int i) const { return MxAxisGroupInfo::Of(m_groups[static_cast<size_t>(i)].fromData); }
     const MxVarIdList& Variables() const { return m_variables; }
 
 private:
@@ -393,7 +407,7 @@ private:
     struct Group
     {
         QString key;
-        std::unique_ptr<MxAxisGroupInfo> info;
+        bool fromData = false;
     };
 
     int m_index = 0;
