@@ -557,7 +557,12 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
     m_recordLevels[i] = axis->IsRecordLevelAxis();
     a.unknown = false;
     a.key.clear();
+    // A walk meets about as many classes as the last one: the hash takes
+    // their room at once instead of growing to it, rehashing every class
+    // met so far at each step, for one class per sample.
+    const qsizetype met = a.groups.size();
     a.groups.clear();
+    a.groups.reserve(met);
     a.natural.clear();
     a.naturalLayout = kNoLayout;
     a.counters.clear();
@@ -814,12 +819,20 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
         index = m_table->GroupIndex(axis, key, search, true, sorted);
     } else {
         // A new key is compared with every class: their keys are kept
-        // ready for it, read once each.
-        std::optional<TNaturalKey> ready;
-        index = m_table->GroupIndex(axis, key, search, true, sorted, [&](int mode) {
-            if (!ready)
-                ready.emplace(key, QLatin1Char(','));
-            return findClass(axis, *ready, mode);
+        // ready for it, read once each.  The finder reaches the key and
+        // its axis through one reference, small enough for the
+        // std::function to hold without an allocation at every class put
+        // in, most of which never call it.
+        struct
+        {
+            int axis;
+            const QString& key;
+            std::optional<TNaturalKey> ready;
+        } pending{axis, key, std::nullopt};
+        index = m_table->GroupIndex(axis, key, search, true, sorted, [this, &pending](int mode) {
+            if (!pending.ready)
+                pending.ready.emplace(pending.key, QLatin1Char(','));
+            return findClass(pending.axis, *pending.ready, mode);
         });
     }
     const bool inserted = m_table->NumberOfGroups(axis) != before;
