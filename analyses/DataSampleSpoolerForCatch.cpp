@@ -1588,9 +1588,16 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
             // Each cell at its offset in the key's cells, found without
             // the table's search of the variable for every cell.
             MxVariableCells* cells = m_plainRoute || w.touched.empty() ? nullptr : m_table->WalkCells(x, w.var);
+            const Address* before = nullptr;
             for (const Address& a : w.touched) {
                 // A total already in the address names the same cell twice.
-                const int twice = (a.col == -1 ? 1 : 0) | (a.row == -1 ? 2 : 0) | (a.page == -1 ? 4 : 0);
+                int twice = (a.col == -1 ? 1 : 0) | (a.row == -1 ? 2 : 0) | (a.page == -1 ? 4 : 0);
+                // So do the column totals of an address in the row and page
+                // of the one before, as a sample's species in its row are:
+                // they were set to NaN with that one.
+                if (cells && before && before->row == a.row && before->page == a.page)
+                    twice |= 1;
+                before = &a;
                 for (int k = 0; k < 8; ++k) {
                     if ((k & twice) != 0)
                         continue;
@@ -1651,6 +1658,8 @@ void MxDataSampleSpoolerForCatch::collectSubtotalCells(const WalkKey& w, const W
     // Kept from sample to sample, so that a sample's end allocates nothing.
     std::vector<Address>& cells = m_subtotalCells;
     cells.clear();
+    // The row and page of the address before, whose column totals are in.
+    int rowBefore = -2, pageBefore = -2;
     for (const Address& a : sub.touched) {
         int c = 0, r = 0, p = 0;
         if (!canonical(1, a.col, c) || !canonical(0, a.row, r) || !canonical(2, a.page, p))
@@ -1659,6 +1668,9 @@ void MxDataSampleSpoolerForCatch::collectSubtotalCells(const WalkKey& w, const W
             cells.push_back({c, r, p});
             continue;
         }
+        const bool totalsIn = !m_plainRoute && r == rowBefore && p == pageBefore;
+        rowBefore = r;
+        pageBefore = p;
         // Sums of squares take each total as a cell of its own, so that a
         // total's square is the square of the total's subtotal.
         const int cs[2] = {c, HasDimension(w.axis, 1) && c >= 0 && !(w.sample && m_recordLevels[1]) ? groups[1] : c};
@@ -1668,7 +1680,9 @@ void MxDataSampleSpoolerForCatch::collectSubtotalCells(const WalkKey& w, const W
         // goes in once, as the sort would leave it once (the plain route
         // puts it in twice and lets the sort drop the second).
         const auto twice = [&](const int (&at)[2]) { return m_plainRoute || at[1] != at[0] ? 2 : 1; };
-        const int nc = twice(cs), nr = twice(rs), np = twice(ps);
+        // So do the column totals of a cell in the row and page of the
+        // cell before (a sample's species in its row): they are in.
+        const int nc = totalsIn ? 1 : twice(cs), nr = twice(rs), np = twice(ps);
         for (int kp = 0; kp < np; ++kp)
             for (int kr = 0; kr < nr; ++kr)
                 for (int kc = 0; kc < nc; ++kc)
@@ -1712,7 +1726,10 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
         const double subtotal =
             direct ? source->Values()[at]
                    : m_table->WalkCellValue(w.axis, w.subtotalVar, w.sample, a.col, a.row, a.page, m_recordLevels);
-        double value = applyStatistic(w.key.Statistic, 1, subtotal);
+        // A sum takes its subtotal as applyStatistic gives it, a 0 of
+        // either sign as 0, without the call for every cell.
+        double value = w.key.Statistic == msSum ? (subtotal == 0 ? 0.0 : subtotal)
+                                                : applyStatistic(w.key.Statistic, 1, subtotal);
         if (value == 0 && (w.key.Statistic == msMin || w.key.Statistic == msMax) &&
             !m_table->IsAvailable(w.axis, a.col, a.row, a.page, w.subtotalKey))
             value = kNaN;
@@ -1790,6 +1807,8 @@ void MxDataSampleSpoolerForCatch::sortSubtotalCells()
     // the addresses: columns, then rows, then pages.
     constexpr int kBits = 21;
     constexpr int kLimit = (1 << kBits) - 2;
+    if (!m_plainRoute && sortSubtotalColumns())
+        return;
     bool packs = !m_plainRoute;
     for (const Address& a : cells)
         packs = packs && a.col < kLimit && a.row < kLimit && a.page < kLimit;
@@ -1809,6 +1828,39 @@ void MxDataSampleSpoolerForCatch::sortSubtotalCells()
     for (const quint64 k : packed)
         cells.push_back({static_cast<int>(k >> (2 * kBits)) - 1, static_cast<int>(k >> kBits & kMask) - 1,
                          static_cast<int>(k & kMask) - 1});
+}
+
+bool MxDataSampleSpoolerForCatch::sortSubtotalColumns()
+{
+    std::vector<Address>& cells = m_subtotalCells;
+    if (cells.empty())
+        return true;
+    const int row = cells.front().row, page = cells.front().page;
+    int last = -1;
+    for (const Address& a : cells) {
+        if (a.row != row || a.page != page || a.col < -1)
+            return false;
+        last = std::max(last, a.col);
+    }
+    // A bit for each column from the total on (index -1): at most a word
+    // for each cell, so that the words are read in no more time than the
+    // cells are.
+    const auto bits = static_cast<size_t>(static_cast<long long>(last) + 2);
+    const size_t words = (bits + 63) / 64;
+    if (words > cells.size())
+        return false;
+    std::vector<quint64>& columns = m_subtotalColumns;
+    columns.assign(words, 0);
+    for (const Address& a : cells) {
+        const auto bit = static_cast<size_t>(a.col + 1);
+        columns[bit / 64] |= quint64(1) << (bit % 64);
+    }
+    cells.clear();
+    for (size_t i = 0; i < words; ++i) {
+        for (quint64 word = columns[i]; word != 0; word &= word - 1)
+            cells.push_back({static_cast<int>(i * 64) + std::countr_zero(word) - 1, row, page});
+    }
+    return true;
 }
 
 bool MxDataSampleSpoolerForCatch::addSubtotalAt(const WalkKey& w, MxVariableCells& cells, MxStatistic statistic,

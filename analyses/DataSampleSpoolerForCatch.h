@@ -502,6 +502,10 @@ private:
     // The cells addSubtotals visits in the order of their addresses, each
     // once.
     void sortSubtotalCells();
+    // The same for cells of one row and page, by a bit for each column,
+    // as a sample that is one row gives them in any order: false, the
+    // cells as they were, for other cells.
+    bool sortSubtotalColumns();
     // The offsets of addSubtotals' cells, into SubtotalOffsets; false when
     // an address has no cell.
     bool subtotalOffsets(const MxVariableCells& cells, bool sample);
@@ -624,6 +628,7 @@ private:
     bool m_subtotalCellsAuxiliary = false, m_subtotalCellsSample = false;
     bool m_subtotalOffsetsKnown = false;
     std::vector<quint64> m_packedCells;    // the same as numbers, to sort
+    std::vector<quint64> m_subtotalColumns;  // or as columns of one row
     std::vector<size_t> m_subtotalOffsets;  // and their offsets
     // By offset in a variable's cells, the mark of addSubtotals' last visit
     // there.

@@ -625,10 +625,50 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
         squares = s->WithNotTaken(squares, n, sumY2);
         return s->shift;
     };
+    const auto store = [&](int c, double value) {
+        if (c < own.columns) {
+            own.values[own.step * static_cast<size_t>(c)] = value;
+            own.flags[own.step * static_cast<size_t>(c)] = 1;
+        }
+    };
+    // The formula's outcome for the whole row at once, where it needs no
+    // search of its reads for every cell; false for the rows that take
+    // the cell by cell route.  A mean is its two reads divided column by
+    // column.  A spread over a count that is one cell for the row (a
+    // sample variable's total on record-level columns) is not available
+    // in any column when that count is below 2, as in each row of a table
+    // by sample.
+    const auto rowAtOnce = [&]() {
+        if (v.Statistic == msMean) {
+            const OffsetPlace* sum = place(v.Kind, msSum, v.CalcBy);
+            const OffsetPlace* base = sum ? place(CalcByVarKind(v.CalcBy), msSum, cbNone) : nullptr;
+            if (!base)
+                return false;
+            for (int c = 0; c < colCount; ++c)
+                store(c, DivideOrNaN(sum->Value(c), base->Value(c)));
+            return true;
+        }
+        if (v.Statistic != msStdDev && v.Statistic != msStdError)
+            return false;
+        const OffsetPlace* count = place(MeanBaseKind(v.Kind, v.CalcBy), msSum, cbNone);
+        if (!count || count->step != 0 || count->columns < colCount)
+            return false;
+        const double n = colCount > 0 ? count->Value(0) : kNaN;
+        // Below 2 once rounded, halves to even (1.5 gives 2).  A count
+        // Round cannot take raises, which the cell by cell route answers
+        // with each cell's own value: such rows go that way.
+        if (!(n > -1e18 && n < 1.5))
+            return false;
+        for (int c = 0; c < colCount; ++c)
+            store(c, kNaN);
+        return true;
+    };
     for (row = 0; row < rowCount; ++row) {
         for (int i = 0; i < readCount; ++i)
             inRow(reads[i], row);
         inRow(own, row);
+        if (rowAtOnce())
+            continue;
         for (col = 0; col < colCount; ++col) {
             next = 0;
             double value = cell(v.Kind, v.Statistic, v.CalcBy);
@@ -637,10 +677,7 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
                 value = DerivedStatistic(v, value, cell, shiftedSquares);
             } catch (const std::exception&) {
             }
-            if (col < own.columns) {
-                own.values[own.step * static_cast<size_t>(col)] = value;
-                own.flags[own.step * static_cast<size_t>(col)] = 1;
-            }
+            store(col, value);
         }
     }
     // As many changes as calculateCell's stores.

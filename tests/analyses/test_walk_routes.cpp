@@ -227,6 +227,8 @@ struct Layout
     int std;
     // The rows' sort: by key, or by the first variable of the columns axis.
     MxRowSort sort = MxRowSort::None;
+    // The width of a Length class.
+    int lengthClass = 10;
 };
 
 void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
@@ -240,7 +242,7 @@ void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
         info->SetGroupField(std::strcmp(fields[axis], "Sample") == 0 ? 0 : s.Field(fields[axis]));
         if (std::strcmp(fields[axis], "Length") == 0 || std::strcmp(fields[axis], "Weight") == 0) {
             info->SetIntervalKind(MxIntervalKind::Fixed);
-            info->SetFixedInterval(std::strcmp(fields[axis], "Length") == 0 ? 10 : 250);
+            info->SetFixedInterval(std::strcmp(fields[axis], "Length") == 0 ? l.lengthClass : 250);
         } else if (std::strcmp(fields[axis], "Date") == 0) {
             info->SetTimeInterval(axis == 0 ? tiDate : tiMonth);
         }
@@ -299,6 +301,15 @@ const std::vector<Layout>& Layouts()
         {"derived cells of samples in key order", "Sample", "Species", nullptr, 2, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey},
         {"derived cells, unsorted", "Code", "Species", "Mesh", 2, derived, false, MxCatchAnalysis::StdRelativeEffort},
+        // A sample that is one row spreads over the pages of its records.
+        {"spreads per sample of a row over pages", "Sample", "Species", "Sex", 2,
+         {no, Key(vkWeight, msStdDev, cbEffort), Key(vkIndividuals, msStdDev, cbSamples)}, true,
+         MxCatchAnalysis::StdRelativeEffort},
+        // A sample that is one row ends on a few of its hundreds of columns
+        // (classes of 1 cm), or on many of them.
+        {"samples' rows among many columns", "Sample", "Length", nullptr, 2,
+         {weight, Key(vkWeight, msMean, cbEffort), Key(vkWeight, msStdDev, cbEffort)}, true,
+         MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey, 1},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
         // Keys that test a record alike share the test; others differ in

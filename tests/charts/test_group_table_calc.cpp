@@ -138,8 +138,9 @@ TEST(GroupTableCalc, MeansAndSpreadsOfRatios)
 // flag: ratios of each calculation basis over a seeded table of rows,
 // columns and pages, with sample variables on a record-level axis (their
 // reads and stores go to the total along it), cells the walk left empty, squares
-// kept about each cell's own shift (some cells without one), and a kind
-// the table has no sums of (its reads find no cell, its spreads fail).
+// kept about each cell's own shift (some cells without one), a kind the
+// table has no sums of (its reads find no cell, its spreads fail), and rows
+// of fewer than two samples.
 TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
 {
     const MxVarId seeds[] = {VarOf(13, 7, 5), VarOf(13, 2, 5), VarOf(2, 7, 0),  VarOf(13, 7, 3),
@@ -193,6 +194,15 @@ TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
                         }
                     }
                 }
+            }
+            // Rows of few samples, whose spreads a count that is one cell
+            // for the row answers at once: one sample (as each row of a
+            // table by sample), halves that round to even (0.5 to 0, 1.5
+            // and 2.5 to 2), and a count Round cannot take.
+            const double fewSamples[] = {1, 0.5, 1.5, 2.5, std::nan("")};
+            for (int r = 0; r < 5; ++r) {
+                for (int c = -1; c < 5; ++c)
+                    table.SetCellValue(2, c, r, 1, VarOf(2, 7, 0), fewSamples[r]);
             }
             // A sample's squares about the cell's own shift, in part of the
             // cells; a first sample of denominator 0 fixes no shift.
