@@ -496,6 +496,11 @@ int MxDataSampleSpoolerForCatch::MeshKnownByField()
     return m_dataSourceTable && !m_plainRoute ? m_dataSourceTable->MeshKnownByField() : 0;
 }
 
+bool MxDataSampleSpoolerForCatch::AbsoluteEffortFixed()
+{
+    return m_dataSourceTable && !m_plainRoute && m_dataSourceTable->EffortValueIsFixed(0);
+}
+
 void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
 {
     MxDataSpooler::BeginSpool(keepPosition);

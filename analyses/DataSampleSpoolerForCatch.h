@@ -326,6 +326,7 @@ protected:
     void BeginSpool(bool keepPosition) override;
     void EndSpool(bool keepPosition) override;
     int MeshKnownByField() override;
+    bool AbsoluteEffortFixed() override;
 
 private:
     struct Address

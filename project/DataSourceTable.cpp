@@ -276,6 +276,12 @@ double MxDataSourceTable::GetEffortValue(int index)
     return m_compiled[static_cast<size_t>(index)]->Evaluate(AllColumnsMask);
 }
 
+bool MxDataSourceTable::EffortValueIsFixed(int index) const
+{
+    return ValidIndex(index) && !m_compiled.empty() &&
+           dynamic_cast<const TDouble*>(m_compiled[static_cast<size_t>(index)].get()) != nullptr;
+}
+
 QString MxDataSourceTable::GetEffortDisplayName(int index)
 {
     if (!ValidIndex(index))

@@ -100,6 +100,10 @@ public:
     QString GetEffortExpression(int index) override;
     QString GetEffortLabel(int index) override;
     double GetEffortValue(int index) override;
+    // Whether effort definition Index gives the same value for every
+    // record, its expression being a number: a walk may read it once.
+    // False until the expressions compiled.
+    bool EffortValueIsFixed(int index) const;
     double GetEffortNoValue(int index) override;
     double GetEffortStdValue(int index) override;
     bool IsEffortStandardisable(int index) override;

@@ -498,6 +498,7 @@ void MxDataSpooler::BeginSpool(bool keepPosition)
 {
     MxDataSpoolerBase::BeginSpool(keepPosition);
     m_effort = 0;
+    m_effortFixedAsked = m_effortFixed = false;
     m_effortTotal = 0;
     m_emptyEffortTotal = 0;
     m_hasRecord = false;
@@ -665,7 +666,7 @@ void MxDataSpooler::AddRecordToGroups(bool groupBreak, bool sampleBreak, bool in
     Q_UNUSED(groupBreak);
     Q_UNUSED(inQuery);
     m_hasRecord = true;
-    m_effort = m_source->GetEffortValue(0);
+    m_effort = absoluteEffort();
     const bool summed = m_source->GetSumAbsEffortPerSample();
     if (sampleBreak) {
         // Before any substitution: a missing effort makes the total missing.
@@ -682,6 +683,19 @@ void MxDataSpooler::AddRecordToGroups(bool groupBreak, bool sampleBreak, bool in
         m_effortTotal += m_effort;
     if (m_sampleAllEmpty && !m_source->IsEmptyCatch())
         m_sampleAllEmpty = false;
+}
+
+double MxDataSpooler::absoluteEffort()
+{
+    if (m_effortFixed)
+        return m_fixedEffort;
+    const double effort = m_source->GetEffortValue(0);
+    if (!m_effortFixedAsked) {
+        m_effortFixedAsked = true;
+        m_effortFixed = AbsoluteEffortFixed();
+        m_fixedEffort = effort;
+    }
+    return effort;
 }
 
 void MxDataSpooler::GroupBreak(int level)

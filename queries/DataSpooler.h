@@ -289,12 +289,22 @@ protected:
     // source tells: a record repeating the key bytes of one with a known
     // mesh then has a known mesh when that field is a key field.
     virtual int MeshKnownByField() { return 0; }
+    // Whether the data source's absolute effort is the same for every
+    // record of the walk, as a walk that knows its source tells (asked
+    // after the first record's).
+    virtual bool AbsoluteEffortFixed() { return false; }
     // The plain route, for the tests that hold the key words to it: every
     // record's key fields and mesh looked at one by one.
     void SetPlainKeyRoute(bool plain) { m_plainKeyRoute = plain; }
 
 private:
+    // The record's absolute effort, read once per walk when it is fixed.
+    double absoluteEffort();
+
     bool m_plainKeyRoute = false;
+    bool m_effortFixedAsked = false;
+    bool m_effortFixed = false;
+    double m_fixedEffort = 0;
     bool m_queryVisible = false;
     TDataSourceTable* m_explicitSource = nullptr;
     TDataSourceTable* m_source = nullptr;
