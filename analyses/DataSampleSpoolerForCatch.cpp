@@ -489,6 +489,18 @@ bool MxDataSampleSpoolerForCatch::GetZeroEffortAsOne() { return m_analysis->GetU
 
 bool MxDataSampleSpoolerForCatch::GetReportRanges() { return m_analysis->GetBuildRangeInfo(); }
 
+int MxDataSampleSpoolerForCatch::MeshKnownByField()
+{
+    // Only the project's own data table says; the plain route asks every
+    // record.
+    return m_dataSourceTable && !m_plainRoute ? m_dataSourceTable->MeshKnownByField() : 0;
+}
+
+bool MxDataSampleSpoolerForCatch::AbsoluteEffortFixed()
+{
+    return m_dataSourceTable && !m_plainRoute && m_dataSourceTable->EffortValueIsFixed(0);
+}
+
 void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
 {
     MxDataSpooler::BeginSpool(keepPosition);
@@ -576,6 +588,10 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
                           m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
     // The plain route keeps no memo (field 0 turns it off).
     a.memo.Reset(table, m_plainRoute ? 0 : field, meshPair ? gearField : 0);
+    // The project's data table tells an empty catch by the Species field's
+    // text alone, which follows from its bytes wherever the memo is on.
+    a.memoOfSpecies = a.memo.On() && !meshPair && m_dataSourceTable && field == m_record->StandardFieldNo(dfSpecies);
+    a.recordEntry = -1;
     // The key of fixed classes follows from the number the field's text
     // shows: a stored number's general text read back, which
     // EditTextNumber gives without the text.
@@ -606,6 +622,12 @@ void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
         w.skipped = !m_hasLength &&
                     (w.key.Kind == vkLength || w.key.Kind == vkConditionFactor);
         w.subtotal = IsSubtotalStatistic(w.key.Statistic);
+        // The axis' own index is -1; a sample key's cell lies in the total
+        // along record-level axes, as the table moves it (the axes' levels
+        // are taken at the walk's start).
+        w.countedTotal[0] = x == 0 || (w.sample && m_recordLevels[0]);
+        w.countedTotal[1] = x == 1 || (w.sample && m_recordLevels[1]);
+        w.countedTotal[2] = w.sample && m_recordLevels[2];
         if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
             w.baseCheck = true;
             w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
@@ -1045,6 +1067,7 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
     if (a.memo.On()) {
         bool isNew = false;
         const int entry = a.memo.Current(isNew);
+        a.recordEntry = entry;
         if (entry >= 0) {
             if (isNew)
                 a.memo.At(entry).unknown = IsUnknownGroupValue(g, *m_record);
@@ -1141,6 +1164,7 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
     bool recordAxisTook = false;
     for (int i = 0; i < 3; ++i) {
         AxisWalk& a = m_axes[i];
+        a.recordEntry = -1;
         if (a.noClass) {
             a.unknown = false;
             keys[i] = -1;
@@ -1149,7 +1173,13 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
         }
         recordAxisTook = recordAxisTook || (m_recordLevels[i] && inQuery && !a.unknown);
     }
-    m_emptyCatch = source->IsEmptyCatch();
+    m_emptyCatch = emptyCatchOfRecord(*source);
+    m_emptyCatchOfRecord = true;
+    struct EndOfRecord
+    {
+        bool& ofRecord;
+        ~EndOfRecord() { ofRecord = false; }
+    } endOfRecord{m_emptyCatchOfRecord};
 
     // Condensed axes number the samples (or records) within the opposite
     // axis' class.
@@ -1175,12 +1205,36 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
     accumulate(keys[1], keys[0], keys[2], inQuery);
 }
 
+bool MxDataSampleSpoolerForCatch::emptyCatchOfRecord(TDataSourceTable& source)
+{
+    for (AxisWalk& a : m_axes) {
+        if (!a.memoOfSpecies || a.recordEntry < 0)
+            continue;
+        // Asked once for the bytes, as the source's own memo keeps it.
+        TClassMemo::Entry& e = a.memo.At(a.recordEntry);
+        if (e.emptyCatch < 0)
+            e.emptyCatch = source.IsEmptyCatch() ? 1 : 0;
+        return e.emptyCatch != 0;
+    }
+    return source.IsEmptyCatch();
+}
+
 // --- accumulation ------------------------------------------------------------
+
+inline double MxDataSampleSpoolerForCatch::raisedCatch(int code)
+{
+    // A record known to hold a catch: the project's own data table reads
+    // it without asking again whether the catch is empty.
+    const double raised = m_emptyCatchOfRecord && m_dataSourceTable && !m_plainRoute
+                              ? m_dataSourceTable->GetCatchRaisedValue(code, m_std)
+                              : DataSource()->GetRaisedValue(code, m_std);
+    return raised * m_raisingFactor;
+}
 
 inline double MxDataSampleSpoolerForCatch::recordNumber()
 {
     if (!m_numberKnown) {
-        m_recordNumber = m_emptyCatch ? 0 : DataSource()->GetRaisedValue(dfNumber, m_std) * m_raisingFactor;
+        m_recordNumber = m_emptyCatch ? 0 : raisedCatch(dfNumber);
         m_numberKnown = true;
     }
     return m_recordNumber;
@@ -1189,7 +1243,7 @@ inline double MxDataSampleSpoolerForCatch::recordNumber()
 inline double MxDataSampleSpoolerForCatch::recordWeight()
 {
     if (!m_weightKnown) {
-        m_recordWeight = m_emptyCatch ? 0 : DataSource()->GetRaisedValue(dfWeight, m_std) * m_raisingFactor;
+        m_recordWeight = m_emptyCatch ? 0 : raisedCatch(dfWeight);
         m_weightKnown = true;
     }
     return m_recordWeight;
@@ -1411,22 +1465,16 @@ inline bool MxDataSampleSpoolerForCatch::otherKeysPass(int x, int col, int row, 
             return false;
         if (!inQuery && w.key.Kind == vkFrequency)
             continue;
-        if (!(w.countedKnown && w.counted == countedAddress(w, x, col, row, page)))
+        if (!(w.countedKnown && w.counted == countedAddress(w, col, row, page)))
             return false;
     }
     return true;
 }
 
-MxDataSampleSpoolerForCatch::Address MxDataSampleSpoolerForCatch::countedAddress(const WalkKey& w, int x, int col,
-                                                                                 int row, int page) const
+inline MxDataSampleSpoolerForCatch::Address MxDataSampleSpoolerForCatch::countedAddress(const WalkKey& w, int col,
+                                                                                        int row, int page)
 {
-    // The axis' own index is -1; a sample key's cell lies in the total
-    // along record-level axes, as the table moves it (its axes' levels
-    // were taken at the walk's start).
-    const bool totalCol = x == 1 || (w.sample && m_recordLevels[1]);
-    const bool totalRow = x == 0 || (w.sample && m_recordLevels[0]);
-    const bool totalPage = w.sample && m_recordLevels[2];
-    return {totalCol ? -1 : col, totalRow ? -1 : row, totalPage ? -1 : page};
+    return {w.countedTotal[1] ? -1 : col, w.countedTotal[0] ? -1 : row, w.countedTotal[2] ? -1 : page};
 }
 
 bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int page, bool inQuery, bool eligible,
@@ -1514,7 +1562,7 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
                 // Each sample adds once to the cell of a sample count.
                 if (!inQuery && w.key.Kind == vkFrequency)
                     continue;
-                const Address counted = countedAddress(w, x, col, row, page);
+                const Address counted = countedAddress(w, col, row, page);
                 // A cell found counted stays so until its level ends or a
                 // class put in between moves it.
                 if (w.countedKnown && w.counted == counted && !m_plainRoute)

@@ -45,6 +45,9 @@ public:
         bool unknown = false;     // the field holds its column's unknown value
         bool classKnown = false;  // Index was worked out
         int index = -1;           // the class; -1 none
+        // Of a memo of the Species field alone: whether the bytes are an
+        // empty catch; -1 not asked yet.
+        signed char emptyCatch = -1;
     };
 
     // Forgets every record.  False, and off, when a field's text does not
@@ -305,7 +308,11 @@ public:
     // table's own search, every value read the general way and added
     // through the table's own adds, no class memo, no sums by cell, no
     // shortcut.  Not a setting of the analysis: nothing stores or shows it.
-    void SetPlainRoute(bool plain) { m_plainRoute = plain; }
+    void SetPlainRoute(bool plain)
+    {
+        m_plainRoute = plain;
+        SetPlainKeyRoute(plain);
+    }
 
     IMxQuery* GetQuery() override;
     qint64 GetSampleMask() override;
@@ -318,6 +325,8 @@ public:
 protected:
     void BeginSpool(bool keepPosition) override;
     void EndSpool(bool keepPosition) override;
+    int MeshKnownByField() override;
+    bool AbsoluteEffortFixed() override;
 
 private:
     struct Address
@@ -390,6 +399,8 @@ private:
         // or sample.
         bool countedKnown = false;
         Address counted{0, 0, 0};
+        // Along rows, columns and pages: whether that cell lies in the total.
+        bool countedTotal[3] = {false, false, false};
         // The cells a subtotal took in the running basic sample or sample.
         std::vector<Address> touched;
     };
@@ -415,6 +426,11 @@ private:
         // The class by the bytes of the record's fields (off for a key
         // that does not follow from them, and while an axis is condensed).
         TClassMemo memo;
+        // The memo is keyed by the Species field alone, so that its entries
+        // keep whether a record is an empty catch; the current record's
+        // entry (-1: the record did not reach the memo).
+        bool memoOfSpecies = false;
+        int recordEntry = -1;
         // Fixed classes of a stored number (see classByNumber): the class
         // of each step met, by step from FirstStep (kNoStepClass: not yet).
         bool byNumber = false;
@@ -469,6 +485,9 @@ private:
     // Hands the walk sums back to the table.
     void storeSums();
     int classKey(int axis, bool newSample, bool inQuery);
+    // Whether the current record is an empty catch: kept with its Species
+    // bytes' entry in a class memo that has one, else asked of the source.
+    bool emptyCatchOfRecord(TDataSourceTable& source);
     // The class of the record's key text (made from its texts); -1 none.
     int classOfText(int axis, bool newSample);
     // The fixed class of a stored number straight from its number; false
@@ -486,7 +505,7 @@ private:
     // Whether none of the axis' other keys adds anything for the record.
     bool otherKeysPass(int x, int col, int row, int page, bool inQuery);
     // The cell whose count a samples count key looks at.
-    Address countedAddress(const WalkKey& w, int x, int col, int row, int page) const;
+    static Address countedAddress(const WalkKey& w, int col, int row, int page);
     // The record's keys on axis X (the others when OwnAdded); false when
     // the walk stopped.
     Q_NEVER_INLINE bool accumulateAxis(int x, int col, int row, int page, bool inQuery, bool eligible, bool ownAdded,
@@ -524,6 +543,8 @@ private:
     // The record's raised number and weight, read once per record.
     double recordNumber();
     double recordWeight();
+    // The raised Number or Weight (Code) of a record with a catch.
+    double raisedCatch(int code);
     static WalkRead readOf(const MxVarId& key);
     static bool ReadsNumber(WalkRead read)
     {
@@ -639,6 +660,9 @@ private:
     bool m_stageQuestionAsked = false;
     bool m_hasLength = false;
     bool m_emptyCatch = false;
+    // EmptyCatch answers for the current record: from the record's own
+    // adds until its end, not in the breaks before the next record.
+    bool m_emptyCatchOfRecord = false;
     // The record's raised number and weight, asked by many keys of one
     // record: taken once per record.
     bool m_numberKnown = false, m_weightKnown = false;

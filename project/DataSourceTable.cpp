@@ -276,6 +276,12 @@ double MxDataSourceTable::GetEffortValue(int index)
     return m_compiled[static_cast<size_t>(index)]->Evaluate(AllColumnsMask);
 }
 
+bool MxDataSourceTable::EffortValueIsFixed(int index) const
+{
+    return ValidIndex(index) && !m_compiled.empty() &&
+           dynamic_cast<const TDouble*>(m_compiled[static_cast<size_t>(index)].get()) != nullptr;
+}
+
 QString MxDataSourceTable::GetEffortDisplayName(int index)
 {
     if (!ValidIndex(index))
@@ -380,17 +386,11 @@ double MxDataSourceTable::StandardNumber(int code)
 
 double MxDataSourceTable::GetRaisedValue(int code, int flags)
 {
-    if (IsEmptyCatch())
-        return 0.0;
-    // A walk reads Number and Weight straight from the record's bytes; no
-    // catch fraction multiplies them (a factor of 1).
-    if (m_walkDepth > 0 && (flags & 8) == 0 && (code == dfNumber || code == dfWeight)) {
-        if (const std::uint8_t* record = walkRecord()) {
-            const WalkStoredNumber& stored = code == dfNumber ? m_walkReads.number : m_walkReads.weight;
-            if (stored.type != 0)
-                return ShownWalkNumber(stored, record);
-        }
-    }
+    return IsEmptyCatch() ? 0.0 : GetCatchRaisedValue(code, flags);
+}
+
+double MxDataSourceTable::RaisedValueOfColumn(int code, int flags)
+{
     double value = 0;
     if (code == dfNumber && RecordCacheOn() && m_numberCached) {
         value = m_cachedNumber;

@@ -72,16 +72,38 @@ public:
         }
         return {GetRaisedValue(dfNumber, flags), GetRaisedValue(dfWeight, flags)};
     }
+    // GetRaisedValue of a record known to hold a catch (IsEmptyCatch
+    // false).  Inline: a walk asks it for every record.
+    double GetCatchRaisedValue(int code, int flags)
+    {
+        // A walk reads Number and Weight straight from the record's bytes;
+        // no catch fraction multiplies them (a factor of 1).
+        if (m_walkDepth > 0 && (flags & 8) == 0 && (code == dfNumber || code == dfWeight)) {
+            const std::uint8_t* record = walkRecord();
+            const WalkStoredNumber& stored = code == dfNumber ? m_walkReads.number : m_walkReads.weight;
+            if (record && stored.type != 0)
+                return ShownWalkNumber(stored, record);
+        }
+        return RaisedValueOfColumn(code, flags);
+    }
     bool IsEmptyCatch() override;
     bool IsMeshKnown() override;
     // While on, the empty-catch and mesh answers are kept per bytes of the
     // Species and Mesh fields, and Number and Weight read through columns
     // taken once.
     void SetWalkMemo(bool on) override;
+    // While the walk memo is on: the field whose stored bytes alone decide
+    // IsMeshKnown, so that a record holding the bytes of one asked before
+    // has its answer; 0 when no field does.
+    int MeshKnownByField() const { return m_walkDepth > 0 ? m_walkMeshKnown.FieldNo() : 0; }
     QString SampleLabel(int id, bool isId) override;
     QString GetEffortExpression(int index) override;
     QString GetEffortLabel(int index) override;
     double GetEffortValue(int index) override;
+    // Whether effort definition Index gives the same value for every
+    // record, its expression being a number: a walk may read it once.
+    // False until the expressions compiled.
+    bool EffortValueIsFixed(int index) const;
     double GetEffortNoValue(int index) override;
     double GetEffortStdValue(int index) override;
     bool IsEffortStandardisable(int index) override;
@@ -163,6 +185,8 @@ private:
     double NumberOf(IMxDBColumn* column) const;
     // NumberOf the standard column Code.
     double StandardNumber(int code);
+    // GetRaisedValue of a catch read through the column.
+    double RaisedValueOfColumn(int code, int flags);
     // The effort value when it is one (not NaN, not the no-value), with 0
     // taken as 1; NaN otherwise.
     double RaisingValue(int index);

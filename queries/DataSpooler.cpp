@@ -15,6 +15,7 @@
 #include "core/base/WalkState.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/FieldRanges.h"
+#include "queries/FieldSlotMemo.h"
 #include "queries/Query.h"
 #include "queries/WalkUi.h"
 
@@ -497,6 +498,7 @@ void MxDataSpooler::BeginSpool(bool keepPosition)
 {
     MxDataSpoolerBase::BeginSpool(keepPosition);
     m_effort = 0;
+    m_effortFixedAsked = m_effortFixed = false;
     m_effortTotal = 0;
     m_emptyEffortTotal = 0;
     m_hasRecord = false;
@@ -510,6 +512,71 @@ void MxDataSpooler::BeginSpool(bool keepPosition)
     m_sampleFields = BitNumbers(static_cast<quint32>(GetSampleMask() & 0xFFFFFFFF), 1, fieldCount);
     m_lastKeys = QStringList(m_keyFields.size(), QString());
     m_keySlots.Reset(table);
+    // Placed at the first record, in the walk's period of the columns.
+    m_keyWords.clear();
+    m_keyWordsOn = m_keyWordsKnown = false;
+    m_keyWordsPeriod = 0;
+    m_keyWordsDefs = nullptr;
+    m_keyWordsFieldCount = 0;
+}
+
+void MxDataSpooler::placeKeyWords(const KIVBinaryDataSet& dataset, std::uint64_t period)
+{
+    m_keyWords.clear();
+    m_keyWordsOn = m_keyWordsKnown = m_keyWordsHoldMesh = false;
+    m_keyWordsPeriod = period;
+    m_keyWordsDefs = dataset.FieldDefs().constData();
+    m_keyWordsFieldCount = dataset.FieldCount();
+    const size_t recordEnd = RecordBytesEnd(dataset);
+    for (const int fieldNo : m_keyFields) {
+        if (!m_keySlots.Comparable(fieldNo) || fieldNo > dataset.FieldCount())
+            return;
+        const TFieldDef& def = dataset.FieldDef(fieldNo);
+        if (def.DataSize > 16 || static_cast<size_t>(def.DataSize) != m_keySlots.Bytes(fieldNo).size() ||
+            static_cast<size_t>(def.Offset) != m_keySlots.RecordOffset(fieldNo))
+            return;
+        KeyWords k;
+        k.words.Set(static_cast<size_t>(def.Offset), def.DataSize, recordEnd);
+        m_keyWords.push_back(k);
+    }
+    m_keyWordsOn = true;
+    const int meshField = MeshKnownByField();
+    m_keyWordsHoldMesh = meshField > 0 && m_keyFields.contains(meshField);
+}
+
+bool MxDataSpooler::keyBytesRepeat(const KIVBinaryDataSet& dataset, const std::uint8_t* record)
+{
+    const std::uint64_t period = ScopedFixedColumns::Period();
+    if (!record || period == 0 || m_plainKeyRoute) {
+        m_keyWordsKnown = false;
+        return false;
+    }
+    if (period != m_keyWordsPeriod || dataset.FieldDefs().constData() != m_keyWordsDefs ||
+        dataset.FieldCount() != m_keyWordsFieldCount)
+        placeKeyWords(dataset, period);
+    if (!m_keyWordsOn || !m_keyWordsKnown)
+        return false;
+    for (const KeyWords& k : m_keyWords) {
+        quint64 a = 0, b = 0;
+        k.words.Read(record, a, b);
+        if (a != k.last[0] || b != k.last[1])
+            return false;
+    }
+    return true;
+}
+
+void MxDataSpooler::takeKeyBytes(const std::uint8_t* record)
+{
+    // Only in the period the words were placed in (KeyBytesRepeat places
+    // them for each record it looks at).
+    const std::uint64_t period = ScopedFixedColumns::Period();
+    if (!m_keyWordsOn || !record || period == 0 || period != m_keyWordsPeriod || m_plainKeyRoute) {
+        m_keyWordsKnown = false;
+        return;
+    }
+    for (KeyWords& k : m_keyWords)
+        k.words.Read(record, k.last[0], k.last[1]);
+    m_keyWordsKnown = true;
 }
 
 void MxDataSpooler::EndSpool(bool keepPosition)
@@ -544,8 +611,12 @@ bool MxDataSpooler::SpoolRecord()
         IMxDBTable* table;
         ~CacheOff() { table->SetRecordCache(false); }
     } cacheOff{table};
-    // An unknown mesh, or a sample that fails the query, is skipped.
-    if (!m_source->IsMeshKnown())
+    KIVBinaryDataSet* dataset = Dataset();
+    const std::uint8_t* record = dataset->CurrentRecordBytes();
+    const bool keysRepeat = keyBytesRepeat(*dataset, record);
+    // An unknown mesh, or a sample that fails the query, is skipped.  The
+    // mesh of the last record that reached the key fields was known.
+    if (!(keysRepeat && m_keyWordsHoldMesh) && !m_source->IsMeshKnown())
         return result && Running();
     IMxQuery* query = GetQuery();
     const auto sampleLevelMask = static_cast<std::int32_t>(table->GetSampleLevelMask());
@@ -556,17 +627,17 @@ bool MxDataSpooler::SpoolRecord()
     // Group and sample breaks: consecutive changes of the key fields' texts.
     bool groupBreak = false;
     bool sampleBreak = false;
-    const qint64 sampleMask = GetSampleMask();
-    KIVBinaryDataSet* dataset = Dataset();
-    const std::uint8_t* record = dataset->CurrentRecordBytes();
-    for (int i = 0; i < m_keyFields.size(); ++i) {
+    if (!keysRepeat)
+        takeKeyBytes(record);
+    const int keyFields = keysRepeat ? 0 : static_cast<int>(m_keyFields.size());
+    for (int i = 0; i < keyFields; ++i) {
         const int fieldNo = m_keyFields.at(i);
         if (m_keySlots.Unchanged(fieldNo, record))
             continue;
         const QString text = dataset->GetFieldText(fieldNo);
         if (text != m_lastKeys.at(i)) {
             groupBreak = true;
-            if (fieldNo < 64 && ((sampleMask >> fieldNo) & 1) != 0)
+            if (fieldNo < 64 && ((GetSampleMask() >> fieldNo) & 1) != 0)
                 sampleBreak = true;
             m_lastKeys[i] = text;
         }
@@ -595,7 +666,7 @@ void MxDataSpooler::AddRecordToGroups(bool groupBreak, bool sampleBreak, bool in
     Q_UNUSED(groupBreak);
     Q_UNUSED(inQuery);
     m_hasRecord = true;
-    m_effort = m_source->GetEffortValue(0);
+    m_effort = absoluteEffort();
     const bool summed = m_source->GetSumAbsEffortPerSample();
     if (sampleBreak) {
         // Before any substitution: a missing effort makes the total missing.
@@ -612,6 +683,19 @@ void MxDataSpooler::AddRecordToGroups(bool groupBreak, bool sampleBreak, bool in
         m_effortTotal += m_effort;
     if (m_sampleAllEmpty && !m_source->IsEmptyCatch())
         m_sampleAllEmpty = false;
+}
+
+double MxDataSpooler::absoluteEffort()
+{
+    if (m_effortFixed)
+        return m_fixedEffort;
+    const double effort = m_source->GetEffortValue(0);
+    if (!m_effortFixedAsked) {
+        m_effortFixedAsked = true;
+        m_effortFixed = AbsoluteEffortFixed();
+        m_fixedEffort = effort;
+    }
+    return effort;
 }
 
 void MxDataSpooler::GroupBreak(int level)

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include <QList>
 #include <QObject>
@@ -283,8 +284,27 @@ protected:
     void EndSpool(bool keepPosition) override;
     bool SpoolRecord() override;
     QString GetProgressText() override;
+    // The field whose stored bytes alone decide the data source's
+    // IsMeshKnown through the walk (0: none), as a walk that knows its
+    // source tells: a record repeating the key bytes of one with a known
+    // mesh then has a known mesh when that field is a key field.
+    virtual int MeshKnownByField() { return 0; }
+    // Whether the data source's absolute effort is the same for every
+    // record of the walk, as a walk that knows its source tells (asked
+    // after the first record's).
+    virtual bool AbsoluteEffortFixed() { return false; }
+    // The plain route, for the tests that hold the key words to it: every
+    // record's key fields and mesh looked at one by one.
+    void SetPlainKeyRoute(bool plain) { m_plainKeyRoute = plain; }
 
 private:
+    // The record's absolute effort, read once per walk when it is fixed.
+    double absoluteEffort();
+
+    bool m_plainKeyRoute = false;
+    bool m_effortFixedAsked = false;
+    bool m_effortFixed = false;
+    double m_fixedEffort = 0;
     bool m_queryVisible = false;
     TDataSourceTable* m_explicitSource = nullptr;
     TDataSourceTable* m_source = nullptr;
@@ -301,6 +321,33 @@ private:
     QStringList m_lastKeys;
     // A key field whose bytes are the previous record's has its text.
     TFieldSlotMemo m_keySlots;
+
+    // Whether every key field holds the bytes of the last record that
+    // reached the key fields, read as words while the columns stay fixed
+    // (ScopedFixedColumns): within a sample most records break nothing,
+    // found without asking the slots field by field, and their mesh is
+    // known when its field is a key field.  False when the fields must be
+    // looked at one by one; TakeKeyBytes then keeps the record's.
+    bool keyBytesRepeat(const KIVBinaryDataSet& dataset, const std::uint8_t* record);
+    void takeKeyBytes(const std::uint8_t* record);
+    // Where the key fields' words lie in this period of the columns; off
+    // when a key field's text does not follow from its bytes or its bytes
+    // no longer lie where the slots found them.
+    void placeKeyWords(const KIVBinaryDataSet& dataset, std::uint64_t period);
+    struct KeyWords
+    {
+        TSlotWords words;
+        quint64 last[2] = {0, 0};
+    };
+    std::vector<KeyWords> m_keyWords;
+    bool m_keyWordsOn = false;
+    // The field deciding whether the mesh is known is among them.
+    bool m_keyWordsHoldMesh = false;
+    // Last holds the bytes the slots remember.
+    bool m_keyWordsKnown = false;
+    std::uint64_t m_keyWordsPeriod = 0;
+    const TFieldDef* m_keyWordsDefs = nullptr;
+    int m_keyWordsFieldCount = 0;
 };
 
 // The status line of the window that shows the table's project; nullptr

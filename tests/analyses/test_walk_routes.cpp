@@ -10,7 +10,9 @@
 // width per seed) whose classes differ only after byte 8 or byte 16,
 // classes met out of key order within a sample, gear and mesh pairs,
 // stored numbers in fixed classes, dates, blank lengths and weights, empty
-// catches, minima and maxima, per-effort means, keys that share a record
+// catches, records of unknown mesh amid a sample's, samples without a
+// relative effort, an absolute effort of 1 or read from each record,
+// minima and maxima, per-effort means, keys that share a record
 // test (restrictions, ranks, unknown values left out) and keys that test
 // apart, pages with classes and a query that selects part of the records.
 // The field ranges the run builds are held to their plain route likewise.
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/DataSampleSpoolerForCatch.h"
+#include "project/DataSourceTable.h"
 #include "queries/FieldRanges.h"
 #include "tests/analyses/AnalysisFixture.h"
 
@@ -52,14 +55,21 @@ public:
             const QString effort = QString::fromLatin1(efforts[draw(4)]);
             const bool empty = draw(8) == 0;
             const int records = empty ? 1 : 1 + draw(16);
+            // A run of records of unknown mesh within the sample, which the
+            // walk leaves out, the sample's other records around it.
+            const int unknownFrom = draw(4) == 0 ? draw(records) : records;
+            const int unknownTo = unknownFrom + 1 + draw(3);
+            // Some samples without a relative effort: raised by nothing.
+            const bool withEffort = draw(6) != 0;
+            const QString duration = QString::number(1 + draw(3));
             for (int r = 0; r < records; ++r) {
                 ds.Append();
                 ds.SetAsFloat(Field("Date"), date);
                 set("Station", station);
                 set("Gear", QStringLiteral("GN"));
-                set("Mesh", mesh);
-                set("Relative effort", effort);
-                set("Duration", QStringLiteral("1"));
+                set("Mesh", r >= unknownFrom && r < unknownTo ? QStringLiteral("-99") : mesh);
+                set("Relative effort", withEffort ? effort : QString());
+                set("Duration", duration);
                 set("Setting type", QStringLiteral("0"));
                 set("Gonadal stage", QStringLiteral("-1"));
                 set("Stratum", QStringLiteral("0"));
@@ -337,6 +347,10 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
         const int width = static_cast<int>(seed);  // 1 to 32 bytes
         SCOPED_TRACE("seed " + std::to_string(seed) + ", keys of " + std::to_string(width) + " bytes");
         GeneratedSurvey s(seed, width);
+        // Every other survey's absolute effort is read from each record,
+        // the others' is the number 1.
+        if (seed % 2 == 0)
+            dynamic_cast<MxDataSourceTable&>(*s.data).SetEffortExpression(0, QStringLiteral("Field('Duration')"));
         for (const Layout& l : Layouts()) {
             SCOPED_TRACE(l.name);
             MxCatchAnalysis* a = s.Renew();

@@ -298,7 +298,10 @@ TEST(DataTable, WalkAnswersFollowTheStoredBytes)
     };
     const Answers expected[] = {{false, true}, {true, true}, {false, false}, {true, false}, {false, true}};
     ds.SetDirectMode(true);
+    // The mesh's answer follows from Mesh's bytes while the walk memo is on.
+    EXPECT_EQ(data.MeshKnownByField(), 0);
     data.SetWalkMemo(true);
+    EXPECT_EQ(data.MeshKnownByField(), data.GetPredefinedColumn(dfMesh)->GetField());
     // The second round finds every answer kept.
     for (int round = 0; round < 2; ++round) {
         for (qint64 position = 0; position < 5; ++position)
@@ -393,6 +396,15 @@ TEST(DataTable, WalkReadsOfTheRecordBytesAgreeWithTheColumns)
                     data.SetRecordCache(false);
                     EXPECT_TRUE(sameBits(both.number, e.number)) << both.number << " " << e.number;
                     EXPECT_TRUE(sameBits(both.weight, e.weight)) << both.weight << " " << e.weight;
+                    // And each alone.
+                    if (!r.empty) {
+                        data.SetRecordCache(true);
+                        const double number = data.GetCatchRaisedValue(dfNumber, 0);
+                        const double weight = data.GetCatchRaisedValue(dfWeight, 0);
+                        data.SetRecordCache(false);
+                        EXPECT_TRUE(sameBits(number, e.number)) << number << " " << e.number;
+                        EXPECT_TRUE(sameBits(weight, e.weight)) << weight << " " << e.weight;
+                    }
                 }
             }
         }
