@@ -1765,8 +1765,7 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
     // without a cell go through the table's own reads and adds.
     MxVariableCells* target = m_plainRoute ? nullptr : m_table->WalkCells(w.axis, w.var);
     MxVariableCells* source = target ? m_table->WalkCells(w.axis, w.subtotalVar) : nullptr;
-    if (source && !(std::equal(source->Layout().caps, source->Layout().caps + 3, target->Layout().caps) &&
-                    std::equal(source->Layout().used, source->Layout().used + 3, target->Layout().used)))
+    if (source && !source->Layout().SameSlots(target->Layout()))
         target = nullptr;
     const MxStatistic statistic =
         target ? m_table->Axis(w.axis).Variables()[static_cast<size_t>(w.var)].VarId.Statistic : msSum;

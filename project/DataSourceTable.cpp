@@ -441,8 +441,7 @@ const std::uint8_t* MxDataSourceTable::findWalkRecord()
     if (period == 0)
         return nullptr;
     KIVBinaryDataSet* dataset = GetDataset();
-    if (period != m_walkReads.period || dataset->FieldDefs().constData() != m_walkReads.defs ||
-        dataset->FieldCount() != m_walkReads.fieldCount)
+    if (!m_walkReads.columns.Holds(*dataset, period))
         makeWalkReads(*dataset, period);
     const std::uint8_t* record = dataset->CurrentRecordBytes();
     // The walk reads this record until it switches the cache off.
@@ -456,9 +455,7 @@ const std::uint8_t* MxDataSourceTable::findWalkRecord()
 void MxDataSourceTable::makeWalkReads(const KIVBinaryDataSet& dataset, std::uint64_t period)
 {
     m_walkReads = {};
-    m_walkReads.period = period;
-    m_walkReads.defs = dataset.FieldDefs().constData();
-    m_walkReads.fieldCount = dataset.FieldCount();
+    m_walkReads.columns.Take(dataset, period);
     // Where GetAsFloat reads a number from the field's own bytes: a
     // numeric slot wide enough for its type, not the record number.
     auto storedNumber = [&dataset](const WalkColumn& walk) {

@@ -247,9 +247,7 @@ private:
     };
     struct WalkReads
     {
-        std::uint64_t period = 0;  // 0: not worked out
-        const TFieldDef* defs = nullptr;
-        int fieldCount = 0;
+        TColumnsSeen columns;
         WalkStoredNumber number, weight;
     };
     WalkReads m_walkReads;

@@ -515,18 +515,14 @@ void MxDataSpooler::BeginSpool(bool keepPosition)
     // Placed at the first record, in the walk's period of the columns.
     m_keyWords.clear();
     m_keyWordsOn = m_keyWordsKnown = false;
-    m_keyWordsPeriod = 0;
-    m_keyWordsDefs = nullptr;
-    m_keyWordsFieldCount = 0;
+    m_keyWordsColumns = TColumnsSeen();
 }
 
 void MxDataSpooler::placeKeyWords(const KIVBinaryDataSet& dataset, std::uint64_t period)
 {
     m_keyWords.clear();
     m_keyWordsOn = m_keyWordsKnown = m_keyWordsHoldMesh = false;
-    m_keyWordsPeriod = period;
-    m_keyWordsDefs = dataset.FieldDefs().constData();
-    m_keyWordsFieldCount = dataset.FieldCount();
+    m_keyWordsColumns.Take(dataset, period);
     const size_t recordEnd = RecordBytesEnd(dataset);
     for (const int fieldNo : m_keyFields) {
         if (!m_keySlots.Comparable(fieldNo) || fieldNo > dataset.FieldCount())
@@ -551,8 +547,7 @@ bool MxDataSpooler::keyBytesRepeat(const KIVBinaryDataSet& dataset, const std::u
         m_keyWordsKnown = false;
         return false;
     }
-    if (period != m_keyWordsPeriod || dataset.FieldDefs().constData() != m_keyWordsDefs ||
-        dataset.FieldCount() != m_keyWordsFieldCount)
+    if (!m_keyWordsColumns.Holds(dataset, period))
         placeKeyWords(dataset, period);
     if (!m_keyWordsOn || !m_keyWordsKnown)
         return false;
@@ -570,7 +565,7 @@ void MxDataSpooler::takeKeyBytes(const std::uint8_t* record)
     // Only in the period the words were placed in (KeyBytesRepeat places
     // them for each record it looks at).
     const std::uint64_t period = ScopedFixedColumns::Period();
-    if (!m_keyWordsOn || !record || period == 0 || period != m_keyWordsPeriod || m_plainKeyRoute) {
+    if (!m_keyWordsOn || !record || period == 0 || period != m_keyWordsColumns.period || m_plainKeyRoute) {
         m_keyWordsKnown = false;
         return;
     }

@@ -345,9 +345,7 @@ private:
     bool m_keyWordsHoldMesh = false;
     // Last holds the bytes the slots remember.
     bool m_keyWordsKnown = false;
-    std::uint64_t m_keyWordsPeriod = 0;
-    const TFieldDef* m_keyWordsDefs = nullptr;
-    int m_keyWordsFieldCount = 0;
+    TColumnsSeen m_keyWordsColumns;
 };
 
 // The status line of the window that shows the table's project; nullptr

@@ -336,9 +336,7 @@ double MxFieldRanges::StoredNumberOfForm(StepForm form, const std::uint8_t* byte
 
 Q_ALWAYS_INLINE bool MxFieldRanges::StepsHold(const MaskEntries& entries, const KIVBinaryDataSet& dataset)
 {
-    const std::uint64_t period = ScopedFixedColumns::Period();
-    return period != 0 && period == entries.period && dataset.FieldDefs().constData() == entries.defs &&
-           dataset.FieldCount() == entries.fieldCount;
+    return entries.columns.Holds(dataset, ScopedFixedColumns::Period());
 }
 
 void MxFieldRanges::addRecordNumber(const NumberBounds& bounds, KIVBinaryDataSet& dataset, int recNo,
@@ -751,7 +749,7 @@ MxFieldRanges::MaskEntries& MxFieldRanges::entriesOf(std::int32_t mask)
     m.steps.clear();
     m.probes.clear();
     m.probeCounts = {};
-    m.period = 0;
+    m.columns.Forget();
     m.windowsKnown = false;
     for (int i = 0; i < GetEntryCount() && i + 1 < 32; ++i) {
         if (((static_cast<quint32>(mask) >> (i + 1)) & 1U) != 0)
@@ -776,10 +774,9 @@ MxFieldRanges::StepForm MxFieldRanges::NumberForm(int type, int size)
 void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& dataset)
 {
     const std::uint64_t period = ScopedFixedColumns::Period();
-    const TFieldDef* defs = dataset.FieldDefs().constData();
     // Made again at the next record unless made in full (the probes read
     // the steps that are made anew here).
-    entries.period = 0;
+    entries.columns.Forget();
     entries.probes.clear();
     entries.probeCounts = {};
     // The fields as the slots know them (a field whose layout changed
@@ -892,9 +889,7 @@ void MxFieldRanges::makeSteps(MaskEntries& entries, const KIVBinaryDataSet& data
     entries.windows = std::move(windows);
     entries.steps = std::move(steps);
     SetLookAlways(entries, entries.textSteps);
-    entries.period = period;
-    entries.defs = defs;
-    entries.fieldCount = dataset.FieldCount();
+    entries.columns.Take(dataset, period);
 }
 
 void MxFieldRanges::takeText(int index, const QString& text, double number)

@@ -299,10 +299,8 @@ private:
         // The record number's bounds when the mask names its field, which
         // is read apart from the steps; else null.
         const NumberBounds* recordNumber = nullptr;
-        // The columns' period and the fields the steps were worked out in.
-        std::uint64_t period = 0;
-        const TFieldDef* defs = nullptr;
-        int fieldCount = 0;
+        // The columns the steps were worked out in.
+        TColumnsSeen columns;
     };
     // The entries whose fields Mask names.
     MaskEntries& entriesOf(std::int32_t mask);

@@ -94,6 +94,29 @@ struct TSlotWords
 // stored fields.
 size_t RecordBytesEnd(const KIVBinaryDataSet& dataset);
 
+// The columns a walk found the fields' places in: the period of fixed
+// columns (ScopedFixedColumns) and the data set's field list then.  What
+// was worked out from those places holds while all three are the same.
+struct TColumnsSeen
+{
+    std::uint64_t period = 0;  // 0: nothing worked out
+    const TFieldDef* defs = nullptr;
+    int fieldCount = 0;
+
+    bool Holds(const KIVBinaryDataSet& dataset, std::uint64_t now) const
+    {
+        return now != 0 && now == period && dataset.FieldDefs().constData() == defs &&
+               dataset.FieldCount() == fieldCount;
+    }
+    void Take(const KIVBinaryDataSet& dataset, std::uint64_t now)
+    {
+        period = now;
+        defs = dataset.FieldDefs().constData();
+        fieldCount = dataset.FieldCount();
+    }
+    void Forget() { period = 0; }
+};
+
 class TFieldSlotMemo
 {
 public:

@@ -109,6 +109,11 @@ struct MxCellLayout
     {
         return caps[0] == other.caps[0] && caps[1] == other.caps[1] && caps[2] == other.caps[2];
     }
+    // Whether a cell lies at the same offset in both, whatever its slots.
+    bool SameSlots(const MxCellLayout& other) const
+    {
+        return SameCaps(other) && used[0] == other.used[0] && used[1] == other.used[1] && used[2] == other.used[2];
+    }
     // Along it a cell's place does not depend on the capacity: the arrays
     // grow at their end.
     bool Outermost(int dim) const { return dim == 2 || (dim == 0 && caps[2] == 1); }
