@@ -127,7 +127,12 @@ class MxCatchAnalysis : public MxQueryConnection,
     Q_OBJECT
 public:
     // The standardisation bits of Std.
-    enum StdFlags : int { StdRelativeEffort = 2, StdDuration = 4, StdCatchFraction = 8 };
+    enum StdFlags : int
+    {
+        StdRelativeEffort = rsRelativeEffort,
+        StdDuration = rsDuration,
+        StdCatchFraction = rsCatchFraction
+    };
 
     explicit MxCatchAnalysis(IMxAnalysisManager* manager);
     ~MxCatchAnalysis() override;

@@ -16,6 +16,7 @@
 #include "analyses/DataRecord.h"
 #include "charts/table/GroupTable.h"
 #include "core/base/Error.h"
+#include "core/base/FastRoutes.h"
 #include "core/base/MessageService.h"
 #include "core/base/MissingValue.h"
 #include "core/numerics/Statistics.h"
@@ -493,12 +494,12 @@ int MxDataSampleSpoolerForCatch::MeshKnownByField()
 {
     // Only the project's own data table says; the plain route asks every
     // record.
-    return m_dataSourceTable && !m_plainRoute ? m_dataSourceTable->MeshKnownByField() : 0;
+    return m_dataSourceTable && on(FastRoute::MeshKnownByKeyBytes) ? m_dataSourceTable->MeshKnownByField() : 0;
 }
 
 bool MxDataSampleSpoolerForCatch::AbsoluteEffortFixed()
 {
-    return m_dataSourceTable && !m_plainRoute && m_dataSourceTable->EffortValueIsFixed(0);
+    return m_dataSourceTable && on(FastRoute::FixedAbsoluteEffort) && m_dataSourceTable->EffortValueIsFixed(0);
 }
 
 void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
@@ -506,7 +507,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     MxDataSpooler::BeginSpool(keepPosition);
     m_table = m_analysis->GetGroupTable();
     m_table->Reset();
-    m_table->SetPlainRoute(m_plainRoute);
+    m_table->SetRoutesOff(RoutesOff());
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
     m_sampleRanges = 0;
@@ -514,7 +515,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_std = m_analysis->GetStd();
     m_dataSourceTable = dynamic_cast<MxDataSourceTable*>(DataSource());
     if (auto* ranges = dynamic_cast<MxFieldRanges*>(Ranges()))
-        ranges->SetPlainRoute(m_plainRoute);
+        ranges->SetRoutesOff(RoutesOff());
     AMxProjectProperties* properties = m_analysis->GetProjectProperties();
     m_hasLength = properties && properties->GetHasLength();
     m_firstStage = properties ? properties->GetFirstGonadalStage() : 0;
@@ -587,7 +588,7 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
     const bool meshPair = kind != MxAxisFieldKind::Date && kind != MxAxisFieldKind::Time &&
                           m_record->StandardCode(field) == dfMesh && g.IntervalKind != MxIntervalKind::User;
     // The plain route keeps no memo (field 0 turns it off).
-    a.memo.Reset(table, m_plainRoute ? 0 : field, meshPair ? gearField : 0);
+    a.memo.Reset(table, on(FastRoute::ClassMemo) ? field : 0, meshPair ? gearField : 0);
     // The project's data table tells an empty catch by the Species field's
     // text alone, which follows from its bytes wherever the memo is on.
     a.memoOfSpecies = a.memo.On() && !meshPair && m_dataSourceTable && field == m_record->StandardFieldNo(dfSpecies);
@@ -601,7 +602,7 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
     a.firstWhole = 0;
     const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
     const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
-    a.byNumber = a.memo.On() && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
+    a.byNumber = a.memo.On() && on(FastRoute::ClassByNumber) && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
                  !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
                  (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
     a.noClass = g.GroupField < 0 && !a.memo.On();
@@ -631,12 +632,12 @@ void MxDataSampleSpoolerForCatch::makeWalkKeys(int x)
         if (w.key.Statistic == msSum && w.key.CalcBy != cbNone) {
             w.baseCheck = true;
             w.baseKey = SumKeyOf(w.key, CalcByVarKind(w.key.CalcBy));
-            w.baseRead = m_plainRoute ? WalkRead::General : readOf(w.baseKey);
+            w.baseRead = on(FastRoute::KeyReads) ? readOf(w.baseKey) : WalkRead::General;
         }
         // The squares about the walk's shifts are what the cells hold, on
         // the plain route too: only the route into the cells differs.
         const WalkRead read = readOf(w.key);
-        w.read = m_plainRoute && !IsSpreadRead(read) ? WalkRead::General : read;
+        w.read = !on(FastRoute::KeyReads) && !IsSpreadRead(read) ? WalkRead::General : read;
         w.spread = w.read == WalkRead::General && w.level == MxWalkLevel::Record &&
                    w.key.Statistic == msSumOfSquares &&
                    (w.key.CalcBy == cbRecords || w.key.CalcBy == cbIndividuals);
@@ -678,7 +679,7 @@ void MxDataSampleSpoolerForCatch::chooseSummedKeys(int x)
         WalkKey& w = keys[static_cast<size_t>(k)];
         w.sumSlot = -1;
         w.gathered = false;
-        if (!m_plainRoute && !w.sample && !w.subtotal && w.var >= 0 && w.var < variables &&
+        if (on(FastRoute::WalkSums) && !w.sample && !w.subtotal && w.var >= 0 && w.var < variables &&
             w.var != samplesCount) {
             w.sumSlot = m_sums[x].AddKey(w.var, w.key.Statistic);
             w.sumStatistic = w.key.Statistic;
@@ -761,7 +762,7 @@ void MxDataSampleSpoolerForCatch::chooseRecordTests()
         for (WalkKey& w : keys) {
             w.test = -1;
             const MxVarKind excluded = w.hasExclusion ? w.key.ExcludeKind : vkNone;
-            if (m_plainRoute || w.anyCatchPasses || excluded == vkConversionFactor || excluded == vkTableColumn ||
+            if (!on(FastRoute::SharedRecordTests) || w.anyCatchPasses || excluded == vkConversionFactor || excluded == vkTableColumn ||
                 excluded == vkAbsoluteEffort)
                 continue;
             const auto same = std::find_if(tests.begin(), tests.end(), [&](const WalkKey* t) { return alike(*t, w); });
@@ -828,16 +829,19 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
                                              bool sorted)
 {
     AxisWalk& a = m_axes[axis];
-    if (search && !m_plainRoute) {
+    const bool searchRoute = on(FastRoute::ClassSearch);
+    if (search && searchRoute) {
         const auto it = a.groups.constFind(key);
-        if (it != a.groups.constEnd())
+        if (it != a.groups.constEnd()) {
+            CountRoute(FastRoute::ClassSearch);
             return it.value();
+        }
     }
     // The table may put a group in: the sums put it in too.
     const int before = m_table->NumberOfGroups(axis);
     const quint64 layoutBefore = m_table->Layout();
     int index = -1;
-    if (m_plainRoute) {
+    if (!searchRoute) {
         index = m_table->GroupIndex(axis, key, search, true, sorted);
     } else {
         // A new key is compared with every class: their keys are kept
@@ -1062,8 +1066,10 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
         return -1;
     }
     int byNumber = -1;
-    if (a.byNumber && classByNumber(axis, newSample, inQuery, byNumber))
+    if (a.byNumber && classByNumber(axis, newSample, inQuery, byNumber)) {
+        CountRoute(FastRoute::ClassByNumber);
         return byNumber;
+    }
     if (a.memo.On()) {
         bool isNew = false;
         const int entry = a.memo.Current(isNew);
@@ -1082,8 +1088,8 @@ int MxDataSampleSpoolerForCatch::classKey(int axis, bool newSample, bool inQuery
                 e.index = index;
                 e.classKnown = true;
             }
-            const int index = a.memo.At(entry).index;
-            return index;
+            CountRoute(FastRoute::ClassMemo);
+            return a.memo.At(entry).index;
         }
     }
     return classOfRecord(axis, newSample, inQuery);
@@ -1096,7 +1102,9 @@ int MxDataSampleSpoolerForCatch::classOfRecord(int axis, bool newSample, bool in
     // One class per sample: its records find it (and keep its key text)
     // without making the text again.
     const bool bySample = g.GroupField == 0 && !g.Condensed && g.IntervalKind == MxIntervalKind::None;
-    if (bySample && !newSample && !m_plainRoute && a.sampleCounter == SampleCount() && a.sampleClass >= 0) {
+    if (bySample && !newSample && on(FastRoute::SampleClassRepeat) && a.sampleCounter == SampleCount() &&
+        a.sampleClass >= 0) {
+        CountRoute(FastRoute::SampleClassRepeat);
         a.unknown = false;
         return a.sampleClass;
     }
@@ -1225,10 +1233,11 @@ inline double MxDataSampleSpoolerForCatch::raisedCatch(int code)
 {
     // A record known to hold a catch: the project's own data table reads
     // it without asking again whether the catch is empty.
-    const double raised = m_emptyCatchOfRecord && m_dataSourceTable && !m_plainRoute
-                              ? m_dataSourceTable->GetCatchRaisedValue(code, m_std)
-                              : DataSource()->GetRaisedValue(code, m_std);
-    return raised * m_raisingFactor;
+    if (m_emptyCatchOfRecord && m_dataSourceTable && on(FastRoute::CatchReadOfRecord)) {
+        CountRoute(FastRoute::CatchReadOfRecord);
+        return m_dataSourceTable->GetCatchRaisedValue(code, m_std) * m_raisingFactor;
+    }
+    return DataSource()->GetRaisedValue(code, m_std) * m_raisingFactor;
 }
 
 inline double MxDataSampleSpoolerForCatch::recordNumber()
@@ -1253,6 +1262,8 @@ inline double MxDataSampleSpoolerForCatch::walkValue(WalkRead read, const MxVarI
 {
     // As applyStatistic gives them: 0 for either zero, the factor of a
     // number or weight is 1.
+    if (kRoutesCounted && read != WalkRead::General && !IsSpreadRead(read))
+        CountRoute(FastRoute::KeyReads);
     double value = 0;
     switch (read) {
     case WalkRead::One:
@@ -1521,7 +1532,7 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
         };
         auto findSpot = [&] {
             if (!spotTaken) {
-                spotFound = m_table->WalkSpot(x, c, r, page, 7, spot);
+                spotFound = m_table->WalkSpot(x, c, r, page, trEveryTotal, spot);
                 spotTaken = true;
             }
             return spotFound;
@@ -1565,8 +1576,10 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
                 const Address counted = countedAddress(w, col, row, page);
                 // A cell found counted stays so until its level ends or a
                 // class put in between moves it.
-                if (w.countedKnown && w.counted == counted && !m_plainRoute)
+                if (w.countedKnown && w.counted == counted && on(FastRoute::CountedKnown)) {
+                    CountRoute(FastRoute::CountedKnown);
                     continue;
+                }
                 if (m_table->WalkCellValue(x, w.var, false, counted.col, counted.row, counted.page) > 0) {
                     w.countedKnown = true;
                     w.counted = counted;
@@ -1581,10 +1594,11 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
             if (w.baseCheck && value != 0 && walkValue(w.baseRead, w.baseKey) == 0)
                 value = 0;
             if (w.sample) {
-                m_table->AddWalkValue(x, w.var, true, c, r, page, value, 7, m_recordLevels);
-            } else if (m_plainRoute) {
-                m_table->AddWalkValue(x, w.var, false, c, r, page, value, 7);
+                m_table->AddWalkValue(x, w.var, true, c, r, page, value, trEveryTotal, m_recordLevels);
+            } else if (!on(FastRoute::WalkSums)) {
+                m_table->AddWalkValue(x, w.var, false, c, r, page, value, trEveryTotal);
             } else {
+                CountRoute(FastRoute::WalkSums);
                 findSpot();
                 if (spotFound && w.sumSlot >= 0) {
                     pend(w.sumSlot, w.sumStatistic, value);
@@ -1594,7 +1608,7 @@ bool MxDataSampleSpoolerForCatch::accumulateAxis(int x, int col, int row, int pa
                     // Indexes the sums do not take: the table adds them,
                     // after the sums it holds by then.
                     storeSums();
-                    m_table->AddWalkValue(x, w.var, false, c, r, page, value, 7);
+                    m_table->AddWalkValue(x, w.var, false, c, r, page, value, trEveryTotal);
                 }
             }
             if (w.subtotal) {
@@ -1635,7 +1649,8 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
                 continue;
             // Each cell at its offset in the key's cells, found without
             // the table's search of the variable for every cell.
-            MxVariableCells* cells = m_plainRoute || w.touched.empty() ? nullptr : m_table->WalkCells(x, w.var);
+            MxVariableCells* cells =
+                !on(FastRoute::SubtotalOffsets) || w.touched.empty() ? nullptr : m_table->WalkCells(x, w.var);
             const Address* before = nullptr;
             for (const Address& a : w.touched) {
                 // A total already in the address names the same cell twice.
@@ -1716,7 +1731,7 @@ void MxDataSampleSpoolerForCatch::collectSubtotalCells(const WalkKey& w, const W
             cells.push_back({c, r, p});
             continue;
         }
-        const bool totalsIn = !m_plainRoute && r == rowBefore && p == pageBefore;
+        const bool totalsIn = on(FastRoute::TotalsOnce) && r == rowBefore && p == pageBefore;
         rowBefore = r;
         pageBefore = p;
         // Sums of squares take each total as a cell of its own, so that a
@@ -1727,10 +1742,12 @@ void MxDataSampleSpoolerForCatch::collectSubtotalCells(const WalkKey& w, const W
         // A cell that is its own total along a dimension is one cell: it
         // goes in once, as the sort would leave it once (the plain route
         // puts it in twice and lets the sort drop the second).
-        const auto twice = [&](const int (&at)[2]) { return m_plainRoute || at[1] != at[0] ? 2 : 1; };
+        const auto twice = [&](const int (&at)[2]) { return !on(FastRoute::TotalsOnce) || at[1] != at[0] ? 2 : 1; };
         // So do the column totals of a cell in the row and page of the
         // cell before (a sample's species in its row): they are in.
         const int nc = totalsIn ? 1 : twice(cs), nr = twice(rs), np = twice(ps);
+        if (totalsIn || nc * nr * np < 8)
+            CountRoute(FastRoute::TotalsOnce);
         for (int kp = 0; kp < np; ++kp)
             for (int kr = 0; kr < nr; ++kr)
                 for (int kc = 0; kc < nc; ++kc)
@@ -1748,25 +1765,29 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
     const bool auxiliary = IsAuxiliaryStatistic(w.key.Statistic);
     // The keys of one subtotal that visit the cells alike find them once
     // for all in a break.
-    if (m_plainRoute || m_subtotalCellsOf != &sub || m_subtotalCellsAuxiliary != auxiliary ||
+    if (!on(FastRoute::SubtotalCellsShared) || m_subtotalCellsOf != &sub || m_subtotalCellsAuxiliary != auxiliary ||
         m_subtotalCellsSample != w.sample) {
         collectSubtotalCells(w, sub, auxiliary);
         m_subtotalCellsOf = &sub;
         m_subtotalCellsAuxiliary = auxiliary;
         m_subtotalCellsSample = w.sample;
         m_subtotalOffsetsKnown = false;
+    } else {
+        CountRoute(FastRoute::SubtotalCellsShared);
     }
     std::vector<Address>& cells = m_subtotalCells;
     if (cells.empty())
         return;
-    const int flags = auxiliary ? 0 : 7;
+    const int flags = auxiliary ? trNoTotal : trEveryTotal;
     // The subtotals are read and the sums added at the cells' offsets,
     // worked out once for both variables; the plain route and an address
     // without a cell go through the table's own reads and adds.
-    MxVariableCells* target = m_plainRoute ? nullptr : m_table->WalkCells(w.axis, w.var);
+    MxVariableCells* target = on(FastRoute::SubtotalOffsets) ? m_table->WalkCells(w.axis, w.var) : nullptr;
     MxVariableCells* source = target ? m_table->WalkCells(w.axis, w.subtotalVar) : nullptr;
     if (source && !source->Layout().SameSlots(target->Layout()))
         target = nullptr;
+    if (target)
+        CountRoute(FastRoute::SubtotalOffsets);
     const MxStatistic statistic =
         target ? m_table->Axis(w.axis).Variables()[static_cast<size_t>(w.var)].VarId.Statistic : msSum;
     auto addCell = [&](const Address& a, bool direct, size_t at) {
@@ -1854,9 +1875,11 @@ void MxDataSampleSpoolerForCatch::sortSubtotalCells()
     // the addresses: columns, then rows, then pages.
     constexpr int kBits = 21;
     constexpr int kLimit = (1 << kBits) - 2;
-    if (!m_plainRoute && sortSubtotalColumns())
+    if (on(FastRoute::SubtotalColumnBits) && sortSubtotalColumns()) {
+        CountRoute(FastRoute::SubtotalColumnBits);
         return;
-    bool packs = !m_plainRoute;
+    }
+    bool packs = on(FastRoute::PackedSubtotalSort);
     for (const Address& a : cells)
         packs = packs && a.col < kLimit && a.row < kLimit && a.page < kLimit;
     if (!packs) {
@@ -1864,6 +1887,7 @@ void MxDataSampleSpoolerForCatch::sortSubtotalCells()
         cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
         return;
     }
+    CountRoute(FastRoute::PackedSubtotalSort);
     std::vector<quint64>& packed = m_packedCells;
     packed.clear();
     for (const Address& a : cells)
@@ -2116,6 +2140,8 @@ bool MxDataSampleSpoolerForCatch::recordPasses(const WalkKey& w)
     signed char& passed = m_testsPassed[static_cast<size_t>(w.test)];
     if (passed < 0)
         passed = testRecord(w) ? 1 : 0;
+    else
+        CountRoute(FastRoute::SharedRecordTests);
     return passed != 0;
 }
 

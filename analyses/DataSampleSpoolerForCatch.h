@@ -303,16 +303,13 @@ public:
     explicit MxDataSampleSpoolerForCatch(MxCatchAnalysis* analysis);
     ~MxDataSampleSpoolerForCatch() override;
 
-    // The plain route, for the tests that hold the fast routes to it:
-    // every record's class made from its key text and found by the
-    // table's own search, every value read the general way and added
-    // through the table's own adds, no class memo, no sums by cell, no
-    // shortcut.  Not a setting of the analysis: nothing stores or shows it.
-    void SetPlainRoute(bool plain)
-    {
-        m_plainRoute = plain;
-        SetPlainKeyRoute(plain);
-    }
+    // The routes switched off, for the tests that hold the fast routes to
+    // the plain ones (core/base/FastRoutes.h).  With every route off each
+    // record's class is made from its key text and found by the table's
+    // own search, every value read the general way and added through the
+    // table's own adds, with no class memo, no sums by cell, no shortcut.
+    // Not a setting of the analysis: nothing stores or shows it.
+    using MxDataSpooler::SetRoutesOff;
 
     IMxQuery* GetQuery() override;
     qint64 GetSampleMask() override;
@@ -578,7 +575,9 @@ private:
     double fieldNumber(int fieldNo) const;
 
     MxCatchAnalysis* m_analysis;
-    bool m_plainRoute = false;
+    // Whether a route is on for this walk.
+    bool on(FastRoute route) const { return RouteOn(RoutesOff(), route); }
+
     MxGroupTable* m_table = nullptr;
     std::unique_ptr<TDataRecordAccess> m_record;
     std::vector<WalkKey> m_keys[3];

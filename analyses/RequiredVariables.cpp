@@ -1,5 +1,6 @@
 #include "analyses/RequiredVariables.h"
 
+#include "core/nodes/ModelInterfaces.h"
 #include "core/store/StdSchema.h"
 
 namespace {
@@ -66,7 +67,7 @@ MxWalkLevel ClosureAverageLevel(const MxVarId& v, const MxClosureSettings& s)
     if (kind == vkBasicSamples || kind == vkMesh || kind == vkSampleRaising1)
         return MxWalkLevel::BasicSample;
     if (kind == vkConversionFactor)
-        return (s.Std & 8) != 0 ? MxWalkLevel::Record : MxWalkLevel::BasicSample;
+        return (s.Std & rsCatchFraction) != 0 ? MxWalkLevel::Record : MxWalkLevel::BasicSample;
     if (kind == vkTableColumn)
         return LinkLevel(v, s) != 1 && v.Link ? MxWalkLevel::Sample : MxWalkLevel::Record;
     return MxWalkLevel::Record;
@@ -92,7 +93,7 @@ bool ClosureIsSampleVariable(const MxVarId& v, const MxClosureSettings& s)
         return field > 0 && field < 64 && (s.SampleUnitMask >> field & 1U) != 0;
     }
     case vkConversionFactor:
-        return (s.Std & 8) == 0;
+        return (s.Std & rsCatchFraction) == 0;
     case vkTableColumn:
         return v.Link && LinkLevel(v, s) != 1;
     default:

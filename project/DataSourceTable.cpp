@@ -328,12 +328,12 @@ double MxDataSourceTable::RaisingValue(int index)
 double MxDataSourceTable::EffortFactor(int flags)
 {
     double factor = 1.0;
-    if (flags & 2) {
+    if (flags & rsRelativeEffort) {
         const double relativeEffort = RaisingValue(1);
         if (!std::isnan(relativeEffort))
             factor = m_stdValues[1] / relativeEffort;
     }
-    if (flags & 4) {
+    if (flags & rsDuration) {
         const double duration = RaisingValue(2);
         if (!std::isnan(duration))
             factor = m_stdValues[2] * factor / duration;
@@ -343,7 +343,7 @@ double MxDataSourceTable::EffortFactor(int flags)
 
 double MxDataSourceTable::CatchFractionFactor(int flags)
 {
-    if (flags & 8) {
+    if (flags & rsCatchFraction) {
         const double fraction = RaisingValue(3);
         if (!std::isnan(fraction))
             return m_stdValues[3] / fraction;

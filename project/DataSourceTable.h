@@ -65,7 +65,7 @@ public:
     RaisedNumberAndWeight GetCatchNumberAndWeight(int flags)
     {
         // A walk finds the record's bytes once for both.
-        if (m_walkDepth > 0 && (flags & 8) == 0) {
+        if (m_walkDepth > 0 && (flags & rsCatchFraction) == 0) {
             const std::uint8_t* record = walkRecord();
             if (record && m_walkReads.number.type != 0 && m_walkReads.weight.type != 0)
                 return {ShownWalkNumber(m_walkReads.number, record), ShownWalkNumber(m_walkReads.weight, record)};
@@ -78,7 +78,7 @@ public:
     {
         // A walk reads Number and Weight straight from the record's bytes;
         // no catch fraction multiplies them (a factor of 1).
-        if (m_walkDepth > 0 && (flags & 8) == 0 && (code == dfNumber || code == dfWeight)) {
+        if (m_walkDepth > 0 && (flags & rsCatchFraction) == 0 && (code == dfNumber || code == dfWeight)) {
             const std::uint8_t* record = walkRecord();
             const WalkStoredNumber& stored = code == dfNumber ? m_walkReads.number : m_walkReads.weight;
             if (record && stored.type != 0)

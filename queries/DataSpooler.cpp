@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/base/FastRoutes.h"
 #include "core/base/Error.h"
 #include "core/text/FloatText.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -543,7 +544,7 @@ void MxDataSpooler::placeKeyWords(const KIVBinaryDataSet& dataset, std::uint64_t
 bool MxDataSpooler::keyBytesRepeat(const KIVBinaryDataSet& dataset, const std::uint8_t* record)
 {
     const std::uint64_t period = ScopedFixedColumns::Period();
-    if (!record || period == 0 || m_plainKeyRoute) {
+    if (!record || period == 0 || !RouteOn(m_routesOff, FastRoute::KeyBytesRepeat)) {
         m_keyWordsKnown = false;
         return false;
     }
@@ -557,6 +558,7 @@ bool MxDataSpooler::keyBytesRepeat(const KIVBinaryDataSet& dataset, const std::u
         if (a != k.last[0] || b != k.last[1])
             return false;
     }
+    CountRoute(FastRoute::KeyBytesRepeat);
     return true;
 }
 
@@ -565,7 +567,8 @@ void MxDataSpooler::takeKeyBytes(const std::uint8_t* record)
     // Only in the period the words were placed in (KeyBytesRepeat places
     // them for each record it looks at).
     const std::uint64_t period = ScopedFixedColumns::Period();
-    if (!m_keyWordsOn || !record || period == 0 || period != m_keyWordsColumns.period || m_plainKeyRoute) {
+    if (!m_keyWordsOn || !record || period == 0 || period != m_keyWordsColumns.period ||
+        !RouteOn(m_routesOff, FastRoute::KeyBytesRepeat)) {
         m_keyWordsKnown = false;
         return;
     }
@@ -611,7 +614,9 @@ bool MxDataSpooler::SpoolRecord()
     const bool keysRepeat = keyBytesRepeat(*dataset, record);
     // An unknown mesh, or a sample that fails the query, is skipped.  The
     // mesh of the last record that reached the key fields was known.
-    if (!(keysRepeat && m_keyWordsHoldMesh) && !m_source->IsMeshKnown())
+    if (keysRepeat && m_keyWordsHoldMesh)
+        CountRoute(FastRoute::MeshKnownByKeyBytes);
+    else if (!m_source->IsMeshKnown())
         return result && Running();
     IMxQuery* query = GetQuery();
     const auto sampleLevelMask = static_cast<std::int32_t>(table->GetSampleLevelMask());
@@ -682,8 +687,10 @@ void MxDataSpooler::AddRecordToGroups(bool groupBreak, bool sampleBreak, bool in
 
 double MxDataSpooler::absoluteEffort()
 {
-    if (m_effortFixed)
+    if (m_effortFixed) {
+        CountRoute(FastRoute::FixedAbsoluteEffort);
         return m_fixedEffort;
+    }
     const double effort = m_source->GetEffortValue(0);
     if (!m_effortFixedAsked) {
         m_effortFixedAsked = true;

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "core/base/FastRoutes.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "queries/FieldSlotMemo.h"
@@ -293,15 +294,17 @@ protected:
     // record of the walk, as a walk that knows its source tells (asked
     // after the first record's).
     virtual bool AbsoluteEffortFixed() { return false; }
-    // The plain route, for the tests that hold the key words to it: every
-    // record's key fields and mesh looked at one by one.
-    void SetPlainKeyRoute(bool plain) { m_plainKeyRoute = plain; }
+    // The routes switched off, for the tests that hold the fast ones to
+    // the plain ones: with KeyBytesRepeat off every record's key fields and
+    // mesh are looked at one by one.
+    void SetRoutesOff(FastRoutesOff off) { m_routesOff = off; }
+    FastRoutesOff RoutesOff() const { return m_routesOff; }
 
 private:
     // The record's absolute effort, read once per walk when it is fixed.
     double absoluteEffort();
 
-    bool m_plainKeyRoute = false;
+    FastRoutesOff m_routesOff = kNoRouteOff;
     bool m_effortFixedAsked = false;
     bool m_effortFixed = false;
     double m_fixedEffort = 0;

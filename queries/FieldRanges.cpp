@@ -8,6 +8,7 @@
 
 #include <QtEndian>
 
+#include "core/base/FastRoutes.h"
 #include "core/base/LocaleSettings.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "core/store/BinaryTableFile.h"
@@ -384,7 +385,7 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
             found = &entriesOf(mask);
     }
     MaskEntries& entries = *found;
-    if (m_plainRoute) {
+    if (!RouteOn(m_routesOff, FastRoute::RangeSteps)) {
         for (const int i : entries.indexes) {
             const QString text = FieldEditText(*m_table, i + 1);
             IMxDBColumn* column = m_table->GetColumnByFieldNo(i + 1);
@@ -397,6 +398,7 @@ void MxFieldRanges::AddRecord(std::int32_t mask)
         addFields(entries, *dataset);
         return;
     }
+    CountRoute(FastRoute::RangeSteps);
     if (!StepsHold(entries, *dataset))
         makeSteps(entries, *dataset);
     // The record number changes from record to record and needs no bytes.

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include "core/base/FastRoutes.h"
 #include "core/base/ShortKeyTable.h"
 #include "queries/FieldSlotMemo.h"
 
@@ -131,10 +132,11 @@ public:
     // Widens the record number's entry with the lowest and highest record
     // numbers met since it was last read.
     void TakeRecordNumbers();
-    // The plain route, for the tests that hold the fast ones to it: every
-    // field of a record widens its entry by its text, without its bytes,
-    // the windows or the values remembered.
-    void SetPlainRoute(bool plain) { m_plainRoute = plain; }
+    // The routes switched off, for the tests that hold the fast ones to
+    // the plain ones: with RangeSteps off every field of a record widens
+    // its entry by its text, without its bytes, the windows or the values
+    // remembered.
+    void SetRoutesOff(FastRoutesOff off) { m_routesOff = off; }
 
 private:
     // Widens entry Index with a field's Text, its number Number when the
@@ -148,7 +150,7 @@ private:
     // The table's data set, which it keeps for its life: asked once.
     KIVBinaryDataSet* m_dataset = nullptr;
     IMxQuery* m_query = nullptr;
-    bool m_plainRoute = false;
+    FastRoutesOff m_routesOff = kNoRouteOff;
     std::vector<std::unique_ptr<MxFieldRangeEntry>> m_entries;
     // The text each field had in the record added last: a walk meets the
     // same sample values record after record, and they widen nothing new.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -78,9 +79,11 @@ public:
         if (n > m_capacity)
             grow(n);
     }
-    // Appends the items; only at the end.
+    // Appends the items; only at the end (the cells of a group are put in
+    // by moving slots, never by inserting items in between).
     T* insert(const T* at, const T* first, const T* last)
     {
+        assert(at == m_items + m_size && "MxCellArray::insert appends only");
         const auto count = static_cast<size_t>(last - first);
         const size_t from = static_cast<size_t>(at - m_items);
         if (m_size + count > m_capacity)

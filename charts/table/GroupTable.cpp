@@ -461,7 +461,7 @@ void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const
     const MxVariableCells& cells = m_cells[axis].front();
     int c = 0, r = 0, p = 0;
     cells.SlotsAt(at, c, r, p);
-    WalkSpot(axis, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p), 7, spot);
+    WalkSpot(axis, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p), trEveryTotal, spot);
 }
 
 MxVariableCells* MxGroupTable::WalkCells(int axis, int var)
@@ -475,7 +475,7 @@ MxVariableCells* MxGroupTable::WalkCells(int axis, int var)
 // Each step takes the indexes as passed (col, row, page), looks them up
 // (c, r, p) and stores into that cell; then it passes the value on to the
 // column total and the row total from the looked-up indexes, and to the page
-// total from the passed col and row, so that with flags 7 every total is
+// total from the passed col and row, so that with trEveryTotal every total is
 // reached once.  The steps are kept on a small stack instead of recursing:
 // this runs for every value of every record.
 void MxGroupTable::addValue(const Lookup& l, int col, int row, int page, double value, int flags)
@@ -500,13 +500,13 @@ void MxGroupTable::addValue(const Lookup& l, int col, int row, int page, double 
         l.adjust(c, r, p);
         if (const MxVariableItem cell = l.cells->Cell(c, r, p))
             store(cell, l.statistic, value);
-        if ((flags & 4) && p >= 0 && p < pages
+        if ((flags & trPageTotal) && p >= 0 && p < pages
             && ((l.axis == 2 && step.col >= 0 && step.row >= 0) || (l.axis == 1 && step.row >= 0)
                 || (l.axis == 0 && step.col >= 0)))
             push(step.col, step.row, -1);
-        if ((flags & 1) && r >= 0 && !(l.axis == 2 && step.col == -1))
+        if ((flags & trRowTotal) && r >= 0 && !(l.axis == 2 && step.col == -1))
             push(c, -1, p);
-        if ((flags & 2) && c >= 0)
+        if ((flags & trColumnTotal) && c >= 0)
             push(-1, r, p);
     }
 }

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include "core/base/FastRoutes.h"
 #include "charts/table/AnalysisServices.h"
 #include "charts/table/CellArray.h"
 #include "charts/table/VarId.h"
@@ -394,6 +395,16 @@ private:
     bool m_hasReference = false;
 };
 
+// The totals a value added to a cell reaches besides the cell.
+enum MxTotalsReached : int
+{
+    trNoTotal = 0,
+    trRowTotal = 1,
+    trColumnTotal = 2,
+    trPageTotal = 4,
+    trEveryTotal = trRowTotal | trColumnTotal | trPageTotal,
+};
+
 class MxGroupTable;
 
 // An axis of the table: its groups (keys with their info) and variables.
@@ -479,9 +490,9 @@ public:
     // Stores the value; nothing when there is no cell.
     void SetCellValue(int axis, int col, int row, int page, const MxVarId& varId, double value);
     // Accumulates a value.  NaN is ignored; Min and Max keep the smaller or
-    // larger value; any other statistic ignores 0 and adds.  Flag 2 also
-    // adds to the column total, 1 to the row total, 4 to the page total,
-    // each total reached once.
+    // larger value; any other statistic ignores 0 and adds.  Flags (of
+    // MxTotalsReached) say which totals it also adds to, each total reached
+    // once.
     void AddValue(int axis, int col, int row, int page, const MxVarId& varId, double value,
                   int flags);
     // Accumulates an observation of a ratio x / y (y = 1 for a plain mean),
@@ -610,10 +621,12 @@ public:
     // again: a calculation reads only cells the walk filled or variables
     // worked out before it in the list, so a second one gives the same.
     void SortGroups();
-    // The plain route calculates again after every sort, as the table did
-    // before it remembered what it had calculated: the fast route is held
-    // to it.
-    void SetPlainRoute(bool plain) { m_plainRoute = plain; }
+    // The routes switched off, for the tests that hold the fast ones to
+    // the plain ones: with UnchangedCalculation off the table calculates
+    // again after every sort, as it did before it remembered what it had
+    // calculated; with RelatedPlaces off it reads each pair of indexes one
+    // at a time.
+    void SetRoutesOff(FastRoutesOff off) { m_routesOff = off; }
 
     // The samples count that every axis with variables holds.
     static MxVarId SamplesCountVarId();
@@ -670,11 +683,11 @@ private:
     static int groupCellOffsets(const MxVariableCells& cells, int axis, int col, int row, int page,
                                 int flags, size_t at[8])
     {
-        const bool pageTotal = (flags & 4) && page >= 0 &&
+        const bool pageTotal = (flags & trPageTotal) && page >= 0 &&
                                ((axis == 2 && col >= 0 && row >= 0) || (axis == 1 && row >= 0) ||
                                 (axis == 0 && col >= 0));
-        const bool columnTotal = (flags & 2) && col >= 0;
-        const bool rowTotal = (flags & 1) && row >= 0 && !(axis == 2 && col == -1);
+        const bool columnTotal = (flags & trColumnTotal) && col >= 0;
+        const bool rowTotal = (flags & trRowTotal) && row >= 0 && !(axis == 2 && col == -1);
         const int c = cells.Slot(1, col), r = cells.Slot(0, row);
         const int tc = cells.Slot(1, -1), tr = cells.Slot(0, -1);
         const int pages[2] = {cells.Slot(2, page), cells.Slot(2, -1)};
@@ -784,5 +797,5 @@ private:
     bool m_calculated = false;
     quint64 m_calculatedRevision = 0;
     quint64 m_calculatedLayout = 0;
-    bool m_plainRoute = false;
+    FastRoutesOff m_routesOff = kNoRouteOff;
 };

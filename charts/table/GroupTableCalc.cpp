@@ -10,6 +10,7 @@
 #include "core/store/StdSchema.h"
 #include "core/numerics/Statistics.h"
 #include "core/text/StrUtils.h"
+#include "core/base/FastRoutes.h"
 #include "core/base/MissingValue.h"
 
 namespace {
@@ -385,7 +386,7 @@ void MxGroupTable::CalculateVariables(bool reload)
                 continue;
 
             RelatedPlaces places = relatedPlaces(axis, v);
-            RelatedPlaces* known = m_plainRoute ? nullptr : &places;
+            RelatedPlaces* known = RouteOn(m_routesOff, FastRoute::RelatedPlaces) ? &places : nullptr;
             if (!known) {
                 // The plain route: each pair of indexes, one at a time.
                 const int rows = m_axes[0].Count();
@@ -430,6 +431,7 @@ void MxGroupTable::CalculateVariables(bool reload)
                     // would be overwritten by the next one, and nothing reads
                     // them in between.
                     if (known && cellsStandAlone(v) && !derivesFromOtherKinds(v.Kind)) {
+                        CountRoute(FastRoute::RelatedPlaces);
                         calculateRowsAtOffsets(p, v, places, rowCount, colCount);
                     } else if (cellsStandAlone(v)) {
                         // Row by row, as the cells lie (see above).
@@ -906,8 +908,10 @@ void MxGroupTable::SortGroups()
     }
 
     const bool unchanged = m_calculated && m_calculatedRevision == m_revision && m_calculatedLayout == m_layout;
-    if (m_plainRoute || !unchanged)
+    if (!RouteOn(m_routesOff, FastRoute::UnchangedCalculation) || !unchanged)
         CalculateVariables(true);
+    else
+        CountRoute(FastRoute::UnchangedCalculation);
 
     for (int axis = 0; axis < 3; ++axis)
         moveUnusedGroupsToEnd(axis);

@@ -56,6 +56,15 @@ QString NodeCaptionOf(T* object)
 
 // One row of a query: the range and the replacement value of one field
 // (the entry at position i belongs to field number i + 1 of the table).
+// How an analysis raises a record's catch: the bits of its standardisation
+// (its Std setting), which the data source's raising factors read.
+enum MxRaising : int
+{
+    rsRelativeEffort = 2,
+    rsDuration = 4,
+    rsCatchFraction = 8,
+};
+
 class AMxWhereEntry : public IDataExchange
 {
 public:
@@ -206,10 +215,10 @@ public:
     // The same for the length from the Weight, while the project has a
     // Length column.
     virtual double EstimateLength() = 0;
-    // The raising factor of standardisation: flag 2 by relative effort,
-    // flag 4 by duration.
+    // The raising factor of standardisation (flags of MxRaising): by
+    // relative effort, by duration.
     virtual double EffortFactor(int flags) = 0;
-    // The raising factor by catch fraction (flag 8); 1 otherwise.
+    // The raising factor by catch fraction (rsCatchFraction); 1 otherwise.
     virtual double CatchFractionFactor(int flags) = 0;
     // The number in standard field Code times CatchFractionFactor (Flags);
     // 0 for an empty catch.

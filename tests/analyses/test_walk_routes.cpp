@@ -14,10 +14,22 @@
 // relative effort, an absolute effort of 1 or read from each record,
 // minima and maxima, per-effort means, keys that share a record
 // test (restrictions, ranks, unknown values left out) and keys that test
-// apart, pages with classes and a query that selects part of the records.
-// The field ranges the run builds are held to their plain route likewise.
+// apart, pages with classes and a query that selects part of the records,
+// and a sample-separator text column "Haul" of the same width whose values
+// share their first 8 or 16 bytes, consecutive samples told apart by it
+// alone.  The field ranges the run builds are held to their plain route
+// likewise.
+//
+// Each route is switched off alone in one seed's runs, the runs of odd
+// seeds go plain route first and of even seeds fast route first (so that
+// the fast route meets a table's first fill as well as a refill), and the
+// test build counts every route taken: after the seeds, each route must
+// have been taken.  A run that differs is run again with one route at a
+// time, and the failure names the route that alone gives other cells.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <set>
@@ -27,6 +39,8 @@
 #include <gtest/gtest.h>
 
 #include "analyses/DataSampleSpoolerForCatch.h"
+#include "core/base/FastRoutes.h"
+#include "project/DBColumn.h"
 #include "project/DataSourceTable.h"
 #include "queries/FieldRanges.h"
 #include "tests/analyses/AnalysisFixture.h"
@@ -44,15 +58,28 @@ public:
     GeneratedSurvey(unsigned seed, int width) : m_random(seed)
     {
         AddStoredColumn(*data, QStringLiteral("Code"), ftString, width);
+        MxDBColumn* haul = AddStoredColumn(*data, QStringLiteral("Haul"), ftString, width);
+        haul->SetSampleLevel(2);
+        haul->SetSampleSeparator(true);
+        data->RebuildColumnMasks();
         const std::vector<QString> codes = codePool(width);
+        const std::vector<QString> hauls = haulPool(width);
         KIVBinaryDataSet& ds = *data->GetDataset();
         const int samples = 12 + draw(12);
+        double date = 0;
+        QString station, mesh, effort;
         for (int s = 0; s < samples; ++s) {
-            const double date = EncodeDate(2004, 3 + draw(3), 1 + draw(28));
-            const QString station = QString::number(1 + draw(4));
-            const QString mesh = QString::number(draw(2) == 0 ? 50 : 60);
-            static const char* const efforts[] = {"100", "50", "200", "25"};
-            const QString effort = QString::fromLatin1(efforts[draw(4)]);
+            // A third of the samples are another haul of the sample before:
+            // the same day, station, mesh and effort, told apart by the
+            // haul alone.
+            if (s == 0 || draw(3) != 0) {
+                date = EncodeDate(2004, 3 + draw(3), 1 + draw(28));
+                station = QString::number(1 + draw(4));
+                mesh = QString::number(draw(2) == 0 ? 50 : 60);
+                static const char* const efforts[] = {"100", "50", "200", "25"};
+                effort = QString::fromLatin1(efforts[draw(4)]);
+            }
+            const QString& haulCode = hauls[static_cast<size_t>(s) % hauls.size()];
             const bool empty = draw(8) == 0;
             const int records = empty ? 1 : 1 + draw(16);
             // A run of records of unknown mesh within the sample, which the
@@ -77,6 +104,7 @@ public:
                 set("Sex", QString::fromLatin1(&"FMX"[draw(3)], 1));
                 // Classes come in any order, also within a sample.
                 set("Code", codes[static_cast<size_t>(draw(static_cast<int>(codes.size())))]);
+                set("Haul", haulCode);
                 if (empty) {
                     set("Species", QStringLiteral("0"));
                     set("Number", QStringLiteral("0"));
@@ -124,6 +152,20 @@ private:
         }
         return {pool.begin(), pool.end()};
     }
+    // Haul codes of Width characters, each unlike the one before: past
+    // 8 bytes they share their first 8 or 16 ("HAUL-2004-01", "-02", ...).
+    std::vector<QString> haulPool(int width)
+    {
+        const QString common = QStringLiteral("HAUL-2004-net-north-bay-station-");
+        const int shared = width > 16 && draw(2) == 0 ? 16 : width > 8 ? 8 : 0;
+        std::vector<QString> pool;
+        for (int i = 0; i < 24; ++i) {
+            QString code = common.left(shared);
+            const QString number = QString::number(i + 1).rightJustified(width - shared, QLatin1Char('0'));
+            pool.push_back(code + number.right(width - shared));
+        }
+        return pool;
+    }
 
     std::mt19937 m_random;
 };
@@ -155,11 +197,11 @@ struct RunResult
     std::vector<QString> ranges;  // each field's, as Min_Max
 };
 
-RunResult RunByRoute(MxCatchAnalysis& a, bool plain)
+RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off)
 {
-    a.GetSpooler()->SetPlainRoute(plain);
+    a.GetSpooler()->SetRoutesOff(off);
     a.RunAnalysis();
-    a.GetSpooler()->SetPlainRoute(false);
+    a.GetSpooler()->SetRoutesOff(kNoRouteOff);
     RunResult r;
     r.samples = a.GetSampleCount();
     if (AMxFieldRanges* ranges = a.GetFieldRanges()) {
@@ -187,6 +229,13 @@ RunResult RunByRoute(MxCatchAnalysis& a, bool plain)
         }
     }
     return r;
+}
+
+// Whether two runs gave the same samples, ranges, classes, cells and flags.
+bool SameRuns(const RunResult& plain, const RunResult& fast)
+{
+    return plain.samples == fast.samples && plain.ranges == fast.ranges && plain.classes == fast.classes &&
+           plain.bits == fast.bits && plain.flags == fast.flags;
 }
 
 void ExpectSameRuns(const RunResult& plain, const RunResult& fast)
@@ -343,6 +392,9 @@ const std::vector<Layout>& Layouts()
 
 TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
 {
+    std::uint64_t countsBefore[kFastRouteCount];
+    for (int r = 0; r < kFastRouteCount; ++r)
+        countsBefore[r] = RouteCount(static_cast<FastRoute>(r));
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         const int width = static_cast<int>(seed);  // 1 to 32 bytes
         SCOPED_TRACE("seed " + std::to_string(seed) + ", keys of " + std::to_string(width) + " bytes");
@@ -351,15 +403,46 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
         // the others' is the number 1.
         if (seed % 2 == 0)
             dynamic_cast<MxDataSourceTable&>(*s.data).SetEffortExpression(0, QStringLiteral("Field('Duration')"));
+        // The route this seed's third run leaves out.
+        const auto alone = static_cast<FastRoute>(seed % kFastRouteCount);
         for (const Layout& l : Layouts()) {
             SCOPED_TRACE(l.name);
             MxCatchAnalysis* a = s.Renew();
             Arrange(s, *a, l);
-            const RunResult plain = RunByRoute(*a, true);
-            const RunResult fast = RunByRoute(*a, false);
+            const bool plainFirst = seed % 2 == 1;
+            RunResult plain, fast;
+            if (plainFirst)
+                plain = RunByRoute(*a, kEveryRouteOff);
+            fast = RunByRoute(*a, kNoRouteOff);
+            if (!plainFirst)
+                plain = RunByRoute(*a, kEveryRouteOff);
+            const RunResult withoutOne = RunByRoute(*a, RouteBit(alone));
+            if (!SameRuns(plain, fast)) {
+                // Name each route that alone gives other cells.
+                for (int r = 0; r < kFastRouteCount; ++r) {
+                    const auto route = static_cast<FastRoute>(r);
+                    if (!SameRuns(plain, RunByRoute(*a, kEveryRouteOff & ~RouteBit(route))))
+                        ADD_FAILURE() << "the route \"" << FastRouteName(route) << "\" alone differs";
+                }
+            }
             ExpectSameRuns(plain, fast);
+            {
+                SCOPED_TRACE(std::string("without the route \"") + FastRouteName(alone) + "\"");
+                ExpectSameRuns(plain, withoutOne);
+            }
             if (HasFailure())
                 return;
         }
+    }
+    // The surveys reach every route (counted by the test build only).
+    if (!kRoutesCounted)
+        GTEST_SKIP() << "this build does not count the routes";
+    for (int r = 0; r < kFastRouteCount; ++r) {
+        const auto route = static_cast<FastRoute>(r);
+        EXPECT_GT(RouteCount(route), countsBefore[r]) << "the route \"" << FastRouteName(route) << "\" was never taken";
+        // MORVEX_PRINT_ROUTES=1 lists how often each route was taken.
+        if (std::getenv("MORVEX_PRINT_ROUTES"))
+            std::printf("%-28s %llu\n", FastRouteName(route),
+                        static_cast<unsigned long long>(RouteCount(route) - countsBefore[r]));
     }
 }

@@ -175,7 +175,7 @@ TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
             analysis.sampleVariables = {VarOf(2, 7, 0), VarOf(vkIndividuals, msMean, cbSamples)};
             MxGroupTable table(&analysis);
             table.Reset();
-            table.SetPlainRoute(plain);
+            table.SetRoutesOff(plain ? kEveryRouteOff : kNoRouteOff);
             for (int i = 0; i < 7; ++i)
                 table.GroupIndex(0, QStringLiteral("R%1").arg(i), true, true, false);
             for (int i = 0; i < 5; ++i)
@@ -269,7 +269,7 @@ TEST(GroupTableCalc, CalculatedCellsAreClearedAsOnThePlainRoute)
                 analysis.axes[c.recordLevel].recordLevel = true;
             MxGroupTable table(&analysis);
             table.Reset();
-            table.SetPlainRoute(plain);
+            table.SetRoutesOff(plain ? kEveryRouteOff : kNoRouteOff);
             table.GroupIndex(0, QString(), true, true, false);  // the walk has begun
             for (int axis = 0; axis < 3; ++axis) {
                 for (int i = 0; i < c.groups[axis]; ++i)

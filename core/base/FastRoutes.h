@@ -1,0 +1,76 @@
+#pragma once
+
+// The fast routes of the record walk, the summary table's calculation and
+// the field ranges.  Each gives what its plain route gives, bit for bit:
+// the walk's tests run a survey by the plain route and by the fast one and
+// compare every cell.  So that a failing comparison names the route, each
+// route has a bit of its own that switches it off, and so that a test can
+// show its surveys reach every route, the test build counts each route
+// every time it is taken.
+//
+//     if (RouteOn(m_routesOff, FastRoute::ClassSearch)) {
+//         CountRoute(FastRoute::ClassSearch);   // only where it is taken
+//         ...                                   // the fast way
+//     } else {
+//         ...                                   // the plain way
+//     }
+//
+// A new route gets its name here, in FastRouteName, a switch where its
+// fast way starts and a count where it is taken (CONVENTIONS.md).
+
+#include <cstdint>
+
+enum class FastRoute : std::uint8_t
+{
+    // The walk over the records (queries/DataSpooler.cpp).
+    KeyBytesRepeat,       // a record whose key fields repeat the last one's bytes breaks nothing
+    MeshKnownByKeyBytes,  // and, when the field telling the mesh is a key field, has a known mesh
+    FixedAbsoluteEffort,  // an absolute effort that is a plain number is read once per walk
+    // The analysis run's walk (analyses/DataSampleSpoolerForCatch.cpp).
+    ClassMemo,            // a record's class from the memo of its field's bytes
+    ClassByNumber,        // a fixed class from the stored number, without its text
+    SampleClassRepeat,    // a sample's records find its class without its key text
+    ClassSearch,          // a key found in the walk's hash; a new one placed by its ready key
+    KeyReads,             // a key's value read from the record by its own read
+    WalkSums,             // values summed by cell in the walk and stored at its breaks
+    SharedRecordTests,    // keys that test a record alike share the test's answer
+    CatchReadOfRecord,    // a record known to hold a catch reads it without asking again
+    CountedKnown,         // a sample count's cell found counted stays so
+    SubtotalOffsets,      // subtotal cells read, added and emptied at their offsets
+    TotalsOnce,           // a cell that is its own total, or a row's totals, go in once
+    SubtotalCellsShared,  // the keys of one subtotal find its cells once per break
+    SubtotalColumnBits,   // a break in one row and page orders its cells by column bits
+    PackedSubtotalSort,   // other breaks sort their cells' addresses as single numbers
+    // The summary table's calculation (charts/table/GroupTableCalc.cpp).
+    RelatedPlaces,        // the places a formula reads found once per variable
+    UnchangedCalculation, // a table the sort left as it was is worked out once
+    // The field ranges (queries/FieldRanges.cpp).
+    RangeSteps,           // a range's steps from its stored numbers
+    Count
+};
+
+constexpr int kFastRouteCount = static_cast<int>(FastRoute::Count);
+
+// A set of routes switched off: a bit for each.
+using FastRoutesOff = std::uint32_t;
+static_assert(kFastRouteCount <= 32, "a bit for every route");
+
+constexpr FastRoutesOff RouteBit(FastRoute route) { return FastRoutesOff(1) << static_cast<int>(route); }
+constexpr FastRoutesOff kNoRouteOff = 0;
+constexpr FastRoutesOff kEveryRouteOff = (FastRoutesOff(1) << kFastRouteCount) - 1;
+
+constexpr bool RouteOn(FastRoutesOff off, FastRoute route) { return (off & RouteBit(route)) == 0; }
+
+const char* FastRouteName(FastRoute route);
+
+#ifdef MORVEX_COUNT_ROUTES
+// How often each route was taken in this process (test builds only).
+inline std::uint64_t g_fastRouteCounts[kFastRouteCount] = {};
+inline void CountRoute(FastRoute route) { ++g_fastRouteCounts[static_cast<int>(route)]; }
+inline std::uint64_t RouteCount(FastRoute route) { return g_fastRouteCounts[static_cast<int>(route)]; }
+constexpr bool kRoutesCounted = true;
+#else
+inline void CountRoute(FastRoute) {}
+inline std::uint64_t RouteCount(FastRoute) { return 0; }
+constexpr bool kRoutesCounted = false;
+#endif
