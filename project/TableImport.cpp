@@ -145,16 +145,15 @@ void TImportLog::Finish()
 
 QString ImportLogPath(MxDBTable& table)
 {
-    MxDBManager* db = table.Database();
-    if (db) {
-        const QString configured = db->GetLogFileName();
+    if (MxDBManager* db = table.Database()) {
+        AMxProject* project = db->GetProject();
+        const QString projectFile = project ? project->GetProjectFileName() : QString();
+        // A name typed on the database's page may be relative too.
+        const QString configured = ResolveNamedPath(db->GetLogFileName(), projectFile);
         if (!configured.isEmpty() && QFileInfo::exists(configured))
             return configured;
-        if (AMxProject* project = db->GetProject()) {
-            const QString projectFile = project->GetProjectFileName();
-            if (!projectFile.isEmpty())
-                return QFileInfo(projectFile).dir().filePath(QStringLiteral("Log.txt"));
-        }
+        if (!projectFile.isEmpty())
+            return QFileInfo(projectFile).dir().filePath(QStringLiteral("Log.txt"));
     }
     return QFileInfo(table.GetDataset()->FileName).dir().filePath(QStringLiteral("Log.txt"));
 }

@@ -121,7 +121,8 @@ private:
     bool m_finished = false;
 };
 
-// The log file of the table's database (see TImportLog).
+// The log file of the table's database (see TImportLog); a relative name
+// lies in the project's folder.
 QString ImportLogPath(MxDBTable& table);
 
 // Holds a source file name; RunImport runs the whole import.
