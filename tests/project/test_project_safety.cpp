@@ -151,6 +151,67 @@ TEST(ReceivedProject, RelativeNamesAreTheProjectsOwnWhateverTheCurrentFolder)
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), homeFiles);
 }
 
+// A "Log.txt" in the project's folder that is a link to a file of the
+// user's elsewhere: whether the user lets the project use files outside
+// its folder or not (the log then falls back to the same name), and when
+// the link appears while the project is open, the import is refused before
+// the table is touched, naming the link, and the file it leads to keeps
+// its bytes.
+TEST(ReceivedProject, ALogThatIsALinkIsNeverWrittenThrough)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    enum class When { AnsweredNo, AnsweredYes, WhileOpen };
+    for (const When when : {When::AnsweredNo, When::AnsweredYes, When::WhileOpen}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        ProjectFixture f;
+        QTemporaryDir elsewhere;
+        f.NewProject();
+        const QString lake = f.path("Lake.mx2");
+        const QStringList columns{"Station", "Length"};
+        AppendRecords(*f.Table("Data"), columns, {{"1", "10"}, {"2", "20"}});
+        ASSERT_TRUE(f.session->SaveProjectFile());
+        const Victim bashrc(QDir(elsewhere.path()).filePath(".bashrc"));
+        const auto plantLink = [&] {
+            QFile::remove(f.path("Log.txt"));
+            ASSERT_EQ(::symlink(qPrintable(bashrc.path), qPrintable(f.path("Log.txt"))), 0);
+        };
+        if (when != When::WhileOpen) {
+            f.session->ReleaseProject();
+            plantLink();
+            Messages().clearAsked();
+            Messages().expect(when == When::AnsweredYes ? MsgAnswer::Yes : MsgAnswer::No);
+            f.session->LoadFile(lake);
+            ASSERT_TRUE(f.session->IsOpen());
+            ASSERT_EQ(Messages().askedTexts().size(), 1);
+            EXPECT_TRUE(Messages().askedTexts()[0].contains("names files outside its folder"));
+        } else {
+            plantLink();
+        }
+        Messages().clearAsked();
+        MxDBTable& data = *f.Table("Data");
+        const QByteArray tableBytes = ReadAll(data.GetFileName());
+        WriteText(f.path("survey.txt"), "41\t3\n42\tbad\n");
+        MxTextImportWizardProvider& p = MapColumns(data, columns);
+        p.SetUseClipboard(false);
+        p.SetFileName(f.path("survey.txt"));
+        PrepareRun(p, TTableImport::Append, 2);
+        try {
+            TextToTableImportHelper(p).RunImport(true);
+            ADD_FAILURE() << "imported with the log written through a link";
+        } catch (const MxException& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      "Cannot open file \"" + f.path("Log.txt") +
+                          "\". It is a link, and the import log is never written through a link: remove the "
+                          "link or choose another error log file for the database.");
+        }
+        EXPECT_TRUE(Messages().askedTexts().isEmpty());
+        EXPECT_TRUE(bashrc.Untouched());
+        EXPECT_TRUE(QFileInfo(f.path("Log.txt")).isSymLink());
+        EXPECT_EQ(TableRows(data, columns), (QStringList{"1|10", "2|20"}));
+        EXPECT_TRUE(ReadAll(data.GetFileName()) == tableBytes);
+    }
+}
+
 TEST(ReceivedProject, ManyMissingTablesGiveOneBox)
 {
     ProjectFixture f;
