@@ -8,7 +8,9 @@
 #include "analyses/SelectivityCorrection.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/series/SeriesId.h"
+#include "core/files/FileUtils.h"
 #include "core/files/Xml.h"
+#include "core/nodes/ModelInterfaces.h"
 #include "core/nodes/PageKeys.h"
 #include "core/store/StdSchema.h"
 #include "project/DataSourceTable.h"
@@ -237,7 +239,11 @@ AVisibleNodeComponentImpl* MxLengthByGroupAnalysis::CreateChartFromXml(MxDiagram
 void MxLengthByGroupAnalysis::Open(const XmlElement& node)
 {
     MxMacroAnalysis::Open(node);
-    m_probabilities.ReadSelectivityFile(node.attribute(kSelectivityFileAttr));
+    // A relative name lies beside the project file, whatever folder the
+    // program was started in.
+    const AMxProject* project = GetProject();
+    m_probabilities.ReadSelectivityFile(ResolveNamedPath(node.attribute(kSelectivityFileAttr),
+                                                         project ? project->GetProjectFileName() : QString()));
     if (const XmlElement* growth = node.firstChild(kGrowthTag))
         ReadGrowthParameters(m_growth, *growth);
 }

@@ -319,10 +319,11 @@ void MxDBManager::QueryRenamed(IMxQuery* query)
 void MxDBManager::Open(const XmlElement& node)
 {
     AMxDBManager::Open(node);
-    m_logFileName = XmlReadAttrDef(node, QStringLiteral("Log"), QString());
     // A project file received from somebody else must not make the program
-    // write anywhere but in the project's folder.
+    // write anywhere but in the project's folder; a relative name lies
+    // there, whatever folder the program was started in.
     const QString projectFile = m_project ? m_project->GetProjectFileName() : QString();
+    m_logFileName = ResolveNamedPath(XmlReadAttrDef(node, QStringLiteral("Log"), QString()), projectFile);
     if (m_logFileName.isEmpty() || projectFile.isEmpty())
         return;
     const QString folder = QFileInfo(projectFile).absolutePath();

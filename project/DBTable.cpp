@@ -849,12 +849,14 @@ void MxDBTable::Open(const XmlElement& node)
     // in the project's folder are opened: a received project naming a file
     // elsewhere (an absolute path, "..", a link out) must not make opening
     // rewrite it.
-    QString name = stored;
     AMxProject* project = Database() ? Database()->GetProject() : nullptr;
     // A project open for writing in another program is only read here.
     if (auto* own = dynamic_cast<MxProject*>(project))
         m_dataset->ReadOnly = own->IsReadOnly();
     const QString projectFile = project ? project->GetProjectFileName() : QString();
+    // A relative name is the project's own file, whatever folder the
+    // program was started in: checked and opened as the same file.
+    QString name = ResolveNamedPath(stored, projectFile);
     const QString folder = projectFile.isEmpty() ? QString() : QFileInfo(projectFile).absolutePath();
     const auto inside = [&](const QString& path) { return folder.isEmpty() || IsInsideFolder(path, folder); };
     m_fileOutside = false;

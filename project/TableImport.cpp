@@ -1,6 +1,7 @@
 #include "project/TableImport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -9,6 +10,10 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -96,10 +101,30 @@ TImportLog::TImportLog(const QString& path, const QString& sourceName, const QSt
     // leaves a (new, empty) log behind and never empties an old one.  It
     // stays open for the run: a source with many refused lines does not
     // open the file once for each.
-    m_file.setFileName(m_path);
-    if (!m_file.open(QIODevice::Append))
-        throw MxException(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(m_path), FileErrorReason(m_file)));
+    // The name is not followed when it is a link: a "Log.txt" in a received
+    // project's folder may lead to a file of the user's elsewhere, such as
+    // a shell start-up file.  Nor is anything but a plain file taken (a
+    // pipe would hold the import up).
+    const QString shown = QDir::toNativeSeparators(m_path);
+    const int fd = ::open(QFile::encodeName(m_path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int openError = errno;
+    if (fd < 0 && openError == ELOOP)
+        throw MxException(QStringLiteral("Cannot open file \"%1\". It is a link, and the import log is "
+                                         "never written through a link: remove the link or choose "
+                                         "another error log file for the database.")
+                              .arg(shown));
+    if (fd < 0)
+        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, SystemErrorReason(openError)));
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw MxException(QStringLiteral("Cannot open file \"%1\". It is not a plain file.").arg(shown));
+    }
+    if (!m_file.open(fd, QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, FileErrorReason(m_file)));
+    }
 }
 
 TImportLog::~TImportLog() = default;
@@ -145,16 +170,15 @@ void TImportLog::Finish()
 
 QString ImportLogPath(MxDBTable& table)
 {
-    MxDBManager* db = table.Database();
-    if (db) {
-        const QString configured = db->GetLogFileName();
+    if (MxDBManager* db = table.Database()) {
+        AMxProject* project = db->GetProject();
+        const QString projectFile = project ? project->GetProjectFileName() : QString();
+        // A name typed on the database's page may be relative too.
+        const QString configured = ResolveNamedPath(db->GetLogFileName(), projectFile);
         if (!configured.isEmpty() && QFileInfo::exists(configured))
             return configured;
-        if (AMxProject* project = db->GetProject()) {
-            const QString projectFile = project->GetProjectFileName();
-            if (!projectFile.isEmpty())
-                return QFileInfo(projectFile).dir().filePath(QStringLiteral("Log.txt"));
-        }
+        if (!projectFile.isEmpty())
+            return QFileInfo(projectFile).dir().filePath(QStringLiteral("Log.txt"));
     }
     return QFileInfo(table.GetDataset()->FileName).dir().filePath(QStringLiteral("Log.txt"));
 }
@@ -666,8 +690,10 @@ void TableImportHelper::RunImport(bool showSummary)
     m_counts = TImportCounts{};
     std::unique_ptr<TImportLog> log;
     try {
+        // A log that cannot be opened refuses the import before the table
+        // is touched.
+        log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
         m_writer->Run(mode, m_settings.AtRecord, [&] {
-            log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
             while (!AtSourceEnd()) {
                 if (const std::optional<QString> failure = ImportNextRecord()) {
                     log->Failure(m_recordCount, *failure);

@@ -98,7 +98,9 @@ void SetImportClock(std::function<QDateTime()> clock);
 // Where an import's refused records go: the database's log file when it
 // exists, else "Log.txt" beside the project file (appended to, created
 // when missing).  The header comes before the first failure of a run only,
-// so a clean run leaves the file as it was.
+// so a clean run leaves the file as it was.  A log that is a link, or no
+// plain file, is refused (MxException): the log is never written through
+// a link.
 class TImportLog
 {
 public:
@@ -121,7 +123,8 @@ private:
     bool m_finished = false;
 };
 
-// The log file of the table's database (see TImportLog).
+// The log file of the table's database (see TImportLog); a relative name
+// lies in the project's folder.
 QString ImportLogPath(MxDBTable& table);
 
 // Holds a source file name; RunImport runs the whole import.

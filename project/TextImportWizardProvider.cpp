@@ -3,7 +3,10 @@
 #include <QFileInfo>
 
 #include "core/base/MessageService.h"
+#include "core/files/FileUtils.h"
 #include "core/files/Xml.h"
+#include "core/nodes/ModelInterfaces.h"
+#include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "project/TextImport.h"
 #include "core/base/ProcessHooks.h"
@@ -144,7 +147,11 @@ void MxTextImportWizardProvider::Open(const XmlElement& node)
 {
     if (!m_table)
         return;
-    m_fileName = XmlReadAttrDef(node, QStringLiteral("FileName"), QString());
+    // A relative source lies beside the project file, as its tables do.
+    MxDBManager* db = m_table->Database();
+    AMxProject* project = db ? db->GetProject() : nullptr;
+    m_fileName = ResolveNamedPath(XmlReadAttrDef(node, QStringLiteral("FileName"), QString()),
+                                  project ? project->GetProjectFileName() : QString());
     m_useClipboard = XmlReadBoolDef(node, QStringLiteral("UseClipboard"), false);
     m_sourceFormat = XmlReadIntDef(node, QStringLiteral("SourceFormat"), 0) == 1
                          ? TTextSourceFormat::Aggregated

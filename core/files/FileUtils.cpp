@@ -48,6 +48,15 @@ QString WriteProtectionReason(const QString& path)
     return QString();
 }
 
+QString ResolveNamedPath(const QString& name, const QString& namingFile)
+{
+    if (name.isEmpty() || namingFile.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    // Not cleaned: "link/.." must lead where the system takes it, as
+    // IsInsideFolder judges it.
+    return QDir(QFileInfo(namingFile).absolutePath()).filePath(name);
+}
+
 bool IsInsideFolder(const QString& path, const QString& folder)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();

@@ -35,6 +35,12 @@ bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask);
 QString FileErrorReason(const QFileDevice& file, int errnum = errno);
 // The text of a system error number (strerror).
 QString SystemErrorReason(int errnum);
+// A name one file gives for another (a project file naming its tables and
+// log), as the program uses it: a relative name lies in the folder of
+// namingFile, never in the folder the program was started in.  An absolute
+// or empty name stays as it is, and so does any name while namingFile is
+// empty (a file not saved yet names nothing of its own).
+QString ResolveNamedPath(const QString& name, const QString& namingFile);
 // Whether path lies inside folder (or one of its subfolders), links
 // resolved: a file a project names must not lead out of the project's
 // folder.  A path that does not exist yet is judged by its folder.

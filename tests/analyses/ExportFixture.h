@@ -34,6 +34,7 @@
 #include "core/text/DateTime.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "tests/support/ScopedCurrentFolder.h"
 
 // A key with percentage base 1 (the page) and the kind whose field must be
 // known, the rest 0.
@@ -49,22 +50,6 @@ inline QByteArray GoldenExport(const char* name)
 {
     return ReadAll(QStringLiteral(MORVEX_TEST_DATA_DIR "/exports/") + QString::fromLatin1(name));
 }
-
-// The process' current folder for the life of the object.
-class ScopedCurrentFolder
-{
-public:
-    explicit ScopedCurrentFolder(const QString& path) : m_previous(QDir::currentPath())
-    {
-        QDir::setCurrent(path);
-    }
-    ~ScopedCurrentFolder() { QDir::setCurrent(m_previous); }
-    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
-    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
-
-private:
-    QString m_previous;
-};
 
 // The programs started while it lives, with their arguments; each start
 // also records whether the work file was complete at that moment.

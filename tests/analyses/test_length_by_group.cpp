@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -33,6 +34,7 @@
 #include "charts/trends/TrendInstance.h"
 #include "project/DBColumn.h"
 #include "tests/analyses/AnalysisFixture.h"
+#include "tests/support/ScopedCurrentFolder.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
 
@@ -648,6 +650,31 @@ TEST(LengthByGroupAnalysis, ComesBackFromItsXmlWithFileGrowthAndCatchCurve)
     EXPECT_EQ(again.root()->attribute(QStringLiteral("lpf")), kCorrectionSelFile);
     ASSERT_NE(again.root()->firstChild(QStringLiteral("VBGF")), nullptr);
     EXPECT_EQ(again.root()->firstChild(QStringLiteral("VBGF"))->attributes(), growth->attributes());
+    read->Free();
+}
+
+// A received project names its selectivity file by a relative name, and
+// the program was started in a folder that holds another file of that
+// name: the one beside the project file is read.
+TEST(LengthByGroupAnalysis, ARelativeSelectivityFileLiesBesideTheProjectFile)
+{
+    LengthGroupFixture f = CatchCurveFixture();
+    QTemporaryDir home;
+    ASSERT_TRUE(QFile::copy(kCorrectionSelFile, f.path("gear.sel")));
+    QFile other(QDir(home.path()).filePath("gear.sel"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("Gear\r\n45_45\r\nanother lake\r\n");
+    other.close();
+    MxLengthByGroupAnalysis* a = f.New();
+    XmlDocument doc(a->GetXmlTag());
+    a->Save(*doc.root());
+    doc.root()->setAttribute(QStringLiteral("lpf"), "gear.sel");
+
+    ScopedCurrentFolder current(home.path());
+    ASSERT_TRUE(current.Changed());
+    auto* read = CreateNode<MxLengthByMeshAnalysis>({.Owner = f.owner.get(), .Node = doc.root()}, f.owner.get());
+    EXPECT_EQ(read->GetSelectivityFile(), f.path("gear.sel"));
+    EXPECT_EQ(read->Probabilities().Species(), "12_12");
     read->Free();
 }
 

@@ -7,22 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "charts/diagrams/PictureClipboard.h"
+#include "tests/support/ScopedCurrentFolder.h"
 
 namespace {
-
-// The current folder for the lifetime of the object.
-class ScopedCurrentFolder
-{
-public:
-    explicit ScopedCurrentFolder(const QString& path) : m_previous(QDir::currentPath())
-    {
-        QDir::setCurrent(path);
-    }
-    ~ScopedCurrentFolder() { QDir::setCurrent(m_previous); }
-
-private:
-    QString m_previous;
-};
 
 TEST(PictureClipboard, TheImageGoesToTheClipboardWithoutAFile)
 {

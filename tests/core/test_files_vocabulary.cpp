@@ -14,6 +14,7 @@
 #include "core/text/Vocabulary.h"
 #include "core/files/Xml.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedCurrentFolder.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -61,6 +62,42 @@ TEST(FileNames, PathsAndBaseNames)
     EXPECT_EQ(FileBaseName(L("/x.d/Lake.v2.mx2")), L("Lake.v2"));
     EXPECT_EQ(FileBaseName(L("/x.d/Lake")), L("Lake"));
     EXPECT_EQ(FileBaseName(L("Lake.")), L("Lake"));
+}
+
+// A name a project file gives is checked and used as one file: the one in
+// the project's folder, never the one of that name in the folder the
+// program was started in.
+TEST(FileNames, RelativeNamesLieBesideTheFileThatNamesThem)
+{
+    QTemporaryDir project;
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    ScopedCurrentFolder current(home.path());
+    ASSERT_TRUE(current.Changed());
+    const QDir folder(project.path());
+    const QString lake = folder.filePath(QStringLiteral("Lake.mx2"));
+    writeFile(folder.filePath(QStringLiteral("own.log")), "project's");
+    writeFile(QDir(home.path()).filePath(QStringLiteral("own.log")), "home's");
+    ASSERT_TRUE(folder.mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folder.filePath(QStringLiteral("out"))));
+    const QString homeLog = QDir(home.path()).filePath(QStringLiteral("own.log"));
+    const struct { QString name; QString used; bool inside; } cases[] = {
+        {L("own.log"), folder.filePath(L("own.log")), true},
+        {L("sub/new.bds"), folder.filePath(L("sub/new.bds")), true},
+        {L("../x.bds"), folder.filePath(L("../x.bds")), false},
+        {L("out/x.bds"), folder.filePath(L("out/x.bds")), false},
+        {homeLog, homeLog, false},
+        {QString(), QString(), false},
+    };
+    for (const auto& c : cases) {
+        const QString used = ResolveNamedPath(c.name, lake);
+        EXPECT_EQ(used, c.used) << c.name.toStdString();
+        EXPECT_EQ(IsInsideFolder(used, folder.path()), c.inside) << c.name.toStdString();
+        EXPECT_EQ(IsInsideFolder(c.name, folder.path()), c.inside) << c.name.toStdString();
+    }
+    EXPECT_EQ(readFile(ResolveNamedPath(L("own.log"), lake)), "project's");
+    // A project not saved yet has no folder of its own.
+    EXPECT_EQ(ResolveNamedPath(L("own.log"), QString()), L("own.log"));
 }
 
 TEST(CopyFileWithPrompt, AsksOnlyBeforeReplacingAndNeverDestroysDest)

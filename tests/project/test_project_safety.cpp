@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/Error.h"
 #include "core/store/BinaryDataSet.h"
 #include "project/TableImport.h"
+#include "tests/project/ImportTestSupport.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "tests/support/ScopedCurrentFolder.h"
 
 // A project file received from somebody else: it must not make the program
 // write anywhere outside the project's folder.
@@ -76,6 +79,137 @@ TEST(ReceivedProject, LogAndTablesOutsideTheFolderAreRefused)
     }
     EXPECT_TRUE(table.Untouched());
     EXPECT_TRUE(log.Untouched());
+}
+
+// A received project names its Data table, its log and its import's
+// source by relative names, and the program was started in another folder
+// (a launcher starts it in the home folder) that holds files of those
+// names: another project's table, a file the log would end up in.  The
+// project's own files beside the project file are used, without a
+// question.
+TEST(ReceivedProject, RelativeNamesAreTheProjectsOwnWhateverTheCurrentFolder)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    QTemporaryDir home;
+    f.NewProject();
+    const QString lake = f.path("Lake.mx2");
+    MxDBTable* data = f.Table("Data");
+    const QString dataFile = data->GetFileName();
+    ASSERT_EQ(dataFile, f.path("Lake - Data.bds"));
+    const QStringList columns{"Station", "Length"};
+    AppendRecords(*data, columns, {{"99", "1"}});
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    // The other project's table in the current folder holds station 99.
+    const QString homeData = QDir(home.path()).filePath("Lake - Data.bds");
+    ASSERT_TRUE(QFile::copy(dataFile, homeData));
+    AppendRecords(*data, columns, {{"1", "10"}, {"2", "20"}});
+    MxTextImportWizardProvider& settings = MapColumns(*data, columns);
+    settings.SetUseClipboard(false);
+    settings.SetFileName("survey.txt");
+    f.Db()->SetLogFileName("errors.log");
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    f.session->ReleaseProject();
+    EditProjectFile(lake, [&](XmlElement& root) { TableElement(root, "Data")->setAttribute("File", "Lake - Data.bds"); });
+    WriteText(f.path("survey.txt"), "41\t3\n42\tbad\n43\t5\n");
+    WriteText(f.path("errors.log"), "an earlier run\n");
+    const Victim table(homeData, ReadAll(homeData));
+    const Victim log(QDir(home.path()).filePath("errors.log"));
+    const Victim survey(QDir(home.path()).filePath("survey.txt"), "666\t6\n667\tbad\n");
+    const QStringList homeFiles = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    ScopedCurrentFolder current(home.path());
+    ASSERT_TRUE(current.Changed());
+    Messages().clearAsked();
+    f.session->LoadFile(lake);
+    ASSERT_TRUE(f.session->IsOpen());
+    EXPECT_TRUE(Messages().askedTexts().isEmpty()) << Messages().askedTexts().join("\n").toStdString();
+    data = f.Table("Data");
+    EXPECT_EQ(data->GetFileName(), dataFile);
+    EXPECT_EQ(f.Db()->GetLogFileName(), f.path("errors.log"));
+    MxTextImportWizardProvider& p = data->TextImport();
+    EXPECT_EQ(p.GetFileName(), f.path("survey.txt"));
+    EXPECT_EQ(TableRows(*data, columns), (QStringList{"99|1", "1|10", "2|20"}));
+
+    PrepareRun(p, TTableImport::Append, 3);
+    Messages().expect(MsgAnswer::Ok);
+    Messages().expect(MsgAnswer::Ok);
+    TextToTableImportHelper(p).RunImport(true);
+    EXPECT_EQ(Messages().askedTexts(),
+              (QStringList{"2 records were successfully imported.\nGo [<Back] to continue,\nor press [Cancel] "
+                           "to exit Import Wizard.",
+                           "1 records with errors were not imported.\nPlease check the log file."}));
+    EXPECT_EQ(TableRows(*data, columns), (QStringList{"99|1", "1|10", "2|20", "41|3", "43|5"}));
+    const QString ownLog = QString::fromUtf8(ReadAll(f.path("errors.log")));
+    EXPECT_TRUE(ownLog.startsWith("an earlier run\n")) << ownLog.toStdString();
+    EXPECT_TRUE(ownLog.contains("Record 2 failed. Reason: ")) << ownLog.toStdString();
+    f.session->ReleaseProject();
+    // Nothing in the current folder changed, and nothing came into it.
+    EXPECT_TRUE(table.Untouched());
+    EXPECT_TRUE(log.Untouched());
+    EXPECT_TRUE(survey.Untouched());
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), homeFiles);
+}
+
+// A "Log.txt" in the project's folder that is a link to a file of the
+// user's elsewhere: whether the user lets the project use files outside
+// its folder or not (the log then falls back to the same name), and when
+// the link appears while the project is open, the import is refused before
+// the table is touched, naming the link, and the file it leads to keeps
+// its bytes.
+TEST(ReceivedProject, ALogThatIsALinkIsNeverWrittenThrough)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    enum class When { AnsweredNo, AnsweredYes, WhileOpen };
+    for (const When when : {When::AnsweredNo, When::AnsweredYes, When::WhileOpen}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        ProjectFixture f;
+        QTemporaryDir elsewhere;
+        f.NewProject();
+        const QString lake = f.path("Lake.mx2");
+        const QStringList columns{"Station", "Length"};
+        AppendRecords(*f.Table("Data"), columns, {{"1", "10"}, {"2", "20"}});
+        ASSERT_TRUE(f.session->SaveProjectFile());
+        const Victim bashrc(QDir(elsewhere.path()).filePath(".bashrc"));
+        const auto plantLink = [&] {
+            QFile::remove(f.path("Log.txt"));
+            ASSERT_EQ(::symlink(qPrintable(bashrc.path), qPrintable(f.path("Log.txt"))), 0);
+        };
+        if (when != When::WhileOpen) {
+            f.session->ReleaseProject();
+            plantLink();
+            Messages().clearAsked();
+            Messages().expect(when == When::AnsweredYes ? MsgAnswer::Yes : MsgAnswer::No);
+            f.session->LoadFile(lake);
+            ASSERT_TRUE(f.session->IsOpen());
+            ASSERT_EQ(Messages().askedTexts().size(), 1);
+            EXPECT_TRUE(Messages().askedTexts()[0].contains("names files outside its folder"));
+        } else {
+            plantLink();
+        }
+        Messages().clearAsked();
+        MxDBTable& data = *f.Table("Data");
+        const QByteArray tableBytes = ReadAll(data.GetFileName());
+        WriteText(f.path("survey.txt"), "41\t3\n42\tbad\n");
+        MxTextImportWizardProvider& p = MapColumns(data, columns);
+        p.SetUseClipboard(false);
+        p.SetFileName(f.path("survey.txt"));
+        PrepareRun(p, TTableImport::Append, 2);
+        try {
+            TextToTableImportHelper(p).RunImport(true);
+            ADD_FAILURE() << "imported with the log written through a link";
+        } catch (const MxException& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()),
+                      "Cannot open file \"" + f.path("Log.txt") +
+                          "\". It is a link, and the import log is never written through a link: remove the "
+                          "link or choose another error log file for the database.");
+        }
+        EXPECT_TRUE(Messages().askedTexts().isEmpty());
+        EXPECT_TRUE(bashrc.Untouched());
+        EXPECT_TRUE(QFileInfo(f.path("Log.txt")).isSymLink());
+        EXPECT_EQ(TableRows(data, columns), (QStringList{"1|10", "2|20"}));
+        EXPECT_TRUE(ReadAll(data.GetFileName()) == tableBytes);
+    }
 }
 
 TEST(ReceivedProject, ManyMissingTablesGiveOneBox)
