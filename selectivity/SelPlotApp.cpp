@@ -494,6 +494,8 @@ void MxSelPlotApp::RunEstimation()
     // The box has said what went wrong; the estimates the run left are no
     // fit: no curve made of them may be shown or saved for Morvex2 to
     // correct catches by, and the pages say why instead.
+    if (!ran)
+        RunStatus = kNoRun;
     ClearResults();
     const QStringList message = (ran ? RunStatusMessage(RunStatus) : failure).split(QLatin1Char('\n'));
     m_refusal = {QStringLiteral("Not estimable: ") + message.first()};

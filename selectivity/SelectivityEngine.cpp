@@ -1034,8 +1034,7 @@ bool SelectivityEngine::CurvesSeparateTheCatches() const
             anyClass = true;
         }
     } catch (const MxException&) {
-        // Without fitted catches there is nothing to tell; the curvature
-        // check meets the same fault.
+        // Without fitted catches nothing shows the catches split.
         return false;
     }
     return anyClass;
