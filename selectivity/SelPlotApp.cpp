@@ -497,6 +497,9 @@ void MxSelPlotApp::RunEstimation()
     if (!ran)
         RunStatus = kNoRun;
     ClearResults();
+    // What the range's gears caught is still what the pages of the range
+    // show as observed.
+    CalcSelectedClassTotals(FirstGear, LastGear);
     const QStringList message = (ran ? RunStatusMessage(RunStatus) : failure).split(QLatin1Char('\n'));
     m_refusal = {QStringLiteral("Not estimable: ") + message.first()};
     m_refusal << message.mid(1);
@@ -523,11 +526,23 @@ bool MxSelPlotApp::KeepRunInSight()
     return true;
 }
 
-void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
+void MxSelPlotApp::CalcSelectedClassTotals(int firstGear, int lastGear)
 {
     const int classes = GetLengthClassCount();
     SelectedClassTotals.SetCount(0);
     SelectedClassTotals.SetCount(classes);
+    if (UsedGearCount < 2)
+        return;
+    for (int gear = firstGear; gear <= lastGear; ++gear) {
+        for (int c = 1; c <= classes; ++c)
+            SelectedClassTotals.SetValue(c, SelectedClassTotals.At(c) + Catches.GetValue(c, gear));
+    }
+}
+
+void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
+{
+    const int classes = GetLengthClassCount();
+    CalcSelectedClassTotals(firstGear, lastGear);
     CombinedSelectivity.SetCount(0);
     CombinedSelectivity.SetCount(classes);
     if (UsedGearCount < 2)
@@ -536,10 +551,8 @@ void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
         if (IntensityFactors1.GetValue(gear) == 0)
             IntensityFactors1.SetValue(gear, 1);
         const int j = EngineGear(gear);
-        for (int c = 1; c <= classes; ++c) {
+        for (int c = 1; c <= classes; ++c)
             CombinedSelectivity.SetValue(c, CombinedSelectivity.At(c) + double(Engine.SelectivityAt(j, c)));
-            SelectedClassTotals.SetValue(c, SelectedClassTotals.At(c) + Catches.GetValue(c, gear));
-        }
     }
     const Maximum maximum = FindMaximum(CombinedSelectivity, classes);
     CombinedMaximum = maximum.Value;

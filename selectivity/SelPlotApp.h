@@ -86,6 +86,9 @@ public:
     // "Not estimable: " with the refusal's box text, and why the engine
     // refused its estimates.  Empty unless the last run was refused.
     const QStringList& RunRefusal() const { return m_refusal; }
+    // The catch of the range's gears by length class (SelectedClassTotals),
+    // which the range's pages show as observed, with a fit or without.
+    void CalcSelectedClassTotals(int firstGear, int lastGear);
     void CalcCombinedCurve(int firstGear, int lastGear);
     // No run: nothing of an earlier run to show or save.
     void DiscardRun();

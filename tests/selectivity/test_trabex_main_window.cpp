@@ -842,9 +842,17 @@ protected:
                 EXPECT_TRUE(texts.contains(line)) << line.toStdString();
             EXPECT_EQ(texts.filter(estimate), QStringList());
             // The corrected catch has no result block; its refusal stands in
-            // its own legend.
+            // its own legend, beside the catch observed (the whole range here,
+            // which is every gear).
             if (!qobject_cast<CatchCurveCorrectedDiagram*>(page)) {
                 EXPECT_TRUE(texts.contains(QStringLiteral("Model: Normal Scale")));
+            } else {
+                double caught = 0;
+                for (const std::vector<double>& gear : catches.catches)
+                    for (const double n : gear)
+                        caught += n;
+                EXPECT_TRUE(texts.contains(QStringLiteral("Observed catch = %1").arg(caught)))
+                    << texts.join(QLatin1Char('|')).toStdString();
             }
             if (page == pages.first()) {
                 EXPECT_TRUE(canvas.Of(kGeMarkerLine).isEmpty());
