@@ -103,7 +103,8 @@ CatchProbDiagramPlot::CurveLegend CatchProbDiagramPlot::Legend() const
         if ((chart = dynamic_cast<MxChart*>(target)))
             break;
     MxSelPlotApp* app = SelPlotAppOfChart(chart);
-    if (!chart || !app)
+    // Without a fit no curve is drawn for the samples to stand for.
+    if (!chart || !app || !app->RunHasFit())
         return legend;
     const QList<AMxMetaSeries*> curves = chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList();
     if (curves.isEmpty() || !curves.first()->GetLinePlot())
@@ -267,7 +268,7 @@ void CatchProbCoordSystem::DrawPass(QPainter& canvas, int pass, int index)
                        yAxis->ValueToPos(0), x, yAxis->ValueToPos(1));
         return;
     }
-    if (position != 0 || !(app->CutLevel > 0) || !meta->GetLinePlot())
+    if (position != 0 || !(app->CutLevel > 0) || !meta->GetLinePlot() || !app->RunHasFit())
         return;
     const double cut = yAxis->ValueToPos(app->CutLevel);
     DrawStyledLine(canvas, kGeMarkerLine, std::max(1.0, Scale()), kDottedPen, InvertedMarkerLineColor(Layout()), 0,

@@ -1,6 +1,7 @@
 #include "selectivity/SelPlotApp.h"
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <optional>
 
@@ -369,6 +370,7 @@ void MxSelPlotApp::ResetAll()
     ClassCount = 0;
     RunStatus = kNoRun;
     m_runKeptInSight = false;
+    m_refusal.clear();
     FirstGear = 1;
     LastGear = 1;
     CountUsedGears();
@@ -455,6 +457,7 @@ void MxSelPlotApp::RunEstimation()
 {
     RunStatus = kNoRun;
     m_runKeptInSight = false;
+    m_refusal.clear();
     m_runFirstGear = FirstGear;
     m_runLastGear = LastGear;
     LoadEngine();
@@ -463,35 +466,52 @@ void MxSelPlotApp::RunEstimation()
         ClearResults();
         return;
     }
-    const bool ran = Guarded([this] {
-        Engine.RunSelectivityEstimation(RunStatus);
+    QString failure;
+    const bool ran = Guarded([this, &failure] {
+        try {
+            Engine.RunSelectivityEstimation(RunStatus);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+            throw;
+        }
         ShowRunError(RunStatus);
     });
-    auto results = [this] {
+    QString reason;
+    if (ran && RunStatus == kRunConverged) {
         RSquared = GetRSquared(Engine, GetLengthClassCount(), FirstGear, LastGear, FirstGear,
                                [this](int c, int gear) { return double(Catches.GetValue(c, gear)); });
         CalcCombinedCurve(FirstGear, LastGear);
-    };
-    if (ran) {
-        results();
+        if (CombinedMaximum > 0 && std::isfinite(CombinedMaximum))
+            return;
         // A converged fit whose combined curve is nowhere positive describes
         // no gear of the range.
-        if (RunStatus == kRunConverged && !(CombinedMaximum > 0 && std::isfinite(CombinedMaximum))) {
-            RunStatus = kRunOutOfRange;
-            ShowRunError(RunStatus);
-        }
-        return;
+        RunStatus = kRunOutOfRange;
+        ShowRunError(RunStatus);
+        reason = QStringLiteral("No length class has a positive selectivity.");
+    } else if (ran && RunStatus == kRunOutOfRange) {
+        reason = SelectivityEngine::FitRefusalText(Engine.RefusalOfEstimates());
     }
-    // The run's own box has said what went wrong; the estimates it left
-    // are no fit, and a curve made of them must not be saved for Morvex2
-    // to correct catches by.
+    // The box has said what went wrong; the estimates the run left are no
+    // fit: no curve made of them may be shown or saved for Morvex2 to
+    // correct catches by, and the pages say why instead.
+    if (!ran)
+        RunStatus = kNoRun;
     ClearResults();
+    // What the range's gears caught is still what the pages of the range
+    // show as observed.
+    CalcSelectedClassTotals(FirstGear, LastGear);
+    const QStringList message = (ran ? RunStatusMessage(RunStatus) : failure).split(QLatin1Char('\n'));
+    m_refusal = {QStringLiteral("Not estimable: ") + message.first()};
+    m_refusal << message.mid(1);
+    if (!reason.isEmpty())
+        m_refusal << reason;
 }
 
 void MxSelPlotApp::DiscardRun()
 {
     RunStatus = kNoRun;
     m_runKeptInSight = false;
+    m_refusal.clear();
     ClearResults();
 }
 
@@ -506,11 +526,23 @@ bool MxSelPlotApp::KeepRunInSight()
     return true;
 }
 
-void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
+void MxSelPlotApp::CalcSelectedClassTotals(int firstGear, int lastGear)
 {
     const int classes = GetLengthClassCount();
     SelectedClassTotals.SetCount(0);
     SelectedClassTotals.SetCount(classes);
+    if (UsedGearCount < 2)
+        return;
+    for (int gear = firstGear; gear <= lastGear; ++gear) {
+        for (int c = 1; c <= classes; ++c)
+            SelectedClassTotals.SetValue(c, SelectedClassTotals.At(c) + Catches.GetValue(c, gear));
+    }
+}
+
+void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
+{
+    const int classes = GetLengthClassCount();
+    CalcSelectedClassTotals(firstGear, lastGear);
     CombinedSelectivity.SetCount(0);
     CombinedSelectivity.SetCount(classes);
     if (UsedGearCount < 2)
@@ -519,10 +551,8 @@ void MxSelPlotApp::CalcCombinedCurve(int firstGear, int lastGear)
         if (IntensityFactors1.GetValue(gear) == 0)
             IntensityFactors1.SetValue(gear, 1);
         const int j = EngineGear(gear);
-        for (int c = 1; c <= classes; ++c) {
+        for (int c = 1; c <= classes; ++c)
             CombinedSelectivity.SetValue(c, CombinedSelectivity.At(c) + double(Engine.SelectivityAt(j, c)));
-            SelectedClassTotals.SetValue(c, SelectedClassTotals.At(c) + Catches.GetValue(c, gear));
-        }
     }
     const Maximum maximum = FindMaximum(CombinedSelectivity, classes);
     CombinedMaximum = maximum.Value;
@@ -615,11 +645,18 @@ bool MxSelPlotApp::SaveProbabilities()
 
 void MxSelPlotApp::ShowRunError(std::uint8_t status)
 {
+    if (status == kRunNotConverged || status == kRunOutOfRange)
+        ShowWarning(RunStatusMessage(status));
+}
+
+QString MxSelPlotApp::RunStatusMessage(std::uint8_t status)
+{
     if (status == kRunNotConverged)
-        ShowWarning(QStringLiteral("# Iterations has exceeded %1.").arg(Minimizer::kIterationCap) +
-                    QStringLiteral("\nModel fit has not converged"));
-    else if (status == kRunOutOfRange)
-        ShowWarning(QStringLiteral("Parameter estimates out of range"));
+        return QStringLiteral("# Iterations has exceeded %1.").arg(Minimizer::kIterationCap) +
+               QStringLiteral("\nModel fit has not converged");
+    if (status == kRunOutOfRange)
+        return QStringLiteral("Parameter estimates out of range");
+    return QString();
 }
 
 QString MxSelPlotApp::GetModelName(int modelIndex)

@@ -76,9 +76,19 @@ public:
     // used gear or no classes.
     void LoadEngine();
     // The "estimate" command: loads the engine, runs it, reports the
-    // status, then r squared and the combined curve.  A run that fails
-    // (its error box has said why) leaves no results.
+    // status, then r squared and the combined curve.  A run that is
+    // refused (its box has said why) leaves no results, only its refusal.
     void RunEstimation();
+    // The last run converged: its estimates and curves are a fit, which
+    // the result pages show.
+    bool RunHasFit() const { return RunStatus == kRunConverged; }
+    // What the result pages of a refused run say in place of a fit:
+    // "Not estimable: " with the refusal's box text, and why the engine
+    // refused its estimates.  Empty unless the last run was refused.
+    const QStringList& RunRefusal() const { return m_refusal; }
+    // The catch of the range's gears by length class (SelectedClassTotals),
+    // which the range's pages show as observed, with a fit or without.
+    void CalcSelectedClassTotals(int firstGear, int lastGear);
     void CalcCombinedCurve(int firstGear, int lastGear);
     // No run: nothing of an earlier run to show or save.
     void DiscardRun();
@@ -105,6 +115,8 @@ public:
     void WriteProbabilities(const QString& path) const;
     QString ProposedProbabilityFileName() const;
     static void ShowRunError(std::uint8_t status);
+    // The text of ShowRunError's box; empty for a converged run.
+    static QString RunStatusMessage(std::uint8_t status);
 
     static QString GetModelName(int modelIndex);
     static QString GetParameterName(int modelIndex, int parameterIndex);
@@ -149,6 +161,7 @@ private:
     int m_runFirstGear = 1;
     int m_runLastGear = 1;
     bool m_runKeptInSight = false;
+    QStringList m_refusal;
 };
 
 // One number of a work file: what TextToFloat reads, or reads once a single

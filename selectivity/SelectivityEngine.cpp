@@ -87,6 +87,16 @@ void SecondDerivativeOfCurve(Extended r, const ParamVector& dLogR, const ParamMa
     }
 }
 
+// A curve narrower than this share of the class width tells nothing the
+// classes can show.
+constexpr Extended kNarrowestSpread = 0.25L;
+// A curve whose mode lies more than this many spreads beyond the lengths
+// caught shows only its tail among them.
+constexpr Extended kModeBeyondSpreads = 3;
+// A length class goes to one gear when the others are fitted less than
+// this share of its catch.
+constexpr Extended kSeparatedShare = 1e-6L;
+
 }  // namespace
 
 SelectivityEngine::SelectivityEngine()
@@ -891,51 +901,141 @@ void SelectivityEngine::PostProcessEstimates(std::uint8_t& status)
         const std::vector<Extended> e = m_estimates;
         m_estimates = {e[2], e[3], e[0], e[1], CheckedDiv(1, e[4])};
     }
-    if (!CurvesLieAmongTheCaughtLengths())
+    if (RefusalOfEstimates() != FitRefusal::None)
         status = kRunOutOfRange;
 }
 
-bool SelectivityEngine::CurvesLieAmongTheCaughtLengths() const
+FitRefusal SelectivityEngine::RefusalOfEstimates() const
 {
-    Extended low = 0, high = 0;
-    bool caught = false;
-    for (int i = 1; i <= m_classCount; ++i) {
-        for (int j = 1; j <= m_gearCount; ++j) {
-            if (IsCounted(CatchAt(j, i))) {
-                const Extended l = m_midpoints[i - 1];
-                low = caught ? std::min(low, l) : l;
-                high = caught ? std::max(high, l) : l;
-                caught = true;
-            }
-        }
+    if (m_modelIndex == kGammaModel && m_estimates.size() >= 2 && m_estimates[1] <= 1)
+        return FitRefusal::GammaAlphaAtOrBelowOne;
+    const CaughtLengths caught = CaughtRange();
+    if (!caught.any || m_estimates.size() < 2)
+        return FitRefusal::None;
+    std::vector<std::vector<CurvePeak>> peaks;
+    try {
+        peaks = CurvePeaks();
+    } catch (const MxException&) {
+        return FitRefusal::FarBeyondTheCaughtLengths;
     }
-    if (!caught || m_estimates.size() < 2)
-        return true;
-    Extended span = high - low;
-    if (m_classCount >= 2)
-        span = std::max(span, Extended(std::fabs(m_midpoints[1] - m_midpoints[0])));
+
     // Ten times the caught range either way: a likelihood that keeps rising
     // as a mode or a spread runs off (three meshes with one length
     // distribution, five parameters for two meshes) ends there, and such
     // a "maximum" describes no gear.
-    const Extended reach = 10 * span;
-    const auto within = [&](Extended mode, Extended spread) {
-        return std::isfinite(mode) && std::isfinite(spread) && mode >= low - reach && mode <= high + reach
-               && std::fabs(spread) <= reach;
-    };
-    try {
+    const Extended reach = 10 * std::max(caught.high - caught.low, caught.classWidth);
+    for (const std::vector<CurvePeak>& component : peaks) {
+        for (const CurvePeak& peak : component) {
+            if (!(std::isfinite(peak.mode) && std::isfinite(peak.spread) && peak.mode >= caught.low - reach
+                  && peak.mode <= caught.high + reach && std::fabs(peak.spread) <= reach))
+                return FitRefusal::FarBeyondTheCaughtLengths;
+        }
+    }
+    if (CurvesSeparateTheCatches())
+        return FitRefusal::CurvesSeparateTheCatches;
+
+    // Nearer by, the likelihood without a maximum leaves every curve's top
+    // beyond the lengths caught, so that they show only its tail, or a
+    // curve narrower than the classes can tell from a step: a quarter class
+    // width puts the next class's midpoint four spreads away, where the
+    // curve is below e^-8 of its top.
+    const Extended half = caught.classWidth / 2;
+    bool topAmongCaught = false;
+    for (const std::vector<CurvePeak>& component : peaks) {
+        for (const CurvePeak& peak : component) {
+            const Extended beyond = kModeBeyondSpreads * std::fabs(peak.spread);
+            topAmongCaught = topAmongCaught
+                             || (peak.mode >= caught.low - half - beyond && peak.mode <= caught.high + half + beyond);
+        }
+    }
+    if (!topAmongCaught)
+        return FitRefusal::ModesOutsideTheCaughtLengths;
+    for (const std::vector<CurvePeak>& component : peaks) {
+        if (std::all_of(component.begin(), component.end(), [&caught](const CurvePeak& peak) {
+                return std::fabs(peak.spread) < kNarrowestSpread * caught.classWidth;
+            }))
+            return FitRefusal::SpreadBelowTheClassWidth;
+    }
+    return FitRefusal::None;
+}
+
+QString SelectivityEngine::FitRefusalText(FitRefusal refusal)
+{
+    switch (refusal) {
+    case FitRefusal::None:
+        break;
+    case FitRefusal::GammaAlphaAtOrBelowOne:
+        return QStringLiteral("The gamma curve's Alpha is at or below 1: the curve has no mode.");
+    case FitRefusal::FarBeyondTheCaughtLengths:
+        return QStringLiteral("A mode or spread lies beyond ten times the range of the lengths caught.");
+    case FitRefusal::CurvesSeparateTheCatches:
+        return QStringLiteral("The curves split the catch of every length class to one gear: "
+                              "the likelihood has no maximum.");
+    case FitRefusal::ModesOutsideTheCaughtLengths:
+        return QStringLiteral("Every curve has its mode more than three spreads beyond the lengths caught.");
+    case FitRefusal::SpreadBelowTheClassWidth:
+        return QStringLiteral("The curves are narrower than a quarter of the length-class width.");
+    }
+    return QString();
+}
+
+SelectivityEngine::CaughtLengths SelectivityEngine::CaughtRange() const
+{
+    CaughtLengths caught;
+    for (int i = 1; i <= m_classCount; ++i) {
         for (int j = 1; j <= m_gearCount; ++j) {
-            const Extended m = m_sizes[j - 1];
-            if (m_modelIndex == kBimodalModel && m_estimates.size() == 5) {
-                if (!within(std::fabs(m_estimates[0]) * m, m_estimates[1] * m)
-                    || !within(std::fabs(m_estimates[2]) * m, m_estimates[3] * m))
-                    return false;
-            } else if (!within(GearMode(j), GearSpread(j))) {
-                return false;
+            if (IsCounted(CatchAt(j, i))) {
+                const Extended l = m_midpoints[i - 1];
+                caught.low = caught.any ? std::min(caught.low, l) : l;
+                caught.high = caught.any ? std::max(caught.high, l) : l;
+                caught.any = true;
             }
         }
+    }
+    if (m_classCount >= 2)
+        caught.classWidth = std::fabs(Extended(m_midpoints[1]) - m_midpoints[0]);
+    return caught;
+}
+
+std::vector<std::vector<SelectivityEngine::CurvePeak>> SelectivityEngine::CurvePeaks() const
+{
+    const bool bimodal = m_modelIndex == kBimodalModel && m_estimates.size() == 5;
+    std::vector<std::vector<CurvePeak>> peaks(bimodal ? 2 : 1);
+    for (int j = 1; j <= m_gearCount; ++j) {
+        const Extended m = m_sizes[j - 1];
+        if (bimodal) {
+            peaks[0].push_back({std::fabs(m_estimates[0]) * m, m_estimates[1] * m});
+            peaks[1].push_back({std::fabs(m_estimates[2]) * m, m_estimates[3] * m});
+        } else {
+            peaks[0].push_back({GearMode(j), GearSpread(j)});
+        }
+    }
+    return peaks;
+}
+
+bool SelectivityEngine::CurvesSeparateTheCatches() const
+{
+    const ParamVector p = CurrentParams();
+    std::vector<Extended> fitted;
+    bool anyClass = false;
+    try {
+        for (int i = 1; i <= m_classCount; ++i) {
+            bool counted = false;
+            Extended caught = 0;
+            for (int j = 1; j <= m_gearCount; ++j) {
+                counted = counted || IsCounted(CatchAt(j, i));
+                caught += CatchAt(j, i);
+            }
+            if (!counted)
+                continue;
+            FitClass(i, p, fitted);
+            if (*std::max_element(fitted.begin(), fitted.end()) < (1 - kSeparatedShare) * caught)
+                return false;
+            anyClass = true;
+        }
     } catch (const MxException&) {
+        // Without fitted catches nothing shows the catches split.
         return false;
     }
-    return true;
+    return anyClass;
 }

@@ -51,6 +51,30 @@ enum SelectivityRunStatus : std::uint8_t {
     kRunOutOfRange = 4,
 };
 
+// Why the end of a fit is no maximum likelihood estimate (run status 4).
+// Where the catches leave the likelihood without an interior maximum
+// (perfect separation, or no selectivity signal at all) it keeps rising as
+// a spread goes to 0 or a mode runs off beyond the lengths caught, and the
+// fit stops wherever the climb became too small to measure.
+enum class FitRefusal : std::uint8_t {
+    None,
+    // A gamma alpha at or below 1: the curve has no mode.
+    GammaAlphaAtOrBelowOne,
+    // A mode or spread beyond ten times the range of lengths caught.
+    FarBeyondTheCaughtLengths,
+    // Every length class with a catch goes (all but a millionth of it) to
+    // one gear: the curves separate the gears' catches.
+    CurvesSeparateTheCatches,
+    // Every gear's mode (for the bi-modal model: both components' modes)
+    // lies more than three of its curve's spreads beyond the lengths
+    // caught, that is below half a class under the smallest midpoint with
+    // a catch or above half a class over the largest.
+    ModesOutsideTheCaughtLengths,
+    // Every gear's curve (for the bi-modal model: either component on every
+    // gear) has a spread below a quarter of the class width.
+    SpreadBelowTheClassWidth,
+};
+
 // How a run climbs to the maximum of the likelihood.  Both methods start
 // from the same start values; the bi-modal likelihood can have several
 // maxima, and the two, taking different paths, may then end on different
@@ -159,11 +183,15 @@ public:
     // the current estimates, with the same status and faults.
     void FitFromEstimates(std::uint8_t& status);
     // Makes the estimates positive and the bi-modal curve's smaller mode
-    // the first; status 4 (out of range) for a gamma alpha at or below 1,
-    // or for curves whose modes or spreads lie beyond ten times the range
-    // of lengths caught: no gear selects so.
+    // the first; status 4 (out of range) when the estimates are refused
+    // (RefusalOfEstimates): a gamma alpha at or below 1 keeps its signs.
     void PostProcessEstimates(std::uint8_t& status);
-    bool CurvesLieAmongTheCaughtLengths() const;
+    // What refuses the current estimates as a fit, checked in the order of
+    // FitRefusal; None for a maximum among the lengths caught, and without
+    // catches.
+    FitRefusal RefusalOfEstimates() const;
+    // The user's words for a refusal; empty for None.
+    static QString FitRefusalText(FitRefusal refusal);
 
     // The bi-modal starts of a seeded space-filling design over the caught
     // range in units of gear size (2.5 % of the fish left out at each
@@ -289,6 +317,25 @@ private:
     // The start of the second bi-modal fit; false when the normal-scale fit
     // it is built from does not converge.
     bool SecondBimodalStart(std::vector<Extended>& start);
+    // The lengths caught: the smallest and largest midpoint of a class with
+    // a catch in any gear, and the class width (the distance of the first
+    // two midpoints).
+    struct CaughtLengths
+    {
+        Extended low = 0, high = 0, classWidth = 0;
+        bool any = false;
+    };
+    CaughtLengths CaughtRange() const;
+    // The mode and spread, in length units, of each component of the curve
+    // (one, two for the bi-modal model) on every gear: [component][gear].
+    struct CurvePeak
+    {
+        Extended mode = 0, spread = 0;
+    };
+    std::vector<std::vector<CurvePeak>> CurvePeaks() const;
+    // Every class with a catch is fitted (all but a millionth of it) to one
+    // gear at the current estimates.
+    bool CurvesSeparateTheCatches() const;
     // Fitted catches of every gear in one length class.
     void FitClass(int lengthClass, const ParamVector& p, std::vector<Extended>& fitted) const;
 

@@ -43,7 +43,8 @@ int PositionOnAxis(const AMxMetaSeries* meta)
 
 double AskRun(MxSelPlotApp& app, int gear, int lengthClass, const RunQuestion& ask)
 {
-    if (app.RunStatus == MxSelPlotApp::kNoRun)
+    // A refused run's estimates are where the fit stopped, no fit.
+    if (!app.RunHasFit())
         return kNaN;
     const int engineGear = app.EngineGear(gear);
     if (engineGear < 1 || engineGear > app.Engine.GearCount() || lengthClass < 1
@@ -121,7 +122,7 @@ double FittedMeshAxisSeries::GetDataValue(int index, int kind, AMxMetaSeries* me
     if (!app || kind != SeriesValue::Text)
         return MeshAxisSeries::GetDataValue(index, kind, meta);
     const int gear = GearOfPoint(index);
-    if (app->RunStatus == MxSelPlotApp::kNoRun || !IsDataGear(*app, gear))
+    if (!app->RunHasFit() || !IsDataGear(*app, gear))
         return kNaN;
     try {
         return GetRSquared(app->Engine, app->GetLengthClassCount(), gear, gear, app->FirstGear,
@@ -236,7 +237,9 @@ double CatchProbSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) c
         return TBSeries::GetDataValue(index, kind, meta);
     const int c = LengthClassOf(index);
     if (curve->GetTag() < 0)
-        return IsLengthClass(*app, c) ? app->GetRelativeSelectivity(c, app->IncludeDescendingLeg, false) : kNaN;
+        return IsLengthClass(*app, c) && app->RunHasFit()
+                   ? app->GetRelativeSelectivity(c, app->IncludeDescendingLeg, false)
+                   : kNaN;
     return AskRun(*app, curve->GetTag(), c, [app](int g, int cls) { return app->Engine.SelectivityAt(g, cls); });
 }
 
@@ -289,6 +292,8 @@ double NumberSeries::GetDataValue(int index, int kind, AMxMetaSeries* meta) cons
     }
     if (!m_corrected)
         return v;
+    if (!app->RunHasFit())
+        return kNaN;
     return CorrectedAddition(v, app->GetRelativeSelectivity(c, app->IncludeDescendingLeg, true));
 }
 

@@ -21,9 +21,9 @@ class TBChart;
 // numbers of a gear and length class.
 using RunQuestion = std::function<Extended(int engineGear, int lengthClass)>;
 // The answer for a data-set gear and a length class; NaN when there was no
-// run, the gear or class is not one of the run, or the engine refuses.  A
-// chart is drawn whatever the engine holds, so nothing it raises may reach
-// the drawing.
+// run or it was refused, the gear or class is not one of the run, or the
+// engine refuses.  A chart is drawn whatever the engine holds, so nothing
+// it raises may reach the drawing.
 double AskRun(MxSelPlotApp& app, int gear, int lengthClass, const RunQuestion& ask);
 
 // The common part: the chart, the data set and the gear of a category.

@@ -172,6 +172,9 @@ QStringList SelectivityResultLines(const MxSelPlotApp& app)
     const SelectivityEngine& engine = app.Engine;
     const int model = engine.ModelIndex();
     QStringList lines{QStringLiteral("Model: ") + MxSelPlotApp::GetModelName(model)};
+    // A refused run has no estimate to show: its page says why.
+    if (!app.RunRefusal().isEmpty())
+        return lines + app.RunRefusal();
     for (int i = 0; i < 5; ++i) {
         const QString name = MxSelPlotApp::GetParameterName(model, i);
         if (!name.isEmpty())
@@ -330,6 +333,10 @@ QStringList CatchCurveCorrectedDiagram::GetDefaultLegendLines() const
         return {};
     const double added = MetaSeriesTotal(chart, QStringLiteral("Corrected catch"));
     const double observed = MetaSeriesTotal(chart, QStringLiteral("Observed catch"));
+    // A refused run corrects nothing: its page says why beside the catch.
+    if (!app->RunRefusal().isEmpty())
+        return app->RunRefusal() + QStringList{QStringLiteral("Observed catch = ")
+                                               + FloatToDecimalsStr(0, double(Round(observed)))};
     const double all = added + observed;
     // Without any catch both shares are nought, not a division by zero.
     auto share = [all](double part) { return FloatToDecimalsStr(1, all > 0 ? 100 * part / all : 0.0); };

@@ -119,7 +119,7 @@ protected:
 };
 
 // The lines of the result block: model, parameters, deviance, d.f., r²,
-// p-value.
+// p-value; for a refused run the model and the refusal.
 QStringList SelectivityResultLines(const MxSelPlotApp& app);
 
 // The selection curves, with the commands for the cut level (50040) and
@@ -191,7 +191,8 @@ public:
     // the base's text without a linked chart.
     QString GetDefaultSubtitle2() const override;
     // "Corrected catch = ...", "Observed catch = ...", "Cut level = ...",
-    // from the totals of the linked chart's series as they stand.
+    // from the totals of the linked chart's series as they stand; for a
+    // refused run the refusal and the observed catch.
     QStringList GetDefaultLegendLines() const override;
     void UpdateResults() override;
 

@@ -3,8 +3,10 @@
 // Catch data sets of the selectivity tests and benchmark, loaded into an
 // engine.  Header-only so that the benchmark can share it.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -104,6 +106,65 @@ inline CatchData TrammelNetData()
         {0, 0, 0, 0, 0, 0, 1, 3, 6, 8, 11, 11, 10, 6, 6, 2, 2, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
         {0, 0, 0, 0, 0, 1, 0, 0, 1, 6, 6, 8, 12, 15, 18, 19, 13, 10, 4, 3, 1, 0, 0, 0, 0, 0, 1},
     };
+    return d;
+}
+
+// Catches whose likelihood has no maximum.  Two meshes 5 and 8 with
+// disjoint catches (5, 10, 5 fish in the classes 15, 17, 19 and in 23, 25,
+// 27 of width 2): curves narrow enough give every class to its gear, and
+// the likelihood rises towards 0 without reaching it.
+inline CatchData DisjointCatchData()
+{
+    return {{16, 18, 20, 22, 24, 26, 28},
+            {5, 8},
+            {1, 1},
+            {{5, 10, 5, 0, 0, 0, 0}, {0, 0, 0, 0, 5, 10, 5}}};
+}
+
+// Three fish in three classes of width 2, one in each of the meshes 5, 6
+// and 7, the larger fish in the larger mesh.
+inline CatchData ThreeFishData()
+{
+    return {{16, 18, 20}, {5, 6, 7}, {1, 1, 1}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+}
+
+// A lake survey in which net numbers stand in as mesh sizes: 47 nets
+// numbered from 4 to 206, each catching from one length distribution of
+// the lake (two year classes around 12 and 22 cm, 1-cm classes from 5 to
+// 35), 10 to 70 fish a net.  The catch tells nothing of selection by net
+// number.  mt19937 with its numbers mapped by hand gives the same survey
+// everywhere.
+inline CatchData NetNumberSurveyData(std::uint32_t seed = 20261217)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&random] { return (double(random()) + 0.5) / 4294967296.0; };
+    CatchData d;
+    for (int i = 0; i <= 30; ++i)
+        d.midpoints.push_back(5.5 + i);
+    // 47 of the numbers 4..206, both ends among them.
+    std::vector<int> numbers;
+    for (int n = 5; n < 206; ++n)
+        numbers.push_back(n);
+    for (std::size_t i = numbers.size() - 1; i > 0; --i)
+        std::swap(numbers[i], numbers[std::size_t(random() % std::uint32_t(i + 1))]);
+    numbers.resize(45);
+    numbers.push_back(4);
+    numbers.push_back(206);
+    std::sort(numbers.begin(), numbers.end());
+    for (int number : numbers) {
+        d.sizes.push_back(number);
+        d.intensities.push_back(1);
+        std::vector<double> row(d.midpoints.size(), 0);
+        const int fish = 10 + int(uniform() * 61);
+        for (int f = 0; f < fish; ++f) {
+            // Box-Muller, by hand.
+            const double z = std::sqrt(-2 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+            const double length = uniform() < 0.6 ? 12 + 3 * z : 22 + 4 * z;
+            const int c = std::clamp(int(std::floor(length - 5)), 0, int(row.size()) - 1);
+            row[std::size_t(c)] += 1;
+        }
+        d.catches.push_back(row);
+    }
     return d;
 }
 

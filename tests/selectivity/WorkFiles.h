@@ -40,11 +40,13 @@ inline const QByteArray kD1WorkFile =
     "25\t6.000\t20.000\r\n"
     "27\t2.000\t8.000\r\n";
 
-// The work file of catch data whose midpoints lie half a class width of 1
-// above whole lengths; labels are the gear sizes, both intensity factors 1.
+// The work file of catch data whose midpoints lie half a whole class width
+// (the distance of the first two) above whole lengths; labels are the gear
+// sizes, both intensity factors 1.
 inline QByteArray WorkFileOf(const CatchData& data, const QByteArray& species)
 {
     const int gears = int(data.sizes.size());
+    const int width = data.midpoints.size() >= 2 ? int(std::lround(data.midpoints[1] - data.midpoints[0])) : 1;
     double grand = 0;
     QByteArray labels, values, rows;
     for (int j = 0; j < gears; ++j) {
@@ -56,13 +58,13 @@ inline QByteArray WorkFileOf(const CatchData& data, const QByteArray& species)
         values += QByteArray::number(total, 'f', 3) + "\t0\t0\t1\t1\r\n";
     }
     for (std::size_t i = 0; i < data.midpoints.size(); ++i) {
-        rows += QByteArray::number(int(std::floor(data.midpoints[i])));
+        rows += QByteArray::number(int(std::lround(data.midpoints[i] - width / 2.0)));
         for (int j = 0; j < gears; ++j)
             rows += '\t' + QByteArray::number(data.catches[std::size_t(j)][i], 'f', 0);
         rows += "\r\n";
     }
     return species + " test\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n" + QByteArray::number(gears)
-           + "\r\n1\r\n" + species + "\r\n" + QByteArray::number(grand, 'f', 3) + "\r\n" + labels
+           + "\r\n" + QByteArray::number(width) + "\r\n" + species + "\r\n" + QByteArray::number(grand, 'f', 3) + "\r\n" + labels
            + values + rows;
 }
 

@@ -556,6 +556,95 @@ TEST(SelectivityEstimation, PostProcessing)
     EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{-0.5L, 0.8L}));
 }
 
+// Where an end is refused as no maximum, checked on D1 (classes of width 2,
+// caught midpoints 16..28, so from 15 to 29 with half a class either side)
+// at estimates set by hand, each with its reason worked out by hand:
+// - the R fit (see Fits) is a maximum;
+// - k1 1, k2 0.4: the modes 5 and 6 lie 5 and 3.75 spreads (2 and 2.4)
+//   below 15, though class 16 is shared (the curves there differ by e^6.4);
+// - k1 2: the modes 10 and 12 lie below 15 too, but within a spread (3.4
+//   and 4.1) of it: a fit may end there;
+// - k1 242/60: both curves are equally high at 22, (22 - 5 k1)/5 = (6 k1 -
+//   22)/6, so class 22 is shared, but the spreads 0.2 and 0.24 lie below
+//   half a centimetre, a quarter of the class width;
+// - k1 as fitted and k2 0.04: every class goes to one gear (the other's
+//   curve lies at least e^-12 below it there);
+// - k1 100: modes 500 and 600, beyond ten times the range of 12 cm;
+// - a gamma alpha of 0.8 leaves the curve without a mode.
+TEST(SelectivityEstimation, EndsWithoutAMaximumAreRefused)
+{
+    const struct
+    {
+        const char* what;
+        int model;
+        std::vector<Extended> estimates;
+        FitRefusal refusal;
+    } cases[] = {
+        {"the fit", 1, {4.203665L, 0.675591L}, FitRefusal::None},
+        {"modes far below", 1, {1, 0.4L}, FitRefusal::ModesOutsideTheCaughtLengths},
+        {"modes just below", 1, {2, 0.675591L}, FitRefusal::None},
+        {"narrow curves", 1, {242.0L / 60, 0.04L}, FitRefusal::SpreadBelowTheClassWidth},
+        {"separated", 1, {4.203665L, 0.04L}, FitRefusal::CurvesSeparateTheCatches},
+        {"far beyond", 1, {100, 0.675591L}, FitRefusal::FarBeyondTheCaughtLengths},
+        {"gamma alpha", kGammaModel, {0.5L, 0.8L}, FitRefusal::GammaAlphaAtOrBelowOne},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectivityEngine engine;
+        LoadEngine(engine, TwoMeshData());
+        engine.SetModelIndex(c.model);
+        engine.SelectModel();
+        engine.SetEstimates(c.estimates);
+        EXPECT_EQ(int(engine.RefusalOfEstimates()), int(c.refusal));
+        EXPECT_EQ(SelectivityEngine::FitRefusalText(c.refusal).isEmpty(), c.refusal == FitRefusal::None);
+    }
+}
+
+// Catches without a maximum: the likelihood keeps rising as a spread goes
+// to 0 or the modes run below the lengths caught, and the fit stopped
+// where the climb became too small to measure, as converged (deviance 0,
+// r² 1; the survey's normal-location fit at k 1e-6 and sigma 0.13 cm, every
+// mode below the smallest class).  Every model's run is refused.
+TEST(SelectivityEstimation, CatchesWithoutAMaximumAreNotEstimable)
+{
+    // The disjoint catches have no maximum: a share of 1 for every class's
+    // own gear would give the log-likelihood 0, and narrower curves come
+    // ever nearer to it (normal scale: the two curves meet where (l - 5 k1)
+    // / 5 = (8 k1 - l) / 8, at 22 cm for k1 = 3.575, between the catches).
+    {
+        SelectivityEngine engine;
+        LoadEngine(engine, DisjointCatchData());
+        engine.SelectModel();
+        Extended before = -std::numeric_limits<Extended>::infinity();
+        for (Extended k2 : {0.8L, 0.4L, 0.3L, 0.2L}) {
+            const Extended ll = engine.LogLikelihood(Params({3.575L, k2}), 1);
+            EXPECT_GT(ll, before) << double(k2);
+            EXPECT_LT(ll, 0) << double(k2);
+            before = ll;
+        }
+    }
+    const struct
+    {
+        const char* name;
+        CatchData data;
+    } cases[] = {
+        {"disjoint catches", DisjointCatchData()},
+        {"three fish", ThreeFishData()},
+        {"net numbers as sizes", NetNumberSurveyData()},
+    };
+    for (const auto& c : cases) {
+        for (int model = 0; model < kSelectionModelCount; ++model) {
+            SCOPED_TRACE(std::string(c.name) + " model " + std::to_string(model));
+            SelectivityEngine engine;
+            const std::uint8_t status = RunModel(engine, c.data, model);
+            EXPECT_NE(status, kRunConverged);
+            if (status == kRunOutOfRange) {
+                EXPECT_NE(int(engine.RefusalOfEstimates()), int(FitRefusal::None));
+            }
+        }
+    }
+}
+
 TEST(SelectivityEstimation, CurveEdgeCases)
 {
     SelectivityEngine engine;

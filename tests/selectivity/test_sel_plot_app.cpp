@@ -2,6 +2,7 @@
 // gear range, the run, the combined curve and the length-probability file.
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -697,6 +698,8 @@ TEST(SelPlotApp, AFailedRunLeavesNoCurveToSave)
     EXPECT_EQ(app.RunStatus, MxSelPlotApp::kNoRun);
     EXPECT_FALSE(app.HasCombinedCurve());
     EXPECT_EQ(app.CombinedSelectivity.GetCount(), 0);
+    EXPECT_EQ(app.RunRefusal(),
+              QStringList{"Not estimable: At least 2 length classes are required to run selectivity."});
     messages.expect(MsgAnswer::Ok);
     EXPECT_FALSE(app.SaveProbabilities());
     EXPECT_EQ(messages.askedTexts().last(),
@@ -743,6 +746,57 @@ TEST(SelPlotApp, DegenerateFitsAreOutOfRangeAndNotSaved)
         EXPECT_EQ(messages.askedTexts().last(),
                   QStringLiteral("The last estimate has no valid selectivity curve. Nothing to save."));
         EXPECT_TRUE(messages.prompts().isEmpty());
+    }
+}
+
+// Catches whose likelihood has no maximum (disjoint catches of two meshes,
+// three fish in three classes, net numbers standing in as sizes) ran to
+// status 0 with deviance 0, r² 1 and a curve that could be saved.  Every
+// model's run is refused now, with its box; nothing can be saved, and the
+// refusal is there for the pages to say, with its reason.
+TEST(SelPlotApp, CatchesWithoutAMaximumAreRefusedAndNotSaved)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"disjoint catches", WorkFileOf(DisjointCatchData(), "Disjoint")},
+        {"three fish", WorkFileOf(ThreeFishData(), "Three fish")},
+        {"net numbers as sizes", WorkFileOf(NetNumberSurveyData(), "Lake")},
+    };
+    const QString outOfRange = QStringLiteral("Parameter estimates out of range");
+    const QString notConverged = QStringLiteral("# Iterations has exceeded 200.\nModel fit has not converged");
+    for (const auto& c : cases) {
+        for (int model = 0; model < kSelectionModelCount; ++model) {
+            SCOPED_TRACE(std::string(c.what) + " model " + std::to_string(model));
+            MxSelPlotApp app;
+            ScriptedMessageService& messages = ScriptedMessageService::current();
+            messages.clearAsked();
+            messages.expect(MsgAnswer::Ok);
+            ReadAndRun(app, c.file, model);
+            ASSERT_TRUE(app.RunStatus == kRunOutOfRange || app.RunStatus == kRunNotConverged)
+                << int(app.RunStatus);
+            const bool refusedRange = app.RunStatus == kRunOutOfRange;
+            EXPECT_EQ(messages.askedTexts(), QStringList{refusedRange ? outOfRange : notConverged});
+            EXPECT_FALSE(app.HasCombinedCurve());
+            EXPECT_EQ(app.CombinedSelectivity.GetCount(), 0);
+            EXPECT_EQ(app.RSquared, 0);
+            const QStringList refusal = app.RunRefusal();
+            ASSERT_EQ(refusal.size(), 2) << refusal.join(QLatin1Char('|')).toStdString();
+            if (refusedRange) {
+                EXPECT_EQ(refusal[0], QStringLiteral("Not estimable: Parameter estimates out of range"));
+                EXPECT_FALSE(refusal[1].isEmpty());
+            } else {
+                EXPECT_EQ(refusal, (QStringList{QStringLiteral("Not estimable: # Iterations has exceeded 200."),
+                                                QStringLiteral("Model fit has not converged")}));
+            }
+            messages.expect(MsgAnswer::Ok);
+            EXPECT_FALSE(app.SaveProbabilities());
+            EXPECT_EQ(messages.askedTexts().last(),
+                      QStringLiteral("The last estimate has no valid selectivity curve. Nothing to save."));
+            EXPECT_TRUE(messages.prompts().isEmpty());
+        }
     }
 }
 

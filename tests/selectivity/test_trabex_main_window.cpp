@@ -1,6 +1,7 @@
 // Trabex's main window: the command line, the gear range and the phases,
 // the commands of its menus and tool bar, the refusals of the estimate and
 // the configuration file.
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <QTabWidget>
 #include <QDir>
 #include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,8 +39,10 @@
 #include "charts/ui/PagedView.h"
 #include "selectivity/ui/SelectivityDialogs.h"
 #include "core/ui/ActionBinder.h"
+#include "selectivity/CatchProbDiagramPlot.h"
 #include "selectivity/TrabexCommandIds.h"
 #include "selectivity/ui/TBMainForm.h"
+#include "tests/charts/RecordingCanvas.h"
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MenuDump.h"
@@ -744,6 +749,153 @@ TEST_F(TrabexMainWindowTest, ARefusedEstimateKeepsTheLastRunInSightWithNoCurveTo
     EXPECT_EQ(data.FirstGear, 6);
     EXPECT_EQ(data.LastGear, 7);
     EXPECT_EQ(w.ExplorePages().GetViewCount(), 3);
+}
+
+namespace {
+
+// The meta-series of a chart by caption, each with whether any of its
+// series has a value to plot.
+QMap<QString, bool> PlottedMetaSeries(const MxChart* chart)
+{
+    QMap<QString, bool> plotted;
+    for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::X, ChartAxisIndex::SecondY}) {
+        for (AMxMetaSeries* meta : chart->GetAxis(axis) ? chart->GetAxis(axis)->GetSeriesList() : QList<AMxMetaSeries*>()) {
+            bool any = false;
+            for (AMxSeries* series : meta->GetSeriesList())
+                for (int i = 0; i < series->GetCount(); ++i)
+                    any = any || std::isfinite(series->GetValue(i, SeriesValue::Raw));
+            plotted[meta->GetCaption()] = any;
+        }
+    }
+    return plotted;
+}
+
+}  // namespace
+
+// The pages of the normal-scale run on Catches, refused for Reason.
+class TrabexRefusedRunTest : public TrabexMainWindowTest
+{
+protected:
+    void CheckRefusedRunPages(const QString& name, const CatchData& catches, const QString& reason)
+    {
+        WriteFileBytes(Path(name + ".tbe"), WorkFileOf(catches, name.toLatin1()));
+        TfrmTBMainForm& w = Start({name + ".tbe"});
+        MxSelPlotApp& data = w.GetSelPlotApp();
+        const int gears = int(catches.sizes.size());
+        ASSERT_EQ(w.FromGearBox()->count(), gears);
+        ASSERT_EQ(w.ModelBox()->currentIndex(), 1);  // normal scale
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        w.EstimateButton()->click();
+        EXPECT_EQ(Messages().askedTexts(), QStringList{"Parameter estimates out of range"});
+        ASSERT_EQ(data.RunStatus, kRunOutOfRange);
+        EXPECT_FALSE(Enabled(TrabexCommandId::SaveProbabilities));
+        EXPECT_EQ(w.GetCurrentView(), &w.ResultPages());
+        ASSERT_EQ(w.ResultPages().GetViewCount(), 6);
+        const QStringList refusal = data.RunRefusal();
+        ASSERT_EQ(refusal.size(), 2);
+        EXPECT_EQ(refusal, (QStringList{QStringLiteral("Not estimable: Parameter estimates out of range"), reason}));
+
+        // What the charts hold: nothing of the fit, the catch observed as read.
+        TbDiagrams& d = w.Diagrams();
+        const QMap<QString, bool> curves = PlottedMetaSeries(d.Get<MxChart>(TbDiagrams::CatchProbChartObject));
+        EXPECT_EQ(curves.size(), gears + 1);  // the combined curve and one for each gear
+        EXPECT_EQ(curves.keys(true), QStringList());
+        const struct
+        {
+            TbDiagrams::Object chart;
+            QStringList fitted, observed;
+        } charts[] = {
+            {TbDiagrams::LFQFittedChartObject, {"Fitted catch"}, {"Observed catch"}},
+            {TbDiagrams::LFQResidualChartObject, {"Residuals"}, {}},
+            {TbDiagrams::ResultMeanChart, {"Estimated Mean by selectivity model"}, {"Arithmetic Mean"}},
+            {TbDiagrams::ResultSDChart, {"Estimated SD by selectivity model"}, {"Arithmetic SD"}},
+            {TbDiagrams::CorrectedAllChart, {"Corrected catch"}, {"Observed catch"}},
+            {TbDiagrams::CorrectedRangeChart, {"Corrected catch"}, {"Observed catch"}},
+        };
+        for (const auto& c : charts) {
+            SCOPED_TRACE(int(c.chart));
+            const QMap<QString, bool> plotted = PlottedMetaSeries(d.Get<MxChart>(c.chart));
+            for (const QString& caption : c.fitted)
+                EXPECT_EQ(plotted.value(caption, true), false) << caption.toStdString();
+            for (const QString& caption : c.observed)
+                EXPECT_EQ(plotted.value(caption, false), true) << caption.toStdString();
+        }
+
+        // What each page draws, as it prints and copies: the refusal and no
+        // estimate; on the selection page no curve, cut level or maximum line.
+        const QRegularExpression estimate(
+            QStringLiteral("^(k|k1|k2|Sigma|mu1|Alpha|Deviance|d\\.f\\.|r\u00B2|p-value|Corrected catch|Cut level) = "));
+        const QList<MxDiagram*> pages = d.ResultDiagrams();
+        ASSERT_EQ(pages.size(), 6);
+        for (MxDiagram* page : pages) {
+            SCOPED_TRACE(page->GetCaption().toStdString());
+            RecordingCanvas canvas(800, 600);
+            std::unique_ptr<MxDiagramTargetPlot> plot = page->CreatePlot(nullptr);
+            plot->Draw(canvas.Painter(), QRectF(0, 0, 799, 599), 1.0);
+            EXPECT_TRUE(plot->TakeNotices().isEmpty());
+            QStringList texts;
+            for (const DrawnPrimitive& p : canvas.Log())
+                if (p.kind == QStringLiteral("text"))
+                    texts << p.text;
+            for (const QString& line : refusal)
+                EXPECT_TRUE(texts.contains(line)) << line.toStdString();
+            EXPECT_EQ(texts.filter(estimate), QStringList());
+            // The corrected catch has no result block; its refusal stands in
+            // its own legend, beside the catch observed (the whole range here,
+            // which is every gear).
+            if (!qobject_cast<CatchCurveCorrectedDiagram*>(page)) {
+                EXPECT_TRUE(texts.contains(QStringLiteral("Model: Normal Scale")));
+            } else {
+                double caught = 0;
+                for (const std::vector<double>& gear : catches.catches)
+                    for (const double n : gear)
+                        caught += n;
+                EXPECT_TRUE(texts.contains(QStringLiteral("Observed catch = %1").arg(caught)))
+                    << texts.join(QLatin1Char('|')).toStdString();
+            }
+            if (page == pages.first()) {
+                EXPECT_TRUE(canvas.Of(kGeMarkerLine).isEmpty());
+                EXPECT_TRUE(texts.filter(QStringLiteral("Combined estimated selectivity curve")).isEmpty());
+            }
+        }
+
+        // The pages as the window opens, for the review of their looks.
+        form->show();
+        QTabWidget* tabs = w.ResultPages().GetPageControl();
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            KeepPicture(form->grab(), QStringLiteral("trabex_refused_%1_%2.png").arg(name).arg(i + 1));
+        }
+    }
+};
+
+// A refused run was still drawn as results: the normal-scale run on the
+// lake survey with net numbers as sizes, refused as out of range, showed a
+// combined curve with k1, k2 and r², a corrected catch and the model's
+// mean lengths far beyond the fish, and they printed and copied as results.
+// Its pages carry no curve, correction or estimate now: each says, drawn
+// on the page, that the run is not estimable and why, beside the catch
+// observed; and nothing can be saved.  The same for disjoint catches.
+TEST_F(TrabexRefusedRunTest, ARefusedRunsPagesSayWhyInPlaceOfResults)
+{
+    const struct
+    {
+        const char* name;
+        CatchData catches;
+        QString reason;
+    } cases[] = {
+        {"lake", NetNumberSurveyData(),
+         QStringLiteral("A mode or spread lies beyond ten times the range of the lengths caught.")},
+        {"disjoint", DisjointCatchData(),
+         QStringLiteral("The curves split the catch of every length class to one gear: the likelihood has no maximum.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckRefusedRunPages(QString::fromLatin1(c.name), c.catches, c.reason);
+    }
 }
 
 TEST_F(TrabexMainWindowTest, SaveFileAsWritesTheKeptLines)
