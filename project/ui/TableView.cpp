@@ -531,7 +531,9 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
     const TFieldDef& def = ds->FieldDef(fieldNo);
     const bool storedDate = def.DataType == ftDate && !def.InternalCalc && !column->IsCalculated();
     QSet<int> years;
+    // The column's own font, as the rows draw it (TableCellStyle).
     QFont font = column->GetFont();
+    font.setResolveMask(QFont::AllPropertiesResolved);
     int width = 0;
     auto measure = [&](qint64 row) {
         const std::optional<TTableGridCellLook> look =
@@ -539,7 +541,6 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
         if (!look || look->TextFailed)
             return;
         const TTableCellStyle& style = look->Style;
-        font = style.Font;
         int advance = QFontMetrics(style.Font, canvas).horizontalAdvance(style.Text);
         if (query)
             advance = std::max(advance,

@@ -906,20 +906,22 @@ bool MarkedAsCut(const QString& text)
 
 // What the grid shows now, read back from its drawn text boxes: every
 // title and every value of the rows and columns in view is drawn whole,
-// and nothing is marked as cut.  Answers how many values were drawn in
-// the bold of the rows the query selects.
+// and nothing is marked as cut.  Answers how many dates (values of the
+// Date column) were drawn in the bold of the rows the query selects.
 int ExpectShownTextsWhole(MxDBTable& table, MxTableView& view)
 {
     TTableGrid* grid = view.Grid();
     const std::vector<TDrawnText> texts = DrawnTexts(grid);
     QStringList drawn;
-    int bold = 0;
+    QStringList bold;
     for (const TDrawnText& t : texts) {
         drawn << t.Text;
         EXPECT_FALSE(MarkedAsCut(t.Text)) << t.Text.toStdString();
         if (t.Font.weight() == QFont::Black)
-            ++bold;
+            bold << t.Text;
     }
+    IMxDBColumn* dateColumn = table.FindColumnByCaption(QStringLiteral("Date"));
+    int boldDates = 0;
     KIVBinaryDataSet& ds = *table.GetDataset();
     const int top = std::max(0, grid->rowAt(0));
     int bottom = grid->rowAt(grid->viewport()->height() - 1);
@@ -940,10 +942,13 @@ int ExpectShownTextsWhole(MxDBTable& table, MxTableView& view)
             ++cells;
             EXPECT_TRUE(drawn.contains(text)) << title.toStdString() << " of record " << row + 1 << ": "
                                               << text.toStdString();
+            if (dateColumn && dateColumn->GetField() == fieldNo && text != QLatin1String("--") &&
+                bold.contains(text))
+                ++boldDates;
         }
     }
     EXPECT_GT(cells, 0);
-    return bold;
+    return boldDates;
 }
 
 }  // namespace
@@ -970,7 +975,9 @@ TEST_F(TableWindowTest, EveryShownValueAndTitleIsWholeAtTheWidthsTheWindowOpensW
             session->CreateProject(path(QStringLiteral("Survey%1.mx2").arg(++project)), nullptr);
             MxDBTable* data = Table("Data");
             AppendSurvey(*data, 60, 67);
-            ConnectTextQuery(*data, "Field('Length') > 400");
+            // Every sample but those of the first one's station is drawn
+            // bold: none of the rows the window opens on.
+            ConnectTextQuery(*data, "Field('Station') <> " + FieldText(*data, 1, "Station"));
             data->ShowView();
             QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
             ASSERT_NE(window, nullptr);
@@ -979,25 +986,25 @@ TEST_F(TableWindowTest, EveryShownValueAndTitleIsWholeAtTheWidthsTheWindowOpensW
             auto* view = dynamic_cast<MxTableView*>(data->GetView());
             ASSERT_TRUE(view && view->Grid());
             TTableGrid* grid = view->Grid();
-            int bold = 0;
+            int boldDates = 0;
             for (bool maximised : {false, true}) {
                 SCOPED_TRACE(maximised ? "maximised" : "as opened");
                 if (maximised)
                     window->showMaximized();
                 grid->scrollToTop();
-                bold += ExpectShownTextsWhole(*data, *view);
+                boldDates += ExpectShownTextsWhole(*data, *view);
                 if (std::strcmp(locale, "de_DE") == 0)
                     KeepPicture(window->grab(), QStringLiteral("data_opened_%1_%2pt.png")
                                                     .arg(maximised ? "maximised" : "400x250")
                                                     .arg(font.pointSize()));
                 grid->scrollToBottom();
-                bold += ExpectShownTextsWhole(*data, *view);
+                boldDates += ExpectShownTextsWhole(*data, *view);
                 // Further right: the columns the window opened without.
                 grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
-                bold += ExpectShownTextsWhole(*data, *view);
+                boldDates += ExpectShownTextsWhole(*data, *view);
                 grid->horizontalScrollBar()->setValue(0);
             }
-            EXPECT_GT(bold, 0);
+            EXPECT_GT(boldDates, 0);
         }
     }
 }
