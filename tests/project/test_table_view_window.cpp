@@ -1072,6 +1072,9 @@ TEST_F(TableWindowTest, TitlesThatDoNotFitEndInAnEllipsis)
                 << text.toStdString() << " at " << width;
         }
         EXPECT_GT(cut, 0);
-        header->resizeSection(section, opened);
+        header->resizeSection(section, opened * 2 / 3);
     }
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(0);
+    KeepPicture(grid->grab(), QStringLiteral("data_titles_cut.png"));
 }
