@@ -535,23 +535,27 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
     QFont font = column->GetFont();
     font.setResolveMask(QFont::AllPropertiesResolved);
     int width = 0;
+    // A row that cannot be read is not measured, as it shows no text.
     auto measure = [&](qint64 row) {
-        const std::optional<TTableGridCellLook> look =
-            m_painter->CellLook(static_cast<int>(row) + 1, fieldNo, 0, *m_grid);
-        if (!look || look->TextFailed)
-            return;
-        const TTableCellStyle& style = look->Style;
-        int advance = QFontMetrics(style.Font, canvas).horizontalAdvance(style.Text);
-        if (query)
-            advance = std::max(advance,
-                               QFontMetrics(QuerySelectedFont(style.Font), canvas).horizontalAdvance(style.Text));
-        width = std::max(width, advance + kTextMargin);
-        if (storedDate) {
-            ds->ReadAsCurrent(row, [&] {
-                const QDate date = ds->GetValue(fieldNo).toDate();
-                if (date.isValid())
-                    years.insert(date.year());
-            });
+        try {
+            const std::optional<TTableGridCellLook> look =
+                m_painter->CellLook(static_cast<int>(row) + 1, fieldNo, 0, *m_grid);
+            if (!look || look->TextFailed)
+                return;
+            const TTableCellStyle& style = look->Style;
+            int advance = QFontMetrics(style.Font, canvas).horizontalAdvance(style.Text);
+            if (query)
+                advance = std::max(
+                    advance, QFontMetrics(QuerySelectedFont(style.Font), canvas).horizontalAdvance(style.Text));
+            width = std::max(width, advance + kTextMargin);
+            if (storedDate) {
+                ds->ReadAsCurrent(row, [&] {
+                    const QDate date = ds->GetValue(fieldNo).toDate();
+                    if (date.isValid())
+                        years.insert(date.year());
+                });
+            }
+        } catch (const std::exception&) {
         }
     };
     const qint64 count = ds->RecordCount();
