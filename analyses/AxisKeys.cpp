@@ -189,6 +189,7 @@ QString AxisGroupLabel(const MxAxisGrouping& g, const IMxAxisFields& fields, con
                        bool lowOnly)
 {
     QString result = key;
+    bool unnamedCode = false;
     if (g.GroupField < 0) {
         // Not grouped: the key as it is.
     } else {
@@ -201,7 +202,13 @@ QString AxisGroupLabel(const MxAxisGrouping& g, const IMxAxisFields& fields, con
         if (field == 0) {
             result = QStringLiteral("Sample ") + key;
         } else if (fields.LookupAlias(field, key, alias)) {
-            result = alias;
+            // A code the related table has no row for, or no name in its
+            // row, is named by the code itself: a row, column or category
+            // without a name cannot be told from the others.
+            if (alias.trimmed().isEmpty())
+                unnamedCode = true;
+            else
+                result = alias;
         } else if ((kind == MxAxisFieldKind::Date || kind == MxAxisFieldKind::Time) &&
                    integerKey) {
             const QLocale& locale = LocaleSettings::current().locale;
@@ -286,7 +293,8 @@ QString AxisGroupLabel(const MxAxisGrouping& g, const IMxAxisFields& fields, con
                 result = g.UserIntervals[static_cast<size_t>(index)].Label;
         }
     }
-    if (g.ShowCode)
+    // The code in front of its name; a code without a name is shown once.
+    if (g.ShowCode && !unnamedCode)
         result = key + QStringLiteral(" - ") + result;
     return result;
 }

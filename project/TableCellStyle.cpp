@@ -24,8 +24,7 @@ TTableCellStyle TableCellStyle(const TTableCellInput& cell)
         if (cell.MarkMode == 2 && inRange)
             state |= CellCurrentRow;
         style.TextColor = ToQColor(highlighted() ? InvertColor(cell.SelectionColor) : cell.SelectionColor);
-        // The heaviest weight: it is bold too.
-        style.Font.setWeight(QFont::Black);
+        style.Font = QuerySelectedFont(style.Font);
     }
     if (highlighted())
         background = cell.Highlight;
@@ -42,4 +41,10 @@ TTableCellStyle TableCellStyle(const TTableCellInput& cell)
     if (style.Separator)
         style.SeparatorColor = ToQColor(InvertColor(cell.SeparationColor));
     return style;
+}
+
+QFont QuerySelectedFont(QFont font)
+{
+    font.setWeight(QFont::Black);
+    return font;
 }

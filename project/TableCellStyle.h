@@ -65,3 +65,7 @@ struct TTableCellStyle
 // centred and numeric calculated values right-aligned; with sample rows
 // coloured, the field where a sample changes gets the separator.
 TTableCellStyle TableCellStyle(const TTableCellInput& cell);
+
+// The font of a row the query selects, from the column's font: the
+// heaviest weight, bold too.
+QFont QuerySelectedFont(QFont font);

@@ -3,13 +3,43 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeaderV2>
 
 #include "core/base/Guard.h"
 #include "core/base/MessageService.h"
+#include "core/drawing/Drawing.h"
 #include "core/store/KIVDataSetModel.h"
+
+KIVGridHeader::KIVGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+void KIVGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid() || !painter)
+        return;
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    painter->save();
+    const QVariant font = model() ? model()->headerData(logicalIndex, orientation(), Qt::FontRole) : QVariant();
+    if (font.canConvert<QFont>())
+        painter->setFont(font.value<QFont>());
+    option.fontMetrics = painter->fontMetrics();
+    const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+    option.text = FitCellText(option.fontMetrics, option.text, label.width(), false);
+    option.textElideMode = Qt::ElideNone;
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->restore();
+}
 
 KIVDBGrid::KIVDBGrid(QWidget* parent) : QTableView(parent)
 {
+    // Clickable and highlighting its section as the table view's own.
+    auto* header = new KIVGridHeader(this);
+    header->setSectionsClickable(true);
+    header->setHighlightSections(true);
+    setHorizontalHeader(header);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
 }

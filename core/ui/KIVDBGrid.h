@@ -1,10 +1,25 @@
 #pragma once
 
+#include <QHeaderView>
 #include <QPixmap>
 #include <QTableView>
 
 class KIVBinaryDataSet;
 class KIVDataSetModel;
+
+// The title row of a data grid: each title in its section's font, and one
+// wider than its section ends in "…" as a cell's text does; cut at one
+// side it would read as another word ("Rec No" as "No").
+class KIVGridHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit KIVGridHeader(QWidget* parent = nullptr);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};
 
 // The grid of a table view over a data set.  It paints nothing without a
 // data set; before painting it remembers the data set's current record

@@ -73,22 +73,22 @@ bool TableGridPainter::RowSelected(int row) const
     return selected;
 }
 
-void TableGridPainter::DrawDataCell(int recNo, QPainter& canvas, const QRect& rect, int fieldNo,
-                                    int state, const KIVDBGrid& grid) const
+std::optional<TTableGridCellLook> TableGridPainter::CellLook(int recNo, int fieldNo, int state,
+                                                            const KIVDBGrid& grid) const
 {
     MxDBTable* table = m_table;
     MxDBManager* db = table && !table->IsTornDown() ? table->Database() : nullptr;
     AMxProject* project = db ? db->GetProject() : nullptr;
     // Nothing while the project is being torn down.
     if (!project || !project->GetDBManager())
-        return;
+        return std::nullopt;
     KIVBinaryDataSet* ds = table->GetDataset();
     if (!ds || !ds->Active() || fieldNo < 1 || fieldNo > ds->FieldCount())
-        return;
+        return std::nullopt;
     const TFieldDef& def = ds->FieldDef(fieldNo);
     IMxDBColumn* column = table->FindColumn(def.Name);
     if (!column)
-        return;
+        return std::nullopt;
     AMxProjectProperties* properties = project->GetProperties();
 
     TTableCellInput cell;
@@ -107,7 +107,7 @@ void TableGridPainter::DrawDataCell(int recNo, QPainter& canvas, const QRect& re
     cell.SelectionColor = properties->GetECol(0);
     cell.ColourSampleRows = properties->GetColourSampleRows();
     cell.SeparationColor = properties->GetSeparationColour();
-    bool textFailed = false;
+    TTableGridCellLook look;
     ds->ReadAsCurrent(recNo - 1, [&] {
         try {
             cell.CellColor = column->GetCellColor();
@@ -120,7 +120,7 @@ void TableGridPainter::DrawDataCell(int recNo, QPainter& canvas, const QRect& re
                                                          LocaleSettings::current().decimalSeparator);
             }
         } catch (const std::exception& e) {
-            textFailed = true;
+            look.TextFailed = true;
             if (!m_failedColumns.contains(def.Name)) {
                 m_failedColumns.insert(def.Name);
                 DebugOutput(QStringLiteral("Column ") + def.Name + QStringLiteral(" cannot be drawn: ") +
@@ -128,18 +128,28 @@ void TableGridPainter::DrawDataCell(int recNo, QPainter& canvas, const QRect& re
             }
         }
     });
-    const TTableCellStyle style = TableCellStyle(cell);
+    look.Style = TableCellStyle(cell);
+    look.Numeric = def.DataType != ftString || (cell.IsCalculated && cell.EditTextIsNumber);
+    return look;
+}
+
+void TableGridPainter::DrawDataCell(int recNo, QPainter& canvas, const QRect& rect, int fieldNo,
+                                    int state, const KIVDBGrid& grid) const
+{
+    const std::optional<TTableGridCellLook> look = CellLook(recNo, fieldNo, state, grid);
+    if (!look)
+        return;
+    const TTableCellStyle& style = look->Style;
     canvas.save();
     canvas.fillRect(rect, style.Background);
-    if (!textFailed) {
+    if (!look->TextFailed) {
         canvas.setFont(style.Font);
         canvas.setPen(style.TextColor);
         // A value cut at both sides of a narrow cell would read as another
         // value ("21/12/2008" as "1/12/200"): what does not fit is marked.
-        const QRect textRect = rect.adjusted(2, 2, -2, -2);
-        const bool numeric = def.DataType != ftString || (cell.IsCalculated && cell.EditTextIsNumber);
+        const QRect textRect = rect.adjusted(kCellTextInset, kCellTextInset, -kCellTextInset, -kCellTextInset);
         TextRectAligned(canvas, textRect,
-                        FitCellText(canvas.fontMetrics(), style.Text, textRect.width(), numeric),
+                        FitCellText(canvas.fontMetrics(), style.Text, textRect.width(), look->Numeric),
                         static_cast<int>(style.Alignment));
         if (style.Separator) {
             canvas.setPen(QPen(style.SeparatorColor, 3, Qt::DotLine));

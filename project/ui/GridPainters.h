@@ -1,13 +1,29 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 
+#include "project/TableCellStyle.h"
+
 class KIVDBGrid;
 class MxDBTable;
+
+// The room between a cell's edges and its text, on each side.
+inline constexpr int kCellTextInset = 2;
+
+// What one cell shows: its text, font, colours and alignment, whether the
+// text is a number or date (marked "###" when it does not fit) and whether
+// its text could not be made (the cell shows its background only).
+struct TTableGridCellLook
+{
+    TTableCellStyle Style;
+    bool Numeric = false;
+    bool TextFailed = false;
+};
 
 // Draws every data cell of a table's grid (never the style's own item
 // look): the column's display text in its font on its cell colour, with
@@ -42,6 +58,9 @@ public:
     // platform's highlight colours.
     void DrawDataCell(int recNo, QPainter& canvas, const QRect& rect, int fieldNo, int state,
                       const KIVDBGrid& grid) const;
+    // What DrawDataCell draws in that cell, for measuring it; none while
+    // the project is torn down or the table has no column for the field.
+    std::optional<TTableGridCellLook> CellLook(int recNo, int fieldNo, int state, const KIVDBGrid& grid) const;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

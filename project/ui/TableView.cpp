@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
+#include <QDate>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QStyle>
+#include <QSet>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -17,6 +21,7 @@
 #include "core/base/Guard.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
+#include "core/store/BinaryFieldValues.h"
 #include "core/store/KIVDataSetModel.h"
 #include "core/ui/WidgetHelpers.h"
 #include "project/DBColumn.h"
@@ -30,11 +35,27 @@ namespace {
 
 // One notch of a mouse wheel in the units of QWheelEvent::angleDelta.
 constexpr int kWheelNotch = 120;
-// Room around a cell's text: 2 pixels on each side, and a little more.
-constexpr int kTextMargin = 6;
-// Rows the selected rows of a query need: they are drawn in the heaviest
-// bold.
-constexpr double kBoldWidthFactor = 1.13;
+// Room around a cell's text: its inset on each side, the grid line and a
+// pixel to spare.
+constexpr int kTextMargin = 2 * kCellTextInset + 2;
+
+// The widest text a stored date field gives in the years given: its
+// two-digit days and months and, where its format names them, every month
+// and weekday (the seven days from the 22nd fall on each of them).
+int WidestDateAdvance(const TFieldDef& def, const QSet<int>& years, const QFontMetrics& metrics)
+{
+    std::vector<std::uint8_t> slot(static_cast<size_t>(std::max(def.DataSize, 0)));
+    int widest = 0;
+    for (int year : years) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 22; day <= 28; ++day) {
+                SetSlotValue(def, slot.data(), QDate(year, month, day));
+                widest = std::max(widest, metrics.horizontalAdvance(SlotEditText(def, slot.data())));
+            }
+        }
+    }
+    return widest;
+}
 
 bool IsPlainDelete(const QKeyEvent& key)
 {
@@ -52,7 +73,6 @@ TTableGrid::TTableGrid(MxTableView& view, QWidget* parent) : KIVDBGrid(parent), 
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setTextElideMode(Qt::ElideNone);
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setVisible(false);
     setMouseTracking(false);
@@ -321,10 +341,7 @@ void MxTableView::Refresh()
             // A new title is shown whole: its column grows when narrower.
             if (column && model->SetTitle(fieldNo, NodeCaptionOf(column))) {
                 QHeaderView* header = m_grid->horizontalHeader();
-                const QVariant font = model->headerData(fieldNo - 1, Qt::Horizontal, Qt::FontRole);
-                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : header->font());
-                const int wanted = metrics.horizontalAdvance(NodeCaptionOf(column)) +
-                                   4 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+                const int wanted = TitleWidth(fieldNo);
                 if (header->sectionSize(fieldNo - 1) < wanted)
                     header->resizeSection(fieldNo - 1, wanted);
             }
@@ -505,9 +522,42 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
     const int fieldNo = column ? column->GetField() : 0;
     if (!ds || fieldNo < 1)
         return;
-    const QFontMetrics metrics(column->GetFont());
-    const double factor = table->GetQuery() ? kBoldWidthFactor : 1.0;
+    // Each value is measured as it is drawn: its row's font and text.  Any
+    // row may be one the query selects, drawn in its heaviest bold, so with
+    // a query every value is measured in that font too: the user scrolling
+    // to a selected row reads its value.
+    const bool query = table->GetQuery() != nullptr;
+    QWidget* canvas = m_grid->viewport();
+    const TFieldDef& def = ds->FieldDef(fieldNo);
+    const bool storedDate = def.DataType == ftDate && !def.InternalCalc && !column->IsCalculated();
+    QSet<int> years;
+    // The column's own font, as the rows draw it (TableCellStyle).
+    QFont font = column->GetFont();
+    font.setResolveMask(QFont::AllPropertiesResolved);
     int width = 0;
+    // A row that cannot be read is not measured, as it shows no text.
+    auto measure = [&](qint64 row) {
+        try {
+            const std::optional<TTableGridCellLook> look =
+                m_painter->CellLook(static_cast<int>(row) + 1, fieldNo, 0, *m_grid);
+            if (!look || look->TextFailed)
+                return;
+            const TTableCellStyle& style = look->Style;
+            int advance = QFontMetrics(style.Font, canvas).horizontalAdvance(style.Text);
+            if (query)
+                advance = std::max(
+                    advance, QFontMetrics(QuerySelectedFont(style.Font), canvas).horizontalAdvance(style.Text));
+            width = std::max(width, advance + kTextMargin);
+            if (storedDate) {
+                ds->ReadAsCurrent(row, [&] {
+                    const QDate date = ds->GetValue(fieldNo).toDate();
+                    if (date.isValid())
+                        years.insert(date.year());
+                });
+            }
+        } catch (const std::exception&) {
+        }
+    };
     const qint64 count = ds->RecordCount();
     if (count > 0) {
         // Every row the grid shows, the last one too (also when only part
@@ -516,19 +566,28 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
         const int bottom = m_grid->rowAt(m_grid->viewport()->height() - 1);
         const qint64 end = bottom >= top ? std::min<qint64>(bottom + 1, count)
                                          : std::min<qint64>(top + m_grid->VisibleRowCount(), count);
-        for (qint64 row = top; row < end; ++row) {
-            QString text;
-            try {
-                ds->ReadAsCurrent(row, [&] { text = column->GetDisplayText(); });
-            } catch (const std::exception&) {
-                continue;
-            }
-            width = std::max(width, static_cast<int>(std::ceil(metrics.horizontalAdvance(text) * factor)) +
-                                        kTextMargin);
-        }
+        for (qint64 row = top; row < end; ++row)
+            measure(row);
+        // Field 1 of every table is "Rec No": the numbers grow down the
+        // table, so the last record's is the widest, read alone instead of
+        // walking the records.
+        if (fieldNo == 1)
+            measure(count - 1);
     }
-    width = std::max(metrics.horizontalAdvance(ds->FieldDef(fieldNo).Name) + kTextMargin, width);
+    // The dates in view may all be narrower than those below them ("4/3/2007"
+    // above "12/12/2007"): a date column takes the widest date of the years
+    // it shows.
+    for (const QFont& drawn : query ? QList<QFont>{font, QuerySelectedFont(font)} : QList<QFont>{font})
+        width = std::max(width, WidestDateAdvance(def, years, QFontMetrics(drawn, canvas)) + kTextMargin);
+    width = std::max(TitleWidth(fieldNo), width);
     SetColumnWidth(column, width);
+}
+
+int MxTableView::TitleWidth(int fieldNo) const
+{
+    // What the title row needs for the title in its font, with the
+    // style's margins around it.
+    return m_grid ? m_grid->horizontalHeader()->sectionSizeHint(fieldNo - 1) : 0;
 }
 
 void MxTableView::OptimizeAllColumns()

@@ -100,9 +100,10 @@ public:
     void SaveColumnLayout() override;
     void RestoreColumnLayout() override;
     // Fits the width to the rows the grid shows (the last one too, also
-    // when only part of it is in view), in the column's font, wider by 13 %
-    // while the table has a query (its rows are drawn bold), and at least
-    // to the title.
+    // when only part of it is in view), each value in the font its row is
+    // drawn in and, while the table has a query, in the bold of the rows
+    // it selects; the record numbers to the last record's; and at least to
+    // the title.
     void OptimizeColumnWidth(IMxDBColumn* column) override;
     // The grid column and its title take the column's font; the grid takes
     // the largest of them (the first among equals), so rows grow with it.
@@ -149,6 +150,8 @@ private:
     // The grid's current cell follows the data set's current record.
     void FollowCurrentRecord();
     void LayoutChangedByUser();
+    // The width the title of the field needs in the title row.
+    int TitleWidth(int fieldNo) const;
 
     QPointer<MxDBTable> m_tableObject;
     QPointer<TTableGrid> m_grid;

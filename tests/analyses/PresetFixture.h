@@ -36,9 +36,9 @@ public:
     }
 
     // Catch records {Station, Species, Number, Weight (g), Duration[,
-    // Date yyyy-mm-dd]}: one sample per station (a sample's records follow
-    // each other), one mesh, relative effort at its standard (100), 1 March
-    // 2004 unless a date is given.
+    // Date yyyy-mm-dd[, Gear, Mesh]]}: one sample per station (a sample's
+    // records follow each other), relative effort at its standard (100),
+    // 1 March 2004 and gillnet GN 50 unless given.
     void AddCatch(const QList<QStringList>& rows)
     {
         const QStringList fixed = {"Gear", "Mesh", "Relative effort", "Setting type", "Rank",
@@ -52,6 +52,8 @@ public:
                 ds.SetFieldText(Field(given.at(i)), row.at(i));
             for (int i = 0; i < fixed.size(); ++i)
                 ds.SetFieldText(Field(fixed.at(i)), fixedValues.at(i));
+            ds.SetFieldText(Field("Gear"), row.value(6, QStringLiteral("GN")));
+            ds.SetFieldText(Field("Mesh"), row.value(7, QStringLiteral("50")));
             const QDate date = QDate::fromString(row.value(5, QStringLiteral("2004-03-01")), Qt::ISODate);
             ds.SetAsFloat(Field(QStringLiteral("Date")), EncodeDate(date.year(), date.month(), date.day()));
             ds.Post();

@@ -227,6 +227,8 @@ TEST(AxisKeys, GroupLabels)
     FakeRecord fields;
     fields.aliases[{kMesh, QStringLiteral("GN,50")}] = QStringLiteral("50 mm");
     fields.aliases[{kSpecies, QStringLiteral("12")}] = QStringLiteral("Alpha alpha");
+    // A Species row without a name; species 7 and gear TR have no row.
+    fields.aliases[{kSpecies, QStringLiteral("13")}] = QStringLiteral(" ");
 
     struct Case { MxAxisGrouping g; const char* key; const char* label; };
     auto monthly = [](int fi) {
@@ -266,6 +268,10 @@ TEST(AxisKeys, GroupLabels)
         {plain(kSex), "X", "Unknown"},
         {plain(kMesh), "GN,50", "50 mm"},
         {coded, "12", "12 - Alpha alpha"},
+        {plain(kSpecies), "7", "7"},
+        {plain(kSpecies), "13", "13"},
+        {plain(kMesh), "TR,30", "TR,30"},
+        {coded, "7", "7"},
         {sample, "3", "Sample 3"},
     };
     for (const Case& c : cases)

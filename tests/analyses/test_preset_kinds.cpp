@@ -1,16 +1,24 @@
 // The presets of catch composition (kind 1) and the catch rates (kinds 2,
 // 3, 4): what a new analysis of each kind holds, written from the kinds'
 // definitions, with and without a Length column; an analysis read from a
-// file keeps its own axes.
+// file keeps its own axes; the runs of these kinds and of length by gear
+// name every row, column and chart category, codes the Species and Gear
+// tables lack included.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "analyses/AnalysisManager.h"
 #include "analyses/CPUEAnalysis.h"
 #include "core/base/ClipboardStreams.h"
 #include "analyses/IRIAnalysis.h"
+#include "analyses/LengthByGroupAnalysis.h"
+#include "analyses/ReportSource.h"
+#include "charts/diagrams/AnalysisSeries.h"
+#include "charts/diagrams/Chart.h"
 #include "core/store/Units.h"
 #include "project/DBColumn.h"
 #include "tests/analyses/PresetFixture.h"
@@ -292,3 +300,78 @@ TEST(PresetKinds, CopiesAndProjectFilesKeepTheKindAndItsAxes)
 }
 
 } // namespace
+
+// Species 7 and gear TR with mesh 30 have no row in the Species and Gear
+// tables: the rows, columns and chart categories of their classes are
+// named by the code, as the report and the charts show them, and the codes
+// the tables know keep their names.  They used to be empty.
+TEST(PresetKinds, CodesMissingFromTheirTablesAreNamedByTheCode)
+{
+    PresetFixture f;
+    f.AddCatch({{"1", "1", "10", "10000", "1", "2004-03-01"},
+                {"1", "7", "4", "2000", "1", "2004-03-01"},
+                {"2", "1", "2", "1000", "1", "2004-03-08", "TR", "30"},
+                {"2", "7", "6", "3000", "1", "2004-03-08", "TR", "30"}});
+    // Sample keys are numbers too: only codes no sample has are looked at.
+    const std::map<QString, QString> names = {{"7", "7"}, {"GN,50", "50 mm"}, {"TR,30", "TR,30"}};
+    struct Kind
+    {
+        const char* name;
+        std::function<MxCatchAnalysis*()> make;
+        const char* missing;  // the code without a row the kind's classes show
+    };
+    const Kind kinds[] = {
+        {"catch composition and IRI", [&] { return f.New<MxIRIAnalysis>(); }, "7"},
+        {"CPUE by species", [&] { return f.New<MxCPUEBySpeciesAnalysis>(); }, "7"},
+        {"CPUE by sample", [&] { return f.New<MxCPUEBySampleAnalysis>(); }, "7"},
+        {"length by gear", [&] { return f.New<MxLengthByMeshAnalysis>(); }, "TR,30"},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        if (f.analysis)
+            f.analysis->Free();
+        f.analysis = nullptr;
+        MxCatchAnalysis* a = kind.make();
+        a->RunAnalysis();
+        auto expectNamed = [&](const QString& key, const QString& label, const char* where) {
+            EXPECT_FALSE(label.trimmed().isEmpty()) << where << " " << key.toStdString();
+            const auto known = names.find(key);
+            if (known != names.end()) {
+                EXPECT_EQ(label.toStdString(), known->second.toStdString()) << where;
+            }
+        };
+        // The report's row and column titles.
+        TAnalysisReportSource report(*a);
+        QStringList tableKeys;
+        for (int axis : {0, 1}) {
+            const MxAxis& classes = f.Summary().Axis(axis);
+            for (int i = 0; i < classes.Count(); ++i) {
+                tableKeys << classes.Key(i);
+                expectNamed(classes.Key(i), report.GroupLabel(axis, i), axis == 0 ? "row" : "column");
+            }
+        }
+        EXPECT_TRUE(tableKeys.contains(QString::fromLatin1(kind.missing)));
+        // The categories of its charts.
+        QStringList chartKeys;
+        for (int c = 0; c < a->GetChartManager()->GetCount(); ++c) {
+            auto* chart = dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(c));
+            ASSERT_NE(chart, nullptr);
+            for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::X, ChartAxisIndex::SecondY}) {
+                MxChartAxis* chartAxis = chart->GetAxis(axis);
+                for (AMxMetaSeries* meta : chartAxis ? chartAxis->GetSeriesList() : QList<AMxMetaSeries*>()) {
+                    for (AMxSeries* series : meta->GetSeriesList()) {
+                        auto* categories = dynamic_cast<MxAnalysisSeries*>(series);
+                        for (int i = 0; categories && i < categories->GetCount(); ++i) {
+                            const QString key = categories->GetCategoryKey(i);
+                            if (key.isEmpty())
+                                continue;
+                            chartKeys << key;
+                            expectNamed(key, categories->GetCategoryLabel(i), "chart category");
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_TRUE(chartKeys.contains(QString::fromLatin1(kind.missing))) << chartKeys.join(u'|').toStdString();
+    }
+}

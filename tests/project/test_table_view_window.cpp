@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstring>
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -6,6 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -13,6 +16,7 @@
 
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/text/DateTime.h"
 #include "core/ui/ActionBinder.h"
 #include "core/ui/KIVTreeView.h"
 #include "project/SortInfo.h"
@@ -795,6 +799,8 @@ TEST_F(TableWindowTest, MenuSortShowsProgressAndCancelLeavesTheTable)
     MxTableView* view = OpenWindow(data);
     TTableGrid* grid = view->Grid();
     const QByteArray before = ReadAll(ds.FileName);
+    // The lengths in view: the only values the sort changes.
+    grid->scrollTo(Cell(grid, 0, length));
     const QImage shown = grid->viewport()->grab().toImage();
     bool cancel = true;
     int ticks = 0;
@@ -845,4 +851,230 @@ TEST_F(TableWindowTest, MenuSortShowsProgressAndCancelLeavesTheTable)
     for (int row : {0, 1, kRecords / 2, kRecords - 1})
         EXPECT_EQ(grid->model()->data(Cell(grid, row, length)).toString(), QString::number(50 + row)) << row;
     EXPECT_NE(grid->viewport()->grab().toImage(), shown);
+}
+
+namespace {
+
+// Survey records from a seeded generator: Samples samples of 3 to 12
+// records, each sample with its date (one to four days after the last),
+// station, gear and mesh, each record with a species, a number, a length
+// (mm, one decimal) and a weight (g, one decimal).
+void AppendSurvey(MxDBTable& data, int samples, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    KIVBinaryDataSet& ds = *data.GetDataset();
+    const auto field = [&](const char* caption) { return FieldOf(data, QString::fromLatin1(caption)); };
+    const char* const sexes[] = {"F", "M", "X"};
+    DateTimeValue day = EncodeDate(2007, 4, 2);
+    for (int s = 0; s < samples; ++s) {
+        day += 1 + random.bounded(4);
+        const QString station = QString::number(1 + random.bounded(60));
+        const QString gear = QStringLiteral("G%1").arg(1 + random.bounded(5));
+        const QString mesh = QString::number(10 + 5 * random.bounded(15));
+        const int records = 3 + static_cast<int>(random.bounded(10));
+        for (int r = 0; r < records; ++r) {
+            ds.Append();
+            ds.SetAsFloat(field("Date"), day);
+            ds.SetFieldText(field("Station"), station);
+            ds.SetFieldText(field("Gear"), gear);
+            ds.SetFieldText(field("Mesh"), mesh);
+            ds.SetFieldText(field("Species"), QString::number(1 + random.bounded(40)));
+            ds.SetFieldText(field("Number"), QString::number(1 + random.bounded(20)));
+            ds.SetAsFloat(field("Length"), (500 + random.bounded(6000)) / 10.0);
+            ds.SetAsFloat(field("Weight"), (10 + random.bounded(30000)) / 10.0);
+            ds.SetFieldText(field("Sex"), QString::fromLatin1(sexes[random.bounded(3)]));
+            ds.Post();
+        }
+    }
+}
+
+// The texts a widget and its children draw when painted, as text boxes.
+std::vector<TDrawnText> DrawnTexts(QWidget* widget)
+{
+    QApplication::processEvents();
+    TextRecordingDevice device(widget->width(), widget->height());
+    QPainter canvas(&device);
+    widget->render(&canvas);
+    canvas.end();
+    return device.Texts();
+}
+
+bool MarkedAsCut(const QString& text)
+{
+    return text.contains(QChar(0x2026)) || (!text.isEmpty() && text.count(QLatin1Char('#')) == text.size());
+}
+
+// What the grid shows now, read back from its drawn text boxes: every
+// title and every value of the rows and columns in view is drawn whole,
+// and nothing is marked as cut.  Answers how many dates (values of the
+// Date column) were drawn in the bold of the rows the query selects.
+int ExpectShownTextsWhole(MxDBTable& table, MxTableView& view)
+{
+    TTableGrid* grid = view.Grid();
+    const std::vector<TDrawnText> texts = DrawnTexts(grid);
+    QStringList drawn;
+    QStringList bold;
+    for (const TDrawnText& t : texts) {
+        drawn << t.Text;
+        EXPECT_FALSE(MarkedAsCut(t.Text)) << t.Text.toStdString();
+        if (t.Font.weight() == QFont::Black)
+            bold << t.Text;
+    }
+    IMxDBColumn* dateColumn = table.FindColumnByCaption(QStringLiteral("Date"));
+    int boldDates = 0;
+    KIVBinaryDataSet& ds = *table.GetDataset();
+    const int top = std::max(0, grid->rowAt(0));
+    int bottom = grid->rowAt(grid->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = grid->model()->rowCount() - 1;
+    int cells = 0;
+    for (int fieldNo : view.ShownFields()) {
+        const int left = grid->columnViewportPosition(fieldNo - 1);
+        if (left >= grid->viewport()->width() || left + grid->columnWidth(fieldNo - 1) <= 0)
+            continue;
+        const QString title = grid->model()->headerData(fieldNo - 1, Qt::Horizontal).toString();
+        EXPECT_TRUE(drawn.contains(title)) << "title " << title.toStdString();
+        for (int row = top; row <= bottom; ++row) {
+            QString text;
+            ds.ReadAsCurrent(row, [&] { text = ColumnOfField(table, fieldNo)->GetDisplayText(); });
+            if (text.isEmpty())
+                continue;
+            ++cells;
+            EXPECT_TRUE(drawn.contains(text)) << title.toStdString() << " of record " << row + 1 << ": "
+                                              << text.toStdString();
+            if (dateColumn && dateColumn->GetField() == fieldNo && text != QLatin1String("--") &&
+                bold.contains(text))
+                ++boldDates;
+        }
+    }
+    EXPECT_GT(cells, 0);
+    return boldDates;
+}
+
+}  // namespace
+
+// The Data table of a generated survey with a connected query opens at
+// 400 x 250 with every value and title it shows readable: the dates of
+// sample rows and of the rows the query draws bold, wherever the user
+// scrolls, also maximised with the widths it opened with; under each
+// locale and with a larger project font.  Dates of selected rows read
+// "###" and "Rec No" read "No" when the widths were measured in the
+// column's plain font.
+TEST_F(TableWindowTest, EveryShownValueAndTitleIsWholeAtTheWidthsTheWindowOpensWith)
+{
+    const QFont fonts[] = {QGuiApplication::font(), QFont(QStringLiteral("DejaVu Sans"), 14)};
+    int project = 0;
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        for (const QFont& font : fonts) {
+            SCOPED_TRACE(testing::Message() << locale << ", " << font.pointSize() << " pt");
+            ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+            // A new project takes the application's font for its columns.
+            session->ReleaseProject();
+            QApplication::processEvents();
+            QGuiApplication::setFont(font);
+            session->CreateProject(path(QStringLiteral("Survey%1.mx2").arg(++project)), nullptr);
+            MxDBTable* data = Table("Data");
+            AppendSurvey(*data, 60, 67);
+            // Every sample but those of the first one's station is drawn
+            // bold: none of the rows the window opens on.
+            ConnectTextQuery(*data, "Field('Station') <> " + FieldText(*data, 1, "Station"));
+            data->ShowView();
+            QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
+            ASSERT_NE(window, nullptr);
+            QApplication::processEvents();
+            EXPECT_EQ(window->size(), QSize(400, 250));
+            auto* view = dynamic_cast<MxTableView*>(data->GetView());
+            ASSERT_TRUE(view && view->Grid());
+            TTableGrid* grid = view->Grid();
+            int boldDates = 0;
+            for (bool maximised : {false, true}) {
+                SCOPED_TRACE(maximised ? "maximised" : "as opened");
+                if (maximised)
+                    window->showMaximized();
+                grid->scrollToTop();
+                boldDates += ExpectShownTextsWhole(*data, *view);
+                if (std::strcmp(locale, "de_DE") == 0)
+                    KeepPicture(window->grab(), QStringLiteral("data_opened_%1_%2pt.png")
+                                                    .arg(maximised ? "maximised" : "400x250")
+                                                    .arg(font.pointSize()));
+                grid->scrollToBottom();
+                boldDates += ExpectShownTextsWhole(*data, *view);
+                // Further right: the columns the window opened without.
+                grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+                boldDates += ExpectShownTextsWhole(*data, *view);
+                grid->horizontalScrollBar()->setValue(0);
+            }
+            EXPECT_GT(boldDates, 0);
+        }
+    }
+}
+
+// The record numbers of a table of ten million records are read whole at
+// its end: the column is as wide as the last record's number, found
+// without walking the records.
+TEST_F(TableWindowTest, RecordNumbersAreWholeAtTheEndOfTenMillionRecords)
+{
+    auto* catches = static_cast<MxDBTable*>(Project()->Database()->AddTable("Catches", false));
+    AddStoredColumn(*catches, "N", ftSmallint);
+    KIVBinaryDataSet& ds = *catches->GetDataset();
+    ds.SetDirectMode(true);
+    ds.SetDirectCursor(0);
+    ds.DirectInsertRecords(10'000'000);
+    ds.SetDirectMode(false);
+    ds.Resync();
+    catches->ShowView();
+    QApplication::processEvents();
+    auto* view = dynamic_cast<MxTableView*>(catches->GetView());
+    ASSERT_TRUE(view && view->Grid());
+    view->Grid()->scrollToBottom();
+    ExpectShownTextsWhole(*catches, *view);
+    QStringList drawn;
+    for (const TDrawnText& t : DrawnTexts(view->Grid()))
+        drawn << t.Text;
+    EXPECT_TRUE(drawn.contains(QStringLiteral("10000000")));
+}
+
+// A title wider than its column ends in "…" as a cell's text does, and
+// what is drawn stays inside its section; it used to be cut at its start
+// ("Rec No" read "No").  At the width the column opens with it is whole.
+TEST_F(TableWindowTest, TitlesThatDoNotFitEndInAnEllipsis)
+{
+    MxDBTable* data = Table("Data");
+    MxTableView* view = OpenSampleData();
+    TTableGrid* grid = view->Grid();
+    QHeaderView* header = grid->horizontalHeader();
+    for (const char* caption : {"Rec No", "Relative effort", "Species"}) {
+        SCOPED_TRACE(caption);
+        const int section = FieldOf(*data, caption) - 1;
+        const int opened = header->sectionSize(section);
+        const auto drawnTitle = [&] {
+            grid->scrollTo(Cell(grid, 0, section + 1));
+            const int left = header->sectionViewportPosition(section);
+            QString text;
+            for (const TDrawnText& t : DrawnTexts(header)) {
+                if (t.Box.center().x() < left || t.Box.center().x() >= left + header->sectionSize(section))
+                    continue;
+                text += t.Text;
+                EXPECT_GE(t.Box.left(), left - 0.5) << t.Text.toStdString();
+                EXPECT_LE(t.Box.right(), left + header->sectionSize(section) + 0.5) << t.Text.toStdString();
+            }
+            return text;
+        };
+        EXPECT_EQ(drawnTitle(), QString::fromLatin1(caption));
+        int cut = 0;
+        for (int width = opened - 1; width >= 12; --width) {
+            header->resizeSection(section, width);
+            const QString text = drawnTitle();
+            if (text == QLatin1String(caption) || text.isEmpty())
+                continue;
+            ++cut;
+            EXPECT_TRUE(text.endsWith(QChar(0x2026)) && QString::fromLatin1(caption).startsWith(text.chopped(1)))
+                << text.toStdString() << " at " << width;
+        }
+        EXPECT_GT(cut, 0);
+        header->resizeSection(section, opened * 2 / 3);
+    }
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(0);
+    KeepPicture(grid->grab(), QStringLiteral("data_titles_cut.png"));
 }
