@@ -17,6 +17,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
+#include "core/drawing/KIVFont.h"
 #include "core/ui/KIVMemo.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/MorvexShell.h"
@@ -459,56 +460,68 @@ TEST(QueryPage, ASavedRangeQueryOpensWithoutAQuestionAndStaysARangeQuery)
 // the dialog as it opened (sized for the text): the arrow keys walk every
 // field's row, down and up again at the dialog's least size, and the cell
 // that takes the keys is in sight each time, the last fields' rows too.
+// With a larger project font the rows outgrow the dialog, which scrolls.
 TEST(QueryPage, SwitchedBackFromTextModeEveryRowTheKeysReachIsInSight)
 {
-    DataTableQuery t;
-    InstallNodeWidgets();
-    InstallQueryPage();
-    t.query->SetTextMode(true);
-    t.query->SetQueryText("Field('Stratum') <= 7");
-    MxValidationQuery* saved = SavedAndReopened(t.f, t.query);
-    ASSERT_NE(saved, nullptr);
-    ASSERT_TRUE(saved->GetTextMode());
+    for (const int points : {9, 16}) {
+        SCOPED_TRACE(points);
+        Messages().clearAsked();
+        DataTableQuery t;
+        InstallNodeWidgets();
+        InstallQueryPage();
+        t.f.Project()->GetProperties()->SetGridFont(KIVFont(QFont(QStringLiteral("DejaVu Sans"), points)));
+        t.query->SetTextMode(true);
+        t.query->SetQueryText("Field('Stratum') <= 7");
+        MxValidationQuery* saved = SavedAndReopened(t.f, t.query);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_TRUE(saved->GetTextMode());
 
-    TKIVPropFrame dialog(saved, nullptr, false);
-    TfrmQueryPropPage* page = ShowSelectPage(dialog);
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->Memo()->toPlainText(), "Field('Stratum') <= 7");
-    const QSize opened = dialog.size();
-    KeepPicture(dialog.grab(), QStringLiteral("query_dialog_text_mode.png"));
-    Messages().expect(MsgAnswer::Yes);  // the text gives way to the ranges
-    page->TextModeButton()->click();
-    QApplication::processEvents();
-    EXPECT_EQ(Messages().askedTexts().size(), 1);
-    ASSERT_FALSE(page->TextModeButton()->isChecked());
-    EXPECT_GE(dialog.width(), opened.width());
-    EXPECT_GE(dialog.height(), opened.height());
-
-    TDBQueryEntryStringGrid& grid = *page->Grid();
-    auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
-    ASSERT_NE(area, nullptr);
-    const int rows = grid.GetRowKeyCount();
-    ASSERT_GT(rows, 10);
-    const auto inSight = [&] {
-        const QRect cell = grid.visualRect(grid.currentIndex());
-        const QRect shown(grid.viewport()->mapTo(area->viewport(), cell.topLeft()), cell.size());
-        return !cell.isEmpty() && grid.viewport()->rect().contains(cell) && area->viewport()->rect().contains(shown);
-    };
-    grid.First(false);
-    for (const int step : {1, -1}) {
-        SCOPED_TRACE(dialog.height());
-        for (int i = 0; i + 1 < rows; ++i) {
-            ASSERT_NE(grid.ActiveEditor(), nullptr);
-            QTest::keyClick(grid.ActiveEditor(), step > 0 ? Qt::Key_Down : Qt::Key_Up);
-            const int row = step > 0 ? i + 1 : rows - 2 - i;
-            ASSERT_EQ(grid.CurrentRowKey(), row);
-            EXPECT_TRUE(inSight()) << NodeCaptionOf(t.f.Table("Data")->GetColumnByFieldNo(row + 2)).toStdString();
-            if (step < 0 && i == 0)
-                KeepPicture(dialog.grab(), QStringLiteral("query_dialog_range_mode_least_size.png"));
-        }
-        if (step > 0)
-            KeepPicture(dialog.grab(), QStringLiteral("query_dialog_back_in_range_mode.png"));
-        dialog.resize(dialog.minimumSize());
+        TKIVPropFrame dialog(saved, nullptr, false);
+        TfrmQueryPropPage* page = ShowSelectPage(dialog);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Memo()->toPlainText(), "Field('Stratum') <= 7");
+        const QSize opened = dialog.size();
+        const QString name = QStringLiteral("query_dialog_%1pt_").arg(points);
+        KeepPicture(dialog.grab(), name + QStringLiteral("text_mode.png"));
+        Messages().expect(MsgAnswer::Yes);  // the text gives way to the ranges
+        page->TextModeButton()->click();
         QApplication::processEvents();
+        EXPECT_EQ(Messages().askedTexts().size(), 1);
+        ASSERT_FALSE(page->TextModeButton()->isChecked());
+        EXPECT_GE(dialog.width(), opened.width());
+        EXPECT_GE(dialog.height(), opened.height());
+
+        TDBQueryEntryStringGrid& grid = *page->Grid();
+        auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        const int rows = grid.GetRowKeyCount();
+        ASSERT_GT(rows, 10);
+        const auto inSight = [&] {
+            const QRect cell = grid.visualRect(grid.currentIndex());
+            const QRect shown(grid.viewport()->mapTo(area->viewport(), cell.topLeft()), cell.size());
+            return !cell.isEmpty() && grid.viewport()->rect().contains(cell) &&
+                   area->viewport()->rect().contains(shown);
+        };
+        grid.First(false);
+        for (const int step : {1, -1}) {
+            SCOPED_TRACE(dialog.height());
+            for (int i = 0; i + 1 < rows; ++i) {
+                ASSERT_NE(grid.ActiveEditor(), nullptr);
+                QTest::keyClick(grid.ActiveEditor(), step > 0 ? Qt::Key_Down : Qt::Key_Up);
+                const int row = step > 0 ? i + 1 : rows - 2 - i;
+                ASSERT_EQ(grid.CurrentRowKey(), row);
+                EXPECT_TRUE(inSight()) << NodeCaptionOf(t.data.GetColumnByFieldNo(row + 2)).toStdString();
+                if (step < 0 && i == 0)
+                    KeepPicture(dialog.grab(), name + QStringLiteral("range_mode_least_size.png"));
+            }
+            if (step > 0)
+                KeepPicture(dialog.grab(), name + QStringLiteral("back_in_range_mode.png"));
+            dialog.resize(dialog.minimumSize());
+            QApplication::processEvents();
+        }
+        // The larger font's rows do not fit the screen's dialog: the page
+        // scrolls, and walked the whole way.
+        if (points == 16)
+            EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
     }
 }
