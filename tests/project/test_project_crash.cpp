@@ -160,13 +160,17 @@ class ReadOnlyProject : public TableWindowTest
 };
 
 // The login name of the user running the tests, as the system's tools
-// give it.
+// give it; the numeric id for a user the system has no name for.
 QString LoginName()
 {
-    QProcess id;
-    id.start("id", {"-un"});
-    EXPECT_TRUE(id.waitForFinished(60000));
-    return QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+    const auto ask = [](const QString& option) {
+        QProcess id;
+        id.start("id", {option});
+        EXPECT_TRUE(id.waitForFinished(60000));
+        return id.exitCode() == 0 ? QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed() : QString();
+    };
+    const QString name = ask("-un");
+    return name.isEmpty() ? ask("-u") : name;
 }
 
 }  // namespace
