@@ -78,6 +78,15 @@ QString SessionFileIdentity(const QString& path)
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+// The project file as Save would write it now.
+XmlDocument CurrentProjectDocument(MxProject& project)
+{
+    int state = 0;
+    QString active;
+    ActiveNodeWindow(project, state, active);
+    return ProjectDocument(project, state, active);
+}
+
 }  // namespace
 
 void ActiveNodeWindow(MxProject& project, int& state, QString& caption)
@@ -124,6 +133,22 @@ bool TMorvexSession::IsOpen() const
     return !m_project.isNull();
 }
 
+bool TMorvexSession::HasUnsavedChanges() const
+{
+    if (!m_project)
+        return false;
+    if (m_savedDocument.isEmpty())
+        return true;
+    // Save writes the whole project file from the objects, and records go
+    // to their table files as they are typed: a document that reads as the
+    // one last written has nothing left to save.
+    try {
+        return CurrentProjectDocument(*m_project).toByteArray() != m_savedDocument;
+    } catch (...) {
+        return true;
+    }
+}
+
 QString TMorvexSession::FileName() const
 {
     return m_project ? m_project->GetProjectFileName() : QString();
@@ -144,6 +169,7 @@ MxProject* TMorvexSession::CreateProject(const QString& fileName, const XmlEleme
     else
         m_lock.reset();
     m_readOnly = readOnly;
+    m_savedDocument.clear();
     try {
         BusyCursor busy;
         QObject* owner = m_shell->ProjectOwner();
@@ -279,10 +305,9 @@ bool TMorvexSession::SaveProjectFile()
         return false;
     }
     try {
-        int state = 0;
-        QString active;
-        ActiveNodeWindow(*m_project, state, active);
-        WriteProjectFile(ProjectDocument(*m_project, state, active), m_project->GetProjectFileName());
+        const XmlDocument document = CurrentProjectDocument(*m_project);
+        WriteProjectFile(document, m_project->GetProjectFileName());
+        m_savedDocument = document.toByteArray();
         return true;
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
@@ -325,6 +350,7 @@ bool TMorvexSession::SaveAs()
             m_lockFile = oldLockFile;
         }
         m_readOnly = wasReadOnly;
+        m_project->SetReadOnly(wasReadOnly);
     };
     if (!sameLock) {
         oldLock = std::move(m_lock);
@@ -337,6 +363,7 @@ bool TMorvexSession::SaveAs()
         }
     }
     m_readOnly = false;
+    m_project->SetReadOnly(false);
     m_project->SetProjectFileName(fileName);
     // A copied project keeps its log beside it, as it keeps its tables.
     MxDBManager* db = m_project->Database();
@@ -446,6 +473,7 @@ void TMorvexSession::ReleaseProject()
     m_project = nullptr;
     m_lock.reset();
     m_readOnly = false;
+    m_savedDocument.clear();
 }
 
 void TMorvexSession::CloseDataSets() noexcept

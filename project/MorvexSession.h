@@ -52,6 +52,9 @@ public:
     ~TMorvexSession() override;
 
     bool IsOpen() const override;
+    // The project as Save would write it now differs from what the last
+    // Save of this session wrote.
+    bool HasUnsavedChanges() const override;
     QString FileName() const override;
     TActionTarget* Target() override;
     // Close first; then a file for the new project, which is saved at once.
@@ -107,6 +110,8 @@ private:
     std::unique_ptr<TProjectLock> m_lock;
     QString m_lockFile;
     bool m_readOnly = false;
+    // The project file's bytes as the last Save wrote them (empty before).
+    QByteArray m_savedDocument;
 };
 
 // The state (the "State" of its window element) and the node caption of

@@ -152,9 +152,23 @@ IStatusDisplay* MxProject::GetStatusDisplay() const
 void MxProject::SetProjectFileName(const QString& name)
 {
     m_fileName = name;
+    ShowCaption();
+}
+
+void MxProject::SetReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    ShowCaption();
+}
+
+void MxProject::ShowCaption()
+{
     if (m_keepCaption)
         return;
-    SetOwnerCaption(parent(), ProgramTitle() + QStringLiteral(" - ") + QFileInfo(name).fileName());
+    // A project only read here says so where the user always looks: what is
+    // typed into it goes nowhere.
+    SetOwnerCaption(parent(), ProgramTitle() + QStringLiteral(" - ") + QFileInfo(m_fileName).fileName() +
+                                  (m_readOnly ? QStringLiteral(" (read-only)") : QString()));
 }
 
 void MxProject::AddBuiltInExpressions()

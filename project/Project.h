@@ -52,6 +52,9 @@ public:
     static MxProject* Make(QObject* owner, const XmlElement* node, const QString& fileName,
                              bool keepCaption = false, bool readOnly = false);
     bool IsReadOnly() const { return m_readOnly; }
+    // Save As makes a project opened read-only this program's own; the
+    // caption follows.
+    void SetReadOnly(bool readOnly);
 
     AMxDBManager* GetDBManager() const override;
     // nullptr while no analysis factory was installed when it was made.
@@ -62,7 +65,8 @@ public:
     AMxProjectProperties* GetProperties() const override;
     TExpressionList& GetExpressions() override { return m_expressions; }
     // Stores the path; unless KeepCaption, a form owner's caption becomes
-    // the program title + " - " + the file name without folder.
+    // the program title + " - " + the file name without folder, followed by
+    // " (read-only)" for a project opened read-only.
     void SetProjectFileName(const QString& name) override;
     void QueryDeleted(IMxQuery* query) override;
     void QueryTableChanged(IMxQuery* query) override;
@@ -103,6 +107,9 @@ protected:
     void Create(const TNodeParams& params) override;
 
 private:
+    // The owner's caption from the file name and the read-only state.
+    void ShowCaption();
+
     MxDBManager* m_db = nullptr;
     QString m_fileName;
     MxProjectPropertiesImpl* m_properties = nullptr;

@@ -1,9 +1,11 @@
 #include "project/ProjectLock.h"
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -22,10 +24,20 @@ QString HostName()
     return QString::fromLocal8Bit(name);
 }
 
+// The user's login name as the system's user database knows it (the
+// environment may name nobody, as under a service or sudo); the numeric id
+// only for a user the database does not list.
 QString UserName()
 {
+    const uid_t uid = ::getuid();
+    passwd entry{};
+    passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
+        found->pw_name[0] != '\0')
+        return QString::fromLocal8Bit(found->pw_name);
     const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? QString::number(::getuid()) : user;
+    return user.isEmpty() ? QString::number(uid) : user;
 }
 
 // The lock file's lines: user, computer, process id, time taken.

@@ -13,6 +13,9 @@ public:
     virtual ~IProjectSession() = default;
 
     virtual bool IsOpen() const = 0;
+    // The open project differs from what its last Save wrote (always so
+    // before the first Save): Close and Exit ask whether to save it.
+    virtual bool HasUnsavedChanges() const = 0;
     // The open project's file path (empty without a project).
     virtual QString FileName() const = 0;
     // The open project as a command target (the main window's only child).
@@ -39,6 +42,7 @@ class TNoProjectSession : public IProjectSession
 {
 public:
     bool IsOpen() const override { return false; }
+    bool HasUnsavedChanges() const override { return false; }
     QString FileName() const override { return {}; }
     TActionTarget* Target() override { return nullptr; }
     void NewProject() override {}

@@ -161,7 +161,7 @@ QList<QWidget*> TKIVPropFrame::Frames() const
     return frames;
 }
 
-void TKIVPropFrame::AdjustSize()
+TKIVPropFrame::PageFit TKIVPropFrame::FitOfPages()
 {
     // The size that shows the largest page whole with the buttons below it:
     // what the layouts give with every page's scroll area as large as its
@@ -187,16 +187,35 @@ void TKIVPropFrame::AdjustSize()
     // where not; it may be made smaller down to the design's largest least
     // size, and as large as the screen.
     const QSize room = ScreenRoom(parentWidget() ? parentWidget() : this);
-    const QSize minimum = whole.boundedTo(QSize(kMaxWidth, kMaxHeight)).boundedTo(room).expandedTo(
+    PageFit fit;
+    fit.minimum = whole.boundedTo(QSize(kMaxWidth, kMaxHeight)).boundedTo(room).expandedTo(
         layout()->totalMinimumSize().expandedTo(least).boundedTo(room));
-    setMinimumSize(minimum);
-    QSize shown = whole.boundedTo(room).expandedTo(minimum);
+    fit.shown = whole.boundedTo(room).expandedTo(fit.minimum);
     // A page that scrolls up and down keeps its width beside the scroll bar.
-    if (shown.height() < whole.height())
-        shown.setWidth(std::min(room.width(), shown.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
-    if (size() != shown) {
-        resize(shown);
+    if (fit.shown.height() < whole.height())
+        fit.shown.setWidth(
+            std::min(room.width(), fit.shown.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    return fit;
+}
+
+void TKIVPropFrame::AdjustSize()
+{
+    const PageFit fit = FitOfPages();
+    setMinimumSize(fit.minimum);
+    if (size() != fit.shown) {
+        resize(fit.shown);
         CentreOnParent();
+    }
+}
+
+void TKIVPropFrame::FitGrownPages()
+{
+    const PageFit fit = FitOfPages();
+    setMinimumSize(fit.minimum);
+    const QSize grown = size().expandedTo(fit.shown);
+    if (grown != size()) {
+        resize(grown);
+        KeepOnScreen(*this);
     }
 }
 

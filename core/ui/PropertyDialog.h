@@ -48,6 +48,10 @@ public:
     // down to kMaxWidth × kMaxHeight for a large page, and larger up to the
     // screen.
     void AdjustSize();
+    // A page that needs more room than it did (the query page back in range
+    // mode): the dialog grows to show it as AdjustSize would, never
+    // shrinks, and stays where it is as far as the screen allows.
+    void FitGrownPages();
 
     static constexpr int kDesignWidth = 433;
     static constexpr int kDesignHeight = 600;
@@ -62,6 +66,14 @@ public slots:
     void reject() override;
 
 private:
+    // The dialog's least size and the size that shows every page whole
+    // with the buttons, both within the screen.
+    struct PageFit
+    {
+        QSize minimum;
+        QSize shown;
+    };
+    PageFit FitOfPages();
     void AddPages(QObject* owner);
     void CentreOnParent();
 

@@ -502,10 +502,13 @@ bool TMorvexForm::CloseProject()
 {
     if (!m_session->IsOpen())
         return true;
+    // A project saved with nothing changed since is released without a
+    // question.
     const MsgAnswer answer =
-        AskQuestion(MsgKind::Confirmation,
-                    QStringLiteral("Do you want to save \r\n") + m_session->FileName(),
-                    MsgButtons::YesNoCancel);
+        !m_session->HasUnsavedChanges()
+            ? MsgAnswer::No
+            : AskQuestion(MsgKind::Confirmation, QStringLiteral("Do you want to save \r\n") + m_session->FileName(),
+                          MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::Yes) {
         bool saved = false;
         {

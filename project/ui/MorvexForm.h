@@ -76,8 +76,8 @@ public:
     // All arguments joined with blanks are one path; an existing ".mx2"
     // file is opened, anything else is refused with a message.
     void ProcessCommandLine(const QStringList& arguments);
-    // Asks whether to save the open project and releases it; true when no
-    // project remains open.
+    // Asks whether to save the open project, unless nothing changed since
+    // its last Save, and releases it; true when no project remains open.
     bool CloseProject();
     // Closes the project, then ends the program when none remains.
     void ExitProgram();

@@ -19,9 +19,11 @@
 #include <QWheelEvent>
 
 #include "core/base/Guard.h"
+#include "core/base/StatusDisplay.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/store/BinaryFieldValues.h"
+#include "core/store/KIVBinaryDataSet.h"
 #include "core/store/KIVDataSetModel.h"
 #include "core/ui/WidgetHelpers.h"
 #include "project/DBColumn.h"
@@ -132,6 +134,26 @@ void TTableGrid::paintEvent(QPaintEvent* event)
     KIVDBGrid::paintEvent(event);
 }
 
+namespace {
+
+// A table of a project opened read-only opens no editor: the status line
+// says why the typed key changed nothing.
+bool RefusedAsReadOnly(const TTableGrid& grid, bool editing, MxDBTable* table, const QKeyEvent& key)
+{
+    KIVBinaryDataSet* dataset = grid.Dataset();
+    const QString text = key.text();
+    if (!table || !dataset || !dataset->ReadOnly || editing || text.size() != 1 || !text.at(0).isPrint() ||
+        !grid.currentIndex().isValid())
+        return false;
+    AMxProject* project = table->Database() ? table->Database()->GetProject() : nullptr;
+    if (IStatusDisplay* status = project ? project->GetStatusDisplay() : nullptr)
+        status->SetStatusText(QStringLiteral("The project is read-only here, as another program has it open for "
+                                             "writing. Save As makes a copy to change."));
+    return true;
+}
+
+}  // namespace
+
 void TTableGrid::keyPressEvent(QKeyEvent* event)
 {
     if (!m_view) {
@@ -155,9 +177,13 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
         m_view->DeleteKey();
         return;
     }
+    MxDBTable* table = m_view->Table();
+    if (RefusedAsReadOnly(*this, state() == EditingState, table, *event)) {
+        event->accept();
+        return;
+    }
     // The key that opens the editor passes the table's character test too.
     const QString text = event->text();
-    MxDBTable* table = m_view->Table();
     if (table && state() != EditingState && text.size() == 1 && text.at(0).isPrint() &&
         (editTriggers() & AnyKeyPressed) && currentIndex().isValid()) {
         QChar c = text.at(0);

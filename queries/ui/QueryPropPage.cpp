@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -452,9 +453,13 @@ TfrmQueryPropPage::TfrmQueryPropPage(QWidget* parent, int flags, IMxQuery& query
     layout->addLayout(buttons, 4, 0, 1, 4);
     m_where->setBuddy(m_grid);
 
-    // 4. the mode (the toggle consumes OpenedInTextMode)
+    // 4. the mode.  A text query's toggle consumes OpenedInTextMode; a range
+    // query opens as it was saved, with nothing to ask: its memo holds the
+    // stored range text, which no toggle generated.
     m_textMode->setChecked(query.GetTextMode());
-    TextModeClicked();
+    if (query.GetTextMode())
+        TextModeClicked();
+    m_openedInTextMode = false;
     // 5. the tables
     if (AMxDBManager* database = query.GetQueryManager() ? query.GetQueryManager()->GetDBManager() : nullptr) {
         const QSignalBlocker block(m_tables);
@@ -479,6 +484,7 @@ TfrmQueryPropPage::TfrmQueryPropPage(QWidget* parent, int flags, IMxQuery& query
     connect(m_clear, &QPushButton::clicked, this, [this] { Guarded([this] { Clear(); }); });
     connect(m_builder, &QToolButton::clicked, this, [this] { Guarded([this] { OpenExpressionBuilder(); }); });
     connect(m_negate, &QCheckBox::toggled, this, [this](bool checked) { m_copy->SetNegate(checked); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this] { KeepCurrentCellInView(); });
 }
 
 TfrmQueryPropPage::~TfrmQueryPropPage()
@@ -514,8 +520,30 @@ void TfrmQueryPropPage::UpdateVisibility()
     }
     // The design's least size, or what the grid's rows and the rest of the
     // page need when that is more: a smaller least size would squeeze the
-    // grid's last rows out of sight, with no scroll bar to reach them.
+    // grid's last rows out of sight, with no scroll bar to reach them.  The
+    // layouts still hold what the other mode needed until they are told.
+    QWidget* panel = m_grid->parentWidget();
+    panel->layout()->invalidate();
+    panel->updateGeometry();
+    layout()->invalidate();
     setMinimumSize(QSize(489, 408).expandedTo(minimumSizeHint()));
+}
+
+void TfrmQueryPropPage::KeepCurrentCellInView()
+{
+    // The dialog scrolls a page it cannot show whole; the arrow keys move
+    // the cell that takes the typing, and the page follows it.
+    const QModelIndex current = m_grid->currentIndex();
+    QScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    if (!current.isValid() || !area || !area->widget() || !area->widget()->isAncestorOf(m_grid))
+        return;
+    const QRect cell = m_grid->visualRect(current);
+    if (cell.isEmpty())
+        return;
+    const QPoint centre = m_grid->viewport()->mapTo(area->widget(), cell.center());
+    area->ensureVisible(centre.x(), centre.y(), cell.width() / 2 + 1, cell.height() / 2 + 1);
 }
 
 void TfrmQueryPropPage::TextModeClicked()
@@ -537,6 +565,12 @@ void TfrmQueryPropPage::TextModeClicked()
     }
     m_openedInTextMode = false;
     UpdateVisibility();
+    // Range mode needs the room of the grid's rows: the dialog grows to it
+    // as far as the screen allows, and scrolls what does not fit.
+    if (auto* dialog = qobject_cast<TKIVPropFrame*>(window()))
+        dialog->FitGrownPages();
+    if (!InTextMode())
+        KeepCurrentCellInView();
 }
 
 void TfrmQueryPropPage::TableChanged()

@@ -105,6 +105,9 @@ public:
 
 private:
     void UpdateVisibility();
+    // Scrolls the grid's current cell into the sight of the scroll area
+    // that holds the page.
+    void KeepCurrentCellInView();
     bool InTextMode() const;
     // The record bounds From and To (-1 for an empty edit), after the
     // expression text is checked.

@@ -49,6 +49,7 @@ class FakeSession : public IProjectSession
 {
 public:
     bool IsOpen() const override { return open; }
+    bool HasUnsavedChanges() const override { return open; }
     QString FileName() const override { return open ? path : QString(); }
     TActionTarget* Target() override { return &target; }
     void NewProject() override { log << "new"; }

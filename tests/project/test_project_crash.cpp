@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <functional>
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -14,6 +17,8 @@
 #include "core/store/BinaryDataSet.h"
 #include "project/ProjectLock.h"
 #include "tests/project/ProjectTestSupport.h"
+#include "tests/project/TableWindowSupport.h"
+#include "tests/support/TestPictures.h"
 
 // A second program on the same project, and a program killed in the middle
 // of a rewrite: the project opens afterwards with its tables as they were
@@ -145,6 +150,81 @@ TEST(SecondProgram, FindsTheProjectHeldAndOffersItReadOnly)
     f.session->LoadFile(lake);
     EXPECT_TRUE(f.session->IsOpen());
     EXPECT_FALSE(f.session->IsReadOnly());
+}
+
+namespace {
+
+// The main window over a project another program holds.
+class ReadOnlyProject : public TableWindowTest
+{
+};
+
+// The login name of the user running the tests, as the system's tools
+// give it; the numeric id for a user the system has no name for.
+QString LoginName()
+{
+    const auto ask = [](const QString& option) {
+        QProcess id;
+        id.start("id", {option});
+        EXPECT_TRUE(id.waitForFinished(60000));
+        return id.exitCode() == 0 ? QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed() : QString();
+    };
+    const QString name = ask("-un");
+    return name.isEmpty() ? ask("-u") : name;
+}
+
+}  // namespace
+
+// The question names the user who holds the project by name, not by
+// number; after "Open read-only" the window's title says so, and a key
+// typed into a grid cell says in the status line why it changes nothing.
+// Save As makes the project this program's: the title drops the mark.
+TEST_F(ReadOnlyProject, SaysWhoHoldsItAndThatItIsOnlyRead)
+{
+    MxDBTable* table = Table("Data");
+    AppendSampleRecords(*table);
+    const QString lake = path("Lake.mx2");
+    session->SaveProjectFile();
+    session->ReleaseProject();
+    QProcess holder;
+    holder.start(kChild, {"hold", lake});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_EQ(holder.readLine().trimmed(), "open");
+
+    const QString user = LoginName();
+    ASSERT_FALSE(user.isEmpty());
+    Messages().expect(MsgAnswer::Yes);
+    session->LoadFile(lake);
+    ASSERT_TRUE(session->IsOpen());
+    const QString question = Messages().askedTexts().value(0);
+    EXPECT_TRUE(question.contains(" is open for writing by " + user + " on ")) << question.toStdString();
+    EXPECT_EQ(form.windowTitle(), "Morvex II clx - Lake.mx2 (read-only)");
+
+    MxTableView* view = OpenWindow(Table("Data"));
+    ASSERT_TRUE(view && view->Grid());
+    TTableGrid& grid = *view->Grid();
+    const QModelIndex length = Cell(&grid, 2, Table("Data")->FindColumnByCaption("Length")->GetField());
+    grid.setCurrentIndex(length);
+    const QString before = length.data().toString();
+    ASSERT_FALSE(before.isEmpty());
+    QTest::keyClick(&grid, Qt::Key_5);
+    EXPECT_EQ(length.data().toString(), before);
+    EXPECT_TRUE(form.statusBar()->currentMessage().startsWith("The project is read-only here"))
+        << form.statusBar()->currentMessage().toStdString();
+    KeepPicture(form.grab(), QStringLiteral("read_only_project.png"));
+
+    Messages().expectSaveFile(path("Own.mx2"));
+    Messages().expectDialog([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("btnOK")->click();
+        return dialog.result();
+    });
+    form.ExecuteCommand(CommandId::FileSaveAs);
+    EXPECT_FALSE(session->IsReadOnly());
+    // The maximised table window adds its caption.
+    EXPECT_EQ(form.windowTitle(), "Morvex II clx - Own.mx2 - [Data]");
+    session->ReleaseProject();
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
 }
 
 // Each rewrite runs in a child that kills itself (SIGKILL) at a step of the

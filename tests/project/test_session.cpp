@@ -1,5 +1,6 @@
 #include <functional>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -245,6 +246,46 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
     EXPECT_EQ(terminated, QList<int>({0}));
 }
 
+// Exit right after File > Save, with the Data table's window open, asks
+// nothing and writes nothing more; a change after the save asks again, and
+// Save as the answer writes it.
+TEST_F(SessionWindow, ExitRightAfterSaveAsksNothing)
+{
+    form.show();
+    Messages().expectSaveFile(path("Lake.mx2"));
+    form.ExecuteCommand(CommandId::FileNew);
+    ASSERT_TRUE(session->IsOpen());
+    session->Project()->Database()->DataTable()->ShowView();
+    QApplication::processEvents();
+    session->Project()->Database()->AddTable("Nets", true);
+    // Changed since the save: Exit asks, and Cancel keeps everything.
+    Messages().expect(MsgAnswer::Cancel);
+    form.ExecuteCommand(CommandId::FileExit);
+    EXPECT_EQ(Messages().askedTexts(), QStringList({"Do you want to save \r\n" + path("Lake.mx2")}));
+    ASSERT_TRUE(session->IsOpen());
+
+    form.ExecuteCommand(CommandId::FileSave);
+    const QByteArray saved = ReadAll(path("Lake.mx2"));
+    EXPECT_TRUE(saved.contains("Nets"));
+    QApplication::processEvents();
+    form.ExecuteCommand(CommandId::FileExit);
+    EXPECT_EQ(Messages().askedTexts().size(), 1);
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_EQ(terminated, QList<int>({0}));
+    EXPECT_EQ(ReadAll(path("Lake.mx2")), saved);
+
+    // Opened again and changed: Close asks, and Yes saves the change.
+    form.ProcessCommandLine({path("Lake.mx2")});
+    ASSERT_TRUE(session->IsOpen());
+    form.ExecuteCommand(CommandId::FileSave);
+    session->Project()->GetProperties()->SetTitle("Lake 2007");
+    Messages().expect(MsgAnswer::Yes);
+    form.ExecuteCommand(CommandId::FileClose);
+    EXPECT_EQ(Messages().askedTexts().size(), 2);
+    EXPECT_FALSE(session->IsOpen());
+    EXPECT_TRUE(ReadAll(path("Lake.mx2")).contains("Lake 2007"));
+}
+
 TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
 {
     Messages().expectSaveFile(path("Lake.mx2"));
@@ -271,8 +312,8 @@ TEST_F(SessionWindow, SaveAsPageAndOpenErrors)
 
     // An unreadable file through Open: the error box, then Close.
     WriteText(path("Broken.mx2"), "not xml");
+    // The project was just saved: Close before reading asks nothing.
     Messages().expectOpenFile(path("Broken.mx2"));
-    Messages().expect(MsgAnswer::No);   // Close before reading
     Messages().expect(MsgAnswer::Ok);   // the error
     form.ExecuteCommand(CommandId::FileOpen);
     EXPECT_FALSE(session->IsOpen());
@@ -316,8 +357,8 @@ TEST_F(SessionWindow, FailedNewAndOpenLeaveNoProject)
     Messages().expectSaveFile(path("Lake.mx2"));
     form.ExecuteCommand(CommandId::FileNew);
     ASSERT_TRUE(session->IsOpen());
-    Messages().expect(MsgAnswer::No);
-    form.ExecuteCommand(CommandId::FileClose);
+    form.ExecuteCommand(CommandId::FileClose);  // saved as it was made: no question
+    ASSERT_FALSE(session->IsOpen());
     WriteText(path("Lake - Rank.bds"), "short");
     WriteText(path("Notes.mx2"), "not xml");
     form.RecentFileList().SetFiles({path("Notes.mx2"), path("Lake.mx2")});

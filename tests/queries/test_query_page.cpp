@@ -11,11 +11,13 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
 #include "core/base/LocaleSettings.h"
+#include "core/drawing/KIVFont.h"
 #include "core/ui/KIVMemo.h"
 #include "core/ui/PropertyDialog.h"
 #include "project/ui/MorvexShell.h"
@@ -62,6 +64,35 @@ QString Message(const std::function<void()>& f)
     return QString();
 }
 
+
+// The query as the project file gave it back: the project saved and opened
+// again, the query found by its caption.
+MxValidationQuery* SavedAndReopened(ProjectFixture& f, MxValidationQuery* query)
+{
+    const QString caption = query->GetCaption();
+    f.session->SaveProjectFile();
+    f.Reopen(f.Project()->GetProjectFileName());
+    MxQueryManager& manager = QueryManagerOf(f);
+    for (int i = 0; i < manager.GetQueryCount(); ++i) {
+        auto* reopened = dynamic_cast<MxValidationQuery*>(manager.GetQueryAt(i));
+        if (reopened && reopened->GetCaption() == caption)
+            return reopened;
+    }
+    ADD_FAILURE() << "the query " << caption.toStdString() << " was not saved";
+    return nullptr;
+}
+
+// The query's property dialog as the user opens it, shown on its "Select"
+// page.
+TfrmQueryPropPage* ShowSelectPage(TKIVPropFrame& dialog)
+{
+    dialog.show();
+    for (int i = 0; i < dialog.Pages()->count(); ++i)
+        if (dialog.Pages()->tabText(i) == "Select")
+            dialog.Pages()->setCurrentIndex(i);
+    QApplication::processEvents();
+    return dialog.findChild<TfrmQueryPropPage*>();
+}
 
 // A new project, the locale pinned, and a Selection query on its Data table.
 struct DataTableQuery
@@ -385,5 +416,112 @@ TEST(QueryPage, EveryRowOfTheGridCanBeReachedAsShown)
         EXPECT_GE(page->height(), page->Grid()->geometry().bottom());
         EXPECT_GE(area->verticalScrollBar()->maximum(), page->height() - area->viewport()->height());
         KeepPicture(dialog.grab(), QStringLiteral("query_page_%1.png").arg(height));
+    }
+}
+
+// A range query saved with a bound opens as it was saved: no question (the
+// page once took the stored range text for an edited text), the grid shows
+// the bound, and OK keeps a range query with its text.
+TEST(QueryPage, ASavedRangeQueryOpensWithoutAQuestionAndStaysARangeQuery)
+{
+    DataTableQuery t;
+    InstallNodeWidgets();
+    InstallQueryPage();
+    {
+        TfrmQueryPropPage page(nullptr, 0, *t.query);
+        page.Grid()->SetCellText(TDBQueryEntryStringGrid::FromKey, Row(t.data, "Length"), "10");
+        page.Apply();
+    }
+    MxValidationQuery* saved = SavedAndReopened(t.f, t.query);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_FALSE(saved->GetTextMode());
+    ASSERT_EQ(saved->GetQueryText(), "(10 <= Field('Length'))");
+    MxDBTable& data = *t.f.Table("Data");
+
+    TKIVPropFrame dialog(saved, nullptr, false);
+    TfrmQueryPropPage* page = ShowSelectPage(dialog);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Messages().askedTexts(), QStringList());
+    EXPECT_FALSE(page->TextModeButton()->isChecked());
+    EXPECT_EQ(page->WhereLabel()->text(), "&Where: (Simple range mode)");
+    EXPECT_TRUE(page->Grid()->isVisible());
+    EXPECT_EQ(page->Grid()->Cells(page->Grid()->ColOfKey(TDBQueryEntryStringGrid::FromKey),
+                                  page->Grid()->RowOfKey(Row(data, "Length"))),
+              "10");
+    KeepPicture(dialog.grab(), QStringLiteral("query_dialog_saved_range.png"));
+    dialog.ApplyAndClose();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(saved->GetTextMode());
+    EXPECT_EQ(saved->GetQueryText(), "(10 <= Field('Length'))");
+    EXPECT_EQ(WhereEntryOf(*saved, data, "Length").GetMin(), "10");
+}
+
+// A query saved in text mode, opened and switched back to range mode in
+// the dialog as it opened (sized for the text): the arrow keys walk every
+// field's row, down and up again at the dialog's least size, and the cell
+// that takes the keys is in sight each time, the last fields' rows too.
+// With a larger project font the rows outgrow the dialog, which scrolls.
+TEST(QueryPage, SwitchedBackFromTextModeEveryRowTheKeysReachIsInSight)
+{
+    for (const int points : {9, 16}) {
+        SCOPED_TRACE(points);
+        Messages().clearAsked();
+        DataTableQuery t;
+        InstallNodeWidgets();
+        InstallQueryPage();
+        t.f.Project()->GetProperties()->SetGridFont(KIVFont(QFont(QStringLiteral("DejaVu Sans"), points)));
+        t.query->SetTextMode(true);
+        t.query->SetQueryText("Field('Stratum') <= 7");
+        MxValidationQuery* saved = SavedAndReopened(t.f, t.query);
+        ASSERT_NE(saved, nullptr);
+        ASSERT_TRUE(saved->GetTextMode());
+
+        TKIVPropFrame dialog(saved, nullptr, false);
+        TfrmQueryPropPage* page = ShowSelectPage(dialog);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Memo()->toPlainText(), "Field('Stratum') <= 7");
+        const QSize opened = dialog.size();
+        const QString name = QStringLiteral("query_dialog_%1pt_").arg(points);
+        KeepPicture(dialog.grab(), name + QStringLiteral("text_mode.png"));
+        Messages().expect(MsgAnswer::Yes);  // the text gives way to the ranges
+        page->TextModeButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(Messages().askedTexts().size(), 1);
+        ASSERT_FALSE(page->TextModeButton()->isChecked());
+        EXPECT_GE(dialog.width(), opened.width());
+        EXPECT_GE(dialog.height(), opened.height());
+
+        TDBQueryEntryStringGrid& grid = *page->Grid();
+        auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
+        ASSERT_NE(area, nullptr);
+        const int rows = grid.GetRowKeyCount();
+        ASSERT_GT(rows, 10);
+        const auto inSight = [&] {
+            const QRect cell = grid.visualRect(grid.currentIndex());
+            const QRect shown(grid.viewport()->mapTo(area->viewport(), cell.topLeft()), cell.size());
+            return !cell.isEmpty() && grid.viewport()->rect().contains(cell) &&
+                   area->viewport()->rect().contains(shown);
+        };
+        grid.First(false);
+        for (const int step : {1, -1}) {
+            SCOPED_TRACE(dialog.height());
+            for (int i = 0; i + 1 < rows; ++i) {
+                ASSERT_NE(grid.ActiveEditor(), nullptr);
+                QTest::keyClick(grid.ActiveEditor(), step > 0 ? Qt::Key_Down : Qt::Key_Up);
+                const int row = step > 0 ? i + 1 : rows - 2 - i;
+                ASSERT_EQ(grid.CurrentRowKey(), row);
+                EXPECT_TRUE(inSight()) << NodeCaptionOf(t.data.GetColumnByFieldNo(row + 2)).toStdString();
+                if (step < 0 && i == 0)
+                    KeepPicture(dialog.grab(), name + QStringLiteral("range_mode_least_size.png"));
+            }
+            if (step > 0)
+                KeepPicture(dialog.grab(), name + QStringLiteral("back_in_range_mode.png"));
+            dialog.resize(dialog.minimumSize());
+            QApplication::processEvents();
+        }
+        // The larger font's rows do not fit the screen's dialog: the page
+        // scrolls, and walked the whole way.
+        if (points == 16)
+            EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
     }
 }
