@@ -178,14 +178,15 @@ TKIVPropFrame::PageFit TKIVPropFrame::FitOfPages()
         SetPageAreaLeast(area, need, this);
     }
     // A single frame makes the dialog as small as it and the buttons are;
-    // pages keep the design's least size.
+    // pages keep the least size the dialog was laid out for
+    // (kMinWidth x kMinHeight).
     const QSize least = m_pages ? QSize(kMinWidth, kMinHeight) : QSize(0, 0);
     const QSize whole = layout()->totalMinimumSize().expandedTo(least);
     for (QScrollArea* area : areas)
         SetPageAreaLeast(area, QSize(0, 0), this);
     // It opens at that size where the screen holds it, and scrolls the page
-    // where not; it may be made smaller down to the design's largest least
-    // size, and as large as the screen.
+    // where not; it may be made smaller down to the largest least size it
+    // was laid out for (kMaxWidth x kMaxHeight), and as large as the screen.
     const QSize room = ScreenRoom(parentWidget() ? parentWidget() : this);
     PageFit fit;
     fit.minimum = whole.boundedTo(QSize(kMaxWidth, kMaxHeight)).boundedTo(room).expandedTo(

@@ -518,15 +518,17 @@ void TfrmQueryPropPage::UpdateVisibility()
     } else {
         m_grid->setMinimumSize(0, 0);
     }
-    // The design's least size, or what the grid's rows and the rest of the
-    // page need when that is more: a smaller least size would squeeze the
-    // grid's last rows out of sight, with no scroll bar to reach them.  The
-    // layouts still hold what the other mode needed until they are told.
+    // The least size the page was laid out for, or what the grid's rows
+    // and the rest of the page need when that is more: a smaller least
+    // size would squeeze the grid's last rows out of sight, with no scroll
+    // bar to reach them.  The layouts still hold what the other mode needed
+    // until they are told.
+    constexpr QSize kQueryPageLeastSize(489, 408);
     QWidget* panel = m_grid->parentWidget();
     panel->layout()->invalidate();
     panel->updateGeometry();
     layout()->invalidate();
-    setMinimumSize(QSize(489, 408).expandedTo(minimumSizeHint()));
+    setMinimumSize(kQueryPageLeastSize.expandedTo(minimumSizeHint()));
 }
 
 void TfrmQueryPropPage::KeepCurrentCellInView()

@@ -195,10 +195,11 @@ TfrmOptions::TfrmOptions(QWidget* owner, AMxTrend& exploreTrend, MxSelPlotApp& d
     CheckItem(m_fittedCurve, m_trend.GetFunctionType() - kExploreNormal);
     CheckItem(m_squareSum, m_trend.GetLnSSQ() ? 1 : 0);
     CheckItem(m_residualMode, m_data.ResidualMode);
-    // The design's least size, or what the three groups need when that is
-    // more: the dialog would otherwise squeeze "Fitted curve" and "Square
-    // sum function" out of sight.
-    setMinimumSize(QSize(204, 191).expandedTo(minimumSizeHint()));
+    // The least size the options were laid out for, or what the three
+    // groups need when that is more: the dialog would otherwise squeeze
+    // "Fitted curve" and "Square sum function" out of sight.
+    constexpr QSize kOptionsLeastSize(204, 191);
+    setMinimumSize(kOptionsLeastSize.expandedTo(minimumSizeHint()));
 }
 
 void TfrmOptions::Apply()
