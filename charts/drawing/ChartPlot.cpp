@@ -537,8 +537,9 @@ void MxChartPlot::DrawTitle(QPainter& canvas, double x, double y)
 
 void MxChartPlot::MakeAxes()
 {
-    for (auto& axis : m_axes)
-        axis.reset();
+    std::unique_ptr<MxValueAxis> before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = std::move(m_axes[i]);
     m_axes[ChartAxisIndex::Y] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::Y));
     m_axes[ChartAxisIndex::X] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::X));
     const int type = m_chart->GetPlotType();
@@ -546,6 +547,14 @@ void MxChartPlot::MakeAxes()
         m_axes[ChartAxisIndex::SecondY] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::SecondY));
     else if (m_chart->IsMultipleY())
         m_axes[ChartAxisIndex::SecondY] = std::make_unique<MxValueAxis>(m_chart->GetAxis(ChartAxisIndex::SecondY), Scale());
+    // The layouts a small picture measures make the axes anew each time:
+    // the widest of thousands of category names is measured once.
+    for (int i = 0; i < 3; ++i) {
+        auto* made = GetIntervalAxis(i);
+        auto* old = dynamic_cast<MxIntervalAxis*>(before[i].get());
+        if (made && old)
+            made->TakeLabelWidth(*old);
+    }
     MxIntervalAxis* y = GetIntervalAxis(ChartAxisIndex::Y);
     MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
     MxIntervalAxis* y2 = GetIntervalAxis(ChartAxisIndex::SecondY);

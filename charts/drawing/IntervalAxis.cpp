@@ -81,6 +81,12 @@ void MxIntervalAxis::Setup()
     SetYUp(dY != (dX + 1) % 4);
 }
 
+void MxIntervalAxis::TakeLabelWidth(const MxIntervalAxis& other)
+{
+    if (other.GetChartAxis() == GetChartAxis())
+        m_labelWidth = other.m_labelWidth;
+}
+
 bool MxIntervalAxis::ShowsTickText() const
 {
     MxChartAxis* axis = GetChartAxis();

@@ -103,6 +103,9 @@ public:
     // The gaps between the plot box, the axis, its labels and its title
     // narrowed.
     void SetCompact(bool compact) { m_compact = compact; }
+    // The widest category name as Other measured it, for the same chart
+    // axis on the same canvas at the same scale.
+    void TakeLabelWidth(const MxIntervalAxis& other);
     // The tick labels left out, in a picture with no room for them.
     void SetTickTextLeftOut(bool out) { m_tickTextLeftOut = out; }
     // The axis shows its tick labels.
