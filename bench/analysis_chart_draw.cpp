@@ -19,12 +19,13 @@
 // medians of their processor times are printed against the targets, and
 // the program exits with 1 naming every target missed.
 //
-// A repaint of a small tab: the same charts drawn into a picture of
-// 400 x 250, too small for the layouts the charts were made for.  The
-// chart keeps the layout its trial drawings chose, and a repaint draws
-// once; the peer is the same repaint choosing its layout afresh (trial
-// drawings first), as every repaint did before.  Both pictures are
-// compared before the clocks run; the ratio of the medians is printed.
+// The small tab: the same charts drawn into the picture a chart tab shows
+// in an analysis window of 400 x 250 as it opens (a picture of 160 x 194
+// beside the diagram pane).
+// The chart chooses its layout from what it measures and draws its data
+// once, so the small picture costs no more than the maximised one; both
+// medians are printed side by side.  The small picture must show the plot,
+// not the request to enlarge the window.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -32,6 +33,8 @@
 #include <string>
 
 #include <QImage>
+#include <QPainter>
+#include <QSize>
 
 #include "analyses/AnalysisChart.h"
 #include "analyses/AnalysisChartAxis.h"
@@ -40,6 +43,7 @@
 #include "bench/ChartDrawCases.h"
 #include "bench/DataBenchFile.h"
 #include "bench/SurveyAnalysisBench.h"
+#include "charts/drawing/ChartPlot.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/diagrams/AnalysisSeries.h"
 
@@ -169,43 +173,47 @@ void BM_ShowTab(benchmark::State& state, ChartKind kind, int classes)
     chart->Free();
 }
 
-const QRectF kSmallPicture(0, 0, 397, 247);
+const QSize kSmallPicture(160, 194);
 
-QImage SmallTab(MxAnalysisChart* chart, bool afresh)
+void SmallTab(MxAnalysisChart* chart, QImage& image)
 {
-    QImage image(400, 250, QImage::Format_RGB32);
     image.fill(Qt::white);
-    if (afresh)
-        chart->ForgetKeptLayout();
-    RenderDiagramTarget(chart, image, kSmallPicture, 1.0);
-    return image;
+    RenderDiagramTarget(chart, image, QRectF(0, 0, kSmallPicture.width() - 3, kSmallPicture.height() - 3), 1.0);
+    benchmark::DoNotOptimize(image.constBits());
 }
 
-void BM_RepaintSmallTab(benchmark::State& state, ChartKind kind, int classes, bool afresh)
+void BM_SmallTab(benchmark::State& state, ChartKind kind, int classes)
 {
     TChartBenchRun& run = RunOf(classes);
     MxAnalysisChart* chart = run.MakeChart(kind);
-    const QImage chosen = SmallTab(chart, true);
-    if (SmallTab(chart, false) != chosen || SmallTab(chart, true) != chosen) {
-        state.SkipWithError("the kept layout draws another picture than choosing afresh");
-        chart->Free();
-        return;
+    QImage image(kSmallPicture, QImage::Format_RGB32);
+    {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        MxChartPlot plot(chart);
+        plot.Draw(painter, QRectF(0, 0, kSmallPicture.width() - 3, kSmallPicture.height() - 3), 1.0);
+        if (plot.GetFit() == MxChartPlot::Fit::Notice) {
+            state.SkipWithError("the small tab shows the notice, not the chart");
+            chart->Free();
+            return;
+        }
     }
+    SmallTab(chart, image);  // fonts and glyphs are looked up once
     for (auto _ : state)
-        benchmark::DoNotOptimize(SmallTab(chart, afresh).constBits());
+        SmallTab(chart, image);
     chart->Free();
 }
 
-// The small tabs' repaints: kept layout and chosen afresh, by chart.
+// The small tab beside the maximised one, by chart.
 int ReportSmallTabs(const MedianReporter& reporter)
 {
     for (const ChartDrawCase& c : kChartDrawCases) {
-        const auto kept = reporter.milliseconds.find(std::string("SmallTab/Kept/") + c.name);
-        const auto afresh = reporter.milliseconds.find(std::string("SmallTab/Afresh/") + c.name);
-        if (kept == reporter.milliseconds.end() || afresh == reporter.milliseconds.end())
+        const auto large = reporter.milliseconds.find(c.name);
+        const auto small = reporter.milliseconds.find(std::string("SmallTab/") + c.name);
+        if (large == reporter.milliseconds.end() || small == reporter.milliseconds.end())
             continue;
-        std::printf("small tab %-18s kept %7.2f ms, chosen afresh %7.2f ms, ratio %.2f\n", c.name, kept->second,
-                    afresh->second, kept->second / afresh->second);
+        std::printf("%-18s small tab %7.2f ms, maximised %7.2f ms, ratio %.2f\n", c.name, small->second,
+                    large->second, small->second / large->second);
     }
     return 0;
 }
@@ -217,10 +225,9 @@ int main(int argc, char** argv)
     for (const ChartDrawCase& c : kChartDrawCases)
         benchmark::RegisterBenchmark(c.name, BM_ShowTab, c.kind, c.pointsPerSeries)->Unit(benchmark::kMillisecond);
     for (const ChartDrawCase& c : kChartDrawCases)
-        for (const bool afresh : {false, true})
-            benchmark::RegisterBenchmark((std::string(afresh ? "SmallTab/Afresh/" : "SmallTab/Kept/") + c.name).c_str(),
-                                         BM_RepaintSmallTab, c.kind, c.pointsPerSeries, afresh)
-                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("SmallTab/") + c.name).c_str(), BM_SmallTab, c.kind,
+                                     c.pointsPerSeries)
+            ->Unit(benchmark::kMillisecond);
     TDataBenchRun run;
     run.interleavedRepetitions = 5;
     run.report = [](const MedianReporter& reporter) {

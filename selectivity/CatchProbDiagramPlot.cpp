@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QList>
+#include <QSize>
+#include <QString>
+
 #include "charts/diagrams/Chart.h"
 #include "charts/diagrams/DiagramNode.h"
 #include "charts/series/MetaSeries.h"
@@ -304,6 +308,12 @@ void CatchProbXAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     // GetMaxIntervalValue keeps room for), else just inside the plot.
     const bool inRow = axis->GetShowIntervalValues();
     const double y = inRow ? GetIntervalValuesOffset(canvas) : -GetSmallGap();
+    struct ModeLabel
+    {
+        double at;
+        QString text;
+    };
+    QList<ModeLabel> labels;
     for (int p = 1; p < curves.size(); ++p) {
         auto* curve = dynamic_cast<TBMetaSeries*>(curves.at(p));
         if (!curve)
@@ -311,8 +321,24 @@ void CatchProbXAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         const double mode = ModeOfGear(*app, curve->GetTag());
         if (!ModeWithinClasses(*app, mode) || curve->GetTag() < 1 || curve->GetTag() > app->GearCount)
             continue;
-        const double x = ValueToPos(LengthToClassPosition(*app, continuous, mode));
+        labels.append({ValueToPos(LengthToClassPosition(*app, continuous, mode)),
+                       app->GearLabels.GetValue(curve->GetTag())});
+    }
+    // Gears whose modes lie closer than a label is thick: along the axis a
+    // label that would cover the last one drawn is left out (its gear's
+    // mode line still shows it), so that every label drawn can be read.
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const ModeLabel& a, const ModeLabel& b) { return a.at < b.at; });
+    double lastAt = 0;
+    bool drawn = false;
+    for (const ModeLabel& label : labels) {
+        const QSize extent = TextExtent(canvas, kGeTickLabel, label.text);
+        const double thickness = IsVertical() ? extent.width() : extent.height();
+        if (drawn && label.at - lastAt < thickness + Scale())
+            continue;
         DrawText(canvas, kGeTickLabel, -90, 0, false, inRow ? GraphAlign::Top : GraphAlign::Bottom,
-                 GraphAlign::Center, true, app->GearLabels.GetValue(curve->GetTag()), x, y);
+                 GraphAlign::Center, true, label.text, label.at, y);
+        lastAt = label.at;
+        drawn = true;
     }
 }

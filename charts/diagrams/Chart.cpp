@@ -1,8 +1,5 @@
 #include "charts/diagrams/Chart.h"
 
-#include <QDataStream>
-#include <QIODevice>
-#include <QSet>
 #include <QStringList>
 
 #include "charts/table/AnalysisServices.h"
@@ -13,7 +10,6 @@
 #include "charts/trends/Trend.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
-#include "core/drawing/KIVFont.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/DynamicCollection.h"
@@ -23,31 +19,6 @@ namespace {
 
 constexpr int kPositionDecimals = 4;
 const QString kKeepQuestion = QStringLiteral("This is a temporary ad-hoc chart.\r\nDo you want to keep the chart?");
-
-// The attributes that hold the places of the series and mean legends and
-// of a meta-series' trend legend.
-bool IsLegendPlace(const QString& name)
-{
-    static const QSet<QString> names = {QStringLiteral("SelpX"), QStringLiteral("SelpY"), QStringLiteral("MelpX"),
-                                        QStringLiteral("MelpY"), QStringLiteral("tlpX"),  QStringLiteral("tlpY")};
-    return names.contains(name);
-}
-
-void DropLegendPlaces(XmlElement& top)
-{
-    QList<XmlElement*> open = {&top};
-    while (!open.isEmpty()) {
-        XmlElement* element = open.takeLast();
-        QStringList names;
-        for (const auto& attribute : element->attributes())
-            if (IsLegendPlace(attribute.first))
-                names << attribute.first;
-        for (const QString& name : names)
-            element->removeAttribute(name);
-        for (const auto& child : element->children())
-            open << child.get();
-    }
-}
 
 }  // namespace
 
@@ -124,13 +95,6 @@ bool MxChart::ClaimNotice(const QString& state)
     return true;
 }
 
-std::optional<MxChart::KeptLayout> MxChart::FindKeptLayout(const QByteArray& key) const
-{
-    if (m_keptLayout && m_keptLayout->key == key)
-        return m_keptLayout;
-    return std::nullopt;
-}
-
 QList<QPointF> MxChart::GetLegendPlaces() const
 {
     QList<QPointF> places = {m_seriesLegendPos, m_meanLegendPos};
@@ -139,63 +103,6 @@ QList<QPointF> MxChart::GetLegendPlaces() const
             for (AMxMetaSeries* meta : axis->GetSeriesList())
                 places << meta->GetTrendLegendPos();
     return places;
-}
-
-void MxChart::SetLegendPlaces(const QList<QPointF>& places)
-{
-    if (places.size() < 2)
-        return;
-    m_seriesLegendPos = places[0];
-    m_meanLegendPos = places[1];
-    qsizetype next = 2;
-    for (int index : {ChartAxisIndex::Y, ChartAxisIndex::SecondY})
-        if (MxChartAxis* axis = GetAxis(index))
-            for (AMxMetaSeries* meta : axis->GetSeriesList())
-                if (next < places.size())
-                    meta->SetTrendLegendPos(places[next++]);
-}
-
-QByteArray MxChart::LayoutFingerprint()
-{
-    XmlDocument document(QStringLiteral("Chart"));
-    XmlElement& root = *document.root();
-    Save(root);
-    for (const QString& tag : {QStringLiteral("View"), QStringLiteral("Window")})
-        while (XmlElement* child = root.firstChild(tag))
-            root.removeChild(child);
-    DropLegendPlaces(root);
-    QByteArray bytes = document.toByteArray();
-    QDataStream out(&bytes, QIODevice::Append);
-    // The places a drawing reads, to the last bit (the file keeps four
-    // decimals).
-    const auto place = [&out](bool read, QPointF at) {
-        out << read;
-        if (read)
-            out << at;
-    };
-    place(!m_defaultSeriesLegendPos && m_seriesLegendPos != QPointF(0, 0), m_seriesLegendPos);
-    place(!m_defaultMeanLegendPos && m_meanLegendPos != QPointF(0, 0), m_meanLegendPos);
-    for (int index : {ChartAxisIndex::Y, ChartAxisIndex::SecondY})
-        if (MxChartAxis* axis = GetAxis(index))
-            for (AMxMetaSeries* meta : axis->GetSeriesList()) {
-                const MxTrend* trend = meta->GetTrend();
-                place(trend && trend->GetFreeLegendPos(), meta->GetTrendLegendPos());
-            }
-    // The fonts of the chart's layout, its axes' and their series'.
-    QList<IGraphLayout*> layouts = {GetLayout()};
-    for (MxChartAxis* axis : m_axes)
-        if (axis) {
-            layouts << axis->GetLayout();
-            for (AMxMetaSeries* meta : axis->GetSeriesList())
-                if (auto* selection = dynamic_cast<IMxChartSelection*>(meta))
-                    layouts << selection->GetLayout();
-        }
-    for (IGraphLayout* layout : layouts)
-        for (int element = 0; layout && element < kGraphElementCount; ++element) {
-            const KIVFont* font = layout->GetFont(element);
-            out << (font ? font->toString() : QString());
-        }
-    return bytes;
 }
 
 MxChartAxis* MxChart::GetAxis(int index) const
@@ -385,7 +292,6 @@ void MxChart::BuildSeries()
             ++chart.m_drawnGeneration;
         }
     } building(*this);
-    ++m_seriesBuilds;
     FreeSeries();
     MxChartAxis* x = GetAxis(ChartAxisIndex::X);
     MxChartAxis* y = GetAxis(ChartAxisIndex::Y);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include <QByteArray>
 #include <QList>
@@ -192,39 +191,10 @@ public:
     // saved.
     bool ClaimNotice(const QString& state);
 
-    // A picture too small for the layouts the chart was made for is laid
-    // out by trial drawings (MxChartPlot chooses its fit).  The choice is
-    // kept here under the key of what it was chosen for, with the legends'
-    // places the choosing left behind, so that drawing the same picture of
-    // the same chart again draws it once.  The drawing makes the key: its
-    // rectangle, scales and resolution, GetSeriesBuildCount and
-    // LayoutFingerprint.  Not saved.
-    struct KeptLayout
-    {
-        QByteArray key;
-        int fit = 0;
-        QList<QPointF> legendPlaces;
-    };
-    // The layout kept under Key; none for any other key.
-    std::optional<KeptLayout> FindKeptLayout(const QByteArray& key) const;
-    void KeepLayout(KeptLayout layout) { m_keptLayout = std::move(layout); }
-    void ForgetKeptLayout() { m_keptLayout.reset(); }
     // The places of the series legend, the mean legend and each trend
     // legend of axes Y and second Y, in that order: a drawing writes those
     // at their default place.
     QList<QPointF> GetLegendPlaces() const;
-    // Places as GetLegendPlaces answered them, of the same series.
-    void SetLegendPlaces(const QList<QPointF>& places);
-    // How often the series were built: the values a drawing reads, its
-    // scales and its trend fits change with a build.
-    quint64 GetSeriesBuildCount() const { return m_seriesBuilds; }
-    // The settings a layout depends on: what Save writes, with the font each
-    // layout answers for each element (fonts a layout takes from the one
-    // above it are not saved with it) and the exact places of the legends
-    // a drawing reads.  Left out: the places a drawing writes where it does
-    // not read them (legends at their default place), which change with the
-    // layout chosen, and the window's and the view's state.
-    QByteArray LayoutFingerprint();
 
     // --- IDiagramTarget ---------------------------------------------------
     bool GetPersistent() const override { return m_persistent; }
@@ -279,8 +249,6 @@ private:
     bool m_persistent;
     bool m_askedToKeep = false;
     QString m_noticeState;
-    quint64 m_seriesBuilds = 0;
-    std::optional<KeptLayout> m_keptLayout;
     bool m_zCentered = false;
     int m_plotType = PlotType::CategorySingleY;
     bool m_showTitle = false;

@@ -368,6 +368,11 @@ void MxChartPlot::DrawTrendLegends(QPainter& canvas, const QRectF& r, double col
         MxTrend* trend = meta->GetTrend();
         if (!trend || !meta->GetShowSeries() || !meta->GetShowTrendLegend())
             continue;
+        // A picture with no room for the legends beside the plot leaves
+        // those of the column out.
+        const bool inColumn = TrendLegendInColumn(trend);
+        if (inColumn && !DefaultLegendsShown())
+            continue;
         const QList<AMxSeries*> seriesList = meta->GetSeriesList();
         for (int si = 0; si < seriesList.size(); ++si) {
             auto* series = dynamic_cast<MxSeries*>(seriesList.at(si));
@@ -386,7 +391,7 @@ void MxChartPlot::DrawTrendLegends(QPainter& canvas, const QRectF& r, double col
                 int corner = -1;
                 double x = columnX;
                 double y = columnY;
-                if (!trend->GetDefaultLegendPos()) {
+                if (!inColumn) {
                     stack = cornerCount != 0 && left == leftSeen && top == topSeen;
                     x = left ? m_plotBox.left() + 7 * s : m_plotBox.right() - freeWidth - 7 * s;
                     y = top ? m_plotBox.top() + 7 * s : m_plotBox.bottom() - ht - 7 * s;
@@ -418,7 +423,7 @@ void MxChartPlot::DrawTrendLegends(QPainter& canvas, const QRectF& r, double col
                 // The band's edge fits are placed but not drawn.
                 if (!(meta->GetShowCIBand() && j > 0))
                     DrawTrendLegend(canvas, meta, instance, x, y, size.width(), corner);
-                if (trend->GetDefaultLegendPos())
+                if (inColumn)
                     columnY += ht + spacing;
                 else if (cornerCount == 1 || stack)
                     accum += ht + spacing;

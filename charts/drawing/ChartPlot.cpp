@@ -9,10 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QPainter>
-#include <QScopeGuard>
 #include <QRegion>
 
 #include "charts/table/AnalysisServices.h"
@@ -24,8 +21,6 @@
 #include "charts/axes/Series.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
-#include "charts/drawing/TrialDrawing.h"
-#include "core/base/LocaleSettings.h"
 #include "core/base/StatusDisplay.h"
 #include "core/numerics/Round.h"
 
@@ -102,18 +97,13 @@ int DirectionOf(MxChart* chart, int index)
 constexpr double kRoomyWidth = 700;
 constexpr double kRoomyHeight = 500;
 
+using TextWidthOf = std::function<double(const QString&)>;
+
 // Text broken at blanks into lines no wider than Room; a word wider than
 // Room alone is shortened to what fits and "...".
-QStringList FitLines(const QString& text, double room, const std::function<double(const QString&)>& width)
+QStringList FitLines(const QString& text, double room, const TextWidthOf& width)
 {
-    const QString ellipsis(QChar(0x2026));
-    const auto shorten = [&](QString word) {
-        if (width(word) <= room)
-            return word;
-        while (!word.isEmpty() && width(word + ellipsis) > room)
-            word.chop(1);
-        return word.isEmpty() ? QString() : word + ellipsis;
-    };
+    const auto shorten = [&](const QString& word) { return ShortenedToWidth(word, room, width); };
     QStringList lines;
     QString line;
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -164,81 +154,160 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
 {
     if (!m_chart)
         return;
-    if (m_fixedFit) {
-        m_fit = *m_fixedFit;
-        // The legends' places this drawing leaves are not those a choice
-        // would leave.
-        m_chart->ForgetKeptLayout();
-        DrawLaidOut(canvas, r, scale);
+    const ChartBracket cache(m_chart, &MxChart::BeginCache, &MxChart::EndCache);
+    canvas.setRenderHint(QPainter::Antialiasing, false);
+    // The chart box and its frame width use the scale the plot had before
+    // this drawing: the chart frame never thickens with the object scale.
+    const int area = m_chart->GetAreaElement();
+    DrawBox(canvas, area, false, r);
+    m_chartFrame = ScaledLineWidth(area);
+    m_chartOutline = OutlineWidth(area);
+
+    if (!m_chart->GetXCategorySeries() || m_chart->GetConvertToAge())
+        m_chart->UpdateSeries();
+    if (m_chart->GetUpdateCategoryNames())
+        m_chart->UpdateCategoryNames();
+    // The series keep the values the passes read from here on: series,
+    // category names and axis ranges are final.
+    const ChartBracket drawn(m_chart, &MxChart::BeginDrawnValues, &MxChart::EndDrawnValues);
+    SetScale(scale);
+    m_picture = r;
+    m_roomy = r.width() >= kRoomyWidth * scale && r.height() >= kRoomyHeight * scale;
+    m_fit = m_fixedFit ? *m_fixedFit : ChooseFit(canvas, r);
+    if (m_fit == Fit::Notice) {
+        DrawNotice(canvas, r);
         return;
     }
-    if (!NeedsTrials(canvas, r, scale)) {
-        m_fit = Fit::AsSet;
-        DrawLaidOut(canvas, r, scale);
-        return;
-    }
-    const QByteArray key = FitKey(canvas, r, scale);
-    if (const std::optional<MxChart::KeptLayout> kept = m_chart->FindKeptLayout(key)) {
-        m_fit = static_cast<Fit>(kept->fit);
-        DrawLaidOut(canvas, r, scale);
-        // The legends' places as choosing would leave them: a notice,
-        // drawn alone, writes none, and the trials before it did.
-        m_chart->SetLegendPlaces(kept->legendPlaces);
-        return;
-    }
-    m_fit = ChooseFit(canvas, r, scale);
-    DrawLaidOut(canvas, r, scale);
-    m_chart->KeepLayout({key, static_cast<int>(m_fit), m_chart->GetLegendPlaces()});
+    DrawLaidOut(canvas, r);
 }
 
-bool MxChartPlot::NeedsTrials(const QPainter& canvas, const QRectF& r, double scale)
+MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
 {
-    return !MxTrialDrawing::IsTrial(canvas) && (r.width() < kRoomyWidth * scale || r.height() < kRoomyHeight * scale);
-}
-
-QByteArray MxChartPlot::FitKey(const QPainter& canvas, const QRectF& r, double scale)
-{
-    // What a trial measures with besides the chart: the picture, the scale
-    // before the drawing (the chart box keeps it), the view's zoom, the
-    // device's resolution and the user's number and date formats.
-    QByteArray key;
-    QDataStream out(&key, QIODevice::WriteOnly);
-    const QPaintDevice* device = canvas.device();
-    out << r << scale << Scale() << GetViewZoom() << (device ? device->logicalDpiX() : 96)
-        << (device ? device->logicalDpiY() : 96);
-    const LocaleSettings& locale = LocaleSettings::current();
-    out << locale.locale.name() << locale.decimalSeparator << locale.thousandSeparator << locale.dateSeparator
-        << locale.timeSeparator << locale.shortDateFormat << locale.longDateFormat << locale.shortTimeFormat
-        << locale.longTimeFormat << locale.twoDigitYearWindow;
-    out << m_chart->GetSeriesBuildCount() << m_chart->LayoutFingerprint();
-    return key;
-}
-
-MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r, double scale)
-{
-    if (!NeedsTrials(canvas, r, scale))
+    if (m_roomy)
         return Fit::AsSet;
-    // The texts may reach the rectangle's last pixels (its right and
-    // bottom edges are inclusive).
-    const QRect room = r.toAlignedRect().adjusted(-1, -1, 1, 1);
-    // The chart box keeps the scale of the drawing before: the trials'
-    // scale does not count as one.
-    const double before = Scale();
-    const auto restore = qScopeGuard([this, before] { SetScale(before); });
-    // A legend the user moved stays where it was put, whatever it covers.
-    QList<int> placed;
-    if (!m_chart->GetDefaultSeriesLegendPos() && m_chart->GetSeriesLegendPos() != QPointF(0, 0))
-        placed << kGeSeriesLegend;
-    if (!m_chart->GetDefaultMeanLegendPos() && m_chart->GetMeanLegendPos() != QPointF(0, 0))
-        placed << kGeMeanLegend;
-    for (Fit fit : {Fit::AsSet, Fit::LegendsBelow}) {
-        MxTrialDrawing trial(canvas);
+    // Each step takes less room than the one before; the first whose plot,
+    // measured with its axes, can show the data is drawn.  Moving the
+    // legends must leave the plot a fair share of the picture.
+    for (Fit fit : {Fit::LegendsBeside, Fit::LegendsBelow, Fit::LegendsLeftOut, Fit::Bare, Fit::NoTickLabels}) {
         m_fit = fit;
-        DrawLaidOut(trial.Painter(), r, scale);
-        if (trial.Readable(room, placed))
+        const Frame frame = FrameOf(canvas, r);
+        const bool movesLegends = fit == Fit::LegendsBeside || fit == Fit::LegendsBelow;
+        if (movesLegends && !LegendsFit(canvas, r, frame))
+            continue;
+        MakeAxes();
+        PlaceMargins(canvas, frame.plot);
+        const auto [splitH, splitV] = SplitAxes();
+        PlaceAxes(splitH, splitV);
+        PlaceBox();
+        const double leastWidth = movesLegends ? std::max<double>(kLeastPlotSide, 0.5 * r.width()) : kLeastPlotSide;
+        const double leastHeight = movesLegends ? std::max<double>(kLeastPlotSide, r.height() / 3) : kLeastPlotSide;
+        // The box as drawn: its outline's last pixel counts.
+        if (m_plotBox.width() + 1 >= leastWidth && m_plotBox.height() + 1 >= leastHeight)
             return fit;
     }
     return Fit::Notice;
+}
+
+MxChartPlot::Frame MxChartPlot::FrameOf(QPainter& canvas, const QRectF& r)
+{
+    const double scale = Scale();
+    const double fw = m_chartFrame;
+    Frame frame;
+    if (m_chart->GetShowMeanLegend() && m_chart->GetDefaultMeanLegendPos() && m_chart->GetMeanSeriesCount() >= 1
+        && DefaultLegendsShown())
+        frame.meanBand = m_chart->GetMeanSeriesCount()
+                * (TextHeight(canvas, kGeMeanLegend, QStringLiteral("|")) + 2 * scale)
+            + 5 * scale + 2 * fw + 3;
+    // The title band stays whenever there is a title, shown or not.  A
+    // shown title has it whole, over the plot rectangle: the titles of
+    // axes at the top and the legends of the right column start under its
+    // box, not beside or over it.  A title wider than the picture is
+    // broken into lines.
+    const QString title = m_chart->GetTitle();
+    m_titleLines = TitleLines(canvas, r);
+    const double titleBand = title.isEmpty() ? 0 : TextHeight(canvas, kGeChartTitle, QStringLiteral("|")) + 5;
+    const double titleHalfHeight = TitleHalfHeight(canvas);
+    frame.titleY = r.top() + fw + 2.5 * scale + titleHalfHeight;
+    double top = 0.5 * titleBand;
+    if (m_chart->GetShowTitle() && !title.isEmpty())
+        top = frame.titleY + titleHalfHeight - r.top();
+    QRectF p = r;
+    p.setTop(r.top() + std::max(top, ZScaleLegendShown() ? ZScaleLegendHeight(canvas) : 0.0));
+    frame.seriesBand = SeriesLegendBand(canvas);
+    p.setBottom(r.bottom() - 5 * scale - frame.meanBand - frame.seriesBand);
+    // Axes drawn at the right of the plot (the second Y axis), and in a
+    // picture smaller than the layouts were made for every plot, keep
+    // clear of the legends' column there.
+    if (const double column = ReservedColumnWidth(canvas); column > 0)
+        p.setRight(std::max(p.left(), r.right() - column));
+    frame.plot = p;
+    return frame;
+}
+
+bool MxChartPlot::LegendsFit(QPainter& canvas, const QRectF& r, const Frame& frame)
+{
+    const double s = Scale();
+    const double fw = m_chartFrame;
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    const RightColumn column = MeasureRightColumn(canvas);
+    const bool seriesShown = SeriesLegendAtDefaultPlace();
+    // Under the plot the series legend must fit the picture's width.
+    if (frame.seriesBand > 0 && fw + 10 * s + 2 * outline + column.series + 5 * s > r.width())
+        return false;
+    if (frame.meanBand > 0 && MeanLegendRun(canvas, r.left() + fw + 10 * s, r.top(), false) > r.right())
+        return false;
+    // The column must reach no lower than the picture.
+    double columnY = fw + 5 * s + frame.plot.top();
+    if (seriesShown && frame.seriesBand == 0)
+        columnY += SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + 20 * s;
+    const double categoriesY = columnY;
+    columnY += column.trendsHeight;
+    double bottom = columnY;
+    if (m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText())
+        if (MxChartAxis* x = m_chart->GetAxis(ChartAxisIndex::X))
+            bottom = std::max(bottom, categoriesY
+                                          + (x->GetMajorCount() + 1) * TextHeight(canvas, kGeCategoryLegend,
+                                                                                  QStringLiteral("|"))
+                                          + 5 * s);
+    return bottom <= r.bottom();
+}
+
+bool MxChartPlot::DefaultLegendsShown() const
+{
+    return m_fit < Fit::LegendsLeftOut;
+}
+
+bool MxChartPlot::TrendLegendInColumn(const MxTrend* trend) const
+{
+    // A legend in a corner of a plot too small for it would cover the
+    // data: it joins the column.
+    return trend->GetDefaultLegendPos() || (!m_roomy && !trend->GetFreeLegendPos());
+}
+
+bool MxChartPlot::ZScaleLegendShown() const
+{
+    return m_chart->GetShowZScaleLegend() && DefaultLegendsShown();
+}
+
+QStringList MxChartPlot::TitleLines(QPainter& canvas, const QRectF& r)
+{
+    const QString title = m_chart->GetTitle();
+    if (title.isEmpty())
+        return {};
+    const double lineWidth = Layout() ? Layout()->GetLineWidth(kGeChartTitle) : 0;
+    // The title's box with its outline inside the chart's frame.
+    const double room = r.width() - 2 * (lineWidth + 5 * Scale()) - 2 * m_chartFrame - 4;
+    const auto width = [&](const QString& t) { return double(TextWidth(canvas, kGeChartTitle, t)); };
+    if (width(title) <= room)
+        return {title};
+    QStringList lines = FitLines(title, room, width);
+    const int most = m_fit >= Fit::Bare ? 1 : 2;
+    if (lines.size() > most) {
+        const QString rest = lines.mid(most - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, most - 1);
+        lines << ShortenedToWidth(rest, room, width);
+    }
+    return lines;
 }
 
 void MxChartPlot::DrawNotice(QPainter& canvas, const QRectF& r)
@@ -264,53 +333,12 @@ void MxChartPlot::DrawNotice(QPainter& canvas, const QRectF& r)
     place(kGeAxisLabel, EnlargeNotice());
 }
 
-void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
+void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r)
 {
-    const ChartBracket cache(m_chart, &MxChart::BeginCache, &MxChart::EndCache);
-    canvas.setRenderHint(QPainter::Antialiasing, false);
-    // The chart box and its frame width use the scale the plot had before
-    // this drawing: the chart frame never thickens with the object scale.
-    const int area = m_chart->GetAreaElement();
-    DrawBox(canvas, area, false, r);
-    const double fw = ScaledLineWidth(area);
-    m_chartOutline = OutlineWidth(area);
-
-    if (!m_chart->GetXCategorySeries() || m_chart->GetConvertToAge())
-        m_chart->UpdateSeries();
-    if (m_chart->GetUpdateCategoryNames())
-        m_chart->UpdateCategoryNames();
-    // The series keep the values the passes read from here on: series,
-    // category names and axis ranges are final.
-    const ChartBracket drawn(m_chart, &MxChart::BeginDrawnValues, &MxChart::EndDrawnValues);
-    SetScale(scale);
-    if (m_fit == Fit::Notice) {
-        DrawNotice(canvas, r);
-        return;
-    }
-
-    double meanBand = 0;
-    if (m_chart->GetShowMeanLegend() && m_chart->GetDefaultMeanLegendPos() && m_chart->GetMeanSeriesCount() >= 1)
-        meanBand = m_chart->GetMeanSeriesCount() * (TextHeight(canvas, kGeMeanLegend, QStringLiteral("|")) + 2 * scale)
-            + 5 * scale + 2 * fw + 3;
-    // The title band stays whenever there is a title, shown or not.  A
-    // shown title has it whole, over the plot rectangle: the titles of
-    // axes at the top and the legends of the right column start under its
-    // box, not beside or over it.
-    const QString title = m_chart->GetTitle();
-    const double titleBand = title.isEmpty() ? 0 : TextHeight(canvas, kGeChartTitle, QStringLiteral("|")) + 5;
-    const double titleHalfHeight = TitleHalfHeight(canvas);
-    const double titleY = r.top() + fw + 2.5 * scale + titleHalfHeight;
-    double top = 0.5 * titleBand;
-    if (m_chart->GetShowTitle() && !title.isEmpty())
-        top = titleY + titleHalfHeight - r.top();
-    QRectF p = r;
-    p.setTop(r.top() + std::max(top, ZScaleLegendHeight(canvas)));
-    const double seriesBand = SeriesLegendBand(canvas);
-    p.setBottom(r.bottom() - 5 * scale - meanBand - seriesBand);
-    // Axes drawn at the right of the plot (the second Y axis) keep clear
-    // of the legends' column there.
-    if (const double column = ReservedColumnWidth(canvas); column > 0)
-        p.setRight(std::max(p.left(), r.right() - column));
+    const double scale = Scale();
+    const double fw = m_chartFrame;
+    const Frame frame = FrameOf(canvas, r);
+    const QRectF p = frame.plot;
     m_plotRect = p;
 
     LayoutChart(canvas, p, r);
@@ -323,9 +351,9 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
             axis->DrawAxis(canvas, xNorth, xWest);
 
     if (m_chart->GetShowTitle())
-        DrawTitle(canvas, p.left() + 0.5 * (p.right() - p.left()), titleY);
+        DrawTitle(canvas, p.left() + 0.5 * (p.right() - p.left()), frame.titleY);
 
-    if (m_chart->GetShowZScaleLegend() && m_chart->IsMultipleY()) {
+    if (ZScaleLegendShown() && m_chart->IsMultipleY()) {
         MxChartAxis* z = m_chart->GetAxis(ChartAxisIndex::SecondY);
         MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
         if (z && !z->GetSeriesList().isEmpty()) {
@@ -340,7 +368,7 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
     }
 
     if (m_chart->GetShowMeanLegend())
-        PlaceMeanLegend(canvas, r, p.bottom() + seriesBand);
+        PlaceMeanLegend(canvas, r, p.bottom() + frame.seriesBand);
 
     // The right column: series legend, then trend legends, with the
     // categories legend from the same height as the trend legends.
@@ -348,7 +376,7 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
     const double sw = measured.series;
     const double cw = measured.categories;
     const double freeWidth = measured.freeTrends;
-    const double columnWidth = std::max({cw, seriesBand > 0 ? 0.0 : sw, measured.trends});
+    const double columnWidth = std::max({cw, frame.seriesBand > 0 ? 0.0 : sw, measured.trends});
     const double columnX = r.right() - 5 * scale - columnWidth - fw;
     double columnY = fw + 5 * scale + p.top();
     const double gap = 20 * scale;
@@ -361,7 +389,9 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
         if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
             const QPointF at = RelativePoint(stored, r);
             DrawSeriesLegend(canvas, at.x(), at.y(), sw);
-        } else if (seriesBand > 0) {
+        } else if (!DefaultLegendsShown()) {
+            // No room for it: the plot comes first.
+        } else if (frame.seriesBand > 0) {
             // Under the plot, clear of the X axis' labels and title.
             const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
             const double x = r.left() + fw + 10 * scale + 2 * outline;
@@ -376,7 +406,7 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r, double scale)
     }
     const double categoriesY = columnY;
     DrawTrendLegends(canvas, r, columnX, columnY, freeWidth, 0.6 * gap);
-    if (m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText())
+    if (m_chart->GetShowCategoriesLegend() && !m_chart->GetCategoryAsObjectText() && DefaultLegendsShown())
         DrawCategoriesLegend(canvas, columnX, categoriesY, cw);
 }
 
@@ -400,10 +430,13 @@ MxChartPlot::RightColumn MxChartPlot::MeasureRightColumn(QPainter& canvas)
                 for (const auto& instance : series->GetTrendInstances()) {
                     trend->UpdateLegendCaptions();
                     instance->TrendLegendValues();
-                    const double width = MeasureTrendLegend(canvas, meta, instance.get()).width();
-                    if (trend->GetDefaultLegendPos())
+                    const QSizeF size = MeasureTrendLegend(canvas, meta, instance.get());
+                    const double width = size.width();
+                    if (TrendLegendInColumn(trend)) {
                         column.trends = std::max(column.trends, width);
-                    else
+                        if (instance->HasEnoughPoints() && meta->GetShowSeries())
+                            column.trendsHeight += size.height() + 12 * Scale();
+                    } else
                         column.freeTrends = std::max(column.freeTrends, width);
                 }
             }
@@ -421,7 +454,8 @@ bool MxChartPlot::SeriesLegendAtDefaultPlace() const
 
 double MxChartPlot::SeriesLegendBand(QPainter& canvas)
 {
-    if ((m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot()) || !SeriesLegendAtDefaultPlace())
+    if ((m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot()) || !SeriesLegendAtDefaultPlace()
+        || !DefaultLegendsShown())
         return 0;
     const double s = Scale();
     const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
@@ -431,11 +465,14 @@ double MxChartPlot::SeriesLegendBand(QPainter& canvas)
 double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
 {
     MakeAxes();
-    bool rightSide = false;
+    // In a picture as large as the layouts were made for the legends may
+    // stand over the plot's free right end; in a smaller one they would
+    // cover the data.
+    bool rightSide = m_fit == Fit::LegendsBeside || m_fit == Fit::LegendsBelow;
     for (int i = 0; i < 3; ++i)
         if (MxIntervalAxis* axis = GetIntervalAxis(i))
             rightSide = rightSide || axis->GetOutwardSide() == 0;
-    if (!rightSide)
+    if (!rightSide || !DefaultLegendsShown())
         return 0;
     const RightColumn column = MeasureRightColumn(canvas);
     const bool series = SeriesLegendAtDefaultPlace() && m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot();
@@ -452,7 +489,8 @@ double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
 
 double MxChartPlot::TitleHalfHeight(QPainter& canvas)
 {
-    return 5 * Scale() + 0.5 * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
+    const auto lines = std::max<qsizetype>(1, m_titleLines.size());
+    return 5 * Scale() + 0.5 * lines * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
 }
 
 void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom)
@@ -463,6 +501,8 @@ void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bott
         DrawMeanLegend(canvas, at.x(), at.y());
         return;
     }
+    if (!DefaultLegendsShown())
+        return;
     const double x = m_plotArea.left();
     const double y = bottom + 5 * Scale();
     DrawMeanLegend(canvas, x, y);
@@ -472,22 +512,34 @@ void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bott
 
 void MxChartPlot::DrawTitle(QPainter& canvas, double x, double y)
 {
-    const QString title = m_chart->GetTitle();
-    if (title.isEmpty())
+    if (m_titleLines.isEmpty())
         return;
     const double halfHeight = TitleHalfHeight(canvas);
     const double lineWidth = Layout() ? Layout()->GetLineWidth(kGeChartTitle) : 0;
-    const double halfWidth = 0.5 * TextWidth(canvas, kGeChartTitle, title) + lineWidth + 5 * Scale();
+    double widest = 0;
+    for (const QString& line : m_titleLines)
+        widest = std::max<double>(widest, TextWidth(canvas, kGeChartTitle, line));
+    const double halfWidth = 0.5 * widest + lineWidth + 5 * Scale();
+    // Over the plot, but never past the chart's frame (the plot stands
+    // left of the legends' column).
+    const double frame = m_chartFrame + 2;
+    if (m_picture.width() >= 2 * (halfWidth + frame))
+        x = std::clamp(x, m_picture.left() + frame + halfWidth, m_picture.right() - frame - halfWidth);
     DrawBoxXY(canvas, kGeChartTitle, false, x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
-    DrawText(canvas, kGeChartTitle, 0, 0, false, GraphAlign::Center, GraphAlign::Center, false, title, x, y);
+    const double h = TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
+    const double first = y - 0.5 * (m_titleLines.size() - 1) * h;
+    for (qsizetype i = 0; i < m_titleLines.size(); ++i)
+        DrawText(canvas, kGeChartTitle, 0, 0, false, GraphAlign::Center, GraphAlign::Center, false,
+                 m_titleLines.at(i), x, first + i * h);
 }
 
 // --- layout -------------------------------------------------------------------
 
 void MxChartPlot::MakeAxes()
 {
-    for (auto& axis : m_axes)
-        axis.reset();
+    std::unique_ptr<MxValueAxis> before[3];
+    for (int i = 0; i < 3; ++i)
+        before[i] = std::move(m_axes[i]);
     m_axes[ChartAxisIndex::Y] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::Y));
     m_axes[ChartAxisIndex::X] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::X));
     const int type = m_chart->GetPlotType();
@@ -495,28 +547,73 @@ void MxChartPlot::MakeAxes()
         m_axes[ChartAxisIndex::SecondY] = m_chart->CreateIntervalAxis(this, m_chart->GetAxis(ChartAxisIndex::SecondY));
     else if (m_chart->IsMultipleY())
         m_axes[ChartAxisIndex::SecondY] = std::make_unique<MxValueAxis>(m_chart->GetAxis(ChartAxisIndex::SecondY), Scale());
+    // The layouts a small picture measures make the axes anew each time:
+    // the widest of thousands of category names is measured once.
+    for (int i = 0; i < 3; ++i) {
+        auto* made = GetIntervalAxis(i);
+        auto* old = dynamic_cast<MxIntervalAxis*>(before[i].get());
+        if (made && old)
+            made->TakeLabelWidth(*old);
+    }
     MxIntervalAxis* y = GetIntervalAxis(ChartAxisIndex::Y);
     MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
     MxIntervalAxis* y2 = GetIntervalAxis(ChartAxisIndex::SecondY);
     for (int i = 0; i < 3; ++i)
-        if (MxIntervalAxis* axis = GetIntervalAxis(i))
+        if (MxIntervalAxis* axis = GetIntervalAxis(i)) {
             axis->SetPlotAxes(y, x, y2);
+            if (m_roomy)
+                continue;
+            // In a small picture long category names and axis titles are
+            // shortened, so that their margins leave the plot its room; at
+            // the last step the axis titles give theirs up as well.
+            const double width = m_picture.width();
+            axis->SetLabelRoom(axis->IsVertical() ? 0.3 * width : 0.25 * width);
+            axis->SetTitleRoom(m_fit >= Fit::Bare ? 0 : 0.3 * width);
+            axis->SetCompact(m_fit >= Fit::LegendsLeftOut);
+            axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels);
+        }
 }
 
 void MxChartPlot::LayoutChart(QPainter& canvas, const QRectF& p, const QRectF& r)
 {
     m_categoryTextSeries = 0;
-    bool splitH = false;
-    bool splitV = false;
-    if (IsDoubleYType(m_chart->GetPlotType())) {
-        const int d0 = DirectionOf(m_chart, ChartAxisIndex::Y);
-        const int d2 = DirectionOf(m_chart, ChartAxisIndex::SecondY);
-        splitH = d0 % 2 == 0 && d2 != d0;
-        splitV = d0 % 2 == 1 && d2 != d0;
-    }
+    const auto [splitH, splitV] = SplitAxes();
     MakeAxes();
-    RaiseSecondYTitle(canvas, p);
+    PlaceMargins(canvas, p);
+    PlaceAxes(splitH, splitV);
+    PlaceBox();
+    DrawBox(canvas, kGePlotArea, false, m_plotBox);
+    MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
 
+    std::vector<SystemEntry> systems;
+    MakeSystems(systems, splitH, splitV, x ? x->GetUnusedLength() : 0);
+    RunPasses(canvas, systems, r);
+}
+
+std::pair<bool, bool> MxChartPlot::SplitAxes() const
+{
+    if (!IsDoubleYType(m_chart->GetPlotType()))
+        return {false, false};
+    const int d0 = DirectionOf(m_chart, ChartAxisIndex::Y);
+    const int d2 = DirectionOf(m_chart, ChartAxisIndex::SecondY);
+    return {d0 % 2 == 0 && d2 != d0, d0 % 2 == 1 && d2 != d0};
+}
+
+void MxChartPlot::PlaceBox()
+{
+    MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
+    if (x) {
+        const QPointF a = x->TransformPoint(0, -x->GetPlotDepth());
+        const QPointF b = x->TransformPoint(x->GetLength(), 0);
+        m_plotBox = QRectF(a, b).normalized();
+    } else {
+        m_plotBox = m_plotArea;
+    }
+}
+
+void MxChartPlot::PlaceMargins(QPainter& canvas, const QRectF& p)
+{
+    RaiseSecondYTitle(canvas, p);
     // The interval captions' width is asked once, by the first side that
     // takes it.
     double extra = 0;
@@ -535,22 +632,6 @@ void MxChartPlot::LayoutChart(QPainter& canvas, const QRectF& p, const QRectF& r
         m_plotArea.setBottom(m_plotArea.top());
     if (m_plotArea.right() < m_plotArea.left())
         m_plotArea.setRight(m_plotArea.left());
-
-    PlaceAxes(splitH, splitV);
-
-    MxIntervalAxis* x = GetIntervalAxis(ChartAxisIndex::X);
-    if (x) {
-        const QPointF a = x->TransformPoint(0, -x->GetPlotDepth());
-        const QPointF b = x->TransformPoint(x->GetLength(), 0);
-        m_plotBox = QRectF(a, b).normalized();
-    } else {
-        m_plotBox = m_plotArea;
-    }
-    DrawBox(canvas, kGePlotArea, false, m_plotBox);
-
-    std::vector<SystemEntry> systems;
-    MakeSystems(systems, splitH, splitV, x ? x->GetUnusedLength() : 0);
-    RunPasses(canvas, systems, r);
 }
 
 void MxChartPlot::RaiseSecondYTitle(QPainter& canvas, const QRectF& p)

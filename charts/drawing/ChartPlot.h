@@ -18,6 +18,7 @@ class AMxMetaSeries;
 class IStatusDisplay;
 class AMxTrend;
 class MxChart;
+class MxTrend;
 class MxIntervalAxis;
 class MxSeries;
 class MxTrendInstance;
@@ -108,25 +109,37 @@ public:
     // The number of categories the legend walks.
     int CategoryLegendCount() const;
 
-    // How the chart is laid out: as its settings say; with the legends of
-    // the right column under the plot, where beside it they would cover
-    // its texts; or, in a picture too small for a readable chart, only its
-    // title and a request to enlarge the window.
+    // How the chart is laid out, each step taking less room than the one
+    // before: as its settings say (a picture as large as the layouts were
+    // made for); the legends of the right column beside the plot, which
+    // keeps clear of them; the series legend under the plot; the legends
+    // at their default places left out and the axes' gaps narrowed; the
+    // axis titles left out and the chart title on one line; the tick labels
+    // left out as well; or, in a picture where even then the plot would be
+    // smaller than kLeastPlotSide either way, only the title and a request
+    // to enlarge the window.  Tick and category labels thin themselves at
+    // every step.  The step is chosen from the measured
+    // texts, axes and legends: the data are drawn once.
     enum class Fit
     {
         AsSet,
+        LegendsBeside,
         LegendsBelow,
+        LegendsLeftOut,
+        Bare,
+        NoTickLabels,
         Notice
     };
-    // The layout of the last drawing.  The chart keeps what its trials
-    // chose (MxChart::KeptLayout): the same picture drawn again is drawn
-    // once, in that layout.
+    // The layout of the last drawing.
     Fit GetFit() const { return m_fit; }
     // Draws in this layout, fitting or not (for the tests of the text
     // check, which must see what each layout alone would draw).
     void SetFixedFit(Fit fit) { m_fixedFit = fit; }
     // The request a chart too small to be read draws under its title.
     static QString EnlargeNotice();
+    // The least width and height of a plot box worth drawing: a picture
+    // with less room for the plot draws the notice.
+    static constexpr int kLeastPlotSide = 40;
 
 protected:
     // The drawn axes, the plot area, the plot box and the coordinate
@@ -144,6 +157,17 @@ private:
         double categories = 0;
         double trends = 0;
         double freeTrends = 0;
+        // The trend legends at the default place, one under the other.
+        double trendsHeight = 0;
+    };
+    // The plot rectangle under the title band and above the bands of the
+    // legends under it, and where the title stands.
+    struct Frame
+    {
+        QRectF plot;
+        double titleY = 0;
+        double seriesBand = 0;
+        double meanBand = 0;
     };
     struct SystemEntry
     {
@@ -154,17 +178,23 @@ private:
     // The meta-series' own layout for the life of the guard.
     class LayoutSwitch;
 
-    // A picture smaller than those the layouts were made for, not itself
-    // drawn for a trial, chooses its layout by trials.
-    static bool NeedsTrials(const QPainter& canvas, const QRectF& r, double scale);
-    // The first layout, in the order of Fit, whose trial drawing a reader
-    // can read; a picture roomy enough draws as set without a trial.
-    Fit ChooseFit(QPainter& canvas, const QRectF& r, double scale);
-    // What the choice of ChooseFit depends on, for the chart's kept
-    // layout.
-    QByteArray FitKey(const QPainter& canvas, const QRectF& r, double scale);
-    void DrawLaidOut(QPainter& canvas, const QRectF& r, double scale);
+    // The first layout, in the order of Fit, whose measured plot can show
+    // the data; a picture roomy enough draws as set.
+    Fit ChooseFit(QPainter& canvas, const QRectF& r);
+    Frame FrameOf(QPainter& canvas, const QRectF& r);
+    // The legends the layout moves stay inside the picture.
+    bool LegendsFit(QPainter& canvas, const QRectF& r, const Frame& frame);
+    // Whether the legends at their default places are drawn.
+    bool DefaultLegendsShown() const;
+    bool ZScaleLegendShown() const;
+    // A trend legend stands in the right column.
+    bool TrendLegendInColumn(const MxTrend* trend) const;
+    // The title in lines no wider than the picture.
+    QStringList TitleLines(QPainter& canvas, const QRectF& r);
+    void DrawLaidOut(QPainter& canvas, const QRectF& r);
     void DrawNotice(QPainter& canvas, const QRectF& r);
+    // The drawn axes' margins in P and the plot area inside them.
+    void PlaceMargins(QPainter& canvas, const QRectF& p);
     // The height the series legend takes under the plot; 0 when it stands
     // elsewhere.
     double SeriesLegendBand(QPainter& canvas);
@@ -182,7 +212,12 @@ private:
     double ReservedColumnWidth(QPainter& canvas);
     // Half the height of the title's box.
     double TitleHalfHeight(QPainter& canvas);
+    // Whether a double-Y chart draws its Y axes back to back from the
+    // middle, across (first) or up (second).
+    std::pair<bool, bool> SplitAxes() const;
     void PlaceAxes(bool splitH, bool splitV);
+    // The plot box the placed X axis spans.
+    void PlaceBox();
     void MakeSystems(std::vector<SystemEntry>& systems, bool splitH, bool splitV, double unused);
     void RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems, const QRectF& r);
     void PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom);
@@ -203,8 +238,13 @@ private:
     double m_margins[4] = {0, 0, 0, 0};
     int m_categoryTextSeries = 0;
     // The width of the chart box's outline as drawn (at the scale before
-    // the drawing).
+    // the drawing), and its frame's width in drawing units.
     int m_chartOutline = 0;
+    double m_chartFrame = 0;
+    QRectF m_picture;
+    // The picture is as large as the layouts were made for.
+    bool m_roomy = true;
+    QStringList m_titleLines;
     Fit m_fit = Fit::AsSet;
     std::optional<Fit> m_fixedFit;
 };

@@ -19,6 +19,9 @@ namespace {
 constexpr int kGeTitleElement = 0;
 constexpr int kGeSubtitleElement = 1;
 constexpr int kGeLegendElement = 2;
+// The height a member needs for its title, its axes and a plot of the
+// least size.
+constexpr double kMemberRoom = 110;
 
 // The diagrams being drawn now: a diagram met again inside itself (a cycle
 // a file forced) draws nothing there.
@@ -165,6 +168,10 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         const double widest = WidestLine(canvas, kGeLegendElement, m_legendLines);
         if (legendAt.x() + columns * widest + (columns - 1) * 20 * scale > r.right())
             top = std::max(all, r.top() + tm + titleH);
+        // The members keep the room of a readable chart; the lines beyond
+        // the band go on in further columns as far as the picture reaches.
+        const double bands = (rotated1 ? 0 : s1h) + (rotated2 ? 0 : s2h);
+        top = std::max(top, std::min(legendAt.y(), r.top() + tm + titleH + bands + kMemberRoom * scale));
         if (top < legendAt.y()) {
             bm += legendAt.y() - top;
             legendAt.setY(top);
@@ -341,8 +348,12 @@ void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
     double y = topLeft.y();
     int widest = 0;
     for (const QString& line : m_legendLines) {
+        // A column that would run past the picture's edge is left out.
+        const int width = MeasureText(canvas, kGeLegendElement, line).width();
+        if (x + width > m_rect.right() + 3)
+            break;
         PlaceLegendLine(canvas, line, x, y);
-        widest = std::max(widest, MeasureText(canvas, kGeLegendElement, line).width());
+        widest = std::max(widest, width);
         y += h;
         if (y + h > bottom) {
             x += widest + 20 * Scale();

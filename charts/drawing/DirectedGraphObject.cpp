@@ -1358,6 +1358,22 @@ int MxDirectedGraphObject::TextWidth(QPainter& canvas, int element, const QStrin
     return TextExtent(canvas, element, text).width();
 }
 
+QString ShortenedToWidth(QString text, double room, const std::function<double(const QString&)>& width)
+{
+    if (width(text) <= room)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    while (!text.isEmpty() && width(text + ellipsis) > room)
+        text.chop(1);
+    text = text.trimmed();
+    return text.isEmpty() ? QString() : text + ellipsis;
+}
+
+QString MxDirectedGraphObject::ShortenedText(QPainter& canvas, int element, const QString& text, double room) const
+{
+    return ShortenedToWidth(text, room, [&](const QString& t) { return double(TextWidth(canvas, element, t)); });
+}
+
 int MxDirectedGraphObject::WidestText(QPainter& canvas, int element, int count,
                                       const std::function<QString(int)>& text) const
 {

@@ -44,6 +44,10 @@ private:
 
 class MxDirectedGraphObject;
 
+// Text no wider than Room by Width: itself, or shortened to what fits and
+// an ellipsis; empty when not even one letter does.
+QString ShortenedToWidth(QString text, double room, const std::function<double(const QString&)>& width);
+
 // A batch of figures of the object (MxDirectedGraphObject::BeginBatch) for
 // as long as it lives, ended also when drawing raises.
 class FigureBatchScope
@@ -235,6 +239,10 @@ public:
     QSize TextExtent(QPainter& canvas, int element, const QString& text) const;
     int TextWidth(QPainter& canvas, int element, const QString& text) const;
     int TextHeight(QPainter& canvas, int element, const QString& text) const;
+    // The text in the element's scaled font no wider than Room: itself, or
+    // shortened to what fits and an ellipsis (empty when not even one
+    // letter does).
+    QString ShortenedText(QPainter& canvas, int element, const QString& text, double room) const;
     // The width of the widest of the texts Text(0) .. Text(Count - 1) in
     // the element's scaled font (a null text stands for none); 0 when the
     // element has no font.  Measured by the attached canvas, else through

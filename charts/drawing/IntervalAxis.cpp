@@ -81,6 +81,18 @@ void MxIntervalAxis::Setup()
     SetYUp(dY != (dX + 1) % 4);
 }
 
+void MxIntervalAxis::TakeLabelWidth(const MxIntervalAxis& other)
+{
+    if (other.GetChartAxis() == GetChartAxis())
+        m_labelWidth = other.m_labelWidth;
+}
+
+bool MxIntervalAxis::ShowsTickText() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return axis && axis->GetShowTickText() && !m_tickTextLeftOut;
+}
+
 bool MxIntervalAxis::IsVertical() const
 {
     return Direction() == AxisDirection::North || Direction() == AxisDirection::South;
@@ -120,13 +132,13 @@ double MxIntervalAxis::GetAxisGap() const
     // at or below zero on a continuous X axis.
     if (x && y && x->IsContinuous() && x->GetMin() <= 0 && y->GetMin() <= 0)
         return 0;
-    return 15 * Scale();
+    return (m_compact ? 1 : 15) * Scale();
 }
 
 double MxIntervalAxis::GetTickTextGap() const
 {
     MxChartAxis* axis = GetChartAxis();
-    return axis && axis->GetShowAxis() && axis->GetShowTickText() ? 10 * Scale() : 0;
+    return axis && axis->GetShowAxis() && ShowsTickText() ? (m_compact ? 2 : 10) * Scale() : 0;
 }
 
 double MxIntervalAxis::GetLabelGap() const
@@ -134,7 +146,7 @@ double MxIntervalAxis::GetLabelGap() const
     MxChartAxis* axis = GetChartAxis();
     if (!axis || !axis->GetShowAxis() || !axis->GetShowLabel())
         return 0;
-    double gap = 15 * Scale();
+    double gap = (m_compact ? 4 : 15) * Scale();
     if (axis->GetLogScale() && axis->GetPow10Ticks() && axis->GetLabelPos() == AxisLabelPos::Max)
         gap *= 1.6;
     return gap;

@@ -96,6 +96,22 @@ public:
     // the axis, over the title of the parallel axis beside it.
     void SetTitleRaise(double raise) { m_titleRaise = raise; }
     double GetTitleRaise() const { return m_titleRaise; }
+    // In a small picture: category names wider than Room are shortened
+    // (0, the default: they stand as they are); the title is shortened to
+    // Room, left out with 0 (below 0, the default: as it is).
+    void SetLabelRoom(double room) { m_labelRoom = room; }
+    // The gaps between the plot box, the axis, its labels and its title
+    // narrowed.
+    void SetCompact(bool compact) { m_compact = compact; }
+    // The widest category name as Other measured it, for the same chart
+    // axis on the same canvas at the same scale.
+    void TakeLabelWidth(const MxIntervalAxis& other);
+    // The tick labels left out, in a picture with no room for them.
+    void SetTickTextLeftOut(bool out) { m_tickTextLeftOut = out; }
+    // The axis shows its tick labels.
+    bool ShowsTickText() const;
+    void SetTitleRoom(double room) { m_titleRoom = room; }
+
     // The title's width and whether it stands at an end of the axis.
     double TitleWidth(QPainter& canvas);
     bool HasEndTitle() const;
@@ -109,6 +125,10 @@ public:
 
 private:
     QString TitleText() const;
+    // The title as drawn: shortened to its room.
+    QString ShownTitle(QPainter& canvas) const;
+    // Tick labels are the names of the categories.
+    bool ShowsCategoryNames() const;
     QString MajorLabel(int index, const QString& firstLine) const;
     void DrawMinorTicks(QPainter& canvas, double lw);
     // Before and After: how far the first label reaches before the axis'
@@ -118,6 +138,10 @@ private:
     int m_outwardSide = 0;
     bool m_secondLineSeen = false;
     double m_titleRaise = 0;
+    double m_labelRoom = 0;
+    bool m_compact = false;
+    bool m_tickTextLeftOut = false;
+    double m_titleRoom = -1;
     MxIntervalAxis* m_plotAxes[3] = {nullptr, nullptr, nullptr};
     // The widest category label, measured once for the categories it was
     // measured over (the layout asks for it many times per drawing).

@@ -157,7 +157,7 @@ bool MxIntervalAxis::AreIntervalValuesAcross() const
 bool MxIntervalAxis::HasSecondLine() const
 {
     MxChartAxis* axis = GetChartAxis();
-    if (!axis || !axis->GetShowTickText())
+    if (!axis || !ShowsTickText())
         return false;
     if (axis->GetTimeIntervals()) {
         const int years = GetMonthCount();
@@ -202,6 +202,8 @@ double MxIntervalAxis::GetMaxTickTextWidth(QPainter& canvas)
                      categories ? categories->GetFirstIndex() : 0, Scale(),
                      MaxCategoryLabelWidth(axis, *this, canvas, kGeTickLabel)};
         }
+        if (m_labelRoom > 0 && ShowsCategoryNames())
+            return std::min(known.width, m_labelRoom);
         return known.width;
     }
     if (axis->IsDateAxis()) {
@@ -246,7 +248,7 @@ double MxIntervalAxis::GetMaxTickTextWidth(QPainter& canvas)
 QSizeF MxIntervalAxis::GetTickTextSize(QPainter& canvas)
 {
     MxChartAxis* axis = GetChartAxis();
-    if (!axis || !axis->GetShowAxis() || !axis->GetShowTickText() || !axis->HasValidRange())
+    if (!axis || !axis->GetShowAxis() || !ShowsTickText() || !axis->HasValidRange())
         return QSizeF(0, 0);
     const double widest = GetMaxTickTextWidth(canvas);
     const double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
@@ -402,12 +404,24 @@ double MxIntervalAxis::Pow10ExpShift(int exponent, double expWidth, double textH
 QString MxIntervalAxis::TitleText() const
 {
     MxChartAxis* axis = GetChartAxis();
-    return axis ? axis->GetLabelText() : QString();
+    return axis && m_titleRoom != 0 ? axis->GetLabelText() : QString();
+}
+
+QString MxIntervalAxis::ShownTitle(QPainter& canvas) const
+{
+    return m_titleRoom > 0 ? ShortenedText(canvas, kGeAxisLabel, TitleText(), m_titleRoom) : TitleText();
+}
+
+bool MxIntervalAxis::ShowsCategoryNames() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return axis && !axis->IsContinuous() && !(axis->IsDateAxis() && axis->GetTimeIntervals())
+        && !ShowsCategoryNumbers();
 }
 
 double MxIntervalAxis::TitleWidth(QPainter& canvas)
 {
-    return TextWidth(canvas, kGeAxisLabel, TitleText());
+    return TextWidth(canvas, kGeAxisLabel, ShownTitle(canvas));
 }
 
 bool MxIntervalAxis::HasEndTitle() const
@@ -419,7 +433,7 @@ bool MxIntervalAxis::HasEndTitle() const
 double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
 {
     MxChartAxis* axis = GetChartAxis();
-    const double b = std::max(GetChartFrameWidth(), 5.0);
+    const double b = std::max(GetChartFrameWidth(), m_compact ? 2.0 : 5.0);
     if (!axis)
         return b;
     const bool titleShown = axis->GetShowLabel() && !TitleText().isEmpty();
@@ -431,6 +445,8 @@ double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
             margin += TextHeight(canvas, kGeAxisLabel, TitleText()) + GetTickTextGap();
         if (IsVertical() && labelPos != AxisLabelPos::Center)
             margin = std::max(margin, GetTickTextGap() + GetTickTextOffset(canvas) + tick.height());
+        if (IsVertical() && labelPos != AxisLabelPos::Center && titleShown && m_titleRoom > 0)
+            margin = std::max(margin, b + GetAxisOffset(canvas) + AxisLineWidth() + TitleWidth(canvas));
         return margin;
     }
     const int own = Direction();
@@ -441,8 +457,9 @@ double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
     if (!titleEnd)
         return b + tick.width() / 2;
     if (side == AxisDirection::North || side == AxisDirection::South)
-        return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText()) + m_titleRaise;
-    double t = TextWidth(canvas, kGeAxisLabel, TitleText());
+        return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText()) + m_titleRaise
+            + (m_titleRoom > 0 ? tick.width() / 2 : 0);
+    double t = TitleWidth(canvas);
     if (axis->GetShowIntervalValues())
         t = std::max<double>(t, TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()));
     if (extra > 0) {
@@ -450,7 +467,9 @@ double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
         extra = 0;
     }
     double base = b;
-    if (axis->IsContinuous())
+    // The last label reaches past the end half its width; a category's
+    // label shortened to its room may reach past its category as well.
+    if (axis->IsContinuous() || m_labelRoom > 0)
         base += tick.width() / 2;
     return base + GetTickTextGap() + t + 5 * Scale();
 }
@@ -602,6 +621,16 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     double labelsFrom = 0;
     double labelsTo = length;
     bool labelSeen = false;
+    // A label that would cover the one drawn before it is left out: it
+    // never makes the chart unreadable, only thinner in labels.
+    double lastLabelEnd = 0;
+    const auto clearOfLast = [&](double centre, double along) {
+        if (labelSeen && centre - along / 2 < lastLabelEnd - 1)
+            return false;
+        lastLabelEnd = centre + along / 2;
+        return true;
+    };
+    const bool shortenNames = m_labelRoom > 0 && ShowsCategoryNames();
     auto spanLabel = [&](double centre, double width) {
         if (!labelSeen)
             labelsFrom = std::min(0.0, centre - width / 2);
@@ -644,11 +673,17 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         }
         const double c = (!axis->IsContinuous() || timeIntervals) ? p + w / 2 : p;
         const bool drawLabel = (axis->IsContinuous() && !timeIntervals) || i < majorCount;
-        if (drawLabel && axis->GetShowTickText() && labelled) {
+        if (drawLabel && ShowsTickText() && labelled) {
             QString text = MajorLabel(i, firstLine);
+            if (shortenNames)
+                text = ShortenedText(canvas, kGeTickLabel, text, m_labelRoom);
             if (scaled)
                 text = FitText(canvas, kGeTickLabel, text, w, IsTickTextAcross());
-            if (axis->GetLogScale() && axis->GetPow10Ticks() && axis->IsContinuous()) {
+            const bool pow10 = axis->GetLogScale() && axis->GetPow10Ticks() && axis->IsContinuous();
+            const QSize extent = TextExtent(canvas, kGeTickLabel, pow10 ? QStringLiteral("100") : text);
+            if (!clearOfLast(c, IsTickTextAcross() ? extent.height() : extent.width())) {
+                // left out: it would cover the label before it
+            } else if (pow10) {
                 const QString ten = QStringLiteral("10");
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, ten, c,
                          tickTextOffset);
@@ -676,7 +711,8 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
             } else {
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text, c,
                          tickTextOffset);
-                spanLabel(c, TextWidth(canvas, kGeTickLabel, text));
+                spanLabel(c, IsVertical() ? (IsTickTextAcross() ? extent.height() : extent.width())
+                                          : TextWidth(canvas, kGeTickLabel, text));
             }
         }
         if (!axis->IsContinuous() && categories && i < majorCount && !spans)
@@ -704,7 +740,7 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
 void MxIntervalAxis::DrawTitle(QPainter& canvas, double before, double after)
 {
     MxChartAxis* axis = GetChartAxis();
-    const QString title = TitleText();
+    const QString title = ShownTitle(canvas);
     if (title.isEmpty() || !axis->GetShowLabel())
         return;
     const QSizeF tick = GetTickTextSize(canvas);
@@ -713,7 +749,7 @@ void MxIntervalAxis::DrawTitle(QPainter& canvas, double before, double after)
     switch (axis->GetLabelPos()) {
     case AxisLabelPos::Min: {
         const double x = IsVertical() ? -GetLabelGap() - m_titleRaise : -(GetTickTextGap() + before);
-        y = axis->GetShowTickText() ? y + tick.height() / 2 : y - bar / 2;
+        y = ShowsTickText() ? y + tick.height() / 2 : y - bar / 2;
         DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center, GraphAlign::Right, false, title, x, y);
         break;
     }
@@ -727,15 +763,20 @@ void MxIntervalAxis::DrawTitle(QPainter& canvas, double before, double after)
         if (!IsVertical())
             x += after;
         else
-            x += m_titleRaise;
+            x += m_titleRaise + (m_titleRoom > 0 ? after : 0);
         if (IsVertical())
             y -= std::max(TextWidth(canvas, kGeAxisLabel, title) - tick.height(), 0.0) / 2;
-        if (axis->GetShowTickText())
+        if (ShowsTickText())
             y += tick.height() / 2;
         else if (IsVertical())
             y -= bar / 2;
         else
             y = GetAxisGap();
+        // In a small picture a title wider than the labels under it keeps
+        // outside the plot, over the texts at its edge (GetMargin keeps it
+        // the room).
+        if (IsVertical() && m_titleRoom > 0)
+            y = std::max(y, GetAxisOffset(canvas) + AxisLineWidth() + TextWidth(canvas, kGeAxisLabel, title) / 2.0);
         DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center, GraphAlign::Left, false, title, x, y);
         break;
     }

@@ -42,6 +42,7 @@
 #include "selectivity/TbDiagrams.h"
 #include "tests/analyses/MaturityFixture.h"
 #include "tests/analyses/PresetFixture.h"
+#include "tests/chart_texts/ShownCharts.h"
 #include "tests/charts/StubChart.h"
 #include "tests/charts/TextCollisions.h"
 #include "tests/core/NodeTestSupport.h"
@@ -611,7 +612,7 @@ QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const
         chart->SetFixedFit(*fit);
     plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), scale);
     KeepPicture(canvas.Image(), picture);
-    return TextCollisions(canvas.Log(), canvas.Picture());
+    return ChartsNotShown(canvas.Log(), ChartsOf(target)) + TextCollisions(canvas.Log(), canvas.Picture());
 }
 
 }  // namespace
@@ -695,11 +696,12 @@ TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
     }
 }
 
-// The check sees the faults the fallback layouts mend: each chart drawn at
+// The check sees the faults the lighter layouts mend: each chart drawn at
 // the default window's picture in the layout its settings give, legends
 // beside the plot, is named with the texts it writes over each other or
 // past the picture's edge; with the legends under the plot, the split
-// chart at the between size reads clearly.
+// chart at the between size reads clearly; the notice in place of a chart
+// is named as a chart not drawn.
 TEST(ChartTexts, EachLayoutLeftAloneShowsItsFault)
 {
     using Fit = MxChartPlot::Fit;
@@ -714,11 +716,11 @@ TEST(ChartTexts, EachLayoutLeftAloneShowsItsFault)
     const QSize small = AnalysisWindowPictures().value(0);
     const QSize between = AnalysisWindowPictures().value(2);
     const Case cases[] = {
-        {"double_y", DoubleY, small, Fit::AsSet, QStringLiteral("'CPUE-W (kg/set)'")},
+        {"double_y", DoubleY, small, Fit::AsSet, QStringLiteral("'CPUE-W")},
         {"split_double_y", [] { return Shared(SplitDoubleYScene); }, between, Fit::AsSet,
          QStringLiteral("the legend box of element 7")},
         {"split_double_y", [] { return Shared(SplitDoubleYScene); }, between, Fit::LegendsBelow, QString()},
-        {"double_y", DoubleY, small, Fit::Notice, QString()},
+        {"double_y", DoubleY, small, Fit::Notice, QStringLiteral("0 of 1 charts drawn with their plot")},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Scene> scene = c.make();

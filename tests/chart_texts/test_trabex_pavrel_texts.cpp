@@ -24,6 +24,7 @@
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/TBChart.h"
 #include "selectivity/TbDiagrams.h"
+#include "tests/chart_texts/ShownCharts.h"
 #include "tests/charts/TextCollisions.h"
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/selectivity/WorkFiles.h"
@@ -56,19 +57,30 @@ int Poisson(std::mt19937& random, double mu)
     return k;
 }
 
-// One night of a survey's gill nets of meshes 4 to 13 cm in 1-cm length
-// classes from 6 to 64 cm, as Morvex2 writes its work file: a young cohort
-// skewed to the right (log-normal about 16 cm) beside a second mode of old
-// fish about 38 cm, each mesh catching by a normal curve about 3.4 times
-// its size with a spread of half its size, the counts drawn from a seeded
-// generator.  The header holds each mesh's catch, mean length and SD.
-QByteArray GillNetSurvey(unsigned seed)
+// The gill nets of one night of a survey.
+struct GillNets
+{
+    int count = 10;
+    double first = 4;  // cm
+    double step = 1;
+};
+
+// One night of a survey's gill nets (by default meshes 4 to 13 cm) in 1-cm
+// length classes from 6 to 64 cm, as Morvex2 writes its work file: a young
+// cohort skewed to the right (log-normal about 16 cm) beside a second mode
+// of old fish about 38 cm, each mesh catching by a normal curve about 3.4
+// times its size with a spread of half its size, the counts drawn from a
+// seeded generator.  The header holds each mesh's catch, mean length and
+// SD.
+QByteArray GillNetSurvey(unsigned seed, GillNets nets = {})
 {
     std::mt19937 random(seed);
-    constexpr int kFirst = 6, kLast = 64, kMeshes = 10;
-    std::vector<std::vector<int>> catches(kMeshes, std::vector<int>(kLast - kFirst + 1));
-    for (int j = 0; j < kMeshes; ++j) {
-        const double mesh = 4 + j;
+    constexpr int kFirst = 6, kLast = 64;
+    const int meshes = nets.count;
+    const auto meshOf = [&nets](int j) { return nets.first + j * nets.step; };
+    std::vector<std::vector<int>> catches(meshes, std::vector<int>(kLast - kFirst + 1));
+    for (int j = 0; j < meshes; ++j) {
+        const double mesh = meshOf(j);
         for (int l = kFirst; l <= kLast; ++l) {
             const double x = l + 0.5;
             const double young = std::exp(-std::pow(std::log(x / 16.0) / 0.35, 2) / 2) / x;
@@ -79,7 +91,7 @@ QByteArray GillNetSurvey(unsigned seed)
     }
     QByteArray labels, values, rows;
     double grand = 0;
-    for (int j = 0; j < kMeshes; ++j) {
+    for (int j = 0; j < meshes; ++j) {
         double n = 0, sum = 0, squares = 0;
         for (int l = kFirst; l <= kLast; ++l) {
             const double c = catches[j][l - kFirst];
@@ -90,24 +102,32 @@ QByteArray GillNetSurvey(unsigned seed)
         grand += n;
         const double mean = sum / n;
         const double sd = std::sqrt((squares - n * mean * mean) / (n - 1));
-        labels += QByteArray::number(4 + j) + "\r\n";
+        labels += QByteArray::number(meshOf(j), 'g', 4) + "\r\n";
         values += QByteArray::number(n, 'f', 3) + '\t' + QByteArray::number(mean, 'f', 3) + '\t'
                   + QByteArray::number(sd, 'f', 3) + "\t1.000\t1.000\t0.000\r\n";
     }
     for (int l = kFirst; l <= kLast; ++l) {
         rows += QByteArray::number(l);
-        for (int j = 0; j < kMeshes; ++j)
+        for (int j = 0; j < meshes; ++j)
             rows += '\t' + QByteArray::number(catches[j][l - kFirst]);
         rows += "\r\n";
     }
     return "Lake survey 2004, benthic gill nets, all stations\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n"
-           + QByteArray::number(kMeshes) + "\r\n1\r\nPerca fluviatilis\r\n" + QByteArray::number(grand, 'f', 3)
+           + QByteArray::number(meshes) + "\r\n1\r\nPerca fluviatilis\r\n" + QByteArray::number(grand, 'f', 3)
            + "\r\n" + labels + values + rows;
 }
 
 const QByteArray& Survey()
 {
     static const QByteArray file = GillNetSurvey(2004);
+    return file;
+}
+
+// 47 nets of meshes 4.0 to 8.6 cm a millimetre apart: the gears' modes lie
+// closer than their labels are wide.
+const QByteArray& CloseMeshes()
+{
+    static const QByteArray file = GillNetSurvey(47, {.count = 47, .first = 4, .step = 0.1});
     return file;
 }
 
@@ -132,16 +152,18 @@ public:
     TView* GetCurrentView() const override { return nullptr; }
 
     // The diagram of Object as its phase shows it: the explore phase's, or
-    // the estimate phase's after a run of Model.
+    // the estimate phase's after a run of Model (run once for the
+    // diagrams of one model shown one after the other).
     IDiagramTarget* Show(TbDiagrams::Object object, int model)
     {
         if (object == TbDiagrams::ExploreDiagramObject) {
             diagrams->RefreshExplore();
-        } else if (object != TbDiagrams::LFQDiagramObject) {
+        } else if (object != TbDiagrams::LFQDiagramObject && model != m_model) {
             app.Engine.SetModelIndex(model);
             app.RunEstimation();
             diagrams->RefreshSelectionCurve();
             diagrams->RefreshResults();
+            m_model = model;
         }
         return dynamic_cast<IDiagramTarget*>(diagrams->ConfigurationObject(object));
     }
@@ -149,15 +171,21 @@ public:
     QTemporaryDir dir;
     MxSelPlotApp app;
     TbDiagrams* diagrams = nullptr;
+
+private:
+    int m_model = -1;
 };
 
+constexpr int kNormalLocation = 0;
 constexpr int kNormalScale = 1;
 constexpr int kBiModal = 4;
 
-// The picture of Trabex's window at its default size (966 x 600), and 62 px
-// lower (the window cannot be made narrower).
+// The picture of Trabex's window at its default size (966 x 600), 62 px
+// lower (the window cannot be made narrower), and maximised on a laptop's
+// screen of 1366 x 768 with a panel of 32 px.
 constexpr QSize kTrabexPicture(784, 474);
 constexpr QSize kTrabexLowPicture(784, 412);
+constexpr QSize kTrabexMaximisedPicture(1184, 580);
 
 // Draws the target as its view does: into the picture less a frame of two
 // pixels at the right and bottom.
@@ -169,7 +197,7 @@ QStringList DrawAndCheck(IDiagramTarget* target, QSize size, const QString& pict
         return {QStringLiteral("no plot")};
     plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), 1.0);
     KeepPicture(canvas.Image(), picture);
-    return TextCollisions(canvas.Log(), canvas.Picture());
+    return ChartsNotShown(canvas.Log(), ChartsOf(target)) + TextCollisions(canvas.Log(), canvas.Picture());
 }
 
 struct TrabexCase
@@ -183,12 +211,14 @@ const TrabexCase kTrabexCases[] = {
     {"gear_range", TbDiagrams::LFQDiagramObject},
     {"explore", TbDiagrams::ExploreDiagramObject},
     {"selection_curves", TbDiagrams::CatchProbDiagramObject},
-    {"selection_curves_bimodal", TbDiagrams::CatchProbDiagramObject, kBiModal},
     {"fitted", TbDiagrams::LFQFittedDiagramObject},
     {"residuals", TbDiagrams::LFQResidualDiagramObject},
     {"mean_sd", TbDiagrams::ResultMeanSDDiagramObject},
     {"corrected_all", TbDiagrams::CorrectedAllDiagram},
     {"corrected_range", TbDiagrams::CorrectedRangeDiagram},
+    // The other models last: each model is run once per work file.
+    {"selection_curves_bimodal", TbDiagrams::CatchProbDiagramObject, kBiModal},
+    {"selection_curves_normal_location", TbDiagrams::CatchProbDiagramObject, kNormalLocation},
 };
 
 // --- Pavrel -------------------------------------------------------------------------------
@@ -269,15 +299,21 @@ TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
     {
         const char* name;
         const QByteArray& file;
-    } files[] = {{"d2", kD2WorkFile}, {"survey", Survey()}};
+        // Only the selection curves by one of the models that put a mode
+        // to each gear (the 47 nets of close meshes are slow to fit).
+        bool curvesOnly;
+    } files[] = {{"d2", kD2WorkFile, false}, {"survey", Survey(), false}, {"close_meshes", CloseMeshes(), true}};
     // Each diagram is drawn at both heights, as when the user makes the
-    // window lower.
-    for (const auto& file : files)
+    // window lower, and maximised.
+    for (const auto& file : files) {
+        TrabexWindowScene scene(file.file);
         for (const TrabexCase& c : kTrabexCases) {
-            TrabexWindowScene scene(file.file);
+            if (file.curvesOnly
+                && (c.object != TbDiagrams::CatchProbDiagramObject || c.model == kBiModal))
+                continue;
             IDiagramTarget* target = scene.Show(c.object, c.model);
             ASSERT_NE(target, nullptr) << file.name << " " << c.name;
-            for (const QSize size : {kTrabexPicture, kTrabexLowPicture}) {
+            for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
                 const QString name = QStringLiteral("trabex_%1_%2_%3x%4")
                                          .arg(QLatin1String(file.name), QLatin1String(c.name))
                                          .arg(size.width())
@@ -286,6 +322,7 @@ TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
                 EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
             }
         }
+    }
 }
 
 // The catch curve of every mesh of the survey.

@@ -19,6 +19,8 @@
 #include <QLineF>
 #include <QList>
 #include <QPainter>
+#include <QPoint>
+#include <QPointF>
 #include <QPolygon>
 #include <QRect>
 #include <QSize>
@@ -27,7 +29,6 @@
 
 #include "charts/drawing/GraphCanvas.h"
 #include "charts/base/IGraphLayout.h"
-#include "charts/drawing/TrialDrawing.h"
 
 // A canvas that measures texts as a real drawing does (the painter's
 // device) and logs every figure.
@@ -63,6 +64,37 @@ private:
     QPainter m_painter;
     Logging m_canvas;
 };
+
+// The elements drawn with a box round them (the chart title's and the
+// legends'): the texts of the same element inside one belong to it.
+inline bool IsLegendBoxElement(int element)
+{
+    return element == kGeChartTitle || element == kGeSeriesLegend || element == kGeTrendLegend
+        || element == kGeMeanLegend || element == kGeCategoryLegend || element == kGeZScaleLegend;
+}
+
+// The figures of the data a legend box must leave free.
+inline bool IsCurveElement(int element)
+{
+    return element == kGeMarkerLine || element == kGeTrendLine || element == kGeMarker
+        || element == kGeMarkerOutlier || element == kGeSumOfCurves;
+}
+
+// Whether the segment from A to B crosses the inside of Box.
+inline bool SegmentMeetsBox(QPoint a, QPoint b, const QRect& box)
+{
+    const QRect inner = box.adjusted(1, 1, -1, -1);
+    if (inner.isEmpty())
+        return false;
+    if (inner.contains(a) || inner.contains(b))
+        return true;
+    const QLineF line(a, b);
+    const QPointF corners[] = {inner.topLeft(), inner.topRight(), inner.bottomRight(), inner.bottomLeft()};
+    for (int i = 0; i < 4; ++i)
+        if (line.intersects(QLineF(corners[i], corners[(i + 1) % 4]), nullptr) == QLineF::BoundedIntersection)
+            return true;
+    return false;
+}
 
 namespace text_collisions {
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -549,13 +548,13 @@ TEST(ChartPaneRefresh, RefreshUpdatesThePaneOptionsAndPropertiesRebuildTheTreeFi
 
 }  // namespace
 
-// The layout a small chart's trial drawings chose is kept on the chart: a
-// repaint of the chart window draws the chart once, and what it draws (and
-// leaves of the legends' places) is what choosing afresh draws.
+// A small chart chooses its layout from what it measures and draws its
+// data once: a repaint of the chart window draws the chart once, and the
+// same picture again is the same, bit for bit.
 namespace {
 
-// A stub chart that counts its drawings: every drawing, trials included,
-// asks for the category names first while that option is on.
+// A stub chart that counts its drawings: every drawing asks for the
+// category names first while that option is on.
 class CountedChart : public StubChart
 {
 public:
@@ -564,10 +563,10 @@ public:
     int drawings = 0;
 };
 
-class KeptFitTest : public StubChartTest
+class ChartFitTest : public StubChartTest
 {
 protected:
-    KeptFitTest() { MakeChart(); }
+    ChartFitTest() { MakeChart(); }
     // Six months of three series, two of them bars, with a title.
     void MakeChart()
     {
@@ -621,84 +620,45 @@ protected:
     CountedChart* counted_ = nullptr;
 };
 
-// A picture of a small chart drawn with the layout the chart kept is the
-// picture choosing afresh draws, bit for bit, and leaves the legends where
-// choosing leaves them; after each change the layout is chosen again.
-TEST_F(KeptFitTest, AKeptFitDrawsWhatChoosingAfreshDraws)
+// Each picture, from the size the layouts were made for down to one too
+// small for a plot, is drawn once, in the lightest step that leaves its
+// plot the room to show the data; the step only grows as the picture
+// shrinks, and a second drawing of it is the same picture.  A picture of
+// 70 x 60 is too small for a plot of the least size: it shows the notice.
+TEST_F(ChartFitTest, EachPictureIsDrawnOnceInTheLightestStepThatFits)
 {
-    struct Change
-    {
-        const char* what;
-        std::function<void()> act;
-    };
-    // Each changes what the choice depends on, and moves some of the
-    // pictures below to another layout: a drawing after it in the layout
-    // chosen before would differ.
-    const std::vector<Change> changes = {
-        {"nothing", [] {}},
-        {"new data", [&] { NewData(); }},
-        {"legend moved by the user",
-         [&] {
-             chart->SetDefaultSeriesLegendPos(false);
-             chart->SetSeriesLegendPos(QPointF(0.02, 0.6));
-         }},
-        {"no title", [&] { chart->SetShowTitle(false); }},
-        {"larger legend font",
-         [&] {
-             KIVFont font(*chart->GetLayout()->GetFont(kGeSeriesLegend));
-             font.setPointSize(font.pointSize() + 6);
-             chart->GetLayout()->SetFont(kGeSeriesLegend, font);
-         }},
-        {"one series hidden",
-         [&] { dynamic_cast<MxMetaSeries*>(chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList().at(0))->SetShowSeries(false); }},
-    };
+    using Fit = MxChartPlot::Fit;
     const QSize picture(820, 620);
     const std::vector<QRectF> rects = {QRectF(0, 0, 799, 599), QRectF(0, 0, 599, 399), QRectF(0, 0, 379, 229),
-                                       QRectF(0, 0, 289, 189), QRectF(0, 0, 179, 99)};
-    std::set<MxChartPlot::Fit> fits;
-    for (const Change& change : changes) {
-        int changedFits = 0;
-        for (const QRectF& r : rects)
-            for (double scale : {0.98, 1.5}) {
-                SCOPED_TRACE(testing::Message() << change.what << ", " << r.width() << " x " << r.height()
-                                                << ", scale " << scale);
-                MakeChart();
-                const Drawing before = Draw(picture, r, scale);
-                change.act();
-                const Drawing kept = Draw(picture, r, scale);
-                chart->ForgetKeptLayout();
-                const Drawing fresh = Draw(picture, r, scale);
-                // A place no drawing reads, set between drawings as the
-                // chart's page may set it: drawing again puts back what
-                // choosing leaves there.
-                if (chart->GetDefaultSeriesLegendPos())
-                    chart->SetSeriesLegendPos(QPointF(0.5, 0.5));
-                const Drawing again = Draw(picture, r, scale);
-                EXPECT_EQ(kept.fit, fresh.fit);
-                EXPECT_TRUE(kept.image == fresh.image);
-                EXPECT_TRUE(again.image == fresh.image);
-                EXPECT_EQ(kept.places, fresh.places);
-                EXPECT_EQ(again.places, fresh.places);
-                EXPECT_EQ(again.drawings, 1) << "the kept layout is drawn once";
-                fits.insert(fresh.fit);
-                changedFits += before.fit != fresh.fit;
-                if (kept.image != fresh.image) {
-                    const QString name = QStringLiteral("kept_fit_%1x%2").arg(r.width()).arg(r.height());
-                    KeepPicture(kept.image, name + QStringLiteral("_kept.png"));
-                    KeepPicture(fresh.image, name + QStringLiteral("_fresh.png"));
-                }
+                                       QRectF(0, 0, 289, 189), QRectF(0, 0, 179, 99), QRectF(0, 0, 69, 59)};
+    for (double scale : {0.98, 1.5}) {
+        Fit last = Fit::AsSet;
+        for (const QRectF& r : rects) {
+            SCOPED_TRACE(testing::Message() << r.width() << " x " << r.height() << ", scale " << scale);
+            const Drawing first = Draw(picture, r, scale);
+            const Drawing again = Draw(picture, r, scale);
+            EXPECT_EQ(first.drawings, 1);
+            EXPECT_TRUE(first.image == again.image);
+            EXPECT_EQ(first.places, again.places);
+            EXPECT_GE(int(first.fit), int(last));
+            last = first.fit;
+            const bool roomy = r.width() >= 700 * scale && r.height() >= 500 * scale;
+            EXPECT_EQ(first.fit == Fit::AsSet, roomy);
+            if (r.width() >= 289) {
+                EXPECT_NE(first.fit, Fit::Notice);
             }
-        EXPECT_EQ(changedFits > 0, std::string(change.what) != "nothing") << change.what;
+            if (r.width() < 100 && r.height() < 100) {
+                EXPECT_EQ(first.fit, Fit::Notice);
+            }
+        }
     }
-    // Every layout was reached.
-    EXPECT_EQ(fits.size(), 3u);
 }
 
 // The chart's window at the size a window opens at, at the size from which
 // a chart draws as set, larger, and after a change of options, of data
 // and of size: once its layout is chosen every repaint draws the chart
 // once.
-TEST_F(KeptFitTest, EachRepaintOfTheChartWindowDrawsTheChartOnce)
+TEST_F(ChartFitTest, EachRepaintOfTheChartWindowDrawsTheChartOnce)
 {
     MxDiagramTargetView::SetPixelsPerInchSource([] { return 96.0; });
     QWidget host;
@@ -739,9 +699,6 @@ TEST_F(KeptFitTest, EachRepaintOfTheChartWindowDrawsTheChartOnce)
         SCOPED_TRACE(step.what);
         step.act();
         const QImage chosen = view->Picture();
-        chart->ForgetKeptLayout();
-        view->Refresh();
-        EXPECT_TRUE(view->Picture() == chosen) << "the layout chosen afresh";
         for (int repaint = 0; repaint < 2; ++repaint) {
             const int drawings = counted_->drawings;
             const int draws = view->DrawCount();
