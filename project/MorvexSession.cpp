@@ -1,8 +1,12 @@
 #include "project/MorvexSession.h"
 
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 
@@ -11,6 +15,7 @@
 #include "core/files/FileDialog.h"
 #include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/NodeWindows.h"
@@ -35,20 +40,20 @@ void CollectNodes(QObject* root, QList<AVisibleNodeComponentImpl*>& nodes)
         CollectNodes(child, nodes);
 }
 
-// Copies a table file through a new file beside the target, renamed over
-// it when complete (the store's file layer, so a crash leaves the target
-// whole or absent).
-void CopyTableFile(const QString& source, const QString& target)
+// Copies a table file to the scratch name beside target, complete and on
+// the disk; it takes target's name when the replacement is committed.
+std::unique_ptr<TFileReplacement> CopyTableFile(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw MxException(QStringLiteral("Cannot open the file ") + source + QStringLiteral(": ") +
                           FileErrorReason(in));
-    ReplaceFile(target, SiblingPath(target, QStringLiteral(".new")), [&](QFile& out) {
-        TBlockWriter writer(out);
-        CopyRange(in, 0, in.size(), writer);
-        writer.flush();
-    });
+    auto copy = std::make_unique<TFileReplacement>(target);
+    TBlockWriter writer(copy->file());
+    CopyRange(in, 0, in.size(), writer);
+    writer.flush();
+    copy->Finish();
+    return copy;
 }
 
 // A table of a project opened read-only that Save As made the program's
@@ -187,7 +192,7 @@ void TMorvexSession::LoadFile(const QString& path)
     }
     // A save killed before its rename left the project file whole.
     if (!readOnly)
-        ::unlink(QFile::encodeName(path + QStringLiteral(".bak")).constData());
+        ::unlink(QFile::encodeName(ScratchPath(path)).constData());
     CreateProject(path, element, readOnly);
     RestoreActiveWindow(active, state);
 }
@@ -380,39 +385,60 @@ bool TMorvexSession::SaveAs()
 
 QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
 {
-    QList<QPair<MxDBTable*, QString>> moved;
+    // Every copy is made complete under its scratch name before any takes
+    // a table's name: a Save As killed on the way leaves no table file of
+    // the new project without its project file, only scratch files, which
+    // the next Save As to those names clears.
+    struct TableCopy
+    {
+        MxDBTable* table;
+        QString target;
+        std::unique_ptr<TFileReplacement> file;
+    };
+    std::vector<TableCopy> copies;
     MxDBManager* db = m_project->Database();
-    try {
-        for (int i = 0; i < db->GetTableCount(); ++i) {
-            MxDBTable* table = db->TableAt(i);
-            if (table->IsFileMissing())
-                continue;
-            const QString source = table->GetFileName();
-            const QString target = db->TableFileName(table->GetCaption());
-            KIVBinaryDataSet* dataset = table->GetDataset();
-            // Copying a file onto itself would empty it.
-            if (SessionFileIdentity(source) == SessionFileIdentity(target)) {
-                ReopenWritable(*dataset, !m_readOnly);
-                continue;
-            }
-            if (QFileInfo::exists(target) &&
-                AskQuestion(MsgKind::Warning,
-                            QStringLiteral("The file ") + target +
-                                QStringLiteral(" allready exists. Do you want to replace it?"),
-                            MsgButtons::OkCancel) != MsgAnswer::Ok)
-                // A refused replacement keeps the table on its own file.
-                continue;
-            dataset->Close();
-            try {
-                CopyTableFile(source, target);
-            } catch (...) {
-                dataset->Open();
-                throw;
-            }
-            dataset->ReadOnly = false;
-            table->SetFileName(target);
+    for (int i = 0; i < db->GetTableCount(); ++i) {
+        MxDBTable* table = db->TableAt(i);
+        if (table->IsFileMissing())
+            continue;
+        const QString source = table->GetFileName();
+        const QString target = db->TableFileName(table->GetCaption());
+        KIVBinaryDataSet* dataset = table->GetDataset();
+        // Copying a file onto itself would empty it.
+        if (SessionFileIdentity(source) == SessionFileIdentity(target)) {
+            ReopenWritable(*dataset, !m_readOnly);
+            continue;
+        }
+        if (QFileInfo::exists(target) &&
+            AskQuestion(MsgKind::Warning,
+                        QStringLiteral("The file ") + target +
+                            QStringLiteral(" allready exists. Do you want to replace it?"),
+                        MsgButtons::OkCancel) != MsgAnswer::Ok)
+            // A refused replacement keeps the table on its own file.
+            continue;
+        // Closed, so that the copy holds all the table wrote.
+        dataset->Close();
+        std::unique_ptr<TFileReplacement> file;
+        try {
+            file = CopyTableFile(source, target);
+        } catch (...) {
             dataset->Open();
-            moved.append({table, source});
+            throw;
+        }
+        dataset->Open();
+        copies.push_back({table, target, std::move(file)});
+    }
+    QList<QPair<MxDBTable*, QString>> moved;
+    try {
+        for (TableCopy& copy : copies) {
+            copy.file->Commit();
+            const QString source = copy.table->GetFileName();
+            KIVBinaryDataSet* dataset = copy.table->GetDataset();
+            dataset->Close();
+            dataset->ReadOnly = false;
+            moved.append({copy.table, source});
+            copy.table->SetFileName(copy.target);
+            dataset->Open();
         }
     } catch (...) {
         RestoreTableFiles(moved);
