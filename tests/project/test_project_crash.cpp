@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -153,6 +154,71 @@ TEST(SecondProgram, FindsTheProjectHeldAndOffersItReadOnly)
     f.session->LoadFile(lake);
     EXPECT_TRUE(f.session->IsOpen());
     EXPECT_FALSE(f.session->IsReadOnly());
+}
+
+// Files at the names of an import's undo copy and length mark that belong
+// to no import into the table (a note of the user's, a copy made for
+// another project's table) replace no table: the project opens with every
+// table as it was, the files stay as they are, and the user is told of them.
+TEST(LeftoversAtOpen, FilesOfNoImportReplaceNoTable)
+{
+    ProjectFixture f;
+    f.NewProject();
+    AppendRecord(*f.Table("Data"), {});
+    AppendRecord(*f.Table("Data"), {});
+    const QString dataFile = f.Table("Data")->GetFileName();
+    const QString lake = f.path("Lake.mx2");
+    f.session->ReleaseProject();
+    const auto tables = [&] {
+        QMap<QString, QByteArray> bytes;
+        for (const QString& name : QDir(f.dir.path()).entryList({"*.bds"}, QDir::Files))
+            bytes[name] = ReadAll(f.path(name));
+        return bytes;
+    };
+    const QMap<QString, QByteArray> before = tables();
+    // The undo copy made for a table of the same fields in another project.
+    QTemporaryDir elsewhere;
+    const QString pond = QDir(elsewhere.path()).filePath("Pond - Data.bds");
+    ASSERT_TRUE(QFile::copy(dataFile, pond));
+    QByteArray pondCopy;
+    {
+        TImportUndo undo(pond, TImportUndo::Kind::Copy);
+        pondCopy = ReadAll(TImportUndo::MarkPath(pond, TImportUndo::Kind::Copy));
+    }
+    ASSERT_FALSE(pondCopy.isEmpty());
+    const QString copy = SiblingPath(dataFile, ".imp");
+    const QString mark = SiblingPath(dataFile, ".len");
+    const auto told = [&](const QString& file) {
+        return "The file '" + file +
+               "' beside the table file of table 'Data' belongs to no import into this table and was left as "
+               "it is.";
+    };
+    const struct
+    {
+        QList<QPair<QString, QByteArray>> files;
+        QString box;
+    } rounds[] = {
+        {{{copy, "a note of the user's own\n"}, {mark, "12x\n"}, {SiblingPath(dataFile, ".new"), "mine"}},
+         told(copy) + "\n" + told(mark)},
+        {{{copy, pondCopy}}, told(copy)},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.box.toStdString());
+        for (const auto& [file, bytes] : round.files)
+            WriteText(file, bytes);
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        f.session->LoadFile(lake);
+        ASSERT_TRUE(f.session->IsOpen());
+        EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
+        EXPECT_EQ(Messages().askedTexts(), QStringList{round.box});
+        f.session->ReleaseProject();
+        EXPECT_EQ(tables(), before);
+        for (const auto& [file, bytes] : round.files) {
+            EXPECT_EQ(ReadAll(file), bytes) << file.toStdString();
+            QFile::remove(file);
+        }
+    }
 }
 
 // Each rewrite runs in a child that kills itself (SIGKILL) at a step of the
