@@ -56,6 +56,23 @@ std::unique_ptr<TFileReplacement> CopyTableFile(const QString& source, const QSt
     return copy;
 }
 
+// Removes what a program killed while writing the project at projectFile
+// left beside it: the scratch files of the project file and of its tables'
+// files ("<project> - <table>.bds"), which nothing else would ever take.
+// Called while this program holds the project's lock, so no other program
+// is writing them.
+void ClearScratchFiles(const QString& projectFile)
+{
+    const QFileInfo info(projectFile);
+    const QDir folder(info.absolutePath());
+    const QString own = QFileInfo(ScratchPath(info.fileName())).fileName();
+    const QString tables = QStringLiteral(".~new.") + info.completeBaseName() + QStringLiteral(" - ");
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name == own || (name.startsWith(tables) && name.endsWith(QLatin1String(".bds#"))))
+            ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
+}
+
 // A table of a project opened read-only that Save As made the program's
 // own is written from now on.
 void ReopenWritable(KIVBinaryDataSet& dataset, bool writable)
@@ -192,7 +209,7 @@ void TMorvexSession::LoadFile(const QString& path)
     }
     // A save killed before its rename left the project file whole.
     if (!readOnly)
-        ::unlink(QFile::encodeName(ScratchPath(path)).constData());
+        ClearScratchFiles(path);
     CreateProject(path, element, readOnly);
     RestoreActiveWindow(active, state);
 }
@@ -342,6 +359,8 @@ bool TMorvexSession::SaveAs()
         }
     }
     m_readOnly = false;
+    // What an earlier Save As to these names left when it was killed.
+    ClearScratchFiles(fileName);
     m_project->SetProjectFileName(fileName);
     // A copied project keeps its log beside it, as it keeps its tables.
     MxDBManager* db = m_project->Database();

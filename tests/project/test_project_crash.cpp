@@ -367,6 +367,7 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
         int exportNone = 0;
         int exportWhole = 0;
         int projectsCopied = 0;
+        int copiesWithoutProject = 0;
         for (const qint64 point : points) {
             SCOPED_TRACE("killed at step " + std::to_string(point) + " of " + std::to_string(steps));
             prepare();
@@ -419,20 +420,26 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
                 // project: no table without its project file.
                 // Only scratch and lock files, a whole export, and before
                 // the project file only whole copies of the tables.
+                bool wholeCopies = false;
                 for (const QString& name : FilesIn(copyFolder)) {
-                    if (name.startsWith(".~") || name == "Export.bds" || (copied && name == "Copy.mx2"))
+                    if (name.startsWith(".~") || name == "Export.bds" || copied)
                         continue;
+                    wholeCopies = true;
                     ASSERT_TRUE(name.startsWith("Copy - ")) << name.toStdString();
                     EXPECT_EQ(ReadAll(QDir(copyFolder).filePath(name)),
                               ReadAll(QDir(pristine).filePath("Lake - " + name.mid(7))))
                         << name.toStdString();
                 }
+                copiesWithoutProject += wholeCopies;
                 // The next run to the same names (an export into a whole
                 // one would add to it: that one is complete already).
                 if (opName == "export" && exportState() == madeExport) {
                     EXPECT_EQ(FilesIn(copyFolder), QStringList{"Export.bds"});
                     continue;
                 }
+                // A scratch copy too of a table since removed from the project.
+                if (opName == "saveas")
+                    WriteText(QDir(copyFolder).filePath(".~new.Copy - Removed.bds#"), "half a table");
                 const ChildRun next = RunChild({opName, QDir(work).filePath("Lake.mx2"), "0", target});
                 ASSERT_FALSE(next.killed);
                 EXPECT_EQ(next.exitCode, 0);
@@ -447,6 +454,7 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
         std::cout << "[   kills  ] " << op.name << ": " << points.size() << " of " << steps << " steps; Data "
                   << asBefore << " as before, " << asAfter << " as made; " << undone << " imports undone at open; "
                   << exportNone << " exports absent, " << exportWhole << " whole; " << projectsCopied
-                  << " copied projects complete" << std::endl;
+                  << " copied projects complete, " << copiesWithoutProject
+                  << " with whole table copies but no project file" << std::endl;
     }
 }
