@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,12 @@ TEST(WholeFileWriters, ShareTheStepsAndLeaveTheOldFileOnFailure)
         ASSERT_EQ(::stat(qPrintable(dest), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u);
     }
+    // A settings file kept behind a link is written where the link leads.
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(dest, link));
+    EXPECT_EQ(WriteFileAtomically(link, "through the link"), std::nullopt);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(dest), QByteArray("through the link"));
 }
 
 TEST(Vocabularies, NamesAndFilters)
