@@ -56,11 +56,11 @@ std::unique_ptr<TFileReplacement> CopyTableFile(const QString& source, const QSt
     return copy;
 }
 
-// Removes what a program killed while writing the project at projectFile
-// left beside it: the scratch files of the project file and of its tables'
-// files ("<project> - <table>.bds"), which nothing else would ever take.
-// Called while this program holds the project's lock, so no other program
-// is writing them.
+// Removes what a Save As to projectFile killed half-way left beside it:
+// the scratch files of the project file and of the table files named after
+// it ("<project> - <table>.bds"), which nothing else would ever take, as
+// no project file names them yet.  Called while this program holds the
+// project's lock, so no other program is writing them.
 void ClearScratchFiles(const QString& projectFile)
 {
     const QFileInfo info(projectFile);
@@ -207,9 +207,10 @@ void TMorvexSession::LoadFile(const QString& path)
             return;
         readOnly = true;
     }
-    // A save killed before its rename left the project file whole.
+    // A save killed before its rename left the project file whole (the
+    // tables' own scratch files go as each table opens).
     if (!readOnly)
-        ClearScratchFiles(path);
+        ::unlink(QFile::encodeName(ScratchPath(path)).constData());
     CreateProject(path, element, readOnly);
     RestoreActiveWindow(active, state);
 }
