@@ -450,8 +450,10 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
     }
     QList<QPair<MxDBTable*, QString>> moved;
     try {
+        // The project file, saved next in the same folder, puts their
+        // names on the disk with its own.
         for (TableCopy& copy : copies) {
-            copy.file->Commit();
+            copy.file->Rename();
             const QString source = copy.table->GetFileName();
             KIVBinaryDataSet* dataset = copy.table->GetDataset();
             dataset->Close();

@@ -633,14 +633,7 @@ void TFileReplacement::Finish()
 
 void TFileReplacement::Commit()
 {
-    Finish();
-    FileLayerStep();
-    // rename replaces the target in one step; the old file is never
-    // deleted first.
-    if (std::rename(QFile::encodeName(m_scratch).constData(), QFile::encodeName(m_target).constData()) != 0)
-        throw EFileError(m_target, SystemErrorReason(errno));
-    m_committed = true;
-    FileLayerStep();
+    Rename();
     // The new name on the disk too, so that a power loss does not bring the
     // old file back.  The file is complete and in place whatever this
     // answers: a file system that cannot flush a folder's names is no
@@ -649,6 +642,18 @@ void TFileReplacement::Commit()
         SyncFolderToDisk(QFileInfo(m_target).absolutePath());
     } catch (const MxException&) {
     }
+}
+
+void TFileReplacement::Rename()
+{
+    Finish();
+    FileLayerStep();
+    // rename replaces the target in one step; the old file is never
+    // deleted first.
+    if (std::rename(QFile::encodeName(m_scratch).constData(), QFile::encodeName(m_target).constData()) != 0)
+        throw EFileError(m_target, SystemErrorReason(errno));
+    m_committed = true;
+    FileLayerStep();
 }
 
 void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill)

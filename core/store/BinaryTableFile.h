@@ -304,6 +304,10 @@ public:
     // Finish, then the rename over target and the flush of the folder.
     // Raises MxException with the system's reason, target untouched.
     void Commit();
+    // Commit without the flush of the folder's names: for a writer that
+    // puts several files of one folder in place and then commits a last
+    // one there, whose flush of the folder covers them all.
+    void Rename();
 
 private:
     QString m_target;
