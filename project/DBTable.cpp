@@ -867,11 +867,12 @@ void MxDBTable::Open(const XmlElement& node)
         else if (QFileInfo::exists(name))
             m_fileOutside = !(Database() && Database()->AllowOutsideFile(name));
     }
+    LeftoverFiles leftovers;
     if (QFileInfo::exists(name) && !m_fileOutside) {
         // What a rewrite killed half-way left beside the table is cleared
         // by the program that may write the table.
         if (!m_dataset->ReadOnly)
-            RecoverLeftovers(name);
+            leftovers = RecoverLeftovers(name);
         SetFileName(name);
         m_dataset->Open();
     } else {
@@ -901,7 +902,23 @@ void MxDBTable::Open(const XmlElement& node)
         m_readTextImport = import->clone();
     }
     MxQueryConnection::Open(node);
-    // Told once the caption is read, in one box for all tables.
+    // Told once the caption is read, in one box for all tables: an import
+    // undone is no less news than a table that did not open.
+    QStringList told;
+    if (!leftovers.rolledBackFrom.isEmpty())
+        told << QStringLiteral("The import into table '") + GetCaption() +
+                    QStringLiteral("' was interrupted and has been undone: the table is as it was before "
+                                   "the import.");
+    for (const QString& stray : leftovers.strays)
+        told << QStringLiteral("The file '") + stray + QStringLiteral("' beside the table file of table '") +
+                    GetCaption() +
+                    QStringLiteral("' belongs to no import into this table and was left as it is.");
+    for (const QString& text : told) {
+        if (MxDBManager* database = Database())
+            database->ReportUnopenedTable(text);
+        else
+            ShowWarning(text);
+    }
     if (m_fileMissing) {
         m_dataset->SetClosedReason(MissingFileText());
         if (MxDBManager* database = Database())

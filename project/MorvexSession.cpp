@@ -1,8 +1,12 @@
 #include "project/MorvexSession.h"
 
+#include <memory>
+#include <vector>
+
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 
@@ -11,6 +15,7 @@
 #include "core/files/FileDialog.h"
 #include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/NodeWindows.h"
@@ -35,20 +40,37 @@ void CollectNodes(QObject* root, QList<AVisibleNodeComponentImpl*>& nodes)
         CollectNodes(child, nodes);
 }
 
-// Copies a table file through a new file beside the target, renamed over
-// it when complete (the store's file layer, so a crash leaves the target
-// whole or absent).
-void CopyTableFile(const QString& source, const QString& target)
+// Copies a table file to the scratch name beside target, complete and on
+// the disk; it takes target's name when the replacement is committed.
+std::unique_ptr<TFileReplacement> CopyTableFile(const QString& source, const QString& target)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         throw MxException(QStringLiteral("Cannot open the file ") + source + QStringLiteral(": ") +
                           FileErrorReason(in));
-    ReplaceFile(target, SiblingPath(target, QStringLiteral(".new")), [&](QFile& out) {
-        TBlockWriter writer(out);
-        CopyRange(in, 0, in.size(), writer);
-        writer.flush();
-    });
+    auto copy = std::make_unique<TFileReplacement>(target);
+    TBlockWriter writer(copy->file());
+    CopyRange(in, 0, in.size(), writer);
+    writer.flush();
+    copy->Finish();
+    return copy;
+}
+
+// Removes what a Save As to projectFile killed half-way left beside it:
+// the scratch files of the project file and of the table files named after
+// it ("<project> - <table>.bds"), which nothing else would ever take, as
+// no project file names them yet.  Called while this program holds the
+// project's lock, so no other program is writing them.
+void ClearScratchFiles(const QString& projectFile)
+{
+    const QFileInfo info(projectFile);
+    const QDir folder(info.absolutePath());
+    const QString own = QFileInfo(ScratchPath(info.fileName())).fileName();
+    const QString tables = QStringLiteral(".~new.") + info.completeBaseName() + QStringLiteral(" - ");
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name == own || (name.startsWith(tables) && name.endsWith(QLatin1String(".bds#"))))
+            ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
 }
 
 // A table of a project opened read-only that Save As made the program's
@@ -211,9 +233,10 @@ void TMorvexSession::LoadFile(const QString& path)
             return;
         readOnly = true;
     }
-    // A save killed before its rename left the project file whole.
+    // A save killed before its rename left the project file whole (the
+    // tables' own scratch files go as each table opens).
     if (!readOnly)
-        ::unlink(QFile::encodeName(path + QStringLiteral(".bak")).constData());
+        ::unlink(QFile::encodeName(ScratchPath(path)).constData());
     CreateProject(path, element, readOnly);
     RestoreActiveWindow(active, state);
 }
@@ -364,6 +387,8 @@ bool TMorvexSession::SaveAs()
     }
     m_readOnly = false;
     m_project->SetReadOnly(false);
+    // What an earlier Save As to these names left when it was killed.
+    ClearScratchFiles(fileName);
     m_project->SetProjectFileName(fileName);
     // A copied project keeps its log beside it, as it keeps its tables.
     MxDBManager* db = m_project->Database();
@@ -407,39 +432,62 @@ bool TMorvexSession::SaveAs()
 
 QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
 {
-    QList<QPair<MxDBTable*, QString>> moved;
+    // Every copy is made complete under its scratch name before any takes
+    // a table's name: a Save As killed on the way leaves no table file of
+    // the new project without its project file, only scratch files, which
+    // the next Save As to those names clears.
+    struct TableCopy
+    {
+        MxDBTable* table;
+        QString target;
+        std::unique_ptr<TFileReplacement> file;
+    };
+    std::vector<TableCopy> copies;
     MxDBManager* db = m_project->Database();
-    try {
-        for (int i = 0; i < db->GetTableCount(); ++i) {
-            MxDBTable* table = db->TableAt(i);
-            if (table->IsFileMissing())
-                continue;
-            const QString source = table->GetFileName();
-            const QString target = db->TableFileName(table->GetCaption());
-            KIVBinaryDataSet* dataset = table->GetDataset();
-            // Copying a file onto itself would empty it.
-            if (SessionFileIdentity(source) == SessionFileIdentity(target)) {
-                ReopenWritable(*dataset, !m_readOnly);
-                continue;
-            }
-            if (QFileInfo::exists(target) &&
-                AskQuestion(MsgKind::Warning,
-                            QStringLiteral("The file ") + target +
-                                QStringLiteral(" allready exists. Do you want to replace it?"),
-                            MsgButtons::OkCancel) != MsgAnswer::Ok)
-                // A refused replacement keeps the table on its own file.
-                continue;
-            dataset->Close();
-            try {
-                CopyTableFile(source, target);
-            } catch (...) {
-                dataset->Open();
-                throw;
-            }
-            dataset->ReadOnly = false;
-            table->SetFileName(target);
+    for (int i = 0; i < db->GetTableCount(); ++i) {
+        MxDBTable* table = db->TableAt(i);
+        if (table->IsFileMissing())
+            continue;
+        const QString source = table->GetFileName();
+        const QString target = db->TableFileName(table->GetCaption());
+        KIVBinaryDataSet* dataset = table->GetDataset();
+        // Copying a file onto itself would empty it.
+        if (SessionFileIdentity(source) == SessionFileIdentity(target)) {
+            ReopenWritable(*dataset, !m_readOnly);
+            continue;
+        }
+        if (QFileInfo::exists(target) &&
+            AskQuestion(MsgKind::Warning,
+                        QStringLiteral("The file ") + target +
+                            QStringLiteral(" allready exists. Do you want to replace it?"),
+                        MsgButtons::OkCancel) != MsgAnswer::Ok)
+            // A refused replacement keeps the table on its own file.
+            continue;
+        // Closed, so that the copy holds all the table wrote.
+        dataset->Close();
+        std::unique_ptr<TFileReplacement> file;
+        try {
+            file = CopyTableFile(source, target);
+        } catch (...) {
             dataset->Open();
-            moved.append({table, source});
+            throw;
+        }
+        dataset->Open();
+        copies.push_back({table, target, std::move(file)});
+    }
+    QList<QPair<MxDBTable*, QString>> moved;
+    try {
+        // The project file, saved next in the same folder, puts their
+        // names on the disk with its own.
+        for (TableCopy& copy : copies) {
+            copy.file->Rename();
+            const QString source = copy.table->GetFileName();
+            KIVBinaryDataSet* dataset = copy.table->GetDataset();
+            dataset->Close();
+            dataset->ReadOnly = false;
+            moved.append({copy.table, source});
+            copy.table->SetFileName(copy.target);
+            dataset->Open();
         }
     } catch (...) {
         RestoreTableFiles(moved);

@@ -41,8 +41,8 @@ public:
 // The open project behind Morvex2's main window: New, Open, Save, Save As
 // and the release on Close.
 //
-// Saving writes "<file>.bak" beside the project file and renames it over
-// the file only when complete; a failure leaves the file as it was, shows
+// Saving writes the project beside its file and puts it in the file's
+// place only when complete (ReplaceFile); a failure leaves the file as it was, shows
 // an error box and answers false, so Close keeps the project open.
 class TMorvexSession : public QObject, public IProjectSession
 {

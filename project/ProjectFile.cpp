@@ -1,10 +1,5 @@
 #include "project/ProjectFile.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -64,43 +59,16 @@ XmlDocument ProjectDocument(MxProject& project, int windowState, const QString& 
 
 void WriteProjectFile(const XmlDocument& document, const QString& path)
 {
-    // The rename below would replace a write-protected file (and its mode)
-    // as freely as any other.
+    // Putting the new file in its place would replace a write-protected
+    // file (and its mode) as freely as any other.
     if (QFileInfo::exists(path)) {
         if (const QString reason = WriteProtectionReason(path); !reason.isEmpty())
             throw MxException(QStringLiteral("The project could not be saved to ") + path +
                               QStringLiteral(": ") + reason);
     }
-    const QString temp = path + QStringLiteral(".bak");
-    const QByteArray bytes = document.toByteArray();
-    QFile file(temp);
-    // A leftover of an interrupted save, or a link somebody put at this
-    // name, is removed and never written through.
-    ::unlink(QFile::encodeName(temp).constData());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw MxException(QStringLiteral("The project could not be saved: ") + temp +
-                          QStringLiteral(" cannot be written (") + FileErrorReason(file) +
-                          QStringLiteral(")."));
     try {
-        WriteAll(file, bytes);
-        if (!file.flush())
-            RaiseFileError(file);
-        FileLayerStep();
-        // fsync and rename set errno only; Qt knows nothing of them.
-        if (::fsync(file.handle()) != 0)
-            throw MxException(temp + QStringLiteral(": ") + SystemErrorReason(errno));
-        file.close();
-        FileLayerStep();
-        // rename replaces the target in one step; the old file is never
-        // deleted first.
-        const QByteArray from = QFile::encodeName(temp);
-        const QByteArray to = QFile::encodeName(path);
-        if (std::rename(from.constData(), to.constData()) != 0)
-            throw MxException(SystemErrorReason(errno));
-        FileLayerStep();
+        ReplaceFile(path, [&](QFile& out) { WriteAll(out, document.toByteArray()); });
     } catch (const std::exception& e) {
-        file.close();
-        QFile::remove(temp);
         throw MxException(QStringLiteral("The project could not be saved to ") + path +
                           QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }

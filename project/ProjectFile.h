@@ -22,7 +22,7 @@ std::optional<XmlDocument> ReadProjectFile(const QString& path);
 // AMC (the active window's state and node caption) then the project.
 XmlDocument ProjectDocument(MxProject& project, int windowState, const QString& activeCaption);
 
-// Writes the document to path + ".bak" beside the file and renames that
-// over the file only when it is complete.  On failure the old file is
-// untouched, the temporary is removed and MxException says why.
+// Writes the document beside the file (ReplaceFile) and puts it in the
+// file's place only when it is complete.  On failure the old file is
+// untouched, the scratch file is removed and MxException says why.
 void WriteProjectFile(const XmlDocument& document, const QString& path);

@@ -1,11 +1,9 @@
 #include "queries/TableExport.h"
 
-#include <cstdio>
-
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
+#include <QFile>
 
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
@@ -119,8 +117,11 @@ void ExportToAsciiHandler::Flush()
 {
     if (!m_file || m_pending.isEmpty())
         return;
-    if (m_file->write(m_pending) != m_pending.size())
-        throw MxException(FileName() + QStringLiteral(": ") + FileErrorReason(*m_file));
+    try {
+        WriteAll(m_file->file(), m_pending);
+    } catch (const EFileError& e) {
+        throw MxException(FileName() + QStringLiteral(": ") + e.reason());
+    }
     m_pending.clear();
 }
 
@@ -131,9 +132,11 @@ void ExportToAsciiHandler::BeginPass()
     m_clipboardText.clear();
     m_pending.clear();
     if (!m_toClipboard) {
-        m_file = std::make_unique<QSaveFile>(FileName());
-        if (!m_file->open(QIODevice::WriteOnly))
-            throw MxException(FileName() + QStringLiteral(": ") + FileErrorReason(*m_file));
+        try {
+            m_file = std::make_unique<TFileReplacement>(FileName());
+        } catch (const EFileError& e) {
+            throw MxException(FileName() + QStringLiteral(": ") + e.reason());
+        }
     }
     if (!m_properties->IncludeHeaders)
         return;
@@ -174,8 +177,12 @@ void ExportToAsciiHandler::Finish()
             clipboard->setText(m_clipboardText);
         return;
     }
-    if (m_file && !m_file->commit())
-        throw MxException(FileName() + QStringLiteral(": ") + FileErrorReason(*m_file));
+    try {
+        if (m_file)
+            m_file->Commit();
+    } catch (const EFileError& e) {
+        throw MxException(FileName() + QStringLiteral(": ") + e.reason());
+    }
     m_file.reset();
 }
 
@@ -237,21 +244,28 @@ ExportToMorvexHandler::ExportToMorvexHandler(MxQueryManager* manager, IMxQuery* 
                               QStringLiteral(" has other fields than table ") + source->GetCaption() +
                               QStringLiteral(". Nothing was exported."));
     }
-    m_scratchPath = SiblingPath(fileName, QStringLiteral(".new"));
-    QFile::remove(m_scratchPath);
-    m_target = new TBinaryDataSet(this, false);
-    m_target->FileName = m_scratchPath;
+    // The new table is built beside the target under its scratch name and
+    // put in the target's place only when complete: a failed or killed
+    // export leaves the old file, or none.
+    m_replacement = std::make_unique<TFileReplacement>(fileName);
     try {
+        QFile& out = m_replacement->file();
         if (exists) {
             QFile original(fileName);
-            if (!original.copy(m_scratchPath))
-                throw MxException(fileName + QStringLiteral(": ") + FileErrorReason(original));
-            m_target->Open();
+            if (!original.open(QIODevice::ReadOnly))
+                RaiseFileError(original);
+            TBlockWriter writer(out);
+            CopyRange(original, 0, original.size(), writer);
+            writer.flush();
         } else {
-            for (const TFieldDef& def : definitions)
-                m_target->AddFieldDef(def.Name, def.DataType, def.Size, def.Precision, def.InternalCalc);
-            m_target->CreateTable();
+            WriteAll(out, TableLayout::ForDefinitions(definitions).encodeHeaderAndDescriptors());
         }
+        if (!out.flush())
+            RaiseFileError(out);
+        out.close();
+        m_target = new TBinaryDataSet(this, false);
+        m_target->FileName = m_replacement->scratchPath();
+        m_target->Open();
     } catch (...) {
         Discard();
         throw;
@@ -267,9 +281,7 @@ void ExportToMorvexHandler::Discard()
 {
     if (m_target)
         m_target->Close();
-    if (!m_scratchPath.isEmpty())
-        QFile::remove(m_scratchPath);
-    m_scratchPath.clear();
+    m_replacement.reset();
 }
 
 void ExportToMorvexHandler::ProcessRecord()
@@ -287,13 +299,11 @@ void ExportToMorvexHandler::ProcessRecord()
 
 void ExportToMorvexHandler::Finish()
 {
-    if (!Complete() || m_scratchPath.isEmpty())
+    if (!Complete() || !m_replacement)
         return;
     m_target->Close();
-    if (std::rename(QFile::encodeName(m_scratchPath).constData(),
-                    QFile::encodeName(FileName()).constData()) != 0)
-        throw MxException(FileName() + QStringLiteral(": ") + SystemErrorReason(errno));
-    m_scratchPath.clear();
+    m_replacement->Commit();
+    m_replacement.reset();
 }
 
 // --- the export command --------------------------------------------------------------

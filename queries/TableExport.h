@@ -9,7 +9,7 @@
 #include "queries/ExportProperties.h"
 #include "queries/QueryHandlers.h"
 
-class QSaveFile;
+class TFileReplacement;
 class TBinaryDataSet;
 
 // The fields an export writes: field n (from 1) when where entry n - 1 of
@@ -76,7 +76,7 @@ private:
     QString m_clipboardText;
     QByteArray m_pending;
     QString m_line;  // the record being written, kept for its capacity
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<TFileReplacement> m_file;
 };
 
 // Appends the selected records to a table file of the program's own
@@ -98,7 +98,8 @@ public:
 private:
     void Discard();
 
-    QString m_scratchPath;
+    // The new table, built under its scratch name.
+    std::unique_ptr<TFileReplacement> m_replacement;
     TBinaryDataSet* m_target = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "core/files/FileUtils.h"
 
 #include <cstring>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
+#include "core/store/BinaryTableFile.h"
 
 QString MakeFilePath(const QString& folder, const QString& name, const QString& ext)
 {
@@ -130,33 +131,27 @@ bool CopyFileWithPrompt(const QString& source, const QString& dest, bool ask)
     if (!in.open(QIODevice::ReadOnly))
         throw MxException(QStringLiteral("Cannot open the file ") + source + QStringLiteral(": ")
                           + FileErrorReason(in));
-    QSaveFile out(dest);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw MxException(QStringLiteral("Cannot create the file ") + dest + QStringLiteral(": ")
-                          + FileErrorReason(out));
-    // A megabyte per write, as the table store writes its bulk blocks: a
-    // table of some million records is copied in a few hundred writes.
-    constexpr qint64 chunk = 1 << 20;
-    while (!in.atEnd()) {
-        const QByteArray bytes = in.read(chunk);
-        if (bytes.isEmpty() && in.error() != QFileDevice::NoError) {
-            out.cancelWriting();
-            throw MxException(QStringLiteral("Cannot read the file ") + source
-                              + QStringLiteral(": ") + FileErrorReason(in));
-        }
-        // commit does not report a failed flush of what is still buffered
-        // (it would put a short file in dest's place), so every chunk is
-        // flushed here.
-        if (out.write(bytes) != bytes.size() || !out.flush()) {
-            const QString reason = FileErrorReason(out);
-            out.cancelWriting();
-            throw MxException(QStringLiteral("Cannot write the file ") + dest
-                              + QStringLiteral(": ") + reason);
-        }
+    // Built beside dest and put in its place only when complete.
+    std::optional<TFileReplacement> out;
+    try {
+        out.emplace(dest);
+    } catch (const EFileError& e) {
+        throw MxException(QStringLiteral("Cannot create the file ") + dest + QStringLiteral(": ") + e.reason());
     }
-    if (!out.commit())
-        throw MxException(QStringLiteral("Cannot write the file ") + dest + QStringLiteral(": ")
-                          + FileErrorReason(out));
+    try {
+        // A megabyte per write, as the table store writes its bulk blocks: a
+        // table of some million records is copied in a few hundred writes.
+        constexpr qint64 chunk = 1 << 20;
+        while (!in.atEnd()) {
+            const QByteArray bytes = in.read(chunk);
+            if (bytes.isEmpty() && in.error() != QFileDevice::NoError)
+                throw MxException(QStringLiteral("Cannot read the file ") + source + QStringLiteral(": ")
+                                  + FileErrorReason(in));
+            WriteAll(out->file(), bytes);
+        }
+        out->Commit();
+    } catch (const EFileError& e) {
+        throw MxException(QStringLiteral("Cannot write the file ") + dest + QStringLiteral(": ") + e.reason());
+    }
     return true;
 }

@@ -196,8 +196,7 @@ void TBinaryDataSet::CreateTable()
                     MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
     try {
-        ReplaceFile(FileName, SiblingPath(FileName, QStringLiteral(".new")),
-                    [&](QFile& out) { WriteAll(out, layout.encodeHeaderAndDescriptors()); });
+        ReplaceFile(FileName, [&](QFile& out) { WriteAll(out, layout.encodeHeaderAndDescriptors()); });
     } catch (...) {
         if (QFileInfo(FileName).isFile()) {
             try {
@@ -784,7 +783,7 @@ void TBinaryDataSet::replaceFile(const std::function<void(QFile& out, QFile& in)
     QFile in(FileName);
     if (!in.open(QIODevice::ReadOnly))
         RaiseFileError(in);
-    ReplaceFile(FileName, SiblingPath(FileName, QStringLiteral(".new")), [&](QFile& out) { fill(out, in); });
+    ReplaceFile(FileName, [&](QFile& out) { fill(out, in); });
     in.close();
     // The open handle still reads the replaced file.
     m_file.open(FileName, ReadOnly);
@@ -1059,7 +1058,6 @@ void DataRebuilder::Execute()
     const qint64 currentIndex = ds.m_currentIndex;
     ds.closeFile();
 
-    const QString newPath = SiblingPath(path, QStringLiteral(".new"));
     auto finish = [&] { ds.reopenAfterRebuild(currentIndex); };
     try {
         // The table itself is the old copy: nothing writes into it, and the
@@ -1073,7 +1071,7 @@ void DataRebuilder::Execute()
         m_oldFieldCount = layout.fieldCount;
         m_oldOffset0 = layout.offset0;
         m_oldFields = layout.fields;
-        ReplaceFile(path, newPath, [&](QFile& file) {
+        ReplaceFile(path, [&](QFile& file) {
             TBlockWriter out(file);
             WriteHeader(out);
             QByteArray descriptors(static_cast<qsizetype>(layout.offset0 - kHeaderSize), '\0');

@@ -60,8 +60,8 @@ class TBinaryDataSet;
 // An import that keeps the records it wrote before a failure commits
 // every so often (say every 10,000 records) and opens a new TBulkAppend.
 // An export into a file that may already exist builds the new table beside
-// it (SiblingPath(target, ".new")), appends, commits, closes it and
-// renames it over the target, so that a failed export leaves the old file.
+// it (a TFileReplacement), appends, commits, closes it and puts it in
+// the target's place, so that a failed export leaves the old file.
 // Rewrites of the whole table (sorting, shuffling, column changes, direct
 // inserts and deletes) are refused while a block is open; closing the data
 // set drops the records not committed.  A record posted from an entry grid

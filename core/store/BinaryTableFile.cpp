@@ -142,7 +142,7 @@ ScopedReadFault::~ScopedReadFault()
 
 void RaiseFileError(const QFileDevice& file, int errnum)
 {
-    throw MxException(file.fileName() + QStringLiteral(": ") + FileErrorReason(file, errnum));
+    throw EFileError(file.fileName(), FileErrorReason(file, errnum));
 }
 
 void WriteAll(QFileDevice& file, const char* data, qint64 size)
@@ -351,72 +351,122 @@ void CreateScratchFile(QFile& file, const QString& path)
     // unlink removes a link itself, never what it points to; the exclusive
     // create then refuses whatever name appeared meanwhile.
     if (::unlink(native.constData()) != 0 && errno != ENOENT)
-        throw MxException(path + QStringLiteral(": ") + SystemErrorReason(errno));
+        throw EFileError(path, SystemErrorReason(errno));
     file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         RaiseFileError(file);
 }
 
+QString ScratchPath(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString name = QStringLiteral(".~new.") + info.fileName() + QLatin1Char('#');
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? name : target.left(slash + 1) + name;
+}
+
+namespace {
+
+// Whether a file lies at path (a link too, dangling or not).
+bool Present(const QString& path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+// A plain file, not a link: what an import's copy or mark is.
+bool PlainFile(const QString& path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void RemoveFile(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        throw MxException(path + QStringLiteral(": ") + SystemErrorReason(errno));
+}
+
+// The length an import's copy or mark names after tag, when the file at path
+// begins with tag and is as long as it must be (the mark: the tag and the
+// length; the copy: those and the table's bytes); -1 otherwise.
+qint64 UndoLength(const QString& path, const QByteArray& tag, bool copy)
+{
+    if (tag.isEmpty() || !PlainFile(path))
+        return -1;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = file.read(tag.size() + 8);
+    if (head.size() != tag.size() + 8 || !head.startsWith(tag))
+        return -1;
+    const qint64 length = qFromLittleEndian<qint64>(head.constData() + tag.size());
+    const qint64 expected = tag.size() + 8 + (copy ? length : 0);
+    return length >= kHeaderSize && file.size() == expected ? length : -1;
+}
+
+}  // namespace
+
 LeftoverFiles RecoverLeftovers(const QString& tablePath)
 {
     LeftoverFiles result;
-    const auto present = [](const QString& path) {
-        struct stat status = {};
-        return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
-    };
-    const auto remove = [&](const QString& path) {
-        if (!present(path))
-            return;
-        if (::unlink(QFile::encodeName(path).constData()) != 0)
-            throw MxException(path + QStringLiteral(": ") + SystemErrorReason(errno));
-        result.removed << path;
-    };
-    const auto plainFile = [](const QString& path) {
-        return QFileInfo(path).isFile() && !QFileInfo(path).isSymLink();
-    };
-    remove(SiblingPath(tablePath, QStringLiteral(".new")));
-    remove(SiblingPath(tablePath, QStringLiteral(".old")));
     const QString copy = TImportUndo::MarkPath(tablePath, TImportUndo::Kind::Copy);
     const QString mark = TImportUndo::MarkPath(tablePath, TImportUndo::Kind::LengthMark);
-    // Only a plain file is an import's copy or mark; anything else (a link
-    // somebody put there) is removed, never followed.
-    if (present(copy) && !plainFile(copy))
-        remove(copy);
-    if (present(mark) && !plainFile(mark))
-        remove(mark);
-    if (present(copy)) {
-        if (std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(tablePath).constData()) != 0)
-            throw MxException(tablePath + QStringLiteral(": ") + SystemErrorReason(errno));
+    // The table is whole while its scratch file was never renamed over it;
+    // an import's copy or mark still under its scratch name never began.
+    for (const QString& target : {tablePath, copy, mark}) {
+        if (const QString scratch = ScratchPath(target); Present(scratch)) {
+            RemoveFile(scratch);
+            result.removed << scratch;
+        }
+    }
+    const bool copyThere = Present(copy);
+    const bool markThere = Present(mark);
+    if (!copyThere && !markThere)
+        return result;
+    const QByteArray tag = TImportUndo::UndoTag(tablePath);
+    const qint64 size = QFileInfo(tablePath).size();
+    const qint64 copied = copyThere ? UndoLength(copy, tag, true) : -1;
+    const qint64 marked = markThere ? UndoLength(mark, tag, false) : -1;
+    if (copied >= 0) {
+        // The table is made again from the copy, through its own scratch
+        // file: a kill on the way leaves the copy to do it at the next open.
+        QFile in(copy);
+        if (!in.open(QIODevice::ReadOnly))
+            RaiseFileError(in);
+        ReplaceFile(tablePath, [&](QFile& out) {
+            TBlockWriter writer(out);
+            CopyRange(in, tag.size() + 8, copied, writer);
+            writer.flush();
+        });
+        in.close();
+        // The copy holds the table as it was before the import: a mark of
+        // the same import beside it has nothing left to undo.
+        if (marked >= 0)
+            RemoveFile(mark);
+        else if (markThere)
+            result.strays << mark;
+        RemoveFile(copy);
         result.rolledBackFrom = copy;
-        // The copy holds the table as it was before the import: a mark
-        // beside it has nothing left to undo.
-        remove(mark);
         return result;
     }
-    if (!present(mark))
+    if (copyThere)
+        result.strays << copy;
+    if (!markThere)
         return result;
-    QFile markFile(mark);
-    if (!markFile.open(QIODevice::ReadOnly))
-        RaiseFileError(markFile);
-    const QByteArray text = markFile.read(64);
-    markFile.close();
-    bool ok = false;
-    const qint64 length = text.endsWith('\n') ? text.chopped(1).toLongLong(&ok) : -1;
-    const qint64 size = QFileInfo(tablePath).size();
     // An append only lengthens the table: a mark that names no length the
     // table had before cannot be undone, and cutting by it would lose
     // records.
-    if (!ok || length < kHeaderSize || length > size)
-        throw MxException(mark + QStringLiteral(": the length of the table before an interrupted import "
-                                                "cannot be read; the table ") +
-                          tablePath + QStringLiteral(" was left as it is."));
-    if (length < size) {
-        if (::truncate(QFile::encodeName(tablePath).constData(), length) != 0)
+    if (marked < 0 || marked > size) {
+        result.strays << mark;
+        return result;
+    }
+    if (marked < size) {
+        if (::truncate(QFile::encodeName(tablePath).constData(), marked) != 0)
             throw MxException(tablePath + QStringLiteral(": ") + SystemErrorReason(errno));
         SyncFileToDisk(tablePath);
     }
-    remove(mark);
-    result.removed.removeAll(mark);
+    RemoveFile(mark);
     result.rolledBackFrom = mark;
     return result;
 }
@@ -433,7 +483,7 @@ void SyncToDisk(const QString& path, int openFlags)
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        throw MxException(path + QStringLiteral(": ") + SystemErrorReason(error));
+        throw EFileError(path, SystemErrorReason(error));
     }
     ::close(fd);
 }
@@ -455,22 +505,55 @@ QString TImportUndo::MarkPath(const QString& tablePath, Kind kind)
     return SiblingPath(tablePath, kind == Kind::Copy ? QStringLiteral(".imp") : QStringLiteral(".len"));
 }
 
+QByteArray TImportUndo::UndoTag(const QString& tablePath)
+{
+    QFile table(tablePath);
+    if (!table.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray header;
+    try {
+        const TableLayout layout = ReadLayout(table, tablePath);
+        header.resize(layout.offset0);
+        if (!table.seek(0))
+            return {};
+        ReadExactly(table, header.data(), header.size());
+    } catch (const MxException&) {
+        return {};
+    }
+    const QByteArray name = QFileInfo(tablePath).fileName().toUtf8();
+    QByteArray tag("Morvex2 import undo\n");
+    char count[4];
+    PutInt32(count, static_cast<std::int32_t>(name.size()));
+    tag.append(count, 4).append(name);
+    PutInt32(count, static_cast<std::int32_t>(header.size()));
+    tag.append(count, 4).append(header);
+    return tag;
+}
+
 TImportUndo::TImportUndo(const QString& tablePath, Kind kind)
     : m_table(tablePath), m_mark(MarkPath(tablePath, kind))
 {
+    const QByteArray tag = UndoTag(tablePath);
+    if (tag.isEmpty()) {
+        QFile table(tablePath);
+        if (!table.open(QIODevice::ReadOnly))
+            RaiseFileError(table);
+        Damaged(tablePath);
+    }
     // Made under a scratch name and renamed into place when complete: a
     // half-written copy or mark is never taken for one.
-    ReplaceFile(m_mark, SiblingPath(tablePath, QStringLiteral(".new")), [&](QFile& out) {
-        if (kind == Kind::LengthMark) {
-            const qint64 length = QFileInfo(tablePath).size();
-            WriteAll(out, QByteArray::number(length) + '\n');
+    ReplaceFile(m_mark, [&](QFile& out) {
+        const qint64 length = QFileInfo(tablePath).size();
+        char bytes[8];
+        qToLittleEndian<qint64>(length, bytes);
+        WriteAll(out, tag + QByteArray(bytes, 8));
+        if (kind == Kind::LengthMark)
             return;
-        }
         QFile in(tablePath);
         if (!in.open(QIODevice::ReadOnly))
             RaiseFileError(in);
         TBlockWriter writer(out);
-        CopyRange(in, 0, in.size(), writer);
+        CopyRange(in, 0, length, writer);
         writer.flush();
     });
     try {
@@ -506,31 +589,78 @@ void TImportUndo::Drop() noexcept
     m_mark.clear();
 }
 
-void ReplaceFile(const QString& target, const QString& scratchPath,
-                 const std::function<void(QFile&)>& fill)
+TFileReplacement::TFileReplacement(const QString& target) : m_target(target), m_scratch(ScratchPath(target))
 {
-    QFile scratch;
-    try {
-        CreateScratchFile(scratch, scratchPath);
-        fill(scratch);
-        if (!scratch.flush())
-            RaiseFileError(scratch);
+    // A folder at target's name is refused before anything is written, not
+    // at the rename that ends the work.
+    struct stat status = {};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode))
+        throw EFileError(target, SystemErrorReason(EISDIR));
+    CreateScratchFile(m_file, m_scratch);
+    // The new file keeps the old one's permissions (a settings file only
+    // its owner may read stays so).
+    if (exists && S_ISREG(status.st_mode))
+        ::fchmod(m_file.handle(), status.st_mode & 07777);
+}
+
+TFileReplacement::~TFileReplacement()
+{
+    if (m_committed)
+        return;
+    m_file.close();
+    ::unlink(QFile::encodeName(m_scratch).constData());
+}
+
+void TFileReplacement::Finish()
+{
+    if (m_finished)
+        return;
+    if (m_file.isOpen()) {
+        if (!m_file.flush())
+            RaiseFileError(m_file);
         FileLayerStep();
         // fsync and rename set errno only; Qt knows nothing of them.
-        if (::fsync(scratch.handle()) != 0)
-            throw MxException(scratchPath + QStringLiteral(": ") + SystemErrorReason(errno));
-        scratch.close();
-        FileLayerStep();
-        if (std::rename(QFile::encodeName(scratchPath).constData(),
-                        QFile::encodeName(target).constData()) != 0)
-            throw MxException(target + QStringLiteral(": ") + SystemErrorReason(errno));
-        FileLayerStep();
-    } catch (...) {
-        scratch.close();
-        if (!scratch.fileName().isEmpty())
-            ::unlink(QFile::encodeName(scratchPath).constData());
-        throw;
+        if (::fsync(m_file.handle()) != 0)
+            throw EFileError(m_scratch, SystemErrorReason(errno));
+        m_file.close();
+    } else {
+        // Written by another writer under the scratch name, and closed.
+        SyncFileToDisk(m_scratch);
     }
+    m_finished = true;
+}
+
+void TFileReplacement::Commit()
+{
+    Rename();
+    // The new name on the disk too, so that a power loss does not bring the
+    // old file back.  The file is complete and in place whatever this
+    // answers: a file system that cannot flush a folder's names is no
+    // reason to call the write failed.
+    try {
+        SyncFolderToDisk(QFileInfo(m_target).absolutePath());
+    } catch (const MxException&) {
+    }
+}
+
+void TFileReplacement::Rename()
+{
+    Finish();
+    FileLayerStep();
+    // rename replaces the target in one step; the old file is never
+    // deleted first.
+    if (std::rename(QFile::encodeName(m_scratch).constData(), QFile::encodeName(m_target).constData()) != 0)
+        throw EFileError(m_target, SystemErrorReason(errno));
+    m_committed = true;
+    FileLayerStep();
+}
+
+void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill)
+{
+    TFileReplacement replacement(target);
+    fill(replacement.file());
+    replacement.Commit();
 }
 
 TBlockWriter::TBlockWriter(QFileDevice& out, bool startWriteBack)

@@ -143,7 +143,25 @@ public:
     ScopedReadFault& operator=(const ScopedReadFault&) = delete;
 };
 
-// Raises MxException "<file name>: <the system's reason>"; called straight
+// A failed operation of the file layer: "<file name>: <the system's
+// reason>", with the two at hand apart for a writer that words its own
+// message ("Cannot write the file ...").
+class EFileError : public MxException
+{
+public:
+    EFileError(const QString& path, const QString& reason)
+        : MxException(path + QStringLiteral(": ") + reason), m_path(path), m_reason(reason)
+    {
+    }
+    const QString& path() const { return m_path; }
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_path;
+    QString m_reason;
+};
+
+// Raises EFileError "<file name>: <the system's reason>"; called straight
 // after the failing call, so that errno is still its own.
 [[noreturn]] void RaiseFileError(const QFileDevice& file, int errnum = errno);
 
@@ -156,9 +174,16 @@ inline void WriteAll(QFileDevice& file, const QByteArray& data)
 // Reads exactly size bytes or raises MxException.
 void ReadExactly(QFileDevice& file, char* data, qint64 size);
 
-// The path beside a table with its extension replaced by ext (".new",
-// ".old"); never the table's own path.
+// The path beside a table with its extension replaced by ext (".imp",
+// ".len"); never the table's own path.
 QString SiblingPath(const QString& tablePath, const QString& ext);
+
+// The name beside target under which its new contents are built
+// (".~new.Lake - Data.bds#" for "Lake - Data.bds"): hidden, like the
+// project's lock, and no name a user or a project gives a table or a
+// project, so that a file left there by a program killed half-way is never
+// taken for one.  The next write of target clears it.
+QString ScratchPath(const QString& target);
 
 // Creates path as a new, empty file open for writing, made here and now: a
 // leftover of that name (the scratch file of an interrupted rewrite, or a
@@ -166,21 +191,26 @@ QString SiblingPath(const QString& tablePath, const QString& ext);
 // Raises MxException with the system's reason.
 void CreateScratchFile(QFile& file, const QString& path);
 
-// The scratch and copy names beside a table that a rewrite or an import
-// leaves behind when the program is killed half-way.
+// What RecoverLeftovers found beside a table.
 struct LeftoverFiles
 {
     QStringList removed;      // scratch files of rewrites that never completed
     QString rolledBackFrom;   // an import's copy or length mark that undid it
+    // Files at the names of an import's copy or length mark that belong to
+    // no import into this table (another table's, or not one at all): left
+    // as they are, for the user to look at.
+    QStringList strays;
 };
-// Puts a table right after an interrupted rewrite: a new file (".new")
-// never renamed over the table and an old copy (".old") are removed, the
-// table being whole; an import's copy (".imp") means the import had begun
-// to change the table, so the copy goes back in its place; an import's
-// length mark (".len") means it had begun to append, so the table is cut
-// back to the length it names.  Nothing when no such file lies beside the
-// table.  Raises MxException when a leftover cannot be removed or put back,
-// or when a length mark names no length the table had (nothing is cut).
+// Puts a table right after an interrupted rewrite: its scratch file
+// (ScratchPath), never renamed over the table, is removed, the table being
+// whole; an import's copy (".imp") means the import had begun to change the
+// table, so the table is made again from the copy; an import's length mark
+// (".len") means it had begun to append, so the table is cut back to the
+// length it names.  A copy or mark is acted on only when it carries the tag
+// of this table (its file name and its header as they were when the import
+// began) and the length it names is one the table had; any other file at
+// those names is a stray.  Raises MxException when a leftover cannot be
+// removed or put back.
 LeftoverFiles RecoverLeftovers(const QString& tablePath);
 
 // Flushes the file at path, or the names in a folder, to the disk; raises
@@ -192,9 +222,11 @@ void SyncFolderToDisk(const QString& folder);
 // finish (see RecoverLeftovers), so that a table is never left with half an
 // import the user cannot tell from a whole one.  An import that only
 // appends leaves a length mark (".len": the table's length before it); one
-// that writes over records leaves a whole copy (".imp").  Either is written
-// complete beside the table (through a scratch file renamed into place) and
-// is on the disk before the table changes.  Commit flushes the table to the
+// that writes over records leaves a whole copy (".imp").  Each begins with
+// the tag of the table it belongs to (UndoTag), so that no other file at
+// its name is ever taken for it.  Either is written complete beside the
+// table (through a scratch file renamed into place) and is on the disk
+// before the table changes.  Commit flushes the table to the
 // disk, so that the records it counts are there, and only then drops the
 // mark or copy; an import that ends in this program without Commit (an
 // error it reports) keeps what it wrote and drops them too.
@@ -211,6 +243,12 @@ public:
 
     void Commit();
     static QString MarkPath(const QString& tablePath, Kind kind);
+    // What a copy or mark of the table at tablePath begins with: a magic,
+    // the table file's name and its header and field descriptors as they
+    // are now; the length of the table before the import follows it (and,
+    // in a copy, the table's bytes).  Empty when the table's header cannot
+    // be read: then no copy or mark is its own.
+    static QByteArray UndoTag(const QString& tablePath);
 
 private:
     void Drop() noexcept;
@@ -235,11 +273,54 @@ public:
 // One step of the file layer: the crash point, when one is set and due.
 void FileLayerStep();
 
-// Writes a complete new file at scratchPath through fill, flushes it to the
-// disk and renames it over target.  On any failure the scratch file is
-// removed, target is untouched and the error is raised.
-void ReplaceFile(const QString& target, const QString& scratchPath,
-                 const std::function<void(QFile&)>& fill);
+// The one way a file is written whole (tables, project files, settings,
+// pictures, exports, copies): the new contents go to the scratch file
+// beside target (ScratchPath), which is flushed to the disk and renamed
+// over target only when complete; the folder's names are then flushed too.
+// Each of these is a step of the file layer, so a test can kill the program
+// at any of them.  A replacement destroyed before Commit removes its
+// scratch file and leaves target untouched.
+//
+//     TFileReplacement out(target);      // the scratch file, open and empty
+//     WriteAll(out.file(), bytes);       // or a writer that reopens
+//                                        // out.scratchPath() itself
+//     out.Commit();                      // on the disk, then in place
+class TFileReplacement
+{
+public:
+    // Raises MxException with the system's reason.
+    explicit TFileReplacement(const QString& target);
+    ~TFileReplacement();
+    TFileReplacement(const TFileReplacement&) = delete;
+    TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+    QFile& file() { return m_file; }
+    const QString& scratchPath() const { return m_scratch; }
+    const QString& target() const { return m_target; }
+    // Puts the scratch file on the disk and closes it (once): what another
+    // writer wrote under its name too.  Raises MxException with the
+    // system's reason.
+    void Finish();
+    // Finish, then the rename over target and the flush of the folder.
+    // Raises MxException with the system's reason, target untouched.
+    void Commit();
+    // Commit without the flush of the folder's names: for a writer that
+    // puts several files of one folder in place and then commits a last
+    // one there, whose flush of the folder covers them all.
+    void Rename();
+
+private:
+    QString m_target;
+    QString m_scratch;
+    QFile m_file;
+    bool m_finished = false;
+    bool m_committed = false;
+};
+
+// A TFileReplacement of target, its scratch file written by fill.  On any
+// failure the scratch file is removed, target is untouched and the error is
+// raised.
+void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill);
 
 // The size of the memory blocks through which bulk writes go: one system
 // call carries some ten thousand records, and memory stays flat whatever the

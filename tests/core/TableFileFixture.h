@@ -40,7 +40,7 @@ protected:
     }
 
     // The names of the files in the folder.
-    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name); }
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     // A new table at path() with the given (name, type, size) fields.
     std::unique_ptr<TBinaryDataSet> Create(

@@ -672,7 +672,7 @@ TEST_F(TableFileTest, FailedSortInBlocksLeavesTheTable)
             break;
         ++failures;
         SCOPED_TRACE(n);
-        EXPECT_TRUE(error.endsWith("t.new: " + SystemErrorReason(ENOSPC))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(".~new.t.bds#: " + SystemErrorReason(ENOSPC))) << error.toStdString();
         EXPECT_EQ(ReadBytes(path()), before);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
         EXPECT_EQ(ds->RecordCount(), 1000);
@@ -750,7 +750,7 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
             // old table is made that could be left half written.
             ScopedWriteFault fault(100);
             const QString error = ErrorOf(op.run);
-            EXPECT_TRUE(error.endsWith("t.new: " + SystemErrorReason(ENOSPC))) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(".~new.t.bds#: " + SystemErrorReason(ENOSPC))) << error.toStdString();
         }
         if (ds->DirectMode())
             ds->SetDirectMode(false);

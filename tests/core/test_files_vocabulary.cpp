@@ -1,13 +1,19 @@
 #include <cerrno>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "core/files/AtomicWrite.h"
 #include "core/files/FileUtils.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FieldMapEntry.h"
 #include "core/text/UserInterval.h"
@@ -200,6 +206,66 @@ TEST(CopyFileWithPrompt, AFailedWriteGivesTheSystemsReasonAndLeavesDest)
     // Without the limit the large file arrives whole.
     EXPECT_TRUE(CopyFileWithPrompt(source, dest, false));
     EXPECT_EQ(readFile(dest), readFile(source));
+}
+
+// The writers of whole files share one routine: each goes through the
+// file layer's steps (where a test can kill it), keeps the old file's
+// permissions, and a full disk leaves the old file, no scratch file and the
+// system's reason.
+TEST(WholeFileWriters, ShareTheStepsAndLeaveTheOldFileOnFailure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("a.bds"));
+    writeFile(source, QByteArray(5000, 'n'));
+    const QString dest = dir.filePath(QStringLiteral("b.ini"));
+    const struct
+    {
+        const char* name;
+        std::function<QString()> write;  // the error, empty when none
+    } writers[] = {
+        {"WriteFileAtomically",
+         [&] { return WriteFileAtomically(dest, QByteArray(5000, 'n')).value_or(QString()); }},
+        {"CopyFileWithPrompt",
+         [&] {
+             try {
+                 CopyFileWithPrompt(source, dest, false);
+             } catch (const MxException& e) {
+                 return e.message();
+             }
+             return QString();
+         }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        writeFile(dest, "old");
+        ASSERT_TRUE(QFile::setPermissions(dest, QFile::ReadOwner | QFile::WriteOwner));
+        const QStringList before = entries(dir.path());
+        {
+            ScopedWriteFault fault(100);
+            EXPECT_TRUE(writer.write().endsWith(SystemErrorReason(ENOSPC)));
+        }
+        EXPECT_EQ(readFile(dest), QByteArray("old"));
+        EXPECT_EQ(entries(dir.path()), before);
+        {
+            // A write, the flush to the disk, the rename and the folder's
+            // flush at least.
+            ScopedCrashPoint count(0);
+            EXPECT_EQ(writer.write(), QString());
+            EXPECT_GE(ScopedCrashPoint::Steps(), 4);
+        }
+        EXPECT_EQ(readFile(dest), QByteArray(5000, 'n'));
+        EXPECT_EQ(entries(dir.path()), before);
+        struct stat status = {};
+        ASSERT_EQ(::stat(qPrintable(dest), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+    }
+    // A settings file kept behind a link is written where the link leads.
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(dest, link));
+    EXPECT_EQ(WriteFileAtomically(link, "through the link"), std::nullopt);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(dest), QByteArray("through the link"));
 }
 
 TEST(Vocabularies, NamesAndFilters)

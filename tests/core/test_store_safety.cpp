@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -143,9 +144,9 @@ TEST_F(StoreSafetyTest, ScratchNamesAreCreatedNeverFollowed)
         SCOPED_TRACE(link ? "link" : "leftover");
         auto ds = Table();
         if (link)
-            ASSERT_EQ(::symlink(qPrintable(path("victim.txt")), qPrintable(path("t.new"))), 0);
+            ASSERT_EQ(::symlink(qPrintable(path("victim.txt")), qPrintable(ScratchPath(path()))), 0);
         else
-            WriteBytes(path("t.new"), "half a table");
+            WriteBytes(ScratchPath(path()), "half a table");
         ds->SortRecords({1}, true, 1, 8);
         EXPECT_EQ(ReadBytes(path("victim.txt")), victim);
         EXPECT_EQ(Files(), (QStringList{"t.bds", "victim.txt"}));
@@ -156,71 +157,132 @@ TEST_F(StoreSafetyTest, ScratchNamesAreCreatedNeverFollowed)
     }
 }
 
+// The undo copy or length mark an import leaves when it is killed: what
+// TImportUndo writes for the table as it is now.
+QByteArray UndoFileOf(const QString& table, TImportUndo::Kind kind)
+{
+    TImportUndo undo(table, kind);
+    QFile file(TImportUndo::MarkPath(table, kind));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 TEST_F(StoreSafetyTest, LeftoversOfAnInterruptedRewriteAreCleared)
 {
     auto ds = Table();
     ds.reset();
-    const QByteArray table = ReadBytes(path());
-    const QByteArray copy = table.left(table.size() - 8);
+    // The table before the import, and as a killed import left it: its
+    // last record changed and one appended.
+    const QByteArray before = ReadBytes(path());
+    const QByteArray copy = UndoFileOf(path(), TImportUndo::Kind::Copy);
+    const QByteArray mark = UndoFileOf(path(), TImportUndo::Kind::LengthMark);
+    ASSERT_FALSE(copy.isEmpty());
+    ASSERT_FALSE(mark.isEmpty());
+    QByteArray changed = before;
+    changed[changed.size() - 1] = 'X';
+    changed += QByteArray(8, 'Y');
+    QByteArray appended = before + QByteArray(8, 'Y');
+    const QString scratch = QFileInfo(ScratchPath(path())).fileName();
     struct Case
     {
-        QStringList leftovers;
+        const char* what;
+        QByteArray table;
+        QList<QPair<QString, QByteArray>> leftovers;
         QByteArray tableAfter;
         QStringList removed;
         bool rolledBack;
     } cases[] = {
-        {{}, table, {}, false},
-        // The rename never happened: the table is whole, the new file goes.
-        {{"t.new"}, table, {"t.new"}, false},
-        {{"t.new", "t.old"}, table, {"t.new", "t.old"}, false},
-        // An import had begun to change the table: its copy goes back.
-        {{"t.imp"}, copy, {}, true},
-        // An import had begun to append: the table is cut back to the
-        // length its mark names (the last record's 8 bytes).
-        {{"t.len"}, copy, {}, true},
-        // The copy is the table before the import; the mark goes with it.
-        {{"t.imp", "t.len"}, copy, {"t.len"}, true},
-    };
-    const auto content = [&](const QString& name) {
-        if (name == "t.imp")
-            return copy;
-        if (name == "t.len")
-            return QByteArray::number(copy.size()) + '\n';
-        return QByteArray("partial");
+        {"nothing", before, {}, before, {}, false},
+        {"the rename never happened: the table is whole, the new file goes", before,
+         {{scratch, "half a table"}}, before, {scratch}, false},
+        {"the copy was never complete: the import had not begun", before,
+         {{".~new.t.imp#", copy.left(20)}}, before, {".~new.t.imp#"}, false},
+        {"an import had begun to change the table: it is made again from the copy", changed,
+         {{"t.imp", copy}}, before, {}, true},
+        {"an import had begun to append: the table is cut back", appended, {{"t.len", mark}}, before, {}, true},
+        {"the copy is the table before the import; the mark goes with it", changed,
+         {{"t.imp", copy}, {"t.len", mark}}, before, {}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.leftovers.join(QLatin1Char(',')).toStdString());
-        WriteBytes(path(), table);
-        for (const QString& name : c.leftovers)
-            WriteBytes(path(name), content(name));
+        SCOPED_TRACE(c.what);
+        WriteBytes(path(), c.table);
+        for (const auto& [name, bytes] : c.leftovers)
+            WriteBytes(path(name), bytes);
         const LeftoverFiles found = RecoverLeftovers(path());
         QStringList removed;
         for (const QString& file : found.removed)
             removed << QFileInfo(file).fileName();
         EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(!found.rolledBackFrom.isEmpty(), c.rolledBack);
+        EXPECT_EQ(found.strays, QStringList());
         EXPECT_EQ(ReadBytes(path()), c.tableAfter);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
     }
-    // A mark that names no length the table had (longer than the table,
-    // unreadable) cuts nothing and says so; the open stops there.
-    for (const QByteArray& mark : {QByteArray::number(table.size() + 8) + '\n', QByteArray("12x\n"), QByteArray()}) {
-        SCOPED_TRACE(mark.toStdString());
-        WriteBytes(path(), table);
-        WriteBytes(path("t.len"), mark);
-        EXPECT_THROW(RecoverLeftovers(path()), MxException);
+}
+
+TEST_F(StoreSafetyTest, FilesAtTheUndoNamesThatBelongToNoImportAreLeftAndReported)
+{
+    auto ds = Table();
+    ds.reset();
+    const QByteArray table = ReadBytes(path());
+    const QByteArray mark = UndoFileOf(path(), TImportUndo::Kind::LengthMark);
+    // Undo files made for another table, and for this name when its file
+    // had other fields.
+    WriteBytes(path("u.bds"), table);
+    const QByteArray otherTables = UndoFileOf(path("u.bds"), TImportUndo::Kind::Copy);
+    QFile::remove(path("u.bds"));
+    QFile::remove(path());
+    auto other = Create({{"N", ftInteger, 0}, {"M", ftInteger, 0}});
+    AppendRecord(*other, {1, 2});
+    other.reset();
+    const QByteArray otherLayouts = UndoFileOf(path(), TImportUndo::Kind::Copy);
+    WriteBytes(path(), table);
+    QByteArray longer = mark;
+    qToLittleEndian<qint64>(table.size() + 8, longer.data() + longer.size() - 8);
+    // The tag with a length the table never had: shorter than its header.
+    QByteArray tooShort = mark;
+    qToLittleEndian<qint64>(4, tooShort.data() + tooShort.size() - 8);
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } strays[] = {
+        {"t.imp", "a note of the user's own\n"},  // 26 bytes of text
+        {"t.len", "12x\n"},
+        {"t.len", QByteArray::number(table.size() - 8) + '\n'},  // an untagged length
+        {"t.len", ""},
+        {"t.imp", otherTables},
+        {"t.imp", otherLayouts},
+        {"t.imp", otherTables.left(otherTables.size() - 1)},
+        {"t.len", longer},
+        {"t.len", tooShort},
+    };
+    for (const auto& stray : strays) {
+        SCOPED_TRACE(std::string(stray.name) + " " + stray.bytes.left(30).toStdString());
+        WriteBytes(path(stray.name), stray.bytes);
+        LeftoverFiles found;
+        EXPECT_NO_THROW(found = RecoverLeftovers(path()));
+        EXPECT_EQ(found.strays, QStringList{path(stray.name)});
+        EXPECT_TRUE(found.rolledBackFrom.isEmpty());
         EXPECT_EQ(ReadBytes(path()), table);
-        QFile::remove(path("t.len"));
+        EXPECT_EQ(ReadBytes(path(stray.name)), stray.bytes);
+        QFile::remove(path(stray.name));
     }
-    // A link at the import's copy or mark is none: removed, never followed.
-    WriteBytes(path(), copy);
+    // The names the store no longer uses are somebody else's.
+    WriteBytes(path("t.new"), "a user's file");
+    WriteBytes(path("t.old"), "another");
+    EXPECT_EQ(RecoverLeftovers(path()).strays, QStringList());
+    EXPECT_EQ(Files(), (QStringList{"t.bds", "t.new", "t.old"}));
+    QFile::remove(path("t.new"));
+    QFile::remove(path("t.old"));
+    // A link at the import's copy or mark is none: left, never followed.
     WriteBytes(path("victim.txt"), "8\n");
     for (const char* name : {"t.imp", "t.len"}) {
         ASSERT_EQ(::symlink(qPrintable(path("victim.txt")), qPrintable(path(name))), 0);
-        EXPECT_TRUE(RecoverLeftovers(path()).rolledBackFrom.isEmpty());
-        EXPECT_EQ(ReadBytes(path()), copy);
+        EXPECT_EQ(RecoverLeftovers(path()).strays, QStringList{path(name)});
+        EXPECT_EQ(ReadBytes(path()), table);
         EXPECT_EQ(ReadBytes(path("victim.txt")), "8\n");
-        EXPECT_EQ(Files(), (QStringList{"t.bds", "victim.txt"}));
+        EXPECT_TRUE(QFileInfo(path(name)).isSymLink());
+        QFile::remove(path(name));
     }
 }
 

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <functional>
+#include <iostream>
 
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QProcess>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "core/store/BinaryDataSet.h"
+#include "core/store/BinaryTableFile.h"
 #include "project/ProjectLock.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/project/TableWindowSupport.h"
@@ -64,8 +67,14 @@ void CopyFolder(const QString& from, const QString& to)
 // The scratch, copy and lock files in a folder.
 QStringList Leftovers(const QString& folder)
 {
-    return QDir(folder).entryList({"*.new", "*.old", "*.imp", "*.len", "*.bak", ".~lock.*"},
+    return QDir(folder).entryList({"*.new", "*.old", "*.imp", "*.len", "*.bak", ".~lock.*", ".~new.*"},
                                   QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// Every file in a folder, hidden ones too.
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 struct ChildRun
@@ -225,14 +234,81 @@ TEST_F(ReadOnlyProject, SaysWhoHoldsItAndThatItIsOnlyRead)
     session->ReleaseProject();
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(60000));
+// Files at the names of an import's undo copy and length mark that belong
+// to no import into the table (a note of the user's, a copy made for
+// another project's table) replace no table: the project opens with every
+// table as it was, the files stay as they are, and the user is told of them.
+TEST(LeftoversAtOpen, FilesOfNoImportReplaceNoTable)
+{
+    ProjectFixture f;
+    f.NewProject();
+    AppendRecord(*f.Table("Data"), {});
+    AppendRecord(*f.Table("Data"), {});
+    const QString dataFile = f.Table("Data")->GetFileName();
+    const QString lake = f.path("Lake.mx2");
+    f.session->ReleaseProject();
+    const auto tables = [&] {
+        QMap<QString, QByteArray> bytes;
+        for (const QString& name : QDir(f.dir.path()).entryList({"*.bds"}, QDir::Files))
+            bytes[name] = ReadAll(f.path(name));
+        return bytes;
+    };
+    const QMap<QString, QByteArray> before = tables();
+    // The undo copy made for a table of the same fields in another project.
+    QTemporaryDir elsewhere;
+    const QString pond = QDir(elsewhere.path()).filePath("Pond - Data.bds");
+    ASSERT_TRUE(QFile::copy(dataFile, pond));
+    QByteArray pondCopy;
+    {
+        TImportUndo undo(pond, TImportUndo::Kind::Copy);
+        pondCopy = ReadAll(TImportUndo::MarkPath(pond, TImportUndo::Kind::Copy));
+    }
+    ASSERT_FALSE(pondCopy.isEmpty());
+    const QString copy = SiblingPath(dataFile, ".imp");
+    const QString mark = SiblingPath(dataFile, ".len");
+    const auto told = [&](const QString& file) {
+        return "The file '" + file +
+               "' beside the table file of table 'Data' belongs to no import into this table and was left as "
+               "it is.";
+    };
+    const struct
+    {
+        QList<QPair<QString, QByteArray>> files;
+        QString box;
+    } rounds[] = {
+        {{{copy, "a note of the user's own\n"}, {mark, "12x\n"}, {SiblingPath(dataFile, ".new"), "mine"}},
+         told(copy) + "\n" + told(mark)},
+        {{{copy, pondCopy}}, told(copy)},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.box.toStdString());
+        for (const auto& [file, bytes] : round.files)
+            WriteText(file, bytes);
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        f.session->LoadFile(lake);
+        ASSERT_TRUE(f.session->IsOpen());
+        EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
+        EXPECT_EQ(Messages().askedTexts(), QStringList{round.box});
+        f.session->ReleaseProject();
+        EXPECT_EQ(tables(), before);
+        for (const auto& [file, bytes] : round.files) {
+            EXPECT_EQ(ReadAll(file), bytes) << file.toStdString();
+            QFile::remove(file);
+        }
+    }
 }
 
 // Each rewrite runs in a child that kills itself (SIGKILL) at a step of the
 // store's file layer drawn from a seeded list; the steps of a whole run
 // are counted first.  After every kill the project opens, its Data table is
-// exactly the old or the new one, and no scratch or lock file is left once
-// it is closed again.  The imports read 10,000 lines, one in a thousand
-// refused, of which the append and the overwrite add past the end.
+// exactly the old or the new one, an import undone at the open is told once,
+// and no scratch or lock file is left once it is closed again.  A killed
+// export leaves the target file absent or whole, and a killed Save As no
+// file of the new project; the next export or Save As to the same names
+// leaves nothing beside what it made.  The imports read 10,000 lines, one in
+// a thousand refused, of which the append and the overwrite add past the
+// end.
 TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
 {
     ProjectFixture f;
@@ -283,22 +359,54 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
     CopyFolder(base, pristine);
     const QString copyFolder = QDir(scratch.path()).filePath("Copy");
     const QString copyProject = QDir(copyFolder).filePath("Copy.mx2");
+    const QString exported = QDir(copyFolder).filePath("Export.bds");
     // The project the child leaves: Save As makes its own, once complete.
     const auto reopen = [&](const QString& op) {
         const bool copied = op == "saveas" && QFileInfo::exists(copyProject);
         f.session->LoadFile(copied ? copyProject : QDir(work).filePath("Lake.mx2"));
         return copied;
     };
+    // The exported table's state; count -1 when there is none.
+    const auto exportState = [&] {
+        if (!QFileInfo::exists(exported))
+            return TableState{};
+        TBinaryDataSet ds(nullptr, false);
+        ds.FileName = exported;
+        ds.Open();
+        return StateOf(ds);
+    };
+    // The copy folder holds the copied project and the table files it
+    // names, and nothing else.
+    const auto expectOnlyTheCopy = [&] {
+        f.session->LoadFile(copyProject);
+        ASSERT_TRUE(f.session->IsOpen());
+        QStringList expected{"Copy.mx2"};
+        for (int i = 0; i < f.Db()->GetTableCount(); ++i) {
+            const QFileInfo file(f.Db()->TableAt(i)->GetFileName());
+            EXPECT_EQ(file.absolutePath(), copyFolder);
+            expected << file.fileName();
+        }
+        EXPECT_EQ(StateOf(*f.Table("Data")->GetDataset()), old);
+        f.session->ReleaseProject();
+        expected.sort();
+        EXPECT_EQ(FilesIn(copyFolder), expected);
+    };
+    const QString dataName = QFileInfo(dataFile).fileName();
+    const QStringList undoFiles{QDir(work).filePath(SiblingPath(dataName, ".imp")),
+                                QDir(work).filePath(SiblingPath(dataName, ".len"))};
     struct Operation
     {
         const char* name;
         int kills;
     } operations[] = {{"sort", 10},          {"pack", 10},          {"save", 6},
-                      {"saveas", 8},         {"import-replace", 6}, {"import-insert", 6},
-                      {"import-append", 6},  {"import-overwrite", 6}, {"import-merge", 6}};
+                      {"saveas", 10},        {"export", 10},        {"import-replace", 6},
+                      {"import-insert", 6},  {"import-append", 6},  {"import-overwrite", 6},
+                      {"import-merge", 6}};
 
     for (const Operation& op : operations) {
         SCOPED_TRACE(op.name);
+        const QString opName = QString::fromLatin1(op.name);
+        const QString target = opName == "export" ? exported : copyProject;
         const auto prepare = [&] {
             CopyFolder(pristine, work);
             QDir(copyFolder).removeRecursively();
@@ -306,16 +414,21 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
         };
         // The whole run: its steps, and the table it makes.
         prepare();
-        const ChildRun whole = RunChild({op.name, QDir(work).filePath("Lake.mx2"), "0", copyProject});
+        const ChildRun whole = RunChild({opName, QDir(work).filePath("Lake.mx2"), "0", target});
         ASSERT_FALSE(whole.killed);
         ASSERT_EQ(whole.exitCode, 0);
         ASSERT_TRUE(whole.output.startsWith("steps ")) << whole.output.toStdString();
         const qint64 steps = whole.output.mid(6).trimmed().toLongLong();
         ASSERT_GT(steps, 2);
-        reopen(op.name);
+        reopen(opName);
         ASSERT_TRUE(f.session->IsOpen());
         const TableState made = StateOf(*f.Table("Data")->GetDataset());
         f.session->ReleaseProject();
+        const TableState madeExport = exportState();
+        if (opName == "export") {
+            // Records reached the export (about one in ten).
+            ASSERT_GT(madeExport.count, 5000);
+        }
 
         // The first and last steps, and a seeded draw of the others, each
         // step once (a short run is killed at every step).
@@ -326,12 +439,26 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
             if (!points.contains(point))
                 points << point;
         }
+        int asBefore = 0;
+        int asAfter = 0;
+        int undone = 0;
+        int exportNone = 0;
+        int exportWhole = 0;
+        int projectsCopied = 0;
+        int copiesWithoutProject = 0;
         for (const qint64 point : points) {
             SCOPED_TRACE("killed at step " + std::to_string(point) + " of " + std::to_string(steps));
             prepare();
-            const ChildRun run = RunChild({op.name, QDir(work).filePath("Lake.mx2"), QString::number(point), copyProject});
+            const ChildRun run = RunChild({opName, QDir(work).filePath("Lake.mx2"), QString::number(point), target});
             EXPECT_TRUE(run.killed);
-            const bool copied = reopen(op.name);
+            // An import that had begun to change the table is undone at
+            // the open, and the user is told so once.
+            const bool undo = std::any_of(undoFiles.begin(), undoFiles.end(),
+                                          [](const QString& file) { return QFileInfo::exists(file); });
+            Messages().clearAsked();
+            if (undo)
+                Messages().expect(MsgAnswer::Ok);
+            const bool copied = reopen(opName);
             ASSERT_TRUE(f.session->IsOpen());
             KIVBinaryDataSet& data = *f.Table("Data")->GetDataset();
             if (copied) {
@@ -339,6 +466,17 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
             }
             const TableState now = StateOf(data);
             EXPECT_TRUE(now == old || now == made) << now.count << " records";
+            asBefore += now == old && !(old == made);
+            asAfter += now == made;
+            if (undo) {
+                ++undone;
+                EXPECT_EQ(now, old);
+                EXPECT_EQ(Messages().askedTexts(),
+                          QStringList{"The import into table 'Data' was interrupted and has been undone: the "
+                                      "table is as it was before the import."});
+                f.session->ReleaseProject();
+                f.session->LoadFile(QDir(work).filePath("Lake.mx2"));  // no second word
+            }
             f.session->ReleaseProject();
             // The killed program's lock on the old project is stale: the
             // next open takes it over.
@@ -348,9 +486,53 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
                 f.session->ReleaseProject();
             }
             EXPECT_EQ(Leftovers(work), QStringList());
-            if (copied) {
-                EXPECT_EQ(Leftovers(copyFolder), QStringList());
+            if (opName == "export") {
+                const TableState left = exportState();
+                EXPECT_TRUE(left == TableState{} || left == madeExport) << left.count << " records exported";
+                exportNone += left == TableState{};
+                exportWhole += left == madeExport;
+            }
+            projectsCopied += copied;
+            if (opName == "export" || opName == "saveas") {
+                // What the kill left in the target folder is no file of a
+                // project: no table without its project file.
+                // Only scratch and lock files, a whole export, and before
+                // the project file only whole copies of the tables.
+                bool wholeCopies = false;
+                for (const QString& name : FilesIn(copyFolder)) {
+                    if (name.startsWith(".~") || name == "Export.bds" || copied)
+                        continue;
+                    wholeCopies = true;
+                    ASSERT_TRUE(name.startsWith("Copy - ")) << name.toStdString();
+                    EXPECT_EQ(ReadAll(QDir(copyFolder).filePath(name)),
+                              ReadAll(QDir(pristine).filePath("Lake - " + name.mid(7))))
+                        << name.toStdString();
+                }
+                copiesWithoutProject += wholeCopies;
+                // The next run to the same names (an export into a whole
+                // one would add to it: that one is complete already).
+                if (opName == "export" && exportState() == madeExport) {
+                    EXPECT_EQ(FilesIn(copyFolder), QStringList{"Export.bds"});
+                    continue;
+                }
+                // A scratch copy too of a table since removed from the project.
+                if (opName == "saveas")
+                    WriteText(QDir(copyFolder).filePath(".~new.Copy - Removed.bds#"), "half a table");
+                const ChildRun next = RunChild({opName, QDir(work).filePath("Lake.mx2"), "0", target});
+                ASSERT_FALSE(next.killed);
+                EXPECT_EQ(next.exitCode, 0);
+                if (opName == "export") {
+                    EXPECT_EQ(exportState(), madeExport);
+                    EXPECT_EQ(FilesIn(copyFolder), QStringList{"Export.bds"});
+                } else {
+                    expectOnlyTheCopy();
+                }
             }
         }
+        std::cout << "[   kills  ] " << op.name << ": " << points.size() << " of " << steps << " steps; Data "
+                  << asBefore << " as before, " << asAfter << " as made; " << undone << " imports undone at open; "
+                  << exportNone << " exports absent, " << exportWhole << " whole; " << projectsCopied
+                  << " copied projects complete, " << copiesWithoutProject
+                  << " with whole table copies but no project file" << std::endl;
     }
 }

@@ -385,30 +385,30 @@ TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
     f.NewProject();
     const QByteArray before = ReadAll(f.path("Lake.mx2"));
     f.Project()->GetProperties()->SetTitle("Changed");
-    ASSERT_TRUE(QDir(f.dir.path()).mkdir("Lake.mx2.bak"));
+    ASSERT_TRUE(QDir(f.dir.path()).mkdir(".~new.Lake.mx2#"));
     Messages().expect(MsgAnswer::Ok);
     EXPECT_FALSE(f.session->SaveProject());
     ASSERT_EQ(Messages().asked().size(), 1);
     EXPECT_EQ(Messages().asked().at(0).kind, MsgKind::Error);
     EXPECT_TRUE(Messages().asked().at(0).text.startsWith("The project could not be saved"));
     EXPECT_EQ(ReadAll(f.path("Lake.mx2")), before);
-    EXPECT_TRUE(QFileInfo(f.path("Lake.mx2.bak")).isDir());
+    EXPECT_TRUE(QFileInfo(f.path(".~new.Lake.mx2#")).isDir());
 
     // A full disk, and a write the system cuts short at a file size limit:
     // the system's reason, the file as it was, no temporary.  The tables'
     // headers (12 bytes each, written in place) still fit, the project
     // file does not.
-    QDir(f.dir.path()).rmdir("Lake.mx2.bak");
+    QDir(f.dir.path()).rmdir(".~new.Lake.mx2#");
     const auto failedSave = [&] {
         Messages().clearAsked();
         Messages().expect(MsgAnswer::Ok);
         EXPECT_FALSE(f.session->SaveProject());
         EXPECT_EQ(ReadAll(f.path("Lake.mx2")), before);
-        EXPECT_FALSE(QFileInfo::exists(f.path("Lake.mx2.bak")));
+        EXPECT_FALSE(QFileInfo::exists(f.path(".~new.Lake.mx2#")));
         return Messages().asked().size() == 1 ? Messages().asked().at(0).text.toStdString() : std::string();
     };
     const QString failed =
-        "The project could not be saved to " + f.path("Lake.mx2") + ": " + f.path("Lake.mx2.bak") + ": ";
+        "The project could not be saved to " + f.path("Lake.mx2") + ": " + f.path(".~new.Lake.mx2#") + ": ";
     {
         ScopedWriteFault fault(4096);
         EXPECT_EQ(failedSave(), (failed + SystemErrorReason(ENOSPC)).toStdString());
@@ -433,7 +433,7 @@ TEST(ProjectFile, FailedSaveLeavesTheFileAndReportsIt)
 
     // A good save leaves no temporary beside the file.
     EXPECT_TRUE(f.session->SaveProject());
-    EXPECT_FALSE(QFileInfo::exists(f.path("Lake.mx2.bak")));
+    EXPECT_FALSE(QFileInfo::exists(f.path(".~new.Lake.mx2#")));
     EXPECT_NE(ReadAll(f.path("Lake.mx2")), before);
 }
 

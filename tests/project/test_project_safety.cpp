@@ -258,8 +258,8 @@ TEST(ReceivedProject, LinksAtTheScratchNamesAreNeverWrittenThrough)
     const Victim save(QDir(elsewhere.path()).filePath(".bashrc"));
     const Victim sort(QDir(elsewhere.path()).filePath(".profile"));
     const QString dataFile = data->GetFileName();
-    ASSERT_EQ(::symlink(qPrintable(save.path), qPrintable(f.path("Lake.mx2.bak"))), 0);
-    ASSERT_EQ(::symlink(qPrintable(sort.path), qPrintable(SiblingPath(dataFile, ".new"))), 0);
+    ASSERT_EQ(::symlink(qPrintable(save.path), qPrintable(ScratchPath(f.path("Lake.mx2")))), 0);
+    ASSERT_EQ(::symlink(qPrintable(sort.path), qPrintable(ScratchPath(dataFile))), 0);
 
     EXPECT_TRUE(f.session->SaveProjectFile());
     // A pack rewrites the table through its scratch file.
@@ -271,7 +271,7 @@ TEST(ReceivedProject, LinksAtTheScratchNamesAreNeverWrittenThrough)
     EXPECT_TRUE(save.Untouched());
     EXPECT_TRUE(sort.Untouched());
     EXPECT_FALSE(QFileInfo(f.path("Lake.mx2")).isSymLink());
-    EXPECT_FALSE(QFileInfo::exists(f.path("Lake.mx2.bak")));
-    EXPECT_FALSE(QFileInfo(SiblingPath(dataFile, ".new")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(ScratchPath(f.path("Lake.mx2"))));
+    EXPECT_FALSE(QFileInfo(ScratchPath(dataFile)).isSymLink());
     EXPECT_EQ(ds.RecordCount(), 1);
 }

@@ -97,7 +97,7 @@ TEST(SaveAs, CopyOrLinkTheTableFiles)
 
     // A new project file that cannot be written: the error box, and the
     // project stays on its file, its tables on theirs.
-    QDir(f.path("link")).mkdir("Failed.mx2.bak");
+    QDir(f.path("link")).mkdir(".~new.Failed.mx2#");
     const QStringList recent = f.shell->recent;
     f.shell->saveAsCopy = true;
     Messages().clearAsked();
@@ -225,7 +225,7 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
     EXPECT_EQ(session->Project()->Database()->GetTableCount(), 7);
 
     // A save that fails keeps the project open on Close with Yes.
-    QDir(dir.path()).mkdir("Lake.mx2.bak");
+    QDir(dir.path()).mkdir(".~new.Lake.mx2#");
     const QByteArray before = ReadAll(path("Lake.mx2"));
     Messages().expect(MsgAnswer::Yes);
     Messages().expect(MsgAnswer::Ok);
@@ -239,7 +239,7 @@ TEST_F(SessionWindow, NewOpenSaveAndClose)
     form.ExecuteCommand(CommandId::FileExit);
     EXPECT_TRUE(session->IsOpen());
     EXPECT_TRUE(terminated.isEmpty());
-    QDir(dir.path()).rmdir("Lake.mx2.bak");
+    QDir(dir.path()).rmdir(".~new.Lake.mx2#");
     Messages().expect(MsgAnswer::Yes);
     form.ExecuteCommand(CommandId::FileExit);
     EXPECT_FALSE(session->IsOpen());

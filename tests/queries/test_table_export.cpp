@@ -175,7 +175,7 @@ TEST(TableExport, TableFileIsCreatedThenAppendedTo)
     for (exported.First(); !exported.Eof(); exported.Next())
         rows << exported.GetEditText(2) + "|" + exported.GetEditText(3);
     EXPECT_EQ(rows, QStringList({"Lake A|12", "Lake, north|7", "Pier \"B\"|5"}));
-    EXPECT_FALSE(QFileInfo::exists(SiblingPath(path, ".new")));
+    EXPECT_FALSE(QFileInfo::exists(ScratchPath(path)));
 }
 
 TEST(TableExport, AnUnfitTargetIsRefusedAndKeptAsItWas)

@@ -6,7 +6,9 @@
 //     project_child <op> <project> <step> [<new project>]
 //
 // op is sort, pack (of the records marked deleted; record 0 must be one),
-// save, saveas, or an import of the project folder's "source.txt" (one
+// save, saveas, export (of the Data records whose first number field is
+// below 3,000 to a new table file, the last argument), or an import of
+// the project folder's "source.txt" (one
 // value a line, into the Data table's first number field) in a mode:
 // import-replace, import-insert (after record 50,000), import-append,
 // import-overwrite (from the 5,000th record before the end on, so that it
@@ -25,6 +27,9 @@
 
 #include "core/base/MessageService.h"
 #include "core/store/BinaryTableFile.h"
+#include "queries/Query.h"
+#include "queries/QueryManager.h"
+#include "queries/TableExport.h"
 #include "project/TableImport.h"
 #include "project/TextImport.h"
 #include "project/TextImportWizardProvider.h"
@@ -32,13 +37,19 @@
 
 namespace {
 
-// Questions answered No, boxes acknowledged, the save prompt given the new
-// project's name.
+// Questions answered No, but for writing over a file, boxes acknowledged, the
+// save prompt given the new project's name.
 class ChildMessages : public SilentMessageService
 {
 public:
     explicit ChildMessages(QString target) : m_target(std::move(target)) {}
     std::optional<QString> saveFile(const FilePrompt&) override { return m_target; }
+    MsgAnswer ask(MsgKind kind, const QString& text, MsgButtons buttons, const QString& caption) override
+    {
+        if (text.contains(QLatin1String(" allready exists. Do you want to ")))
+            return buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
+        return SilentMessageService::ask(kind, text, buttons, caption);
+    }
 
 private:
     QString m_target;
@@ -111,6 +122,16 @@ int main(int argc, char** argv)
         } else if (op == QLatin1String("saveas")) {
             if (!session.SaveAs())
                 return 4;
+        } else if (op == QLatin1String("export")) {
+            MxQueryManager& manager = *session.Project()->Database()->QueryManager();
+            MxValidationQuery* query = MxValidationQuery::Make(&manager, QueryKind::Selection, nullptr);
+            query->SetTable(session.Project()->Database()->DataTable());
+            query->SetTextMode(true);
+            query->SetQueryText(QStringLiteral("Field('") + data.FieldDef(KeyField(data)).Name +
+                                QStringLiteral("') < 3000"));
+            ExportToMorvexHandler handler(&manager, query, args.value(4));
+            handler.Run(true);
+            handler.Finish();
         } else if (op.startsWith(QLatin1String("import-"))) {
             const int count = static_cast<int>(data.RecordCount());
             const struct
