@@ -129,16 +129,30 @@ bool NewtonMaximizer::TryStep(const ParamVector& from, const ParamVector& direct
     }
 }
 
-bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iterationCap)
+void NewtonMaximizer::CheckCall(int n) const
 {
     if (n < 1 || n > kMaxParameters)
         throw MxException("The minimizer takes 1 to 5 parameters.");
     if (!m_evaluate)
         throw MxException("No objective is installed in the minimizer.");
+}
+
+bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iterationCap)
+{
+    CheckCall(n);
     m_iterationCount = 0;
-    ObjectiveTerms current, trialTerms;
+    ObjectiveTerms current;
     m_evaluate(p, n - 1, current);
     CheckFinite(current.value);
+    return Maximize(p, n, tol, iterationCap, current);
+}
+
+bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iterationCap,
+                               ObjectiveTerms& current)
+{
+    CheckCall(n);
+    m_iterationCount = 0;
+    ObjectiveTerms trialTerms;
     ParamVector direction{};
     bool plain = Direction(current, n, direction);
 

@@ -52,8 +52,13 @@ public:
     // converged.  A floating-point fault at the first point goes to the
     // caller; at a trial point it only shortens the step.
     bool Maximize(ParamVector& p, int n, Extended tol, int iterationCap = kIterationCap);
+    // The same climb with the terms at p given (terms), so that a climb can
+    // go on in parts without evaluating its point again; terms end as those
+    // of the point reached.
+    bool Maximize(ParamVector& p, int n, Extended tol, int iterationCap, ObjectiveTerms& terms);
 
 private:
+    void CheckCall(int n) const;
     // The uphill direction of the quadratic model at the current terms;
     // false when the Hessian had to be shifted.
     static bool Direction(const ObjectiveTerms& terms, int n, ParamVector& direction);

@@ -20,13 +20,22 @@ constexpr Extended kRangeTail = 0.025L;
 // with a fixed seed so that every run of the same data is the same run.
 constexpr int kBimodalStartCount = 100;
 constexpr std::uint32_t kBimodalStartSeed = 20261216;
-// Each start is climbed coarsely (a few Newton steps to a loose tolerance);
-// only the best few are then climbed to the run's tolerance.  Two steps
-// already rank the starts by the maximum they climb towards: each step more
-// costs every start of the design as much again.
+// Each start is climbed coarsely (a few Newton steps to a loose tolerance)
+// and the climbs then go on to the run's tolerance one step at a time, the
+// highest first, so that a climb can be left as soon as it is seen to
+// lead nowhere new: two steps do not yet tell which maximum a start lies
+// below, and the largest one is often reached from a single start.
 constexpr int kCoarseIterations = 2;
 constexpr Extended kCoarseTolerance = 1e-6L;
-constexpr int kFullyPolished = 3;
+// A climb whose point agrees with a maximum already reached to this share
+// in every parameter ends at that maximum.
+constexpr Extended kSameMaximum = 1e-3L;
+// A component narrower than this share of a length class at the smallest
+// gear, or weighted beyond this ratio either way, fits the count of a
+// single class rather than a gear's selection; the likelihood rises
+// without end as it narrows or fades, so a climb that comes to one is left.
+constexpr Extended kNarrowestSpread = 0.25L;
+constexpr Extended kWeightRatioLimit = 1e4L;
 
 // Another bi-modal fit replaces the one kept only when its likelihood is
 // larger by more than what two fits of one maximum differ by.
@@ -684,8 +693,16 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
     };
     const int high = int(m_estimates.size()) - 1;
     KeptFit kept{m_estimates, m_iterations, m_fittedByNewton};
+    // The maxima reached so far, each as the curve it stands for.
+    std::vector<ParamVector> reached;
     try {
-        kept.logLikelihood = LogLikelihood(CurrentParams(), high);
+        // A fit of the grid's start on one class's count is no maximum to
+        // keep: any converged fit of the other starts is better.
+        if (!FitsASingleClass(CurrentParams())) {
+            kept.logLikelihood = LogLikelihood(CurrentParams(), high);
+            if (status == kRunConverged)
+                reached.push_back(AsBimodalCurve(CurrentParams()));
+        }
     } catch (const MxException&) {
         // Where the grid's fit ended has no likelihood: any converged fit
         // is better.
@@ -701,38 +718,45 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
     for (std::vector<Extended>& start : SpaceFillingBimodalStarts())
         starts.push_back(std::move(start));
 
-    // A coarse climb from every start; where it ends says which starts lie
-    // below which maximum.  A start without a likelihood drops out.
-    struct Climbed
+    // A coarse climb from every start.  A start without a likelihood drops
+    // out.
+    struct Climb
     {
         ParamVector p{};
-        Extended logLikelihood = 0;
+        ObjectiveTerms terms;
     };
-    std::vector<Climbed> climbed;
-    climbed.reserve(starts.size());
+    std::vector<Climb> climbs;
+    climbs.reserve(starts.size());
     SelectModel();
     for (const std::vector<Extended>& start : starts) {
-        Climbed c{EstimatesAsParamVector(start), 0};
+        Climb c{EstimatesAsParamVector(start), {}};
         try {
-            m_newton.Maximize(c.p, high + 1, kCoarseTolerance, kCoarseIterations);
-            c.logLikelihood = LogLikelihood(c.p, high);
+            LogLikelihoodTerms(c.p, high, c.terms);
+            CheckFinite(c.terms.value);
+            m_newton.Maximize(c.p, high + 1, kCoarseTolerance, kCoarseIterations, c.terms);
         } catch (const MxException&) {
             continue;
         }
-        if (std::isfinite(c.logLikelihood))
-            climbed.push_back(c);
+        if (std::isfinite(c.terms.value))
+            climbs.push_back(c);
     }
-    const std::size_t polished = std::min<std::size_t>(kFullyPolished, climbed.size());
-    std::partial_sort(climbed.begin(), climbed.begin() + std::ptrdiff_t(polished), climbed.end(),
-                      [](const Climbed& a, const Climbed& b) { return a.logLikelihood > b.logLikelihood; });
+    // The highest climbs first: their maxima, once reached, end the climbs
+    // below them early.
+    std::stable_sort(climbs.begin(), climbs.end(), [](const Climb& a, const Climb& b) {
+        return a.terms.value > b.terms.value;
+    });
 
     bool replaced = false;
-    for (std::size_t i = 0; i < polished; ++i) {
+    for (Climb& c : climbs) {
+        if (!ClimbToANewMaximum(c.p, c.terms, reached))
+            continue;
+        reached.push_back(AsBimodalCurve(c.p));
         try {
-            m_estimates.assign(climbed[i].p.begin(), climbed[i].p.begin() + high + 1);
+            // The run's own method settles the maximum, as from any start.
+            m_estimates.assign(c.p.begin(), c.p.begin() + high + 1);
             std::uint8_t result = kRunNotConverged;
             FitFromEstimates(result);
-            if (result != kRunConverged)
+            if (result != kRunConverged || FitsASingleClass(CurrentParams()))
                 continue;
             const Extended logLikelihood = LogLikelihood(CurrentParams(), high);
             if (FitIsClearlyBetter(logLikelihood, kept.logLikelihood)) {
@@ -748,6 +772,61 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
     m_fittedByNewton = kept.byNewton;
     if (replaced)
         status = kRunConverged;
+}
+
+bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
+                                           const std::vector<ParamVector>& reached)
+{
+    const int n = int(m_estimates.size());
+    const auto atAMaximumReached = [&reached](const ParamVector& curve) {
+        return std::any_of(reached.begin(), reached.end(), [&curve](const ParamVector& m) {
+            for (int q = 0; q < 5; ++q) {
+                if (std::fabs(curve[q] - m[q]) > kSameMaximum * std::max(Extended(1), std::fabs(m[q])))
+                    return false;
+            }
+            return true;
+        });
+    };
+    try {
+        for (int its = kCoarseIterations; its < NewtonMaximizer::kIterationCap; ++its) {
+            const ParamVector before = p;
+            const bool converged = m_newton.Maximize(p, n, m_minimizer.Tolerance(), 1, terms);
+            if (FitsASingleClass(p) || atAMaximumReached(AsBimodalCurve(p)))
+                return false;
+            if (converged)
+                return true;
+            // Too short a step to move: the climb ends without a maximum.
+            if (p == before)
+                return false;
+        }
+    } catch (const MxException&) {
+        // A climb into a fault ends there.
+    }
+    return false;
+}
+
+ParamVector SelectivityEngine::AsBimodalCurve(const ParamVector& p)
+{
+    // The curve keeps its shape when the components change places and the
+    // weight turns over, and the signs are not part of it.
+    ParamVector curve{};
+    for (int q = 0; q < 5; ++q)
+        curve[q] = std::fabs(p[q]);
+    if (curve[0] > curve[2] && curve[4] != 0)
+        curve = {curve[2], curve[3], curve[0], curve[1], 1 / curve[4]};
+    return curve;
+}
+
+bool SelectivityEngine::FitsASingleClass(const ParamVector& p) const
+{
+    if (m_classCount < 2 || m_sizes.empty())
+        return false;
+    const Extended width = std::fabs(Extended(m_midpoints[1]) - m_midpoints[0]);
+    const Extended smallest = *std::min_element(m_sizes.begin(), m_sizes.end());
+    const Extended narrowest = kNarrowestSpread * width;
+    const Extended w = std::fabs(p[4]);
+    return std::fabs(p[1]) * smallest < narrowest || std::fabs(p[3]) * smallest < narrowest
+           || !(w >= 1 / kWeightRatioLimit && w <= kWeightRatioLimit);
 }
 
 std::vector<std::vector<Extended>> SelectivityEngine::SpaceFillingBimodalStarts() const

@@ -175,9 +175,13 @@ public:
     // climbed from a systematic set of starts: one built from the
     // normal-scale fit (both modes on its curve, the second moved up by one
     // spread) and 100 of a seeded space-filling design over the caught
-    // range.  Each is climbed coarsely, the best few to the run's tolerance;
-    // such a fit is kept only when it converged to a clearly larger
-    // likelihood than the one kept.  The same data give the same run.
+    // range.  Each is climbed coarsely, then every climb on to the run's
+    // tolerance, the highest first; a climb is left where it comes to a
+    // maximum already reached or to a component that fits the count of a
+    // single length class.  A new maximum is settled by the run's method
+    // and kept only when it converged to a clearly larger likelihood than
+    // the one kept (a fit of the grid's start on a single class counts as
+    // none).  The same data give the same run.
     void RunSelectivityEstimation(std::uint8_t& status);
     // The part of a run after the start search: fits the current model from
     // the current estimates, with the same status and faults.
@@ -314,6 +318,17 @@ private:
     // place of the current one (status 0) when it reaches a larger
     // likelihood.
     void TryOtherBimodalStarts(std::uint8_t& status);
+    // Climbs on from p (terms the likelihood's there) to the run's
+    // tolerance; false when the climb comes to a maximum already reached,
+    // to a component that fits a single class, or to no maximum.
+    bool ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
+                            const std::vector<ParamVector>& reached);
+    // The bi-modal curve of p with positive parameters, the smaller mode
+    // first.
+    static ParamVector AsBimodalCurve(const ParamVector& p);
+    // Whether a bi-modal component of p is narrower than a quarter of a
+    // length class at the smallest gear, or weighted beyond 1e4 either way.
+    bool FitsASingleClass(const ParamVector& p) const;
     // The start of the second bi-modal fit; false when the normal-scale fit
     // it is built from does not converge.
     bool SecondBimodalStart(std::vector<Extended>& start);

@@ -1,11 +1,15 @@
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "selectivity/NewtonMaximizer.h"
 #include "selectivity/SelectivityEngine.h"
 #include "tests/selectivity/SelectivityData.h"
 
@@ -456,6 +460,143 @@ TEST(SelectivityEstimation, BimodalFitOfCloseModesReachesTheMaximum)
             EXPECT_EQ(again.Estimates(), engine.Estimates()) << c.what;
         }
     }
+}
+
+namespace {
+
+// A catch of five meshes 4.0 .. 6.0 and thirty 1-cm classes from 10.5 whose
+// selection curve has two close modes (the second 0.3 to 1 spread above the
+// first), drawn by seed: the curve's parameters, then Poisson counts around
+// it times a length distribution around 24 cm.  The generator's numbers are
+// mapped by hand, as the standard distributions differ between libraries.
+CatchData CloseModeCatch(std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&random] { return double(random()) / 4294967296.0; };
+    const double k1 = 4.2 + 0.6 * uniform();
+    const double k2 = 0.25 + 0.25 * uniform();
+    const double k4 = 0.2 + 0.3 * uniform();
+    const double k3 = k1 + (0.3 + 0.7 * uniform()) * std::max(k2, k4);
+    const double w = 0.2 + 1.3 * uniform();
+    CatchData d;
+    for (int i = 0; i < 30; ++i)
+        d.midpoints.push_back(10.5 + i);
+    d.sizes = {4.0, 4.5, 5.0, 5.5, 6.0};
+    d.intensities.assign(5, 1);
+    for (double m : d.sizes) {
+        std::vector<double> row;
+        for (double l : d.midpoints) {
+            const double r = std::exp(-(l - k1 * m) * (l - k1 * m) / (2 * (k2 * m) * (k2 * m)))
+                             + w * std::exp(-(l - k3 * m) * (l - k3 * m) / (2 * (k4 * m) * (k4 * m)));
+            const double mean = 40 * std::exp(-(l - 24) * (l - 24) / 72) * r / (1 + w);
+            // Knuth's product of uniforms.
+            const double limit = std::exp(-mean);
+            int count = 0;
+            for (double product = uniform(); product > limit; product *= uniform())
+                ++count;
+            row.push_back(count);
+        }
+        d.catches.push_back(row);
+    }
+    return d;
+}
+
+// The best bi-modal maximum of every start, each climbed by Newton's method
+// to the run's tolerance: the grid's, the one from the normal-scale fit and
+// the design's.  A maximum counts when its curve selects over lengths: each
+// component at least a quarter class (0.25 cm) wide at the smallest mesh
+// and weighted within 1e-4 .. 1e4 of the other; narrower ones fit the count
+// of one class, and the likelihood rises without end towards them.
+struct BruteForceMaximum
+{
+    ParamVector p{};
+    Extended logLikelihood = -std::numeric_limits<Extended>::infinity();
+    // Where the best start ranks after two Newton steps (0 the highest).
+    int bestRank = -1;
+};
+
+BruteForceMaximum BestMaximumOfAllStarts(const CatchData& data)
+{
+    SelectivityEngine engine;
+    LoadEngine(engine, data);
+    engine.SetModelIndex(kBimodalModel);
+    engine.FindStartValues();
+    std::vector<std::vector<Extended>> starts{engine.Estimates()};
+    SelectivityEngine normalScale;
+    if (RunModel(normalScale, data, kDefaultModel) == kRunConverged) {
+        const Extended k1 = normalScale.Estimates()[0], k2 = normalScale.Estimates()[1];
+        starts.push_back({k1, k2, k1 + k2, k2, 0.2L});
+    }
+    for (const std::vector<Extended>& start : engine.SpaceFillingBimodalStarts())
+        starts.push_back(start);
+    engine.SelectModel();
+    NewtonMaximizer newton;
+    newton.SetObjective([&engine](const ParamVector& p, int high, ObjectiveTerms& terms) {
+        engine.LogLikelihoodTerms(p, high, terms);
+    });
+    const auto selects = [](const ParamVector& p) {
+        const Extended w = std::fabs(p[4]);
+        return std::fabs(p[1]) * 4 >= 0.25L && std::fabs(p[3]) * 4 >= 0.25L && w >= 1e-4L && w <= 1e4L;
+    };
+    BruteForceMaximum best;
+    std::vector<std::pair<Extended, Extended>> coarseAndFinal;
+    for (const std::vector<Extended>& start : starts) {
+        ParamVector p = Params({start[0], start[1], start[2], start[3], start[4]});
+        Extended coarse = -std::numeric_limits<Extended>::infinity();
+        Extended final = coarse;
+        try {
+            ParamVector q = p;
+            newton.Maximize(q, 5, 1e-6L, 2);
+            coarse = engine.LogLikelihood(q, 4);
+            if (newton.Maximize(p, 5, 1e-10L) && selects(p)) {
+                final = engine.LogLikelihood(p, 4);
+                if (final > best.logLikelihood) {
+                    best.logLikelihood = final;
+                    best.p = p;
+                }
+            }
+        } catch (const MxException&) {
+        }
+        coarseAndFinal.emplace_back(coarse, final);
+    }
+    // The grid's start is fitted first whatever its rank.
+    std::stable_sort(coarseAndFinal.begin() + 1, coarseAndFinal.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < coarseAndFinal.size() && best.bestRank < 0; ++i) {
+        if (coarseAndFinal[i].second >= best.logLikelihood - 1e-6L)
+            best.bestRank = int(i);
+    }
+    return best;
+}
+
+}  // namespace
+
+// The run reaches the best maximum of all its starts, where it lies below
+// a start that ranks low after the coarse steps too (seeds 7 and 20: the
+// 17th and the 9th, searched for).  The reference is the brute force above.
+TEST(SelectivityEstimation, BimodalFitReachesTheBestMaximumOfAllItsStarts)
+{
+    int rankedLow = 0;
+    for (std::uint32_t seed : {2u, 7u, 11u, 20u}) {
+        SCOPED_TRACE(seed);
+        const CatchData data = CloseModeCatch(seed);
+        const BruteForceMaximum best = BestMaximumOfAllStarts(data);
+        ASSERT_TRUE(std::isfinite(best.logLikelihood));
+        rankedLow += best.bestRank > 3;
+
+        SelectivityEngine engine;
+        ASSERT_EQ(RunModel(engine, data, kBimodalModel), kRunConverged);
+        EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), double(best.logLikelihood), 1e-6);
+        // The run reports the smaller mode first.
+        std::vector<double> expected;
+        for (int q = 0; q < 5; ++q)
+            expected.push_back(double(std::fabs(best.p[q])));
+        if (expected[0] > expected[2])
+            expected = {expected[2], expected[3], expected[0], expected[1], 1 / expected[4]};
+        ExpectEstimates(engine, expected, 1e-4, true, "seed " + std::to_string(seed));
+    }
+    // The seeds reach the starts beyond the few best after the coarse steps.
+    EXPECT_GE(rankedLow, 2);
 }
 
 TEST(SelectivityEstimation, AnalyticDerivativesMatchCentralDifferences)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -5,6 +6,8 @@
 
 #include "selectivity/Minimizer.h"
 #include "selectivity/NewtonMaximizer.h"
+#include "selectivity/SelectivityEngine.h"
+#include "tests/selectivity/SelectivityData.h"
 
 // The expected values are worked by hand from the algorithm's steps or are
 // the known optima of the test functions.
@@ -225,6 +228,71 @@ TEST(NewtonMaximizer, ReachesTheMaximum)
             EXPECT_EQ(listener.told[i], int(i) + 1) << c.name;
         EXPECT_EQ(newton.IterationCount(), listener.told.back()) << c.name;
     }
+}
+
+// A climb taken one iteration at a time, the terms of its point handed on,
+// goes the way of the climb in one call, bit for bit: on the test
+// functions and on the bi-modal likelihood of the generated two-mode catch
+// from the space-filling starts.
+TEST(NewtonMaximizer, AClimbInPartsIsTheClimbInOne)
+{
+    struct Case
+    {
+        const char* name;
+        NewtonMaximizer::Evaluate evaluate;
+        ParamVector start;
+        int n;
+    };
+    std::vector<Case> cases = {
+        {"rosenbrock", NegativeRosenbrock, {-1.2L, 1, 0, 0, 0}, 2},
+        {"from near a saddle", DoubleHump, {0.1L, 0.5L, 0, 0, 0}, 2},
+    };
+    SelectivityEngine engine;
+    LoadEngine(engine, TwoModeData());
+    engine.SetModelIndex(kBimodalModel);
+    engine.SelectModel();
+    const auto likelihood = [&engine](const ParamVector& p, int high, ObjectiveTerms& t) {
+        engine.LogLikelihoodTerms(p, high, t);
+    };
+    const std::vector<std::vector<Extended>> starts = engine.SpaceFillingBimodalStarts();
+    ASSERT_GE(starts.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        ParamVector p{};
+        std::copy(starts[i].begin(), starts[i].end(), p.begin());
+        cases.push_back({"two-mode catch", likelihood, p, 5});
+    }
+    int converged = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewtonMaximizer newton;
+        newton.SetObjective(c.evaluate);
+        constexpr int kCap = 40;
+        ParamVector inOne = c.start;
+        bool oneConverged = false;
+        try {
+            oneConverged = newton.Maximize(inOne, c.n, 1e-10L, kCap);
+        } catch (const EFloatingPointError&) {
+            continue;
+        }
+        ParamVector inParts = c.start;
+        ObjectiveTerms terms;
+        c.evaluate(inParts, c.n - 1, terms);
+        bool partsConverged = false;
+        for (int its = 0; its < kCap && !partsConverged; ++its) {
+            const ParamVector before = inParts;
+            partsConverged = newton.Maximize(inParts, c.n, 1e-10L, 1, terms);
+            if (!partsConverged && inParts == before)
+                break;
+        }
+        EXPECT_EQ(partsConverged, oneConverged);
+        EXPECT_EQ(inParts, inOne);
+        ObjectiveTerms there;
+        c.evaluate(inParts, c.n - 1, there);
+        EXPECT_EQ(terms.value, there.value);
+        converged += oneConverged;
+    }
+    // The climbs reach maxima, not only their first steps.
+    EXPECT_GE(converged, 6);
 }
 
 TEST(NewtonMaximizer, FaultsAndObjectivesWithoutMaximum)
