@@ -30,10 +30,12 @@ constexpr Extended kCoarseTolerance = 1e-6L;
 // A climb whose point agrees with a maximum already reached to this share
 // in every parameter ends at that maximum.
 constexpr Extended kSameMaximum = 1e-3L;
-// A component narrower than this share of a length class at the smallest
-// gear, or weighted beyond this ratio either way, fits the count of a
-// single class rather than a gear's selection; the likelihood rises
-// without end as it narrows or fades, so a climb that comes to one is left.
+// A curve narrower than this share of the class width tells nothing the
+// classes can show.  A bi-modal component that narrow at the smallest gear,
+// or weighted beyond kWeightRatioLimit either way, fits the count of a
+// single class rather than a gear's selection: the likelihood rises
+// without end as it narrows or fades, so a climb that comes to one is
+// left, and a fit whose curves are all that narrow is refused.
 constexpr Extended kNarrowestSpread = 0.25L;
 constexpr Extended kWeightRatioLimit = 1e4L;
 
@@ -96,9 +98,6 @@ void SecondDerivativeOfCurve(Extended r, const ParamVector& dLogR, const ParamMa
     }
 }
 
-// A curve narrower than this share of the class width tells nothing the
-// classes can show.
-constexpr Extended kNarrowestSpread = 0.25L;
 // A curve whose mode lies more than this many spreads beyond the lengths
 // caught shows only its tail among them.
 constexpr Extended kModeBeyondSpreads = 3;
