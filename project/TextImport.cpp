@@ -869,11 +869,15 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
     const QStringList existing = m_settings.Mode == TTableImport::Overwrite ? ExistingRecordTexts()
                                                                             : QStringList();
     values[0] = -1;
+    // A default that is no value of its field refuses every record; each is
+    // refused once its line is read, so that the next record reads the next
+    // line (refused before, the import read the first line without end).
+    QString refusal;
     for (int i = 1; i < values.size(); ++i) {
         const size_t entry = static_cast<size_t>(i) - 1;
         if (entry < m_entryDefaults.size() && m_provider.GetFieldMap().at(static_cast<qsizetype>(entry)).Included) {
-            if (!m_entryErrors[entry].isEmpty())
-                throw EConvertError(m_entryErrors[entry]);
+            if (refusal.isEmpty())
+                refusal = m_entryErrors[entry];
             values[i] = m_entryDefaults[entry];
         } else if (!existing.isEmpty()) {
             values[i] = existing.value(i);
@@ -882,6 +886,8 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
         }
     }
     const bool read = m_cross ? ReadCell(values) : ReadFlat(values);
+    if (read && !refusal.isEmpty())
+        RaiseAtLine(SourceLine(), EConvertError(refusal));
     if (read)
         WriteRecord(values);
 }

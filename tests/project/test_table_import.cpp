@@ -478,6 +478,15 @@ TEST(TableImport, DefaultsAreReadInTheFormTheirCellShowsUnderEveryLocale)
             EXPECT_DOUBLE_EQ(ds.GetAsFloat(f.Data().FindColumnByCaption("Weight")->GetField()), 20.3);
             EXPECT_DOUBLE_EQ(ds.GetAsFloat(f.Data().FindColumnByCaption("Length")->GetField()), 12.0 + 0.5 * r);
         }
+        // A default no form reads refuses each record at its own line; the
+        // import used to read the first line again without end.
+        p.SetEntryDefault(entryOf("Date"), QStringLiteral("99/99/2008"));
+        PrepareRun(p, TTableImport::Append, 2);
+        f.Run(p, false);
+        const QString log = QString::fromUtf8(ReadAll(f.LogPath()));
+        EXPECT_TRUE(log.contains("Record 1 failed. Reason: Line 1: '99/99/2008' is not a valid date\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Record 2 failed. Reason: Line 2: '99/99/2008' is not a valid date\n")) << log.toStdString();
+        EXPECT_EQ(ds.RecordCount(), 2);
     }
 }
 
