@@ -27,6 +27,7 @@
 #include "core/store/Units.h"
 #include "core/text/DateTime.h"
 #include "core/text/StrUtils.h"
+#include "project/DBColumn.h"
 #include "project/DataSourceTable.h"
 #include "queries/ExpressionNodes.h"
 #include "queries/FieldRanges.h"
@@ -2189,5 +2190,5 @@ double MxDataSampleSpoolerForCatch::unknownValueOf(const MxVarId& key) const
     IMxDBColumn* column = table->GetPredefinedColumn(VarKindToDataField(key.Kind));
     if (!column && key.Kind == vkTableColumn)
         column = table->GetColumnById(key.Unit);
-    return column ? StrToFloatOrZero(column->GetDefaultValue()) : 0;
+    return column ? UnknownValueNumber(*column) : 0;
 }

@@ -160,6 +160,28 @@ void BM_HandWritten(benchmark::State& state)
 }
 BENCHMARK(BM_HandWritten)->Unit(benchmark::kMillisecond);
 
+// A nested text as a received project may hold one: each level of
+// "Abs(" around a number.  The compiler reads each text once, so the time
+// per character stays the same at every depth (it grew with the depth
+// when every level scanned the rest of the text).
+QString NestedText(int levels)
+{
+    return QString(QStringLiteral("Abs(")).repeated(levels) + QStringLiteral("1") +
+           QString(QLatin1Char(')')).repeated(levels);
+}
+
+void BM_CompileDeep(benchmark::State& state, int levels)
+{
+    const QString text = NestedText(levels);
+    for (auto _ : state) {
+        TMathCompiler compiler;
+        benchmark::DoNotOptimize(compiler.Compile(text));
+    }
+    state.SetItemsProcessed(state.iterations() * text.size());
+}
+BENCHMARK_CAPTURE(BM_CompileDeep, 100, 100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CompileDeep, 990, 990)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -184,6 +206,12 @@ int main(int argc, char** argv)
         std::printf("medians per %ld records: evaluator %.1f ms, by hand %.1f ms; "
                     "evaluator / by hand %.2f\n",
                     kRecordsPerRun, evaluator, hand, evaluator / hand);
+    const double shallow = reporter.milliseconds["BM_CompileDeep/100"];
+    const double deep = reporter.milliseconds["BM_CompileDeep/990"];
+    if (shallow > 0 && deep > 0)
+        std::printf("compiling 100 and 990 levels: %.3f ms and %.3f ms; per character %.2f times "
+                    "as long at 990 levels (1 when linear)\n",
+                    shallow, deep, (deep / NestedText(990).size()) / (shallow / NestedText(100).size()));
     benchmark::Shutdown();
     return 0;
 }

@@ -38,6 +38,14 @@ bool ColumnTextToNumber(const QString& text, double& value)
     return TryStrToFloatSep(text.trimmed(), value, ColumnDecimalSeparator());
 }
 
+// A real of the project file: '.', or ',' from a writer that followed its
+// desktop (a real there has no digit groups).
+bool storedRealToNumber(const QString& text, double& value)
+{
+    const QString t = text.trimmed();
+    return TryStrToFloatSep(t, value, QLatin1Char('.')) || TryStrToFloatSep(t, value, QLatin1Char(','));
+}
+
 bool IsDateField(const TFieldDef& def)
 {
     return def.DataType == ftDate;
@@ -61,6 +69,15 @@ AMxProjectProperties* PropertiesOf(const MxDBTable* table)
 }
 
 }  // namespace
+
+double UnknownValueNumber(const IMxDBColumn& column)
+{
+    const QString text = column.GetDefaultValue();
+    double value = 0;
+    if (ColumnTextToNumber(text, value) || storedRealToNumber(text, value))
+        return value;
+    return 0.0;
+}
 
 void SetStandardFieldFlag(AMxProjectProperties* properties, const QString& fieldName, bool present)
 {
@@ -160,7 +177,28 @@ int MxDBColumn::GetField()
         if (dataset && dataset->Active())
             m_fieldNo = dataset->FindField(m_fieldName);
     }
+    if (m_fieldNo != 0 && m_defaultValueAsStored) {
+        // The field's type tells whether the unknown value read from the
+        // project file is a number: it then takes the desktop's form.
+        m_defaultValueAsStored = false;
+        double value = 0;
+        if (IsNumericFieldType(m_table->GetDataset()->FieldDef(m_fieldNo).DataType) &&
+            storedRealToNumber(m_defaultValue, value))
+            m_defaultValue = GeneralFloatText(value, ColumnDecimalSeparator());
+    }
     return m_fieldNo;
+}
+
+// The unknown value as the project file keeps it: a number of a numeric
+// column with '.', whatever the desktop's separator; other texts as they
+// stand.
+QString MxDBColumn::StoredDefaultValue()
+{
+    double value = 0;
+    const TFieldDef* def = m_defaultValueAsStored ? nullptr : GetFieldDef();
+    if (def && IsNumericFieldType(def->DataType) && ColumnTextToNumber(m_defaultValue, value))
+        return GeneralFloatText(value, QLatin1Char('.'));
+    return m_defaultValue;
 }
 
 const TFieldDef* MxDBColumn::GetFieldDef()
@@ -746,7 +784,10 @@ void MxDBColumn::Open(const XmlElement& node)
         m_conversion = XmlTextToFloat(node.attribute(QStringLiteral("con")), 0.0);
     XmlReadAttr(node, QStringLiteral("exp"), m_expression);
     XmlReadAttr(node, QStringLiteral("rel"), m_relation);
-    XmlReadAttr(node, QStringLiteral("dev"), m_defaultValue);
+    if (node.hasAttribute(QStringLiteral("dev"))) {
+        m_defaultValue = node.attribute(QStringLiteral("dev"));
+        m_defaultValueAsStored = true;
+    }
     XmlReadAttr(node, QStringLiteral("sam"), m_sampleLevel);
     XmlReadAttr(node, QStringLiteral("psu"), m_sampleSeparator);
     int decimals = m_decimals;
@@ -770,7 +811,7 @@ void MxDBColumn::Save(XmlElement& node)
     node.setAttribute(QStringLiteral("con"), FormatFloatSep(QLatin1Char('.'), 0, 16, m_conversion));
     node.setAttribute(QStringLiteral("exp"), m_expression);
     node.setAttribute(QStringLiteral("rel"), m_relation);
-    node.setAttribute(QStringLiteral("dev"), m_defaultValue);
+    node.setAttribute(QStringLiteral("dev"), StoredDefaultValue());
     node.setIntAttribute(QStringLiteral("sam"), m_sampleLevel);
     node.setBoolAttribute(QStringLiteral("psu"), m_sampleSeparator);
     node.setIntAttribute(QStringLiteral("Dec"), m_decimals);

@@ -35,6 +35,11 @@ struct TColumnDefinition
     int Decimals = 0;
 };
 
+// The number a numeric column's unknown value (its default) stands for: its
+// text read with the desktop's decimal separator, else with '.' or ','
+// (a project file's form, an older writer's); 0 when it is no number.
+double UnknownValueNumber(const IMxDBColumn& column);
+
 // Sets the project's flag that the Data table has the standard field of
 // that name (Sex, Gonadal stage, Length or Duration; exact case): adding
 // or deleting such a column tells the analyses that need it.
@@ -104,7 +109,11 @@ public:
     void SetUnit(const TUnit* unit) override;
     void SetExpression(const QString& text) override;
     void SetRelation(const QString& relation) override;
-    void SetDefaultValue(const QString& value) override { m_defaultValue = value; }
+    void SetDefaultValue(const QString& value) override
+    {
+        m_defaultValue = value;
+        m_defaultValueAsStored = false;
+    }
     void SetSampleLevel(int level) override { m_sampleLevel = level; }
     void SetSampleSeparator(bool value) override;
     void SetDecimals(int decimals) override { m_decimals = std::clamp(decimals, 0, kMaxColumnDecimals); }
@@ -155,6 +164,7 @@ protected:
 private:
     bool LinksSuspended() const;
     void StopListening();
+    QString StoredDefaultValue();
 
     MxDBTable* m_table = nullptr;
     QString m_fieldName;
@@ -166,7 +176,12 @@ private:
     double m_conversion = 1.0;
     QString m_expression;
     QString m_relation;
+    // The unknown value as the user reads and types it: a number with the
+    // desktop's decimal separator.  The project file holds a number with
+    // '.'; one just read stays so (m_defaultValueAsStored) until the
+    // column knows its field's type.
     QString m_defaultValue;
+    bool m_defaultValueAsStored = false;
     int m_sampleLevel;
     bool m_sampleSeparator;
     int m_decimals;

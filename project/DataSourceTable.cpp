@@ -243,7 +243,7 @@ bool MxDataSourceTable::Compile()
         // value" for the raising.
         if (auto* function = dynamic_cast<TTableFunction*>(tree.get())) {
             IMxDBColumn* column = function->Column();
-            m_noValues[i] = column ? StrToFloatOrZero(column->GetDefaultValue()) : 0.0;
+            m_noValues[i] = column ? UnknownValueNumber(*column) : 0.0;
         }
         trees.push_back(std::move(tree));
     }

@@ -495,6 +495,36 @@ void TextToTableImportHelper::RaiseNoDate(QStringView text) const
     throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
 }
 
+QVariant TextToTableImportHelper::ConvertDefault(int fieldNo, const QString& text) const
+{
+    // The source's date order would read the "06/01/2008" of a month-first
+    // desktop, typed as 1 June, as 6 January in a day-first file.
+    const LocaleSettings& locale = LocaleSettings::current();
+    switch (Dataset().FieldDef(fieldNo).DataType) {
+    case ftDate:
+    case ftDateTime: {
+        if (text.trimmed().isEmpty())
+            return QVariant();
+        DateTimeValue date = 0;
+        if (!TryStrToDate(text.trimmed(), date))
+            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        return DateOfValue(date);
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord: {
+        // The cell takes the desktop's decimal separator; a default kept
+        // from an earlier import may hold the source's.
+        QString number = text;
+        number.replace(locale.decimalSeparator, m_provider.GetDecimalSep());
+        return ConvertText(fieldNo, number);
+    }
+    default: return ConvertText(fieldNo, text);
+    }
+}
+
 void TextToTableImportHelper::ConvertEntryDefaults()
 {
     if (m_entryDefaultsDone)
@@ -508,7 +538,7 @@ void TextToTableImportHelper::ConvertEntryDefaults()
         if (!map.at(entry).Included || fieldNo > Dataset().FieldCount())
             continue;
         try {
-            m_entryDefaults[static_cast<size_t>(entry)] = ConvertText(fieldNo, map.at(entry).DefaultValue);
+            m_entryDefaults[static_cast<size_t>(entry)] = ConvertDefault(fieldNo, map.at(entry).DefaultValue);
         } catch (const EConvertError& e) {
             m_entryErrors[static_cast<size_t>(entry)] = QString::fromUtf8(e.what());
         }
@@ -839,11 +869,15 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
     const QStringList existing = m_settings.Mode == TTableImport::Overwrite ? ExistingRecordTexts()
                                                                             : QStringList();
     values[0] = -1;
+    // A default that is no value of its field refuses every record; each is
+    // refused once its line is read, so that the next record reads the next
+    // line (refused before, the import read the first line without end).
+    QString refusal;
     for (int i = 1; i < values.size(); ++i) {
         const size_t entry = static_cast<size_t>(i) - 1;
         if (entry < m_entryDefaults.size() && m_provider.GetFieldMap().at(static_cast<qsizetype>(entry)).Included) {
-            if (!m_entryErrors[entry].isEmpty())
-                throw EConvertError(m_entryErrors[entry]);
+            if (refusal.isEmpty())
+                refusal = m_entryErrors[entry];
             values[i] = m_entryDefaults[entry];
         } else if (!existing.isEmpty()) {
             values[i] = existing.value(i);
@@ -852,6 +886,8 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
         }
     }
     const bool read = m_cross ? ReadCell(values) : ReadFlat(values);
+    if (read && !refusal.isEmpty())
+        RaiseAtLine(SourceLine(), EConvertError(refusal));
     if (read)
         WriteRecord(values);
 }

@@ -116,6 +116,11 @@ public:
     // whole number (in the field's unit) or out of range for an integer
     // field, a date the source's date format does not read.
     QVariant ConvertText(int fieldNo, QStringView text) const;
+    // A default value typed for field FieldNo in the mapping step, read in
+    // the form its cell shows: a date in the desktop's short date format
+    // (the cell's edit mask), a number with the desktop's decimal
+    // separator or the source's; raises EConvertError like ConvertText.
+    QVariant ConvertDefault(int fieldNo, const QString& text) const;
 
 protected:
     // The source line of the record read last (1 = the first line).

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -724,7 +725,22 @@ void PrepareEvaluation(TMathExpression& tree)
 
 // --- TMathExpression
 
-TMathExpression::TMathExpression(const QString& text) : m_text(OwnedText(text)) {}
+TMathExpression::TMathExpression(const QString& text) : m_text(text) {}
+
+void TMathExpression::KeepText(const std::shared_ptr<const QString>& source)
+{
+    if (source) {
+        const QChar* begin = source->constData();
+        const QChar* end = begin + source->size();
+        if (std::less_equal<>()(begin, m_text.constData()) &&
+            std::less_equal<>()(m_text.constData() + m_text.size(), end)) {
+            m_textSource = source;
+            return;
+        }
+    }
+    m_textSource.reset();
+    m_text = OwnedText(m_text);
+}
 
 TMathExpression::~TMathExpression() = default;
 
@@ -961,11 +977,8 @@ double TUnaryMathExpression::evaluateTree(ColumnMask mask)
 
 TMathFunction::TMathFunction(const QString& text, const QString& name,
                              const QString& argumentText)
-    : TMathExpression(QString()), m_name(OwnedText(name)), m_argumentText(argumentText)
+    : TMathExpression(text), m_name(OwnedText(name)), m_argumentText(argumentText)
 {
-    // Kept as handed in until Initialize has parsed the arguments, so that
-    // a deep text is not copied once per level.
-    SetText(text);
 }
 
 TMathFunction::~TMathFunction() = default;
@@ -973,9 +986,10 @@ TMathFunction::~TMathFunction() = default;
 void TMathFunction::Initialize(TMathCompiler& compiler)
 {
     initializeSteps(compiler);
-    SetText(OwnedText(Text()));
+    // Without arguments only after an error, when the node is dropped: the
+    // argument text is not copied once per level of a refused deep text.
     if (!m_arguments)
-        m_arguments = std::make_unique<TListExpression>(m_argumentText);
+        m_arguments = std::make_unique<TListExpression>(QString());
     m_argumentText = QString();
 }
 

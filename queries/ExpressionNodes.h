@@ -67,7 +67,8 @@ inline constexpr int BuiltInFunctionCount = 11;
 QString BuiltInFunctionName(int functionNo);
 
 // The compiler hands the node factories views of its text that live only
-// while the call runs; a node keeps copies made by OwnedText.
+// while the call runs (see TMathExpression::KeepText); OwnedText copies
+// such a view, and leaves a text that owns its characters as it is.
 QString OwnedText(const QString& text);
 
 // Prepares a compiled tree for evaluation (done by the compiler), so that
@@ -132,6 +133,7 @@ private:
 class TMathExpression
 {
 public:
+    // The text is kept as handed in until KeepText.
     explicit TMathExpression(const QString& text);
     virtual ~TMathExpression();
     TMathExpression(const TMathExpression&) = delete;
@@ -140,6 +142,11 @@ public:
     // The text the node was compiled from (trimmed, enclosing parentheses
     // removed, after parameter substitution).
     const QString& Text() const { return m_text; }
+    // Makes the node keep its text: as a view into Source, which it then
+    // shares, when the text lies there, else as a copy.  The compiler
+    // calls it on every node it makes, so that a deeply nested text is
+    // kept once, not once per level.
+    void KeepText(const std::shared_ptr<const QString>& source);
     // Set when the last evaluation of a comparison, logical or "Not" node
     // could not be decided for the column mask and was taken as met.
     bool NotApplicable() const { return m_notApplicable; }
@@ -188,6 +195,7 @@ private:
     friend class EvaluationProgram;
 
     QString m_text;
+    std::shared_ptr<const QString> m_textSource;
     bool m_mayBeString = false;
     std::unique_ptr<EvaluationProgram> m_program;
 };

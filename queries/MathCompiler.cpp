@@ -1,10 +1,12 @@
 #include "queries/MathCompiler.h"
 
 #include <algorithm>
+#include <compare>
+#include <cstdint>
 #include <exception>
-#include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,169 +23,25 @@ const QString kNotASet = QStringLiteral("Operator in only applicable to set cons
 const QString kNestedTooDeeply = QStringLiteral("Expression nested too deeply");
 const QString kTooComplex = QStringLiteral("Expression too complex");
 
-// Parse works on views of its text: a piece handed down shares the
-// buffer of the text it came from, which lives until the piece is parsed.
-// What a node keeps is copied (OwnedText), so a failing deep text costs no
-// more memory than its own length.
-QString slice(const QString& text, qsizetype position, qsizetype length)
-{
-    return QString::fromRawData(text.constData() + position, length);
-}
-
 // Blanks and control characters, as trimmed at both ends of every piece.
-bool isTrimmed(QChar c)
+bool isTrimmed(char16_t c)
 {
-    return c.unicode() <= u' ';
+    return c <= u' ';
 }
 
-QString trimControls(const QString& text)
+bool isNumberChar(char16_t c)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmed(text[end - 1]))
-        --end;
-    return (begin == 0 && end == text.size()) ? text : slice(text, begin, end - begin);
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E';
 }
 
-// While the text is one parenthesised group with nothing outside it, the
-// trimmed inside replaces it: ((a)) gives a, (a)+(b) and (a)(b) stay.
-// Quotes are not considered.
-QString stripOuterParentheses(const QString& text)
+bool isSign(char16_t c)
 {
-    const qsizetype n = text.size();
-    if (n < 2 || text[0] != u'(' || text[n - 1] != u')')
-        return text;
-    // The closing partner of every "(" (scanning forward from it).
-    std::vector<qsizetype> partner(static_cast<size_t>(n), -1);
-    std::vector<qsizetype> open;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == u'(') {
-            open.push_back(i);
-        } else if (text[i] == u')' && !open.empty()) {
-            partner[static_cast<size_t>(open.back())] = i;
-            open.pop_back();
-        }
-    }
-    qsizetype begin = 0;
-    qsizetype end = n;
-    while (end - begin >= 2 && text[begin] == u'(' && text[end - 1] == u')'
-           && partner[static_cast<size_t>(begin)] == end - 1) {
-        ++begin;
-        --end;
-        while (begin < end && isTrimmed(text[begin]))
-            ++begin;
-        while (end > begin && isTrimmed(text[end - 1]))
-            --end;
-    }
-    return begin == 0 ? text : slice(text, begin, end - begin);
+    return c == u'+' || c == u'-';
 }
 
-// Counts of the characters that decide whether a text is balanced.
-struct Balance
+bool isExponentMark(char16_t c)
 {
-    qsizetype parens = 0;
-    qsizetype brackets = 0;
-    qsizetype apostrophes = 0;
-    qsizetype quotes = 0;
-
-    void add(char16_t c, int sign)
-    {
-        switch (c) {
-        case u'(': parens += sign; break;
-        case u')': parens -= sign; break;
-        case u'[': brackets += sign; break;
-        case u']': brackets -= sign; break;
-        case u'\'': apostrophes += sign; break;
-        case u'"': quotes += sign; break;
-        default: break;
-        }
-    }
-    // Parenthesis and bracket depth 0, even numbers of both quote marks.
-    bool balanced() const
-    {
-        return parens == 0 && brackets == 0 && apostrophes % 2 == 0 && quotes % 2 == 0;
-    }
-};
-
-// A number needs nothing but these; a text with any other character is
-// turned down before the conversion is tried.
-bool mayBeNumber(const QString& text)
-{
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'+' || u == u'-' || u == u'e'
-              || u == u'E'))
-            return false;
-    }
-    return true;
-}
-
-// The operator that splits a text: the lowest code that occurs at a
-// balanced place, at its rightmost such place; code -1 when none does.
-// One backward pass serves all codes; letters compare ignoring case.
-std::pair<int, qsizetype> findSplit(const QString& text)
-{
-    // For each ASCII character, the codes whose text begins with it.
-    struct Candidates
-    {
-        std::vector<std::u16string> texts;
-        std::vector<std::vector<int>> byFirst = std::vector<std::vector<int>>(128);
-    };
-    static const Candidates candidates = [] {
-        Candidates c;
-        for (int code = 0; code < OperatorCount; ++code) {
-            const QString op = OperatorText(code);
-            c.texts.emplace_back(reinterpret_cast<const char16_t*>(op.constData()),
-                                 static_cast<size_t>(op.size()));
-            c.byFirst[op[0].unicode()].push_back(code);
-        }
-        return c;
-    }();
-
-    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    // The prefix before position at is the whole text less what follows.
-    Balance prefix;
-    for (qsizetype i = 0; i < n; ++i)
-        prefix.add(data[i], 1);
-    qsizetype rightmost[OperatorCount];
-    std::fill(std::begin(rightmost), std::end(rightmost), -1);
-    int lowest = OperatorCount;
-    for (qsizetype at = n - 1; at >= 0 && lowest > 0; --at) {
-        const char16_t first = data[at];
-        prefix.add(first, -1);
-        if (first >= 128 || candidates.byFirst[first].empty() || !prefix.balanced())
-            continue;
-        for (int code : candidates.byFirst[first]) {
-            if (code >= lowest)
-                break;
-            const std::u16string& op = candidates.texts[static_cast<size_t>(code)];
-            const auto length = static_cast<qsizetype>(op.size());
-            if (rightmost[code] >= 0 || at + length > n)
-                continue;
-            qsizetype k = 1;
-            while (k < length) {
-                char16_t c = data[at + k];
-                if (c >= u'A' && c <= u'Z')
-                    c = static_cast<char16_t>(c + (u'a' - u'A'));
-                else if (c >= 128)
-                    c = QChar(c).toCaseFolded().unicode();
-                if (c != op[static_cast<size_t>(k)])
-                    break;
-                ++k;
-            }
-            if (k == length) {
-                rightmost[code] = at;
-                lowest = code;
-                break;
-            }
-        }
-    }
-    if (lowest == OperatorCount)
-        return {-1, -1};
-    return {lowest, rightmost[lowest]};
+    return c == u'e' || c == u'E';
 }
 
 // Restores a value when the scope ends.
@@ -201,7 +59,267 @@ private:
     T m_saved;
 };
 
+// The operator texts (codes 0 to 17) and the comma that splits lists,
+// with the codes each character can begin.
+struct SplitTexts
+{
+    static constexpr int kComma = OperatorCount;
+    std::vector<std::u16string> texts;
+    std::vector<std::vector<int>> byFirst = std::vector<std::vector<int>>(128);
+
+    static const SplitTexts& Get()
+    {
+        static const SplitTexts splitTexts = [] {
+            SplitTexts t;
+            for (int code = 0; code <= kComma; ++code) {
+                const QString op = code == kComma ? QStringLiteral(",") : OperatorText(code);
+                t.texts.emplace_back(reinterpret_cast<const char16_t*>(op.constData()),
+                                     static_cast<size_t>(op.size()));
+                t.byFirst[op[0].unicode()].push_back(code);
+            }
+            return t;
+        }();
+        return splitTexts;
+    }
+};
+
 }  // namespace
+
+// A text the compiler reads, and what lets every step of Parse answer
+// without scanning its piece: the splitting rules look at the whole piece
+// (the lowest operator anywhere at a balanced place), so scanning it at
+// every level costs the text's length times its nesting.  Here each
+// question takes a look-up: the balance before every position, the
+// partner of every "(", the places of every operator text and comma
+// sorted by operator and balance, and how far a number's characters run.
+// Pieces are views into the text (QString::fromRawData); the nodes keep
+// the text itself (a shared buffer) instead of copies of their pieces.
+class TMathCompiler::Source
+{
+public:
+    // The balance of the text before a position: parenthesis and bracket
+    // depth, and the parities of the two quote marks (bit 0 apostrophes,
+    // bit 1 double quotes).  A place is balanced for a piece when its
+    // state equals the state at the piece's start.
+    struct State
+    {
+        qsizetype parens = 0;
+        qsizetype brackets = 0;
+        int quotes = 0;
+        friend auto operator<=>(const State&, const State&) = default;
+    };
+
+    explicit Source(const QString& text)
+        : m_text(std::make_shared<const QString>(OwnedText(text))),
+          m_data(reinterpret_cast<const char16_t*>(m_text->constData())),
+          m_size(m_text->size())
+    {
+        const auto n = static_cast<size_t>(m_size);
+        m_states.resize(n + 1);
+        m_partner.assign(n, -1);
+        m_numberRunEnd.assign(n + 1, m_size);
+        m_dots.assign(n + 1, 0);
+        m_exponents.assign(n + 1, 0);
+        std::vector<qsizetype> open;
+        State state;
+        for (qsizetype i = 0; i < m_size; ++i) {
+            const auto at = static_cast<size_t>(i);
+            m_states[at] = state;
+            const char16_t c = m_data[i];
+            switch (c) {
+            case u'(':
+                ++state.parens;
+                open.push_back(i);
+                break;
+            case u')':
+                --state.parens;
+                if (!open.empty()) {
+                    m_partner[static_cast<size_t>(open.back())] = i;
+                    open.pop_back();
+                }
+                break;
+            case u'[': ++state.brackets; break;
+            case u']': --state.brackets; break;
+            case u'\'': state.quotes ^= 1; break;
+            case u'"': state.quotes ^= 2; break;
+            default: break;
+            }
+            m_dots[at + 1] = m_dots[at] + (c == u'.' ? 1 : 0);
+            m_exponents[at + 1] = m_exponents[at] + (isExponentMark(c) ? 1 : 0);
+            addSplitsAt(i);
+        }
+        m_states[n] = state;
+        for (qsizetype i = m_size - 1; i >= 0; --i) {
+            const char16_t c = m_data[i];
+            const bool number = isNumberChar(c) || (isSign(c) && i > 0 && isExponentMark(m_data[i - 1]));
+            m_numberRunEnd[static_cast<size_t>(i)] = number ? m_numberRunEnd[static_cast<size_t>(i) + 1] : i;
+        }
+        std::sort(m_splits.begin(), m_splits.end());
+    }
+
+    const std::shared_ptr<const QString>& Text() const { return m_text; }
+    qsizetype Size() const { return m_size; }
+    char16_t At(qsizetype i) const { return m_data[i]; }
+
+    // Where Piece begins in this text; -1 when it is no view into it.
+    qsizetype OffsetOf(const QString& piece) const
+    {
+        const auto p = reinterpret_cast<std::uintptr_t>(piece.constData());
+        const auto base = reinterpret_cast<std::uintptr_t>(m_data);
+        if (p < base || p > base + sizeof(char16_t) * static_cast<std::uintptr_t>(m_size))
+            return -1;
+        const auto offset = static_cast<qsizetype>((p - base) / sizeof(char16_t));
+        return piece.size() <= m_size - offset ? offset : -1;
+    }
+    QString Slice(qsizetype begin, qsizetype end) const
+    {
+        return QString::fromRawData(m_text->constData() + begin, end - begin);
+    }
+
+    qsizetype Partner(qsizetype open) const { return m_partner[static_cast<size_t>(open)]; }
+
+    // Whether [begin, end) holds nothing but what a number may hold: a
+    // sign first, digits, one '.', one exponent mark followed by a sign
+    // at most; everything the conversion reads has this form.
+    bool MayBeNumber(qsizetype begin, qsizetype end) const
+    {
+        if (begin >= end)
+            return false;
+        const char16_t first = m_data[begin];
+        return (isNumberChar(first) || isSign(first)) &&
+               m_numberRunEnd[static_cast<size_t>(begin) + 1] >= end &&
+               m_dots[static_cast<size_t>(end)] - m_dots[static_cast<size_t>(begin)] <= 1 &&
+               m_exponents[static_cast<size_t>(end)] - m_exponents[static_cast<size_t>(begin)] <= 1;
+    }
+
+    // The operator that splits [begin, end): the lowest code that occurs
+    // at a balanced place, at its rightmost such place; code -1 when none
+    // does.  Letters compare ignoring case.
+    std::pair<int, qsizetype> FindSplit(qsizetype begin, qsizetype end) const
+    {
+        const State& start = m_states[static_cast<size_t>(begin)];
+        const SplitTexts& texts = SplitTexts::Get();
+        for (int code = 0; code < OperatorCount; ++code) {
+            const auto length = static_cast<qsizetype>(texts.texts[static_cast<size_t>(code)].size());
+            const qsizetype last = end - length;
+            if (last < begin)
+                continue;
+            const Split key{code, start, last};
+            auto it = std::upper_bound(m_splits.begin(), m_splits.end(), key);
+            if (it == m_splits.begin())
+                continue;
+            --it;
+            if (it->code == code && it->state == start && it->at >= begin)
+                return {code, it->at};
+        }
+        return {-1, -1};
+    }
+
+    // The commas of [begin, end) before which the piece is balanced, in
+    // order: where a list splits into its items.
+    template <typename Visit>
+    void ForEachBalancedComma(qsizetype begin, qsizetype end, Visit visit) const
+    {
+        const State& start = m_states[static_cast<size_t>(begin)];
+        const Split key{SplitTexts::kComma, start, begin};
+        for (auto it = std::lower_bound(m_splits.begin(), m_splits.end(), key);
+             it != m_splits.end() && it->code == SplitTexts::kComma && it->state == start && it->at < end;
+             ++it) {
+            if (!visit(it->at))
+                return;
+        }
+    }
+
+private:
+    struct Split
+    {
+        int code;
+        State state;
+        qsizetype at;
+        friend auto operator<=>(const Split&, const Split&) = default;
+    };
+
+    // Notes every operator text and comma that begins at position i.
+    void addSplitsAt(qsizetype i)
+    {
+        const char16_t first = m_data[i];
+        if (first >= 128)
+            return;
+        const SplitTexts& texts = SplitTexts::Get();
+        for (int code : texts.byFirst[first]) {
+            const std::u16string& op = texts.texts[static_cast<size_t>(code)];
+            const auto length = static_cast<qsizetype>(op.size());
+            if (i + length > m_size)
+                continue;
+            qsizetype k = 1;
+            while (k < length) {
+                char16_t c = m_data[i + k];
+                if (c >= u'A' && c <= u'Z')
+                    c = static_cast<char16_t>(c + (u'a' - u'A'));
+                else if (c >= 128)
+                    c = QChar(c).toCaseFolded().unicode();
+                if (c != op[static_cast<size_t>(k)])
+                    break;
+                ++k;
+            }
+            if (k == length)
+                m_splits.push_back({code, m_states[static_cast<size_t>(i)], i});
+        }
+    }
+
+    std::shared_ptr<const QString> m_text;
+    const char16_t* m_data;
+    qsizetype m_size;
+    std::vector<State> m_states;
+    std::vector<qsizetype> m_partner;
+    std::vector<qsizetype> m_numberRunEnd;
+    std::vector<qsizetype> m_dots;
+    std::vector<qsizetype> m_exponents;
+    std::vector<Split> m_splits;
+};
+
+// The source a piece lies in, for the duration of one step: the text being
+// compiled, or, for a text that lies in none (a library body, the "0" of
+// a missing left operand), one made for it here.
+class TMathCompiler::SourceScope
+{
+public:
+    SourceScope(TMathCompiler& compiler, const QString& text) : m_compiler(compiler)
+    {
+        for (auto it = compiler.m_sources.rbegin(); it != compiler.m_sources.rend(); ++it) {
+            const qsizetype offset = (*it)->OffsetOf(text);
+            if (offset >= 0) {
+                m_source = *it;
+                m_begin = offset;
+                m_end = offset + text.size();
+                return;
+            }
+        }
+        m_own = std::make_unique<Source>(text);
+        compiler.m_charsVisited += text.size();
+        m_source = m_own.get();
+        m_end = m_own->Size();
+        compiler.m_sources.push_back(m_source);
+    }
+    ~SourceScope()
+    {
+        if (m_own)
+            m_compiler.m_sources.pop_back();
+    }
+    SourceScope(const SourceScope&) = delete;
+    SourceScope& operator=(const SourceScope&) = delete;
+
+    const Source& Get() const { return *m_source; }
+    qsizetype Begin() const { return m_begin; }
+    qsizetype End() const { return m_end; }
+
+private:
+    TMathCompiler& m_compiler;
+    std::unique_ptr<Source> m_own;
+    const Source* m_source = nullptr;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+};
 
 TMathCompiler::TMathCompiler(const TExpressionList* library) : m_library(library) {}
 
@@ -221,10 +339,11 @@ std::unique_ptr<TMathExpression> TMathCompiler::Compile(const QString& source)
     m_parseDepth = 0;
     m_expansionDepth = 0;
     m_parseSteps = 0;
-    m_parseChars = 0;
+    m_charsVisited = 0;
 
     QString text = source;
     ControlCharsToSpaces(text);
+    m_charsVisited += text.size();
 
     // Parentheses, quotes not considered: no ")" at depth 0, none left open.
     qsizetype opened = 0;
@@ -251,7 +370,9 @@ std::unique_ptr<TMathExpression> TMathCompiler::Compile(const QString& source)
 
     std::unique_ptr<TMathExpression> tree;
     try {
-        tree = Parse(text);
+        // Every piece Parse is handed is a view into this text.
+        const SourceScope whole(*this, text);
+        tree = Parse(whole.Get().Slice(0, whole.Get().Size()));
         if (tree && !HasError())
             PrepareEvaluation(*tree);
     } catch (const std::bad_alloc&) {
@@ -305,7 +426,7 @@ std::unique_ptr<TMathExpression> TMathCompiler::InitializeFunction(
     return node;
 }
 
-std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& source)
+std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& piece)
 {
     if (HasError())
         return nullptr;
@@ -314,15 +435,41 @@ std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& source)
         SetError(kNestedTooDeeply);
         return nullptr;
     }
-    m_parseChars += source.size();
-    if (++m_parseSteps > MaxParseSteps || m_parseChars > MaxParseChars) {
+    if (++m_parseSteps > MaxParseSteps) {
         SetError(kTooComplex);
         return nullptr;
     }
-
-    QString text = stripOuterParentheses(trimControls(source));
-    if (text.isEmpty())
+    if (piece.isEmpty())
         return nullptr;
+
+    std::optional<SourceScope> scope(std::in_place, *this, piece);
+    const Source* source = &scope->Get();
+    qsizetype begin = scope->Begin();
+    qsizetype end = scope->End();
+    // Trimmed, then enclosing parentheses stripped while the text is one
+    // group with nothing outside it: ((a)) gives a, (a)+(b) and (a)(b)
+    // stay.  Quotes are not considered.
+    const auto trim = [&] {
+        m_charsVisited += 2;
+        while (begin < end && isTrimmed(source->At(begin))) {
+            ++begin;
+            ++m_charsVisited;
+        }
+        while (end > begin && isTrimmed(source->At(end - 1))) {
+            --end;
+            ++m_charsVisited;
+        }
+    };
+    trim();
+    while (end - begin >= 2 && source->At(begin) == u'(' && source->At(end - 1) == u')' &&
+           source->Partner(begin) == end - 1) {
+        ++begin;
+        --end;
+        trim();
+    }
+    if (begin == end)
+        return nullptr;
+    QString text = source->Slice(begin, end);
 
     Restore<QString> substitutionGuard(m_lastSubstitution);
     if (m_expanding) {
@@ -334,82 +481,116 @@ std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& source)
                 const QString& argument = m_expanding->Argument(i)->Text();
                 if (argument != text && argument != m_lastSubstitution) {
                     m_lastSubstitution = argument;
-                    text = argument;
+                    // The argument's text lies in the text of the call.
+                    scope.reset();
+                    scope.emplace(*this, argument);
+                    source = &scope->Get();
+                    begin = scope->Begin();
+                    end = scope->End();
+                    text = source->Slice(begin, end);
                 }
             }
             break;
         }
     }
+    // What the node keeps: a view into the source, which it shares.
+    const auto made = [&](std::unique_ptr<TMathExpression> node) {
+        if (node)
+            node->KeepText(source->Text());
+        return node;
+    };
 
     if (text.compare(u"nan", Qt::CaseInsensitive) == 0)
-        return std::make_unique<TDouble>(text, std::numeric_limits<double>::quiet_NaN());
+        return made(std::make_unique<TDouble>(text, std::numeric_limits<double>::quiet_NaN()));
     double number = 0;
-    if (mayBeNumber(text) && TryStrToFloatSep(text, number, QLatin1Char('.')))
-        return std::make_unique<TDouble>(text, number);
+    if (source->MayBeNumber(begin, end)) {
+        m_charsVisited += end - begin;
+        if (TryStrToFloatSep(text, number, QLatin1Char('.')))
+            return made(std::make_unique<TDouble>(text, number));
+    }
     if (text.compare(u"true", Qt::CaseInsensitive) == 0)
-        return std::make_unique<TDouble>(text, 1.0);
+        return made(std::make_unique<TDouble>(text, 1.0));
     if (text.compare(u"false", Qt::CaseInsensitive) == 0)
-        return std::make_unique<TDouble>(text, 0.0);
+        return made(std::make_unique<TDouble>(text, 0.0));
 
-    const qsizetype n = text.size();
+    const qsizetype n = end - begin;
     if (n >= 3) {
-        const auto [code, at] = findSplit(text);
+        const auto [code, at] = source->FindSplit(begin, end);
         if (code >= 0) {
-            const QString leftText = at == 0 ? QStringLiteral("0") : slice(text, 0, at);
+            const QString leftText = at == begin ? QStringLiteral("0") : source->Slice(begin, at);
             const qsizetype rightStart = at + OperatorText(code).size();
-            const QString rightText = slice(text, rightStart, n - rightStart);
             std::unique_ptr<TMathExpression> left = Parse(leftText);
-            std::unique_ptr<TMathExpression> right = Parse(rightText);
+            std::unique_ptr<TMathExpression> right = Parse(source->Slice(rightStart, end));
             if (!left || !right || HasError())
                 return nullptr;
-            return NewBinary(text, std::move(left), std::move(right), code);
+            return made(NewBinary(text, std::move(left), std::move(right), code));
         }
         if (text.startsWith(u"not", Qt::CaseInsensitive)) {
-            std::unique_ptr<TMathExpression> operand = Parse(slice(text, 3, n - 3));
+            std::unique_ptr<TMathExpression> operand = Parse(source->Slice(begin + 3, end));
             if (!operand || HasError())
                 return nullptr;
-            return NewUnary(text, std::move(operand), 0);
+            return made(NewUnary(text, std::move(operand), 0));
         }
     }
 
-    if (n >= 2 && text.at(0) == u'[' && text.at(n - 1) == u']')
-        return ParseList(slice(text, 1, n - 2));
+    const char16_t first = source->At(begin);
+    const char16_t last = source->At(end - 1);
+    if (n >= 2 && first == u'[' && last == u']')
+        return ParseList(source->Slice(begin + 1, end - 1));
 
-    if (n >= 2 && (text.at(0) == u'\'' || text.at(0) == u'"') && text.at(n - 1) == text.at(0))
-        return std::make_unique<TStringLiteralExpression>(text, slice(text, 1, n - 2));
+    if (n >= 2 && (first == u'\'' || first == u'"') && last == first) {
+        m_charsVisited += n;
+        return made(std::make_unique<TStringLiteralExpression>(text, source->Slice(begin + 1, end - 1)));
+    }
 
-    const qsizetype open = text.indexOf(u'(');
-    if (open >= 0 && text.at(n - 1) == u')')
-        return NewFunction(text, trimControls(slice(text, 0, open)),
-                           slice(text, open + 1, n - open - 2));
-    return NewFunction(text, text, QString());
+    // The name runs to the first "(".
+    qsizetype open = begin;
+    while (open < end && source->At(open) != u'(')
+        ++open;
+    m_charsVisited += open - begin;
+    if (open < end && last == u')') {
+        qsizetype nameEnd = open;
+        while (nameEnd > begin && isTrimmed(source->At(nameEnd - 1)))
+            --nameEnd;
+        return made(NewFunction(text, source->Slice(begin, nameEnd), source->Slice(open + 1, end - 1)));
+    }
+    return made(NewFunction(text, text, QString()));
 }
 
 std::unique_ptr<TListExpression> TMathCompiler::ParseList(const QString& text)
 {
     std::vector<std::unique_ptr<TMathExpression>> items;
-    const qsizetype n = text.size();
-    Balance prefix;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        if (i < n) {
-            const char16_t c = text[i].unicode();
-            const bool split = c == u',' && prefix.balanced();
-            prefix.add(c, 1);
-            // An empty piece merges with the next one, comma and all.
-            if (!split || i == start)
-                continue;
+    const SourceScope scope(*this, text);
+    const Source& source = scope.Get();
+    const qsizetype end = scope.End();
+    qsizetype start = scope.Begin();
+    bool failed = false;
+    // An empty piece merges with the next one, comma and all.
+    source.ForEachBalancedComma(start, end, [&](qsizetype comma) {
+        ++m_charsVisited;
+        if (comma == start)
+            return true;
+        std::unique_ptr<TMathExpression> item = Parse(source.Slice(start, comma));
+        if (HasError()) {
+            failed = true;
+            return false;
         }
-        std::unique_ptr<TMathExpression> item = Parse(slice(text, start, i - start));
-        if (HasError())
-            return nullptr;
         if (item)
             items.push_back(std::move(item));
-        start = i + 1;
-    }
-    auto list = std::make_unique<TListExpression>(text);
-    for (auto& item : items)
-        list->AddItem(std::move(item));
+        start = comma + 1;
+        return true;
+    });
+    if (failed)
+        return nullptr;
+    std::unique_ptr<TMathExpression> item = Parse(source.Slice(start, end));
+    if (HasError())
+        return nullptr;
+    if (item)
+        items.push_back(std::move(item));
+    auto list = std::make_unique<TListExpression>(source.Slice(scope.Begin(), end));
+    list->KeepText(source.Text());
+    for (auto& each : items)
+        list->AddItem(std::move(each));
     return list;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QString>
 
@@ -48,9 +49,10 @@ public:
     virtual std::unique_ptr<TMathExpression> NewUnary(const QString& text,
                                                       std::unique_ptr<TMathExpression> operand,
                                                       int kind);
-    // The recursive step.  The text may share the buffer of the text it was
-    // cut from and is valid only during the call: copy what is kept
-    // (OwnedText); the factories receive such texts too.
+    // The recursive step.  The text may be a view into the text it was
+    // cut from, valid only during the call; the factories receive such
+    // texts too, and the compiler makes each node it gets keep its text
+    // (TMathExpression::KeepText).
     virtual std::unique_ptr<TMathExpression> Parse(const QString& text);
     // Makes a function node through the function maker (a TMathFunction
     // when none is set) and initialises it.
@@ -77,13 +79,16 @@ public:
     // Limits that keep any text from exhausting the stack or the time:
     // nesting of Parse ("Expression nested too deeply"), of library
     // expansions, and the Parse steps of one compilation ("Expression too
-    // complex"; the largest built-in library entry takes about 500), and
-    // the characters those steps look at, since every step scans its whole
-    // piece: without it a long chain costs its length times the nesting.
+    // complex"; the largest built-in library entry takes about 500).
     static constexpr int MaxParseDepth = 1000;
     static constexpr int MaxExpansionDepth = 64;
     static constexpr int MaxParseSteps = 50000;
-    static constexpr qint64 MaxParseChars = 32'000'000;
+
+    // The characters the last compilation looked at or copied: each text
+    // once when it is read in, then only what each step consumes (blanks
+    // trimmed, a number converted, a name, a literal), never a piece
+    // scanned again at every level of its nesting.
+    qint64 CharactersVisited() const { return m_charsVisited; }
 
 protected:
     // Runs the second construction step of a function node made by a
@@ -91,6 +96,9 @@ protected:
     std::unique_ptr<TMathExpression> InitializeFunction(std::unique_ptr<TMathFunction> node);
 
 private:
+    class Source;
+    class SourceScope;
+
     const TExpressionList* m_library;
     QString m_error;
     TMathFunction* m_expanding = nullptr;
@@ -99,5 +107,7 @@ private:
     int m_parseDepth = 0;
     int m_expansionDepth = 0;
     int m_parseSteps = 0;
-    qint64 m_parseChars = 0;
+    qint64 m_charsVisited = 0;
+    // The texts whose pieces are being parsed, innermost last.
+    std::vector<const Source*> m_sources;
 };

@@ -7,9 +7,11 @@
 
 namespace {
 
+// Neither letter case nor blanks at the ends, which the tree does not
+// show, tell two captions apart.
 bool CollectionCaptionsEqual(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace

@@ -298,10 +298,13 @@ void AVisibleNodeComponentImpl::CaptionChanged()
 
 bool AVisibleNodeComponentImpl::IsCaptionValid(const QString& text) const
 {
-    if (text.isEmpty())
+    // Blanks at the ends do not tell two captions apart: the tree shows
+    // "Selection 1 " as "Selection 1".
+    const QString caption = text.trimmed();
+    if (caption.isEmpty())
         return false;
     if (const AMxDynamicCollection* collection = OwnerCollection())
-        return collection->IsCaptionUnique(text);
+        return collection->IsCaptionUnique(caption);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "core/base/DebugOutput.h"
 #include "core/drawing/Drawing.h"
 #include "core/base/Guard.h"
+#include "core/ui/WidgetHelpers.h"
 
 namespace {
 
@@ -762,8 +763,13 @@ bool TEntryStringGrid::HandleEditorKeyPress(QObject* watched, QKeyEvent* event)
         return false;
     const QChar original = typed.at(0);
     QChar key = original;
-    if (!Guarded([&] { FilterKey(key); }) || key.isNull())
+    if (!Guarded([&] { FilterKey(key); }))
         return true;
+    if (key.isNull()) {
+        if (auto* editor = qobject_cast<QWidget*>(watched))
+            ShowRefusedKey(editor, editor->rect(), original);
+        return true;
+    }
     // A click into the blank part of an empty masked cell leaves the cursor
     // after the mask, where digits go nowhere: what is typed fills the mask
     // from its start.

@@ -69,10 +69,18 @@ QString CaptionExistsText(const QString& caption)
 
 }  // namespace
 
+// Blanks at either end of a caption cannot be seen in the tree: the
+// caption is taken without them, so that "Selection 1 " is the caption of
+// the sibling "Selection 1" and asks the same question.
+QString TfrmName::TypedCaption() const
+{
+    return m_caption->text().trimmed();
+}
+
 void TfrmName::Check()
 {
     IVisibleNodeComponent* node = m_node.get();
-    const QString text = m_caption->text();
+    const QString text = TypedCaption();
     if (!node || text.compare(m_oldCaption, Qt::CaseInsensitive) == 0)
         return;
     if (text.isEmpty())
@@ -87,7 +95,7 @@ void TfrmName::Apply()
     if (!node)
         return;
     Check();
-    const QString text = m_caption->text();
+    const QString text = TypedCaption();
     if (text.compare(m_oldCaption, Qt::CaseInsensitive) != 0) {
         const QString exists = CaptionExistsText(text);
         if (node->IsCaptionValid(text)) {

@@ -28,6 +28,8 @@ public:
     static constexpr int kHelpContext = 4080;
 
 private:
+    QString TypedCaption() const;
+
     NodeRef m_node;
     QString m_oldCaption;
     QLineEdit* m_caption = nullptr;

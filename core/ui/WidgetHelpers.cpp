@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QScreen>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "core/base/Error.h"
 #include "core/base/ProcessHooks.h"
@@ -128,6 +129,18 @@ void FilterFloatKey(QWidget* edit)
 {
     if (edit)
         edit->installEventFilter(new NumericKeyFilter(edit, true));
+}
+
+QString RefusedKeyText(QChar key)
+{
+    return QStringLiteral("'%1' cannot be typed in this cell").arg(key);
+}
+
+void ShowRefusedKey(QWidget* widget, const QRect& cell, QChar key)
+{
+    if (!widget)
+        return;
+    QToolTip::showText(widget->mapToGlobal(cell.bottomLeft()), RefusedKeyText(key), widget, cell);
 }
 
 namespace {

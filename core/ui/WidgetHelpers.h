@@ -34,6 +34,12 @@ void FilterFloatKey(QChar& key);
 void FilterIntegerKey(QWidget* edit);
 void FilterFloatKey(QWidget* edit);
 
+// Says at a cell of a grid or form that the character typed into it was
+// refused, next to the cell, so that a refused key is never dropped in
+// silence (a number typed on would read as another number).
+QString RefusedKeyText(QChar key);
+void ShowRefusedKey(QWidget* widget, const QRect& cell, QChar key);
+
 // The number an edit holds, read with the locale's decimal separator.  A
 // text that is no number raises the conversion error with the edit in
 // focus, so that a page refuses its Apply before it stores anything.

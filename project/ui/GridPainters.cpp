@@ -10,6 +10,7 @@
 #include "core/drawing/Drawing.h"
 #include "core/text/FloatText.h"
 #include "core/ui/KIVDBGrid.h"
+#include "core/ui/WidgetHelpers.h"
 #include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
@@ -191,8 +192,10 @@ bool TableGridPainter::eventFilter(QObject* object, QEvent* event)
     } catch (const std::exception&) {
         return QStyledItemDelegate::eventFilter(object, event);
     }
-    if (c.isNull())
+    if (c.isNull()) {
+        ShowRefusedKey(editor, editor->rect(), text.at(0));
         return true;
+    }
     if (c != text.at(0)) {
         // The table turns the key into another character (a code written
         // in capitals): the editor gets that one.

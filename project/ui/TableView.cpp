@@ -194,6 +194,7 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
             c = text.at(0);
         }
         if (c.isNull()) {
+            ShowRefusedKey(viewport(), visualRect(currentIndex()), text.at(0));
             event->accept();
             return;
         }

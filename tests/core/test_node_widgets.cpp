@@ -595,6 +595,13 @@ TEST(PropertyDialog, GeneralPageRenamesAsTheRulesSay)
         {"", false, std::nullopt, "The caption must not be empty.", "Data"},
         {"SPECIES", true, std::nullopt, "The caption 'SPECIES' already exists!", "Data"},
         {"Catch", true, std::nullopt, "", "Catch"},
+        // Blanks at the ends, which the tree does not show, passed the
+        // check: "Selection 1 " stood beside "Selection 1".
+        {"Species ", true, std::nullopt, "The caption 'Species' already exists!", "Data"},
+        {"\tspecies", false, MsgAnswer::No, "", "Data"},
+        {"   ", false, std::nullopt, "The caption must not be empty.", "Data"},
+        {"Data ", true, std::nullopt, "", "Data"},
+        {" Catch ", true, std::nullopt, "", "Catch"},
     };
     for (const Case& c : cases) {
         data->SetCaption("Data");
@@ -618,7 +625,7 @@ TEST(PropertyDialog, GeneralPageRenamesAsTheRulesSay)
         EXPECT_EQ(data->GetCaption(), c.caption) << c.typed;
         if (c.answer) {
             EXPECT_EQ(Messages().asked().last().text,
-                      QString("The caption '") + c.typed + "' already exists!\r\nContinue?");
+                      "The caption '" + QString(c.typed).trimmed() + "' already exists!\r\nContinue?");
         }
         if (!*c.refusal) {
             EXPECT_EQ(data->GetComments(), (QStringList{"one", "two"})) << c.typed;
@@ -627,6 +634,12 @@ TEST(PropertyDialog, GeneralPageRenamesAsTheRulesSay)
             EXPECT_TRUE(data->GetComments().isEmpty()) << c.typed;
         }
     }
+    // The collection's own check, as a paste or an import asks it.
+    data->SetCaption("Data");
+    EXPECT_FALSE(data->IsCaptionValid("Species "));
+    EXPECT_FALSE(data->IsCaptionValid("\tSPECIES"));
+    EXPECT_FALSE(data->IsCaptionValid(" "));
+    EXPECT_TRUE(data->IsCaptionValid("Species 2"));
     queries->Free();
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,33 @@ TEST(EntryForm, TypedDateIsStoredUnderEveryLocale)
         ASSERT_EQ(data->GetDataset()->RecordCount(), 3);
         data->GetDataset()->SetRecNo(3);
         EXPECT_EQ(data->GetDataset()->GetValue(dfDate).toDate(), QDate(2008, 6, 15));
+    }
+}
+
+// A '.' typed as the decimal mark on a German desktop was dropped while
+// typing, and 3.5 was stored as 35.  Either mark is taken as the
+// desktop's separator; another character the field cannot take is
+// refused with a word at the cell.
+TEST(EntryForm, TypedDecimalMarkIsNeverDropped)
+{
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        const QString sep = LocaleSettings::current().decimalSeparator;
+        ProjectFixture f;
+        MxDBTable* data = EntryProject(f, 2);
+        TfrmDataSourceEntry form(nullptr, *data);
+        form.show();
+        EXPECT_EQ(TypeKeys(form, dfLength, "3,5"), "3" + sep + "5");
+        QToolTip::hideText();
+        EXPECT_EQ(TypeKeys(form, dfLength, "4x"), "4");
+        EXPECT_EQ(QToolTip::text(), "'x' cannot be typed in this cell");
+        QToolTip::hideText();
+        EXPECT_EQ(TypeKeys(form, dfLength, "3.5"), "3" + sep + "5");
+        ASSERT_TRUE(form.Grid()->ApplyEdit());
+        form.btnAppendRecordClick();
+        ASSERT_EQ(data->GetDataset()->RecordCount(), 3);
+        EXPECT_EQ(StoredText(*data, 3, dfLength), "3" + sep + "5");
     }
 }
 

@@ -197,3 +197,62 @@ TEST(LocaleFiles, AFileWithDecimalCommasOpensWithItsValues)
     ASSERT_TRUE(f.session->SaveProjectFile());
     EXPECT_EQ(CommaReals(QString::fromUtf8(ReadAll(f.path("Lake.mx2")))), QStringList());
 }
+
+// A column's unknown value ("Default empty / unknown") was written as the
+// user typed it, "-9,5" under de_DE, and read with the reader's separator,
+// so under C the mark became 0 for the effort's raising and the catch walk.
+// Written with '.', it reads back as -9.5 under every locale, in the
+// desktop's form for the page; a file of an earlier version holding
+// "-9,5" opens with the same value.
+TEST(LocaleFiles, AColumnsUnknownValueKeepsItsValueUnderEveryLocale)
+{
+    const char* const locales[] = {"C", "en_US", "de_DE"};
+    const auto unknownOfWeight = [](ProjectFixture& f) {
+        MxDBTable& data = *f.Table("Data");
+        const QString sep = LocaleSettings::current().decimalSeparator;
+        MxDBColumn* weight = ColumnOf(data, "Weight");
+        EXPECT_EQ(weight->GetDefaultValue(), "-9" + sep + "5");
+        EXPECT_EQ(UnknownValueNumber(*weight), -9.5);
+    };
+    for (const char* writer : locales) {
+        ProjectFixture f;
+        {
+            ScopedLocaleSettings pin{QString::fromLatin1(writer)};
+            MxDBTable* data = OnePerch(f);
+            const QString typed = "-9" + QString(LocaleSettings::current().decimalSeparator) + "5";
+            ColumnOf(*data, "Weight")->SetDefaultValue(typed);
+            ColumnOf(*data, "Station")->SetDefaultValue(QStringLiteral("-99"));
+            ASSERT_TRUE(f.session->SaveProjectFile());
+        }
+        const QString saved = QString::fromUtf8(ReadAll(f.path("Lake.mx2")));
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(dev="-9.5")"))) << writer;
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(dev="-99")"))) << writer;
+        EXPECT_EQ(CommaReals(saved), QStringList()) << writer;
+        for (const char* reader : locales) {
+            SCOPED_TRACE(std::string(writer) + " to " + reader);
+            ScopedLocaleSettings pin{QString::fromLatin1(reader)};
+            f.Reopen(f.path("Lake.mx2"));
+            ASSERT_TRUE(f.session->IsOpen());
+            unknownOfWeight(f);
+        }
+    }
+
+    ProjectFixture f;
+    OnePerch(f);
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    f.session->ReleaseProject();
+    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
+        XmlElement& data = *TableElement(r, QStringLiteral("Data"));
+        for (const auto& column : data.childrenNamed(QStringLiteral("DBColumn"))) {
+            if (column->attribute(QStringLiteral("Nam")) == QLatin1String("Weight"))
+                column->setAttribute(QStringLiteral("dev"), QStringLiteral("-9,5"));
+        }
+    });
+    for (const char* reader : locales) {
+        SCOPED_TRACE(reader);
+        ScopedLocaleSettings pin{QString::fromLatin1(reader)};
+        f.Reopen(f.path("Lake.mx2"));
+        ASSERT_TRUE(f.session->IsOpen());
+        unknownOfWeight(f);
+    }
+}

@@ -441,6 +441,55 @@ TEST(TableImport, DatesAndNumbersAreStoredAsReadUnderEveryLocale)
     }
 }
 
+// A source without a date, read day-first with "/": the date typed as the
+// Date field's default in the mapping step shows in the desktop's form
+// (its edit mask), so it is read in that form, never in the source's
+// order.  The old import stored the "06/01/2008" typed under en_US (1
+// June) as 6 January and refused every line under de_DE ("01.06.2008").
+// A number typed as a default takes the desktop's decimal separator too.
+TEST(TableImport, DefaultsAreReadInTheFormTheirCellShowsUnderEveryLocale)
+{
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        ImportFixture f;
+        MxTextImportWizardProvider& p = f.Source("7\t12.5\n8\t13.0\n", {"Station", "Length"});
+        p.SetDateFormat(1);
+        p.SetDateSep(QLatin1Char('/'));
+        p.SetDecimalSep('.');
+        const auto entryOf = [&](const char* caption) {
+            const int entry = f.Data().FindColumnByCaption(QString::fromLatin1(caption))->GetField() - 2;
+            p.GetFieldMap()[entry].Included = true;
+            return entry;
+        };
+        const QString typedDate = QDate(2008, 6, 1).toString(PaddedShortDateFormat());
+        p.SetEntryDefault(entryOf("Date"), typedDate);
+        const QString typedWeight = "20" + QString(LocaleSettings::current().decimalSeparator) + "3";
+        p.SetEntryDefault(entryOf("Weight"), typedWeight);
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        f.Run(p, false);
+        EXPECT_EQ(ReadAll(f.LogPath()), QByteArray()) << typedDate.toStdString();
+        KIVBinaryDataSet& ds = *f.Data().GetDataset();
+        ASSERT_EQ(ds.RecordCount(), 2);
+        for (int r = 1; r <= 2; ++r) {
+            ds.SetRecNo(r);
+            EXPECT_EQ(ds.GetValue(f.Data().FindColumnByCaption("Date")->GetField()).toDate(), QDate(2008, 6, 1))
+                << typedDate.toStdString();
+            EXPECT_DOUBLE_EQ(ds.GetAsFloat(f.Data().FindColumnByCaption("Weight")->GetField()), 20.3);
+            EXPECT_DOUBLE_EQ(ds.GetAsFloat(f.Data().FindColumnByCaption("Length")->GetField()), 12.0 + 0.5 * r);
+        }
+        // A default no form reads refuses each record at its own line; the
+        // import used to read the first line again without end.
+        p.SetEntryDefault(entryOf("Date"), QStringLiteral("99/99/2008"));
+        PrepareRun(p, TTableImport::Append, 2);
+        f.Run(p, false);
+        const QString log = QString::fromUtf8(ReadAll(f.LogPath()));
+        EXPECT_TRUE(log.contains("Record 1 failed. Reason: Line 1: '99/99/2008' is not a valid date\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("Record 2 failed. Reason: Line 2: '99/99/2008' is not a valid date\n")) << log.toStdString();
+        EXPECT_EQ(ds.RecordCount(), 2);
+    }
+}
+
 // Texts longer than their field, non-numbers and fractions in integer
 // fields, and numbers out of an integer field's range: each refuses its
 // record with a line of the log that names the source line, and the

@@ -244,6 +244,51 @@ TEST_F(TableWindowTest, DelClearsTheCellNeverTheTable)
     EXPECT_NE(Project()->Database()->FindTable("Catch2"), nullptr);
 }
 
+// A '.' typed as the decimal mark on a German desktop was dropped while
+// typing, and 3.5 was stored as 35.  In a number cell either mark is taken
+// as the desktop's decimal separator; any other character the cell cannot
+// take is refused with a word at the cell, also the key that opens it.
+TEST_F(TableWindowTest, TypedDecimalMarkIsNeverDropped)
+{
+    MxDBTable* data = Table("Data");
+    MxTableView* view = OpenSampleData();
+    TTableGrid* grid = view->Grid();
+    const int length = FieldOf(*data, "Length");
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        const QString sep = LocaleSettings::current().decimalSeparator;
+        for (const char* typed : {"3.5", "3,5"}) {
+            SCOPED_TRACE(std::string(locale) + " " + typed);
+            grid->setFocus();
+            grid->setCurrentIndex(Cell(grid, 0, length));
+            QTest::keyClick(grid, typed[0]);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, QString::fromLatin1(typed + 1));
+            EXPECT_EQ(editor->text(), "3" + sep + "5");
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_EQ(FieldText(*data, 1, "Length"), "3" + sep + "5");
+        }
+        SCOPED_TRACE(locale);
+        grid->setFocus();
+        grid->setCurrentIndex(Cell(grid, 0, length));
+        QToolTip::hideText();
+        QTest::keyClick(grid, 'x');
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(QToolTip::text(), "'x' cannot be typed in this cell");
+        QToolTip::hideText();
+        QTest::keyClick(grid, '4');
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, "y2");
+        EXPECT_EQ(QToolTip::text(), "'y' cannot be typed in this cell");
+        EXPECT_EQ(editor->text(), "42");
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(FieldText(*data, 1, "Length"), "42");
+        QToolTip::hideText();
+    }
+}
+
 TEST_F(TableWindowTest, WheelZoomsFontsOrMovesRecords)
 {
     MxDBTable* data = Table("Data");

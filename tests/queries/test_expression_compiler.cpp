@@ -25,6 +25,11 @@ double ValueOf(const QString& text, const TExpressionList* library = nullptr)
     return c.tree ? c.tree->Evaluate(AllColumnsMask) : std::nan("");
 }
 
+QString repeat(const char* piece, int times)
+{
+    return QString::fromUtf8(piece).repeated(times);
+}
+
 std::string ErrorOf(const QString& text, const TExpressionList* library = nullptr)
 {
     Compiled c = CompileText(text, library);
@@ -228,12 +233,6 @@ TEST(ExpressionLibrary, EntriesThatNeedNoTable)
 
 TEST(ExpressionGrammar, NoTextExhaustsStackOrTime)
 {
-    auto repeat = [](const char* piece, int times) {
-        QString s;
-        for (int i = 0; i < times; ++i)
-            s += QString::fromUtf8(piece);
-        return s;
-    };
     const std::string tooDeep = "Expression nested too deeply";
     EXPECT_EQ(ErrorOf(repeat("Abs(", 1100) + u'1' + repeat(")", 1100)), tooDeep);
     EXPECT_EQ(ErrorOf(repeat("1+(", 1100) + u'1' + repeat(")", 1100)), tooDeep);
@@ -243,10 +242,9 @@ TEST(ExpressionGrammar, NoTextExhaustsStackOrTime)
     // Enclosing parentheses are stripped without recursion.
     EXPECT_EQ(ValueOf(repeat("(", 5000) + u'7' + repeat(")", 5000)), 7);
     EXPECT_EQ(ValueOf(repeat("1+", 499) + u'1'), 500);
-    // A long chain is refused by the characters scanned, long before its
-    // nesting limit: each level rescans the whole remaining text.
-    // (Without the limit this text keeps the compiler busy for minutes.)
-    EXPECT_EQ(ErrorOf(repeat("(1) * ", 200000) + u'1'), "Expression too complex");
+    // A long chain is refused by its nesting, after looking at each of its
+    // characters once (DeepTextsCostTheirLengthOnce).
+    EXPECT_EQ(ErrorOf(repeat("(1) * ", 200000) + u'1'), tooDeep);
 
     // Each level of D parses its argument text three times (once as the
     // argument, twice in the body).
@@ -254,6 +252,55 @@ TEST(ExpressionGrammar, NoTextExhaustsStackOrTime)
     EXPECT_EQ(ValueOf(repeat("D(", 8) + u'1' + repeat(")", 8), &library), 256);
     EXPECT_EQ(ErrorOf(repeat("D(", 40) + u'1' + repeat(")", 40), &library),
               "Expression too complex");
+}
+
+// Each level of a nested text used to copy and scan the rest of the text
+// (and strip its parentheses through a table as long as it), so the work
+// grew with the square of the nesting: 959 levels of "not (If(" took
+// 7 s, and a project holding one opened that slowly.  Now each text is
+// read in once and every level looks only at what it consumes: the
+// characters looked at stay a small multiple of the text's length, for a
+// text that compiles and for one refused as nested too deeply.  The
+// values are worked by hand.
+TEST(ExpressionGrammar, DeepTextsCostTheirLengthOnce)
+{
+    QString longList = QStringLiteral("[");
+    for (int i = 1; i <= 8000; ++i)
+        longList += QString::number(i) + QStringLiteral(", ");
+    longList += QStringLiteral("0]");
+    const struct
+    {
+        QString text;
+        double value;  // NaN: refused as nested too deeply
+    } cases[] = {
+        // not applied 490 times to 7 (each If takes its third argument):
+        // 0 after an odd count, 1 after an even one.
+        {repeat("not (If(1 < 0, 5, ", 490) + u'7' + repeat("))", 490), 1},
+        {repeat("Abs(", 990) + QStringLiteral("-3") + repeat(")", 990), 3},
+        // 1 - 1 - ... groups to the left: 1 - 989 ones.
+        {repeat("1 - ", 989) + u'1', -988},
+        // The list is scanned once, not once per level: these 50,000
+        // characters were refused as too complex.
+        {repeat("Abs(", 900) + QStringLiteral("If(3 in ") + longList + QStringLiteral(", 7, 8)") +
+             repeat(")", 900),
+         7},
+        {repeat("Abs(", 100000) + u'1' + repeat(")", 100000), std::nan("")},
+        {repeat("not (If(1 < 0, 5, ", 20000) + u'7' + repeat("))", 20000), std::nan("")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString() + "... of " + std::to_string(c.text.size()));
+        TMathCompiler compiler;
+        const std::unique_ptr<TMathExpression> tree = compiler.Compile(c.text);
+        if (std::isnan(c.value)) {
+            EXPECT_FALSE(tree);
+            EXPECT_EQ(compiler.Error(), "Expression nested too deeply");
+        } else {
+            ASSERT_TRUE(tree) << compiler.Error().toStdString();
+            EXPECT_EQ(tree->Evaluate(AllColumnsMask), c.value);
+        }
+        EXPECT_GT(compiler.CharactersVisited(), c.text.size());
+        EXPECT_LE(compiler.CharactersVisited(), 8 * c.text.size());
+    }
 }
 
 TEST(ExpressionGrammar, RandomTextsNeverCrash)
