@@ -234,6 +234,8 @@ TEST_F(ReadOnlyProject, SaysWhoHoldsItAndThatItIsOnlyRead)
     session->ReleaseProject();
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(60000));
+}
+
 // Files at the names of an import's undo copy and length mark that belong
 // to no import into the table (a note of the user's, a copy made for
 // another project's table) replace no table: the project opens with every
