@@ -194,6 +194,9 @@ void TTableGrid::keyPressEvent(QKeyEvent* event)
             c = text.at(0);
         }
         if (c.isNull()) {
+            // The word stands at the cell, which the grid shows first when
+            // it was scrolled out of sight.
+            scrollTo(currentIndex());
             ShowRefusedKey(viewport(), visualRect(currentIndex()), text.at(0));
             event->accept();
             return;

@@ -28,6 +28,7 @@
 #include "tests/charts/TextCollisions.h"
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/selectivity/WorkFiles.h"
+#include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -302,7 +303,14 @@ TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
         // Only the selection curves by one of the models that put a mode
         // to each gear (the 47 nets of close meshes are slow to fit).
         bool curvesOnly;
-    } files[] = {{"d2", kD2WorkFile, false}, {"survey", Survey(), false}, {"close_meshes", CloseMeshes(), true}};
+        // The model whose run is refused (its box answered, its pages
+        // drawn with the refusal in place of a curve), -1 for none.  D2's
+        // two meshes have no bi-modal maximum: every start either ends in
+        // a curve that fits a single length class or climbs without end.
+        int refusedModel;
+    } files[] = {{"d2", kD2WorkFile, false, kBiModal},
+                 {"survey", Survey(), false, -1},
+                 {"close_meshes", CloseMeshes(), true, -1}};
     // Each diagram is drawn at both heights, as when the user makes the
     // window lower, and maximised.
     for (const auto& file : files) {
@@ -311,8 +319,16 @@ TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
             if (file.curvesOnly
                 && (c.object != TbDiagrams::CatchProbDiagramObject || c.model == kBiModal))
                 continue;
+            SCOPED_TRACE(std::string(file.name) + " " + c.name);
+            const bool refused = c.model == file.refusedModel;
+            if (refused)
+                Messages().expect(MsgAnswer::Ok);
             IDiagramTarget* target = scene.Show(c.object, c.model);
-            ASSERT_NE(target, nullptr) << file.name << " " << c.name;
+            ASSERT_NE(target, nullptr);
+            if (c.object == TbDiagrams::CatchProbDiagramObject) {
+                EXPECT_EQ(scene.app.RunHasFit(), !refused);
+                EXPECT_EQ(scene.app.RunRefusal().isEmpty(), !refused);
+            }
             for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
                 const QString name = QStringLiteral("trabex_%1_%2_%3x%4")
                                          .arg(QLatin1String(file.name), QLatin1String(c.name))

@@ -248,12 +248,37 @@ TEST_F(TableWindowTest, DelClearsTheCellNeverTheTable)
 // typing, and 3.5 was stored as 35.  In a number cell either mark is taken
 // as the desktop's decimal separator; any other character the cell cannot
 // take is refused with a word at the cell, also the key that opens it.
+namespace {
+
+// The texts of the tool tips shown while it lives: the word at a cell may
+// close again at the next event, before a test could read it back.
+class ShownToolTips : public QObject
+{
+public:
+    ShownToolTips() { qApp->installEventFilter(this); }
+    ~ShownToolTips() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object->inherits("QTipLabel"))
+            if (auto* label = qobject_cast<QLabel*>(object))
+                texts << label->text();
+        return false;
+    }
+};
+
+}  // namespace
+
 TEST_F(TableWindowTest, TypedDecimalMarkIsNeverDropped)
 {
     MxDBTable* data = Table("Data");
     MxTableView* view = OpenSampleData();
     TTableGrid* grid = view->Grid();
     const int length = FieldOf(*data, "Length");
+    // The user types into a cell in sight.
+    grid->scrollTo(Cell(grid, 0, length));
     for (const char* locale : {"C", "en_US", "de_DE"}) {
         ScopedLocaleSettings pin{QString::fromLatin1(locale)};
         const QString sep = LocaleSettings::current().decimalSeparator;
@@ -273,15 +298,17 @@ TEST_F(TableWindowTest, TypedDecimalMarkIsNeverDropped)
         grid->setFocus();
         grid->setCurrentIndex(Cell(grid, 0, length));
         QToolTip::hideText();
+        ShownToolTips gridTips;
         QTest::keyClick(grid, 'x');
         EXPECT_EQ(QApplication::focusWidget(), grid);
-        EXPECT_EQ(QToolTip::text(), "'x' cannot be typed in this cell");
+        EXPECT_EQ(gridTips.texts, QStringList{"'x' cannot be typed in this cell"});
         QToolTip::hideText();
         QTest::keyClick(grid, '4');
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
+        ShownToolTips editorTips;
         QTest::keyClicks(editor, "y2");
-        EXPECT_EQ(QToolTip::text(), "'y' cannot be typed in this cell");
+        EXPECT_EQ(editorTips.texts, QStringList{"'y' cannot be typed in this cell"});
         EXPECT_EQ(editor->text(), "42");
         QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_EQ(FieldText(*data, 1, "Length"), "42");
