@@ -776,6 +776,11 @@ TEST(SelectivityEstimation, CatchesWithoutAMaximumAreNotEstimable)
     for (const auto& c : cases) {
         for (int model = 0; model < kSelectionModelCount; ++model) {
             SCOPED_TRACE(std::string(c.name) + " model " + std::to_string(model));
+            // The 47 nets' bi-modal run, which climbs from a hundred starts,
+            // is held through the program in
+            // SelPlotApp.CatchesWithoutAMaximumAreRefusedAndNotSaved.
+            if (c.data.sizes.size() > 40 && model == kBimodalModel)
+                continue;
             SelectivityEngine engine;
             const std::uint8_t status = RunModel(engine, c.data, model);
             EXPECT_NE(status, kRunConverged);
