@@ -853,9 +853,14 @@ QString TableImportHelper::KeyTextOf(const TImportValues& values) const
     return parts.join(QLatin1Char(','));
 }
 
+bool TableImportHelper::KeyIndexUsed() const
+{
+    return RouteOn(TImportRoute::KeyIndex) && TKeyIndex::Applies(m_table);
+}
+
 int TableImportHelper::FindKey(const QString& key)
 {
-    if (RouteOn(TImportRoute::KeyIndex) && TKeyIndex::Applies(m_table)) {
+    if (KeyIndexUsed()) {
         CountRoute(TImportRoute::KeyIndex);
         const qint64 found = m_keys->Find(key);
         return found < 0 ? -1 : static_cast<int>(found) + 1;
@@ -984,8 +989,10 @@ void TableImportHelper::RunImport(bool showSummary)
         // A log that cannot be opened refuses the import before the table
         // is touched.
         log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
-        m_writer->Run(mode, m_settings.AtRecord, RouteOn(TImportRoute::OverwriteRewrite),
-                      RouteOn(TImportRoute::MergeRewrite), [&] {
+        // The records a merge in one pass keeps aside are found through the
+        // key index only, never by the look-up down the table file.
+        const bool mergeInOnePass = RouteOn(TImportRoute::MergeRewrite) && KeyIndexUsed();
+        m_writer->Run(mode, m_settings.AtRecord, RouteOn(TImportRoute::OverwriteRewrite), mergeInOnePass, [&] {
             while (!AtSourceEnd()) {
                 if (const std::optional<QString> failure = ImportNextRecord()) {
                     log->Failure(m_recordCount, *failure);

@@ -231,6 +231,7 @@ protected:
     // The record number of the first record whose key text is key, -1 when
     // none, as MxDBTable::LookupRecNo answers it.
     int FindKey(const QString& key);
+    bool KeyIndexUsed() const;
     bool RouteOn(TImportRoute route) const { return (m_routesOff & ImportRouteBit(route)) == 0; }
     void CountRoute(TImportRoute route) { ++m_routesTaken[static_cast<int>(route)]; }
     // A walk that writes nothing (the preview): direct mode and the cursor

@@ -1074,8 +1074,9 @@ TEST(TableImport, MergeThroughTheKeyIndexStoresWhatTheLookUpStores)
                     return helper;
                 };
                 const auto d = run(fast, 0);
-                const auto q = run(plain, ImportRouteBit(TImportRoute::KeyIndex) |
-                                              ImportRouteBit(TImportRoute::MergeRewrite));
+                // The index alone off takes the writes in place too: what
+                // the one pass keeps aside only the index finds.
+                const auto q = run(plain, ImportRouteBit(TImportRoute::KeyIndex));
                 EXPECT_GT(d->RouteTaken(TImportRoute::KeyIndex), 100);
                 EXPECT_EQ(q->RouteTaken(TImportRoute::KeyIndex), 0);
                 EXPECT_EQ(d->RouteTaken(TImportRoute::MergeRewrite) > 100, mode == TTableImport::MergeOverwriteKeys);
@@ -1099,6 +1100,14 @@ TEST(TableImport, MergeThroughTheKeyIndexStoresWhatTheLookUpStores)
                 EXPECT_EQ(ReadAll(fast.Table(c.table)->GetDataset()->FileName),
                           ReadAll(plain.Table(c.table)->GetDataset()->FileName));
                 EXPECT_EQ(failures(fast.LogPath()), failures(plain.LogPath()));
+                // The index with the writes in place: a difference above
+                // that this one shares lies in the one pass.
+                ImportFixture inPlace;
+                const auto r = run(inPlace, ImportRouteBit(TImportRoute::MergeRewrite));
+                EXPECT_GT(r->RouteTaken(TImportRoute::KeyIndex), 100);
+                EXPECT_EQ(r->RouteTaken(TImportRoute::MergeRewrite), 0);
+                EXPECT_EQ(ReadAll(inPlace.Table(c.table)->GetDataset()->FileName),
+                          ReadAll(plain.Table(c.table)->GetDataset()->FileName));
             }
         }
     }
