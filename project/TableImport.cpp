@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -601,17 +602,22 @@ public:
         if (!m_built)
             Build();
         const std::uint64_t hash = HashOf(key);
-        m_candidates.clear();
-        const auto first = std::lower_bound(m_sorted.begin(), m_sorted.end(), Entry{hash, 0});
-        for (auto at = first; at != m_sorted.end() && at->hash == hash; ++at)
-            m_candidates.push_back(at->index);
-        const auto [from, to] = m_added.equal_range(hash);
-        for (auto at = from; at != to; ++at)
-            m_candidates.push_back(at->second);
-        std::sort(m_candidates.begin(), m_candidates.end());
+        // The records of the hash in the order of the table: those of the
+        // pass and those the run wrote, each in order already, taken in
+        // turn, so that a key most records share costs one comparison.
+        auto gathered = std::lower_bound(m_sorted.begin(), m_sorted.end(), Entry{hash, 0});
+        const auto added = m_added.find(hash);
+        const std::set<qint64>* written = added == m_added.end() ? nullptr : &added->second;
+        auto writtenAt = written ? written->begin() : std::set<qint64>::const_iterator();
         const qint64 count = m_writer.Count();
         qint64 last = -1;
-        for (const qint64 index : m_candidates) {
+        for (;;) {
+            const bool fromPass = gathered != m_sorted.end() && gathered->hash == hash;
+            const bool fromRun = written && writtenAt != written->end();
+            if (!fromPass && !fromRun)
+                break;
+            const qint64 index = fromPass && (!fromRun || gathered->index <= *writtenAt) ? (gathered++)->index
+                                                                                       : *writtenAt++;
             if (index == last || index >= count)
                 continue;
             last = index;
@@ -630,14 +636,8 @@ public:
         if (!m_built)
             return;
         const std::uint64_t hash = HashOf(RecordKeyText());
-        if (std::binary_search(m_sorted.begin(), m_sorted.end(), Entry{hash, index}))
-            return;
-        const auto [from, to] = m_added.equal_range(hash);
-        for (auto at = from; at != to; ++at) {
-            if (at->second == index)
-                return;
-        }
-        m_added.emplace(hash, index);
+        if (!std::binary_search(m_sorted.begin(), m_sorted.end(), Entry{hash, index}))
+            m_added[hash].insert(index);
     }
 
 private:
@@ -674,8 +674,7 @@ private:
     std::vector<MxDBColumn*> m_keyColumns;
     bool m_built = false;
     std::vector<Entry> m_sorted;
-    std::unordered_multimap<std::uint64_t, qint64> m_added;
-    std::vector<qint64> m_candidates;
+    std::unordered_map<std::uint64_t, std::set<qint64>> m_added;
 };
 
 // --- TableImportHelper --------------------------------------------------------------------
