@@ -18,6 +18,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                realRuns[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 milliseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
                 realMilliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
@@ -33,6 +35,9 @@ public:
 
     std::map<std::string, double> milliseconds;
     std::map<std::string, double> realMilliseconds;
+    // Every repetition's wall-clock (or manual) time, in the order run: the
+    // k-th of two benchmarks ran in the same interleaved round.
+    std::map<std::string, std::vector<double>> realRuns;
     bool failed = false;
 
 private:

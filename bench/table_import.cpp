@@ -10,6 +10,13 @@
 // Insert: 10,000 lines, 100 of them failing, inserted after record 1 of a
 // 100,000-record Data table, against one copy of that table file.
 //
+// The other modes against Replace all of the same table: a Data table of
+// 100,000 records (MORVEX_IMPORT_TABLE sets another count) whose Number is
+// a key, one per record.  Replace all reads as many lines as the table
+// holds; Overwrite as many from the first record on; the merges 2,000 lines
+// (MORVEX_MERGE_LINES), keys the table holds, keys it does not, keys that
+// repeat, out of order, one line in a hundred refused.
+//
 // Targets, each checked on the medians of the interleaved repetitions; the
 // program exits 1 and names the target it missed:
 //   - import time / sqlite3 .import time (wall clock) at most 1.0;
@@ -18,7 +25,12 @@
 //     read at a time, never the file);
 //   - import speed / hand loop speed (processor time) at least 0.33;
 //   - insert time / one table file copy at most 4 (a fixed number of file
-//     rewrites, never one per record).
+//     rewrites, never one per record);
+//   - overwrite time / replace all time (wall clock) at most 2, and each
+//     merge's at most 1.5 (one pass over the table, never one per line);
+//     each printed with the range of the rounds' ratios;
+//   - the peak memory above the start of an overwrite or a merge at most
+//     32 MB plus 16 bytes per record of the table (the merge's key index).
 // The peak memory of sqlite3 (its whole process) is printed beside the
 // import's.
 
@@ -30,7 +42,11 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,12 +80,31 @@ constexpr double kMaxImportOverSqlite = 1.0;
 constexpr double kMaxPeakGrowthMB = 32.0;
 constexpr double kMinImportOverHand = 0.33;
 constexpr double kMaxInsertOverCopy = 4.0;
+constexpr double kMaxOverwriteOverReplace = 2.0;
+constexpr double kMaxMergeOverReplace = 1.5;
+constexpr double kMaxIndexBytesPerRecord = 16.0;
+
+// A count from the environment, else the default.
+int CountFromEnvironment(const char* name, int otherwise)
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue(name, &ok);
+    return ok && count > 0 ? count : otherwise;
+}
 
 int AppendLines()
 {
-    bool ok = false;
-    const int lines = qEnvironmentVariableIntValue("MORVEX_IMPORT_LINES", &ok);
-    return ok && lines > 0 ? lines : 1000000;
+    return CountFromEnvironment("MORVEX_IMPORT_LINES", 1000000);
+}
+
+int ModesTableRecords()
+{
+    return CountFromEnvironment("MORVEX_IMPORT_TABLE", 100000);
+}
+
+int MergeLines()
+{
+    return CountFromEnvironment("MORVEX_MERGE_LINES", 2000);
 }
 
 // A field of /proc/self/status in kB (VmRSS, VmHWM).
@@ -126,11 +161,12 @@ struct TImportProject
     }
 
     // One TAB line of every field, by its type; Failing gives Weight a text
-    // that is no number.
-    QByteArray Line(int r, bool failing) const
+    // that is no number; a key above 0 goes to Number.
+    QByteArray Line(int r, bool failing, int key = 0) const
     {
         KIVBinaryDataSet& ds = *data->GetDataset();
         const int weight = data->FindColumnByCaption("Weight")->GetField();
+        const int number = data->FindColumnByCaption("Number")->GetField();
         QByteArray line;
         for (int f = 2; f <= ds.FieldCount(); ++f) {
             if (f > 2)
@@ -138,6 +174,8 @@ struct TImportProject
             const TFieldDef& def = ds.FieldDef(f);
             if (failing && f == weight)
                 line += "x";
+            else if (key > 0 && f == number)
+                line += QByteArray::number(key);
             else if (def.DataType == ftDate)
                 line += "3/28/2008";
             else if (def.DataType == ftFloat)
@@ -152,15 +190,20 @@ struct TImportProject
         return line + '\n';
     }
 
-    // The source file of Lines lines, written a block at a time.
-    void WriteSource(int lines, int failingEvery) const
+    // The source file of Lines lines, written a block at a time; Key gives
+    // line r its key (none when it answers 0).
+    void WriteSource(int lines, int failingEvery, const std::function<int(int)>& key = {}) const
     {
-        QFile file(data->TextImport().GetFileName());
+        WriteSourceTo(data->TextImport().GetFileName(), lines, failingEvery, key);
+    }
+    void WriteSourceTo(const QString& path, int lines, int failingEvery, const std::function<int(int)>& key = {}) const
+    {
+        QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(file.fileName()));
         QByteArray block;
         for (int r = 0; r < lines; ++r) {
-            block += Line(r, failingEvery > 0 && r % failingEvery == failingEvery - 1);
+            block += Line(r, failingEvery > 0 && r % failingEvery == failingEvery - 1, key ? key(r) : 0);
             if (block.size() > (1 << 20) || r == lines - 1) {
                 if (file.write(block) != block.size())
                     qFatal("cannot write %s", qPrintable(file.fileName()));
@@ -169,8 +212,10 @@ struct TImportProject
         }
     }
 
-    void Import(int mode, int atRecord)
+    void Import(int mode, int atRecord, const QString& source = QString())
     {
+        if (!source.isEmpty())
+            data->TextImport().SetFileName(source);
         TTableImport& t = data->TextImport().GetTableImport();
         t.Mode = mode;
         t.AtRecord = atRecord;
@@ -181,11 +226,22 @@ struct TImportProject
         helper.RunImport(false);
     }
 
+    // The table as the copy named master holds it.
+    void Restore()
+    {
+        KIVBinaryDataSet& ds = *data->GetDataset();
+        ds.Close();
+        QFile::remove(ds.FileName);
+        QFile::copy(master, ds.FileName);
+        ds.Open();
+    }
+
     QTemporaryDir dir;
     QObject owner;
     MxProject* project = nullptr;
     MxDBTable* data = nullptr;
     int fields = 0;
+    QString master;
 };
 
 void EmptyData(TImportProject& p)
@@ -334,15 +390,6 @@ struct TInsertProject : TImportProject
         QFile::copy(data->GetDataset()->FileName, master);
         WriteSource(kInsertLines, kInsertLines / kFailingLines);
     }
-    void Restore()
-    {
-        KIVBinaryDataSet& ds = *data->GetDataset();
-        ds.Close();
-        QFile::remove(ds.FileName);
-        QFile::copy(master, ds.FileName);
-        ds.Open();
-    }
-    QString master;
 };
 
 // Freed by main while the application still runs.
@@ -384,11 +431,151 @@ void BM_CopyTableFile(benchmark::State& state)
     }
 }
 
+// The keyed table of the other modes, built once, and their sources; every
+// run starts from a copy of the table.
+struct TModesProject : TImportProject
+{
+    TModesProject()
+    {
+        data->FindColumnByCaption("Number")->SetIsKey(true);
+        const int records = ModesTableRecords();
+        const auto own = [](int r) { return r + 1; };
+        replaceSource = dir.filePath("replace.txt");
+        WriteSourceTo(replaceSource, records, 0, own);
+        Import(TTableImport::ReplaceAll, 0, replaceSource);
+        master = dir.filePath("master.bds");
+        QFile::copy(data->GetDataset()->FileName, master);
+        overwriteSource = dir.filePath("overwrite.txt");
+        WriteSourceTo(overwriteSource, records, 0, own);
+        // Six lines in ten name a record of the table, the others keys it
+        // does not hold, each of those about twice; one line in a hundred
+        // is refused.
+        std::mt19937 random(70);
+        const int lines = MergeLines();
+        std::vector<int> keys(static_cast<size_t>(lines));
+        for (int& key : keys)
+            key = random() % 10 < 6 ? 1 + static_cast<int>(random() % static_cast<unsigned>(records))
+                                    : records + 1 + static_cast<int>(random() % static_cast<unsigned>(lines / 2 + 1));
+        mergeSource = dir.filePath("merge.txt");
+        WriteSourceTo(mergeSource, lines, 100, [&](int r) { return keys[static_cast<size_t>(r)]; });
+        std::vector<int> added;
+        for (int r = 0; r < lines; ++r) {
+            if (r % 100 != 99 && keys[static_cast<size_t>(r)] > records)
+                added.push_back(keys[static_cast<size_t>(r)]);
+        }
+        std::sort(added.begin(), added.end());
+        mergedCount = records + static_cast<qint64>(std::unique(added.begin(), added.end()) - added.begin());
+    }
+    QString replaceSource;
+    QString overwriteSource;
+    QString mergeSource;
+    qint64 mergedCount = 0;
+};
+
+std::unique_ptr<TModesProject>& ModesProjectSlot()
+{
+    static std::unique_ptr<TModesProject> project;
+    return project;
+}
+
+TModesProject& ModesProject()
+{
+    if (!ModesProjectSlot())
+        ModesProjectSlot() = std::make_unique<TModesProject>();
+    return *ModesProjectSlot();
+}
+
+// The peak memory of each mode above what the process held when it began.
+std::map<int, double> g_modePeakGrowthKB;
+
+// One import of the mode into a fresh copy of the keyed table per
+// repetition; the table must then hold Records records.
+void RunMode(benchmark::State& state, int mode, QString TModesProject::*source, qint64 TModesProject::*records)
+{
+    TModesProject& p = ModesProject();
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.Restore();
+        ResetPeakMemory();
+        const double start = StatusKB("VmRSS");
+        state.ResumeTiming();
+        p.Import(mode, 0, p.*source);
+        state.PauseTiming();
+        g_modePeakGrowthKB[mode] = std::max(g_modePeakGrowthKB[mode], StatusKB("VmHWM") - start);
+        state.ResumeTiming();
+    }
+    if (p.data->GetDataset()->RecordCount() != (records ? p.*records : ModesTableRecords()))
+        state.SkipWithError("the import left another number of records");
+}
+
+void BM_ImportReplaceAll(benchmark::State& state)
+{
+    RunMode(state, TTableImport::ReplaceAll, &TModesProject::replaceSource, nullptr);
+}
+
+void BM_ImportOverwrite(benchmark::State& state)
+{
+    RunMode(state, TTableImport::Overwrite, &TModesProject::overwriteSource, nullptr);
+}
+
+void BM_ImportMergeKeep(benchmark::State& state)
+{
+    RunMode(state, TTableImport::MergePreserveKeys, &TModesProject::mergeSource, &TModesProject::mergedCount);
+}
+
+void BM_ImportMergeReplace(benchmark::State& state)
+{
+    RunMode(state, TTableImport::MergeOverwriteKeys, &TModesProject::mergeSource, &TModesProject::mergedCount);
+}
+
+// The median and range of the rounds' ratios of two benchmarks (the k-th
+// repetitions of both ran in the same interleaved round).
+struct TRoundRatios
+{
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+std::optional<TRoundRatios> RoundRatios(const MedianReporter& reporter, const std::string& over,
+                                        const std::string& under)
+{
+    const auto a = reporter.realRuns.find(over);
+    const auto b = reporter.realRuns.find(under);
+    if (a == reporter.realRuns.end() || b == reporter.realRuns.end() || a->second.empty() ||
+        a->second.size() != b->second.size())
+        return std::nullopt;
+    std::vector<double> ratios;
+    for (size_t k = 0; k < a->second.size(); ++k)
+        ratios.push_back(a->second[k] / b->second[k]);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    return TRoundRatios{median, ratios.front(), ratios.back()};
+}
+
 // Prints a ratio against its target; false when it is missed.
 bool Check(const char* what, double value, const char* relation, double target)
 {
     const bool met = std::string(relation) == "at most" ? value <= target : value >= target;
     std::printf("%s = %.2f (%s %.2f)%s\n", what, value, relation, target, met ? "" : "  MISSED");
+    return met;
+}
+
+// A mode's rounds against Replace all, and its peak memory.
+bool CheckMode(const MedianReporter& reporter, const char* what, const std::string& name, int mode, double target)
+{
+    const std::optional<TRoundRatios> ratios = RoundRatios(reporter, name, "BM_ImportReplaceAll");
+    if (!ratios)
+        return true;
+    std::printf("  %s: %.0f ms, replace all %.0f ms\n", what, reporter.RealMedian(name),
+                reporter.RealMedian("BM_ImportReplaceAll"));
+    char line[160];
+    std::snprintf(line, sizeof line, "    time / replace all time, median of rounds (range %.2f-%.2f)", ratios->low,
+                  ratios->high);
+    bool met = Check(line, ratios->median, "at most", target);
+    const double bound = 32.0 + kMaxIndexBytesPerRecord * ModesTableRecords() / 1048576.0;
+    met = Check("    peak memory above its start, MB", g_modePeakGrowthKB[mode] / 1024.0, "at most", bound) && met;
     return met;
 }
 
@@ -399,16 +586,21 @@ BENCHMARK(BM_SqliteImport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseMan
 BENCHMARK(BM_HandAppend)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CopyTableFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportOverwrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportMergeKeep)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ImportMergeReplace)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     TDataBenchRun run;
-    run.interleavedRepetitions = 3;
+    run.interleavedRepetitions = 5;
     run.report = [](const MedianReporter& reporter) {
         const auto& cpu = reporter.milliseconds;
         const auto& real = reporter.realMilliseconds;
         bool met = true;
-        std::printf("append of %d lines (%.1f MB):\n", AppendLines(), g_sourceBytes / 1048576.0);
+        if (real.count("BM_ImportAppend"))
+            std::printf("append of %d lines (%.1f MB):\n", AppendLines(), g_sourceBytes / 1048576.0);
         if (real.count("BM_ImportAppend") && real.count("BM_SqliteImport"))
             met = Check("  import time / sqlite3 .import time", real.at("BM_ImportAppend") / real.at("BM_SqliteImport"),
                         "at most", kMaxImportOverSqlite) &&
@@ -417,7 +609,8 @@ int main(int argc, char** argv)
             met = Check("  import peak memory above its start, MB", g_importPeakGrowthKB / 1024.0, "at most",
                         kMaxPeakGrowthMB) &&
                   met;
-        std::printf("  sqlite3 .import peak memory (whole process), MB = %.1f\n", g_sqlitePeakKB / 1024.0);
+        if (real.count("BM_SqliteImport"))
+            std::printf("  sqlite3 .import peak memory (whole process), MB = %.1f\n", g_sqlitePeakKB / 1024.0);
         if (cpu.count("BM_ImportAppend") && cpu.count("BM_HandAppend"))
             met = Check("  import speed / hand loop speed", cpu.at("BM_HandAppend") / cpu.at("BM_ImportAppend"),
                         "at least", kMinImportOverHand) &&
@@ -426,11 +619,25 @@ int main(int argc, char** argv)
             met = Check("insert: import time / one table file copy", cpu.at("BM_ImportInsert") / cpu.at("BM_CopyTableFile"),
                         "at most", kMaxInsertOverCopy) &&
                   met;
+        if (real.count("BM_ImportReplaceAll")) {
+            std::printf("the other modes into a keyed table of %d records (merges: %d lines):\n", ModesTableRecords(),
+                        MergeLines());
+            met = CheckMode(reporter, "overwrite of every record", "BM_ImportOverwrite", TTableImport::Overwrite,
+                            kMaxOverwriteOverReplace) &&
+                  met;
+            met = CheckMode(reporter, "merge keeping the keys found", "BM_ImportMergeKeep",
+                            TTableImport::MergePreserveKeys, kMaxMergeOverReplace) &&
+                  met;
+            met = CheckMode(reporter, "merge writing over the keys found", "BM_ImportMergeReplace",
+                            TTableImport::MergeOverwriteKeys, kMaxMergeOverReplace) &&
+                  met;
+        }
         if (!met)
             std::printf("A target was missed.\n");
         return met ? 0 : 1;
     };
     run.freeFiles = [] {
+        ModesProjectSlot().reset();
         InsertProjectSlot().reset();
         AppendProjectSlot().reset();
     };

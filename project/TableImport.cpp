@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
 
 #include "core/base/BusyCursor.h"
@@ -191,12 +194,20 @@ QString ImportLogPath(MxDBTable& table)
 //   - Replace all, and Insert or Append before the last record, write the
 //     table anew in one pass (the records before the place, the imported
 //     ones, the rest) and rename the new file over the table when complete.
+//   - Overwrite from a record the table holds writes the table anew in the
+//     same pass: the records before the place, the records written over
+//     (each read from the table, the source's fields set), those of the
+//     table it passes by (a refused line) and the rest, then those added
+//     past the end.
 //   - Adding after the last record only (Insert or Append there, Overwrite
 //     from there, a merge that keeps the keys it finds) leaves a length
 //     mark beside the table first; records go through a TBulkAppend, one
 //     write per block of records.
-//   - Writing over records (Overwrite from a record the table holds, a
-//     merge that overwrites keys) keeps a copy of the table beside it first.
+//   - A merge that overwrites keys keeps the records it writes aside (a
+//     later line may find one again) and writes the table anew with them
+//     when the source ends.
+//   - Writing over records in place (the plain routes of Overwrite and of
+//     that merge) keeps a copy of the table beside it first.
 // The mark or copy goes once the table is on the disk (TImportUndo); the
 // next open undoes an import that never got there.
 class TImportWriter
@@ -216,7 +227,13 @@ public:
     }
     void End() { m_ds.SetDirectMode(m_wasDirect); }
 
-    qint64 Count() const { return m_ds.RecordCount(); }
+    // The records of the table as the run has made it so far.
+    qint64 Count() const
+    {
+        if (m_rewrite == Rewrite::Merge)
+            return m_oldCount + m_appended;
+        return m_rewrite == Rewrite::Overwrite ? std::max(m_oldCount, m_written) : m_ds.RecordCount();
+    }
     qint64 Cursor() const { return m_cursor; }
     void SetCursor(qint64 index) { m_cursor = std::clamp<qint64>(index, 0, Count()); }
 
@@ -224,21 +241,28 @@ public:
     // of the mode (see the head of this class).  A record error is body's
     // own affair; any other error it raises stops the run: Replace all then
     // leaves the table as it was, the other modes keep what was written.
-    void Run(int mode, qint64 atRecord, const std::function<void()>& body)
+    // Overwrite in place, record by record, when overwriteInOnePass is
+    // false, and a merge that writes over keys when mergeInOnePass is (the
+    // plain routes the tests hold the one pass to).
+    void Run(int mode, qint64 atRecord, bool overwriteInOnePass, bool mergeInOnePass,
+             const std::function<void()>& body)
     {
         switch (mode) {
-        case TTableImport::ReplaceAll: RunRewrite(0, false, body); return;
+        case TTableImport::ReplaceAll: RunRewrite(0, Rewrite::Replace, body); return;
         case TTableImport::Insert:
         case TTableImport::Append:
             SetCursor(atRecord);
             if (m_cursor < Count())
-                RunRewrite(m_cursor, true, body);
+                RunRewrite(m_cursor, Rewrite::Insert, body);
             else
                 RunInPlace(TImportUndo::Kind::LengthMark, body);
             return;
         case TTableImport::Overwrite:
             SetCursor(atRecord);
-            RunInPlace(m_cursor < Count() ? TImportUndo::Kind::Copy : TImportUndo::Kind::LengthMark, body);
+            if (m_cursor < Count() && overwriteInOnePass)
+                RunRewrite(m_cursor, Rewrite::Overwrite, body);
+            else
+                RunInPlace(m_cursor < Count() ? TImportUndo::Kind::Copy : TImportUndo::Kind::LengthMark, body);
             return;
         case TTableImport::MergePreserveKeys:
             SetCursor(Count());
@@ -246,18 +270,51 @@ public:
             return;
         default:
             SetCursor(Count());
-            RunInPlace(TImportUndo::Kind::Copy, body);
+            if (mergeInOnePass)
+                RunRewrite(Count(), Rewrite::Merge, body);
+            else
+                RunInPlace(TImportUndo::Kind::Copy, body);
             return;
         }
     }
 
-    bool IsNew(qint64 index) const { return m_out != nullptr || index >= Count(); }
+    bool IsNew(qint64 index) const
+    {
+        return (m_out != nullptr && m_rewrite != Rewrite::Overwrite && m_rewrite != Rewrite::Merge) ||
+               index >= Count();
+    }
+
+    // Makes record index the direct buffer, as the table stands in the run.
+    void Read(qint64 index)
+    {
+        if (m_rewrite == Rewrite::Merge) {
+            if (const auto written = m_merged.find(index); written != m_merged.end()) {
+                std::memcpy(m_ds.DirectRecordBytes(), written->second.data(), written->second.size());
+                return;
+            }
+        }
+        m_ds.DirectGoto(index);
+    }
+    // Whether the table is being written anew in one pass.
+    bool Rewriting() const { return m_out != nullptr; }
 
     // Makes the record at the cursor the direct buffer.  A record that the
     // table already holds is read; an appended one starts from the last
     // buffer (every field is written anyway), an inserted one empty.
     void Load()
     {
+        if (m_out && m_rewrite == Rewrite::Merge) {
+            if (m_cursor < Count())
+                Read(m_cursor);
+            return;
+        }
+        if (m_out && m_rewrite == Rewrite::Overwrite) {
+            // The table itself stays as it was until the new one replaces
+            // it: the record written over is read from there.
+            if (m_cursor < m_oldCount)
+                m_ds.DirectGoto(m_cursor);
+            return;
+        }
         if (m_out) {
             if (m_emptyEach) {
                 std::uint8_t* record = m_ds.DirectRecordBytes();
@@ -271,15 +328,33 @@ public:
 
     void Post()
     {
+        if (m_out && m_rewrite == Rewrite::Merge) {
+            // Kept aside until the run ends: later lines may find and write
+            // over them again.
+            std::uint8_t* record = m_ds.DirectRecordBytes();
+            qToLittleEndian<std::int32_t>(kStatusLive, record);
+            m_merged[m_cursor].assign(record, record + m_record.size());
+            if (m_cursor == Count())
+                ++m_appended;
+            ++m_cursor;
+            return;
+        }
         if (m_out) {
             // Every record written is live, as DirectPost marks it.
             std::memcpy(m_record.data(), m_ds.CurrentRecordBytes(), m_record.size());
             qToLittleEndian<std::int32_t>(kStatusLive, m_record.data());
             try {
+                // Records a refused line passed by stay as they were.
+                if (m_rewrite == Rewrite::Overwrite)
+                    CopyOldRecords(m_cursor);
                 m_out->append(m_record.data(), static_cast<qint64>(m_record.size()));
             } catch (...) {
                 m_outFailed = true;
                 throw;
+            }
+            if (m_rewrite == Rewrite::Overwrite) {
+                qToLittleEndian<std::int32_t>(kStatusLive, m_ds.DirectRecordBytes());
+                m_written = m_cursor + 1;
             }
             ++m_cursor;
             return;
@@ -295,12 +370,53 @@ public:
     }
 
 private:
-    // Writes the table anew: the records before index, those body places,
-    // then the records from index on.  Replace all (insert false) keeps
-    // none of the old records; an insert that stops on an error still
-    // writes the rest, keeping what was placed.
-    void RunRewrite(qint64 index, bool insert, const std::function<void()>& body)
+    enum class Rewrite { None, Replace, Insert, Overwrite, Merge };
+
+    // A merge in one pass: the table with the records the run wrote over
+    // in their places, then those it added.
+    void WriteMerged(QFile& in, TBlockWriter& out)
     {
+        std::vector<qint64> indexes;
+        indexes.reserve(m_merged.size());
+        for (const auto& entry : m_merged)
+            indexes.push_back(entry.first);
+        std::sort(indexes.begin(), indexes.end());
+        const qint64 size = m_ds.Layout().recordSize;
+        const qint64 offset0 = m_ds.Layout().offset0;
+        qint64 next = 0;
+        for (const qint64 index : indexes) {
+            if (index > next && next < m_oldCount)
+                CopyRange(in, offset0 + next * size, (std::min(index, m_oldCount) - next) * size, out);
+            const std::vector<std::uint8_t>& record = m_merged[index];
+            out.append(record.data(), static_cast<qint64>(record.size()));
+            next = index + 1;
+        }
+        if (next < m_oldCount)
+            CopyRange(in, offset0 + next * size, (m_oldCount - next) * size, out);
+    }
+
+    // Copies the records of the table from the first not yet in the new
+    // file up to end (exclusive) into it.
+    void CopyOldRecords(qint64 end)
+    {
+        if (end <= m_written)
+            return;
+        const qint64 size = m_ds.Layout().recordSize;
+        CopyRange(*m_in, m_ds.Layout().offset0 + m_written * size, (end - m_written) * size, *m_out);
+        m_written = end;
+    }
+
+    // Writes the table anew: the records before index, those body places,
+    // then the records from index on.  Replace all keeps none of the old
+    // records; Overwrite keeps those body does not write over.  An insert
+    // or an overwrite that stops on an error still writes the rest,
+    // keeping what was placed.
+    void RunRewrite(qint64 index, Rewrite rewrite, const std::function<void()>& body)
+    {
+        const bool insert = rewrite == Rewrite::Insert;
+        const bool keepRest = rewrite != Rewrite::Replace;
+        m_merged.clear();
+        m_appended = 0;
         const TableLayout layout = m_ds.Layout();
         const qint64 count = Count();
         const qint64 size = layout.recordSize;
@@ -322,24 +438,50 @@ private:
         }
         m_emptyEach = insert;
         m_outFailed = false;
-        m_cursor = insert ? index : 0;
+        m_cursor = rewrite == Rewrite::Replace ? 0 : index;
+        m_oldCount = count;
+        m_written = index;
         // Replace all's first record starts from the table's first, as the
         // records appended to an emptied table did.
-        if (!insert && count > 0)
+        if (rewrite == Rewrite::Replace && count > 0)
             m_ds.DirectGoto(0);
         std::exception_ptr stopped;
+        struct EndRewrite
+        {
+            TImportWriter& writer;
+            ~EndRewrite()
+            {
+                writer.m_out = nullptr;
+                writer.m_in = nullptr;
+                writer.m_rewrite = Rewrite::None;
+            }
+        } end{*this};
         m_ds.DirectRewrite([&](TBlockWriter& out, QFile& in) {
-            CopyRange(in, 0, insert ? split : layout.offset0, out);
+            if (rewrite == Rewrite::Overwrite || rewrite == Rewrite::Merge) {
+                // The header as the table's own layout writes it, as the
+                // in-place route saves it.
+                out.append(EncodeHeader(layout.recordSize, layout.fieldCount, layout.offset0));
+                CopyRange(in, kHeaderSize, (rewrite == Rewrite::Merge ? layout.offset0 : split) - kHeaderSize, out);
+            } else {
+                CopyRange(in, 0, insert ? split : layout.offset0, out);
+            }
             m_out = &out;
+            m_in = &in;
+            m_rewrite = rewrite;
             try {
                 body();
             } catch (...) {
-                m_out = nullptr;
-                if (!insert || m_outFailed)
+                if (!keepRest || m_outFailed)
                     throw;
                 stopped = std::current_exception();
             }
+            if (rewrite == Rewrite::Overwrite)
+                CopyOldRecords(count);
+            if (rewrite == Rewrite::Merge)
+                WriteMerged(in, out);
             m_out = nullptr;
+            m_in = nullptr;
+            m_rewrite = Rewrite::None;
             if (insert)
                 CopyRange(in, split, (count - index) * size, out);
         });
@@ -397,6 +539,16 @@ private:
     // The new table file while the table is written anew, the record being
     // written to it, and whether each inserted record starts empty.
     TBlockWriter* m_out = nullptr;
+    QFile* m_in = nullptr;
+    Rewrite m_rewrite = Rewrite::None;
+    // An overwrite in one pass: the records the table held, and how many
+    // records of the new table are in the new file.
+    qint64 m_oldCount = 0;
+    qint64 m_written = 0;
+    // A merge in one pass: the records it wrote, by index, and how many
+    // of them it added past the end.
+    std::unordered_map<qint64, std::vector<std::uint8_t>> m_merged;
+    qint64 m_appended = 0;
     bool m_outFailed = false;
     bool m_emptyEach = false;
     std::vector<std::uint8_t> m_record;
@@ -404,11 +556,132 @@ private:
     std::vector<std::pair<size_t, size_t>> m_fieldSlots;
 };
 
+// --- TKeyIndex ---------------------------------------------------------------------------
+
+// The records of a table by their key text, for a merge: one pass over the
+// table when the first line asks gathers the hash of every record's key
+// text beside its index, and each record the run writes adds its own.  A
+// hash only points the way: the records it points to are read, the lowest
+// index first, and their key texts compared, so the answer is the first
+// record whose key text is the one asked, as the look-up down the table
+// gives it.  A record written over may leave a hash that no longer fits
+// it; the comparison passes it by.  The index holds a number and an index
+// per record, never the records.
+class TKeyIndex
+{
+public:
+    TKeyIndex(MxDBTable& table, TImportWriter& writer) : m_table(table), m_writer(writer) {}
+
+    // The key text of the record in the direct buffer, as MxDBTable::KeyText
+    // gives it, without a list per record.
+    QString RecordKeyText()
+    {
+        QString text;
+        for (size_t k = 0; k < m_keyColumns.size(); ++k) {
+            if (k > 0)
+                text += QLatin1Char(',');
+            text += m_keyColumns[k]->GetEditText();
+        }
+        return text;
+    }
+
+    // Whether the look-up down the table compares every key column: it
+    // compares the first only for a key without a comma, which the key
+    // texts of a merge have only when there is at most one key column,
+    // unless the first column (which a merge's key leaves out) is one.
+    static bool Applies(MxDBTable& table)
+    {
+        return table.GetColumnCount() == 0 || !table.ColumnAt(0)->GetIsKey();
+    }
+
+    // The index of the first record whose key text is key, -1 when none.
+    // The direct buffer is left as the look-up down the table leaves it:
+    // the record found, else the last record.
+    qint64 Find(const QString& key)
+    {
+        if (!m_built)
+            Build();
+        const std::uint64_t hash = HashOf(key);
+        // The records of the hash in the order of the table: those of the
+        // pass and those the run wrote, each in order already, taken in
+        // turn, so that a key most records share costs one comparison.
+        auto gathered = std::lower_bound(m_sorted.begin(), m_sorted.end(), Entry{hash, 0});
+        const auto added = m_added.find(hash);
+        const std::set<qint64>* written = added == m_added.end() ? nullptr : &added->second;
+        auto writtenAt = written ? written->begin() : std::set<qint64>::const_iterator();
+        const qint64 count = m_writer.Count();
+        qint64 last = -1;
+        for (;;) {
+            const bool fromPass = gathered != m_sorted.end() && gathered->hash == hash;
+            const bool fromRun = written && writtenAt != written->end();
+            if (!fromPass && !fromRun)
+                break;
+            const qint64 index = fromPass && (!fromRun || gathered->index <= *writtenAt) ? (gathered++)->index
+                                                                                       : *writtenAt++;
+            if (index == last || index >= count)
+                continue;
+            last = index;
+            m_writer.Read(index);
+            if (RecordKeyText() == key)
+                return index;
+        }
+        if (count > 0)
+            m_writer.Read(count - 1);
+        return -1;
+    }
+
+    // The record at index, as the direct buffer holds it, was written.
+    void Written(qint64 index)
+    {
+        if (!m_built)
+            return;
+        const std::uint64_t hash = HashOf(RecordKeyText());
+        if (!std::binary_search(m_sorted.begin(), m_sorted.end(), Entry{hash, index}))
+            m_added[hash].insert(index);
+    }
+
+private:
+    struct Entry
+    {
+        std::uint64_t hash;
+        qint64 index;
+        bool operator<(const Entry& other) const
+        {
+            return hash != other.hash ? hash < other.hash : index < other.index;
+        }
+    };
+
+    static std::uint64_t HashOf(const QString& key) { return qHash(key, 0x70u); }
+
+    void Build()
+    {
+        m_built = true;
+        for (int i = 0; i < m_table.GetCount(); ++i) {
+            if (MxDBColumn* column = m_table.ColumnAt(i); column->GetIsKey())
+                m_keyColumns.push_back(column);
+        }
+        const qint64 count = m_writer.Count();
+        m_sorted.reserve(static_cast<size_t>(count));
+        for (qint64 i = 0; i < count; ++i) {
+            m_writer.Read(i);
+            m_sorted.push_back(Entry{HashOf(RecordKeyText()), i});
+        }
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+
+    MxDBTable& m_table;
+    TImportWriter& m_writer;
+    std::vector<MxDBColumn*> m_keyColumns;
+    bool m_built = false;
+    std::vector<Entry> m_sorted;
+    std::unordered_map<std::uint64_t, std::set<qint64>> m_added;
+};
+
 // --- TableImportHelper --------------------------------------------------------------------
 
 TableImportHelper::TableImportHelper(const QString& fileName, TTableImport& settings, MxDBTable& table)
     : FileImportHelper(fileName), m_table(table), m_settings(settings),
-      m_writer(std::make_unique<TImportWriter>(*table.GetDataset()))
+      m_writer(std::make_unique<TImportWriter>(*table.GetDataset())), m_keys(std::make_unique<TKeyIndex>(table, *m_writer))
 {
     m_signalsWereBlocked = Dataset().blockSignals(true);
 }
@@ -579,14 +852,30 @@ QString TableImportHelper::KeyTextOf(const TImportValues& values) const
     return parts.join(QLatin1Char(','));
 }
 
+bool TableImportHelper::KeyIndexUsed() const
+{
+    return RouteOn(TImportRoute::KeyIndex) && TKeyIndex::Applies(m_table);
+}
+
+int TableImportHelper::FindKey(const QString& key)
+{
+    if (KeyIndexUsed()) {
+        CountRoute(TImportRoute::KeyIndex);
+        const qint64 found = m_keys->Find(key);
+        return found < 0 ? -1 : static_cast<int>(found) + 1;
+    }
+    // A key earlier lines of this run appended must be found too, so the
+    // look-up never answers from its cache.
+    m_table.ClearLookupCache();
+    return m_table.LookupRecNo(key);
+}
+
 void TableImportHelper::PlaceRecord(const TImportValues& values)
 {
     const int mode = m_settings.Mode;
-    if (mode == TTableImport::MergePreserveKeys || mode == TTableImport::MergeOverwriteKeys) {
-        // A key earlier lines of this run appended must be found too, so the
-        // look-up never answers from its cache.
-        m_table.ClearLookupCache();
-        const int found = m_table.LookupRecNo(KeyTextOf(values));
+    const bool merge = mode == TTableImport::MergePreserveKeys || mode == TTableImport::MergeOverwriteKeys;
+    if (merge) {
+        const int found = FindKey(KeyTextOf(values));
         if (found < 0)
             m_writer->SetCursor(m_writer->Count());
         else if (mode == TTableImport::MergePreserveKeys) {
@@ -604,25 +893,27 @@ void TableImportHelper::PlaceRecord(const TImportValues& values)
         SetFieldValue(i, values.at(i));
     }
     m_writer->Post();
+    if (merge)
+        m_keys->Written(m_writer->Cursor() - 1);
     ++(m_writingNewRecord ? m_counts.Added : m_counts.Replaced);
     m_writingNewRecord = false;
 }
 
-void TableImportHelper::BeginNewRecord()
+void TableImportHelper::BeginRecord()
 {
     m_writer->Load();
-    m_writingNewRecord = true;
+    m_writingNewRecord = m_writer->IsNew(m_writer->Cursor());
 }
 
-std::uint8_t* TableImportHelper::NewRecordBytes() const
+std::uint8_t* TableImportHelper::RecordBytes() const
 {
     return Dataset().DirectRecordBytes();
 }
 
-void TableImportHelper::EndNewRecord()
+void TableImportHelper::EndRecord()
 {
     m_writer->Post();
-    ++m_counts.Added;
+    ++(m_writingNewRecord ? m_counts.Added : m_counts.Replaced);
     m_writingNewRecord = false;
 }
 
@@ -645,6 +936,10 @@ std::optional<QString> TableImportHelper::ImportNextRecord()
     } catch (const ERecordImportError& e) {
         failure = QString::fromUtf8(e.what());
     }
+    if (m_settings.Mode == TTableImport::Overwrite && m_writer->Rewriting())
+        CountRoute(TImportRoute::OverwriteRewrite);
+    if (m_settings.Mode == TTableImport::MergeOverwriteKeys && m_writer->Rewriting())
+        CountRoute(TImportRoute::MergeRewrite);
     // A refused or empty line leaves its record as it was, and the next
     // line still goes to the record after it.
     if (m_settings.Mode == TTableImport::Overwrite && (failure || m_counts.EmptyLines != emptyLines) &&
@@ -693,7 +988,10 @@ void TableImportHelper::RunImport(bool showSummary)
         // A log that cannot be opened refuses the import before the table
         // is touched.
         log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
-        m_writer->Run(mode, m_settings.AtRecord, [&] {
+        // The records a merge in one pass keeps aside are found through the
+        // key index only, never by the look-up down the table file.
+        const bool mergeInOnePass = RouteOn(TImportRoute::MergeRewrite) && KeyIndexUsed();
+        m_writer->Run(mode, m_settings.AtRecord, RouteOn(TImportRoute::OverwriteRewrite), mergeInOnePass, [&] {
             while (!AtSourceEnd()) {
                 if (const std::optional<QString> failure = ImportNextRecord()) {
                     log->Failure(m_recordCount, *failure);

@@ -144,6 +144,22 @@ protected:
 };
 
 class TImportWriter;
+class TKeyIndex;
+
+// The shortcuts of an import, each storing what its plain route stores, bit
+// for bit.  A test switches each off alone (SetRoutesOff) and counts that
+// its data took each (RouteTaken).
+enum class TImportRoute : int {
+    KeyIndex,          // a merge finds a key's record through the table's keys gathered once
+    OverwriteRewrite,  // Overwrite writes the table anew in one pass, not record by record in place
+    MergeRewrite,      // a merge that writes over keys writes the table anew once, not in place
+    Count
+};
+using TImportRoutesOff = unsigned;
+constexpr TImportRoutesOff ImportRouteBit(TImportRoute route)
+{
+    return TImportRoutesOff(1) << static_cast<int>(route);
+}
 
 // The record-by-record import into one table.  The table's views do not
 // follow while it runs (its data set's notices are held back) and are
@@ -172,6 +188,10 @@ public:
     const TImportCounts& Counts() const { return m_counts; }
     MxDBTable& Table() const { return m_table; }
     TTableImport& Settings() const { return m_settings; }
+    // The shortcuts switched off (each bit an ImportRouteBit), and how
+    // often this helper took one.
+    void SetRoutesOff(TImportRoutesOff off) { m_routesOff = off; }
+    int RouteTaken(TImportRoute route) const { return m_routesTaken[static_cast<int>(route)]; }
 
 protected:
     // Counts and imports the next record; a record error answers its reason.
@@ -186,18 +206,18 @@ protected:
     void PlaceRecord(const TImportValues& values);
     // Whether the cursor stands on a record that existed before the run.
     bool CursorOnExistingRecord() const;
-    // A new record at the cursor written by the source itself, field by
-    // field (its stored bytes in NewRecordBytes, or SetFieldValue), without
-    // a values array: Begin makes the record ready as PlaceRecord does, End
+    // The record at the cursor written by the source itself, field by
+    // field (its stored bytes in RecordBytes, or SetFieldValue), without a
+    // values array: Begin makes the record ready as PlaceRecord does (a
+    // record the table holds is read, WritingNewRecord tells which), End
     // writes it and moves the cursor on, Drop leaves it unwritten (a refused
-    // line).  Only where the cursor stands on no existing record, outside a
-    // merge.
-    void BeginNewRecord();
-    void EndNewRecord();
-    void DropNewRecord() { m_writingNewRecord = false; }
-    // The new record's bytes: a field's stored bytes go at its
+    // line).  Outside a merge only.
+    void BeginRecord();
+    void EndRecord();
+    void DropRecord() { m_writingNewRecord = false; }
+    // The record's bytes: a field's stored bytes go at its
     // TFieldDef::Offset, as SetFieldData stores them.
-    std::uint8_t* NewRecordBytes() const;
+    std::uint8_t* RecordBytes() const;
     // Whether SetFieldValue is called for every field of the record being
     // written rather than only for what the source fills.
     bool WritingNewRecord() const { return m_writingNewRecord; }
@@ -208,6 +228,12 @@ protected:
     // The key text of values for a merge: the texts of the key columns
     // joined with ",".
     QString KeyTextOf(const TImportValues& values) const;
+    // The record number of the first record whose key text is key, -1 when
+    // none, as MxDBTable::LookupRecNo answers it.
+    int FindKey(const QString& key);
+    bool KeyIndexUsed() const;
+    bool RouteOn(TImportRoute route) const { return (m_routesOff & ImportRouteBit(route)) == 0; }
+    void CountRoute(TImportRoute route) { ++m_routesTaken[static_cast<int>(route)]; }
     // A walk that writes nothing (the preview): direct mode and the cursor
     // at Index.
     void BeginWalk(qint64 index);
@@ -222,6 +248,9 @@ protected:
     int m_errorCount = 0;
     TImportCounts m_counts;
     std::unique_ptr<TImportWriter> m_writer;
+    std::unique_ptr<TKeyIndex> m_keys;
+    TImportRoutesOff m_routesOff = 0;
+    int m_routesTaken[static_cast<int>(TImportRoute::Count)] = {};
 
     // How a field takes a value: its column, the column's unit and whether
     // the column calculates it (read once per run).

@@ -629,7 +629,8 @@ bool TextToTableImportHelper::DirectLaneOpen()
         const int mode = m_settings.Mode;
         bool open = m_directLaneAllowed && !m_cross && m_provider.GetDecimalSep().unicode() < 0x80 &&
                     (mode == TTableImport::ReplaceAll || mode == TTableImport::Insert ||
-                     mode == TTableImport::Append);
+                     mode == TTableImport::Append ||
+                     (mode == TTableImport::Overwrite && RouteOn(TImportRoute::OverwriteRewrite)));
         // A default that is no value of its field refuses every record: the
         // plain route says so.
         const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
@@ -821,8 +822,10 @@ void TextToTableImportHelper::ImportDirect()
     // Each token's stored bytes go straight into the record; a refused line
     // leaves bytes there that the next record writes over, as it writes
     // every field it does not calculate.
-    BeginNewRecord();
-    std::uint8_t* record = NewRecordBytes();
+    BeginRecord();
+    std::uint8_t* record = RecordBytes();
+    // A record the table holds keeps the fields the source does not import.
+    const bool existing = !WritingNewRecord();
     try {
         const int tokens = std::min(m_lines->TokenCount(), static_cast<int>(m_columnFields.size()));
         for (int c = 0; c < tokens; ++c) {
@@ -835,7 +838,7 @@ void TextToTableImportHelper::ImportDirect()
             ConvertDirect(field, m_lines->Token(c), value, slot);
         }
     } catch (const EConvertError& e) {
-        DropNewRecord();
+        DropRecord();
         RaiseAtLine(line, e);
     }
     for (int f = 2; f <= fields; ++f) {
@@ -845,13 +848,15 @@ void TextToTableImportHelper::ImportDirect()
         if (field.round != m_directRound) {
             // No token: the entry's default when the field is imported,
             // else the column's.
+            if (existing && !field.included)
+                continue;
             TableImportHelper::SetFieldValue(f - 1, field.included ? m_entryDefaults[static_cast<size_t>(f) - 2]
                                                                    : QVariant());
         } else if (!field.stored) {
             TableImportHelper::SetFieldValue(f - 1, field.value);
         }
     }
-    EndNewRecord();
+    EndRecord();
 }
 
 void TextToTableImportHelper::ImportRecord(TImportValues& values)
@@ -861,8 +866,9 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
     // The starting values: an included field its default, any other the
     // column's default, or in Overwrite the text of the record written over.
     ConvertEntryDefaults();
-    // A new record of a flat source is converted straight into the record.
-    if (DirectLaneOpen() && !CursorOnExistingRecord()) {
+    // A new record of a flat source is converted straight into the record,
+    // and so is one Overwrite writes over in its one pass.
+    if (DirectLaneOpen() && (!CursorOnExistingRecord() || RouteOn(TImportRoute::OverwriteRewrite))) {
         ImportDirect();
         return;
     }

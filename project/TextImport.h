@@ -151,7 +151,7 @@ private:
     // The direct lane: a new record of a flat source is read into the
     // record itself, a plain number, text, date or Boolean as its stored
     // bytes, without the values array (Append, Insert and Replace all into
-    // the table).
+    // the table; Overwrite also for the records it writes over).
     struct TDirectValue
     {
         // The field, read once per run.

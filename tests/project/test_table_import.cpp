@@ -967,21 +967,148 @@ TEST(TableImport, DirectReadingStoresWhatThePlainReadingStores)
         };
         MxTextImportWizardProvider& pd = prepare(direct);
         MxTextImportWizardProvider& pp = prepare(plain);
-        for (const int mode : {int(TTableImport::Insert), int(TTableImport::Append), int(TTableImport::ReplaceAll)}) {
+        // Overwrite from record 3 of the table Replace all left writes over
+        // every record but the first three and adds past the end; its
+        // plain route writes record by record in place.
+        for (const int mode : {int(TTableImport::Insert), int(TTableImport::Append), int(TTableImport::ReplaceAll),
+                               int(TTableImport::Overwrite)}) {
             SCOPED_TRACE(mode);
             PrepareRun(pd, mode, 3);
             PrepareRun(pp, mode, 3);
             TextToTableImportHelper d(pd);
             d.RunImport(false);
             PlainReading q(pp);
+            q.SetRoutesOff(ImportRouteBit(TImportRoute::OverwriteRewrite));
             q.RunImport(false);
-            EXPECT_GT(d.Counts().Added, 200);
+            if (mode == TTableImport::Overwrite) {
+                EXPECT_GT(d.Counts().Replaced, 100);
+                EXPECT_GT(d.Counts().Added, 0);
+                EXPECT_GT(d.RouteTaken(TImportRoute::OverwriteRewrite), 200);
+                EXPECT_EQ(q.RouteTaken(TImportRoute::OverwriteRewrite), 0);
+            } else {
+                EXPECT_GT(d.Counts().Added, 200);
+            }
             EXPECT_GT(d.ErrorCount(), 200);
             EXPECT_EQ(d.Counts().Added, q.Counts().Added);
+            EXPECT_EQ(d.Counts().Replaced, q.Counts().Replaced);
             EXPECT_EQ(d.Counts().EmptyLines, q.Counts().EmptyLines);
             EXPECT_EQ(d.ErrorCount(), q.ErrorCount());
             EXPECT_EQ(ReadAll(direct.Data().GetDataset()->FileName), ReadAll(plain.Data().GetDataset()->FileName));
             EXPECT_EQ(failures(direct.LogPath()), failures(plain.LogPath()));
+        }
+    }
+}
+
+// A merge finds each key through the table's keys gathered once, and one
+// that writes over keys writes the table anew once; the look-up down the
+// table for every line, and the writes in place, are their plain routes.  Generated
+// tables and sources: keys the table holds more than once, keys it does not
+// hold, keys out of order and repeated in the source, refused and empty
+// lines, two key columns (Gear), one (Data by Station), and none (Data as
+// it comes, where every line finds the first record).
+TEST(TableImport, MergeThroughTheKeyIndexStoresWhatTheLookUpStores)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedImportClock clock;
+    struct Case
+    {
+        const char* table;
+        QStringList columns;
+        bool stationKey;
+    } cases[] = {
+        {"Gear", {"Gear Id", "Mesh Id", "Gear name"}, false},
+        {"Data", {"Station", "Length", "Species"}, true},
+        {"Data", {"Station", "Length", "Species"}, false},
+    };
+    const auto failures = [](const QString& log) {
+        QStringList lines = QString(ReadAll(log)).split('\n');
+        lines.removeIf([](const QString& l) { return !l.startsWith("Record "); });
+        return lines;
+    };
+    // Line r of a table (Table) or a source: a key of few values, so that
+    // keys repeat, a source's also beyond the table's, and a value; one
+    // source line in twelve refused, one in thirty empty.
+    const auto text = [](std::mt19937& random, int lines, bool source) {
+        QByteArray bytes;
+        for (int r = 0; r < lines; ++r) {
+            if (source && random() % 30 == 0) {
+                bytes += "\n";
+                continue;
+            }
+            const int spread = source ? 9 : 6;
+            const QByteArray first = "G" + QByteArray::number(1 + random() % spread);
+            QByteArray second = QByteArray::number(10 * (1 + random() % spread));
+            if (source && random() % 12 == 0)
+                second = random() % 2 ? "x" : "4.5";
+            bytes += first + '\t' + second + '\t' + (source ? "new" : "old") + QByteArray::number(r) + '\n';
+        }
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        for (const int mode : {int(TTableImport::MergePreserveKeys), int(TTableImport::MergeOverwriteKeys)}) {
+            for (unsigned seed = 1; seed <= 3; ++seed) {
+                SCOPED_TRACE(std::string(c.table) + (c.stationKey ? " by Station" : "") + ", mode " +
+                             std::to_string(mode) + ", seed " + std::to_string(seed));
+                std::mt19937 random(seed);
+                const QByteArray table = text(random, 120, false);
+                const QByteArray source = text(random, 150, true);
+                ImportFixture fast;
+                ImportFixture plain;
+                const auto run = [&](ImportFixture& f, TImportRoutesOff off) {
+                    MxDBTable& t = *f.Table(c.table);
+                    if (c.stationKey)
+                        t.FindColumnByCaption("Station")->SetIsKey(true);
+                    // The Data table's Station takes a number: the table's
+                    // keys are the digits of the text's second column.
+                    const auto numbers = [&](QByteArray bytes) {
+                        return c.table == QLatin1String("Data") ? bytes.replace("\tG", "\t").replace("G", "") : bytes;
+                    };
+                    MxTextImportWizardProvider& p = f.Source(numbers(table), c.columns, &t);
+                    PrepareRun(p, TTableImport::ReplaceAll, 0);
+                    f.Run(p, false);
+                    f.Source(numbers(source), c.columns, &t);
+                    PrepareRun(p, mode, 0);
+                    auto helper = std::make_unique<TextToTableImportHelper>(p);
+                    helper->SetRoutesOff(off);
+                    helper->RunImport(false);
+                    return helper;
+                };
+                const auto d = run(fast, 0);
+                // The index alone off takes the writes in place too: what
+                // the one pass keeps aside only the index finds.
+                const auto q = run(plain, ImportRouteBit(TImportRoute::KeyIndex));
+                EXPECT_GT(d->RouteTaken(TImportRoute::KeyIndex), 100);
+                EXPECT_EQ(q->RouteTaken(TImportRoute::KeyIndex), 0);
+                EXPECT_EQ(d->RouteTaken(TImportRoute::MergeRewrite) > 100, mode == TTableImport::MergeOverwriteKeys);
+                EXPECT_EQ(q->RouteTaken(TImportRoute::MergeRewrite), 0);
+                EXPECT_GT(d->ErrorCount(), 0);
+                // Without a key every line finds the first record.
+                const bool keyed = c.stationKey || c.table == QLatin1String("Gear");
+                if (mode == TTableImport::MergePreserveKeys) {
+                    EXPECT_GT(d->Counts().KeptKeys, 0);
+                } else {
+                    EXPECT_GT(d->Counts().Replaced, 0);
+                }
+                if (keyed) {
+                    EXPECT_GT(d->Counts().Added, 0);
+                }
+                EXPECT_EQ(d->Counts().Added, q->Counts().Added);
+                EXPECT_EQ(d->Counts().Replaced, q->Counts().Replaced);
+                EXPECT_EQ(d->Counts().KeptKeys, q->Counts().KeptKeys);
+                EXPECT_EQ(d->Counts().EmptyLines, q->Counts().EmptyLines);
+                EXPECT_EQ(d->ErrorCount(), q->ErrorCount());
+                EXPECT_EQ(ReadAll(fast.Table(c.table)->GetDataset()->FileName),
+                          ReadAll(plain.Table(c.table)->GetDataset()->FileName));
+                EXPECT_EQ(failures(fast.LogPath()), failures(plain.LogPath()));
+                // The index with the writes in place: a difference above
+                // that this one shares lies in the one pass.
+                ImportFixture inPlace;
+                const auto r = run(inPlace, ImportRouteBit(TImportRoute::MergeRewrite));
+                EXPECT_GT(r->RouteTaken(TImportRoute::KeyIndex), 100);
+                EXPECT_EQ(r->RouteTaken(TImportRoute::MergeRewrite), 0);
+                EXPECT_EQ(ReadAll(inPlace.Table(c.table)->GetDataset()->FileName),
+                          ReadAll(plain.Table(c.table)->GetDataset()->FileName));
+            }
         }
     }
 }
