@@ -122,6 +122,21 @@ bool NewtonMaximizer::TryStep(const ParamVector& from, const ParamVector& direct
     if (!moved)
         return false;
     try {
+        if (m_evaluateValue)
+            terms.value = m_evaluateValue(to, n - 1);
+        else
+            m_evaluate(to, n - 1, terms);
+        return std::isfinite(terms.value);
+    } catch (const EFloatingPointError&) {
+        return false;
+    }
+}
+
+bool NewtonMaximizer::TakeStep(const ParamVector& to, int n, ObjectiveTerms& terms)
+{
+    if (!m_evaluateValue)
+        return true;
+    try {
         m_evaluate(to, n - 1, terms);
         return std::isfinite(terms.value);
     } catch (const EFloatingPointError&) {
@@ -175,7 +190,10 @@ bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iteratio
         ParamVector trial{};
         bool accepted = false, moved = true;
         for (int attempt = 0; attempt < kStepTrials && !accepted && moved; ++attempt) {
-            const bool finite = TryStep(from, direction, n, step, trial, trialTerms, moved);
+            // A point whose derivatives fault counts as one without a
+            // value, whether the step is taken or not.
+            const bool finite = TryStep(from, direction, n, step, trial, trialTerms, moved)
+                                && TakeStep(trial, n, trialTerms);
             const Extended rise = trialTerms.value - before;
             accepted = finite && rise >= kSufficientRise * step * slope;
             if (!accepted) {
@@ -196,7 +214,7 @@ bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iteratio
         while (!plain && step < kLongestStep) {
             step *= kStepGrowth;
             if (!TryStep(from, direction, n, step, trial, trialTerms, moved)
-                || !(trialTerms.value > current.value))
+                || !(trialTerms.value > current.value) || !TakeStep(trial, n, trialTerms))
                 break;
             p = trial;
             std::swap(current, trialTerms);

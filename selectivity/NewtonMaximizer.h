@@ -38,10 +38,21 @@ class NewtonMaximizer
 public:
     // Fills the terms of the objective at p over p[0..high].
     using Evaluate = std::function<void(const ParamVector& p, int high, ObjectiveTerms& terms)>;
+    // The objective alone at p over p[0..high]: the same value, and the
+    // same faults of it, as Evaluate gives.
+    using EvaluateValue = std::function<Extended(const ParamVector& p, int high)>;
 
     static constexpr int kIterationCap = Minimizer::kIterationCap;
 
-    void SetObjective(Evaluate evaluate) { m_evaluate = std::move(evaluate); }
+    // Without value, every trial point takes its derivatives too.  With it,
+    // a trial point takes its value first, and its derivatives only where
+    // they can matter: a longer step that does not rise is left on its
+    // value alone.  The climb is the same.
+    void SetObjective(Evaluate evaluate, EvaluateValue value = {})
+    {
+        m_evaluate = std::move(evaluate);
+        m_evaluateValue = std::move(value);
+    }
     // Not owned; nullptr for none.
     void SetProgressListener(IIterationProgress* listener) { m_listener = listener; }
     // The number of the last iteration started.
@@ -62,13 +73,18 @@ private:
     // The uphill direction of the quadratic model at the current terms;
     // false when the Hessian had to be shifted.
     static bool Direction(const ObjectiveTerms& terms, int n, ParamVector& direction);
-    // Evaluates the objective at from + step * direction into to and terms;
-    // false when the point has no finite value or (moved false) is from
-    // itself.
+    // Evaluates the objective at from + step * direction into to and terms
+    // (its value alone where that is installed); false when the point has
+    // no finite value or (moved false) is from itself.
     bool TryStep(const ParamVector& from, const ParamVector& direction, int n, Extended step,
                  ParamVector& to, ObjectiveTerms& terms, bool& moved);
+    // Completes the terms of a trial point that TryStep took the value of
+    // alone; false when its derivatives fault, as the whole evaluation
+    // would have.
+    bool TakeStep(const ParamVector& to, int n, ObjectiveTerms& terms);
 
     Evaluate m_evaluate;
+    EvaluateValue m_evaluateValue;
     IIterationProgress* m_listener = nullptr;
     int m_iterationCount = 0;
 };

@@ -104,6 +104,8 @@ constexpr Extended kModeBeyondSpreads = 3;
 // A length class goes to one gear when the others are fitted less than
 // this share of its catch.
 constexpr Extended kSeparatedShare = 1e-6L;
+// The most cells whose curves a trial point keeps.
+constexpr std::size_t kMostKeptCells = std::size_t(1) << 15;
 
 }  // namespace
 
@@ -114,9 +116,11 @@ SelectivityEngine::SelectivityEngine()
         [this](const ParamVector& p, int high, ParamVector& g) {
             LogLikelihoodGradient(p, high, g);
         });
-    m_newton.SetObjective([this](const ParamVector& p, int high, ObjectiveTerms& terms) {
-        LogLikelihoodTerms(p, high, terms);
-    });
+    m_newton.SetObjective(
+        [this](const ParamVector& p, int high, ObjectiveTerms& terms) {
+            LogLikelihoodTerms(p, high, terms);
+        },
+        [this](const ParamVector& p, int high) { return TrialLogLikelihood(p, high); });
     m_estimates.assign(2, 0);
 }
 
@@ -149,6 +153,8 @@ void SelectivityEngine::FreeEstimation()
     m_sizes = {};
     m_intensities = {};
     m_curveScratch = {};
+    m_keptCurves = {};
+    m_keptCurve = -1;
     m_gearCount = 0;
     m_classCount = 0;
 }
@@ -172,18 +178,22 @@ void SelectivityEngine::SetLengthMidpoint(int lengthClass, double value)
 {
     CheckClass(lengthClass);
     m_midpoints[lengthClass - 1] = value;
+    // What was kept was found with the old value.
+    m_keptCurve = -1;
 }
 
 void SelectivityEngine::SetGearSize(int gear, double value)
 {
     CheckGear(gear);
     m_sizes[gear - 1] = value;
+    m_keptCurve = -1;
 }
 
 void SelectivityEngine::SetFishingIntensity(int gear, double value)
 {
     CheckGear(gear);
     m_intensities[gear - 1] = value;
+    m_keptCurve = -1;
 }
 
 void SelectivityEngine::SetCatch(int gear, int lengthClass, double value)
@@ -191,6 +201,7 @@ void SelectivityEngine::SetCatch(int gear, int lengthClass, double value)
     CheckGear(gear);
     CheckClass(lengthClass);
     CatchRef(gear, lengthClass) = value;
+    m_keptCurve = -1;
 }
 
 double SelectivityEngine::LengthMidpoint(int lengthClass) const
@@ -453,10 +464,22 @@ Extended SelectivityEngine::SumIntensitySelection(int lengthClass, const ParamVe
 // --- likelihood -------------------------------------------------------------
 
 void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool withValue,
-                                           int order, ObjectiveTerms& terms) const
+                                           int order, ObjectiveTerms& terms,
+                                           KeptCurves kept) const
 {
     // The bi-modal model takes ln(r / S) per cell; the others ln r - ln S.
     const bool bimodal = m_modelIndex == kBimodalModel;
+    // The curves and the value are those of p alone (and of the model and
+    // the data): kept ones at the same p are the ones found again.
+    const std::size_t cells = std::size_t(m_gearCount) * std::size_t(m_classCount);
+    const bool reuse = kept == KeptCurves::Reuse && m_keptCurve == m_curve
+                       && m_keptModel == m_modelIndex && m_keptCurvesAt == p
+                       && m_keptCurves.size() == cells;
+    const bool keep = kept == KeptCurves::Keep && withValue && cells <= kMostKeptCells;
+    if (keep) {
+        m_keptCurve = -1;
+        m_keptCurves.resize(cells);
+    }
     // Derivatives beyond the installed curve's parameters are 0.
     const int count = std::min({high + 1, kMaxParameters, m_curve == kBimodalModel ? 5 : 2});
     Extended ll = 0;
@@ -482,7 +505,10 @@ void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool 
             d2LogRCaught[q].fill(0);
         }
         for (int k = 1; k <= m_gearCount; ++k) {
-            const CellCurve c = Curve(k, i, p, withValue && !bimodal);
+            const std::size_t at = std::size_t(i - 1) * std::size_t(m_gearCount) + std::size_t(k - 1);
+            const CellCurve c = reuse ? m_keptCurves[at] : Curve(k, i, p, withValue && !bimodal);
+            if (keep)
+                m_keptCurves[at] = c;
             m_curveScratch[k - 1].r = c.r;
             m_curveScratch[k - 1].logR = c.logR;
             const Extended pk = m_intensities[k - 1];
@@ -506,7 +532,7 @@ void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool 
             }
         }
         CheckFinite(s);
-        if (withValue) {
+        if (withValue && !reuse) {
             const Extended lnS = bimodal ? 0 : SafeLnExt(s);
             for (int j = 1; j <= m_gearCount; ++j) {
                 const double n = CatchAt(j, i);
@@ -534,7 +560,13 @@ void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool 
         }
     }
     if (withValue)
-        terms.value = CheckFinite(ll);
+        terms.value = reuse ? m_keptValue : CheckFinite(ll);
+    if (keep) {
+        m_keptCurvesAt = p;
+        m_keptCurve = m_curve;
+        m_keptModel = m_modelIndex;
+        m_keptValue = terms.value;
+    }
     for (int q = 0; q < count; ++q) {
         CheckFinite(g[q]);
         for (int t = 0; t <= q && order >= 2; ++t)
@@ -559,7 +591,14 @@ void SelectivityEngine::LogLikelihoodGradient(const ParamVector& p, int high, Pa
 void SelectivityEngine::LogLikelihoodTerms(const ParamVector& p, int high,
                                            ObjectiveTerms& terms) const
 {
-    EvaluateLikelihood(p, high, true, 2, terms);
+    EvaluateLikelihood(p, high, true, 2, terms, KeptCurves::Reuse);
+}
+
+Extended SelectivityEngine::TrialLogLikelihood(const ParamVector& p, int high) const
+{
+    ObjectiveTerms terms;
+    EvaluateLikelihood(p, high, true, 0, terms, KeptCurves::Keep);
+    return terms.value;
 }
 
 // --- start values and run -----------------------------------------------------

@@ -211,6 +211,10 @@ public:
     void LogLikelihoodGradient(const ParamVector& p, int high, ParamVector& g) const;
     // The log-likelihood, its gradient and its Hessian in one pass.
     void LogLikelihoodTerms(const ParamVector& p, int high, ObjectiveTerms& terms) const;
+    // The log-likelihood at a trial point of a Newton step, keeping each
+    // cell's curve: once the step is taken, the terms there take only the
+    // derivatives.
+    Extended TrialLogLikelihood(const ParamVector& p, int high) const;
     // r_j(l_i) of the installed curve.
     Extended SelectionValue(int gear, int lengthClass, const ParamVector& p) const;
     // S_i = sum over gears k of p_k r_k(l_i).
@@ -310,8 +314,10 @@ private:
                           int order, CellDerivatives& out) const;
     // The log-likelihood (withValue) and its derivatives to the given order
     // (0 to 2), sharing one evaluation of each cell's curve.
+    // Keep leaves each cell's curve at p for the next Reuse at the same p.
+    enum class KeptCurves { None, Keep, Reuse };
     void EvaluateLikelihood(const ParamVector& p, int high, bool withValue, int order,
-                            ObjectiveTerms& terms) const;
+                            ObjectiveTerms& terms, KeptCurves kept = KeptCurves::None) const;
     // Maximises the likelihood from p with the chosen method.
     bool Fit(ParamVector& p, int high);
     // The bi-modal fits from the systematic starts; the best is kept in
@@ -374,6 +380,15 @@ private:
 
     // Per-gear work space of one length class.
     mutable std::vector<CellCurve> m_curveScratch;
+    // Each cell's curve (class-major) and the log-likelihood at the last
+    // trial point of a Newton step, for the installed curve m_keptCurve
+    // and the model m_keptModel; m_keptCurve is -1 when none is kept.  The
+    // exponentials and logarithms cost most of an evaluation.
+    mutable std::vector<CellCurve> m_keptCurves;
+    mutable ParamVector m_keptCurvesAt{};
+    mutable int m_keptCurve = -1;
+    mutable std::uint8_t m_keptModel = 0;
+    mutable Extended m_keptValue = 0;
 };
 
 // The deviance residual of an observed y and a fitted mu (0 when mu = 0).

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -293,6 +295,58 @@ TEST(NewtonMaximizer, AClimbInPartsIsTheClimbInOne)
     }
     // The climbs reach maxima, not only their first steps.
     EXPECT_GE(converged, 6);
+}
+
+// The engine's climbs take only the value at a trial point and the terms
+// of the point taken from the curves kept there: every climb from the
+// design's starts ends where the climb on whole terms at every point ends,
+// after as many iterations, bit for bit.
+TEST(NewtonMaximizer, ValuesAtTrialPointsClimbAsWholeTerms)
+{
+    const std::vector<std::pair<const char*, CatchData>> catches = {
+        {"two modes", TwoModeData()}, {"trammel net", TrammelNetData()}, {"eight meshes", EightMeshData()}};
+    int converged = 0;
+    for (const auto& [name, data] : catches) {
+        for (const int model : {1, kBimodalModel}) {
+            SCOPED_TRACE(std::string(name) + (model == kBimodalModel ? ", bi-modal" : ", normal scale"));
+            SelectivityEngine engine;
+            LoadEngine(engine, data);
+            engine.SetModelIndex(kBimodalModel);
+            engine.FindStartValues();
+            const std::vector<std::vector<Extended>> starts = engine.SpaceFillingBimodalStarts();
+            ASSERT_GE(starts.size(), 10u);
+            engine.SetModelIndex(model);
+            engine.SelectModel();
+            const int n = model == kBimodalModel ? 5 : 2;
+            const auto terms = [&engine](const ParamVector& p, int high, ObjectiveTerms& t) {
+                engine.LogLikelihoodTerms(p, high, t);
+            };
+            NewtonMaximizer plain, fast;
+            plain.SetObjective(terms);
+            fast.SetObjective(terms, [&engine](const ParamVector& p, int high) {
+                return engine.TrialLogLikelihood(p, high);
+            });
+            for (const std::vector<Extended>& start : starts) {
+                ParamVector byPlain{}, byFast{};
+                std::copy(start.begin(), start.begin() + n, byPlain.begin());
+                byFast = byPlain;
+                bool plainConverged = false, fastConverged = false;
+                try {
+                    plainConverged = plain.Maximize(byPlain, n, 1e-10L, 40);
+                } catch (const EFloatingPointError&) {
+                    EXPECT_THROW(fast.Maximize(byFast, n, 1e-10L, 40), EFloatingPointError);
+                    continue;
+                }
+                fastConverged = fast.Maximize(byFast, n, 1e-10L, 40);
+                EXPECT_EQ(fastConverged, plainConverged);
+                EXPECT_EQ(byFast, byPlain);
+                EXPECT_EQ(fast.IterationCount(), plain.IterationCount());
+                converged += plainConverged;
+            }
+        }
+    }
+    // The climbs reach maxima, not only their first steps.
+    EXPECT_GE(converged, 100);
 }
 
 TEST(NewtonMaximizer, FaultsAndObjectivesWithoutMaximum)
