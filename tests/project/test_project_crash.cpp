@@ -161,12 +161,12 @@ TEST(SecondProgram, FindsTheProjectHeldAndOffersItReadOnly)
     EXPECT_FALSE(f.session->IsReadOnly());
 }
 
-namespace {
-
 // The main window over a project another program holds.
 class ReadOnlyProject : public TableWindowTest
 {
 };
+
+namespace {
 
 // The login name of the user running the tests, as the system's tools
 // give it; the numeric id for a user the system has no name for.

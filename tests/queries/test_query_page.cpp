@@ -521,7 +521,8 @@ TEST(QueryPage, SwitchedBackFromTextModeEveryRowTheKeysReachIsInSight)
         }
         // The larger font's rows do not fit the screen's dialog: the page
         // scrolls, and walked the whole way.
-        if (points == 16)
+        if (points == 16) {
             EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+        }
     }
 }
