@@ -4,7 +4,9 @@
 // repeated, the repetitions interleaved in random order so that a change of
 // load on the (shared) host touches all sides alike, and the medians of
 // their processor times are kept to print the ratios.
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,32 @@ private:
         return at == medians.end() ? 0.0 : at->second;
     }
 };
+
+// The median and range of the rounds' ratios of two benchmarks (the k-th
+// repetitions of both ran in the same interleaved round).
+struct TRoundRatios
+{
+    double median = 0;
+    double low = 0;
+    double high = 0;
+};
+
+inline std::optional<TRoundRatios> RoundRatios(const MedianReporter& reporter, const std::string& over,
+                                               const std::string& under)
+{
+    const auto a = reporter.realRuns.find(over);
+    const auto b = reporter.realRuns.find(under);
+    if (a == reporter.realRuns.end() || b == reporter.realRuns.end() || a->second.empty() ||
+        a->second.size() != b->second.size())
+        return std::nullopt;
+    std::vector<double> ratios;
+    for (size_t k = 0; k < a->second.size(); ++k)
+        ratios.push_back(a->second[k] / b->second[k]);
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    return TRoundRatios{median, ratios.front(), ratios.back()};
+}
 
 // benchmark::Initialize with the given number of interleaved repetitions,
 // unless the command line says else.

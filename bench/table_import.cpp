@@ -60,6 +60,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/DataBenchFile.h"
+#include "bench/PeakMemory.h"
 #include "core/base/MessageService.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -105,28 +106,6 @@ int ModesTableRecords()
 int MergeLines()
 {
     return CountFromEnvironment("MORVEX_MERGE_LINES", 2000);
-}
-
-// A field of /proc/self/status in kB (VmRSS, VmHWM).
-double StatusKB(const char* name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    double value = 0;
-    while (status >> key) {
-        if (key == std::string(name) + ":") {
-            status >> value;
-            return value;
-        }
-        status.ignore(1 << 12, '\n');
-    }
-    return 0;
-}
-
-// The process's peak resident memory starts again from what it holds now.
-void ResetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // The largest growth of the import's peak memory over the repetitions, and
@@ -273,17 +252,9 @@ TImportProject& AppendProject()
 void BM_ImportAppend(benchmark::State& state)
 {
     TImportProject& p = AppendProject();
-    for (auto _ : state) {
-        state.PauseTiming();
-        EmptyData(p);
-        ResetPeakMemory();
-        const double start = StatusKB("VmRSS");
-        state.ResumeTiming();
-        p.Import(TTableImport::Append, 0);
-        state.PauseTiming();
-        g_importPeakGrowthKB = std::max(g_importPeakGrowthKB, StatusKB("VmHWM") - start);
-        state.ResumeTiming();
-    }
+    const double growth =
+        TimedRunsPeakGrowthKB(state, [&] { EmptyData(p); }, [&] { p.Import(TTableImport::Append, 0); });
+    g_importPeakGrowthKB = std::max(g_importPeakGrowthKB, growth);
     if (p.data->GetDataset()->RecordCount() != AppendLines())
         state.SkipWithError("the import did not append every line");
     state.SetItemsProcessed(state.iterations() * AppendLines());
@@ -493,17 +464,8 @@ std::map<int, double> g_modePeakGrowthKB;
 void RunMode(benchmark::State& state, int mode, QString TModesProject::*source, qint64 TModesProject::*records)
 {
     TModesProject& p = ModesProject();
-    for (auto _ : state) {
-        state.PauseTiming();
-        p.Restore();
-        ResetPeakMemory();
-        const double start = StatusKB("VmRSS");
-        state.ResumeTiming();
-        p.Import(mode, 0, p.*source);
-        state.PauseTiming();
-        g_modePeakGrowthKB[mode] = std::max(g_modePeakGrowthKB[mode], StatusKB("VmHWM") - start);
-        state.ResumeTiming();
-    }
+    const double growth = TimedRunsPeakGrowthKB(state, [&] { p.Restore(); }, [&] { p.Import(mode, 0, p.*source); });
+    g_modePeakGrowthKB[mode] = std::max(g_modePeakGrowthKB[mode], growth);
     if (p.data->GetDataset()->RecordCount() != (records ? p.*records : ModesTableRecords()))
         state.SkipWithError("the import left another number of records");
 }
@@ -526,32 +488,6 @@ void BM_ImportMergeKeep(benchmark::State& state)
 void BM_ImportMergeReplace(benchmark::State& state)
 {
     RunMode(state, TTableImport::MergeOverwriteKeys, &TModesProject::mergeSource, &TModesProject::mergedCount);
-}
-
-// The median and range of the rounds' ratios of two benchmarks (the k-th
-// repetitions of both ran in the same interleaved round).
-struct TRoundRatios
-{
-    double median = 0;
-    double low = 0;
-    double high = 0;
-};
-
-std::optional<TRoundRatios> RoundRatios(const MedianReporter& reporter, const std::string& over,
-                                        const std::string& under)
-{
-    const auto a = reporter.realRuns.find(over);
-    const auto b = reporter.realRuns.find(under);
-    if (a == reporter.realRuns.end() || b == reporter.realRuns.end() || a->second.empty() ||
-        a->second.size() != b->second.size())
-        return std::nullopt;
-    std::vector<double> ratios;
-    for (size_t k = 0; k < a->second.size(); ++k)
-        ratios.push_back(a->second[k] / b->second[k]);
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    return TRoundRatios{median, ratios.front(), ratios.back()};
 }
 
 // Prints a ratio against its target; false when it is missed.
