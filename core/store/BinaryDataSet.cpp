@@ -750,7 +750,7 @@ void TBinaryDataSet::DirectMarkDeleted()
     requireWritable();
     SetStatus(m_directBuffer.data(), kStatusDeleted);
     m_recordsWritten = true;
-    m_file.writeRecord(m_directCursor, m_directBuffer.data());
+    m_file.markDeleted(m_directCursor, m_directBuffer.data());
     if (!m_hasMarks) {
         m_markLow = m_markHigh = m_directCursor;
         m_hasMarks = true;
@@ -780,6 +780,8 @@ void TBinaryDataSet::replaceFile(const std::function<void(QFile& out, QFile& in)
 {
     requireNoBulkAppend();
     m_file.checkUnchanged();
+    // The new file is made from the table as the file holds it.
+    m_file.writeMarks();
     QFile in(FileName);
     if (!in.open(QIODevice::ReadOnly))
         RaiseFileError(in);
@@ -1056,6 +1058,13 @@ void DataRebuilder::Execute()
     ds.requireNoBulkAppend();
     const qint64 prefix = ds.m_directCursor;
     const qint64 currentIndex = ds.m_currentIndex;
+    // The records marked in memory are dropped like those marked in the
+    // file; the records copied unchanged are copied as the file holds them.
+    // A rebuild that fails leaves the table as it was before those marks,
+    // like the rest of its work.
+    if (ds.m_file.isOpen() && ds.m_file.firstMark() >= 0 && ds.m_file.firstMark() < prefix)
+        ds.m_file.writeMarks();
+    TRecordMarks marks = ds.m_file.takeMarks();
     ds.closeFile();
 
     auto finish = [&] { ds.reopenAfterRebuild(currentIndex); };
@@ -1099,11 +1108,12 @@ void DataRebuilder::Execute()
                     const qint64 n = std::min(left, perBlock);
                     block.resize(static_cast<qsizetype>(n * recordSize));
                     ReadExactly(old, block.data(), block.size());
+                    const qint64 first = oldCount - left;
                     for (qint64 k = 0; k < n; ++k) {
                         std::memcpy(record.data(), block.constData() + k * recordSize,
                                     static_cast<size_t>(recordSize));
                         ++m_recordCounter;
-                        if (KeepRecord(record))
+                        if (!marks.Test(first + k) && KeepRecord(record))
                             WriteRecord(out, record);
                     }
                     left -= n;

@@ -269,6 +269,14 @@ public:
     bool DirectEof() const { return m_directCursor == RecordCount(); }
     qint64 DirectCursor() const { return m_directCursor; }
     void DirectPost();
+    // Marks the record at the cursor deleted: the direct buffer takes the
+    // status word of a deleted record, and so does the record as every read
+    // sees it.  The marked records go when direct mode ends, all in the one
+    // rewrite of the pack; the marks of records otherwise as stored are kept
+    // in memory until then (a bit per record), so that marking costs no
+    // write of its own.  A pack that fails or is killed leaves the table as
+    // it was before them.  A record whose bytes were changed in the buffer
+    // is written at once, its change with it.
     void DirectMarkDeleted();
     // Removes n records from the cursor on; n > count - cursor raises
     // "DirectDeleteRecords: Invalid record count", n <= 0 does nothing.
@@ -439,7 +447,9 @@ private:
 // Execute checks the file name, the file and that it is still the one the
 // data set opened, writes base.new from the table through the virtual
 // steps and renames it over the table; on failure the table is untouched
-// and base.new removed.  It ends with direct mode off and the data set
+// and base.new removed.  Records marked deleted in direct mode go like
+// those whose status word says so, whether or not the mark is in the file
+// yet.  It ends with direct mode off and the data set
 // open.
 class DataRebuilder
 {

@@ -1,6 +1,7 @@
 #include "core/store/BinaryTableFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -779,6 +780,43 @@ void TBlockWriter::flush()
     writeOut(m_block.get(), n);
 }
 
+void TRecordMarks::Set(qint64 index)
+{
+    const auto word = static_cast<size_t>(index >> 6);
+    if (word >= m_words.size())
+        m_words.resize(word + 1);
+    const std::uint64_t bit = std::uint64_t(1) << (index & 63);
+    if ((m_words[word] & bit) == 0) {
+        m_words[word] |= bit;
+        ++m_count;
+    }
+}
+
+void TRecordMarks::Clear(qint64 index)
+{
+    if (!Test(index))
+        return;
+    m_words[static_cast<size_t>(index >> 6)] &= ~(std::uint64_t(1) << (index & 63));
+    --m_count;
+}
+
+qint64 TRecordMarks::Next(qint64 from) const
+{
+    if (m_count == 0)
+        return -1;
+    from = std::max<qint64>(0, from);
+    auto word = static_cast<size_t>(from >> 6);
+    if (word >= m_words.size())
+        return -1;
+    std::uint64_t bits = m_words[word] & (~std::uint64_t(0) << (from & 63));
+    while (bits == 0) {
+        if (++word == m_words.size())
+            return -1;
+        bits = m_words[word];
+    }
+    return static_cast<qint64>(word) * 64 + std::countr_zero(bits);
+}
+
 void BinaryTableFile::open(const QString& path, bool readOnly)
 {
     close();
@@ -842,6 +880,14 @@ void BinaryTableFile::checkUnchanged() const
 void BinaryTableFile::close()
 {
     rollbackAppendBlock();
+    // A data set writes its marks or hands them to its pack before it closes
+    // the file; these are those of one destroyed in direct mode.  Should
+    // they fail to go in, their records stay in the table as they were.
+    try {
+        writeMarks();
+    } catch (...) {
+    }
+    m_marks = TRecordMarks();
     if (m_file.isOpen())
         m_file.close();
     m_layout = TableLayout();
@@ -864,14 +910,9 @@ qint64 BinaryTableFile::recordCount() const
     return bytes > 0 ? bytes / m_layout.recordSize : 0;
 }
 
-void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
+const char* BinaryTableFile::readAhead(qint64 index)
 {
     const qint64 recordSize = m_layout.recordSize;
-    if (m_block == Block::Open && index >= m_blockFirst && index < recordCount()) {
-        std::memcpy(dest, m_blockRecords.data() + (index - m_blockFirst) * recordSize,
-                    static_cast<size_t>(recordSize));
-        return;
-    }
     if (index < m_cacheFirst || index >= m_cacheFirst + m_cacheCount) {
         // Read a block of records from index on; sequential walks then
         // cost one read per block.
@@ -893,12 +934,26 @@ void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
         m_cacheFirst = index;
         m_cacheCount = n;
     }
-    std::memcpy(dest, m_cache.constData() + (index - m_cacheFirst) * recordSize,
-                static_cast<size_t>(recordSize));
+    return m_cache.constData() + (index - m_cacheFirst) * recordSize;
+}
+
+void BinaryTableFile::readRecord(qint64 index, std::uint8_t* dest)
+{
+    const qint64 recordSize = m_layout.recordSize;
+    if (m_block == Block::Open && index >= m_blockFirst && index < recordCount()) {
+        std::memcpy(dest, m_blockRecords.data() + (index - m_blockFirst) * recordSize,
+                    static_cast<size_t>(recordSize));
+        return;
+    }
+    std::memcpy(dest, readAhead(index), static_cast<size_t>(recordSize));
+    if (m_marks.Test(index))
+        qToLittleEndian<std::int32_t>(kStatusDeleted, dest);
 }
 
 void BinaryTableFile::visitRecords(qint64 first, qint64 count, const RecordVisitor& visit)
 {
+    // The records are read as the file holds them.
+    writeMarks();
     const qint64 recordSize = m_layout.recordSize;
     const qint64 end = first + count;
     if (first < 0 || count < 0 || end > recordCount())
@@ -962,6 +1017,36 @@ void BinaryTableFile::writeRecord(qint64 index, const std::uint8_t* src)
     if (m_block == Block::Failed && index >= recordCount())
         throw MxException(m_blockError);
     writeThrough(index, src);
+    // The record written has the status it was given.
+    m_marks.Clear(index);
+}
+
+void BinaryTableFile::markDeleted(qint64 index, const std::uint8_t* record)
+{
+    const qint64 recordSize = m_layout.recordSize;
+    if (index >= 0 && index < diskRecordCount() && recordSize > 4 &&
+        std::memcmp(readAhead(index) + 4, record + 4, static_cast<size_t>(recordSize - 4)) == 0) {
+        m_marks.Set(index);
+        return;
+    }
+    writeRecord(index, record);
+}
+
+void BinaryTableFile::writeMarks()
+{
+    if (m_marks.Empty())
+        return;
+    checkUnchanged();
+    // The records read ahead keep the status they had in the file.
+    m_cacheCount = 0;
+    char deleted[4];
+    qToLittleEndian<std::int32_t>(kStatusDeleted, deleted);
+    for (qint64 index = m_marks.Next(0); index >= 0; index = m_marks.Next(index + 1)) {
+        if (!m_file.seek(recordOffset(index)))
+            RaiseFileError(m_file);
+        WriteAll(m_file, deleted, sizeof deleted);
+        m_marks.Clear(index);
+    }
 }
 
 void BinaryTableFile::writeThrough(qint64 index, const std::uint8_t* src)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -371,6 +372,28 @@ private:
 // Copies size bytes of in from offset on to out, a block at a time.
 void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out);
 
+// Records marked deleted that the file does not show so yet, a bit per
+// record: marking every second record of a large table then costs no write
+// per record, and the pack that follows drops them in its one pass.
+class TRecordMarks
+{
+public:
+    void Set(qint64 index);
+    void Clear(qint64 index);
+    bool Test(qint64 index) const
+    {
+        const auto word = static_cast<size_t>(index >> 6);
+        return index >= 0 && word < m_words.size() && ((m_words[word] >> (index & 63)) & 1) != 0;
+    }
+    bool Empty() const { return m_count == 0; }
+    // The lowest marked index from from on; -1 when there is none.
+    qint64 Next(qint64 from) const;
+
+private:
+    std::vector<std::uint64_t> m_words;
+    qint64 m_count = 0;
+};
+
 // One open table file: its layout and whole-record access with 64-bit
 // offsets.
 class BinaryTableFile
@@ -405,6 +428,7 @@ public:
     // where the system gives one, so that a pass over millions of records
     // copies nothing; those of an open append block come from the block.
     // Raises "Read beyond end of file" for records the file does not hold.
+    // Marks held in memory (markDeleted) are written into the file first.
     using RecordVisitor = std::function<void(const std::uint8_t* records, qint64 n)>;
     void visitRecords(qint64 first, qint64 count, const RecordVisitor& visit);
     // Writes at index; index == recordCount() appends.  Outside an append
@@ -412,6 +436,22 @@ public:
     // leaves the table as it was: a partly appended record is cut off again,
     // the record count stays and the error is raised.
     void writeRecord(qint64 index, const std::uint8_t* src);
+    // Marks record index deleted, record holding its bytes with the status
+    // word of a deleted record: as writeRecord(index, record) does, as far
+    // as every read through this object and every rewrite of the table can
+    // tell.  A record of the file whose bytes are as stored but for the
+    // status word is marked in memory only, until writeMarks() or a pack
+    // takes the marks; any other record is written at once.
+    void markDeleted(qint64 index, const std::uint8_t* record);
+    // Writes the marks held in memory into the file, each marked record's
+    // status word, which leaves the file as writing each marked record would
+    // have.  A write that fails raises; the marks not written stay.
+    void writeMarks();
+    // The lowest record marked in memory; -1 when none is.
+    qint64 firstMark() const { return m_marks.Next(0); }
+    // The marks held in memory, handed to a rewrite of the table that drops
+    // their records; none are left here.
+    TRecordMarks takeMarks() { return std::exchange(m_marks, TRecordMarks()); }
 
     // Append blocks.  Between beginAppendBlock() and commitAppendBlock() the
     // records written at or after the end of the table (appends, and
@@ -449,6 +489,9 @@ private:
     // Records on disk: those of an open append block not yet written are
     // not.
     qint64 diskRecordCount() const { return m_block == Block::Open ? m_blockFirst : recordCount(); }
+    // The stored bytes of record index (one the disk holds), through the
+    // block read ahead.
+    const char* readAhead(qint64 index);
     void writeThrough(qint64 index, const std::uint8_t* src);
     void bufferRecord(qint64 index, const std::uint8_t* src);
     void writeBlock();
@@ -477,6 +520,7 @@ private:
     QByteArray m_cache;
     qint64 m_cacheFirst = 0;
     qint64 m_cacheCount = 0;
+    TRecordMarks m_marks;
     // The append block: the file's size when it began, the index of its
     // first record not yet written, those records, and the error of a
     // failed write.

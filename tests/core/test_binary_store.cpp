@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <random>
+#include <vector>
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -427,6 +431,99 @@ TEST_F(TableFileTest, DirectDeleteAtPositions)
     EXPECT_EQ(Files(), QStringList{"t.bds"});
 }
 
+// Marks on a generated table of several read-ahead blocks, made in random
+// order: each marked record reads back deleted until the pack, one posted
+// again after its mark is live, one changed in the buffer before its mark
+// carries the change.  The expected files are cut from the original's bytes:
+// packed, the table holds the records not marked, in their order; a rewrite
+// meanwhile (records inserted at the end) moves the marks with their
+// records; a pack whose new file cannot be written leaves the table as it
+// was but for the changed records, which were written when marked.
+TEST_F(TableFileTest, MarkedRecordsGoInOnePack)
+{
+    constexpr int kRecords = 6000;
+    constexpr int kInserted = 3;
+    constexpr qint64 kOffset0 = 12 + 3 * 45;
+    constexpr qint64 kSize = 4 + 12 + 4 + 8;
+    enum class Then { Pack, InsertThenPack, FailedPack };
+    for (const Then then : {Then::Pack, Then::InsertThenPack, Then::FailedPack}) {
+        SCOPED_TRACE(static_cast<int>(then));
+        QFile::remove(path());
+        auto ds = Create({{"S", ftString, 8}, {"N", ftInteger, 0}, {"F", ftFloat, 0}});
+        std::mt19937 random(20261217);
+        {
+            TBulkAppend bulk(*ds);
+            for (int i = 0; i < kRecords; ++i)
+                AppendRecord(*ds, {QString::number(random() % 1000, 36), i, (random() % 10000) / 8.0});
+            bulk.Commit();
+        }
+        const QByteArray original = ReadBytes(path());
+        const auto record = [&](int i) { return original.mid(kOffset0 + i * kSize, kSize); };
+        std::vector<int> order(kRecords);
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), random);
+        // The state each record ends in, and the record a failed pack leaves.
+        std::vector<bool> marked(kRecords, false);
+        std::vector<QByteArray> leftByFailure(kRecords);
+        for (int i = 0; i < kRecords; ++i)
+            leftByFailure[static_cast<size_t>(i)] = record(i);
+
+        ds->SetDirectMode(true);
+        for (int k = 0; k < kRecords * 4 / 10; ++k) {
+            const int i = order[static_cast<size_t>(k)];
+            ds->DirectGoto(i);
+            if (k % 20 == 1) {
+                ds->SetValue(2, -i);
+                QByteArray changed = record(i);
+                qToLittleEndian<std::int32_t>(-1, changed.data());
+                qToLittleEndian<std::int32_t>(-i, changed.data() + 16);
+                leftByFailure[static_cast<size_t>(i)] = changed;
+            }
+            ds->DirectMarkDeleted();
+            marked[static_cast<size_t>(i)] = true;
+        }
+        for (int k = 0; k < kRecords * 4 / 10; k += 20) {
+            const int i = order[static_cast<size_t>(k)];
+            ds->DirectGoto(i);
+            EXPECT_EQ(ds->CurrentStatus(), -1);
+            ds->DirectPost();
+            marked[static_cast<size_t>(i)] = false;
+        }
+        for (int i = 0; i < kRecords; i += 7) {
+            ds->DirectGoto(i);
+            ASSERT_EQ(ds->CurrentStatus(), marked[static_cast<size_t>(i)] ? -1 : 0) << "record " << i;
+        }
+
+        QByteArray expected = original.left(kOffset0);
+        for (int i = 0; i < kRecords; ++i) {
+            if (!marked[static_cast<size_t>(i)])
+                expected += record(i);
+        }
+        qint64 live = kRecords - std::count(marked.begin(), marked.end(), true);
+        if (then == Then::InsertThenPack) {
+            ds->DirectGoto(kRecords);
+            ds->DirectInsertRecords(kInserted);
+            expected += QByteArray(kInserted * kSize, '\0');
+            live += kInserted;
+        }
+        if (then == Then::FailedPack) {
+            ScopedWriteFault fault(100);
+            const QString error = ErrorOf([&] { ds->SetDirectMode(false); });
+            EXPECT_TRUE(error.endsWith(".~new.t.bds#: " + SystemErrorReason(ENOSPC))) << error.toStdString();
+            expected = original.left(kOffset0);
+            for (const QByteArray& left : leftByFailure)
+                expected += left;
+            live = kRecords;
+        } else {
+            ds->SetDirectMode(false);
+        }
+        EXPECT_FALSE(ds->DirectMode());
+        EXPECT_EQ(ds->RecordCount(), live);
+        EXPECT_TRUE(ReadBytes(path()) == expected);
+        EXPECT_EQ(Files(), QStringList{"t.bds"});
+    }
+}
+
 TEST_F(TableFileTest, ColumnChanges)
 {
     auto ds = Create({{"A", ftString, 3}, {"N", ftInteger, 0}});
@@ -754,11 +851,8 @@ TEST_F(TableFileTest, FailedRewritesLeaveTheTable)
         }
         if (ds->DirectMode())
             ds->SetDirectMode(false);
-        // The pack wrote its mark into the table before the rebuild failed.
-        QByteArray expected = before;
-        if (QByteArray(op.name) == "pack")
-            qToLittleEndian<std::int32_t>(-1, expected.data() + 12 + 90 + 22);
-        EXPECT_EQ(ReadBytes(path()), expected);
+        // The pack's marks go with the pack that failed.
+        EXPECT_EQ(ReadBytes(path()), before);
         EXPECT_TRUE(ds->Active());
         EXPECT_EQ(ds->RecordCount(), 20);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
