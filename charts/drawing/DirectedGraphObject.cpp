@@ -1337,7 +1337,15 @@ void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF po
 
 int MxDirectedGraphObject::OutlineWidth(int element) const
 {
-    if (!m_layout || !HasPen(element) || QtPenStyle(m_layout->GetPenStyle(element)) == Qt::NoPen)
+    if (!m_layout || !HasPen(element))
+        return 0;
+    // The bars of a series ask for each bar: the batch knows the pen.
+    if (m_batch && !m_inShadow && IsGraphElement(element)) {
+        const ElementStyle& style = m_batch->styles[static_cast<std::size_t>(element)];
+        if (style.known)
+            return style.pen.style() == Qt::NoPen ? 0 : std::max(style.pen.width(), 1);
+    }
+    if (QtPenStyle(m_layout->GetPenStyle(element)) == Qt::NoPen)
         return 0;
     // Width 0 is Qt's one-pixel cosmetic pen.
     return std::max(static_cast<int>(std::ceil(ScaledLineWidth(element))), 1);
