@@ -484,11 +484,11 @@ struct MxDirectedGraphObject::FigureBatch
     std::uint32_t putCall = 0;
     // Whisker lines of opaque colours waiting to be put down straight into
     // the pixels, moved and cut to the clipping, in the order drawn; every
-    // flush puts them down before anything else.  Points whose boxes and whiskers
-    // take turns in two colours on one pixel column cover the same pixels
-    // over and over: put down from the last to the first, each pixel is
-    // written once, with the colour of the last line over it (Covered
-    // holds, column by column, the rows written already).
+    // flush puts them down before anything else.  Points whose boxes and
+    // whiskers take turns in two colours on one pixel column cover the
+    // same pixels over and over: put down from the last to the first, each
+    // pixel is written once, with the colour of the last line over it
+    // (Covered holds, column by column, the rows written already).
     struct PixelPut
     {
         QRect rect;
