@@ -26,15 +26,21 @@
 // once, so the small picture costs no more than the maximised one; both
 // medians are printed side by side.  The small picture must show the plot,
 // not the request to enlarge the window.
+//
+// With MORVEX_PICTURE_DIR set, each picture a case draws is written there
+// once (chart_draw_<case>.png), so that a change of the drawing can be
+// held to the pictures before it pixel by pixel.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QSize>
+#include <QString>
 
 #include "analyses/AnalysisChart.h"
 #include "analyses/AnalysisChartAxis.h"
@@ -148,6 +154,18 @@ int PointsOf(MxAnalysisChart* chart)
     return points;
 }
 
+// Writes the picture of the case into MORVEX_PICTURE_DIR, when it is set.
+void KeepCasePicture(const QImage& image, const std::string& name)
+{
+    const QString folder = qEnvironmentVariable("MORVEX_PICTURE_DIR");
+    if (folder.isEmpty())
+        return;
+    QString file = QString::fromStdString(name);
+    file.replace(QLatin1Char('/'), QLatin1Char('_')).remove(QLatin1Char('^'));
+    QDir().mkpath(folder);
+    image.save(QDir(folder).filePath(QStringLiteral("chart_draw_%1.png").arg(file)));
+}
+
 void ShowTab(MxAnalysisChart* chart, QImage& image)
 {
     image.fill(Qt::white);
@@ -155,7 +173,7 @@ void ShowTab(MxAnalysisChart* chart, QImage& image)
     benchmark::DoNotOptimize(image.constBits());
 }
 
-void BM_ShowTab(benchmark::State& state, ChartKind kind, int classes)
+void BM_ShowTab(benchmark::State& state, const std::string& name, ChartKind kind, int classes)
 {
     TChartBenchRun& run = RunOf(classes);
     MxAnalysisChart* chart = run.MakeChart(kind);
@@ -167,6 +185,7 @@ void BM_ShowTab(benchmark::State& state, ChartKind kind, int classes)
     }
     QImage image(1600, 1200, QImage::Format_RGB32);
     ShowTab(chart, image);  // fonts and glyphs are looked up once
+    KeepCasePicture(image, name);
     for (auto _ : state)
         ShowTab(chart, image);
     state.counters["points"] = points;
@@ -182,7 +201,7 @@ void SmallTab(MxAnalysisChart* chart, QImage& image)
     benchmark::DoNotOptimize(image.constBits());
 }
 
-void BM_SmallTab(benchmark::State& state, ChartKind kind, int classes)
+void BM_SmallTab(benchmark::State& state, const std::string& name, ChartKind kind, int classes)
 {
     TChartBenchRun& run = RunOf(classes);
     MxAnalysisChart* chart = run.MakeChart(kind);
@@ -199,6 +218,7 @@ void BM_SmallTab(benchmark::State& state, ChartKind kind, int classes)
         }
     }
     SmallTab(chart, image);  // fonts and glyphs are looked up once
+    KeepCasePicture(image, name);
     for (auto _ : state)
         SmallTab(chart, image);
     chart->Free();
@@ -223,11 +243,13 @@ int ReportSmallTabs(const MedianReporter& reporter)
 int main(int argc, char** argv)
 {
     for (const ChartDrawCase& c : kChartDrawCases)
-        benchmark::RegisterBenchmark(c.name, BM_ShowTab, c.kind, c.pointsPerSeries)->Unit(benchmark::kMillisecond);
-    for (const ChartDrawCase& c : kChartDrawCases)
-        benchmark::RegisterBenchmark((std::string("SmallTab/") + c.name).c_str(), BM_SmallTab, c.kind,
-                                     c.pointsPerSeries)
+        benchmark::RegisterBenchmark(c.name, BM_ShowTab, std::string(c.name), c.kind, c.pointsPerSeries)
             ->Unit(benchmark::kMillisecond);
+    for (const ChartDrawCase& c : kChartDrawCases) {
+        const std::string name = std::string("SmallTab/") + c.name;
+        benchmark::RegisterBenchmark(name.c_str(), BM_SmallTab, name, c.kind, c.pointsPerSeries)
+            ->Unit(benchmark::kMillisecond);
+    }
     TDataBenchRun run;
     run.interleavedRepetitions = 5;
     run.report = [](const MedianReporter& reporter) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -186,6 +188,21 @@ bool JoinPixels(std::vector<QRect>& rects, const QRect& pixels)
         }
     }
     return false;
+}
+
+// Count pixels from From to To.  The runs of a marker's picture are a few
+// pixels long: copied in blocks of a fixed size, without a call to copy
+// memory for each.
+inline void CopyPixels(const quint32* from, int count, quint32* to)
+{
+    for (; count >= 4; count -= 4, from += 4, to += 4)
+        std::memcpy(to, from, 4 * sizeof(quint32));
+    switch (count) {
+    case 3: std::memcpy(to, from, 3 * sizeof(quint32)); break;
+    case 2: std::memcpy(to, from, 2 * sizeof(quint32)); break;
+    case 1: *to = *from; break;
+    default: break;
+    }
 }
 
 // The part of a premultiplied picture that holds its pixels that are not
@@ -460,11 +477,26 @@ struct MxDirectedGraphObject::FigureBatch
     };
     std::vector<ColumnRun> columnRuns;
     std::uint32_t fillCall = 0;
-    // Lines of the pen of LinePen put down straight since the last flush:
-    // they stand for lines that wait, so whatever would draw those first
-    // flushes, and a line in another colour starts a call of its own.
+    // Whisker lines of PutPixel's colour put down straight since the last
+    // flush, as call PutCall.
     bool linesPut = false;
+    quint32 putPixel = 0;
     std::uint32_t putCall = 0;
+    // Whisker lines of opaque colours waiting to be put down straight into
+    // the pixels, moved and cut to the clipping, in the order drawn; every
+    // flush puts them down before anything else.  Points whose boxes and
+    // whiskers take turns in two colours on one pixel column cover the
+    // same pixels over and over: put down from the last to the first, each
+    // pixel is written once, with the colour of the last line over it
+    // (Covered holds, column by column, the rows written already).
+    struct PixelPut
+    {
+        QRect rect;
+        quint32 pixel;
+    };
+    std::vector<PixelPut> puts;
+    QRect putBounds;
+    std::vector<std::uint64_t> covered;
     // Markers are copied from pictures: a raster device that maps logical
     // onto device pixels one to one (so that a picture's pixels are the
     // ones the figure would give), painting over what is there.
@@ -580,17 +612,79 @@ std::uint32_t MxDirectedGraphObject::NextFillCall()
     return m_batch->fillCall;
 }
 
-void MxDirectedGraphObject::PutPixels(const QRect& rect, quint32 pixel, std::uint32_t call)
+QRect MxDirectedGraphObject::ClippedDeviceRect(const QRect& rect) const
 {
     // The rectangle moved and cut to the clipping, as QRect's & gives it.
     const QRect& clip = m_batch->clip;
     const QPoint shift = m_batch->shift;
-    const int left = std::max(rect.left() + shift.x(), clip.left());
-    const int right = std::min(rect.right() + shift.x(), clip.right());
-    const int top = std::max(rect.top() + shift.y(), clip.top());
-    const int bottom = std::min(rect.bottom() + shift.y(), clip.bottom());
+    return QRect(QPoint(std::max(rect.left() + shift.x(), clip.left()), std::max(rect.top() + shift.y(), clip.top())),
+                 QPoint(std::min(rect.right() + shift.x(), clip.right()),
+                        std::min(rect.bottom() + shift.y(), clip.bottom())));
+}
+
+void MxDirectedGraphObject::PutWaitingPixels()
+{
+    FigureBatch& batch = *m_batch;
+    const QRect bounds = batch.putBounds;
+    const auto words = static_cast<std::size_t>((bounds.height() + 63) / 64);
+    std::vector<std::uint64_t>& covered = batch.covered;
+    covered.assign(static_cast<std::size_t>(bounds.width()) * words, 0);
+    uchar* const bits = batch.bits;
+    const qsizetype stride = batch.stride;
+    // From the last line to the first: a row written already has the
+    // colour of a later line.
+    for (auto put = batch.puts.rbegin(); put != batch.puts.rend(); ++put) {
+        const QRect& rect = put->rect;
+        const int from = rect.top() - bounds.top();
+        std::uint64_t* column = covered.data() + static_cast<std::size_t>(rect.left() - bounds.left()) * words;
+        if (rect.height() == 1) {
+            // A cross bar: one row across columns.
+            const std::uint64_t row = std::uint64_t{1} << (from % 64);
+            std::uint64_t* word = column + from / 64;
+            auto* line = reinterpret_cast<quint32*>(bits + rect.top() * stride);
+            for (int x = rect.left(); x <= rect.right(); ++x, word += words)
+                if ((*word & row) == 0) {
+                    *word |= row;
+                    line[x] = put->pixel;
+                }
+            continue;
+        }
+        // Columns: the rows new to each come in runs.
+        const int to = rect.bottom() - bounds.top();
+        for (int x = rect.left(); x <= rect.right(); ++x, column += words) {
+            for (int w = from / 64; w <= to / 64; ++w) {
+                std::uint64_t span = ~std::uint64_t{0};
+                if (w == from / 64)
+                    span &= ~std::uint64_t{0} << (from % 64);
+                if (w == to / 64)
+                    span &= ~std::uint64_t{0} >> (63 - to % 64);
+                std::uint64_t fresh = span & ~column[w];
+                column[w] |= span;
+                while (fresh != 0) {
+                    const int first = std::countr_zero(fresh);
+                    const int length = std::countr_one(fresh >> first);
+                    fresh &= first + length >= 64 ? 0 : ~std::uint64_t{0} << (first + length);
+                    uchar* at = bits + (bounds.top() + w * 64 + first) * stride + static_cast<qsizetype>(x) * 4;
+                    for (int k = 0; k < length; ++k, at += stride)
+                        *reinterpret_cast<quint32*>(at) = put->pixel;
+                }
+            }
+        }
+    }
+    batch.puts.clear();
+    batch.lastStamp = -1;
+}
+
+void MxDirectedGraphObject::PutPixels(const QRect& rect, quint32 pixel, std::uint32_t call)
+{
+    const QRect device = ClippedDeviceRect(rect);
+    const int left = device.left();
+    const int right = device.right();
+    const int top = device.top();
+    const int bottom = device.bottom();
     if (left > right || top > bottom)
         return;
+    const QRect& clip = m_batch->clip;
     uchar* const bits = m_batch->bits;
     const qsizetype stride = m_batch->stride;
     if (left < right) {
@@ -682,6 +776,8 @@ void MxDirectedGraphObject::FlushBatch()
         return;
     ++m_batch->flushes;
     m_batch->linesPut = false;
+    if (!m_batch->puts.empty())
+        PutWaitingPixels();
     if (!m_batch->lines.empty() || !m_batch->along.empty()) {
         const QPen& pen = *m_batch->linePen;
         if (!m_batch->lines.empty()) {
@@ -730,11 +826,14 @@ void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoin
 {
     FigureBatch& batch = *m_batch;
     if (!batch.rects.empty()
-        || ((!batch.lines.empty() || !batch.along.empty() || batch.linesPut) && batch.linePen != &style.pen
+        || ((!batch.lines.empty() || !batch.along.empty()) && batch.linePen != &style.pen
             && *batch.linePen != style.pen))
         FlushBatch();
     batch.linePen = &style.pen;
     batch.lastStamp = -1;
+    // A line that is no whisker's may lie over the whisker before it.
+    if (!put)
+        batch.lastWhisker.style = nullptr;
     // Whiskers of neighbouring points overlap on one column, and dense
     // points give runs of the same device line (often of no length).
     if (style.linesArePixels && (a.x() == b.x() || a.y() == b.y())) {
@@ -742,13 +841,31 @@ void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoin
                            QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
         if (put && style.linesPutPixels) {
             // Nothing else is drawn before the flush these lines would wait
-            // for, but lines of the same colour: put down now, they give
-            // the pixels they would give then.
-            if (!batch.linesPut) {
-                batch.putCall = NextFillCall();
-                batch.linesPut = true;
+            // for, but lines of the same colour: while the lines since the
+            // flush are of one colour they are put down now, and give the
+            // pixels they would give then.  A line of another colour waits
+            // with all that follow it until the flush, which puts them down
+            // before the lines that wait (of their last colour: the same
+            // pixels in any order).
+            if (batch.puts.empty() && (!batch.linesPut || batch.putPixel == style.pixel)) {
+                if (!batch.linesPut) {
+                    batch.putCall = NextFillCall();
+                    batch.linesPut = true;
+                    batch.putPixel = style.pixel;
+                }
+                PutPixels(pixels, style.pixel, batch.putCall);
+                return;
             }
-            PutPixels(pixels, style.pixel, batch.putCall);
+            if (const QRect device = ClippedDeviceRect(pixels); !device.isEmpty()) {
+                if (batch.puts.empty())
+                    batch.putBounds = device;
+                else
+                    batch.putBounds.setCoords(std::min(batch.putBounds.left(), device.left()),
+                                              std::min(batch.putBounds.top(), device.top()),
+                                              std::max(batch.putBounds.right(), device.right()),
+                                              std::max(batch.putBounds.bottom(), device.bottom()));
+                batch.puts.push_back({device, style.pixel});
+            }
             return;
         }
         if (!JoinPixels(batch.along, pixels))
@@ -769,12 +886,14 @@ void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)
     // A polygon without area fills no pixel.
     if (left == right || top == bottom)
         return;
-    if (!m_batch->lines.empty() || !m_batch->along.empty() || m_batch->linesPut
+    if (!m_batch->lines.empty() || !m_batch->along.empty()
         || (!m_batch->rects.empty() && m_batch->rectBrush != &brush && *m_batch->rectBrush != brush))
         FlushBatch();
     m_batch->rectBrush = &brush;
     m_batch->rects.emplace_back(QPoint(left, top), QPoint(right - 1, bottom - 1));
     m_batch->lastStamp = -1;
+    // The box covers the whisker before it until it is drawn again.
+    m_batch->lastWhisker.style = nullptr;
 }
 
 bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inverted, bool useSize, double size,
@@ -845,7 +964,7 @@ bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inve
             && origin.y() + picture->size.height() <= clip.bottom() + 1) {
             // Wholly within: no run is cut.
             for (const MarkerPixelRun& run : picture->runs)
-                std::copy_n(source(run), run.length, target(origin.y() + run.row, origin.x() + run.column));
+                CopyPixels(source(run), run.length, target(origin.y() + run.row, origin.x() + run.column));
         } else {
             for (const MarkerPixelRun& run : picture->runs) {
                 const int y = origin.y() + run.row;
@@ -854,7 +973,7 @@ bool MxDirectedGraphObject::BatchMarker(QPainter& canvas, int element, bool inve
                 const int end = std::min(from + run.length, clip.right() + 1);
                 if (y < clip.top() || y > clip.bottom() || first >= end)
                     continue;
-                std::copy_n(source(run) + (first - from), end - first, target(y, first));
+                CopyPixels(source(run) + (first - from), end - first, target(y, first));
             }
         }
     } else {
@@ -1218,7 +1337,15 @@ void MxDirectedGraphObject::DrawSymbol(QPainter& canvas, int element, QPointF po
 
 int MxDirectedGraphObject::OutlineWidth(int element) const
 {
-    if (!m_layout || !HasPen(element) || QtPenStyle(m_layout->GetPenStyle(element)) == Qt::NoPen)
+    if (!m_layout || !HasPen(element))
+        return 0;
+    // The bars of a series ask for each bar: the batch knows the pen.
+    if (m_batch && !m_inShadow && IsGraphElement(element)) {
+        const ElementStyle& style = m_batch->styles[static_cast<std::size_t>(element)];
+        if (style.known)
+            return style.pen.style() == Qt::NoPen ? 0 : std::max(style.pen.width(), 1);
+    }
+    if (QtPenStyle(m_layout->GetPenStyle(element)) == Qt::NoPen)
         return 0;
     // Width 0 is Qt's one-pixel cosmetic pen.
     return std::max(static_cast<int>(std::ceil(ScaledLineWidth(element))), 1);

@@ -295,6 +295,11 @@ private:
     // Puts down the rectangle of device pixels as Pixel within the
     // clipping, of a one-pixel column only the rows that Call did not.
     void PutPixels(const QRect& rect, quint32 pixel, std::uint32_t call);
+    // The rectangle of logical device pixels moved onto the batch's
+    // pixels and cut to its clipping (empty when nothing is left).
+    QRect ClippedDeviceRect(const QRect& rect) const;
+    // Puts down the whisker lines that wait straight into the pixels.
+    void PutWaitingPixels();
     // Before a figure drawn as ever: the lines that wait drawn, and the
     // painter's pen and brush of the batch's beginning.
     void PauseBatch();

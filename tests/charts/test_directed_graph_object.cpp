@@ -270,27 +270,42 @@ TEST_F(DrawingBase, BatchedMarkersFollowTheLayoutWithinTheBatch)
     EXPECT_TRUE(DrawFigures(true, figures) == oneByOne);
 }
 
-TEST_F(DrawingBase, AWhiskerRepeatedAfterAFillIsDrawnAgainOverIt)
+TEST_F(DrawingBase, AWhiskerRepeatedAfterAnotherFigureIsDrawnAgainOverIt)
 {
     // Within a batch a whisker that repeats the one before is left out
     // only while nothing was drawn between: here a box fills over the first
-    // one, and the second must come back on top of the box.
+    // one, or a line of another colour crosses it, and the second must come
+    // back on top.
     layout->SetPenColor(kGeStdErrorBox, MakeRGB(200, 0, 0));
     layout->SetPenStyle(kGeStdErrorBox, 0);
     layout->SetLineWidth(kGeStdErrorBox, 1);
     layout->SetFillColor(kGeBar, MakeRGB(0, 0, 200));
     layout->SetFillStyle(kGeBar, 0);
-    const auto figures = [](MxDirectedGraphObject& object, QPainter& painter) {
-        object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
-        object.DrawBoxXY(painter, kGeBar, false, 30, 30, 70, 90, false);
-        object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
-        object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
+    layout->SetPenColor(kGeMarkerLine, MakeRGB(0, 0, 200));
+    layout->SetPenStyle(kGeMarkerLine, 0);
+    layout->SetLineWidth(kGeMarkerLine, 1);
+    const std::function<void(MxDirectedGraphObject&, QPainter&)> between[] = {
+        [](MxDirectedGraphObject& object, QPainter& painter) {
+            object.DrawBoxXY(painter, kGeBar, false, 30, 30, 70, 90, false);
+        },
+        [](MxDirectedGraphObject& object, QPainter& painter) {
+            object.DrawLine(painter, kGeMarkerLine, 40, 60, 60, 60);
+            object.DrawLine(painter, kGeMarkerLine, 40, 40, 60, 80);
+        },
     };
-    const QImage oneByOne = DrawFigures(false, figures);
-    for (const QPoint p : {QPoint(50, 60), QPoint(46, 40), QPoint(54, 80)})
-        EXPECT_EQ(Pixel(oneByOne, p.x(), p.y()), Rgb(200, 0, 0)) << p.x() << "," << p.y();
-    EXPECT_EQ(Pixel(oneByOne, 40, 60), Rgb(0, 0, 200));
-    EXPECT_TRUE(DrawFigures(true, figures) == oneByOne);
+    for (const auto& figure : between) {
+        const auto figures = [&](MxDirectedGraphObject& object, QPainter& painter) {
+            object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
+            figure(object, painter);
+            object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
+            object.DrawWhiskerLines(painter, kGeStdErrorBox, 50, 40, 80, 5, true, true, true);
+        };
+        const QImage oneByOne = DrawFigures(false, figures);
+        for (const QPoint p : {QPoint(50, 60), QPoint(46, 40), QPoint(54, 80)})
+            EXPECT_EQ(Pixel(oneByOne, p.x(), p.y()), Rgb(200, 0, 0)) << p.x() << "," << p.y();
+        EXPECT_EQ(Pixel(oneByOne, 44, 60), Rgb(0, 0, 200));
+        EXPECT_TRUE(DrawFigures(true, figures) == oneByOne);
+    }
 }
 
 TEST_F(DrawingBase, SquareMarkerCoversTwiceItsRadius)
