@@ -20,6 +20,8 @@ constexpr int kStepTrials = 100;
 // objective keeps rising.
 constexpr Extended kStepGrowth = 2;
 constexpr Extended kLongestStep = 1 << 20;
+// A full step doubled up to the longest: 2, 4, ..., 2^20.
+constexpr int kMostLengthenings = 20;
 
 // The eigenvalues (in values) and eigenvectors (the columns of vectors) of
 // the symmetric n x n corner of a, by cyclic Jacobi rotations.
@@ -190,12 +192,13 @@ bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iteratio
         ParamVector trial{};
         bool accepted = false, moved = true;
         for (int attempt = 0; attempt < kStepTrials && !accepted && moved; ++attempt) {
-            // A point whose derivatives fault counts as one without a
-            // value, whether the step is taken or not.
-            const bool finite = TryStep(from, direction, n, step, trial, trialTerms, moved)
-                                && TakeStep(trial, n, trialTerms);
+            // The derivatives are taken only at the point the step goes
+            // to; where they fault, it counts as one without a value.
+            bool finite = TryStep(from, direction, n, step, trial, trialTerms, moved);
             const Extended rise = trialTerms.value - before;
             accepted = finite && rise >= kSufficientRise * step * slope;
+            if (accepted && !TakeStep(trial, n, trialTerms))
+                finite = accepted = false;
             if (!accepted) {
                 // Towards the top of the parabola through the rise and the
                 // slope, or a tenth when the trial point had no value.
@@ -211,13 +214,30 @@ bool NewtonMaximizer::Maximize(ParamVector& p, int n, Extended tol, int iteratio
         std::swap(current, trialTerms);
         // Away from a maximum the quadratic model says little about how far
         // to go: a full step is lengthened while the objective keeps rising.
-        while (!plain && step < kLongestStep) {
+        // A step that had to be shortened is not: the objective fell short
+        // of the model before the full step already.  The longer steps are
+        // tried on their value alone, and the climb goes to the longest that
+        // rose whose derivatives do not fault.
+        Extended rose[kMostLengthenings];
+        int risen = 0;
+        ObjectiveTerms longestTerms = current;
+        while (!plain && step >= 1 && step < kLongestStep && risen < kMostLengthenings) {
             step *= kStepGrowth;
             if (!TryStep(from, direction, n, step, trial, trialTerms, moved)
-                || !(trialTerms.value > current.value) || !TakeStep(trial, n, trialTerms))
+                || !(trialTerms.value > longestTerms.value))
                 break;
-            p = trial;
-            std::swap(current, trialTerms);
+            rose[risen++] = step;
+            std::swap(longestTerms, trialTerms);
+        }
+        for (; risen > 0; --risen) {
+            ParamVector longest{};
+            for (int i = 0; i < n; ++i)
+                longest[i] = from[i] + rose[risen - 1] * direction[i];
+            if (TakeStep(longest, n, longestTerms)) {
+                p = longest;
+                std::swap(current, longestTerms);
+                break;
+            }
         }
 
         plain = Direction(current, n, direction);

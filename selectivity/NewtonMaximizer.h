@@ -7,8 +7,8 @@
 // evaluation and steps to the top of the quadratic model they make.  Where
 // the Hessian is not negative definite (far from a maximum) its eigenvalues
 // of the wrong sign are turned round, so that every step goes uphill; a
-// step that does not rise as the model says is shortened, and a step away
-// from a maximum is lengthened while the objective keeps rising.  Near the
+// step that does not rise as the model says is shortened, and a full step
+// away from a maximum is lengthened while the objective keeps rising.  Near the
 // maximum the full step is taken and the number of correct digits doubles
 // with each iteration, so a fit takes a few evaluations where a
 // variable-metric method with a line search takes many.
@@ -46,8 +46,9 @@ public:
 
     // Without value, every trial point takes its derivatives too.  With it,
     // a trial point takes its value first, and its derivatives only where
-    // they can matter: a longer step that does not rise is left on its
-    // value alone.  The climb is the same.
+    // the climb goes to it.  The climb is the same, but where the
+    // derivatives of a point it does not go to fault: on whole terms that
+    // point has no value, and the step is shortened the more.
     void SetObjective(Evaluate evaluate, EvaluateValue value = {})
     {
         m_evaluate = std::move(evaluate);

@@ -30,6 +30,12 @@ constexpr Extended kCoarseTolerance = 1e-6L;
 // A climb whose point agrees with a maximum already reached to this share
 // in every parameter ends at that maximum.
 constexpr Extended kSameMaximum = 1e-3L;
+// A climb that comes to a point an earlier climb passed through, within
+// this share of that point's spreads in the modes and spreads and of its
+// weight in the weight, goes on the way that climb went: it is left there.
+// Most starts meet the way of an earlier one after a few steps, long
+// before its end.
+constexpr Extended kSamePath = 0.1L;
 // A curve narrower than this share of the class width tells nothing the
 // classes can show.  A bi-modal component that narrow at the smallest gear,
 // or weighted beyond kWeightRatioLimit either way, fits the count of a
@@ -68,25 +74,47 @@ Extended NormalScaleLog(Extended l, Extended m, Extended k1, Extended k2)
     return CheckedDiv(-(d * d), den);
 }
 
-// The gradient of the normal-scale log curve over (k1, k2) and, for order 2,
-// its Hessian.
-void NormalScaleLogDerivatives(Extended l, Extended m, Extended k1, Extended k2, int order,
-                               Extended g[2], Extended h[2][2])
+}  // namespace
+
+SelectivityEngine::SpreadFactors SelectivityEngine::SpreadFactors::Of(Extended m, Extended k2)
+{
+    SpreadFactors f;
+    const Extended squared = m * k2 * k2;
+    const Extended cubed = m * m * k2 * k2 * k2;
+    if (squared == 0 || cubed == 0)
+        return f;
+    f.overMK2Squared = 1 / squared;
+    f.overM2K2Cubed = 1 / cubed;
+    f.overK2 = 1 / k2;
+    f.usable = std::isfinite(f.overMK2Squared) && std::isfinite(f.overM2K2Cubed) && std::isfinite(f.overK2);
+    return f;
+}
+
+void SelectivityEngine::NormalScaleLogDerivatives(Extended l, Extended m, Extended k1, Extended k2,
+                                                  const SpreadFactors& factors, int order,
+                                                  Extended g[2], Extended h[2][2])
 {
     const Extended d = l - std::fabs(k1) * m;
-    g[0] = CheckedDiv(d, m * k2 * k2);
+    if (factors.usable) {
+        g[0] = CheckFinite(d * factors.overMK2Squared);
+        g[1] = CheckFinite(d * d * factors.overM2K2Cubed);
+    } else {
+        g[0] = CheckedDiv(d, m * k2 * k2);
+        g[1] = CheckedDiv(d * d, m * m * k2 * k2 * k2);
+    }
     if (k1 < 0)
         g[0] = -g[0];
-    g[1] = CheckedDiv(d * d, m * m * k2 * k2 * k2);
     if (order < 2)
         return;
     // k2 is not 0 here, or the gradient would have failed; what overflows
     // is found in the sums.
-    const Extended inverse = 1 / k2;
+    const Extended inverse = factors.usable ? factors.overK2 : 1 / k2;
     h[0][0] = -inverse * inverse;
     h[0][1] = h[1][0] = -2 * g[0] * inverse;
     h[1][1] = -3 * g[1] * inverse;
 }
+
+namespace {
 
 // d2R = r (d2LogR + dLogR dLogR') of a two-parameter curve.
 void SecondDerivativeOfCurve(Extended r, const ParamVector& dLogR, const ParamMatrix& d2LogR,
@@ -137,6 +165,7 @@ bool SelectivityEngine::AllocateEstimation(int gears, int classes)
         m_sizes.assign(std::size_t(gears), 0.0);
         m_intensities.assign(std::size_t(gears), 0.0);
         m_curveScratch.assign(std::size_t(gears), CellCurve());
+        m_spreadScratch.assign(std::size_t(gears), {});
     } catch (const std::bad_alloc&) {
         FreeEstimation();
         return false;
@@ -153,8 +182,8 @@ void SelectivityEngine::FreeEstimation()
     m_sizes = {};
     m_intensities = {};
     m_curveScratch = {};
-    m_keptCurves = {};
-    m_keptCurve = -1;
+    m_spreadScratch = {};
+    m_kept = {};
     m_gearCount = 0;
     m_classCount = 0;
 }
@@ -179,21 +208,21 @@ void SelectivityEngine::SetLengthMidpoint(int lengthClass, double value)
     CheckClass(lengthClass);
     m_midpoints[lengthClass - 1] = value;
     // What was kept was found with the old value.
-    m_keptCurve = -1;
+    ForgetKeptCurves();
 }
 
 void SelectivityEngine::SetGearSize(int gear, double value)
 {
     CheckGear(gear);
     m_sizes[gear - 1] = value;
-    m_keptCurve = -1;
+    ForgetKeptCurves();
 }
 
 void SelectivityEngine::SetFishingIntensity(int gear, double value)
 {
     CheckGear(gear);
     m_intensities[gear - 1] = value;
-    m_keptCurve = -1;
+    ForgetKeptCurves();
 }
 
 void SelectivityEngine::SetCatch(int gear, int lengthClass, double value)
@@ -201,7 +230,7 @@ void SelectivityEngine::SetCatch(int gear, int lengthClass, double value)
     CheckGear(gear);
     CheckClass(lengthClass);
     CatchRef(gear, lengthClass) = value;
-    m_keptCurve = -1;
+    ForgetKeptCurves();
 }
 
 double SelectivityEngine::LengthMidpoint(int lengthClass) const
@@ -262,6 +291,12 @@ void SelectivityEngine::SetEstimates(const std::vector<Extended>& estimates)
 ParamVector SelectivityEngine::CurrentParams() const
 {
     return EstimatesAsParamVector(m_estimates);
+}
+
+void SelectivityEngine::ForgetKeptCurves()
+{
+    for (KeptPoint& point : m_kept)
+        point.curve = -1;
 }
 
 // --- curves -----------------------------------------------------------------
@@ -339,7 +374,7 @@ void SelectivityEngine::CurveDerivatives(int gear, int lengthClass, const ParamV
     }
     case 1: {
         Extended g2[2], h2[2][2];
-        NormalScaleLogDerivatives(l, m, p[0], p[1], order, g2, h2);
+        NormalScaleLogDerivatives(l, m, p[0], p[1], m_spreadScratch[gear - 1][0], order, g2, h2);
         g[0] = g2[0];
         g[1] = g2[1];
         if (order >= 2) {
@@ -383,59 +418,10 @@ void SelectivityEngine::CurveDerivatives(int gear, int lengthClass, const ParamV
         }
         break;
     }
-    default: {
-        // r = r1 + |w| r2.  The log gradient divides the r gradient by r,
-        // written through D = r1 / r2 so that neither part overflows: the
-        // shares of r are a = r1 / r = 1 / (1 + |w| / D) and
-        // b = |w| r2 / r = |w| / (|w| + D).
-        const Extended r1 = value.r1;
-        const Extended r2 = value.r2;
-        const Extended w = std::fabs(p[4]);
-        const Extended s = p[4] >= 0 ? 1 : -1;
-        Extended g1[2], g2[2], h1[2][2], h2[2][2];
-        NormalScaleLogDerivatives(l, m, p[0], p[1], order, g1, h1);
-        NormalScaleLogDerivatives(l, m, p[2], p[3], order, g2, h2);
-        out.dR = {r1 * g1[0], r1 * g1[1], w * r2 * g2[0], w * r2 * g2[1], s * r2};
-        // Both components are at most 1; while neither is held at the
-        // lower bound of the exponential their quotient is D itself.
-        const bool inRange = value.logR1 >= kSafeExpLowArg && value.logR2 >= kSafeExpLowArg;
-        const Extended d = inRange ? r1 / r2 : SafeExpExt(value.logR1 - value.logR2);
-        // Neither divisor is 0: 1 + |w| / D >= 1 and |w| + D >= D > 0.
-        const Extended a = 1 / (1 + CheckedDiv(w, d));
-        const Extended inverseF = 1 / (w + d);
-        g = {g1[0] * a, g1[1] * a, w * g2[0] * inverseF, w * g2[1] * inverseF, s * inverseF};
-        for (Extended& v : out.dR)
-            CheckFinite(v);
-        for (Extended& v : g)
-            CheckFinite(v);
-        if (order < 2)
-            return;
-        // ln r = ln(e^u1 + e^u2) with u1 = ln r1, u2 = ln r2 + ln |w|: its
-        // Hessian is a u1'' + b u2'' + a b (u1' - u2')(u1' - u2')' with the
-        // shares a and b; the terms in w are written without 1 / w.
-        const Extended b = w * inverseF;
-        const Extended dw = g[4];
-        auto& d2R = out.d2R;
-        for (int q = 0; q < 2; ++q) {
-            for (int t = 2; t < kMaxParameters; ++t)
-                d2R[q][t] = d2R[t][q] = 0;
-        }
-        d2R[4][4] = 0;
-        for (int q = 0; q < 2; ++q) {
-            for (int t = 0; t < 2; ++t) {
-                h[q][t] = a * h1[q][t] + a * b * g1[q] * g1[t];
-                h[q + 2][t + 2] = b * h2[q][t] + a * b * g2[q] * g2[t];
-                h[q][t + 2] = h[t + 2][q] = -a * b * g1[q] * g2[t];
-                d2R[q][t] = r1 * (h1[q][t] + g1[q] * g1[t]);
-                d2R[q + 2][t + 2] = w * r2 * (h2[q][t] + g2[q] * g2[t]);
-            }
-            h[q][4] = h[4][q] = -a * g1[q] * dw;
-            h[q + 2][4] = h[4][q + 2] = a * g2[q] * dw;
-            d2R[q + 2][4] = d2R[4][q + 2] = s * r2 * g2[q];
-        }
-        h[4][4] = -dw * dw;
-        return;
-    }
+    default:
+        // The bi-modal curve's derivatives go straight into the sums of
+        // its class (AddBimodalCellTerms).
+        throw MxException("The bi-modal curve takes its derivatives by its own way.");
     }
     for (int q = 0; q < 2; ++q) {
         CheckFinite(g[q]);
@@ -443,6 +429,92 @@ void SelectivityEngine::CurveDerivatives(int gear, int lengthClass, const ParamV
     }
     if (order >= 2)
         SecondDerivativeOfCurve(value.r, g, h, out.d2R);
+}
+
+void SelectivityEngine::AddBimodalCellTerms(int gear, int lengthClass, const ParamVector& p,
+                                            const CellCurve& value, const CellWeights& weights,
+                                            ClassTerms& sums) const
+{
+    // r = r1 + |w| r2.  The log gradient divides the r gradient by r,
+    // written through D = r1 / r2 so that neither part overflows: the
+    // shares of r are a = r1 / r = 1 / (1 + |w| / D) and
+    // b = |w| r2 / r = |w| / (|w| + D).
+    const Extended l = m_midpoints[lengthClass - 1];
+    const Extended m = m_sizes[gear - 1];
+    const int order = weights.order;
+    const int count = weights.count;
+    const Extended pk = weights.intensity;
+    const double n = weights.caught;
+    const bool counted = weights.counted;
+    const Extended r1 = value.r1;
+    const Extended r2 = value.r2;
+    const Extended w = std::fabs(p[4]);
+    const Extended s = p[4] >= 0 ? 1 : -1;
+    Extended g1[2], g2[2], h1[2][2], h2[2][2];
+    const std::array<SpreadFactors, 2>& factors = m_spreadScratch[gear - 1];
+    NormalScaleLogDerivatives(l, m, p[0], p[1], factors[0], order, g1, h1);
+    NormalScaleLogDerivatives(l, m, p[2], p[3], factors[1], order, g2, h2);
+    const ParamVector dR = {r1 * g1[0], r1 * g1[1], w * r2 * g2[0], w * r2 * g2[1], s * r2};
+    // Both components are at most 1; while neither is held at the lower
+    // bound of the exponential their quotient is D itself.
+    const bool inRange = value.logR1 >= kSafeExpLowArg && value.logR2 >= kSafeExpLowArg;
+    const Extended d = inRange ? r1 / r2 : SafeExpExt(value.logR1 - value.logR2);
+    // Neither divisor is 0: 1 + |w| / D >= 1 and |w| + D >= D > 0.  |w| / D
+    // is taken in every cell, for the overflow it can meet.
+    const Extended a = 1 / (1 + CheckedDiv(w, d));
+    for (const Extended v : dR)
+        CheckFinite(v);
+    // A cell without a catch takes only the derivatives of r, for S.
+    ParamVector g{};
+    Extended inverseF = 0;
+    if (counted) {
+        inverseF = 1 / (w + d);
+        g = {g1[0] * a, g1[1] * a, w * g2[0] * inverseF, w * g2[1] * inverseF, s * inverseF};
+        for (const Extended v : g)
+            CheckFinite(v);
+    }
+    for (int q = 0; q < count; ++q) {
+        sums.dS[q] += pk * dR[q];
+        if (counted)
+            sums.dLogRCaught[q] += n * g[q];
+    }
+    if (order < 2)
+        return;
+    // Only the lower triangle is summed; the second derivatives of r across
+    // the components, and across the first component and w, are 0.
+    const auto addR = [&sums, pk, count](int q, int t, Extended v) {
+        if (q < count)
+            sums.d2S[q][t] += pk * v;
+    };
+    for (int q = 0; q < 2; ++q) {
+        for (int t = 0; t <= q; ++t) {
+            addR(q, t, r1 * (h1[q][t] + g1[q] * g1[t]));
+            addR(q + 2, t + 2, w * r2 * (h2[q][t] + g2[q] * g2[t]));
+        }
+        addR(4, q + 2, s * r2 * g2[q]);
+    }
+    if (!counted)
+        return;
+    // ln r = ln(e^u1 + e^u2) with u1 = ln r1, u2 = ln r2 + ln |w|: its
+    // Hessian is a u1'' + b u2'' + a b (u1' - u2')(u1' - u2')' with the
+    // shares a and b; the terms in w are written without 1 / w.
+    const Extended b = w * inverseF;
+    const Extended dw = g[4];
+    const auto addLog = [&sums, n, count](int q, int t, Extended v) {
+        if (q < count)
+            sums.d2LogRCaught[q][t] += n * v;
+    };
+    for (int q = 0; q < 2; ++q) {
+        for (int t = 0; t <= q; ++t) {
+            addLog(q, t, a * h1[q][t] + a * b * g1[q] * g1[t]);
+            addLog(q + 2, t + 2, b * h2[q][t] + a * b * g2[q] * g2[t]);
+        }
+        for (int t = 0; t < 2; ++t)
+            addLog(t + 2, q, -a * b * g1[q] * g2[t]);
+        addLog(4, q, -a * g1[q] * dw);
+        addLog(4, q + 2, a * g2[q] * dw);
+    }
+    addLog(4, 4, -dw * dw);
 }
 
 Extended SelectivityEngine::SelectionValue(int gear, int lengthClass, const ParamVector& p) const
@@ -472,14 +544,27 @@ void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool 
     // The curves and the value are those of p alone (and of the model and
     // the data): kept ones at the same p are the ones found again.
     const std::size_t cells = std::size_t(m_gearCount) * std::size_t(m_classCount);
-    const bool reuse = kept == KeptCurves::Reuse && m_keptCurve == m_curve
-                       && m_keptModel == m_modelIndex && m_keptCurvesAt == p
-                       && m_keptCurves.size() == cells;
-    const bool keep = kept == KeptCurves::Keep && withValue && cells <= kMostKeptCells;
-    if (keep) {
-        m_keptCurve = -1;
-        m_keptCurves.resize(cells);
+    const auto keptHere = [&](const KeptPoint& point) {
+        return point.curve == m_curve && point.model == m_modelIndex && point.at == p
+               && point.curves.size() == cells;
+    };
+    const KeptPoint* reused = nullptr;
+    if (kept == KeptCurves::Reuse) {
+        for (const KeptPoint& point : m_kept) {
+            if (keptHere(point))
+                reused = &point;
+        }
     }
+    const bool reuse = reused != nullptr;
+    // A new trial point takes the place of the older one kept.
+    KeptPoint* keeping = nullptr;
+    if (kept == KeptCurves::Keep && withValue && cells <= kMostKeptCells) {
+        m_keptNewer = 1 - m_keptNewer;
+        keeping = &m_kept[std::size_t(m_keptNewer)];
+        keeping->curve = -1;
+        keeping->curves.resize(cells);
+    }
+    const bool keep = keeping != nullptr;
     // Derivatives beyond the installed curve's parameters are 0.
     const int count = std::min({high + 1, kMaxParameters, m_curve == kBimodalModel ? 5 : 2});
     Extended ll = 0;
@@ -492,9 +577,20 @@ void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool 
     }
     // Per length class: S and its derivatives, and the catch-weighted sums
     // of the derivatives of ln r over the counted cells.
-    ParamVector dS, dLogRCaught;
-    ParamMatrix d2S, d2LogRCaught;
+    ClassTerms sums;
+    ParamVector& dS = sums.dS;
+    ParamVector& dLogRCaught = sums.dLogRCaught;
+    ParamMatrix& d2S = sums.d2S;
+    ParamMatrix& d2LogRCaught = sums.d2LogRCaught;
     CellDerivatives cell;
+    if (order >= 1 && (m_curve == 1 || m_curve == kBimodalModel)) {
+        for (int k = 1; k <= m_gearCount; ++k) {
+            const Extended m = m_sizes[k - 1];
+            m_spreadScratch[k - 1][0] = SpreadFactors::Of(m, p[1]);
+            if (m_curve == kBimodalModel)
+                m_spreadScratch[k - 1][1] = SpreadFactors::Of(m, p[3]);
+        }
+    }
     for (int i = 1; i <= m_classCount; ++i) {
         Extended s = 0;
         Extended caught = 0;
@@ -506,20 +602,24 @@ void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool 
         }
         for (int k = 1; k <= m_gearCount; ++k) {
             const std::size_t at = std::size_t(i - 1) * std::size_t(m_gearCount) + std::size_t(k - 1);
-            const CellCurve c = reuse ? m_keptCurves[at] : Curve(k, i, p, withValue && !bimodal);
+            const CellCurve c = reuse ? reused->curves[at] : Curve(k, i, p, withValue && !bimodal);
             if (keep)
-                m_keptCurves[at] = c;
+                keeping->curves[at] = c;
             m_curveScratch[k - 1].r = c.r;
             m_curveScratch[k - 1].logR = c.logR;
             const Extended pk = m_intensities[k - 1];
             s += pk * c.r;
             if (order < 1)
                 continue;
-            CurveDerivatives(k, i, p, c, order, cell);
             const double n = CatchAt(k, i);
             const bool counted = IsCounted(n);
             if (counted)
                 caught += n;
+            if (m_curve == kBimodalModel) {
+                AddBimodalCellTerms(k, i, p, c, {order, count, pk, n, counted}, sums);
+                continue;
+            }
+            CurveDerivatives(k, i, p, c, order, cell);
             for (int q = 0; q < count; ++q) {
                 dS[q] += pk * cell.dR[q];
                 if (counted)
@@ -560,12 +660,12 @@ void SelectivityEngine::EvaluateLikelihood(const ParamVector& p, int high, bool 
         }
     }
     if (withValue)
-        terms.value = reuse ? m_keptValue : CheckFinite(ll);
+        terms.value = reuse ? reused->value : CheckFinite(ll);
     if (keep) {
-        m_keptCurvesAt = p;
-        m_keptCurve = m_curve;
-        m_keptModel = m_modelIndex;
-        m_keptValue = terms.value;
+        keeping->at = p;
+        keeping->curve = m_curve;
+        keeping->model = m_modelIndex;
+        keeping->value = terms.value;
     }
     for (int q = 0; q < count; ++q) {
         CheckFinite(g[q]);
@@ -784,9 +884,12 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
         return a.terms.value > b.terms.value;
     });
 
+    // The points every climb passed through, each as the curve it stands
+    // for.
+    std::vector<ParamVector> trodden;
     bool replaced = false;
     for (Climb& c : climbs) {
-        if (!ClimbToANewMaximum(c.p, c.terms, reached))
+        if (!ClimbToANewMaximum(c.p, c.terms, reached, trodden))
             continue;
         reached.push_back(AsBimodalCurve(c.p));
         try {
@@ -813,7 +916,8 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
 }
 
 bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
-                                           const std::vector<ParamVector>& reached)
+                                           const std::vector<ParamVector>& reached,
+                                           std::vector<ParamVector>& trodden)
 {
     const int n = int(m_estimates.size());
     const auto atAMaximumReached = [&reached](const ParamVector& curve) {
@@ -825,14 +929,29 @@ bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms
             return true;
         });
     };
+    // The points of the earlier climbs; this climb's own follow them.
+    const auto earlier = std::ptrdiff_t(trodden.size());
+    const auto onAnEarlierPath = [&trodden, earlier](const ParamVector& curve) {
+        return std::any_of(trodden.begin(), trodden.begin() + earlier, [&curve](const ParamVector& x) {
+            return std::fabs(curve[0] - x[0]) <= kSamePath * x[1] && std::fabs(curve[1] - x[1]) <= kSamePath * x[1]
+                   && std::fabs(curve[2] - x[2]) <= kSamePath * x[3]
+                   && std::fabs(curve[3] - x[3]) <= kSamePath * x[3]
+                   && std::fabs(curve[4] - x[4]) <= kSamePath * x[4];
+        });
+    };
     try {
+        trodden.push_back(AsBimodalCurve(p));
         for (int its = kCoarseIterations; its < NewtonMaximizer::kIterationCap; ++its) {
             const ParamVector before = p;
             const bool converged = m_newton.Maximize(p, n, m_minimizer.Tolerance(), 1, terms);
-            if (FitsASingleClass(p) || atAMaximumReached(AsBimodalCurve(p)))
+            const ParamVector curve = AsBimodalCurve(p);
+            if (FitsASingleClass(p) || atAMaximumReached(curve))
                 return false;
             if (converged)
                 return true;
+            if (onAnEarlierPath(curve))
+                return false;
+            trodden.push_back(curve);
             // Too short a step to move: the climb ends without a maximum.
             if (p == before)
                 return false;

@@ -177,11 +177,12 @@ public:
     // spread) and 100 of a seeded space-filling design over the caught
     // range.  Each is climbed coarsely, then every climb on to the run's
     // tolerance, the highest first; a climb is left where it comes to a
-    // maximum already reached or to a component that fits the count of a
-    // single length class.  A new maximum is settled by the run's method
-    // and kept only when it converged to a clearly larger likelihood than
-    // the one kept (a fit of the grid's start on a single class counts as
-    // none).  The same data give the same run.
+    // maximum already reached, to a point an earlier climb passed through
+    // (it would go on that climb's way) or to a component that fits the
+    // count of a single length class.  A new maximum is settled by the
+    // run's method and kept only when it converged to a clearly larger
+    // likelihood than the one kept (a fit of the grid's start on a single
+    // class counts as none).  The same data give the same run.
     void RunSelectivityEstimation(std::uint8_t& status);
     // The part of a run after the start search: fits the current model from
     // the current estimates, with the same status and faults.
@@ -307,11 +308,53 @@ private:
     ParamVector CurrentParams() const;
     // ln r of the bi-modal curve is worked out only when withLog is set.
     CellCurve Curve(int gear, int lengthClass, const ParamVector& p, bool withLog = true) const;
-    // Derivatives of the cell's curve to the given order (1 or 2), over its
-    // own parameters (2, or 5 for the bi-modal curve); other entries are
-    // left as they were.
+    // The factors of a normal-scale log curve's derivatives that depend on
+    // the gear and the spread alone: 1 / (m k2^2), 1 / (m^2 k2^3) and
+    // 1 / k2, taken once per gear and evaluation.  Not usable where a
+    // divisor is 0 or a factor overflows: each cell then divides, with the
+    // faults of its division.
+    struct SpreadFactors
+    {
+        Extended overMK2Squared = 0, overM2K2Cubed = 0, overK2 = 0;
+        bool usable = false;
+        static SpreadFactors Of(Extended m, Extended k2);
+    };
+    // The gradient of the normal-scale log curve over (k1, k2) and, for
+    // order 2, its Hessian.
+    static void NormalScaleLogDerivatives(Extended l, Extended m, Extended k1, Extended k2,
+                                          const SpreadFactors& factors, int order, Extended g[2],
+                                          Extended h[2][2]);
+    // Derivatives of a two-parameter curve's cell to the given order (1 or
+    // 2); other entries are left as they were.  The bi-modal curve's go
+    // straight into the sums of their class (AddBimodalCellTerms).  The
+    // gears' spread factors are those of p.
     void CurveDerivatives(int gear, int lengthClass, const ParamVector& p, const CellCurve& value,
                           int order, CellDerivatives& out) const;
+    // The sums of one length class: S's derivatives, each gear's weighted
+    // by its intensity, and those of ln r over the counted cells, weighted
+    // by their catch.  Second derivatives in the lower triangle only.
+    struct ClassTerms
+    {
+        ParamVector dS{}, dLogRCaught{};
+        ParamMatrix d2S{}, d2LogRCaught{};
+    };
+    // What a cell's derivatives are summed for: to the order (1 or 2), over
+    // the first count parameters, with the gear's intensity and, where it
+    // counts, the cell's catch.
+    struct CellWeights
+    {
+        int order = 1;
+        int count = 0;
+        Extended intensity = 0;
+        double caught = 0;
+        bool counted = false;
+    };
+    // Adds the bi-modal curve's derivatives of one cell into the sums of
+    // its class, those of ln r only where the catch counts: the entries
+    // that are 0 whatever the point are left out, and a cell without a
+    // catch takes only those of r.
+    void AddBimodalCellTerms(int gear, int lengthClass, const ParamVector& p, const CellCurve& value,
+                             const CellWeights& weights, ClassTerms& sums) const;
     // The log-likelihood (withValue) and its derivatives to the given order
     // (0 to 2), sharing one evaluation of each cell's curve.
     // Keep leaves each cell's curve at p for the next Reuse at the same p.
@@ -326,9 +369,12 @@ private:
     void TryOtherBimodalStarts(std::uint8_t& status);
     // Climbs on from p (terms the likelihood's there) to the run's
     // tolerance; false when the climb comes to a maximum already reached,
-    // to a component that fits a single class, or to no maximum.
+    // to a point of an earlier climb's way (trodden), to a component that
+    // fits a single class, or to no maximum.  The points it passes through
+    // are added to trodden, each as the curve it stands for.
     bool ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
-                            const std::vector<ParamVector>& reached);
+                            const std::vector<ParamVector>& reached,
+                            std::vector<ParamVector>& trodden);
     // The bi-modal curve of p with positive parameters, the smaller mode
     // first.
     static ParamVector AsBimodalCurve(const ParamVector& p);
@@ -347,6 +393,8 @@ private:
         bool any = false;
     };
     CaughtLengths CaughtRange() const;
+    // What was kept was found with the data as they were.
+    void ForgetKeptCurves();
     // The mode and spread, in length units, of each component of the curve
     // (one, two for the bi-modal model) on every gear: [component][gear].
     struct CurvePeak
@@ -380,15 +428,24 @@ private:
 
     // Per-gear work space of one length class.
     mutable std::vector<CellCurve> m_curveScratch;
+    // Each gear's spread factors of the point evaluated (one per component).
+    mutable std::vector<std::array<SpreadFactors, 2>> m_spreadScratch;
     // Each cell's curve (class-major) and the log-likelihood at the last
-    // trial point of a Newton step, for the installed curve m_keptCurve
-    // and the model m_keptModel; m_keptCurve is -1 when none is kept.  The
-    // exponentials and logarithms cost most of an evaluation.
-    mutable std::vector<CellCurve> m_keptCurves;
-    mutable ParamVector m_keptCurvesAt{};
-    mutable int m_keptCurve = -1;
-    mutable std::uint8_t m_keptModel = 0;
-    mutable Extended m_keptValue = 0;
+    // two trial points of Newton steps, for the installed curve and the
+    // model they were found with (curve -1 when none is kept).  The
+    // exponentials and logarithms cost most of an evaluation; a step that
+    // is lengthened takes its derivatives at the last trial point that
+    // rose, one before the last tried.
+    struct KeptPoint
+    {
+        std::vector<CellCurve> curves;
+        ParamVector at{};
+        int curve = -1;
+        std::uint8_t model = 0;
+        Extended value = 0;
+    };
+    mutable std::array<KeptPoint, 2> m_kept;
+    mutable int m_keptNewer = 0;
 };
 
 // The deviance residual of an observed y and a fitted mu (0 when mu = 0).

@@ -572,12 +572,13 @@ BruteForceMaximum BestMaximumOfAllStarts(const CatchData& data)
 }  // namespace
 
 // The run reaches the best maximum of all its starts, where it lies below
-// a start that ranks low after the coarse steps too (seeds 7 and 20: the
-// 17th and the 9th, searched for).  The reference is the brute force above.
+// a start that ranks low after the coarse steps too (seeds 7, 20, 42 and
+// 133, searched for: 14, 5, 85 and 23 starts rank above it).  The
+// reference is the brute force above.
 TEST(SelectivityEstimation, BimodalFitReachesTheBestMaximumOfAllItsStarts)
 {
     int rankedLow = 0;
-    for (std::uint32_t seed : {2u, 7u, 11u, 20u}) {
+    for (std::uint32_t seed : {2u, 7u, 11u, 20u, 42u, 133u}) {
         SCOPED_TRACE(seed);
         const CatchData data = CloseModeCatch(seed);
         const BruteForceMaximum best = BestMaximumOfAllStarts(data);
@@ -596,7 +597,7 @@ TEST(SelectivityEstimation, BimodalFitReachesTheBestMaximumOfAllItsStarts)
         ExpectEstimates(engine, expected, 1e-4, true, "seed " + std::to_string(seed));
     }
     // The seeds reach the starts beyond the few best after the coarse steps.
-    EXPECT_GE(rankedLow, 2);
+    EXPECT_GE(rankedLow, 4);
 }
 
 TEST(SelectivityEstimation, AnalyticDerivativesMatchCentralDifferences)

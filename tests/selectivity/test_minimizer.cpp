@@ -298,10 +298,11 @@ TEST(NewtonMaximizer, AClimbInPartsIsTheClimbInOne)
 }
 
 // The engine's climbs take only the value at a trial point and the terms
-// of the point taken from the curves kept there: every climb from the
-// design's starts ends where the climb on whole terms at every point ends,
-// after as many iterations, bit for bit.
-TEST(NewtonMaximizer, ValuesAtTrialPointsClimbAsWholeTerms)
+// of the point taken from the curves kept there (the last two trial
+// points'): every climb from the design's starts ends where the climb
+// that takes each value and each point's terms afresh ends, after as many
+// iterations, bit for bit.
+TEST(NewtonMaximizer, KeptCurvesClimbAsCurvesTakenAfresh)
 {
     const std::vector<std::pair<const char*, CatchData>> catches = {
         {"two modes", TwoModeData()}, {"trammel net", TrammelNetData()}, {"eight meshes", EightMeshData()}};
@@ -309,23 +310,26 @@ TEST(NewtonMaximizer, ValuesAtTrialPointsClimbAsWholeTerms)
     for (const auto& [name, data] : catches) {
         for (const int model : {1, kBimodalModel}) {
             SCOPED_TRACE(std::string(name) + (model == kBimodalModel ? ", bi-modal" : ", normal scale"));
-            SelectivityEngine engine;
+            SelectivityEngine engine, afresh;
             LoadEngine(engine, data);
+            LoadEngine(afresh, data);
             engine.SetModelIndex(kBimodalModel);
             engine.FindStartValues();
             const std::vector<std::vector<Extended>> starts = engine.SpaceFillingBimodalStarts();
             ASSERT_GE(starts.size(), 10u);
-            engine.SetModelIndex(model);
-            engine.SelectModel();
+            for (SelectivityEngine* e : {&engine, &afresh}) {
+                e->SetModelIndex(model);
+                e->SelectModel();
+            }
             const int n = model == kBimodalModel ? 5 : 2;
-            const auto terms = [&engine](const ParamVector& p, int high, ObjectiveTerms& t) {
-                engine.LogLikelihoodTerms(p, high, t);
-            };
             NewtonMaximizer plain, fast;
-            plain.SetObjective(terms);
-            fast.SetObjective(terms, [&engine](const ParamVector& p, int high) {
-                return engine.TrialLogLikelihood(p, high);
-            });
+            // LogLikelihood keeps no curves, so the terms take theirs anew.
+            plain.SetObjective(
+                [&afresh](const ParamVector& p, int high, ObjectiveTerms& t) { afresh.LogLikelihoodTerms(p, high, t); },
+                [&afresh](const ParamVector& p, int high) { return afresh.LogLikelihood(p, high); });
+            fast.SetObjective(
+                [&engine](const ParamVector& p, int high, ObjectiveTerms& t) { engine.LogLikelihoodTerms(p, high, t); },
+                [&engine](const ParamVector& p, int high) { return engine.TrialLogLikelihood(p, high); });
             for (const std::vector<Extended>& start : starts) {
                 ParamVector byPlain{}, byFast{};
                 std::copy(start.begin(), start.begin() + n, byPlain.begin());
