@@ -54,7 +54,8 @@
 // misses and answers 1.
 //
 // --records=N sizes the file (a multiple of 20; 100,000 by default);
-// --preset=NAME runs one preset (its name in the Insert menu).
+// --preset=NAME runs one preset (its name in the Insert menu);
+// --keep-files leaves the survey's files and names their folder.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -916,6 +917,9 @@ struct Options
 {
     std::vector<int> kinds;  // the presets to run
     int rounds = 5;
+    // The survey's files kept after the run, to run a child by hand (under
+    // a profiler).
+    bool keepFiles = false;
     // A child's: the preset, the side and the folder of the survey files.
     int child = -1;
     Side side = Side::Morvex;
@@ -1130,7 +1134,11 @@ int RunParent(const Options& options, int& argc, char** argv)
     const WindowedRun windowed(argc, argv);
     int rc = 0;
     try {
-        const SurveyFiles files(g_records);
+        SurveyFiles files(g_records);
+        if (options.keepFiles) {
+            files.dir.setAutoRemove(false);
+            std::printf("The survey's files stay in %s\n", qPrintable(files.dir.path()));
+        }
         std::vector<int> timed;
         {
             // The cells are checked before anything is timed.
@@ -1205,6 +1213,8 @@ bool TakeOptions(int& argc, char** argv, Options& options)
             options.kinds = {kind};
         } else if (const char* n = value("--rounds=")) {
             options.rounds = std::max(1, std::atoi(n));
+        } else if (arg == "--keep-files") {
+            options.keepFiles = true;
         } else if (const char* kind = value("--child=")) {
             options.child = std::atoi(kind);
         } else if (const char* side = value("--side=")) {
