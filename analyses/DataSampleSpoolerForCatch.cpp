@@ -191,9 +191,9 @@ void TWalkSums::Clear()
 {
     m_vars.clear();
     m_statistics.clear();
-    m_lines.clear();
+    m_lines.resize(0);
     m_cells = nullptr;
-    m_ownedLines.clear();
+    m_ownedLines.resize(0);
     m_owned = nullptr;
     m_stride = 0;
     m_cellCount = 0;
@@ -219,8 +219,8 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
     const size_t cells = first ? first->Size() : 0;
     m_stride = StrideOf(keys);
-    m_lines.assign(cells * m_stride, 0.0);
-    m_ownedLines.assign(cells * m_stride, 0.0);
+    m_lines.assign(cells * m_stride);
+    m_ownedLines.assign(cells * m_stride);
     placeCells();
     m_plainSums = m_minMax == 0;
     // Cell by cell, so that each line is written once.

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include "analyses/AxisKeys.h"
+#include "charts/table/CellArray.h"
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
 #include "core/base/ShortKeyTable.h"
@@ -233,19 +234,10 @@ private:
     {
         return reinterpret_cast<unsigned char*>(m_cells + cell * m_stride + m_vars.size());
     }
-    // The cells' doubles, from the start of a line.
-    template <class T>
-    struct LineAllocator
-    {
-        using value_type = T;
-        LineAllocator() = default;
-        template <class U>
-        LineAllocator(const LineAllocator<U>&) {}
-        T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-        void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-        friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
-    };
-    using Lines = std::vector<double, LineAllocator<double>>;
+    // The cells' doubles, from the start of a page (and so of a line), in
+    // pages of their own: a growth as the table puts groups in maps more
+    // pages without moving the cells or touching those they lie in.
+    using Lines = MxCellArray<double, 0>;
     // Points the cells at their lines.
     void placeCells();
     // The sums' slot of the table's slot along Dim, and the sums' offset of
