@@ -517,8 +517,6 @@ private:
     // The offsets of addSubtotals' cells, into SubtotalOffsets; false when
     // an address has no cell.
     bool subtotalOffsets(const MxVariableCells& cells, bool sample);
-    // A mark no offset of the first Cells holds yet in CellMarks.
-    quint32 nextCellMark(size_t cells);
     // A subtotal's add to Cells at an offset of its own (Flags 0) or with
     // its totals (Flags 7), where the table's add of Value at the address
     // reaches the same cells in the same order; false for the adds that
@@ -642,10 +640,11 @@ private:
     std::vector<quint64> m_packedCells;    // the same as numbers, to sort
     std::vector<quint64> m_subtotalColumns;  // or as columns of one row
     std::vector<size_t> m_subtotalOffsets;  // and their offsets
-    // By offset in a variable's cells, the mark of addSubtotals' last visit
-    // there.
-    std::vector<quint32> m_cellMarks;
-    quint32 m_cellMark = 0;
+    // The offsets addSubtotals reached in its current visit: as many
+    // places as a break has cells, where a mark for every cell of the
+    // table took memory as the table grew and touched it afresh in a
+    // walk's first fill.
+    TShortKeyTable<TNoValue> m_offsetsSeen;
     double m_raisingFactor = 1;
     bool m_zeroEffortWarned = false;
     bool m_stageQuestionAsked = false;
