@@ -191,9 +191,9 @@ void TWalkSums::Clear()
 {
     m_vars.clear();
     m_statistics.clear();
-    m_lines.clear();
+    m_lines.resize(0);
     m_cells = nullptr;
-    m_ownedLines.clear();
+    m_ownedLines.resize(0);
     m_owned = nullptr;
     m_stride = 0;
     m_cellCount = 0;
@@ -219,8 +219,8 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     const MxVariableCells* first = table.WalkCells(axis, m_vars.front());
     const size_t cells = first ? first->Size() : 0;
     m_stride = StrideOf(keys);
-    m_lines.assign(cells * m_stride, 0.0);
-    m_ownedLines.assign(cells * m_stride, 0.0);
+    m_lines.assign(cells * m_stride);
+    m_ownedLines.assign(cells * m_stride);
     placeCells();
     m_plainSums = m_minMax == 0;
     // Cell by cell, so that each line is written once.
@@ -1820,17 +1820,15 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
     };
     // Sums of squares, reciprocals and effort products add to each cell
     // alone, once, from the subtotal of that cell only: the cells may go
-    // in any order, each found once by a mark at its offset instead of by
-    // a sort of the addresses.
+    // in any order, each found once by its offset instead of by a sort of
+    // the addresses.
     if (auxiliary && target && (m_subtotalOffsetsKnown || subtotalOffsets(*target, w.sample))) {
         m_subtotalOffsetsKnown = true;
-        const quint32 mark = nextCellMark(target->Size());
+        m_offsetsSeen.Forget();
         for (size_t i = 0; i < cells.size(); ++i) {
             const size_t at = m_subtotalOffsets[i];
-            if (m_cellMarks[at] == mark)
-                continue;
-            m_cellMarks[at] = mark;
-            addCell(cells[i], true, at);
+            if (m_offsetsSeen.Insert(at, 0, TNoValue{}).second)
+                addCell(cells[i], true, at);
         }
         return;
     }
@@ -1855,18 +1853,6 @@ bool MxDataSampleSpoolerForCatch::subtotalOffsets(const MxVariableCells& cells, 
             return false;
     }
     return true;
-}
-
-quint32 MxDataSampleSpoolerForCatch::nextCellMark(size_t cells)
-{
-    if (m_cellMarks.size() < cells)
-        m_cellMarks.resize(cells);
-    if (++m_cellMark == 0) {
-        // Marks of four billion visits ago would read as new.
-        std::fill(m_cellMarks.begin(), m_cellMarks.end(), 0);
-        m_cellMark = 1;
-    }
-    return m_cellMark;
 }
 
 void MxDataSampleSpoolerForCatch::sortSubtotalCells()

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include "analyses/AxisKeys.h"
+#include "charts/table/CellArray.h"
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
 #include "core/base/ShortKeyTable.h"
@@ -233,19 +234,10 @@ private:
     {
         return reinterpret_cast<unsigned char*>(m_cells + cell * m_stride + m_vars.size());
     }
-    // The cells' doubles, from the start of a line.
-    template <class T>
-    struct LineAllocator
-    {
-        using value_type = T;
-        LineAllocator() = default;
-        template <class U>
-        LineAllocator(const LineAllocator<U>&) {}
-        T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
-        void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
-        friend bool operator==(const LineAllocator&, const LineAllocator&) { return true; }
-    };
-    using Lines = std::vector<double, LineAllocator<double>>;
+    // The cells' doubles, from the start of a page (and so of a line), in
+    // pages of their own: a growth as the table puts groups in maps more
+    // pages without moving the cells or touching those they lie in.
+    using Lines = MxCellArray<double, 0>;
     // Points the cells at their lines.
     void placeCells();
     // The sums' slot of the table's slot along Dim, and the sums' offset of
@@ -525,8 +517,6 @@ private:
     // The offsets of addSubtotals' cells, into SubtotalOffsets; false when
     // an address has no cell.
     bool subtotalOffsets(const MxVariableCells& cells, bool sample);
-    // A mark no offset of the first Cells holds yet in CellMarks.
-    quint32 nextCellMark(size_t cells);
     // A subtotal's add to Cells at an offset of its own (Flags 0) or with
     // its totals (Flags 7), where the table's add of Value at the address
     // reaches the same cells in the same order; false for the adds that
@@ -650,10 +640,11 @@ private:
     std::vector<quint64> m_packedCells;    // the same as numbers, to sort
     std::vector<quint64> m_subtotalColumns;  // or as columns of one row
     std::vector<size_t> m_subtotalOffsets;  // and their offsets
-    // By offset in a variable's cells, the mark of addSubtotals' last visit
-    // there.
-    std::vector<quint32> m_cellMarks;
-    quint32 m_cellMark = 0;
+    // The offsets addSubtotals reached in its current visit: as many
+    // places as a break has cells, where a mark for every cell of the
+    // table took memory as the table grew and touched it afresh in a
+    // walk's first fill.
+    TShortKeyTable<TNoValue> m_offsetsSeen;
     double m_raisingFactor = 1;
     bool m_zeroEffortWarned = false;
     bool m_stageQuestionAsked = false;

@@ -27,6 +27,11 @@ public:
         Check(sqlite3_exec(m_db, "BEGIN;", nullptr, nullptr, nullptr));
         m_insert = Prepare(insert);
     }
+    // A file made before, opened to be queried (no Insert).
+    explicit TSqliteBench(const QString& path)
+    {
+        Check(sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr));
+    }
     ~TSqliteBench()
     {
         for (sqlite3_stmt* statement : m_statements)

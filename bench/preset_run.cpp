@@ -36,26 +36,50 @@
 // "General analysis" fills no cells: it is timed without a yardstick.
 // Before any timing the presets' cells are checked against SQLite's rows.
 //
-// The sides are interleaved and repeated; the medians of their wall-clock
-// times (the painting of the window is part of the wait) and the ratios
-// are printed at the end.  Each preset with a yardstick must take at most
-// as long as its GROUP BYs: the program names the one that misses and
-// answers 1.
+// What the user waits for is the first F5 after opening the project, and
+// each later one.  So every preset runs in a process of its own, made
+// afresh for each round: this program runs itself as a child
+// (--child=KIND --side=morvex|sqlite --files=FOLDER) that opens the
+// project as File > Open does, makes the preset as the Insert menu does
+// and times F5 twice (the first run and a repeated one); the SQLite side's
+// child opens the database and times the GROUP BYs twice, their first
+// preparation in the first.  The survey's files are made once, by the
+// parent, in a temporary folder.  Within a round the two sides' order
+// alternates (5 rounds by default, --rounds=N); the times are wall-clock
+// (the painting of the window is part of the wait).  For every preset the
+// program prints the median and range of the first and the repeated runs
+// of both sides, of the ratios of each round, and the children's peak
+// memory.  A preset with a yardstick must take at most as long as its
+// GROUP BYs, the first time and again: the program names the one that
+// misses and answers 1.
 //
-// --records=N sizes the file (a multiple of 20; 100,000 by default).
+// --records=N sizes the file (a multiple of 20; 100,000 by default);
+// --preset=NAME runs one preset (its name in the Insert menu);
+// --keep-files leaves the survey's files and names their folder.
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
-#include <random>
 #include <memory>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -68,12 +92,14 @@
 #include "analyses/MaturityAnalyses.h"
 #include "analyses/ReportVariable.h"
 #include "bench/DataBenchFile.h"
-#include "bench/MedianRatios.h"
 #include "bench/SqliteBench.h"
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
+#include "core/base/MessageService.h"
+#include "core/files/Xml.h"
 #include "core/nodes/ModelInterfaces.h"
 #include "project/Project.h"
+#include "project/ProjectFile.h"
 #include "project/ui/MorvexForm.h"
 #include "queries/WalkUi.h"
 #include "queries/ui/StatusBarWalkUi.h"
@@ -100,12 +126,20 @@ qint64 g_records = 100000;
 class SqliteSurvey
 {
 public:
-    explicit SqliteSurvey(const QString& path)
-        : m_db(path,
-               "CREATE TABLE data(sample INTEGER, species TEXT, gear TEXT, mesh INTEGER, number INTEGER,"
-               " length REAL, weight REAL, date TEXT, sex TEXT, stage INTEGER);",
-               "INSERT INTO data VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    // Makes the file at Path: rows go in by Insert, then Commit.
+    static std::unique_ptr<SqliteSurvey> Make(const QString& path)
     {
+        return std::unique_ptr<SqliteSurvey>(new SqliteSurvey(std::make_unique<TSqliteBench>(
+            path,
+            "CREATE TABLE data(sample INTEGER, species TEXT, gear TEXT, mesh INTEGER, number INTEGER,"
+            " length REAL, weight REAL, date TEXT, sex TEXT, stage INTEGER);",
+            "INSERT INTO data VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+    }
+    // The file Make made, as a program that queries it opens it: nothing
+    // read or prepared before the first Run.
+    static std::unique_ptr<SqliteSurvey> Open(const QString& path)
+    {
+        return std::unique_ptr<SqliteSurvey>(new SqliteSurvey(std::make_unique<TSqliteBench>(path)));
     }
 
     // One Data record as SQLite holds it.
@@ -120,7 +154,7 @@ public:
     };
     void Insert(const Row& row)
     {
-        sqlite3_stmt* insert = m_db.Insert();
+        sqlite3_stmt* insert = m_db->Insert();
         const auto text = [insert](int column, const QByteArray& value) {
             sqlite3_bind_text(insert, column, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         };
@@ -134,59 +168,23 @@ public:
         text(8, row.date);
         text(9, row.sex);
         sqlite3_bind_int(insert, 10, row.stage);
-        m_db.Inserted();
+        m_db->Inserted();
     }
-    void Commit()
-    {
-        m_db.Commit();
-        // Lengths are positive: the integer part floors them as the fixed
-        // classes of 1 do.  Months are those of the ISO dates.
-        const std::string lengthClass = "CAST(length AS INTEGER)";
-        const std::string month = "CAST(substr(date, 6, 2) AS INTEGER)";
-        const std::string twoMonths = "((" + month + " - 1) / 2 * 2 + 1)";
-        Add(kIri, "SELECT species, sum(number), sum(weight), count(DISTINCT sample) FROM data GROUP BY species");
-        Add(kIri, "SELECT count(DISTINCT sample) FROM data");
-        // A species' catch in each sample it was caught in; the samples
-        // without it are its zeros.
-        Add(kCpueBySpecies, "SELECT species, count(*), sum(n), sum(n * n), sum(w), sum(w * w) FROM"
-                            " (SELECT species, sum(number) AS n, sum(weight) AS w FROM data GROUP BY sample, species)"
-                            " GROUP BY species");
-        Add(kCpueBySpecies, "SELECT count(*), sum(n), sum(n * n), sum(w), sum(w * w) FROM"
-                            " (SELECT sum(number) AS n, sum(weight) AS w FROM data GROUP BY sample)");
-        Add(kCpueBySample, "SELECT sample, species, sum(weight) FROM data GROUP BY sample, species");
-        Add(kCpueByTime, "SELECT " + twoMonths + " AS period, gear || ',' || mesh, sum(number), count(DISTINCT sample)"
-                         " FROM data GROUP BY period, gear, mesh");
-        Add(kCpueByTime, "SELECT period, count(*), sum(n), sum(n * n) FROM (SELECT " + twoMonths +
-                             " AS period, sum(number) AS n FROM data GROUP BY sample) GROUP BY period");
-        Add(kCpueByTime, "SELECT " + twoMonths + " AS period, " + kWeightSums + " FROM data GROUP BY period");
-        Add(kCpueByTime, "SELECT column, count(*), sum(n), sum(n * n) FROM (SELECT gear || ',' || mesh AS column,"
-                         " sum(number) AS n FROM data GROUP BY sample) GROUP BY column");
-        Add(kCpueByTime, "SELECT gear || ',' || mesh, " + std::string(kWeightSums) +
-                             ", sum(length * number), sum(length * length * number) FROM data GROUP BY gear, mesh");
-        for (const auto& [kind, column, grouping] :
-             {std::tuple<int, std::string, std::string>{kLengthByGear, "gear || ',' || mesh", "gear, mesh"},
-              {kLengthByTime, month, month}}) {
-            Add(kind, "SELECT " + lengthClass + " AS class, " + column + ", sum(number) FROM data GROUP BY class, " +
-                          grouping);
-            Add(kind, "SELECT " + column + ", " + kWeightSums + " FROM data GROUP BY " + grouping);
-            Add(kind, "SELECT " + lengthClass + " AS class, sum(number), sum(weight) FROM data GROUP BY class");
-        }
-        // The pages of the sexes: males first.
-        const std::string page = "(sex = 'F')";
-        Add(kMaturityByLength, "SELECT " + lengthClass + " AS class, stage, " + page +
-                                   " AS page, sum(number) FROM data GROUP BY class, stage, page");
-        Add(kMaturityByTime, "SELECT " + month + " AS month, stage, sum(number), " + kLengthSums + kWithCondition +
-                                 " GROUP BY month, stage");
-        Add(kStagesBySex, "SELECT stage, " + page + " AS page, " + kLengthSums + ", " + kWeightSums + kWithCondition +
-                              " GROUP BY stage, page");
-    }
-    // Steps through every row of the kind's statements; Rows, when given,
-    // gets those of each statement, each row as its columns.
+    void Commit() { m_db->Commit(); }
+
+    // Steps through every row of the kind's statements, preparing them on
+    // their first run; Rows, when given, gets those of each statement, each
+    // row as its columns.
     int Run(int kind, std::vector<std::vector<std::vector<std::string>>>* rows = nullptr)
     {
+        std::vector<sqlite3_stmt*>& statements = m_statements[kind];
+        if (statements.empty()) {
+            for (const std::string& sql : Queries().at(kind))
+                statements.push_back(m_db->Prepare(sql.c_str()));
+        }
         int count = 0;
         double sink = 0;
-        for (sqlite3_stmt* statement : m_statements.at(kind)) {
+        for (sqlite3_stmt* statement : statements) {
             if (rows)
                 rows->emplace_back();
             int rc = SQLITE_OK;
@@ -202,7 +200,7 @@ public:
                     }
                 }
             }
-            m_db.Check(rc);
+            m_db->Check(rc);
             sqlite3_reset(statement);
         }
         benchmark::DoNotOptimize(sink);
@@ -210,6 +208,63 @@ public:
     }
 
 private:
+    explicit SqliteSurvey(std::unique_ptr<TSqliteBench> db) : m_db(std::move(db)) {}
+
+    // Every yardstick's statements by the kind they measure.
+    static const std::map<int, std::vector<std::string>>& Queries()
+    {
+        static const std::map<int, std::vector<std::string>> queries = [] {
+            std::map<int, std::vector<std::string>> q;
+            // Lengths are positive: the integer part floors them as the
+            // fixed classes of 1 do.  Months are those of the ISO dates.
+            const std::string lengthClass = "CAST(length AS INTEGER)";
+            const std::string month = "CAST(substr(date, 6, 2) AS INTEGER)";
+            const std::string twoMonths = "((" + month + " - 1) / 2 * 2 + 1)";
+            q[kIri].push_back("SELECT species, sum(number), sum(weight), count(DISTINCT sample) FROM data GROUP BY species");
+            q[kIri].push_back("SELECT count(DISTINCT sample) FROM data");
+            // A species' catch in each sample it was caught in; the samples
+            // without it are its zeros.
+            q[kCpueBySpecies].push_back(
+                "SELECT species, count(*), sum(n), sum(n * n), sum(w), sum(w * w) FROM"
+                " (SELECT species, sum(number) AS n, sum(weight) AS w FROM data GROUP BY sample, species)"
+                " GROUP BY species");
+            q[kCpueBySpecies].push_back("SELECT count(*), sum(n), sum(n * n), sum(w), sum(w * w) FROM"
+                                        " (SELECT sum(number) AS n, sum(weight) AS w FROM data GROUP BY sample)");
+            q[kCpueBySample].push_back("SELECT sample, species, sum(weight) FROM data GROUP BY sample, species");
+            q[kCpueByTime].push_back("SELECT " + twoMonths +
+                                     " AS period, gear || ',' || mesh, sum(number), count(DISTINCT sample)"
+                                     " FROM data GROUP BY period, gear, mesh");
+            q[kCpueByTime].push_back("SELECT period, count(*), sum(n), sum(n * n) FROM (SELECT " + twoMonths +
+                                     " AS period, sum(number) AS n FROM data GROUP BY sample) GROUP BY period");
+            q[kCpueByTime].push_back("SELECT " + twoMonths + " AS period, " + kWeightSums +
+                                     " FROM data GROUP BY period");
+            q[kCpueByTime].push_back("SELECT column, count(*), sum(n), sum(n * n) FROM (SELECT gear || ',' || mesh"
+                                     " AS column, sum(number) AS n FROM data GROUP BY sample) GROUP BY column");
+            q[kCpueByTime].push_back("SELECT gear || ',' || mesh, " + std::string(kWeightSums) +
+                                     ", sum(length * number), sum(length * length * number) FROM data"
+                                     " GROUP BY gear, mesh");
+            for (const auto& [kind, column, grouping] :
+                 {std::tuple<int, std::string, std::string>{kLengthByGear, "gear || ',' || mesh", "gear, mesh"},
+                  {kLengthByTime, month, month}}) {
+                q[kind].push_back("SELECT " + lengthClass + " AS class, " + column +
+                                  ", sum(number) FROM data GROUP BY class, " + grouping);
+                q[kind].push_back("SELECT " + column + ", " + kWeightSums + " FROM data GROUP BY " + grouping);
+                q[kind].push_back("SELECT " + lengthClass +
+                                  " AS class, sum(number), sum(weight) FROM data GROUP BY class");
+            }
+            // The pages of the sexes: males first.
+            const std::string page = "(sex = 'F')";
+            q[kMaturityByLength].push_back("SELECT " + lengthClass + " AS class, stage, " + page +
+                                           " AS page, sum(number) FROM data GROUP BY class, stage, page");
+            q[kMaturityByTime].push_back("SELECT " + month + " AS month, stage, sum(number), " + kLengthSums +
+                                         kWithCondition + " GROUP BY month, stage");
+            q[kStagesBySex].push_back("SELECT stage, " + page + " AS page, " + kLengthSums + ", " + kWeightSums +
+                                      kWithCondition + " GROUP BY stage, page");
+            return q;
+        }();
+        return queries;
+    }
+
     // A group's fish, weight, records and the sums of squares and products
     // of weight and fish (its mean weight and the spread of that mean).
     static constexpr const char* kWeightSums =
@@ -224,9 +279,7 @@ private:
         " FROM (SELECT *, 100.0 * weight / max(number, 1) / ((length / 10) * (length / 10) * (length / 10)) AS c"
         " FROM data)";
 
-    void Add(int kind, const std::string& sql) { m_statements[kind].push_back(m_db.Prepare(sql.c_str())); }
-
-    TSqliteBench m_db;
+    std::unique_ptr<TSqliteBench> m_db;
     std::map<int, std::vector<sqlite3_stmt*>> m_statements;
 };
 
@@ -241,9 +294,11 @@ std::vector<int> OfferedKinds()
     return kinds;
 }
 
-struct PresetBench : TDataBenchProject
+// The survey's project file, table files and SQLite file, made once in a
+// temporary folder for every run to open.
+struct SurveyFiles : TDataBenchProject
 {
-    PresetBench() : TDataBenchProject(TDataBenchMarks::Survey, g_records)
+    explicit SurveyFiles(qint64 records) : TDataBenchProject(TDataBenchMarks::Survey, records)
     {
         // Every sample at the standard relative effort: a raised catch is
         // the catch.
@@ -263,9 +318,9 @@ struct PresetBench : TDataBenchProject
         std::mt19937 random(20240602);
         std::uniform_int_distribution<int> stages(1, 4);
         std::bernoulli_distribution female(0.5);
-        sqlite = std::make_unique<SqliteSurvey>(dir.filePath("survey.sqlite"));
+        std::unique_ptr<SqliteSurvey> sqlite = SqliteSurvey::Make(SqlitePath());
         ds.SetDirectMode(true);
-        for (qint64 i = 0; i < g_records; ++i) {
+        for (qint64 i = 0; i < records; ++i) {
             ds.DirectGoto(i);
             ds.SetAsFloat(relativeEffort, 100);
             ds.SetEditText(sex, female(random) ? QStringLiteral("F") : QStringLiteral("M"));
@@ -284,47 +339,82 @@ struct PresetBench : TDataBenchProject
         }
         ds.SetDirectMode(false);
         sqlite->Commit();
-        auto* manager = dynamic_cast<MxAnalysisManager*>(project->GetAnalysisManager());
-        if (!manager)
-            throw std::runtime_error("the project has no analysis collection");
-        for (const int kind : OfferedKinds())
-            analyses[kind] = manager->CreateAnalysisOfKind(kind, nullptr);
-        // The project's status display is the window that shows it, as when
-        // Morvex2 opens the project.
-        form = std::make_unique<TMorvexForm>();
-        form->show();
-        QCoreApplication::processEvents();
-        project->setParent(form.get());
-        // The cells are checked before anything is timed.
-        for (const int kind : kMeasured) {
-            if (analyses.count(kind) != 0)
-                disagreements[kind] = Disagreement(kind);
-        }
-    }
-    ~PresetBench() override
-    {
-        project->setParent(&owner);
-        form.reset();
-        sqlite.reset();
+        WriteProjectFile(ProjectDocument(*project, 0, QString()), ProjectPath());
+        // Each run opens the files as Morvex2 opens a project.
+        project->Free();
+        project = nullptr;
+        data = nullptr;
     }
 
-    void Run(int kind)
+    QString ProjectPath() const { return dir.filePath(QStringLiteral("Bench.mx2")); }
+    QString SqlitePath() const { return dir.filePath(QStringLiteral("survey.sqlite")); }
+};
+
+// The survey's project as Morvex2 shows it after File > Open: its window
+// (offscreen) is the project's status display and walk display, the
+// presets are made as the Insert menu makes them and run as F5 runs them.
+class OpenedSurvey
+{
+public:
+    explicit OpenedSurvey(const QString& path)
+    {
+        const std::optional<XmlDocument> document = ReadProjectFile(path);
+        const XmlElement* element = document ? document->root()->firstChild(QStringLiteral("Project")) : nullptr;
+        if (!element)
+            throw std::runtime_error("the survey's project file cannot be read");
+        m_project = MxProject::Make(&m_owner, element, path);
+        m_form = std::make_unique<TMorvexForm>();
+        m_form->show();
+        QCoreApplication::processEvents();
+        m_project->setParent(m_form.get());
+    }
+    ~OpenedSurvey()
+    {
+        m_project->setParent(&m_owner);
+        m_form.reset();
+        m_project->Free();
+    }
+    OpenedSurvey(const OpenedSurvey&) = delete;
+    OpenedSurvey& operator=(const OpenedSurvey&) = delete;
+
+    MxCatchAnalysis& Insert(int kind)
+    {
+        auto* manager = dynamic_cast<MxAnalysisManager*>(m_project->GetAnalysisManager());
+        if (!manager)
+            throw std::runtime_error("the project has no analysis collection");
+        MxCatchAnalysis* analysis = manager->CreateAnalysisOfKind(kind, nullptr);
+        if (!analysis)
+            throw std::runtime_error("the Insert menu makes no " + AnalysisKindName(kind).toStdString());
+        return *analysis;
+    }
+
+    static void Run(MxCatchAnalysis& analysis)
     {
         SetWalkUiFactory([](IStatusDisplay* status) { return std::make_unique<TStatusBarWalkUi>(status); });
-        analyses.at(kind)->RunAnalysis();
+        analysis.RunAnalysis();
         SetWalkUiFactory({});
-        // F5 returns to the event loop; the window's layout animations left
-        // for deletion would otherwise pile up over the runs.
+        // F5 returns to the event loop: what the window's walk display left
+        // for deletion goes then.
         ReturnToEventLoop();
     }
 
-    // Empty when the preset's cells are SQLite's rows; else what differs.
-    std::string Disagreement(int kind)
+private:
+    QObject m_owner;
+    MxProject* m_project = nullptr;
+    std::unique_ptr<TMorvexForm> m_form;
+};
+
+// The presets' cells against SQLite's rows.
+struct CellCheck
+{
+    // Empty when the preset's cells, on its first run, are SQLite's rows;
+    // else what differs.
+    static std::string Disagreement(int kind, OpenedSurvey& survey, SqliteSurvey& sqlite)
     {
         Statements statements;
-        sqlite->Run(kind, &statements);
-        Run(kind);
-        MxCatchAnalysis& a = *analyses.at(kind);
+        sqlite.Run(kind, &statements);
+        MxCatchAnalysis& a = survey.Insert(kind);
+        OpenedSurvey::Run(a);
         switch (kind) {
         case kIri: return IriCells(a, statements);
         case kCpueBySpecies: return CpueBySpeciesCells(a, statements);
@@ -815,106 +905,352 @@ struct PresetBench : TDataBenchProject
         return {};
     }
 
-    std::unique_ptr<SqliteSurvey> sqlite;
-    std::map<int, MxCatchAnalysis*> analyses;
-    std::map<int, std::string> disagreements;
-    std::unique_ptr<TMorvexForm> form;
 };
 
-PresetBench& Bench()
+// The side of a run in a fresh process: the preset in Morvex2's window, or
+// its GROUP BYs in SQLite.
+enum class Side { Morvex, Sqlite };
+
+const char* SideName(Side side) { return side == Side::Morvex ? "morvex" : "sqlite"; }
+
+struct Options
 {
-    std::unique_ptr<TDataBenchProject>& slot = DataBenchProjectSlot();
-    if (!slot)
-        slot = std::make_unique<PresetBench>();
-    return static_cast<PresetBench&>(*slot);
+    std::vector<int> kinds;  // the presets to run
+    int rounds = 5;
+    // The survey's files kept after the run, to run a child by hand (under
+    // a profiler).
+    bool keepFiles = false;
+    // A child's: the preset, the side and the folder of the survey files.
+    int child = -1;
+    Side side = Side::Morvex;
+    QString files;
+};
+
+// The times of one run in a fresh process: the first run and the one
+// after it, in seconds, and the process's peak memory.
+struct ChildTimes
+{
+    double first = 0;
+    double repeated = 0;
+    double peakKB = 0;
+};
+
+double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
 }
 
-void BM_Preset(benchmark::State& state)
+// This process's peak resident memory in kB.  The child reads its own: the
+// ru_maxrss that wait4 gives the parent starts from the parent's memory
+// at the fork, which the child's program never touched.
+double PeakKB()
 {
-    PresetBench& b = Bench();
-    const int kind = static_cast<int>(state.range(0));
-    if (!b.disagreements[kind].empty()) {
-        state.SkipWithError(b.disagreements[kind].c_str());
-        return;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    double kb = 0;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %lf", &kb) == 1)
+            break;
     }
-    for (auto _ : state)
-        b.Run(kind);
-    state.SetLabel(AnalysisKindName(kind).toStdString());
+    if (status)
+        std::fclose(status);
+    return kb;
 }
 
-void BM_SqliteGroupBy(benchmark::State& state)
+// The application of a run that shows Morvex2's window (offscreen unless
+// a platform is chosen), its boxes answered by nobody.
+class WindowedRun
 {
-    PresetBench& b = Bench();
-    const int kind = static_cast<int>(state.range(0));
-    b.sqlite->Run(kind);  // the pages in the page cache
-    int rows = 0;
-    for (auto _ : state)
-        rows = b.sqlite->Run(kind);
-    state.counters["rows"] = rows;
+public:
+    WindowedRun(int& argc, char** argv) : m_app(argc, argv) { MessageService::install(&m_silent); }
+    ~WindowedRun() { MessageService::install(nullptr); }
+    WindowedRun(const WindowedRun&) = delete;
+    WindowedRun& operator=(const WindowedRun&) = delete;
+
+private:
+    QApplication m_app;
+    SilentMessageService m_silent;
+};
+
+// The child: runs the preset's side twice, the first time as the user's
+// first F5 after opening the project (or the first GROUP BYs after opening
+// the database), and prints both times.
+int RunChildSide(const Options& options, int& argc, char** argv)
+{
+    const QDir dir(options.files);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start, first, repeated;
+    if (options.side == Side::Sqlite) {
+        std::unique_ptr<SqliteSurvey> sqlite = SqliteSurvey::Open(dir.filePath(QStringLiteral("survey.sqlite")));
+        start = Clock::now();
+        sqlite->Run(options.child);
+        first = Clock::now();
+        sqlite->Run(options.child);
+        repeated = Clock::now();
+    } else {
+        const WindowedRun windowed(argc, argv);
+        OpenedSurvey survey(dir.filePath(QStringLiteral("Bench.mx2")));
+        MxCatchAnalysis& analysis = survey.Insert(options.child);
+        start = Clock::now();
+        OpenedSurvey::Run(analysis);
+        first = Clock::now();
+        OpenedSurvey::Run(analysis);
+        repeated = Clock::now();
+    }
+    std::printf("first=%.9f repeated=%.9f peak=%.0f\n", Seconds(start, first), Seconds(first, repeated), PeakKB());
+    return 0;
 }
 
-std::string Name(const char* side, int kind) { return std::string(side) + "/" + std::to_string(kind); }
+// Runs the side of the preset in a child process of this program and reads
+// its times and peak memory.  Raises when the child fails.
+ChildTimes RunChild(int kind, Side side, const QString& files)
+{
+    const std::vector<std::string> arguments = {"preset_run", "--child=" + std::to_string(kind),
+                                                std::string("--side=") + SideName(side),
+                                                "--files=" + files.toStdString()};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("no pipe for a child");
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string printed;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        printed.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    close(out[0]);
+    int status = 0;
+    const std::string what = AnalysisKindName(kind).toStdString() + " (" + SideName(side) + ")";
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the run of " + what + " in a fresh process failed");
+    ChildTimes times;
+    const size_t at = printed.rfind("first=");
+    if (at == std::string::npos || std::sscanf(printed.c_str() + at, "first=%lf repeated=%lf peak=%lf", &times.first,
+                                               &times.repeated, &times.peakKB) != 3)
+        throw std::runtime_error("the run of " + what + " printed no times");
+    return times;
+}
+
+// The median and range of a side's rounds.
+struct Spread
+{
+    explicit Spread(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        median = n == 0 ? 0 : n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        low = n == 0 ? 0 : values.front();
+        high = n == 0 ? 0 : values.back();
+    }
+    double median = 0, low = 0, high = 0;
+};
+
+struct PresetRounds
+{
+    std::vector<ChildTimes> morvex, sqlite;
+
+    template <typename Field>
+    std::vector<double> Of(const std::vector<ChildTimes>& side, Field field, double scale = 1) const
+    {
+        std::vector<double> values;
+        for (const ChildTimes& t : side)
+            values.push_back(t.*field * scale);
+        return values;
+    }
+    // Each round's preset over that round's SQLite.
+    template <typename Field>
+    std::vector<double> Ratios(Field field) const
+    {
+        std::vector<double> values;
+        for (size_t r = 0; r < morvex.size() && r < sqlite.size(); ++r)
+            values.push_back(morvex[r].*field / sqlite[r].*field);
+        return values;
+    }
+};
+
+void PrintSpread(const char* what, const Spread& s, const char* unit)
+{
+    std::printf("%s %.1f %s [%.1f, %.1f]", what, s.median, unit, s.low, s.high);
+}
+
+// Prints the preset's rounds; answers whether it met its yardstick.
+bool Report(int kind, const PresetRounds& rounds, bool measured)
+{
+    const std::string label = AnalysisKindName(kind).toStdString();
+    const Spread first(rounds.Of(rounds.morvex, &ChildTimes::first, 1000));
+    const Spread repeated(rounds.Of(rounds.morvex, &ChildTimes::repeated, 1000));
+    const Spread peak(rounds.Of(rounds.morvex, &ChildTimes::peakKB, 1.0 / 1024));
+    std::printf("%s, %lld records, %zu rounds (median [range]):\n", label.c_str(), static_cast<long long>(g_records),
+                rounds.morvex.size());
+    if (!measured) {
+        PrintSpread("  first run", first, "ms");
+        PrintSpread(", repeated run", repeated, "ms");
+        PrintSpread(", peak memory", peak, "MB");
+        std::printf(" (no yardstick)\n");
+        return true;
+    }
+    const Spread firstRatio(rounds.Ratios(&ChildTimes::first));
+    const Spread repeatedRatio(rounds.Ratios(&ChildTimes::repeated));
+    PrintSpread("  first run   ", first, "ms");
+    PrintSpread(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::first, 1000)), "ms");
+    std::printf(", ratio %.2f [%.2f, %.2f]\n", firstRatio.median, firstRatio.low, firstRatio.high);
+    PrintSpread("  repeated run", repeated, "ms");
+    PrintSpread(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::repeated, 1000)), "ms");
+    std::printf(", ratio %.2f [%.2f, %.2f]\n", repeatedRatio.median, repeatedRatio.low, repeatedRatio.high);
+    PrintSpread("  peak memory ", peak, "MB");
+    PrintSpread(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::peakKB, 1.0 / 1024)), "MB");
+    std::printf("\n");
+    bool met = true;
+    for (const auto& [run, ratio] : {std::pair<const char*, double>{"first", firstRatio.median},
+                                     {"repeated", repeatedRatio.median}}) {
+        if (!(ratio <= kMaxRunPerSqlite)) {
+            std::printf("MISSED: %s's %s run takes %.2f times SQLite's GROUP BYs (at most %.1f)\n", label.c_str(),
+                        run, ratio, kMaxRunPerSqlite);
+            met = false;
+        }
+    }
+    return met;
+}
+
+bool IsMeasured(int kind) { return std::find(kMeasured.begin(), kMeasured.end(), kind) != kMeasured.end(); }
+
+// Makes the survey files, checks the presets' cells, then times each
+// preset and its GROUP BYs in fresh processes, the two sides' order
+// alternating by round.
+int RunParent(const Options& options, int& argc, char** argv)
+{
+    const WindowedRun windowed(argc, argv);
+    int rc = 0;
+    try {
+        SurveyFiles files(g_records);
+        if (options.keepFiles) {
+            files.dir.setAutoRemove(false);
+            std::printf("The survey's files stay in %s\n", qPrintable(files.dir.path()));
+        }
+        std::vector<int> timed;
+        {
+            // The cells are checked before anything is timed.
+            OpenedSurvey survey(files.ProjectPath());
+            std::unique_ptr<SqliteSurvey> sqlite = SqliteSurvey::Open(files.SqlitePath());
+            for (const int kind : options.kinds) {
+                const std::string differs =
+                    IsMeasured(kind) ? CellCheck::Disagreement(kind, survey, *sqlite) : std::string();
+                if (differs.empty()) {
+                    timed.push_back(kind);
+                    continue;
+                }
+                std::printf("FAILED: %s: %s\n", AnalysisKindName(kind).toStdString().c_str(), differs.c_str());
+                rc = 1;
+            }
+        }
+        const QString folder = QFileInfo(files.ProjectPath()).absolutePath();
+        std::map<int, PresetRounds> rounds;
+        for (int round = 0; round < options.rounds; ++round) {
+            for (const int kind : timed) {
+                PresetRounds& r = rounds[kind];
+                const bool sqliteFirst = round % 2 == 1;
+                if (sqliteFirst && IsMeasured(kind))
+                    r.sqlite.push_back(RunChild(kind, Side::Sqlite, folder));
+                r.morvex.push_back(RunChild(kind, Side::Morvex, folder));
+                if (!sqliteFirst && IsMeasured(kind))
+                    r.sqlite.push_back(RunChild(kind, Side::Sqlite, folder));
+            }
+        }
+        for (const int kind : timed) {
+            if (!Report(kind, rounds[kind], IsMeasured(kind)))
+                rc = 1;
+        }
+    } catch (const std::exception& e) {
+        std::printf("FAILED: %s\n", e.what());
+        rc = 1;
+    }
+    return rc;
+}
+
+// The preset a --preset= names: its menu name (any letter case) or its kind.
+int FindPreset(const std::string& name, const std::vector<int>& offered)
+{
+    for (const int kind : offered) {
+        if (AnalysisKindName(kind).compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0 ||
+            std::to_string(kind) == name)
+            return kind;
+    }
+    return -1;
+}
+
+// Reads the flags after --records; false, with the reason printed, for one
+// it does not know.
+bool TakeOptions(int& argc, char** argv, Options& options)
+{
+    const std::vector<int> offered = OfferedKinds();
+    options.kinds = offered;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&](const char* flag) -> const char* {
+            return arg.rfind(flag, 0) == 0 ? argv[i] + std::strlen(flag) : nullptr;
+        };
+        if (const char* name = value("--preset=")) {
+            const int kind = FindPreset(name, offered);
+            if (kind < 0) {
+                std::printf("No preset is called \"%s\"; the presets are:\n", name);
+                for (const int k : offered)
+                    std::printf("  %s\n", AnalysisKindName(k).toStdString().c_str());
+                return false;
+            }
+            options.kinds = {kind};
+        } else if (const char* n = value("--rounds=")) {
+            options.rounds = std::max(1, std::atoi(n));
+        } else if (arg == "--keep-files") {
+            options.keepFiles = true;
+        } else if (const char* kind = value("--child=")) {
+            options.child = std::atoi(kind);
+        } else if (const char* side = value("--side=")) {
+            options.side = std::strcmp(side, "sqlite") == 0 ? Side::Sqlite : Side::Morvex;
+        } else if (const char* files = value("--files=")) {
+            options.files = QString::fromLocal8Bit(files);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     TakeSurveyRecordCount(argc, argv, g_records);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     InstallAnalysisManager();
     RegisterCatchCompositionKinds();
     RegisterCatchRateKinds();
     RegisterMaturityKinds();
     RegisterLengthByGroupKinds();
-    const std::vector<int> kinds = OfferedKinds();
-    for (const int kind : kinds) {
-        benchmark::RegisterBenchmark(Name("BM_Preset", kind).c_str(), BM_Preset)
-            ->Arg(kind)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    }
-    for (const int kind : kMeasured) {
-        benchmark::RegisterBenchmark(Name("BM_SqliteGroupBy", kind).c_str(), BM_SqliteGroupBy)
-            ->Arg(kind)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    }
-    TDataBenchRun run;
-    run.interleavedRepetitions = 5;
-    run.report = [&](const MedianReporter& reporter) {
-        const auto median = [&](const std::string& name) { return reporter.RealMedian(name); };
-        int rc = 0;
-        for (const int kind : kinds) {
-            const std::string label = AnalysisKindName(kind).toStdString();
-            const double preset = median(Name("BM_Preset", kind));
-            if (std::find(kMeasured.begin(), kMeasured.end(), kind) == kMeasured.end()) {
-                std::printf("%s: %.1f ms over %lld records (no yardstick)\n", label.c_str(), preset,
-                            static_cast<long long>(g_records));
-                continue;
-            }
-            const std::string disagreement = Bench().disagreements[kind];
-            if (!disagreement.empty()) {
-                std::printf("FAILED: %s: %s\n", label.c_str(), disagreement.c_str());
-                rc = 1;
-                continue;
-            }
-            const double sqlite = median(Name("BM_SqliteGroupBy", kind));
-            if (!(preset > 0 && sqlite > 0)) {
-                std::printf("FAILED: %s: a side has no median\n", label.c_str());
-                rc = 1;
-                continue;
-            }
-            std::printf("%s: %.1f ms over %lld records, SQLite GROUP BY %.1f ms; preset / SQLite %.2f (target <= %.1f)\n",
-                        label.c_str(), preset, static_cast<long long>(g_records), sqlite, preset / sqlite,
-                        kMaxRunPerSqlite);
-            if (preset / sqlite > kMaxRunPerSqlite) {
-                std::printf("MISSED: %s takes %.2f times SQLite's GROUP BYs (at most %.1f)\n", label.c_str(),
-                            preset / sqlite, kMaxRunPerSqlite);
-                rc = 1;
-            }
+    Options options;
+    int rc = 2;
+    if (TakeOptions(argc, argv, options)) {
+        try {
+            rc = options.child >= 0 ? RunChildSide(options, argc, argv) : RunParent(options, argc, argv);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            rc = 1;
         }
-        return rc;
-    };
-    const int rc = RunDataBenchmarks(argc, argv, run);
+    }
     UninstallAnalysisManager();
     return rc;
 }

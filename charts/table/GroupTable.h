@@ -160,11 +160,16 @@ struct MxCellLayout
         const size_t n = static_cast<size_t>(before.used[dim]);
         const auto at = static_cast<size_t>(index);
         if (!before.SameCaps(after)) {
-            bool othersKept = true;
-            for (int d = 0; d < 3; ++d)
+            bool othersKept = true, noneShrinks = true;
+            for (int d = 0; d < 3; ++d) {
                 othersKept = othersKept && (d == dim || before.caps[d] == after.caps[d]);
+                noneShrinks = noneShrinks && before.caps[d] <= after.caps[d];
+            }
             if (!before.Outermost(dim) || !othersKept) {
-                relayOnce(items, unit, before, after, dim, index);
+                if (noneShrinks)
+                    relayInPlace(items, unit, before, after, dim, index);
+                else
+                    relayOnce(items, unit, before, after, dim, index);
                 return;
             }
             // The cells stay where they are: the arrays grow at their end.
@@ -213,6 +218,54 @@ struct MxCellLayout
     }
 
 private:
+    // Relay within the arrays themselves, for a growth where no capacity
+    // shrinks: every cell then lies at or after its old place, in the same
+    // order, so the runs in use move from the last to the first, each into
+    // room no run still to move holds, and what lies between them is
+    // cleared.  The arrays grow at their end (a table's without moving its
+    // pages, MxCellArray): a walk's first fill touches no new memory but
+    // that growth, where laying out into new arrays took fresh pages at
+    // every growth of an inner capacity.
+    template <class Items>
+    static void relayInPlace(Items& items, size_t unit, const MxCellLayout& before, const MxCellLayout& after,
+                             int dim, int index)
+    {
+        using T = typename Items::value_type;
+        static_assert(std::is_trivially_copyable_v<T>, "the items move as bytes");
+        const auto at = static_cast<size_t>(index) * unit;
+        const size_t cols = static_cast<size_t>(before.used[1]) * unit;
+        const size_t run = dim == 1 ? cols + unit : cols;
+        items.resize(after.Size() * unit);
+        T* data = items.data();
+        const auto clear = [data](size_t from, size_t to) {
+            if (to > from)
+                std::memset(static_cast<void*>(data + from), 0, (to - from) * sizeof(T));
+        };
+        // The start of the run placed last: what lies from a run's end up
+        // to it is no cell in use.
+        size_t next = after.Size() * unit;
+        for (int p = before.used[2] - 1; p >= 0; --p) {
+            for (int r = before.used[0] - 1; r >= 0; --r) {
+                const int toP = dim == 2 && p >= index ? p + 1 : p;
+                const int toR = dim == 0 && r >= index ? r + 1 : r;
+                T* from = data + before.Offset(0, r, p) * unit;
+                const size_t to = after.Offset(0, toR, toP) * unit;
+                if (dim != 1) {
+                    std::memmove(static_cast<void*>(data + to), static_cast<const void*>(from), cols * sizeof(T));
+                } else {
+                    // The columns after the new one first: they go
+                    // furthest, beyond the place of those before it.
+                    std::memmove(static_cast<void*>(data + to + at + unit), static_cast<const void*>(from + at),
+                                 (cols - at) * sizeof(T));
+                    std::memmove(static_cast<void*>(data + to), static_cast<const void*>(from), at * sizeof(T));
+                    clear(to + at, to + at + unit);
+                }
+                clear(to + run, next);
+                next = to;
+            }
+        }
+        clear(0, next);
+    }
     // Relay writing each item of the new arrays once, in order: the runs
     // in use copied, every other item a default one, and no more room
     // taken than the layout's.  Arrays that have the room keep it, and the

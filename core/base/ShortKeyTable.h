@@ -38,6 +38,16 @@ public:
         std::vector<Slot>().swap(m_slots);
         m_count = 0;
     }
+    // Forgets every key and keeps the places, for a table filled anew many
+    // times with about as many keys.
+    void Forget()
+    {
+        if (m_count == 0)
+            return;
+        for (Slot& slot : m_slots)
+            slot.used = false;
+        m_count = 0;
+    }
 
     Value* Find(std::uint64_t a, std::uint64_t b)
     {

@@ -649,10 +649,11 @@ bool sameThenFilled(Items& fast, std::vector<double>& plain, const MxCellLayout&
 
 // A slot put in along the outermost dimension grows the arrays at their
 // end and leaves the cells where they are, or, when another dimension has
-// spare slots, lays the cells out anew without them; held to laying every
-// cell out anew, bit for bit, over seeded runs whose capacities grow along
-// every dimension, with one page and with many, two items to a cell, each
-// way of growing met.
+// spare slots, lays the cells out anew without them; along an inner one
+// (columns, or rows in many pages) the cells move within the arrays
+// grown.  Held to laying every cell out anew, bit for bit, over seeded
+// runs whose capacities grow along every dimension, with one page and
+// with many, two items to a cell, each way of growing met.
 TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
 {
     for (const unsigned seed : {5u, 6u, 7u, 8u}) {
@@ -680,7 +681,7 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
         // Slots put in within the capacity; the outermost capacity grown
         // at the end, or with the spare slots of another given up; another
         // capacity grown.
-        int within = 0, atEnd = 0, givenUp = 0, inner = 0;
+        int within = 0, atEnd = 0, givenUp = 0, inner[2] = {0, 0};
         for (int step = 0; step < 300; ++step) {
             // Rows mostly, as a walk meets samples; pages late, so that
             // rows grow both in one page and in many.
@@ -701,7 +702,7 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
             if (after.caps[dim] == layout.caps[dim])
                 ++within;
             else if (!layout.Outermost(dim))
-                ++inner;
+                ++inner[dim];
             else
                 ++(othersKept ? atEnd : givenUp);
             MxCellLayout::InsertSlot(fast, unit, layout, after, dim, index);
@@ -720,7 +721,8 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
         EXPECT_GT(within, 0);
         EXPECT_GT(atEnd, 0);
         EXPECT_GT(givenUp, 0);
-        EXPECT_GT(inner, 0);
+        EXPECT_GT(inner[0], 0);
+        EXPECT_GT(inner[1], 0);
     }
 }
 

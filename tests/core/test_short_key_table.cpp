@@ -87,7 +87,8 @@ TEST(ShortKeyTable, GrowsKeepingEveryKeyAsAPlainMapKeepsIt)
 {
     // Seeded keys of a few hundred to many thousand values, many repeated,
     // half of them differing only in their second number, held against
-    // std::map through each growth; Clear forgets them all.
+    // std::map through each growth; Clear forgets them all, and so does
+    // Forget, the table then taking them as new again.
     for (const unsigned seed : {1U, 2U, 3U}) {
         std::mt19937_64 random(seed);
         const std::uint64_t values = 300ULL << (3 * seed);
@@ -108,6 +109,15 @@ TEST(ShortKeyTable, GrowsKeepingEveryKeyAsAPlainMapKeepsIt)
             EXPECT_EQ(*found, value);
         }
         EXPECT_EQ(table.Find(42, values + 1), nullptr);
+        TShortKeyTable<int> forgotten = table;
+        forgotten.Forget();
+        EXPECT_EQ(forgotten.Size(), 0U);
+        for (const auto& [key, value] : plain) {
+            ASSERT_EQ(forgotten.Find(key.first, key.second), nullptr);
+            ASSERT_TRUE(forgotten.Insert(key.first, key.second, -value).second);
+        }
+        EXPECT_EQ(forgotten.Size(), plain.size());
+        EXPECT_EQ(*forgotten.Find(plain.begin()->first.first, plain.begin()->first.second), -plain.begin()->second);
         table.Clear();
         EXPECT_EQ(table.Size(), 0U);
         EXPECT_EQ(table.Find(plain.begin()->first.first, plain.begin()->first.second), nullptr);
