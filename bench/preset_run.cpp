@@ -92,6 +92,7 @@
 #include "analyses/MaturityAnalyses.h"
 #include "analyses/ReportVariable.h"
 #include "bench/DataBenchFile.h"
+#include "bench/PeakMemory.h"
 #include "bench/SqliteBench.h"
 #include "charts/table/GroupTable.h"
 #include "charts/table/VarId.h"
@@ -940,23 +941,6 @@ double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_c
     return std::chrono::duration<double>(to - from).count();
 }
 
-// This process's peak resident memory in kB.  The child reads its own: the
-// ru_maxrss that wait4 gives the parent starts from the parent's memory
-// at the fork, which the child's program never touched.
-double PeakKB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    double kb = 0;
-    char line[256];
-    while (status && std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmHWM: %lf", &kb) == 1)
-            break;
-    }
-    if (status)
-        std::fclose(status);
-    return kb;
-}
-
 // The application of a run that shows Morvex2's window (offscreen unless
 // a platform is chosen), its boxes answered by nobody.
 class WindowedRun
@@ -997,7 +981,7 @@ int RunChildSide(const Options& options, int& argc, char** argv)
         OpenedSurvey::Run(analysis);
         repeated = Clock::now();
     }
-    std::printf("first=%.9f repeated=%.9f peak=%.0f\n", Seconds(start, first), Seconds(first, repeated), PeakKB());
+    std::printf("first=%.9f repeated=%.9f peak=%.0f\n", Seconds(start, first), Seconds(first, repeated), StatusKB("VmHWM"));
     return 0;
 }
 

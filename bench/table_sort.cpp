@@ -27,8 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -46,6 +44,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench/PeakMemory.h"
 #include "core/base/MessageService.h"
 #include "core/store/BinaryFieldValues.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -72,22 +71,6 @@ double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t m = v.size() / 2;
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
-// A figure of /proc/self/status in MB ("VmRSS", "VmHWM").
-double StatusMB(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(name + ":", 0) == 0)
-            return std::stod(line.substr(name.size() + 1)) / 1024;  // kB
-    return -1;
-}
-
-// Sets the high-water mark of the resident set to the resident set now.
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void WaitForDisk(const QString& path)
@@ -256,13 +239,13 @@ void TableSort(SortProject& p, Figures& figures, QByteArray& sorted)
     TSortInfo request(*p.data);
     request.Range.reset();
     request.Fields = p.fields;
-    const double before = StatusMB("VmRSS");
-    ResetPeak();
+    const double before = StatusKB("VmRSS") / 1024;
+    ResetPeakMemory();
     const auto start = std::chrono::steady_clock::now();
     p.data->SortRecords(request);
     figures.tableMs.push_back(MillisecondsSince(start));
     p.Paint();
-    figures.peakMB.push_back(StatusMB("VmHWM") - before);
+    figures.peakMB.push_back(StatusKB("VmHWM") / 1024 - before);
     QObject::disconnect(counting);
     QFile file(p.table);
     file.open(QIODevice::ReadOnly);
