@@ -16,12 +16,12 @@ namespace {
 
 }  // namespace
 
-void MxVariableCells::Restart(int axis, const int groups[3])
+void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsOnly)
 {
     m_layout = MxCellLayout();
     for (int dim = 0; dim < 3; ++dim) {
         // A rows-axis variable has no rows, a columns-axis one no columns.
-        m_has[dim] = dim == 2 || dim != axis;
+        m_has[dim] = (dim == 2 || dim != axis) && !(totalsOnly && totalsOnly[dim]);
         m_layout.used[dim] = m_layout.caps[dim] = m_has[dim] ? groups[dim] + 1 : 1;
     }
     m_values.assign(m_layout.Size());
@@ -203,18 +203,39 @@ void MxGroupTable::Reset()
             m_analysis->AddVariableWithDependencies(i, SamplesCountVarId(), axis.m_variables);
     }
     const int groups[3] = {0, 0, 0};
+    bool recordLevels[3] = {false, false, false};
+    for (int dim = 0; dim < 3; ++dim)
+        recordLevels[dim] = on(FastRoute::SampleTotalsOnly) && isRecordLevel(dim);
     for (int i = 0; i < 3; ++i) {
         const size_t count = m_axes[i].m_variables.size();
         m_cells[i].reserve(count);
+        m_spotVariable[i] = -1;
         for (size_t k = 0; k < count; ++k) {
+            const bool totalsOnly[3] = {false, false, false};
+            const bool* shape = sampleTotalsOnly(m_axes[i].m_variables[k].VarId, recordLevels) ? recordLevels
+                                                                                               : totalsOnly;
             if (k < kept[i].size()) {
                 m_cells[i].push_back(std::move(kept[i][k]));
-                m_cells[i].back().Restart(i, groups);
+                m_cells[i].back().Restart(i, groups, shape);
             } else {
-                m_cells[i].emplace_back(i, groups);
+                m_cells[i].emplace_back(i, groups, shape);
             }
+            if (shape == totalsOnly && m_spotVariable[i] < 0)
+                m_spotVariable[i] = static_cast<int>(k);
         }
     }
+}
+
+bool MxGroupTable::sampleTotalsOnly(const MxVarId& varId, const bool recordLevels[3]) const
+{
+    // A table column's level is its link's, and the reads ask with ids
+    // that may not share it (isSampleVariable): its cells stay whole.
+    if (!m_analysis || varId.Kind == vkTableColumn || !(recordLevels[0] || recordLevels[1] || recordLevels[2]))
+        return false;
+    if (!m_analysis->IsSampleVariable(varId))
+        return false;
+    CountRoute(FastRoute::SampleTotalsOnly);
+    return true;
 }
 
 // --- cells -------------------------------------------------------------------
@@ -458,7 +479,7 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
 
 void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const
 {
-    const MxVariableCells& cells = m_cells[axis].front();
+    const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(m_spotVariable[axis])];
     int c = 0, r = 0, p = 0;
     cells.SlotsAt(at, c, r, p);
     WalkSpot(axis, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p), trEveryTotal, spot);

@@ -276,12 +276,20 @@ extern template void MxCellLayout::Relay(std::vector<double>&, size_t, const MxC
 class MxVariableCells
 {
 public:
-    // Dimensions by index: 0 rows, 1 columns, 2 pages.
-    MxVariableCells(int axis, const int groups[3]) { Restart(axis, groups); }
+    // Dimensions by index: 0 rows, 1 columns, 2 pages.  TotalsOnly, when
+    // given, names the dimensions along which the variable has its total
+    // cells only, as one it ignores: a sample variable's cells along a
+    // record-level axis, which every read and add moves to the total
+    // (MxGroupTable::toSampleTotals).  A table by sample then keeps one
+    // effort or samples count per sample instead of one per species.
+    MxVariableCells(int axis, const int groups[3], const bool* totalsOnly = nullptr)
+    {
+        Restart(axis, groups, totalsOnly);
+    }
     // The cells as new, the arrays keeping their room: a table filled
     // again grows into pages it already has instead of asking for new ones
     // and moving its cells at each growth.
-    void Restart(int axis, const int groups[3]);
+    void Restart(int axis, const int groups[3], const bool* totalsOnly = nullptr);
 
     // The cell; none when an index is outside -1 .. number of groups.
     MxVariableItem Cell(int col, int row, int page)
@@ -543,9 +551,10 @@ public:
     bool WalkSpot(int axis, int col, int row, int page, int flags, MxWalkSpot& spot) const
     {
         spot.count = 0;
-        if (axis < 0 || axis > 2 || m_cells[axis].empty() || !isGroupCell(axis, col, row, page))
+        if (axis < 0 || axis > 2 || m_spotVariable[axis] < 0 || !isGroupCell(axis, col, row, page))
             return false;
-        spot.count = groupCellOffsets(m_cells[axis].front(), axis, col, row, page, flags, spot.at);
+        spot.count = groupCellOffsets(m_cells[axis][static_cast<size_t>(m_spotVariable[axis])], axis, col, row, page,
+                                      flags, spot.at);
         return true;
     }
     // WalkSpot (flags 7) of the indexes whose own cell (the first offset
@@ -649,6 +658,11 @@ private:
 
     IMxAxisInfo* axisInfo(int axis) const;
     bool isRecordLevel(int axis) const;
+    bool on(FastRoute route) const { return RouteOn(m_routesOff, route); }
+    // Whether the variable's cells keep only their totals along the
+    // record-level axes (RecordLevels: each axis', or false where the
+    // route is off): a sample variable's, whatever ids it is read by.
+    bool sampleTotalsOnly(const MxVarId& varId, const bool recordLevels[3]) const;
     bool groupsByStandardField(int axis, int field) const;
     MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
     // Whether the analysis measures the variable (at Var in the axis' list)
@@ -788,6 +802,11 @@ private:
     MxAxis m_axes[3];
     KeyCache m_cache[3];
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
+    // By axis, the first variable with cells along every dimension of the
+    // axis, whose layout the walk's spots take (-1: none).  A variable with
+    // the totals only along some lies otherwise, but the walk adds to it
+    // through its own indexes, never at a spot.
+    int m_spotVariable[3] = {-1, -1, -1};
     bool m_hasData = false;
     quint64 m_fillNumber = 0;
     quint64 m_layout = 0;
