@@ -1,8 +1,10 @@
 #include "charts/table/GroupTable.h"
 
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -26,6 +28,7 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
     }
     m_values.assign(m_layout.Size());
     m_available.assign(m_layout.Size());
+    m_shiftPlaces.resize(0);
     m_shifts.resize(0);
     m_reference = 0;
     m_hasReference = false;
@@ -33,9 +36,16 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
 
 void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
-    if (m_shifts.empty())
-        m_shifts.assign(m_values.size());
-    CellShift& s = m_shifts[offset];
+    if (m_shiftPlaces.empty())
+        m_shiftPlaces.assign(m_values.size());
+    std::uint32_t& place = m_shiftPlaces[offset];
+    if (place == 0) {
+        if (m_shifts.size() == std::numeric_limits<std::uint32_t>::max())
+            throw std::bad_alloc();
+        m_shifts.resize(m_shifts.size() + 1);
+        place = static_cast<std::uint32_t>(m_shifts.size());
+    }
+    CellShift& s = m_shifts[place - 1];
     // With y = 0 the observation is x whatever the shift: wait for one
     // that fixes it.
     if (!s.known && y != 0 && std::isfinite(x / y)) {
@@ -55,8 +65,8 @@ void MxVariableCells::Insert(int dim, int index)
     const MxCellLayout after = m_layout.Grown(dim);
     MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
     MxCellLayout::InsertSlot(m_available, 1, m_layout, after, dim, index);
-    if (!m_shifts.empty())
-        MxCellLayout::InsertSlot(m_shifts, 1, m_layout, after, dim, index);
+    if (!m_shiftPlaces.empty())
+        MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
     m_layout = after;
 }
 
@@ -69,8 +79,8 @@ void MxVariableCells::permute(int dim, F f)
     m_layout.ForEachRun(dim, [&](size_t run) {
         f(m_values.begin() + run, step);
         f(m_available.begin() + run, step);
-        if (!m_shifts.empty())
-            f(m_shifts.begin() + run, step);
+        if (!m_shiftPlaces.empty())
+            f(m_shiftPlaces.begin() + run, step);
     });
 }
 
@@ -94,7 +104,7 @@ void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
     // One run's groups at a time through a copy, kept for the next run.
     std::vector<double> values;
     std::vector<unsigned char> flags;
-    std::vector<CellShift> shifts;
+    std::vector<std::uint32_t> shiftPlaces;
     permute(dim, [&](auto first, size_t step) {
         using T = typename std::iterator_traits<decltype(first)>::value_type;
         std::vector<T>* copy = nullptr;
@@ -103,7 +113,7 @@ void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
         else if constexpr (std::is_same_v<T, unsigned char>)
             copy = &flags;
         else
-            copy = &shifts;
+            copy = &shiftPlaces;
         copy->assign(first, first + static_cast<std::ptrdiff_t>(order.size() * step));
         for (size_t i = 0; i < order.size(); ++i) {
             const auto from = copy->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[i]) * step);

@@ -344,7 +344,7 @@ public:
     // Squares about each cell's own shift, as the walk keeps the squares of
     // what a sample adds to a cell (AddShifted): the shift (the cell's
     // first x / y with y != 0), and the squared denominators and number of
-    // the samples the cell took.  A cell of every sample of a walk has
+    // the samples the cell took.  Only the cells that took a sample have
     // one: a count of 32 bits keeps it at three doubles.
     struct CellShift
     {
@@ -362,8 +362,13 @@ public:
             return (std::isnan(squares) ? 0 : squares) + shift * shift * notTaken;
         }
     };
-    // The cell's at an offset; nullptr while no cell of the variable has one.
-    const CellShift* ShiftAt(size_t offset) const { return m_shifts.empty() ? nullptr : &m_shifts[offset]; }
+    // The cell's at an offset; nullptr while the cell has none (as if it
+    // had a shift not known yet).
+    const CellShift* ShiftAt(size_t offset) const
+    {
+        const std::uint32_t place = m_shiftPlaces.empty() ? 0 : m_shiftPlaces[offset];
+        return place == 0 ? nullptr : &m_shifts[place - 1];
+    }
     // Adds (x - K y)^2 to the cell at an offset, K the cell's shift, and
     // counts the sample as taken.
     void AddShifted(size_t offset, double x, double y);
@@ -387,7 +392,8 @@ private:
             return total;
         return index < 0 || index > total ? -1 : index;
     }
-    // Calls f(first item of a run, stride) on the values and on the flags.
+    // Calls f(first item of a run, stride) on the values, the flags and the
+    // places of the shifts.
     template <class F>
     void permute(int dim, F f);
 
@@ -397,7 +403,13 @@ private:
     // access wants them.
     MxCellArray<double> m_values;
     MxCellArray<unsigned char> m_available;
-    MxCellArray<CellShift> m_shifts;  // empty, or one per cell
+    // Where each cell's shift lies in m_shifts, counted from 1 (0: none),
+    // moving with the cells; empty while no cell has one.  A table by
+    // sample has a shift in each cell of a species caught in the sample,
+    // and none in the others: the place of 4 bytes in every cell costs
+    // less than a shift of 24 in every cell.
+    MxCellArray<std::uint32_t> m_shiftPlaces;
+    MxCellArray<CellShift> m_shifts;  // in the order the cells took them
     // One for all cells, so that the cells' sums still add up to the totals.
     double m_reference = 0;
     bool m_hasReference = false;
