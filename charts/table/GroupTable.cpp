@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/Error.h"
 #include "core/store/StdSchema.h"
 #include "core/text/StrUtils.h"
 #include "core/base/MissingValue.h"
@@ -481,6 +482,12 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
     if (value == 0.0 && statistic != msMin && statistic != msMax)
         return;
     MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    // A spot holds for the cells that lie as those of every group; a
+    // variable keeping its totals only is added to by its indexes.
+    if (spot.count > 0 &&
+        (m_spotVariable[axis] < 0 ||
+         !cells.Layout().SameSlots(m_cells[axis][static_cast<size_t>(m_spotVariable[axis])].Layout())))
+        throw MxException(QStringLiteral("A sample variable's cells were added to as those of every group."));
     double* values = cells.Values();
     unsigned char* available = cells.Flags();
     for (int i = 0; i < spot.count; ++i)

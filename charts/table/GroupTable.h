@@ -453,8 +453,10 @@ private:
 
 // Where a record's value goes in the cells of the variables on one axis:
 // its cell and the totals it reaches, as positions in the arrays of
-// values and flags.  The variables of an axis share one layout, so one
-// spot serves all of them until a group is put in or moved.
+// values and flags.  The variables of an axis that are not sample
+// variables share one layout, so one spot serves all of them until a group
+// is put in or moved (a sample variable may keep only its totals along
+// record-level axes, and is added to by its indexes).
 struct MxWalkSpot
 {
     int count = 0;
