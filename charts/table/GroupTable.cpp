@@ -496,6 +496,9 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
 
 void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const
 {
+    spot.count = 0;
+    if (axis < 0 || axis > 2 || m_spotVariable[axis] < 0)
+        return;
     const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(m_spotVariable[axis])];
     int c = 0, r = 0, p = 0;
     cells.SlotsAt(at, c, r, p);
