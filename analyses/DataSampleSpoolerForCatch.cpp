@@ -507,8 +507,9 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
 {
     MxDataSpooler::BeginSpool(keepPosition);
     m_table = m_analysis->GetGroupTable();
-    m_table->Reset();
+    // The routes first: the table's cells take their shape at the reset.
     m_table->SetRoutesOff(RoutesOff());
+    m_table->Reset();
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
     m_sampleRanges = 0;

@@ -19,10 +19,12 @@
 // item by item.  Here a large array lives in pages of its own that the
 // system maps anew at a growth without copying them, and the room it adds
 // is zero from the start, so that a growth costs the pages the cells then
-// take and nothing for those already there.  A small one, below MappedFrom
-// bytes, stays on the heap.  From 32 MiB on the heap would give the array a
-// mapping of its own anyway.
-template <class T, size_t MappedFrom = (size_t(32) << 20)>
+// take and nothing for those already there: the room beyond the cells in
+// use is never written, and takes no memory until cells move into it.  A
+// small one, below MappedFrom bytes, stays on the heap, whose growth copies
+// the cells and clears the new room item by item: from a quarter of a
+// megabyte on, that cost a table by sample half of its first run.
+template <class T, size_t MappedFrom = (size_t(256) << 10)>
 class MxCellArray
 {
     static_assert(std::is_trivially_copyable_v<T>, "the items move as bytes");

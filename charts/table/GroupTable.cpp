@@ -1,12 +1,15 @@
 #include "charts/table/GroupTable.h"
 
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "core/base/Error.h"
 #include "core/store/StdSchema.h"
 #include "core/text/StrUtils.h"
 #include "core/base/MissingValue.h"
@@ -16,16 +19,17 @@ namespace {
 
 }  // namespace
 
-void MxVariableCells::Restart(int axis, const int groups[3])
+void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsOnly)
 {
     m_layout = MxCellLayout();
     for (int dim = 0; dim < 3; ++dim) {
         // A rows-axis variable has no rows, a columns-axis one no columns.
-        m_has[dim] = dim == 2 || dim != axis;
+        m_has[dim] = (dim == 2 || dim != axis) && !(totalsOnly && totalsOnly[dim]);
         m_layout.used[dim] = m_layout.caps[dim] = m_has[dim] ? groups[dim] + 1 : 1;
     }
     m_values.assign(m_layout.Size());
     m_available.assign(m_layout.Size());
+    m_shiftPlaces.resize(0);
     m_shifts.resize(0);
     m_reference = 0;
     m_hasReference = false;
@@ -33,9 +37,16 @@ void MxVariableCells::Restart(int axis, const int groups[3])
 
 void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
-    if (m_shifts.empty())
-        m_shifts.assign(m_values.size());
-    CellShift& s = m_shifts[offset];
+    if (m_shiftPlaces.empty())
+        m_shiftPlaces.assign(m_values.size());
+    std::uint32_t& place = m_shiftPlaces[offset];
+    if (place == 0) {
+        if (m_shifts.size() == std::numeric_limits<std::uint32_t>::max())
+            throw std::bad_alloc();
+        m_shifts.resize(m_shifts.size() + 1);
+        place = static_cast<std::uint32_t>(m_shifts.size());
+    }
+    CellShift& s = m_shifts[place - 1];
     // With y = 0 the observation is x whatever the shift: wait for one
     // that fixes it.
     if (!s.known && y != 0 && std::isfinite(x / y)) {
@@ -55,8 +66,8 @@ void MxVariableCells::Insert(int dim, int index)
     const MxCellLayout after = m_layout.Grown(dim);
     MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
     MxCellLayout::InsertSlot(m_available, 1, m_layout, after, dim, index);
-    if (!m_shifts.empty())
-        MxCellLayout::InsertSlot(m_shifts, 1, m_layout, after, dim, index);
+    if (!m_shiftPlaces.empty())
+        MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
     m_layout = after;
 }
 
@@ -69,8 +80,8 @@ void MxVariableCells::permute(int dim, F f)
     m_layout.ForEachRun(dim, [&](size_t run) {
         f(m_values.begin() + run, step);
         f(m_available.begin() + run, step);
-        if (!m_shifts.empty())
-            f(m_shifts.begin() + run, step);
+        if (!m_shiftPlaces.empty())
+            f(m_shiftPlaces.begin() + run, step);
     });
 }
 
@@ -94,7 +105,7 @@ void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
     // One run's groups at a time through a copy, kept for the next run.
     std::vector<double> values;
     std::vector<unsigned char> flags;
-    std::vector<CellShift> shifts;
+    std::vector<std::uint32_t> shiftPlaces;
     permute(dim, [&](auto first, size_t step) {
         using T = typename std::iterator_traits<decltype(first)>::value_type;
         std::vector<T>* copy = nullptr;
@@ -103,7 +114,7 @@ void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
         else if constexpr (std::is_same_v<T, unsigned char>)
             copy = &flags;
         else
-            copy = &shifts;
+            copy = &shiftPlaces;
         copy->assign(first, first + static_cast<std::ptrdiff_t>(order.size() * step));
         for (size_t i = 0; i < order.size(); ++i) {
             const auto from = copy->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[i]) * step);
@@ -203,18 +214,39 @@ void MxGroupTable::Reset()
             m_analysis->AddVariableWithDependencies(i, SamplesCountVarId(), axis.m_variables);
     }
     const int groups[3] = {0, 0, 0};
+    bool recordLevels[3] = {false, false, false};
+    for (int dim = 0; dim < 3; ++dim)
+        recordLevels[dim] = on(FastRoute::SampleTotalsOnly) && isRecordLevel(dim);
     for (int i = 0; i < 3; ++i) {
         const size_t count = m_axes[i].m_variables.size();
         m_cells[i].reserve(count);
+        m_spotVariable[i] = -1;
         for (size_t k = 0; k < count; ++k) {
+            const bool totalsOnly[3] = {false, false, false};
+            const bool* shape = sampleTotalsOnly(m_axes[i].m_variables[k].VarId, recordLevels) ? recordLevels
+                                                                                               : totalsOnly;
             if (k < kept[i].size()) {
                 m_cells[i].push_back(std::move(kept[i][k]));
-                m_cells[i].back().Restart(i, groups);
+                m_cells[i].back().Restart(i, groups, shape);
             } else {
-                m_cells[i].emplace_back(i, groups);
+                m_cells[i].emplace_back(i, groups, shape);
             }
+            if (shape == totalsOnly && m_spotVariable[i] < 0)
+                m_spotVariable[i] = static_cast<int>(k);
         }
     }
+}
+
+bool MxGroupTable::sampleTotalsOnly(const MxVarId& varId, const bool recordLevels[3]) const
+{
+    // A table column's level is its link's, and the reads ask with ids
+    // that may not share it (isSampleVariable): its cells stay whole.
+    if (!m_analysis || varId.Kind == vkTableColumn || !(recordLevels[0] || recordLevels[1] || recordLevels[2]))
+        return false;
+    if (!m_analysis->IsSampleVariable(varId))
+        return false;
+    CountRoute(FastRoute::SampleTotalsOnly);
+    return true;
 }
 
 // --- cells -------------------------------------------------------------------
@@ -450,6 +482,12 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
     if (value == 0.0 && statistic != msMin && statistic != msMax)
         return;
     MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    // A spot holds for the cells that lie as those of every group; a
+    // variable keeping its totals only is added to by its indexes.
+    if (spot.count > 0 &&
+        (m_spotVariable[axis] < 0 ||
+         !cells.Layout().SameSlots(m_cells[axis][static_cast<size_t>(m_spotVariable[axis])].Layout())))
+        throw MxException(QStringLiteral("A sample variable's cells were added to as those of every group."));
     double* values = cells.Values();
     unsigned char* available = cells.Flags();
     for (int i = 0; i < spot.count; ++i)
@@ -458,7 +496,10 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
 
 void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const
 {
-    const MxVariableCells& cells = m_cells[axis].front();
+    spot.count = 0;
+    if (axis < 0 || axis > 2 || m_spotVariable[axis] < 0)
+        return;
+    const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(m_spotVariable[axis])];
     int c = 0, r = 0, p = 0;
     cells.SlotsAt(at, c, r, p);
     WalkSpot(axis, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p), trEveryTotal, spot);

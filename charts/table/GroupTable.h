@@ -329,12 +329,20 @@ extern template void MxCellLayout::Relay(std::vector<double>&, size_t, const MxC
 class MxVariableCells
 {
 public:
-    // Dimensions by index: 0 rows, 1 columns, 2 pages.
-    MxVariableCells(int axis, const int groups[3]) { Restart(axis, groups); }
+    // Dimensions by index: 0 rows, 1 columns, 2 pages.  TotalsOnly, when
+    // given, names the dimensions along which the variable has its total
+    // cells only, as one it ignores: a sample variable's cells along a
+    // record-level axis, which every read and add moves to the total
+    // (MxGroupTable::toSampleTotals).  A table by sample then keeps one
+    // effort or samples count per sample instead of one per species.
+    MxVariableCells(int axis, const int groups[3], const bool* totalsOnly = nullptr)
+    {
+        Restart(axis, groups, totalsOnly);
+    }
     // The cells as new, the arrays keeping their room: a table filled
     // again grows into pages it already has instead of asking for new ones
     // and moving its cells at each growth.
-    void Restart(int axis, const int groups[3]);
+    void Restart(int axis, const int groups[3], const bool* totalsOnly = nullptr);
 
     // The cell; none when an index is outside -1 .. number of groups.
     MxVariableItem Cell(int col, int row, int page)
@@ -389,7 +397,7 @@ public:
     // Squares about each cell's own shift, as the walk keeps the squares of
     // what a sample adds to a cell (AddShifted): the shift (the cell's
     // first x / y with y != 0), and the squared denominators and number of
-    // the samples the cell took.  A cell of every sample of a walk has
+    // the samples the cell took.  Only the cells that took a sample have
     // one: a count of 32 bits keeps it at three doubles.
     struct CellShift
     {
@@ -407,8 +415,13 @@ public:
             return (std::isnan(squares) ? 0 : squares) + shift * shift * notTaken;
         }
     };
-    // The cell's at an offset; nullptr while no cell of the variable has one.
-    const CellShift* ShiftAt(size_t offset) const { return m_shifts.empty() ? nullptr : &m_shifts[offset]; }
+    // The cell's at an offset; nullptr while the cell has none (as if it
+    // had a shift not known yet).
+    const CellShift* ShiftAt(size_t offset) const
+    {
+        const std::uint32_t place = m_shiftPlaces.empty() ? 0 : m_shiftPlaces[offset];
+        return place == 0 ? nullptr : &m_shifts[place - 1];
+    }
     // Adds (x - K y)^2 to the cell at an offset, K the cell's shift, and
     // counts the sample as taken.
     void AddShifted(size_t offset, double x, double y);
@@ -432,7 +445,8 @@ private:
             return total;
         return index < 0 || index > total ? -1 : index;
     }
-    // Calls f(first item of a run, stride) on the values and on the flags.
+    // Calls f(first item of a run, stride) on the values, the flags and the
+    // places of the shifts.
     template <class F>
     void permute(int dim, F f);
 
@@ -442,7 +456,13 @@ private:
     // access wants them.
     MxCellArray<double> m_values;
     MxCellArray<unsigned char> m_available;
-    MxCellArray<CellShift> m_shifts;  // empty, or one per cell
+    // Where each cell's shift lies in m_shifts, counted from 1 (0: none),
+    // moving with the cells; empty while no cell has one.  A table by
+    // sample has a shift in each cell of a species caught in the sample,
+    // and none in the others: the place of 4 bytes in every cell costs
+    // less than a shift of 24 in every cell.
+    MxCellArray<std::uint32_t> m_shiftPlaces;
+    MxCellArray<CellShift> m_shifts;  // in the order the cells took them
     // One for all cells, so that the cells' sums still add up to the totals.
     double m_reference = 0;
     bool m_hasReference = false;
@@ -486,8 +506,10 @@ private:
 
 // Where a record's value goes in the cells of the variables on one axis:
 // its cell and the totals it reaches, as positions in the arrays of
-// values and flags.  The variables of an axis share one layout, so one
-// spot serves all of them until a group is put in or moved.
+// values and flags.  The variables of an axis that are not sample
+// variables share one layout, so one spot serves all of them until a group
+// is put in or moved (a sample variable may keep only its totals along
+// record-level axes, and is added to by its indexes).
 struct MxWalkSpot
 {
     int count = 0;
@@ -596,9 +618,10 @@ public:
     bool WalkSpot(int axis, int col, int row, int page, int flags, MxWalkSpot& spot) const
     {
         spot.count = 0;
-        if (axis < 0 || axis > 2 || m_cells[axis].empty() || !isGroupCell(axis, col, row, page))
+        if (axis < 0 || axis > 2 || m_spotVariable[axis] < 0 || !isGroupCell(axis, col, row, page))
             return false;
-        spot.count = groupCellOffsets(m_cells[axis].front(), axis, col, row, page, flags, spot.at);
+        spot.count = groupCellOffsets(m_cells[axis][static_cast<size_t>(m_spotVariable[axis])], axis, col, row, page,
+                                      flags, spot.at);
         return true;
     }
     // WalkSpot (flags 7) of the indexes whose own cell (the first offset
@@ -702,6 +725,11 @@ private:
 
     IMxAxisInfo* axisInfo(int axis) const;
     bool isRecordLevel(int axis) const;
+    bool on(FastRoute route) const { return RouteOn(m_routesOff, route); }
+    // Whether the variable's cells keep only their totals along the
+    // record-level axes (RecordLevels: each axis', or false where the
+    // route is off): a sample variable's, whatever ids it is read by.
+    bool sampleTotalsOnly(const MxVarId& varId, const bool recordLevels[3]) const;
     bool groupsByStandardField(int axis, int field) const;
     MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
     // Whether the analysis measures the variable (at Var in the axis' list)
@@ -841,6 +869,11 @@ private:
     MxAxis m_axes[3];
     KeyCache m_cache[3];
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
+    // By axis, the first variable with cells along every dimension of the
+    // axis, whose layout the walk's spots take (-1: none).  A variable with
+    // the totals only along some lies otherwise, but the walk adds to it
+    // through its own indexes, never at a spot.
+    int m_spotVariable[3] = {-1, -1, -1};
     bool m_hasData = false;
     quint64 m_fillNumber = 0;
     quint64 m_layout = 0;

@@ -529,14 +529,14 @@ struct OffsetPlace
     MxVariableCells* cells;
     double* values = nullptr;
     unsigned char* flags = nullptr;
-    const MxVariableCells::CellShift* shifts = nullptr;  // none while the variable has no shifts
+    size_t first = 0;  // the offset of column 0 in the variable's cells
     size_t step = 0;
     int columns = 0;
 
     double Value(int col) const { return col < columns ? values[step * static_cast<size_t>(col)] : kNaN; }
     const MxVariableCells::CellShift* Shift(int col) const
     {
-        return col < columns && shifts ? shifts + step * static_cast<size_t>(col) : nullptr;
+        return col < columns ? cells->ShiftAt(first + step * static_cast<size_t>(col)) : nullptr;
     }
 };
 
@@ -563,7 +563,7 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
         const size_t first = cells.Offset(oneCell ? cells.Slot(1, -1) : 0, r, p);
         at.values = cells.Values() + first;
         at.flags = cells.Flags() + first;
-        at.shifts = cells.ShiftAt(first);
+        at.first = first;
         at.step = oneCell ? 0 : 1;
         at.columns = oneCell ? colCount : std::min(colCount, cells.Layout().used[1]);
     };

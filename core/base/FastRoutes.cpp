@@ -22,6 +22,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::PackedSubtotalSort: return "packed subtotal sort";
     case FastRoute::RelatedPlaces: return "related places";
     case FastRoute::UnchangedCalculation: return "unchanged calculation";
+    case FastRoute::SampleTotalsOnly: return "sample totals only";
     case FastRoute::RangeSteps: return "range steps";
     case FastRoute::Count: break;
     }

@@ -44,6 +44,7 @@ enum class FastRoute : std::uint8_t
     // The summary table's calculation (charts/table/GroupTableCalc.cpp).
     RelatedPlaces,        // the places a formula reads found once per variable
     UnchangedCalculation, // a table the sort left as it was is worked out once
+    SampleTotalsOnly,     // a sample variable keeps its totals only along record-level axes
     // The field ranges (queries/FieldRanges.cpp).
     RangeSteps,           // a range's steps from its stored numbers
     Count

@@ -179,8 +179,7 @@ struct RunResult
     std::vector<unsigned char> flags;
     struct Place
     {
-        int axis, variable;
-        size_t cell;
+        int axis, variable, col, row, page;
     };
     std::vector<Place> places;  // of each value
 
@@ -190,8 +189,9 @@ struct RunResult
         double value = 0;
         std::memcpy(&value, &bits[i], sizeof value);
         const Place& at = places[i];
-        return "axis " + std::to_string(at.axis) + " variable " + std::to_string(at.variable) + " cell " +
-               std::to_string(at.cell) + " (" + std::to_string(value) + ")";
+        return "axis " + std::to_string(at.axis) + " variable " + std::to_string(at.variable) + " cell (" +
+               std::to_string(at.col) + ", " + std::to_string(at.row) + ", " + std::to_string(at.page) + ") (" +
+               std::to_string(value) + ")";
     }
     qint64 samples = 0;
     std::vector<QString> ranges;  // each field's, as Min_Max
@@ -214,17 +214,37 @@ RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off)
     for (int axis = 0; axis < 3; ++axis) {
         for (int i = 0; i < t.NumberOfGroups(axis); ++i)
             r.classes.push_back(QString::number(axis) + ':' + t.Axis(axis).Key(i));
-        const int vars = static_cast<int>(t.Axis(axis).Variables().size());
-        for (int var = 0; var < vars; ++var) {
+    }
+    // Every cell as the table's reads reach it: a sample variable's
+    // indexes on record-level axes go to the total, whatever room its
+    // cells keep along them.
+    bool recordLevels[3];
+    for (int dim = 0; dim < 3; ++dim)
+        recordLevels[dim] = a.Axis(dim)->IsRecordLevelAxis();
+    for (int axis = 0; axis < 3; ++axis) {
+        const MxVarIdList& variables = t.Axis(axis).Variables();
+        for (int var = 0; var < static_cast<int>(variables.size()); ++var) {
             MxVariableCells* cells = t.WalkCells(axis, var);
             if (!cells)
                 continue;
-            for (size_t i = 0; i < cells->Size(); ++i) {
-                std::uint64_t bits = 0;
-                std::memcpy(&bits, &cells->Values()[i], sizeof bits);
-                r.bits.push_back(bits);
-                r.flags.push_back(cells->Flags()[i]);
-                r.places.push_back({axis, var, i});
+            const bool sample = a.IsSampleVariable(variables[static_cast<size_t>(var)].VarId);
+            int last[3];
+            for (int dim = 0; dim < 3; ++dim) {
+                const bool ignored = dim == axis && dim != 2;
+                last[dim] = ignored || (sample && recordLevels[dim]) ? -1 : t.NumberOfGroups(dim) - 1;
+            }
+            for (int page = -1; page <= last[2]; ++page) {
+                for (int row = -1; row <= last[0]; ++row) {
+                    for (int col = -1; col <= last[1]; ++col) {
+                        const MxVariableItem cell = cells->Cell(col, row, page);
+                        std::uint64_t bits = 0;
+                        if (cell)
+                            std::memcpy(&bits, &cell.Value(), sizeof bits);
+                        r.bits.push_back(bits);
+                        r.flags.push_back(cell ? (cell.Available() ? 1 : 0) : 2);
+                        r.places.push_back({axis, var, col, row, page});
+                    }
+                }
             }
         }
     }

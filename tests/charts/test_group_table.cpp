@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/table/GroupTable.h"
+#include "core/base/FastRoutes.h"
 #include "core/base/LocaleSettings.h"
 #include "tests/charts/FakeAnalysis.h"
 
@@ -395,6 +396,95 @@ TEST(GroupTable, SampleVariablesLandInTheTotalsOfRecordLevelAxes)
     EXPECT_EQ(table.SpoolCellCount(0, kSamples), 1);
     EXPECT_EQ(table.SpoolCellCount(1, kSamples), 2);
     EXPECT_EQ(table.SpoolCellCount(2, kNumber), 1);  // no page groups
+}
+
+// A table by sample (rows the samples, columns the species at record
+// level, pages the gears at record level too): the samples count and the
+// effort are sample variables, which keep their totals only along the
+// columns and pages.  Every read gives what the table whose cells keep
+// every column and page gives, through groups put in between and moved,
+// on every axis; and each of those variables holds one cell per sample.
+TEST(GroupTable, SampleVariablesKeepOnlyTheirTotalsAlongRecordLevelAxes)
+{
+    const MxVarId effort = VarOf(vkAbsoluteEffort, msSum);
+    FakeAnalysis analysis;
+    analysis.axes[1].recordLevel = true;
+    analysis.axes[2].recordLevel = true;
+    analysis.sampleVariables = {kSamples, effort};
+    analysis.list(0, {kNumber, effort});
+    analysis.list(1, {kNumber, effort});
+    analysis.list(2, {kNumber, effort});
+    MxGroupTable whole(&analysis), totals(&analysis);
+    whole.SetRoutesOff(RouteBit(FastRoute::SampleTotalsOnly));
+    whole.Reset();
+    std::mt19937 random(70);
+    for (MxGroupTable* table : {&whole, &totals}) {
+        random.seed(70);
+        for (int sample = 0; sample < 120; ++sample) {
+            const int row = table->GroupIndex(0, QStringLiteral("S%1").arg(sample, 3, 10, QLatin1Char('0')), true,
+                                              true, true);
+            const int fish = 1 + static_cast<int>(random() % 6);
+            for (int f = 0; f < fish; ++f) {
+                // Species and gears in key order: many go in between.
+                const int col =
+                    table->GroupIndex(1, QStringLiteral("sp%1").arg(random() % 30, 2, 10, QLatin1Char('0')), true,
+                                      true, true);
+                const int page = table->GroupIndex(2, QStringLiteral("G%1").arg(random() % 4), true, true, true);
+                const double number = 1 + static_cast<double>(random() % 9);
+                for (int axis = 0; axis < 3; ++axis) {
+                    const int c = axis == 1 ? -1 : col, r = axis == 0 ? -1 : row;
+                    table->AddValue(axis, c, r, page, kNumber, number, trEveryTotal);
+                    table->AddValue(axis, c, r, page, effort, 0.5 + sample % 3, trEveryTotal);
+                    table->AddValue(axis, c, r, page, kSamples, 1, trEveryTotal);
+                }
+            }
+            if (sample % 25 == 24) {
+                table->MoveGroup(0, table->NumberOfGroups(0), 0);
+                table->MoveGroup(1, 3, 1);
+                table->MoveGroup(0, 2, 2);
+            }
+        }
+    }
+    ASSERT_EQ(keys(whole, 0), keys(totals, 0));
+    ASSERT_EQ(keys(whole, 1), keys(totals, 1));
+    ASSERT_EQ(keys(whole, 2), keys(totals, 2));
+    ASSERT_EQ(totals.NumberOfGroups(1), 30);
+    int reads = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const MxVarId& v : {kNumber, effort, kSamples}) {
+            for (int p = -1; p < totals.NumberOfGroups(2); ++p) {
+                for (int r = -1; r < (axis == 0 ? 0 : totals.NumberOfGroups(0)); ++r) {
+                    for (int c = -1; c < (axis == 1 ? 0 : totals.NumberOfGroups(1)); ++c) {
+                        const double want = whole.CellValue(axis, c, r, p, v);
+                        const double got = totals.CellValue(axis, c, r, p, v);
+                        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0)
+                            << "axis " << axis << " kind " << int(v.Kind) << " cell " << c << " " << r << " " << p
+                            << ": " << want << " vs " << got;
+                        ASSERT_EQ(whole.IsAvailable(axis, c, r, p, v), totals.IsAvailable(axis, c, r, p, v));
+                        reads += want > 0 ? 1 : 0;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(reads, 10000);
+    // The effort of sample S005 (sample 5: 0.5 + 5 % 3) once for each fish
+    // it took, read in any species and gear.
+    const int s5 = totals.FindGroup(0, QStringLiteral("S005"), 0, false);
+    ASSERT_GE(s5, 0);
+    const double perFish = totals.CellValue(2, -1, s5, -1, effort) / totals.CellValue(2, -1, s5, -1, kSamples);
+    EXPECT_EQ(perFish, 2.5);
+    EXPECT_EQ(totals.CellValue(2, 7, s5, 1, effort), totals.CellValue(2, -1, s5, -1, effort));
+    // One cell a sample and the total (and the room to grow), where the
+    // species count gives each sample 31 in every gear and the total.
+    const int effortVar = totals.IndexOfVariable(2, effort);
+    const int numberVar = totals.IndexOfVariable(2, kNumber);
+    const MxVariableCells& few = *totals.WalkCells(2, effortVar);
+    EXPECT_FALSE(few.HasDimension(1));
+    EXPECT_FALSE(few.HasDimension(2));
+    EXPECT_LE(few.Size(), size_t(2 * 121));
+    EXPECT_GE(totals.WalkCells(2, numberVar)->Size(), size_t(121 * 31 * 5));
+    EXPECT_EQ(whole.WalkCells(2, effortVar)->Size(), whole.WalkCells(2, numberVar)->Size());
 }
 
 TEST(GroupTable, SpoolCellCountAddsTheTotalForSampleLevelAuxiliarySums)
