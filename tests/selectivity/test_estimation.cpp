@@ -871,6 +871,11 @@ TEST(SelectivityEstimation, FaultsBecomeErrors)
     EXPECT_EQ(engine.LastStartSearch().referenceGear, 2);
     EXPECT_NEAR(double(engine.LastStartSearch().k1), 15.4 / 6, 1e-15);
     EXPECT_NEAR(double(engine.LastStartSearch().k2), 2.0 / 36, 1e-15);
+    // The bi-modal fit from the grid's start overflows the same way, and
+    // no other start has a maximum to take its place: the fault stands.
+    engine.SetModelIndex(kBimodalModel);
+    EXPECT_EQ(FailureOf([&] { engine.RunSelectivityEstimation(status); }), "Floating point overflow");
+    EXPECT_EQ(status, 99);
 }
 
 TEST(SelectivityEstimation, BadInput)
