@@ -1,6 +1,7 @@
 #include "selectivity/SelectivityEngine.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <new>
 #include <random>
@@ -44,6 +45,11 @@ constexpr Extended kSamePath = 0.1L;
 // left, and a fit whose curves are all that narrow is refused.
 constexpr Extended kNarrowestSpread = 0.25L;
 constexpr Extended kWeightRatioLimit = 1e4L;
+// A climb to a maximum may pass through such a component; it is left there
+// after this many steps in a row on one, or at once on one narrower than
+// this share of the narrowest spread.
+constexpr int kSingleClassSteps = 3;
+constexpr Extended kDivingShare = 0.5L;
 
 // Another bi-modal fit replaces the one kept only when its likelihood is
 // larger by more than what two fits of one maximum differ by.
@@ -815,12 +821,32 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
     CheckStoredData();
 
     FindStartValues();
-    FitFromEstimates(status);
-    if (m_modelIndex == kBimodalModel)
+    if (m_modelIndex != kBimodalModel) {
+        FitFromEstimates(status);
+        return;
+    }
+    // The grid's start may climb towards a component on one class until
+    // the line search overflows: the other starts may still reach a
+    // maximum, and the fault stands only where none of them does.
+    std::exception_ptr gridFault;
+    std::uint8_t gridStatus = kRunNotConverged;
+    try {
+        FitFromEstimates(gridStatus);
+    } catch (const EFloatingPointError&) {
+        gridFault = std::current_exception();
+    }
+    if (!gridFault) {
+        status = gridStatus;
         TryOtherBimodalStarts(status);
+        return;
+    }
+    const bool replaced = TryOtherBimodalStarts(gridStatus, false);
+    if (!replaced)
+        std::rethrow_exception(gridFault);
+    status = gridStatus;
 }
 
-void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
+bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFitCounts)
 {
     struct KeptFit
     {
@@ -834,9 +860,10 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
     // The maxima reached so far, each as the curve it stands for.
     std::vector<ParamVector> reached;
     try {
-        // A fit of the grid's start on one class's count is no maximum to
-        // keep: any converged fit of the other starts is better.
-        if (!FitsASingleClass(CurrentParams())) {
+        // A fit of the grid's start on one class's count, or one that
+        // faulted, is no maximum to keep: any converged fit of the other
+        // starts is better.
+        if (gridFitCounts && !FitsASingleClass(CurrentParams())) {
             kept.logLikelihood = LogLikelihood(CurrentParams(), high);
             if (status == kRunConverged)
                 reached.push_back(AsBimodalCurve(CurrentParams()));
@@ -913,6 +940,7 @@ void SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status)
     m_fittedByNewton = kept.byNewton;
     if (replaced)
         status = kRunConverged;
+    return replaced;
 }
 
 bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
@@ -941,11 +969,18 @@ bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms
     };
     try {
         trodden.push_back(AsBimodalCurve(p));
+        int singleClassSteps = 0;
         for (int its = kCoarseIterations; its < NewtonMaximizer::kIterationCap; ++its) {
             const ParamVector before = p;
             const bool converged = m_newton.Maximize(p, n, m_minimizer.Tolerance(), 1, terms);
             const ParamVector curve = AsBimodalCurve(p);
-            if (FitsASingleClass(p) || atAMaximumReached(curve))
+            // A climb may pass through a component that fits a single class
+            // on its way to a maximum just beyond one; it is left where it
+            // ends on one, stays on one step after step, or dives to half
+            // that width, on its way to a component narrowing without end.
+            singleClassSteps = FitsASingleClass(p) ? singleClassSteps + 1 : 0;
+            if (singleClassSteps >= kSingleClassSteps || (converged && singleClassSteps > 0)
+                || HasComponentNarrowerThan(p, kNarrowestSpread * kDivingShare) || atAMaximumReached(curve))
                 return false;
             if (converged)
                 return true;
@@ -978,12 +1013,19 @@ bool SelectivityEngine::FitsASingleClass(const ParamVector& p) const
 {
     if (m_classCount < 2 || m_sizes.empty())
         return false;
+    const Extended w = std::fabs(p[4]);
+    return HasComponentNarrowerThan(p, kNarrowestSpread)
+           || !(w >= 1 / kWeightRatioLimit && w <= kWeightRatioLimit);
+}
+
+bool SelectivityEngine::HasComponentNarrowerThan(const ParamVector& p, Extended classShare) const
+{
+    if (m_classCount < 2 || m_sizes.empty())
+        return false;
     const Extended width = std::fabs(Extended(m_midpoints[1]) - m_midpoints[0]);
     const Extended smallest = *std::min_element(m_sizes.begin(), m_sizes.end());
-    const Extended narrowest = kNarrowestSpread * width;
-    const Extended w = std::fabs(p[4]);
-    return std::fabs(p[1]) * smallest < narrowest || std::fabs(p[3]) * smallest < narrowest
-           || !(w >= 1 / kWeightRatioLimit && w <= kWeightRatioLimit);
+    const Extended narrowest = classShare * width;
+    return std::fabs(p[1]) * smallest < narrowest || std::fabs(p[3]) * smallest < narrowest;
 }
 
 std::vector<std::vector<Extended>> SelectivityEngine::SpaceFillingBimodalStarts() const

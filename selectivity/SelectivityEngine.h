@@ -178,11 +178,13 @@ public:
     // range.  Each is climbed coarsely, then every climb on to the run's
     // tolerance, the highest first; a climb is left where it comes to a
     // maximum already reached, to a point an earlier climb passed through
-    // (it would go on that climb's way) or to a component that fits the
-    // count of a single length class.  A new maximum is settled by the
-    // run's method and kept only when it converged to a clearly larger
-    // likelihood than the one kept (a fit of the grid's start on a single
-    // class counts as none).  The same data give the same run.
+    // (it would go on that climb's way), or where it ends on, stays step
+    // after step on, or dives deep into a component that fits the count of
+    // a single length class.  A new maximum is settled by the run's method
+    // and kept only when it converged to a clearly larger likelihood than
+    // the one kept (a fit of the grid's start on a single class counts as
+    // none, and one that overflows faults the run only where no other
+    // start reaches a maximum).  The same data give the same run.
     void RunSelectivityEstimation(std::uint8_t& status);
     // The part of a run after the start search: fits the current model from
     // the current estimates, with the same status and faults.
@@ -365,13 +367,15 @@ private:
     bool Fit(ParamVector& p, int high);
     // The bi-modal fits from the systematic starts; the best is kept in
     // place of the current one (status 0) when it reaches a larger
-    // likelihood.
-    void TryOtherBimodalStarts(std::uint8_t& status);
+    // likelihood, or any likelihood where the current one does not count
+    // (gridFitCounts false: its fit faulted).  True when one was kept.
+    bool TryOtherBimodalStarts(std::uint8_t& status, bool gridFitCounts = true);
     // Climbs on from p (terms the likelihood's there) to the run's
     // tolerance; false when the climb comes to a maximum already reached,
-    // to a point of an earlier climb's way (trodden), to a component that
-    // fits a single class, or to no maximum.  The points it passes through
-    // are added to trodden, each as the curve it stands for.
+    // to a point of an earlier climb's way (trodden), to no maximum, or
+    // ends on, or stays kSingleClassSteps steps on, a component that fits
+    // a single class, or comes to one half as wide.  The points it passes
+    // through are added to trodden, each as the curve it stands for.
     bool ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
                             const std::vector<ParamVector>& reached,
                             std::vector<ParamVector>& trodden);
@@ -381,6 +385,9 @@ private:
     // Whether a bi-modal component of p is narrower than a quarter of a
     // length class at the smallest gear, or weighted beyond 1e4 either way.
     bool FitsASingleClass(const ParamVector& p) const;
+    // Whether a bi-modal component of p is narrower than this share of a
+    // length class at the smallest gear.
+    bool HasComponentNarrowerThan(const ParamVector& p, Extended classShare) const;
     // The start of the second bi-modal fit; false when the normal-scale fit
     // it is built from does not converge.
     bool SecondBimodalStart(std::vector<Extended>& start);

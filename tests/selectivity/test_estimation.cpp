@@ -573,12 +573,15 @@ BruteForceMaximum BestMaximumOfAllStarts(const CatchData& data)
 
 // The run reaches the best maximum of all its starts, where it lies below
 // a start that ranks low after the coarse steps too (seeds 7, 20, 42 and
-// 133, searched for: 14, 5, 85 and 23 starts rank above it).  The
-// reference is the brute force above.
+// 133, searched for: 14, 5, 85 and 23 starts rank above it).  Seeds 117
+// and 161, searched for among 200, have their maximum just beyond a
+// component on a single class, and the climbs to it pass through one;
+// on seed 126 the fit from the grid's start overflows on its way to a
+// component on one class.  The reference is the brute force above.
 TEST(SelectivityEstimation, BimodalFitReachesTheBestMaximumOfAllItsStarts)
 {
     int rankedLow = 0;
-    for (std::uint32_t seed : {2u, 7u, 11u, 20u, 42u, 133u}) {
+    for (std::uint32_t seed : {2u, 7u, 11u, 20u, 42u, 117u, 126u, 133u, 161u}) {
         SCOPED_TRACE(seed);
         const CatchData data = CloseModeCatch(seed);
         const BruteForceMaximum best = BestMaximumOfAllStarts(data);
@@ -586,7 +589,12 @@ TEST(SelectivityEstimation, BimodalFitReachesTheBestMaximumOfAllItsStarts)
         rankedLow += best.bestRank > 3;
 
         SelectivityEngine engine;
-        ASSERT_EQ(RunModel(engine, data, kBimodalModel), kRunConverged);
+        std::uint8_t status = 255;
+        EXPECT_EQ(FailureOf([&] { status = RunModel(engine, data, kBimodalModel); }), "no error");
+        if (status != kRunConverged) {
+            ADD_FAILURE() << "status " << int(status);
+            continue;
+        }
         EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), double(best.logLikelihood), 1e-6);
         // The run reports the smaller mode first.
         std::vector<double> expected;
@@ -863,6 +871,11 @@ TEST(SelectivityEstimation, FaultsBecomeErrors)
     EXPECT_EQ(engine.LastStartSearch().referenceGear, 2);
     EXPECT_NEAR(double(engine.LastStartSearch().k1), 15.4 / 6, 1e-15);
     EXPECT_NEAR(double(engine.LastStartSearch().k2), 2.0 / 36, 1e-15);
+    // The bi-modal fit from the grid's start overflows the same way, and
+    // no other start has a maximum to take its place: the fault stands.
+    engine.SetModelIndex(kBimodalModel);
+    EXPECT_EQ(FailureOf([&] { engine.RunSelectivityEstimation(status); }), "Floating point overflow");
+    EXPECT_EQ(status, 99);
 }
 
 TEST(SelectivityEstimation, BadInput)
