@@ -1,5 +1,7 @@
 #include "analyses/AxisInfo.h"
 
+#include <algorithm>
+
 #include "analyses/Analysis.h"
 #include "analyses/AxisSettings.h"
 #include "analyses/DataRecord.h"
@@ -157,7 +159,9 @@ QString MxAxisInfo::GroupLabel(const QString& key) const
 
 QString MxAxisInfo::GroupLabel(const QString& key, bool lowOnly) const
 {
-    const TDataRecordAccess fields(m_analysis ? m_analysis->GetDataTable() : nullptr);
+    // The label rules read the grouping field alone.
+    const TDataRecordAccess fields(m_analysis ? m_analysis->GetDataTable() : nullptr,
+                                   std::max(m_grouping.GroupField, 0));
     return AxisGroupLabel(m_grouping, fields, key, lowOnly);
 }
 

@@ -1,5 +1,6 @@
 #include "analyses/DataRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/nodes/ModelInterfaces.h"
@@ -34,7 +35,7 @@ MxAxisFieldKind KindOfType(int dataType)
 
 }  // namespace
 
-TDataRecordAccess::TDataRecordAccess(IMxDBTable* table) : m_table(table)
+TDataRecordAccess::TDataRecordAccess(IMxDBTable* table, int onlyField) : m_table(table)
 {
     m_fields.resize(1);
     if (!table)
@@ -42,7 +43,9 @@ TDataRecordAccess::TDataRecordAccess(IMxDBTable* table) : m_table(table)
     m_dataset = table->GetDataset();
     const int count = table->GetColumnCount();
     m_fields.resize(static_cast<size_t>(count) + 1);
-    for (int fieldNo = 1; fieldNo <= count; ++fieldNo) {
+    const int first = onlyField > 0 ? onlyField : 1;
+    const int last = onlyField > 0 ? std::min(onlyField, count) : count;
+    for (int fieldNo = first; fieldNo <= last; ++fieldNo) {
         Field& f = m_fields[static_cast<size_t>(fieldNo)];
         f.column = table->GetColumnByFieldNo(fieldNo);
         if (!f.column)

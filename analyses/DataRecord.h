@@ -16,8 +16,11 @@ class TUnits;
 class TDataRecordAccess final : public IMxAxisRecord
 {
 public:
-    // Table may be nullptr: no fields then.
-    explicit TDataRecordAccess(IMxDBTable* table);
+    // Table may be nullptr: no fields then.  With OnlyField above 0 only
+    // that field's column is read (the others answer as fields without a
+    // column): a label is asked for each of thousands of categories when a
+    // chart measures its widest, and names only its axis' grouping field.
+    explicit TDataRecordAccess(IMxDBTable* table, int onlyField = 0);
 
     MxAxisFieldKind FieldKind(int fieldNo) const override;
     int StandardCode(int fieldNo) const override;

@@ -261,7 +261,8 @@ QString MxAnalysisSeries::GetCategoryKey(int index) const
 QString MxAnalysisSeries::GetCategoryLabel(int index) const
 {
     const QString key = GetCategoryKey(index);
-    IMxAxisInfo* report = m_analysis && LayoutDimension() >= 0 ? m_analysis->GetAxis(LayoutDimension()) : nullptr;
+    const int dimension = key.isEmpty() ? -1 : LayoutDimension();
+    IMxAxisInfo* report = m_analysis && dimension >= 0 ? m_analysis->GetAxis(dimension) : nullptr;
     return key.isEmpty() || !report ? QString() : report->GroupLabel(key);
 }
 

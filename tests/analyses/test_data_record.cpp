@@ -46,4 +46,31 @@ TEST_F(DataRecordNumbers, ANumberIsReadInTheUnitItsColumnShows)
     EXPECT_DOUBLE_EQ(shownInMm.Number(field), 255);
 }
 
+// A label names its axis' grouping field alone, so the access made for it
+// reads that field only: it must answer for that field exactly as the
+// access of every field does, for the first and the last field too.
+TEST_F(DataRecordNumbers, TheAccessOfOneFieldAnswersForItAsTheWholeRecords)
+{
+    MxDBTable* data = Table(QStringLiteral("Data"));
+    const TDataRecordAccess whole(data);
+    const int count = data->GetColumnCount();
+    ASSERT_GT(count, 5);
+    int named = 0;
+    for (int field = 1; field <= count; ++field) {
+        SCOPED_TRACE(field);
+        const TDataRecordAccess one(data, field);
+        EXPECT_EQ(one.FieldKind(field), whole.FieldKind(field));
+        EXPECT_EQ(one.StandardCode(field), whole.StandardCode(field));
+        EXPECT_EQ(one.UnknownText(field), whole.UnknownText(field));
+        EXPECT_EQ(one.Column(field), whole.Column(field));
+        QString a, b;
+        EXPECT_EQ(one.LookupAlias(field, QStringLiteral("12"), a), whole.LookupAlias(field, QStringLiteral("12"), b));
+        EXPECT_EQ(a, b);
+        named += whole.StandardCode(field) != 0 ? 1 : 0;
+    }
+    // The Data table's standard fields are reached, not only plain ones.
+    EXPECT_GT(named, 3);
+    EXPECT_EQ(TDataRecordAccess(data, count + 1).FieldKind(count + 1), whole.FieldKind(count + 1));
+}
+
 }  // namespace
