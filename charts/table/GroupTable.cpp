@@ -27,8 +27,10 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
         m_has[dim] = (dim == 2 || dim != axis) && !(totalsOnly && totalsOnly[dim]);
         m_layout.used[dim] = m_layout.caps[dim] = m_has[dim] ? groups[dim] + 1 : 1;
     }
-    m_values.assign(m_layout.Size());
-    m_available.assign(m_layout.Size());
+    // The arrays keep their room and lay the cells out at the first cell
+    // handed out (held).
+    m_values.resize(0);
+    m_available.resize(0);
     m_shiftPlaces.resize(0);
     m_shifts.resize(0);
     m_reference = 0;
@@ -37,6 +39,7 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
 
 void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
+    held();
     if (m_shiftPlaces.empty())
         m_shiftPlaces.assign(m_values.size());
     std::uint32_t& place = m_shiftPlaces[offset];
@@ -64,8 +67,10 @@ void MxVariableCells::Insert(int dim, int index)
     if (!m_has[dim])
         return;
     const MxCellLayout after = m_layout.Grown(dim);
-    MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
-    MxCellLayout::InsertSlot(m_available, 1, m_layout, after, dim, index);
+    if (Held()) {
+        MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
+        MxCellLayout::InsertSlot(m_available, 1, m_layout, after, dim, index);
+    }
     if (!m_shiftPlaces.empty())
         MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
     m_layout = after;
@@ -75,6 +80,8 @@ template <class F>
 void MxVariableCells::permute(int dim, F f)
 {
     if (!m_has[dim])
+        return;
+    if (!Held())
         return;
     const size_t step = m_layout.Stride(dim);
     m_layout.ForEachRun(dim, [&](size_t run) {

@@ -359,6 +359,7 @@ public:
     MxVariableItem At(int colSlot, int rowSlot, int pageSlot)
     {
         const size_t i = Offset(colSlot, rowSlot, pageSlot);
+        held();
         return MxVariableItem(&m_values[i], &m_available[i]);
     }
     // The walk's direct access: the position of the cell at slots in the
@@ -377,11 +378,23 @@ public:
     // variable does not have.
     int IndexOfSlot(int dim, int slot) const { return !m_has[dim] || slot == m_layout.used[dim] - 1 ? -1 : slot; }
     bool HasDimension(int dim) const { return m_has[dim]; }
-    // The arrays hold Size items: the cells at the slots in use, and
-    // room for more (0, no value) up to each dimension's capacity.
-    double* Values() { return m_values.data(); }
-    unsigned char* Flags() { return m_available.data(); }
-    size_t Size() const { return m_values.size(); }
+    // The arrays hold Size items, once held: the cells at the slots in
+    // use, and room for more (0, no value) up to each dimension's
+    // capacity.
+    double* Values()
+    {
+        held();
+        return m_values.data();
+    }
+    unsigned char* Flags()
+    {
+        held();
+        return m_available.data();
+    }
+    size_t Size() const { return m_layout.Size(); }
+    // Whether the cells take memory: a variable takes none while no cell
+    // was handed out since its start.
+    bool Held() const { return !m_values.empty(); }
     const MxCellLayout& Layout() const { return m_layout; }
 
     // The reference ratio about which the variable's squares are
@@ -436,6 +449,15 @@ public:
     void Reorder(int dim, const std::vector<int>& order);
 
 private:
+    // The arrays of values and flags, laid out for the cells in use, from
+    // the first hand-out of a cell on.
+    void held()
+    {
+        if (m_values.empty()) {
+            m_values.assign(m_layout.Size());
+            m_available.assign(m_layout.Size());
+        }
+    }
     int slot(int dim, int index) const
     {
         if (!m_has[dim])
@@ -453,7 +475,10 @@ private:
     bool m_has[3];
     MxCellLayout m_layout;  // 1 slot along a dimension the variable does not have
     // Values and flags in two arrays, as dense as the walk's scattered
-    // access wants them.
+    // access wants them; both empty while no cell was handed out (held),
+    // so that a variable worked out after the walk, a mean or a standard
+    // deviation, takes no memory while the walk fills a table by sample
+    // and puts its groups in.
     MxCellArray<double> m_values;
     MxCellArray<unsigned char> m_available;
     // Where each cell's shift lies in m_shifts, counted from 1 (0: none),

@@ -936,6 +936,57 @@ TEST(GroupTable, ATableFilledAgainHoldsWhatANewOneHolds)
     }
 }
 
+// A variable nobody wrote to takes no memory while the groups are put in
+// and moved (a mean the calculation works out after the walk); written
+// at last, it holds bit for bit what it holds when its cells went through
+// every change of the groups from the start.
+TEST(GroupTable, AVariableWrittenLateHoldsWhatOneHeldFromTheStartHolds)
+{
+    FakeAnalysis analysis;
+    analysis.list(0, {kNumber});
+    analysis.list(1, {kNumber});
+    analysis.list(2, {kNumber, kLengthMax});
+    const auto fill = [&](MxGroupTable& table, bool heldFromStart) {
+        const int late = table.IndexOfVariable(2, kLengthMax);
+        if (heldFromStart)
+            table.WalkCells(2, late)->Values();
+        std::mt19937 random(73);
+        int made = 0;
+        for (int step = 0; step < 300; ++step) {
+            const unsigned what = random() % 10;
+            if (what <= 3) {
+                changeGroups(table, random, what, made);
+            } else {
+                const auto [axis, c, r, p] = randomCell(table, random);
+                table.AddValue(axis, c, r, p, kNumber, 1 + static_cast<double>(random() % 1000) / 8, 7);
+            }
+        }
+        EXPECT_EQ(table.WalkCells(2, late)->Held(), heldFromStart);
+        for (int step = 0; step < 100; ++step) {
+            const auto [axis, c, r, p] = randomCell(table, random);
+            (void)axis;
+            table.AddValue(2, c, r, p, kLengthMax, static_cast<double>(random() % 500) / 4 - 20, 7);
+        }
+    };
+    MxGroupTable late(&analysis), early(&analysis);
+    fill(late, false);
+    fill(early, true);
+    ASSERT_GT(late.NumberOfGroups(0), 10);
+    for (const MxVarId& v : {kNumber, kLengthMax}) {
+        const std::map<Address, double> a = pageCells(late, v), b = pageCells(early, v);
+        ASSERT_EQ(a.size(), b.size());
+        size_t written = 0;
+        for (const auto& [at, value] : a) {
+            const double other = b.at(at);
+            ASSERT_TRUE(std::memcmp(&value, &other, sizeof value) == 0);
+            const auto [c, r, p] = at;
+            ASSERT_EQ(late.IsAvailable(2, c, r, p, v), early.IsAvailable(2, c, r, p, v));
+            written += value != 0 && !std::isnan(value) ? 1 : 0;
+        }
+        EXPECT_GT(written, 50u);
+    }
+}
+
 // Sorting puts the unused groups of every axis after the used ones at
 // once; held to moving them one by one to the end, as groups are moved
 // singly, on seeded tables where most groups are unused: the same keys in
