@@ -232,21 +232,32 @@ void EmptyData(TImportProject& p)
     ds.SetDirectMode(false);
 }
 
-// The project and source file of the append cases, written once.
-std::unique_ptr<TImportProject>& AppendProjectSlot()
+// A benchmark's project, made at its first use and freed by main while the
+// application still runs.
+template <class Project>
+std::unique_ptr<Project>& ProjectSlot()
 {
-    static std::unique_ptr<TImportProject> project;
+    static std::unique_ptr<Project> project;
     return project;
 }
 
+template <class Project>
+Project& SharedProject()
+{
+    if (!ProjectSlot<Project>())
+        ProjectSlot<Project>() = std::make_unique<Project>();
+    return *ProjectSlot<Project>();
+}
+
+// The project and source file of the append cases, written once.
 TImportProject& AppendProject()
 {
-    if (!AppendProjectSlot()) {
-        AppendProjectSlot() = std::make_unique<TImportProject>();
-        AppendProjectSlot()->WriteSource(AppendLines(), 0);
-        g_sourceBytes = QFileInfo(AppendProjectSlot()->data->TextImport().GetFileName()).size();
+    if (!ProjectSlot<TImportProject>()) {
+        ProjectSlot<TImportProject>() = std::make_unique<TImportProject>();
+        ProjectSlot<TImportProject>()->WriteSource(AppendLines(), 0);
+        g_sourceBytes = QFileInfo(ProjectSlot<TImportProject>()->data->TextImport().GetFileName()).size();
     }
-    return *AppendProjectSlot();
+    return *ProjectSlot<TImportProject>();
 }
 
 void BM_ImportAppend(benchmark::State& state)
@@ -363,23 +374,9 @@ struct TInsertProject : TImportProject
     }
 };
 
-// Freed by main while the application still runs.
-std::unique_ptr<TInsertProject>& InsertProjectSlot()
-{
-    static std::unique_ptr<TInsertProject> project;
-    return project;
-}
-
-TInsertProject& InsertProject()
-{
-    if (!InsertProjectSlot())
-        InsertProjectSlot() = std::make_unique<TInsertProject>();
-    return *InsertProjectSlot();
-}
-
 void BM_ImportInsert(benchmark::State& state)
 {
-    TInsertProject& p = InsertProject();
+    TInsertProject& p = SharedProject<TInsertProject>();
     for (auto _ : state) {
         state.PauseTiming();
         p.Restore();
@@ -392,7 +389,7 @@ void BM_ImportInsert(benchmark::State& state)
 
 void BM_CopyTableFile(benchmark::State& state)
 {
-    TInsertProject& p = InsertProject();
+    TInsertProject& p = SharedProject<TInsertProject>();
     p.Restore();
     const QString copy = p.dir.filePath("copy.bds");
     for (auto _ : state) {
@@ -443,18 +440,6 @@ struct TModesProject : TImportProject
     qint64 mergedCount = 0;
 };
 
-std::unique_ptr<TModesProject>& ModesProjectSlot()
-{
-    static std::unique_ptr<TModesProject> project;
-    return project;
-}
-
-TModesProject& ModesProject()
-{
-    if (!ModesProjectSlot())
-        ModesProjectSlot() = std::make_unique<TModesProject>();
-    return *ModesProjectSlot();
-}
 
 // The peak memory of each mode above what the process held when it began.
 std::map<int, double> g_modePeakGrowthKB;
@@ -463,7 +448,7 @@ std::map<int, double> g_modePeakGrowthKB;
 // repetition; the table must then hold Records records.
 void RunMode(benchmark::State& state, int mode, QString TModesProject::*source, qint64 TModesProject::*records)
 {
-    TModesProject& p = ModesProject();
+    TModesProject& p = SharedProject<TModesProject>();
     const double growth = TimedRunsPeakGrowthKB(state, [&] { p.Restore(); }, [&] { p.Import(mode, 0, p.*source); });
     g_modePeakGrowthKB[mode] = std::max(g_modePeakGrowthKB[mode], growth);
     if (p.data->GetDataset()->RecordCount() != (records ? p.*records : ModesTableRecords()))
@@ -573,9 +558,9 @@ int main(int argc, char** argv)
         return met ? 0 : 1;
     };
     run.freeFiles = [] {
-        ModesProjectSlot().reset();
-        InsertProjectSlot().reset();
-        AppendProjectSlot().reset();
+        ProjectSlot<TModesProject>().reset();
+        ProjectSlot<TInsertProject>().reset();
+        ProjectSlot<TImportProject>().reset();
     };
     return RunDataBenchmarks(argc, argv, run);
 }
