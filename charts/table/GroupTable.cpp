@@ -200,6 +200,7 @@ bool MxGroupTable::groupsByStandardField(int axis, int field) const
 
 void MxGroupTable::Reset()
 {
+    forgetWhenRead();
     static quint64 lastFill = 0;
     m_fillNumber = ++lastFill;
     ++m_layout;
@@ -265,15 +266,21 @@ MxVariableItem MxGroupTable::cellAt(int axis, int var, int col, int row, int pag
     return const_cast<MxVariableCells&>(m_cells[axis][static_cast<size_t>(var)]).Cell(col, row, page);
 }
 
-MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
-                                      const MxVarId& varId) const
+int MxGroupTable::findVariable(int axis, int& col, int& row, int& page, const MxVarId& varId) const
 {
     if (axis < 0 || axis > 2)
-        return MxVariableItem();
+        return -1;
     const int var = IndexOfVariable(axis, varId);
     if (isSampleVariable(axis, var, varId))
         toSampleTotals(col, row, page);
-    return cellAt(axis, var, col, row, page);
+    return var;
+}
+
+MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
+                                      const MxVarId& varId) const
+{
+    const int var = findVariable(axis, col, row, page, varId);
+    return var < 0 ? MxVariableItem() : cellAt(axis, var, col, row, page);
 }
 
 bool MxGroupTable::isSampleVariable(int axis, int var, const MxVarId& varId) const
@@ -308,14 +315,42 @@ MxVariableItem MxGroupTable::walkCell(int axis, int var, bool sample, int col, i
 double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int row, int page,
                                    const bool* recordLevels) const
 {
-    const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels);
-    return cell ? cell.Value() : kNaN;
+    if (axis < 0 || axis > 2)
+        return kNaN;
+    if (sample)
+        toSampleTotals(col, row, page, recordLevels);
+    const MxCellRead cell = ReadCell(axis, var, col, row, page);
+    return cell.exists ? cell.value : kNaN;
+}
+
+MxCellRead MxGroupTable::ReadCell(int axis, int var, int col, int row, int page) const
+{
+    if (axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
+        return MxCellRead();
+    if (const WhenRead* w = whenRead(axis, var))
+        return readWhenRead(*w, col, row, page);
+    const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
+    if ((r | c | p) < 0)
+        return MxCellRead();
+    // Nothing was stored since the start: the arrays would hold zeros.
+    if (!cells.Held())
+        return MxCellRead{true, 0, false};
+    const MxVariableItem cell = const_cast<MxVariableCells&>(cells).At(c, r, p);
+    return MxCellRead{true, cell.Value(), cell.Available()};
+}
+
+MxCellRead MxGroupTable::readCell(int axis, int col, int row, int page, const MxVarId& varId) const
+{
+    const int var = findVariable(axis, col, row, page, varId);
+    return ReadCell(axis, var, col, row, page);
 }
 
 void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int row, int page,
                                     double value, const bool* recordLevels)
 {
     ++m_revision;
+    beforeWrite(axis, var);
     if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels)) {
         cell.Value() = value;
         cell.SetAvailable();
@@ -324,27 +359,27 @@ void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int
 
 double MxGroupTable::CellValue(int axis, int col, int row, int page, const MxVarId& varId) const
 {
-    const MxVariableItem cell = findCell(axis, col, row, page, varId);
-    return cell ? cell.Value() : kNaN;
+    const MxCellRead cell = readCell(axis, col, row, page, varId);
+    return cell.exists ? cell.value : kNaN;
 }
 
 bool MxGroupTable::IsAvailable(int axis, int col, int row, int page, const MxVarId& varId) const
 {
-    int c = col, r = row, p = page;
-    const MxVariableItem cell = findCell(axis, c, r, p, varId);
-    if (!cell)
+    const MxCellRead cell = readCell(axis, col, row, page, varId);
+    if (!cell.exists)
         return false;
     const MxVarId samples = SamplesCountVarId();
     if (varId.Kind == vkExternal || SameVarId(varId, samples))
-        return cell.Available();
-    const MxVariableItem samplesCell = findCell(axis, col, row, page, samples);
-    return samplesCell && samplesCell.Available();
+        return cell.available;
+    return readCell(axis, col, row, page, samples).available;
 }
 
 void MxGroupTable::SetCellValue(int axis, int col, int row, int page, const MxVarId& varId,
                                 double value)
 {
     ++m_revision;
+    if (axis >= 0 && axis <= 2)
+        beforeWrite(axis, IndexOfVariable(axis, varId));
     if (const MxVariableItem cell = findCell(axis, col, row, page, varId)) {
         cell.Value() = value;
         cell.SetAvailable();
@@ -374,6 +409,7 @@ void MxGroupTable::AddWalkValue(int axis, int var, bool sample, int col, int row
     const MxStatistic statistic = m_axes[axis].m_variables[static_cast<size_t>(var)].VarId.Statistic;
     if (value == 0.0 && statistic != msMin && statistic != msMax)
         return;
+    beforeWrite(axis, var);
     Lookup l;
     l.axis = axis;
     l.cells = &m_cells[axis][static_cast<size_t>(var)];
@@ -397,6 +433,7 @@ void MxGroupTable::AddSquare(int axis, int col, int row, int page, const MxVarId
     const int var = IndexOfVariable(axis, varId);
     if (var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return;
+    beforeWrite(axis, var);
     MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
     // With y = 0 the observation is x whatever the reference: wait for one
     // that fixes it.
@@ -414,6 +451,7 @@ void MxGroupTable::AddWalkShiftedSquare(int axis, int var, bool sample, int col,
         return;
     if (sample)
         toSampleTotals(col, row, page, recordLevels);
+    beforeWrite(axis, var);
     MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
     const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
     if (r < 0 || c < 0 || p < 0)
@@ -488,6 +526,7 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
     const MxStatistic statistic = m_axes[axis].m_variables[static_cast<size_t>(var)].VarId.Statistic;
     if (value == 0.0 && statistic != msMin && statistic != msMax)
         return;
+    beforeWrite(axis, var);
     MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
     // A spot holds for the cells that lie as those of every group; a
     // variable keeping its totals only is added to by its indexes.
@@ -517,6 +556,7 @@ MxVariableCells* MxGroupTable::WalkCells(int axis, int var)
     ++m_revision;
     if (axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return nullptr;
+    beforeWrite(axis, var);
     return &m_cells[axis][static_cast<size_t>(var)];
 }
 
@@ -622,6 +662,10 @@ void MxGroupTable::InsertGroup(int axis, const QString& key, bool fromData, int 
 {
     if (axis < 0 || axis > 2)
         return;
+    // The new group's cells of a variable worked out when read hold no
+    // value, as the calculation left them.
+    if (m_whenReadCount > 0)
+        storeWhenRead();
     MxAxis& a = m_axes[axis];
     index = std::clamp(index, 0, a.Count());
     ++m_layout;
@@ -647,6 +691,7 @@ void MxGroupTable::MoveGroup(int from, int to, int axis)
     const int n = a.Count();
     if (from < 0 || from >= n || to < 0 || to > n)
         return;
+    beforeMove(axis);
     // A cached index may now name another group.
     m_cache[axis] = KeyCache();
     ++m_layout;
@@ -677,6 +722,7 @@ void MxGroupTable::moveUnusedGroupsToEnd(int axis)
     if (unused.empty())
         return;
     order.insert(order.end(), unused.begin(), unused.end());
+    beforeMove(axis);
     // A cached index may now name another group.
     m_cache[axis] = KeyCache();
     ++m_layout;

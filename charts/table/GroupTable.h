@@ -541,6 +541,15 @@ struct MxWalkSpot
     size_t at[8];  // the first Count hold offsets (a walk makes one per record)
 };
 
+// A cell as the table's reads find it: whether there is one, its value and
+// whether a value was stored into it.
+struct MxCellRead
+{
+    bool exists = false;
+    double value = 0;
+    bool available = false;
+};
+
 class MxGroupTable
 {
 public:
@@ -658,8 +667,17 @@ public:
     void AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, double value);
     // The cells of a variable by its place in the axis' list, for a walk
     // that keeps their sums elsewhere and hands them back before anyone
-    // reads them or a group is put in; nullptr when there is none.
+    // reads them or a group is put in; nullptr when there is none.  A
+    // variable worked out when read gets its cells first.
     MxVariableCells* WalkCells(int axis, int var);
+    // The cell of a variable by its place in the axis' list at its own
+    // indexes (no move to a sample variable's totals), as every read finds
+    // it: a variable worked out when read works it out, one that holds no
+    // cells yet reads 0 without a value, and neither takes memory.
+    MxCellRead ReadCell(int axis, int var, int col, int row, int page) const;
+    // Whether the variable at Var in the axis' list keeps no cells and
+    // works each out when read.
+    bool IsWorkedOutWhenRead(int axis, int var) const { return axis >= 0 && axis < 3 && whenRead(axis, var); }
 
     // For the sums a sample's end adds from its subtotals: the offset in
     // the cells of a variable of the axis (from WalkCells) of the cell
@@ -761,8 +779,13 @@ private:
     // once per sample; while the variables are calculated, as asked at the
     // calculation's start.
     bool isSampleVariable(int axis, int var, const MxVarId& varId) const;
+    // The place in the axis' list of a variable (-1: none), its indexes
+    // moved as a sample variable's reads move them.
+    int findVariable(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
     MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
+    // The cell as findCell finds it, read as ReadCell reads it.
+    MxCellRead readCell(int axis, int col, int row, int page, const MxVarId& varId) const;
     MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page,
                             const bool* recordLevels) const;
     // A sample variable's indexes on record-level axes move to the total
@@ -842,6 +865,60 @@ private:
     // The cell of related(V, Kind, Statistic, CalcBy), as CellValue reads it.
     double relatedValue(RelatedPlaces& places, int col, int row, int page, const MxVarId& v, MxVarKind kind,
                         MxStatistic statistic, MxCalcBy calcBy) const;
+    // A variable worked out when read: a mean or spread whose cells stand
+    // alone (each reads the cells of its own indexes, or of their totals,
+    // of variables the walk filled or worked out before it) keeps none
+    // after the calculation, and every read works its cell out with the
+    // calculation's formula from the same cells, which nothing changes
+    // until the next write: a write to it, to a cell it reads, or a group
+    // put in, first lays its cells out as the calculation would have
+    // stored them.  So a table by sample keeps no 20 million means and
+    // deviations that the user reads a few screens of.
+    struct WhenRead
+    {
+        MxVarId id;
+        int axis = 0;
+        int var = -1;
+        bool sample = false;
+        bool recordLevels[3] = {false, false, false};  // as the calculation took them
+        RelatedPlaces places;                           // every cell its formula reads
+    };
+    // The variable's, when it is worked out when read; nullptr otherwise.
+    const WhenRead* whenRead(int axis, int var) const
+    {
+        const std::vector<std::unique_ptr<WhenRead>>& list = m_whenRead[axis];
+        return var >= 0 && static_cast<size_t>(var) < list.size() ? list[static_cast<size_t>(var)].get() : nullptr;
+    }
+    // Whether the calculation may leave the variable (at Position in the
+    // list, its cells at Places.ownVar) to be worked out when read, filling
+    // Places with what it reads.
+    bool mayWorkOutWhenRead(const MxVarId& v, int position, RelatedPlaces& places) const;
+    void workOutWhenRead(const MxVarId& v, const RelatedPlaces& places);
+    // The cell of a variable worked out when read, at indexes as
+    // MxVariableCells::Cell takes them.
+    MxCellRead readWhenRead(const WhenRead& w, int col, int row, int page) const;
+    // Before a write to the cells of a variable: when the write would
+    // change what a variable worked out when read reads, or that variable
+    // itself, every such variable gets its cells, as the calculation would
+    // have stored them (storeWhenRead; as before a group is put in).
+    void beforeWrite(int axis, int var)
+    {
+        if (m_whenReadCount > 0 && axis >= 0 && axis < 3 && (whenRead(axis, var) || readByWhenRead(axis, var)))
+            storeWhenRead();
+    }
+    bool readByWhenRead(int axis, int var) const
+    {
+        return var >= 0 && static_cast<size_t>(var) < m_readWhenRead[axis].size() &&
+               m_readWhenRead[axis][static_cast<size_t>(var)] != 0;
+    }
+    void storeWhenRead();
+    void forgetWhenRead();
+    // Before the groups along a dimension move: a sample variable keeping
+    // its total only along a record-level axis was worked out from the
+    // first group's cells, which a move would change, so the variables
+    // worked out when read get their cells first.
+    void beforeMove(int dim);
+
     // countTotals: a pages-axis count writes its totals after the cell.
     // Places: the variable's places, or nullptr to look each cell up.
     void calculateCell(int axis, int col, int row, int page, const MxVarId& v, bool countTotals,
@@ -909,4 +986,9 @@ private:
     quint64 m_calculatedRevision = 0;
     quint64 m_calculatedLayout = 0;
     FastRoutesOff m_routesOff = kNoRouteOff;
+    // By axis and variable: the variables worked out when read, their
+    // number, and the variables whose cells they read.
+    std::vector<std::unique_ptr<WhenRead>> m_whenRead[3];
+    int m_whenReadCount = 0;
+    std::vector<char> m_readWhenRead[3];
 };

@@ -4,6 +4,8 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "charts/table/GroupTable.h"
 #include "core/numerics/Round.h"
@@ -386,6 +388,17 @@ void MxGroupTable::CalculateVariables(bool reload)
                 continue;
 
             RelatedPlaces places = relatedPlaces(axis, v);
+            if (on(FastRoute::WorkedOutWhenRead)) {
+                RelatedPlaces reads = places;
+                if (mayWorkOutWhenRead(v, static_cast<int>(i), reads)) {
+                    CountRoute(FastRoute::WorkedOutWhenRead);
+                    workOutWhenRead(v, reads);
+                    continue;
+                }
+            }
+            // Worked out when read after the last calculation, stored now.
+            if (whenRead(axis, places.ownVar))
+                storeWhenRead();
             RelatedPlaces* known = RouteOn(m_routesOff, FastRoute::RelatedPlaces) ? &places : nullptr;
             if (!known) {
                 // The plain route: each pair of indexes, one at a time.
@@ -510,6 +523,219 @@ double MxGroupTable::relatedValue(RelatedPlaces& places, int col, int row, int p
         place = &places.places[places.count++];
     }
     return WalkCellValue(places.axis, place->var, place->sample, col, row, page, m_recordLevels);
+}
+
+bool MxGroupTable::mayWorkOutWhenRead(const MxVarId& v, int position, RelatedPlaces& places) const
+{
+    const int axis = places.axis;
+    if (places.ownVar < 0 || static_cast<size_t>(places.ownVar) >= m_cells[axis].size())
+        return false;
+    switch (v.Statistic) {
+    case msMean:
+    case msStdDev:
+    case msStdError:
+    case msHalfWidth95:
+    case msVariationCoef:
+    case msLower95:
+    case msUpper95:
+        break;
+    default:
+        return false;
+    }
+    if (v.Kind == vkExternal || derivesFromOtherKinds(v.Kind) || !cellsStandAlone(v))
+        return false;
+    const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(places.ownVar)];
+    // A cell stored into since the reset holds what the calculation starts
+    // from where its formula fails; one worked out when read holds none.
+    if (cells.Held() && !whenRead(axis, places.ownVar))
+        return false;
+    // The calculation works out every cell the variable keeps, but along a
+    // record-level axis a sample variable's total alone.
+    for (int dim = 0; dim < 3; ++dim) {
+        if (cells.HasDimension(dim) && places.ownSample && m_recordLevels[dim])
+            return false;
+    }
+    // The cells the formula reads, found by working it out once on made-up
+    // values that take each of its branches (a count of 2 reaches every
+    // read of a spread).
+    bool tooMany = false;
+    const auto cell = [&](MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy) {
+        for (int i = 0; i < places.count; ++i) {
+            const RelatedPlaces::Place& p = places.places[i];
+            if (p.kind == kind && p.statistic == statistic && p.calcBy == calcBy)
+                return 2.0;
+        }
+        if (places.count == static_cast<int>(std::size(places.places))) {
+            tooMany = true;
+            return 2.0;
+        }
+        const MxVarId id = related(v, kind, statistic, calcBy);
+        const int var = IndexOfVariable(axis, id);
+        places.places[places.count++] = {kind, statistic, calcBy, var, isSampleVariable(axis, var, id)};
+        return 2.0;
+    };
+    try {
+        DerivedStatistic(v, 0.0, cell, [&](double, double, double&) {
+            cell(v.Kind, msSumOfSquares, v.CalcBy);
+            return 0.0;
+        });
+    } catch (const std::exception&) {
+    }
+    if (tooMany)
+        return false;
+    // What it reads stays as it is until a write: cells the walk filled,
+    // or variables calculated before it.
+    const MxVarIdList& list = m_axes[axis].m_variables;
+    for (int i = 0; i < places.count; ++i) {
+        const int var = places.places[i].var;
+        if (var == places.ownVar)
+            return false;
+        if (var >= position && static_cast<size_t>(var) < list.size() &&
+            m_analysis->VariableAverageLevel(list[static_cast<size_t>(var)].VarId) == MxWalkLevel::None)
+            return false;
+    }
+    return true;
+}
+
+void MxGroupTable::workOutWhenRead(const MxVarId& v, const RelatedPlaces& places)
+{
+    const int axis = places.axis;
+    const auto var = static_cast<size_t>(places.ownVar);
+    std::vector<std::unique_ptr<WhenRead>>& list = m_whenRead[axis];
+    list.resize(m_cells[axis].size());
+    if (!list[var])
+        ++m_whenReadCount;
+    auto w = std::make_unique<WhenRead>();
+    w->id = v;
+    w->axis = axis;
+    w->var = places.ownVar;
+    w->sample = places.ownSample;
+    std::copy(std::begin(m_recordLevels), std::end(m_recordLevels), std::begin(w->recordLevels));
+    w->places = places;
+    list[var] = std::move(w);
+    std::vector<char>& reads = m_readWhenRead[axis];
+    reads.resize(m_cells[axis].size());
+    for (int i = 0; i < places.count; ++i) {
+        const int read = places.places[i].var;
+        if (read >= 0 && static_cast<size_t>(read) < reads.size())
+            reads[static_cast<size_t>(read)] = 1;
+    }
+    // Every cell may read otherwise now.
+    ++m_revision;
+}
+
+MxCellRead MxGroupTable::readWhenRead(const WhenRead& w, int col, int row, int page) const
+{
+    const MxVariableCells& cells = m_cells[w.axis][static_cast<size_t>(w.var)];
+    // The indexes the calculation works the cell out at: along a dimension
+    // the cells have not, the total of the variable's own axis, or the
+    // first group of a record-level axis, where a sample variable keeps
+    // its total only.
+    int at[3] = {row, col, page};
+    for (int dim = 0; dim < 3; ++dim) {
+        if (cells.HasDimension(dim)) {
+            if (cells.Slot(dim, at[dim]) < 0)
+                return MxCellRead();
+        } else {
+            at[dim] = dim == w.axis && dim != 2 ? -1 : 0;
+        }
+    }
+    const int c = at[1], r = at[0], p = at[2];
+    const auto place = [&w](MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy) {
+        const RelatedPlaces::Place* found = nullptr;
+        for (int i = 0; i < w.places.count && !found; ++i) {
+            const RelatedPlaces::Place& at = w.places.places[i];
+            if (at.kind == kind && at.statistic == statistic && at.calcBy == calcBy)
+                found = &at;
+        }
+        return found;
+    };
+    // A read the calculation did not meet is looked up as relatedValue
+    // looks it up.
+    const auto placeOrLookUp = [&](MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy) {
+        if (const RelatedPlaces::Place* at = place(kind, statistic, calcBy))
+            return *at;
+        const MxVarId id = related(w.id, kind, statistic, calcBy);
+        const int var = IndexOfVariable(w.axis, id);
+        return RelatedPlaces::Place{kind, statistic, calcBy, var, isSampleVariable(w.axis, var, id)};
+    };
+    const auto cell = [&](MxVarKind kind, MxStatistic statistic, MxCalcBy calcBy) {
+        const RelatedPlaces::Place at = placeOrLookUp(kind, statistic, calcBy);
+        return WalkCellValue(w.axis, at.var, at.sample, c, r, p, w.recordLevels);
+    };
+    // CellShiftedSquares of the squares cell, with the variable's
+    // reference where the cell has no shift of its own.
+    const auto shiftedSquares = [&](double n, double sumY2, double& squares) {
+        const RelatedPlaces::Place at = placeOrLookUp(w.id.Kind, msSumOfSquares, w.id.CalcBy);
+        if (at.var < 0 || static_cast<size_t>(at.var) >= m_cells[w.axis].size())
+            return 0.0;
+        const MxVariableCells& squaresCells = m_cells[w.axis][static_cast<size_t>(at.var)];
+        int sc = c, sr = r, sp = p;
+        if (at.sample)
+            toSampleTotals(sc, sr, sp, w.recordLevels);
+        const int cs = squaresCells.Slot(1, sc), rs = squaresCells.Slot(0, sr), ps = squaresCells.Slot(2, sp);
+        const MxVariableCells::CellShift* s =
+            (cs | rs | ps) < 0 ? nullptr : squaresCells.ShiftAt(squaresCells.Offset(cs, rs, ps));
+        if (!s || !s->known)
+            return squaresCells.Reference();
+        squares = s->WithNotTaken(squares, n, sumY2);
+        return s->shift;
+    };
+    // The calculation starts from the cell's own value, 0 in a variable
+    // that held no cells, and keeps it where the formula fails.
+    double value = 0;
+    try {
+        value = DerivedStatistic(w.id, value, cell, shiftedSquares);
+    } catch (const std::exception&) {
+    }
+    return MxCellRead{true, value, true};
+}
+
+void MxGroupTable::storeWhenRead()
+{
+    // Every read finds a variable worked out when read so until all are
+    // stored: one may read another, never its own arrays.
+    for (int axis = 0; axis < 3; ++axis) {
+        for (const std::unique_ptr<WhenRead>& w : m_whenRead[axis]) {
+            if (!w)
+                continue;
+            MxVariableCells& cells = m_cells[axis][static_cast<size_t>(w->var)];
+            const MxCellLayout layout = cells.Layout();
+            for (int p = 0; p < layout.used[2]; ++p) {
+                for (int r = 0; r < layout.used[0]; ++r) {
+                    for (int c = 0; c < layout.used[1]; ++c) {
+                        const MxCellRead read =
+                            readWhenRead(*w, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p));
+                        const MxVariableItem cell = cells.At(c, r, p);
+                        cell.Value() = read.value;
+                        cell.SetAvailable();
+                    }
+                }
+            }
+        }
+    }
+    forgetWhenRead();
+}
+
+void MxGroupTable::beforeMove(int dim)
+{
+    for (int axis = 0; axis < 3 && m_whenReadCount > 0; ++axis) {
+        for (const std::unique_ptr<WhenRead>& w : m_whenRead[axis]) {
+            if (w && !m_cells[axis][static_cast<size_t>(w->var)].HasDimension(dim) && (dim == 2 || dim != axis)) {
+                storeWhenRead();
+                return;
+            }
+        }
+    }
+}
+
+void MxGroupTable::forgetWhenRead()
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        m_whenRead[axis].clear();
+        m_readWhenRead[axis].clear();
+    }
+    m_whenReadCount = 0;
 }
 
 namespace {

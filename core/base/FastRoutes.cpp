@@ -23,6 +23,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::RelatedPlaces: return "related places";
     case FastRoute::UnchangedCalculation: return "unchanged calculation";
     case FastRoute::SampleTotalsOnly: return "sample totals only";
+    case FastRoute::WorkedOutWhenRead: return "worked out when read";
     case FastRoute::RangeSteps: return "range steps";
     case FastRoute::Count: break;
     }

@@ -45,6 +45,7 @@ enum class FastRoute : std::uint8_t
     RelatedPlaces,        // the places a formula reads found once per variable
     UnchangedCalculation, // a table the sort left as it was is worked out once
     SampleTotalsOnly,     // a sample variable keeps its totals only along record-level axes
+    WorkedOutWhenRead,    // a mean or spread whose cells stand alone keeps none: each is worked out when read
     // The field ranges (queries/FieldRanges.cpp).
     RangeSteps,           // a range's steps from its stored numbers
     Count

@@ -18,7 +18,10 @@
 // and a sample-separator text column "Haul" of the same width whose values
 // share their first 8 or 16 bytes, consecutive samples told apart by it
 // alone.  The field ranges the run builds are held to their plain route
-// likewise.
+// likewise, and so is what the user reads of the table: the report's
+// texts, the confidence-limit table and each variable's chart (every
+// fourth seed), read as they are without laying out the cells of a
+// variable worked out when read.
 //
 // Each route is switched off alone in one seed's runs, the runs of odd
 // seeds go plain route first and of even seeds fast route first (so that
@@ -38,11 +41,18 @@
 
 #include <gtest/gtest.h>
 
+#include "analyses/ConfidenceLimitTable.h"
 #include "analyses/DataSampleSpoolerForCatch.h"
+#include "analyses/ReportGrid.h"
+#include "analyses/ReportSource.h"
+#include "charts/axes/Series.h"
+#include "charts/series/MetaSeries.h"
 #include "core/base/FastRoutes.h"
+#include "core/base/LocaleSettings.h"
 #include "project/DBColumn.h"
 #include "project/DataSourceTable.h"
 #include "queries/FieldRanges.h"
+#include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/analyses/AnalysisFixture.h"
 
 namespace {
@@ -195,9 +205,52 @@ struct RunResult
     }
     qint64 samples = 0;
     std::vector<QString> ranges;  // each field's, as Min_Max
+    // What the user reads of the table: the report's texts, the
+    // confidence-limit table of each pages-axis variable and the values of
+    // each variable's chart of the total page.
+    std::vector<QString> texts;
+    std::vector<std::uint64_t> chartBits;
 };
 
-RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off)
+// The report, the export and the charts of a run, as RunResult keeps
+// them.
+void ReadAsTheUserDoes(MxCatchAnalysis& a, RunResult& r)
+{
+    const MxReportGrid grid = BuildReportGrid(TAnalysisReportSource(a));
+    for (const MxReportBlock& b : grid.Blocks)
+        r.texts.push_back(b.Text);
+    if (!CheckConfidenceLimitTable(a)) {
+        for (int v = 0; v < a.Axis(2)->GetVariableCount(); ++v)
+            r.texts.push_back(ConfidenceLimitTableText(a, -1, v, LocaleSettings::current()));
+    }
+    FakeNodeOwner owner;
+    auto* collection = CreateNode<FakeChartCollection>({.Owner = &owner, .Caption = "Charts"}, &a);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int v = 0; v < a.Axis(axis)->GetVariableCount(); ++v) {
+            MxAnalysisChart* chart = CreateDefaultAnalysisChart(collection, -1, axis == 1 ? 0 : 1,
+                                                                *a.Axis(axis)->Variable(v), false, "V");
+            chart->UpdateSeries();
+            for (AMxMetaSeries* meta : chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList()) {
+                for (AMxSeries* series : meta->GetSeriesList()) {
+                    auto* values = dynamic_cast<MxSeries*>(series);
+                    for (int i = 0; values && i < values->GetCount(); ++i) {
+                        for (const int kind : {SeriesValue::Raw, SeriesValue::SDHigh}) {
+                            const double value = values->GetValue(i, kind, meta, false);
+                            std::uint64_t bits = 0;
+                            std::memcpy(&bits, &value, sizeof bits);
+                            r.chartBits.push_back(bits);
+                        }
+                    }
+                }
+            }
+            chart->Free();
+        }
+    }
+    collection->Free();
+    ChartFixture::FlushDeferred();
+}
+
+RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off, bool asTheUser)
 {
     a.GetSpooler()->SetRoutesOff(off);
     a.RunAnalysis();
@@ -217,16 +270,14 @@ RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off)
     }
     // Every cell as the table's reads reach it: a sample variable's
     // indexes on record-level axes go to the total, whatever room its
-    // cells keep along them.
+    // cells keep along them, and a variable worked out when read is read
+    // so, without laying its cells out.
     bool recordLevels[3];
     for (int dim = 0; dim < 3; ++dim)
         recordLevels[dim] = a.Axis(dim)->IsRecordLevelAxis();
     for (int axis = 0; axis < 3; ++axis) {
         const MxVarIdList& variables = t.Axis(axis).Variables();
         for (int var = 0; var < static_cast<int>(variables.size()); ++var) {
-            MxVariableCells* cells = t.WalkCells(axis, var);
-            if (!cells)
-                continue;
             const bool sample = a.IsSampleVariable(variables[static_cast<size_t>(var)].VarId);
             int last[3];
             for (int dim = 0; dim < 3; ++dim) {
@@ -236,18 +287,20 @@ RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off)
             for (int page = -1; page <= last[2]; ++page) {
                 for (int row = -1; row <= last[0]; ++row) {
                     for (int col = -1; col <= last[1]; ++col) {
-                        const MxVariableItem cell = cells->Cell(col, row, page);
+                        const MxCellRead cell = t.ReadCell(axis, var, col, row, page);
                         std::uint64_t bits = 0;
-                        if (cell)
-                            std::memcpy(&bits, &cell.Value(), sizeof bits);
+                        if (cell.exists)
+                            std::memcpy(&bits, &cell.value, sizeof bits);
                         r.bits.push_back(bits);
-                        r.flags.push_back(cell ? (cell.Available() ? 1 : 0) : 2);
+                        r.flags.push_back(cell.exists ? (cell.available ? 1 : 0) : 2);
                         r.places.push_back({axis, var, col, row, page});
                     }
                 }
             }
         }
     }
+    if (asTheUser)
+        ReadAsTheUserDoes(a, r);
     return r;
 }
 
@@ -255,13 +308,16 @@ RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off)
 bool SameRuns(const RunResult& plain, const RunResult& fast)
 {
     return plain.samples == fast.samples && plain.ranges == fast.ranges && plain.classes == fast.classes &&
-           plain.bits == fast.bits && plain.flags == fast.flags;
+           plain.bits == fast.bits && plain.flags == fast.flags && plain.texts == fast.texts &&
+           plain.chartBits == fast.chartBits;
 }
 
 void ExpectSameRuns(const RunResult& plain, const RunResult& fast)
 {
     EXPECT_EQ(plain.samples, fast.samples);
     EXPECT_EQ(plain.ranges, fast.ranges);
+    EXPECT_EQ(plain.texts, fast.texts);
+    EXPECT_EQ(plain.chartBits, fast.chartBits);
     ASSERT_EQ(plain.classes, fast.classes);
     ASSERT_EQ(plain.bits.size(), fast.bits.size());
     int reported = 0;
@@ -430,22 +486,29 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
             MxCatchAnalysis* a = s.Renew();
             Arrange(s, *a, l);
             const bool plainFirst = seed % 2 == 1;
+            // Every fourth seed's runs read the report, the export and the
+            // charts too (they take the time of the rest of the runs).
+            const auto run = [&](FastRoutesOff off) { return RunByRoute(*a, off, seed % 4 == 0); };
             RunResult plain, fast;
             if (plainFirst)
-                plain = RunByRoute(*a, kEveryRouteOff);
-            fast = RunByRoute(*a, kNoRouteOff);
+                plain = run(kEveryRouteOff);
+            fast = run(kNoRouteOff);
             if (!plainFirst)
-                plain = RunByRoute(*a, kEveryRouteOff);
-            const RunResult withoutOne = RunByRoute(*a, RouteBit(alone));
+                plain = run(kEveryRouteOff);
+            const RunResult withoutOne = run(RouteBit(alone));
             if (!SameRuns(plain, fast)) {
                 // Name each route that alone gives other cells.
                 for (int r = 0; r < kFastRouteCount; ++r) {
                     const auto route = static_cast<FastRoute>(r);
-                    if (!SameRuns(plain, RunByRoute(*a, kEveryRouteOff & ~RouteBit(route))))
+                    if (!SameRuns(plain, run(kEveryRouteOff & ~RouteBit(route))))
                         ADD_FAILURE() << "the route \"" << FastRouteName(route) << "\" alone differs";
                 }
             }
             ExpectSameRuns(plain, fast);
+            if (seed % 4 == 0) {
+                EXPECT_FALSE(fast.texts.empty()) << "the report shows the cells";
+                EXPECT_FALSE(fast.chartBits.empty()) << "the charts show the cells";
+            }
             {
                 SCOPED_TRACE(std::string("without the route \"") + FastRouteName(alone) + "\"");
                 ExpectSameRuns(plain, withoutOne);

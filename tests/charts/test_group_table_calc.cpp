@@ -63,6 +63,33 @@ void ExpectSameCells(const RouteCells& plain, const RouteCells& fast)
     }
 }
 
+// Puts in the groups R<i> of the rows (in the order given), C0 .. of the
+// columns and P0 .. of the pages, and seeds the cells of Ids on Axis at
+// every pair of indexes from -1: a draw of 0 to 40 above 4, times 1.25;
+// the rest stay as the walk left them.
+void GroupAndSeed(MxGroupTable& table, int axis, std::initializer_list<int> rows, int cols, int pages,
+                  const std::vector<MxVarId>& ids, std::mt19937& random)
+{
+    for (const int i : rows)
+        table.GroupIndex(0, QStringLiteral("R%1").arg(i), true, true, false);
+    for (int i = 0; i < cols; ++i)
+        table.GroupIndex(1, QStringLiteral("C%1").arg(i), true, true, false);
+    for (int i = 0; i < pages; ++i)
+        table.GroupIndex(2, QStringLiteral("P%1").arg(i), true, true, false);
+    std::uniform_int_distribution<int> draw(0, 40);
+    for (const MxVarId& id : ids) {
+        for (int p = -1; p < pages; ++p) {
+            for (int r = -1; r < static_cast<int>(rows.size()); ++r) {
+                for (int c = -1; c < cols; ++c) {
+                    const int value = draw(random);
+                    if (value > 4)
+                        table.SetCellValue(axis, c, r, p, id, value * 1.25);
+                }
+            }
+        }
+    }
+}
+
 // Variables of the rows axis of a table without groups (every cell is a
 // total), seeded and derived.
 void deriveWithoutGroups(FakeAnalysis& analysis, MxGroupTable& table, const Seeds& seeds)
@@ -176,25 +203,9 @@ TEST(GroupTableCalc, PlacesFoundOncePerVariableGiveThePlainRoutesCells)
             MxGroupTable table(&analysis);
             table.Reset();
             table.SetRoutesOff(plain ? kEveryRouteOff : kNoRouteOff);
-            for (int i = 0; i < 7; ++i)
-                table.GroupIndex(0, QStringLiteral("R%1").arg(i), true, true, false);
-            for (int i = 0; i < 5; ++i)
-                table.GroupIndex(1, QStringLiteral("C%1").arg(i), true, true, false);
-            for (int i = 0; i < 2; ++i)
-                table.GroupIndex(2, QStringLiteral("P%1").arg(i), true, true, false);
             std::mt19937 random(58);
+            GroupAndSeed(table, 2, {0, 1, 2, 3, 4, 5, 6}, 5, 2, {std::begin(seeds), std::end(seeds)}, random);
             std::uniform_int_distribution<int> draw(0, 40);
-            for (const MxVarId& id : seeds) {
-                for (int p = -1; p < 2; ++p) {
-                    for (int r = -1; r < 7; ++r) {
-                        for (int c = -1; c < 5; ++c) {
-                            const int value = draw(random);
-                            if (value > 4)  // the rest stay as the walk left them
-                                table.SetCellValue(2, c, r, p, id, value * 1.25);
-                        }
-                    }
-                }
-            }
             // Rows of few samples, whose spreads a count that is one cell
             // for the row answers at once: one sample (as each row of a
             // table by sample), halves that round to even (0.5 to 0, 1.5
@@ -296,6 +307,149 @@ TEST(GroupTableCalc, CalculatedCellsAreClearedAsOnThePlainRoute)
             for (int axis = 0; axis < 3; ++axis)
                 routes[plain ? 0 : 1].Add(table, axis);
         }
+        ExpectSameCells(routes[0], routes[1]);
+    }
+}
+
+// Every cell of the variables of an axis as the table's reads find it
+// (ReadCell, CellValue and IsAvailable), at every pair of indexes from -1,
+// without laying out the cells of a variable worked out when read.
+std::vector<double> ReadEveryCell(const MxGroupTable& table, int axis)
+{
+    std::vector<double> read;
+    const MxVarIdList& variables = table.Axis(axis).Variables();
+    for (int var = 0; var < static_cast<int>(variables.size()); ++var) {
+        const MxVarId& id = variables[static_cast<size_t>(var)].VarId;
+        for (int p = -1; p < table.NumberOfGroups(2); ++p) {
+            for (int r = -1; r < (axis == 0 ? 0 : table.NumberOfGroups(0)); ++r) {
+                for (int c = -1; c < (axis == 1 ? 0 : table.NumberOfGroups(1)); ++c) {
+                    const MxCellRead cell = table.ReadCell(axis, var, c, r, p);
+                    read.insert(read.end(), {cell.exists ? 1.0 : 0.0, cell.value, cell.available ? 1.0 : 0.0,
+                                             table.CellValue(axis, c, r, p, id),
+                                             table.IsAvailable(axis, c, r, p, id) ? 1.0 : 0.0});
+                }
+            }
+        }
+    }
+    return read;
+}
+
+void ExpectSameReads(const std::vector<double>& plain, const std::vector<double>& fast)
+{
+    ASSERT_EQ(plain.size(), fast.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(0, std::memcmp(&plain[i], &fast[i], sizeof(double)))
+            << "read " << i << ": plain " << plain[i] << ", fast " << fast[i];
+}
+
+// Means and spreads whose cells stand alone keep none after the
+// calculation: each read works its cell out from the cells the walk
+// filled, the same bit for bit as the plain route's stored cell, value
+// and flag, and so do the cells laid out before anything changes what
+// they read.  Seeded tables of rows, columns and pages with the variables
+// on the pages axis or on the columns axis, a sample variable on a
+// record-level axis (its reads go to the total), squares about each
+// cell's own shift, a standard error read from a standard deviation that
+// is itself worked out when read, and rows of one sample.  After the
+// calculation comes a change: none, groups moved (the cells follow what
+// they read, but a record-level axis' first group moving lays them out), a sum the mean reads set anew, a value added to the mean, a
+// group put in (whose cells hold no value, as the calculation left them)
+// and a sort that calculates again.
+TEST(GroupTableCalc, CellsWorkedOutWhenReadAreTheStoredOnesBeforeAndAfterAChange)
+{
+    const MxVarId seeds[] = {VarOf(13, 7, 5), VarOf(13, 2, 5), VarOf(2, 7, 0),  VarOf(13, 7, 3),
+                             VarOf(22, 7, 0), VarOf(13, 2, 3), VarOf(22, 2, 0), VarOf(13, 4, 3)};
+    const MxVarId mean = VarOf(13, msMean, cbSamples);
+    const MxVarId calculated[] = {mean, VarOf(13, msStdDev, cbSamples), VarOf(13, msStdError, cbSamples),
+                                  VarOf(13, msUpper95, cbSamples), VarOf(13, msMean, cbEffort),
+                                  VarOf(13, msStdDev, cbEffort), VarOf(13, msVariationCoef, cbEffort)};
+    enum Change { kNone, kMoved, kSumSet, kMeanAdded, kGroupPut, kSorted };
+    struct Case
+    {
+        const char* what;
+        int axis;         // of the variables
+        int recordLevel;  // -1 none
+        Change change;
+        bool laidOut;  // whether the change lays the cells out
+    };
+    const Case cases[] = {
+        {"pages axis, read only", 2, -1, kNone, false},
+        {"pages axis, record-level rows, read only", 2, 0, kNone, false},
+        {"columns axis, record-level pages, read only", 1, 2, kNone, false},
+        {"groups moved", 2, -1, kMoved, false},
+        // A sample variable's total along record-level columns is worked
+        // out from the first column's cells of what it reads.
+        {"groups moved along record-level columns", 2, 1, kMoved, true},
+        {"a sum the mean reads set anew", 2, -1, kSumSet, true},
+        {"columns axis, a value added to the mean", 1, -1, kMeanAdded, true},
+        {"a group put in", 2, 0, kGroupPut, true},
+        {"sorted by key and calculated again", 2, -1, kSorted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> reads[2];
+        RouteCells routes[2];
+        for (const bool plain : {true, false}) {
+            FakeAnalysis analysis;
+            for (const MxVarId& id : seeds) {
+                analysis.list(c.axis, {id});
+                analysis.seeded({id});
+            }
+            for (const MxVarId& id : calculated)
+                analysis.list(c.axis, {id});
+            if (c.recordLevel >= 0)
+                analysis.axes[c.recordLevel].recordLevel = true;
+            analysis.sampleVariables = {VarOf(2, 7, 0), VarOf(2, 2, 0), VarOf(13, msMean, cbEffort)};
+            analysis.sortLoc = c.change == kSorted ? MxRowSort::ByKey : MxRowSort::None;
+            MxGroupTable table(&analysis);
+            table.Reset();
+            table.SetRoutesOff(plain ? kEveryRouteOff : kNoRouteOff);
+            // Rows out of key order, for the sort to move.
+            std::mt19937 random(70);
+            GroupAndSeed(table, c.axis, {3, 0, 5, 1, 4, 2}, 4, 2, {std::begin(seeds), std::end(seeds)}, random);
+            std::uniform_int_distribution<int> draw(0, 40);
+            // Rows of one sample, whose spreads are not available.
+            for (int col = -1; col < 4; ++col)
+                table.SetCellValue(c.axis, col, 2, 1, VarOf(2, 7, 0), 1);
+            const int squares = table.IndexOfVariable(c.axis, VarOf(13, 2, 5));
+            for (int p = -1; p < 2; ++p) {
+                for (int r = -1; r < 6; ++r) {
+                    for (int col = -1; col < 4; ++col) {
+                        const int x = draw(random), y = draw(random) % 4;
+                        if (x > 12)
+                            table.AddWalkShiftedSquare(c.axis, squares, false, col, r, p, x * 0.5, y, nullptr);
+                    }
+                }
+            }
+            table.CalculateVariables(false);
+            const int meanVar = table.IndexOfVariable(c.axis, mean);
+            EXPECT_EQ(table.IsWorkedOutWhenRead(c.axis, meanVar), !plain);
+            switch (c.change) {
+            case kNone:
+                break;
+            case kMoved:
+                table.MoveGroup(1, 4, 0);
+                table.MoveGroup(0, 4, 1);
+                table.MoveGroup(0, 2, 2);
+                break;
+            case kSumSet:
+                table.SetCellValue(c.axis, 1, 3, 0, VarOf(13, 7, 5), 17.5);
+                break;
+            case kMeanAdded:
+                table.AddValue(c.axis, -1, 3, 0, mean, 2.5, 0);
+                break;
+            case kGroupPut:
+                table.GroupIndex(1, QStringLiteral("C10"), true, true, true);
+                break;
+            case kSorted:
+                table.SortGroups();
+                break;
+            }
+            EXPECT_EQ(table.IsWorkedOutWhenRead(c.axis, meanVar), !plain && !c.laidOut);
+            reads[plain ? 0 : 1] = ReadEveryCell(table, c.axis);
+            routes[plain ? 0 : 1].Add(table, c.axis);
+        }
+        ExpectSameReads(reads[0], reads[1]);
         ExpectSameCells(routes[0], routes[1]);
     }
 }
