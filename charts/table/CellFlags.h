@@ -29,7 +29,12 @@ public:
     bool operator[](size_t at) const { return Test(at); }
     void Set(size_t at) { m_words[at / kBits] |= Word(1) << (at % kBits); }
     void Clear(size_t at) { m_words[at / kBits] &= ~(Word(1) << (at % kBits)); }
-    void SetTo(size_t at, bool value) { value ? Set(at) : Clear(at); }
+    void SetTo(size_t at, bool value)
+    {
+        const Word bit = Word(1) << (at % kBits);
+        Word& word = m_words[at / kBits];
+        word = (word & ~bit) | ((Word(0) - Word(value)) & bit);
+    }
 
     // N clear flags.
     void assign(size_t n)
@@ -63,6 +68,18 @@ public:
     {
         Copy(Words(), to, source.Words(), from, count);
     }
+    // Exchanges the Count flags from A with those from B, runs apart.
+    void Swap(size_t a, size_t b, size_t count)
+    {
+        Word* words = Words();
+        for (size_t done = 0; done < count;) {
+            const size_t n = std::min(kBits, count - done);
+            const Word atA = get(words, a + done, n);
+            put(words, a + done, n, get(words, b + done, n));
+            put(words, b + done, n, atA);
+            done += n;
+        }
+    }
     // Sets or clears the Count flags from From.
     void Fill(size_t from, size_t count, bool value)
     {
@@ -75,15 +92,16 @@ public:
         }
     }
 
-    // Count bits from bit From of Source to bit To of Target, in chunks of
-    // a word, the last first when the runs overlap with To after From.
+    // Count bits from bit From of Source to bit To of Target, in chunks
+    // that end at the target's words (all but the first and last a whole
+    // word), the last first when the runs overlap with To after From.
     static void Copy(Word* target, size_t to, const Word* source, size_t from, size_t count)
     {
         if (count == 0 || (target == source && to == from))
             return;
         if (target != source || to < from) {
             for (size_t done = 0; done < count;) {
-                const size_t n = std::min(kBits, count - done);
+                const size_t n = std::min(kBits - (to + done) % kBits, count - done);
                 put(target, to + done, n, get(source, from + done, n));
                 done += n;
             }
@@ -92,7 +110,8 @@ public:
         // A chunk reads its bits before any chunk after it writes over
         // them: each lies further on than what it reads.
         for (size_t left = count; left > 0;) {
-            const size_t n = std::min(kBits, left);
+            const size_t inWord = (to + left) % kBits;
+            const size_t n = std::min(inWord == 0 ? kBits : inWord, left);
             left -= n;
             put(target, to + left, n, get(source, from + left, n));
         }

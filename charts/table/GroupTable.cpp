@@ -16,17 +16,6 @@
 
 namespace {
 
-// Puts the Count flags at Kept at To, once Length flags from From took
-// their place; Scratch holds them meanwhile (one for all the runs of a
-// move).
-void moveFlagsOver(MxCellFlags& flags, MxCellFlags& scratch, size_t kept, size_t count, size_t from, size_t length,
-                   size_t to)
-{
-    scratch.assign(count);
-    scratch.CopyFrom(flags, kept, 0, count);
-    flags.Move(kept, from, length);
-    flags.CopyFrom(scratch, 0, to, count);
-}
 
 }  // namespace
 
@@ -166,15 +155,18 @@ void MxVariableCells::moveGroup(int dim, int from, int to, bool toEnd)
                 std::swap_ranges(first + from * step, first + (from + 1) * step, first + to * step);
         },
         [&](size_t run, size_t step) {
-            // The group's flags go to the last group's place after those
-            // of the groups behind it, or to the other's, whose flags take
-            // its place.
             const size_t at = run + static_cast<size_t>(from) * step;
             const size_t other = run + static_cast<size_t>(to) * step;
-            if (toEnd)
-                moveFlagsOver(m_available, scratch, at, step, at + step, other - at - step, other - step);
-            else
-                moveFlagsOver(m_available, scratch, at, step, other, step, other);
+            if (!toEnd) {
+                m_available.Swap(at, other, step);
+                return;
+            }
+            // The group's flags go to the last group's place once those
+            // of the groups behind it took theirs.
+            scratch.assign(step);
+            scratch.CopyFrom(m_available, at, 0, step);
+            m_available.Move(at, at + step, other - at - step);
+            m_available.CopyFrom(scratch, 0, other - step, step);
         });
 }
 

@@ -874,11 +874,11 @@ TEST(GroupTable, CellArraysGrowAsVectorsLaidOutAnew)
     }
 }
 
-// Runs of flags moved, copied from another array, set and cleared, at
-// every place a bit can have in its word and across words, runs that
-// overlap either way included: held to the same operations bit by bit on
-// a std::vector<bool>.  A large array takes pages of its own, so that it
-// grows without copying.
+// Runs of flags moved, exchanged, copied from another array, set and
+// cleared, at every place a bit can have in its word and across words,
+// runs that overlap either way included: held to the same operations bit
+// by bit on a std::vector<bool>.  A large array takes pages of its own, so
+// that it grows without copying.
 TEST(GroupTable, FlagRunsMoveAsBitsMovedOneByOne)
 {
     std::mt19937 random(21);
@@ -898,8 +898,16 @@ TEST(GroupTable, FlagRunsMoveAsBitsMovedOneByOne)
     for (int step = 0; step < 3000; ++step) {
         const size_t count = random() % (step % 10 == 0 ? 400 : 140);
         const size_t from = random() % (size - count + 1), to = random() % (size - count + 1);
-        const unsigned what = random() % 4;
-        if (what == 0) {
+        const unsigned what = random() % 5;
+        if (what == 4) {
+            // Two runs apart.
+            const size_t n = count / 2, a = random() % (size - 2 * n + 1);
+            const size_t b = a + n + random() % (size - a - 2 * n + 1);
+            flags.Swap(a, b, n);
+            std::swap_ranges(plain.begin() + static_cast<std::ptrdiff_t>(a),
+                             plain.begin() + static_cast<std::ptrdiff_t>(a + n),
+                             plain.begin() + static_cast<std::ptrdiff_t>(b));
+        } else if (what == 0) {
             flags.Move(to, from, count);
             const std::vector<bool> run(plain.begin() + static_cast<std::ptrdiff_t>(from),
                                         plain.begin() + static_cast<std::ptrdiff_t>(from + count));
