@@ -51,6 +51,12 @@ public:
         m_words.resize((n + kBits - 1) / kBits);
         m_size = n;
     }
+    // No flags, the room kept (MxCellArray::clear).
+    void clear()
+    {
+        m_words.clear();
+        m_size = 0;
+    }
     size_t capacity() const { return m_words.capacity() * kBits; }
     void swap(MxCellFlags& other) noexcept
     {
