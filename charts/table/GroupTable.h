@@ -71,7 +71,8 @@ private:
 
 // Accumulates a value into a cell as the record walk does: Min and Max
 // keep the smaller or larger value, any other statistic adds (a NaN cell
-// takes the value); the cell then holds a value.
+// takes the value); the cell then holds a value, which AccumulateCell
+// marks in its flag.
 inline void AccumulateValue(double& cell, bool available, MxStatistic statistic, double value)
 {
     if (statistic == msMin) {
