@@ -225,11 +225,11 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
     m_plainSums = m_minMax == 0;
     // Cell by cell, so that each line is written once.
     std::vector<const double*> fromValues(keys);
-    std::vector<const unsigned char*> fromFlags(keys);
+    std::vector<const MxCellFlags*> fromFlags(keys);
     for (size_t k = 0; k < keys; ++k) {
         MxVariableCells* from = table.WalkCells(axis, m_vars[k]);
         fromValues[k] = from->Values();
-        fromFlags[k] = from->Flags();
+        fromFlags[k] = &from->Flags();
     }
     m_cellCount = cells;
     for (size_t i = 0; i < cells; ++i) {
@@ -237,7 +237,7 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
         unsigned char* flags = cellFlags(i);
         for (size_t k = 0; k < keys; ++k) {
             const double value = fromValues[k][i];
-            const unsigned char flag = fromFlags[k][i];
+            const unsigned char flag = fromFlags[k]->Test(i) ? 1 : 0;
             // A sum's first add into an empty (NaN) cell gives the value
             // itself, as 0 plus a finite value does.
             const bool empty = m_plainSums && std::isnan(value);
@@ -414,12 +414,12 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
     addOwned(table, axis);
     const size_t keys = m_vars.size();
     std::vector<double*> toValues(keys);
-    std::vector<unsigned char*> toFlags(keys);
+    std::vector<MxCellFlags*> toFlags(keys);
     size_t cells = m_cellCount;
     for (size_t k = 0; k < keys; ++k) {
         MxVariableCells* to = table.WalkCells(axis, m_vars[k]);
         toValues[k] = to->Values();
-        toFlags[k] = to->Flags();
+        toFlags[k] = &to->Flags();
         cells = std::min(cells, to->Size());
     }
     for (size_t i = 0; i < cells; ++i) {
@@ -430,7 +430,7 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
             const unsigned char flag = flags[k];
             const bool empty = (flag & kEmptyAtLoad) != 0;
             toValues[k][i] = empty ? kNaN : values[k];
-            toFlags[k][i] = empty ? flag & ~kEmptyAtLoad : flag;
+            toFlags[k]->SetTo(i, (flag & ~kEmptyAtLoad) != 0);
         }
     }
 }
@@ -1674,7 +1674,7 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
                     } else if (m_table->SubtotalCellOffset(*cells, w.sample, cell.col, cell.row, cell.page,
                                                            m_recordLevels, at)) {
                         cells->Values()[at] = kNaN;
-                        cells->Flags()[at] = 1;
+                        cells->Flags().Set(at);
                     }
                 }
             }
@@ -1930,7 +1930,7 @@ bool MxDataSampleSpoolerForCatch::addSubtotalAt(const WalkKey& w, MxVariableCell
         return true;
     if (flags == 0) {
         // The cell alone, whichever way the table would have found it.
-        AccumulateCell(cells.Values()[at], cells.Flags()[at], statistic, value);
+        AccumulateCell(cells.Values(), cells.Flags(), at, statistic, value);
         return true;
     }
     if (w.sample)

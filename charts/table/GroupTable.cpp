@@ -37,6 +37,47 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
     m_hasReference = false;
 }
 
+void MxCellLayout::InsertSlot(MxCellFlags& flags, const MxCellLayout& before, const MxCellLayout& after, int dim,
+                              int index)
+{
+    const auto at = static_cast<size_t>(index);
+    if (!before.SameCaps(after)) {
+        bool othersKept = true;
+        for (int d = 0; d < 3; ++d)
+            othersKept = othersKept && (d == dim || before.caps[d] == after.caps[d]);
+        if (!before.Outermost(dim) || !othersKept) {
+            // Every run in use to its new place from a copy: the flags
+            // take a sixty-fourth of the values' memory and time.
+            const MxCellFlags old = flags;
+            flags.assign(after.Size());
+            const auto cols = static_cast<size_t>(before.used[1]);
+            for (int p = 0; p < before.used[2]; ++p) {
+                for (int r = 0; r < before.used[0]; ++r) {
+                    const int toP = dim == 2 && p >= index ? p + 1 : p;
+                    const int toR = dim == 0 && r >= index ? r + 1 : r;
+                    const size_t from = before.Offset(0, r, p), to = after.Offset(0, toR, toP);
+                    if (dim != 1) {
+                        flags.CopyFrom(old, from, to, cols);
+                    } else {
+                        flags.CopyFrom(old, from, to, at);
+                        flags.CopyFrom(old, from + at, to + at + 1, cols - at);
+                    }
+                }
+            }
+            return;
+        }
+        // The flags stay where they are: the array grows at its end.
+        flags.resize(after.Size());
+    }
+    const auto n = static_cast<size_t>(before.used[dim]);
+    const size_t step = before.Stride(dim);
+    before.ForEachRun(dim, [&](size_t run) {
+        const size_t first = run + at * step;
+        flags.Move(first + step, first, (n - at) * step);
+        flags.Fill(first, step, false);
+    });
+}
+
 void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
     held();
@@ -59,7 +100,7 @@ void MxVariableCells::AddShifted(size_t offset, double x, double y)
     const double u = x - s.shift * y;
     s.takenSquares += y * y;
     s.taken += 1;
-    AccumulateCell(m_values[offset], m_available[offset], msSum, u * u);
+    AccumulateCell(m_values.data(), m_available, offset, msSum, u * u);
 }
 
 void MxVariableCells::Insert(int dim, int index)
@@ -69,15 +110,15 @@ void MxVariableCells::Insert(int dim, int index)
     const MxCellLayout after = m_layout.Grown(dim);
     if (Held()) {
         MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
-        MxCellLayout::InsertSlot(m_available, 1, m_layout, after, dim, index);
+        MxCellLayout::InsertSlot(m_available, m_layout, after, dim, index);
     }
     if (!m_shiftPlaces.empty())
         MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
     m_layout = after;
 }
 
-template <class F>
-void MxVariableCells::permute(int dim, F f)
+template <class F, class B>
+void MxVariableCells::permute(int dim, F f, B bits)
 {
     if (!m_has[dim])
         return;
@@ -86,7 +127,7 @@ void MxVariableCells::permute(int dim, F f)
     const size_t step = m_layout.Stride(dim);
     m_layout.ForEachRun(dim, [&](size_t run) {
         f(m_values.begin() + run, step);
-        f(m_available.begin() + run, step);
+        bits(run, step);
         if (!m_shiftPlaces.empty())
             f(m_shiftPlaces.begin() + run, step);
     });
@@ -94,40 +135,68 @@ void MxVariableCells::permute(int dim, F f)
 
 void MxVariableCells::Exchange(int dim, int a, int b)
 {
-    permute(dim, [a, b](auto first, size_t step) {
-        std::swap_ranges(first + a * step, first + (a + 1) * step, first + b * step);
-    });
+    moveGroup(dim, a, b, false);
 }
 
 void MxVariableCells::MoveToEnd(int dim, int from)
 {
-    const int total = m_layout.used[dim] - 1;
-    permute(dim, [from, total](auto first, size_t step) {
-        std::rotate(first + from * step, first + (from + 1) * step, first + total * step);
-    });
+    moveGroup(dim, from, m_layout.used[dim] - 1, true);
+}
+
+void MxVariableCells::moveGroup(int dim, int from, int to, bool toEnd)
+{
+    MxCellFlags scratch;
+    permute(
+        dim,
+        [=](auto first, size_t step) {
+            if (toEnd)
+                std::rotate(first + from * step, first + (from + 1) * step, first + to * step);
+            else
+                std::swap_ranges(first + from * step, first + (from + 1) * step, first + to * step);
+        },
+        [&](size_t run, size_t step) {
+            const size_t at = run + static_cast<size_t>(from) * step;
+            const size_t other = run + static_cast<size_t>(to) * step;
+            if (!toEnd) {
+                m_available.Swap(at, other, step);
+                return;
+            }
+            // The group's flags go to the last group's place once those
+            // of the groups behind it took theirs.
+            scratch.assign(step);
+            scratch.CopyFrom(m_available, at, 0, step);
+            m_available.Move(at, at + step, other - at - step);
+            m_available.CopyFrom(scratch, 0, other - step, step);
+        });
 }
 
 void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
 {
     // One run's groups at a time through a copy, kept for the next run.
     std::vector<double> values;
-    std::vector<unsigned char> flags;
     std::vector<std::uint32_t> shiftPlaces;
-    permute(dim, [&](auto first, size_t step) {
-        using T = typename std::iterator_traits<decltype(first)>::value_type;
-        std::vector<T>* copy = nullptr;
-        if constexpr (std::is_same_v<T, double>)
-            copy = &values;
-        else if constexpr (std::is_same_v<T, unsigned char>)
-            copy = &flags;
-        else
-            copy = &shiftPlaces;
-        copy->assign(first, first + static_cast<std::ptrdiff_t>(order.size() * step));
-        for (size_t i = 0; i < order.size(); ++i) {
-            const auto from = copy->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[i]) * step);
-            std::copy(from, from + static_cast<std::ptrdiff_t>(step), first + static_cast<std::ptrdiff_t>(i * step));
-        }
-    });
+    MxCellFlags flags;
+    permute(
+        dim,
+        [&](auto first, size_t step) {
+            using T = typename std::iterator_traits<decltype(first)>::value_type;
+            std::vector<T>* copy = nullptr;
+            if constexpr (std::is_same_v<T, double>)
+                copy = &values;
+            else
+                copy = &shiftPlaces;
+            copy->assign(first, first + static_cast<std::ptrdiff_t>(order.size() * step));
+            for (size_t i = 0; i < order.size(); ++i) {
+                const auto from = copy->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[i]) * step);
+                std::copy(from, from + static_cast<std::ptrdiff_t>(step), first + static_cast<std::ptrdiff_t>(i * step));
+            }
+        },
+        [&](size_t run, size_t step) {
+            flags.assign(order.size() * step);
+            flags.CopyFrom(m_available, run, 0, flags.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                m_available.CopyFrom(flags, static_cast<size_t>(order[i]) * step, run + i * step, step);
+        });
 }
 
 // A variable resolved once for all the cells an AddValue reaches.
@@ -491,15 +560,9 @@ double MxGroupTable::SquaresReference(int axis, const MxVarId& varId) const
 
 namespace {
 
-void store(double* values, unsigned char* available, size_t at, MxStatistic statistic, double value)
-{
-    AccumulateCell(values[at], available[at], statistic, value);
-}
-
 void store(const MxVariableItem& cell, MxStatistic statistic, double value)
 {
-    unsigned char available = cell.Available() ? 1 : 0;
-    AccumulateCell(cell.Value(), available, statistic, value);
+    AccumulateValue(cell.Value(), cell.Available(), statistic, value);
     cell.SetAvailable();
 }
 
@@ -514,9 +577,9 @@ void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, d
     size_t at[8];
     const int n = groupCellOffsets(*l.cells, l.axis, col, row, page, flags, at);
     double* values = l.cells->Values();
-    unsigned char* available = l.cells->Flags();
+    MxCellFlags& available = l.cells->Flags();
     for (int i = 0; i < n; ++i)
-        store(values, available, at[i], l.statistic, value);
+        AccumulateCell(values, available, at[i], l.statistic, value);
 }
 
 void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, double value)
@@ -535,9 +598,9 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
          !cells.Layout().SameSlots(m_cells[axis][static_cast<size_t>(m_spotVariable[axis])].Layout())))
         throw MxException(QStringLiteral("A sample variable's cells were added to as those of every group."));
     double* values = cells.Values();
-    unsigned char* available = cells.Flags();
+    MxCellFlags& available = cells.Flags();
     for (int i = 0; i < spot.count; ++i)
-        store(values, available, spot.at[i], statistic, value);
+        AccumulateCell(values, available, spot.at[i], statistic, value);
 }
 
 void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const

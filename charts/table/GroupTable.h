@@ -15,6 +15,7 @@
 #include "core/base/FastRoutes.h"
 #include "charts/table/AnalysisServices.h"
 #include "charts/table/CellArray.h"
+#include "charts/table/CellFlags.h"
 #include "charts/table/VarId.h"
 
 // The three-axis summary (cross) table of an analysis: rows (axis 0),
@@ -50,22 +51,29 @@ class MxVariableItem
 {
 public:
     MxVariableItem() = default;
-    MxVariableItem(double* value, unsigned char* available) : m_value(value), m_available(available) {}
+    MxVariableItem(double* value, MxCellFlags& flags, size_t at)
+        : m_value(value), m_flagWord(flags.Words() + at / MxCellFlags::kBits),
+          m_flag(MxCellFlags::Word(1) << (at % MxCellFlags::kBits))
+    {
+    }
 
     explicit operator bool() const { return m_value != nullptr; }
     double& Value() const { return *m_value; }
-    bool Available() const { return *m_available != 0; }
-    void SetAvailable() const { *m_available = 1; }
+    bool Available() const { return (*m_flagWord & m_flag) != 0; }
+    void SetAvailable() const { *m_flagWord |= m_flag; }
 
 private:
     double* m_value = nullptr;
-    unsigned char* m_available = nullptr;
+    // The word that holds the cell's flag, and its bit there.
+    MxCellFlags::Word* m_flagWord = nullptr;
+    MxCellFlags::Word m_flag = 0;
 };
 
 // Accumulates a value into a cell as the record walk does: Min and Max
 // keep the smaller or larger value, any other statistic adds (a NaN cell
-// takes the value); the cell then holds a value.
-inline void AccumulateCell(double& cell, unsigned char& available, MxStatistic statistic, double value)
+// takes the value); the cell then holds a value, which AccumulateCell
+// marks in its flag.
+inline void AccumulateValue(double& cell, bool available, MxStatistic statistic, double value)
 {
     if (statistic == msMin) {
         if (!available || !(cell < value))
@@ -76,7 +84,17 @@ inline void AccumulateCell(double& cell, unsigned char& available, MxStatistic s
     } else {
         cell = std::isnan(cell) ? value : cell + value;
     }
+}
+inline void AccumulateCell(double& cell, unsigned char& available, MxStatistic statistic, double value)
+{
+    AccumulateValue(cell, available != 0, statistic, value);
     available = 1;
+}
+// The same for the cell at an offset of a variable's values and flags.
+inline void AccumulateCell(double* values, MxCellFlags& flags, size_t at, MxStatistic statistic, double value)
+{
+    AccumulateValue(values[at], flags.Test(at), statistic, value);
+    flags.Set(at);
 }
 
 // Where the cells of one variable lie in its arrays, indexed
@@ -188,6 +206,9 @@ struct MxCellLayout
             std::memset(static_cast<void*>(first), 0, step * sizeof(T));
         });
     }
+    // InsertSlot for the flags of the cells, a bit each.
+    static void InsertSlot(MxCellFlags& flags, const MxCellLayout& before, const MxCellLayout& after, int dim,
+                           int index);
     // InsertSlot's plain route, for any growth: every cell in use goes to
     // its new place, row by row, in new arrays.
     template <class Items>
@@ -360,10 +381,10 @@ public:
     {
         const size_t i = Offset(colSlot, rowSlot, pageSlot);
         held();
-        return MxVariableItem(&m_values[i], &m_available[i]);
+        return MxVariableItem(&m_values[i], m_available, i);
     }
-    // The walk's direct access: the position of the cell at slots in the
-    // arrays of values and of flags.
+    // The walk's direct access: the position of the cell at slots among
+    // the values and the flags.
     size_t Offset(int colSlot, int rowSlot, int pageSlot) const { return m_layout.Offset(colSlot, rowSlot, pageSlot); }
     // The slots of the cell at an offset (the inverse of Offset).
     void SlotsAt(size_t offset, int& colSlot, int& rowSlot, int& pageSlot) const
@@ -386,10 +407,10 @@ public:
         held();
         return m_values.data();
     }
-    unsigned char* Flags()
+    MxCellFlags& Flags()
     {
         held();
-        return m_available.data();
+        return m_available;
     }
     size_t Size() const { return m_layout.Size(); }
     // Whether the cells take memory: a variable takes none while no cell
@@ -467,20 +488,22 @@ private:
             return total;
         return index < 0 || index > total ? -1 : index;
     }
-    // Calls f(first item of a run, stride) on the values, the flags and the
-    // places of the shifts.
-    template <class F>
-    void permute(int dim, F f);
+    // Exchanges two groups, or moves one to the end (To: the total's slot).
+    void moveGroup(int dim, int from, int to, bool toEnd);
+    // Calls f(first item of a run, stride) on the values and the places of
+    // the shifts, and bits(offset of the run, stride) on the flags.
+    template <class F, class B>
+    void permute(int dim, F f, B bits);
 
     bool m_has[3];
     MxCellLayout m_layout;  // 1 slot along a dimension the variable does not have
-    // Values and flags in two arrays, as dense as the walk's scattered
+    // Values and flags (a bit each) in two arrays, as dense as the walk's scattered
     // access wants them; both empty while no cell was handed out (held),
     // so that a variable worked out after the walk, a mean or a standard
     // deviation, takes no memory while the walk fills a table by sample
     // and puts its groups in.
     MxCellArray<double> m_values;
-    MxCellArray<unsigned char> m_available;
+    MxCellFlags m_available;
     // Where each cell's shift lies in m_shifts, counted from 1 (0: none),
     // moving with the cells; empty while no cell has one.  A table by
     // sample has a shift in each cell of a species caught in the sample,

@@ -170,13 +170,13 @@ void ClearCalculatedCells(MxVariableCells& cells, bool sample, const bool record
     };
     auto fill = [&](Range rows, Range cols, Range pages) {
         double* values = cells.Values();
-        unsigned char* flags = cells.Flags();
+        MxCellFlags& flags = cells.Flags();
         const auto width = static_cast<size_t>(cols.last - cols.first + 1);
         for (int p = pages.first; p <= pages.last; ++p) {
             for (int r = rows.first; r <= rows.last; ++r) {
                 const size_t from = cells.Offset(cols.first, r, p);
                 std::fill_n(values + from, width, 0.0);
-                std::fill_n(flags + from, width, static_cast<unsigned char>(1));
+                flags.Fill(from, width, true);
             }
         }
     };
@@ -754,7 +754,7 @@ struct OffsetPlace
     bool sample;
     MxVariableCells* cells;
     double* values = nullptr;
-    unsigned char* flags = nullptr;
+    MxCellFlags* flags = nullptr;
     size_t first = 0;  // the offset of column 0 in the variable's cells
     size_t step = 0;
     int columns = 0;
@@ -788,7 +788,7 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
         const bool oneCell = sampleTotals[1] || !cells.HasDimension(1);
         const size_t first = cells.Offset(oneCell ? cells.Slot(1, -1) : 0, r, p);
         at.values = cells.Values() + first;
-        at.flags = cells.Flags() + first;
+        at.flags = &cells.Flags();
         at.first = first;
         at.step = oneCell ? 0 : 1;
         at.columns = oneCell ? colCount : std::min(colCount, cells.Layout().used[1]);
@@ -856,7 +856,7 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
     const auto store = [&](int c, double value) {
         if (c < own.columns) {
             own.values[own.step * static_cast<size_t>(c)] = value;
-            own.flags[own.step * static_cast<size_t>(c)] = 1;
+            own.flags->Set(own.first + own.step * static_cast<size_t>(c));
         }
     };
     // The formula's outcome for the whole row at once, where it needs no

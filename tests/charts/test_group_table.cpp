@@ -897,6 +897,160 @@ TEST(GroupTable, CellArraysGrowAsVectorsLaidOutAnew)
     }
 }
 
+// Runs of flags moved, exchanged, copied from another array, set and
+// cleared, at every place a bit can have in its word and across words,
+// runs that overlap either way included: held to the same operations bit
+// by bit on a std::vector<bool>.  A large array takes pages of its own, so
+// that it grows without copying.
+TEST(GroupTable, FlagRunsMoveAsBitsMovedOneByOne)
+{
+    std::mt19937 random(21);
+    const size_t size = 1000;
+    MxCellFlags flags, other;
+    flags.assign(size);
+    other.assign(size);
+    std::vector<bool> plain(size), plainOther(size);
+    for (size_t i = 0; i < size; ++i) {
+        if (random() % 2 == 0) {
+            flags.Set(i);
+            plain[i] = true;
+        }
+        plainOther[i] = random() % 3 == 0;
+        other.SetTo(i, plainOther[i]);
+    }
+    for (int step = 0; step < 3000; ++step) {
+        const size_t count = random() % (step % 10 == 0 ? 400 : 140);
+        const size_t from = random() % (size - count + 1), to = random() % (size - count + 1);
+        const unsigned what = random() % 5;
+        if (what == 4) {
+            // Two runs apart.
+            const size_t n = count / 2, a = random() % (size - 2 * n + 1);
+            const size_t b = a + n + random() % (size - a - 2 * n + 1);
+            flags.Swap(a, b, n);
+            std::swap_ranges(plain.begin() + static_cast<std::ptrdiff_t>(a),
+                             plain.begin() + static_cast<std::ptrdiff_t>(a + n),
+                             plain.begin() + static_cast<std::ptrdiff_t>(b));
+        } else if (what == 0) {
+            flags.Move(to, from, count);
+            const std::vector<bool> run(plain.begin() + static_cast<std::ptrdiff_t>(from),
+                                        plain.begin() + static_cast<std::ptrdiff_t>(from + count));
+            std::copy(run.begin(), run.end(), plain.begin() + static_cast<std::ptrdiff_t>(to));
+        } else if (what == 1) {
+            flags.CopyFrom(other, from, to, count);
+            for (size_t i = 0; i < count; ++i)
+                plain[to + i] = plainOther[from + i];
+        } else {
+            flags.Fill(to, count, what == 2);
+            std::fill_n(plain.begin() + static_cast<std::ptrdiff_t>(to), count, what == 2);
+        }
+        for (size_t i = 0; i < size; ++i)
+            ASSERT_EQ(flags.Test(i), plain[i]) << "step " << step << " kind " << what << " flag " << i;
+    }
+
+    // Grown and cut back at places within a word: the flags that come back
+    // are clear.
+    flags.resize(70);
+    flags.resize(size);
+    for (size_t i = 70; i < size; ++i)
+        ASSERT_FALSE(flags.Test(i)) << i;
+    MxCellFlags large;
+    large.assign(size_t(3) << 20);
+    large.Set(large.size() - 1);
+    large.resize(large.size() * 2);
+    EXPECT_TRUE(large.Mapped());
+    EXPECT_TRUE(large.Test((size_t(3) << 20) - 1));
+    EXPECT_FALSE(large.Test(size_t(3) << 20));
+}
+
+// Every flag follows its value through a variable's slots put in at the
+// front, in the middle and at the end along each dimension, groups
+// exchanged, moved to the end and put in a new order, over generated
+// tables whose capacities grow each way: a value's oddness says whether
+// its cell holds a flag, and a cell without a value holds none.
+TEST(GroupTable, FlagsFollowTheirValuesThroughEveryMove)
+{
+    enum Move { kInsertFront, kInsertMiddle, kInsertEnd, kExchange, kToEnd, kReorder, kMoves };
+    for (const unsigned seed : {31u, 32u, 33u}) {
+        std::mt19937 random(seed);
+        const int groups[3] = {3, 2, 0};
+        MxVariableCells cells(2, groups);
+        double next = 0;
+        // Every cell in use without a value gets one, odd half the time
+        // with its flag.
+        const auto fill = [&] {
+            const MxCellLayout& layout = cells.Layout();
+            for (int p = 0; p < layout.used[2]; ++p)
+                for (int r = 0; r < layout.used[0]; ++r)
+                    for (int c = 0; c < layout.used[1]; ++c) {
+                        const MxVariableItem cell = cells.At(c, r, p);
+                        if (cell.Value() != 0)
+                            continue;
+                        const bool flag = random() % 2 == 0;
+                        next += 2;
+                        cell.Value() = next + (flag ? 1 : 0);
+                        if (flag)
+                            cell.SetAvailable();
+                    }
+        };
+        fill();
+        int met[kMoves] = {}, relaid = 0, atEnd = 0, within = 0;
+        int dim = 0;
+        for (int step = 0; step < 240; ++step) {
+            // Rows mostly, as a walk meets samples, a few moves along one
+            // dimension in a row; pages late, so that the rows grow both
+            // as the outermost dimension and within pages.
+            if (random() % 5 < 2) {
+                const unsigned pick = random() % 10;
+                dim = pick < 5 ? 0 : pick < 8 || step < 120 ? 1 : 2;
+            }
+            const int n = cells.Layout().used[dim] - 1;  // groups
+            // A dimension without groups takes its first.
+            const auto move = n == 0 ? kInsertEnd : static_cast<Move>(random() % kMoves);
+            const MxCellLayout before = cells.Layout();
+            switch (move) {
+            case kInsertFront: cells.Insert(dim, 0); break;
+            case kInsertMiddle: cells.Insert(dim, n / 2); break;
+            case kInsertEnd: cells.Insert(dim, n); break;
+            case kExchange: cells.Exchange(dim, static_cast<int>(random() % n), static_cast<int>(random() % n)); break;
+            case kToEnd: cells.MoveToEnd(dim, static_cast<int>(random() % n)); break;
+            case kReorder: {
+                std::vector<int> order(static_cast<size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    order[static_cast<size_t>(i)] = i;
+                std::shuffle(order.begin(), order.end(), random);
+                cells.Reorder(dim, order);
+                break;
+            }
+            case kMoves: break;
+            }
+            ++met[move];
+            const MxCellLayout& after = cells.Layout();
+            bool othersKept = true;
+            for (int d = 0; d < 3; ++d)
+                othersKept = othersKept && (d == dim || before.caps[d] == after.caps[d]);
+            if (!before.SameCaps(after))
+                ++(othersKept && before.Outermost(dim) ? atEnd : relaid);
+            else if (before.used[dim] != after.used[dim])
+                ++within;
+            const double* values = cells.Values();
+            const MxCellFlags& flags = cells.Flags();
+            ASSERT_EQ(flags.size(), cells.Size());
+            for (size_t i = 0; i < cells.Size(); ++i) {
+                const bool odd = std::fmod(values[i], 2) == 1;
+                ASSERT_EQ(flags.Test(i), odd) << "seed " << seed << " step " << step << " move " << move << " dim "
+                                              << dim << " cell " << i << " value " << values[i];
+            }
+            fill();
+        }
+        EXPECT_GT(cells.Layout().used[0], 40);
+        for (int move = 0; move < kMoves; ++move)
+            EXPECT_GT(met[move], 0) << move;
+        EXPECT_GT(relaid, 0);
+        EXPECT_GT(atEnd, 0);
+        EXPECT_GT(within, 0);
+    }
+}
+
 // A table reset and filled again, in the room of its last fill, larger or
 // smaller, holds what a new table filled the same way holds: every cell
 // and flag of every axis, the squares' own shifts and reference ratios.

@@ -46,7 +46,8 @@ struct RouteCells
             MxVariableCells* cells = table.WalkCells(axis, var);
             ASSERT_NE(cells, nullptr);
             values.insert(values.end(), cells->Values(), cells->Values() + cells->Size());
-            flags.insert(flags.end(), cells->Flags(), cells->Flags() + cells->Size());
+            for (size_t i = 0; i < cells->Size(); ++i)
+                flags.push_back(cells->Flags().Test(i) ? 1 : 0);
         }
     }
 };
