@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -35,13 +37,85 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
     m_shifts.resize(0);
     m_reference = 0;
     m_hasReference = false;
+    m_aside = false;
+    m_asideValues.Clear();
+    m_asideOffsets.clear();
+    m_asideKept = 0;
+}
+
+void MxVariableCells::forgetAside(size_t count)
+{
+    m_asideKept -= count;
+    if (m_asideKept == 0) {
+        m_asideValues.Forget();
+        m_asideOffsets.clear();
+    } else if (m_asideOffsets.size() > 4 * m_asideKept + 256) {
+        // Values kept from sample to sample: the places of those no
+        // longer kept go.
+        moveAside([](size_t at) { return at; });
+    }
+}
+
+void MxVariableCells::SettleAside()
+{
+    if (!m_aside || m_asideOffsets.empty())
+        return;
+    size_t settled = 0;
+    for (const size_t at : m_asideOffsets) {
+        AsideValue* aside = m_asideValues.Find(at, 0);
+        const double told = emptyValue(at);
+        if (aside && aside->kept && std::memcmp(&aside->value, &told, sizeof told) == 0) {
+            aside->kept = false;
+            ++settled;
+        }
+    }
+    if (settled > 0)
+        forgetAside(settled);
+}
+
+template <class F>
+void MxVariableCells::moveAside(F newOffset)
+{
+    if (m_asideOffsets.empty())
+        return;
+    TShortKeyTable<AsideValue> moved;
+    std::vector<size_t> offsets;
+    for (const size_t at : m_asideOffsets) {
+        const AsideValue* aside = m_asideValues.Find(at, 0);
+        if (!aside || !aside->kept)
+            continue;
+        const size_t to = newOffset(at);
+        if (moved.Insert(to, 0, *aside).second)
+            offsets.push_back(to);
+    }
+    m_asideValues = std::move(moved);
+    m_asideOffsets = std::move(offsets);
+    m_asideKept = m_asideOffsets.size();
+}
+
+void MxVariableCells::bringValuesBack()
+{
+    m_aside = false;
+    if (Held()) {
+        m_values.assign(m_available.size());
+        for (size_t at = 0; at < m_available.size(); ++at)
+            m_values[at] = emptyValue(at);
+        for (const size_t at : m_asideOffsets) {
+            const AsideValue* aside = m_asideValues.Find(at, 0);
+            if (aside && aside->kept)
+                m_values[at] = aside->value;
+        }
+    }
+    m_asideValues.Clear();
+    m_asideOffsets.clear();
+    m_asideKept = 0;
 }
 
 void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
     held();
     if (m_shiftPlaces.empty())
-        m_shiftPlaces.assign(m_values.size());
+        m_shiftPlaces.assign(m_available.size());
     std::uint32_t& place = m_shiftPlaces[offset];
     if (place == 0) {
         if (m_shifts.size() == std::numeric_limits<std::uint32_t>::max())
@@ -59,7 +133,7 @@ void MxVariableCells::AddShifted(size_t offset, double x, double y)
     const double u = x - s.shift * y;
     s.takenSquares += y * y;
     s.taken += 1;
-    AccumulateCell(m_values[offset], m_available[offset], msSum, u * u);
+    Accumulate(offset, msSum, u * u);
 }
 
 void MxVariableCells::Insert(int dim, int index)
@@ -68,11 +142,21 @@ void MxVariableCells::Insert(int dim, int index)
         return;
     const MxCellLayout after = m_layout.Grown(dim);
     if (Held()) {
-        MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
+        if (!m_values.empty())
+            MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
         MxCellLayout::InsertSlot(m_available, 1, m_layout, after, dim, index);
     }
     if (!m_shiftPlaces.empty())
         MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
+    // A group put in while a sample runs: its values aside follow their
+    // cells.
+    moveAside([&](size_t at) {
+        int slotOf[3];
+        SlotsAt(at, slotOf[1], slotOf[0], slotOf[2]);
+        if (slotOf[dim] >= index)
+            ++slotOf[dim];
+        return after.Offset(slotOf[1], slotOf[0], slotOf[2]);
+    });
     m_layout = after;
 }
 
@@ -85,10 +169,23 @@ void MxVariableCells::permute(int dim, F f)
         return;
     const size_t step = m_layout.Stride(dim);
     m_layout.ForEachRun(dim, [&](size_t run) {
-        f(m_values.begin() + run, step);
+        if (!m_values.empty())
+            f(m_values.begin() + run, step);
         f(m_available.begin() + run, step);
         if (!m_shiftPlaces.empty())
             f(m_shiftPlaces.begin() + run, step);
+    });
+}
+
+void MxVariableCells::moveAsideSlots(int dim, const std::function<int(int)>& newSlot)
+{
+    if (!m_has[dim])
+        return;
+    moveAside([&](size_t at) {
+        int slotOf[3];
+        SlotsAt(at, slotOf[1], slotOf[0], slotOf[2]);
+        slotOf[dim] = newSlot(slotOf[dim]);
+        return Offset(slotOf[1], slotOf[0], slotOf[2]);
     });
 }
 
@@ -97,6 +194,7 @@ void MxVariableCells::Exchange(int dim, int a, int b)
     permute(dim, [a, b](auto first, size_t step) {
         std::swap_ranges(first + a * step, first + (a + 1) * step, first + b * step);
     });
+    moveAsideSlots(dim, [a, b](int slot) { return slot == a ? b : slot == b ? a : slot; });
 }
 
 void MxVariableCells::MoveToEnd(int dim, int from)
@@ -104,6 +202,9 @@ void MxVariableCells::MoveToEnd(int dim, int from)
     const int total = m_layout.used[dim] - 1;
     permute(dim, [from, total](auto first, size_t step) {
         std::rotate(first + from * step, first + (from + 1) * step, first + total * step);
+    });
+    moveAsideSlots(dim, [from, total](int slot) {
+        return slot == from ? total - 1 : slot > from && slot < total ? slot - 1 : slot;
     });
 }
 
@@ -127,6 +228,12 @@ void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
             const auto from = copy->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[i]) * step);
             std::copy(from, from + static_cast<std::ptrdiff_t>(step), first + static_cast<std::ptrdiff_t>(i * step));
         }
+    });
+    std::vector<int> placeOf(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        placeOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    moveAsideSlots(dim, [&placeOf](int slot) {
+        return static_cast<size_t>(slot) < placeOf.size() ? placeOf[static_cast<size_t>(slot)] : slot;
     });
 }
 
@@ -238,6 +345,11 @@ void MxGroupTable::Reset()
             } else {
                 m_cells[i].emplace_back(i, groups, shape);
             }
+            const MxStatistic statistic = m_axes[i].m_variables[k].VarId.Statistic;
+            if ((statistic == msBasicSubtotal || statistic == msSampleSubtotal) && on(FastRoute::SubtotalsAside)) {
+                CountRoute(FastRoute::SubtotalsAside);
+                m_cells[i].back().KeepValuesAside();
+            }
             if (shape == totalsOnly && m_spotVariable[i] < 0)
                 m_spotVariable[i] = static_cast<int>(k);
         }
@@ -258,22 +370,23 @@ bool MxGroupTable::sampleTotalsOnly(const MxVarId& varId, const bool recordLevel
 
 // --- cells -------------------------------------------------------------------
 
-MxVariableItem MxGroupTable::cellAt(int axis, int var, int col, int row, int page) const
+MxVariableItem MxGroupTable::cellAt(int axis, int var, int col, int row, int page, bool writes) const
 {
     if (axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return MxVariableItem();
-    return const_cast<MxVariableCells&>(m_cells[axis][static_cast<size_t>(var)]).Cell(col, row, page);
+    const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    return writes ? const_cast<MxVariableCells&>(cells).Cell(col, row, page) : cells.Peek(col, row, page);
 }
 
-MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
-                                      const MxVarId& varId) const
+MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page, const MxVarId& varId,
+                                      bool writes) const
 {
     if (axis < 0 || axis > 2)
         return MxVariableItem();
     const int var = IndexOfVariable(axis, varId);
     if (isSampleVariable(axis, var, varId))
         toSampleTotals(col, row, page);
-    return cellAt(axis, var, col, row, page);
+    return cellAt(axis, var, col, row, page, writes);
 }
 
 bool MxGroupTable::isSampleVariable(int axis, int var, const MxVarId& varId) const
@@ -296,13 +409,13 @@ void MxGroupTable::toSampleTotals(int& col, int& row, int& page, const bool* rec
 }
 
 MxVariableItem MxGroupTable::walkCell(int axis, int var, bool sample, int col, int row, int page,
-                                      const bool* recordLevels) const
+                                      const bool* recordLevels, bool writes) const
 {
     if (axis < 0 || axis > 2)
         return MxVariableItem();
     if (sample)
         toSampleTotals(col, row, page, recordLevels);
-    return cellAt(axis, var, col, row, page);
+    return cellAt(axis, var, col, row, page, writes);
 }
 
 double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int row, int page,
@@ -316,7 +429,7 @@ void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int
                                     double value, const bool* recordLevels)
 {
     ++m_revision;
-    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels)) {
+    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels, true)) {
         cell.Value() = value;
         cell.SetAvailable();
     }
@@ -345,7 +458,7 @@ void MxGroupTable::SetCellValue(int axis, int col, int row, int page, const MxVa
                                 double value)
 {
     ++m_revision;
-    if (const MxVariableItem cell = findCell(axis, col, row, page, varId)) {
+    if (const MxVariableItem cell = findCell(axis, col, row, page, varId, true)) {
         cell.Value() = value;
         cell.SetAvailable();
     }
@@ -475,6 +588,11 @@ void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, d
 {
     size_t at[8];
     const int n = groupCellOffsets(*l.cells, l.axis, col, row, page, flags, at);
+    if (l.cells->ValuesAside()) {
+        for (int i = 0; i < n; ++i)
+            l.cells->Accumulate(at[i], l.statistic, value);
+        return;
+    }
     double* values = l.cells->Values();
     unsigned char* available = l.cells->Flags();
     for (int i = 0; i < n; ++i)
@@ -495,6 +613,11 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
         (m_spotVariable[axis] < 0 ||
          !cells.Layout().SameSlots(m_cells[axis][static_cast<size_t>(m_spotVariable[axis])].Layout())))
         throw MxException(QStringLiteral("A sample variable's cells were added to as those of every group."));
+    if (cells.ValuesAside()) {
+        for (int i = 0; i < spot.count; ++i)
+            cells.Accumulate(spot.at[i], statistic, value);
+        return;
+    }
     double* values = cells.Values();
     unsigned char* available = cells.Flags();
     for (int i = 0; i < spot.count; ++i)

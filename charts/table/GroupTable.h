@@ -13,6 +13,8 @@
 #include <QString>
 
 #include "core/base/FastRoutes.h"
+#include "core/base/MissingValue.h"
+#include "core/base/ShortKeyTable.h"
 #include "charts/table/AnalysisServices.h"
 #include "charts/table/CellArray.h"
 #include "charts/table/VarId.h"
@@ -352,6 +354,21 @@ public:
             return MxVariableItem();
         return At(c, r, p);
     }
+    // The same to read only: a cell whose value lies aside (KeepValuesAside)
+    // is read without a place taken for it.  Valid until the next read.
+    MxVariableItem Peek(int col, int row, int page) const
+    {
+        const int r = slot(0, row), c = slot(1, col), p = slot(2, page);
+        if (r < 0 || c < 0 || p < 0)
+            return MxVariableItem();
+        auto& self = const_cast<MxVariableCells&>(*this);
+        if (!m_aside)
+            return self.At(c, r, p);
+        const size_t i = Offset(c, r, p);
+        self.held();
+        self.m_peeked = ValueAt(i);
+        return MxVariableItem(&self.m_peeked, &self.m_available[i]);
+    }
 
     // The slot of a group index along a dimension (-1 when outside; always
     // 0 along a dimension the variable does not have) and the cell at slots.
@@ -360,7 +377,7 @@ public:
     {
         const size_t i = Offset(colSlot, rowSlot, pageSlot);
         held();
-        return MxVariableItem(&m_values[i], &m_available[i]);
+        return MxVariableItem(m_aside ? &asideValue(i) : &m_values[i], &m_available[i]);
     }
     // The walk's direct access: the position of the cell at slots in the
     // arrays of values and of flags.
@@ -380,9 +397,11 @@ public:
     bool HasDimension(int dim) const { return m_has[dim]; }
     // The arrays hold Size items, once held: the cells at the slots in
     // use, and room for more (0, no value) up to each dimension's
-    // capacity.
+    // capacity.  Values laid aside come back into their array first.
     double* Values()
     {
+        if (m_aside)
+            bringValuesBack();
         held();
         return m_values.data();
     }
@@ -394,7 +413,56 @@ public:
     size_t Size() const { return m_layout.Size(); }
     // Whether the cells take memory: a variable takes none while no cell
     // was handed out since its start.
-    bool Held() const { return !m_values.empty(); }
+    bool Held() const { return !m_available.empty(); }
+
+    // A sample's subtotals are the walk's scratch: a sample adds its
+    // values into them and at its end, once they went into the sums, each
+    // cell it reached is emptied (NaN, with a value).  Their cells then
+    // hold NaN where a sample reached them and 0 where none did, which the
+    // flags tell, but for the running sample's: those few values lie aside
+    // by their offsets, and only the flags take a byte for every cell.  A
+    // table by sample keeps a subtotal for each sample and species, and
+    // kept a value for each of them.  Set before a cell is handed out.
+    void KeepValuesAside()
+    {
+        if (!Held())
+            m_aside = true;
+    }
+    bool ValuesAside() const { return m_aside; }
+    // The value at an offset, without a place taken for it.
+    double ValueAt(size_t at) const
+    {
+        if (m_available.empty())
+            return 0;
+        if (!m_aside)
+            return m_values[at];
+        const AsideValue* aside = m_asideValues.Find(at, 0);
+        return aside && aside->kept ? aside->value : emptyValue(at);
+    }
+    // AccumulateCell at an offset.
+    void Accumulate(size_t at, MxStatistic statistic, double value)
+    {
+        held();
+        AccumulateCell(m_aside ? asideValue(at) : m_values[at], m_available[at], statistic, value);
+    }
+    // The cell at an offset emptied as a sample's end leaves it: NaN, with
+    // a value.
+    void Empty(size_t at)
+    {
+        held();
+        m_available[at] = 1;
+        if (!m_aside) {
+            m_values[at] = kNaN;
+            return;
+        }
+        if (AsideValue* aside = m_asideValues.Find(at, 0); aside && aside->kept) {
+            aside->kept = false;
+            forgetAside(1);
+        }
+    }
+    // Forgets the values laid aside that their flags tell again (cells
+    // emptied by their indexes, or only read).
+    void SettleAside();
     const MxCellLayout& Layout() const { return m_layout; }
 
     // The reference ratio about which the variable's squares are
@@ -450,14 +518,46 @@ public:
 
 private:
     // The arrays of values and flags, laid out for the cells in use, from
-    // the first hand-out of a cell on.
+    // the first hand-out of a cell on; the flags alone while the values
+    // lie aside.
     void held()
     {
-        if (m_values.empty()) {
-            m_values.assign(m_layout.Size());
+        if (m_available.empty()) {
+            if (!m_aside)
+                m_values.assign(m_layout.Size());
             m_available.assign(m_layout.Size());
         }
     }
+    // A value laid aside: Kept while it is not the one its flag tells.
+    struct AsideValue
+    {
+        double value = 0;
+        bool kept = false;
+    };
+    // What a cell whose value is not aside holds.
+    double emptyValue(size_t at) const { return m_available[at] != 0 ? kNaN : 0.0; }
+    // The place of the value at an offset, taken when it has none.
+    double& asideValue(size_t at)
+    {
+        AsideValue& aside = *m_asideValues.Insert(at, 0, AsideValue{}).first;
+        if (!aside.kept) {
+            aside = AsideValue{emptyValue(at), true};
+            m_asideOffsets.push_back(at);
+            ++m_asideKept;
+        }
+        return aside.value;
+    }
+    // Count values are no longer kept: the table's places go when none is.
+    void forgetAside(size_t count);
+    // Every value laid aside to its place after the cells moved: NewOffset
+    // gives a cell's offset from its old one.
+    template <class F>
+    void moveAside(F newOffset);
+    // The same after the groups along Dim moved: NewSlot gives a slot's
+    // new place.
+    void moveAsideSlots(int dim, const std::function<int(int)>& newSlot);
+    // The values back in their array, and none aside from now on.
+    void bringValuesBack();
     int slot(int dim, int index) const
     {
         if (!m_has[dim])
@@ -488,6 +588,13 @@ private:
     // less than a shift of 24 in every cell.
     MxCellArray<std::uint32_t> m_shiftPlaces;
     MxCellArray<CellShift> m_shifts;  // in the order the cells took them
+    // Values aside (KeepValuesAside): by offset, those kept and the
+    // offsets they were taken at (some no longer kept), in the order taken.
+    bool m_aside = false;
+    TShortKeyTable<AsideValue> m_asideValues;
+    std::vector<size_t> m_asideOffsets;
+    size_t m_asideKept = 0;
+    double m_peeked = 0;  // the value Peek read last
     // One for all cells, so that the cells' sums still add up to the totals.
     double m_reference = 0;
     bool m_hasReference = false;
@@ -756,15 +863,18 @@ private:
     // route is off): a sample variable's, whatever ids it is read by.
     bool sampleTotalsOnly(const MxVarId& varId, const bool recordLevels[3]) const;
     bool groupsByStandardField(int axis, int field) const;
-    MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
+    // Writes: the cell is written through the item (a value aside takes
+    // a place), else only read.
+    MxVariableItem cellAt(int axis, int var, int col, int row, int page, bool writes = false) const;
     // Whether the analysis measures the variable (at Var in the axis' list)
     // once per sample; while the variables are calculated, as asked at the
     // calculation's start.
     bool isSampleVariable(int axis, int var, const MxVarId& varId) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
-    MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
+    MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId,
+                            bool writes = false) const;
     MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page,
-                            const bool* recordLevels) const;
+                            const bool* recordLevels, bool writes = false) const;
     // A sample variable's indexes on record-level axes move to the total
     // (RecordLevels: the axes' levels, asked of the axes when nullptr).
     void toSampleTotals(int& col, int& row, int& page, const bool* recordLevels = nullptr) const;
