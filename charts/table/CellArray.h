@@ -76,6 +76,19 @@ public:
         }
         m_size = n;
     }
+    // No items, the room kept.  A mapped array gives its pages back to the
+    // system, which hands them out as zero pages again when cells move in:
+    // the pages of the last fill hold what it wrote up to the capacity its
+    // layout reached, slots in use or not, and a next fill that cleared
+    // them would take all of them, where the first took only the slots it
+    // used.  Only a small array on the heap keeps its memory, to be
+    // cleared as it grows.
+    void clear()
+    {
+        if (m_mapped && ::madvise(static_cast<void*>(m_items), pageRounded(m_capacity * sizeof(T)), MADV_DONTNEED) == 0)
+            m_zeroFrom = 0;
+        m_size = 0;
+    }
     void reserve(size_t n)
     {
         if (n > m_capacity)

@@ -29,12 +29,12 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
         m_has[dim] = (dim == 2 || dim != axis) && !(totalsOnly && totalsOnly[dim]);
         m_layout.used[dim] = m_layout.caps[dim] = m_has[dim] ? groups[dim] + 1 : 1;
     }
-    // The arrays keep their room and lay the cells out at the first cell
-    // handed out (held).
-    m_values.resize(0);
-    m_available.resize(0);
-    m_shiftPlaces.resize(0);
-    m_shifts.resize(0);
+    // The arrays keep their room, without the pages of the last fill, and
+    // lay the cells out at the first cell handed out (held).
+    m_values.clear();
+    m_available.clear();
+    m_shiftPlaces.clear();
+    m_shifts.clear();
     m_reference = 0;
     m_hasReference = false;
     m_aside = false;

@@ -342,8 +342,8 @@ public:
         Restart(axis, groups, totalsOnly);
     }
     // The cells as new, the arrays keeping their room: a table filled
-    // again grows into pages it already has instead of asking for new ones
-    // and moving its cells at each growth.
+    // again grows within the room it already has instead of moving its
+    // cells at each growth, and takes no more memory than its first fill.
     void Restart(int axis, const int groups[3], const bool* totalsOnly = nullptr);
 
     // The cell; none when an index is outside -1 .. number of groups.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include <gtest/gtest.h>
 
 #include "charts/table/GroupTable.h"
@@ -821,6 +823,18 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
 // again in the room of a larger fill (their pages holding the old items),
 // growing from the heap to pages of their own (from 4 KiB here), and
 // copied.  Each route is met.
+// The pages of a mapped cell array the system holds in memory.
+template <class Array>
+size_t residentPages(const Array& array)
+{
+    const size_t page = 4096;
+    const size_t pages = (array.capacity() * sizeof(typename Array::value_type) + page - 1) / page;
+    std::vector<unsigned char> resident(pages);
+    if (::mincore(const_cast<void*>(static_cast<const void*>(array.data())), pages * page, resident.data()) != 0)
+        return pages;
+    return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
 TEST(GroupTable, CellArraysGrowAsVectorsLaidOutAnew)
 {
     using Fast = MxCellArray<double, 4096>;
@@ -837,10 +851,19 @@ TEST(GroupTable, CellArraysGrowAsVectorsLaidOutAnew)
         int inRoom = 0, stale = 0, mapped = 0, remapped = 0;
         for (int step = 0; step < 600; ++step) {
             if (step % 200 == 199) {
-                // Filled again: the room and what it held stay.
+                // Filled again: the room stays, and what it held (a table's
+                // arrays, cleared, give their pages back: none is left in
+                // memory, and each reads as zero again).
                 const size_t room = fast.capacity();
                 layout = MxCellLayout();
-                fast.assign(layout.Size() * unit);
+                if (step == 399) {
+                    ASSERT_TRUE(fast.Mapped());
+                    fast.clear();
+                    EXPECT_EQ(residentPages(fast), 0u);
+                    fast.resize(layout.Size() * unit);
+                } else {
+                    fast.assign(layout.Size() * unit);
+                }
                 plain.assign(layout.Size() * unit, 0.0);
                 ASSERT_EQ(fast.capacity(), room);
                 continue;
