@@ -38,59 +38,35 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
     m_reference = 0;
     m_hasReference = false;
     m_aside = false;
+    m_asideWhenLarge = false;
     m_asideValues.Clear();
-    m_asideOffsets.clear();
-    m_asideKept = 0;
 }
 
-void MxVariableCells::forgetAside(size_t count)
+void MxVariableCells::layAsideWhenLarge()
 {
-    m_asideKept -= count;
-    if (m_asideKept == 0) {
-        m_asideValues.Forget();
-        m_asideOffsets.clear();
-    } else if (m_asideOffsets.size() > 4 * m_asideKept + 256) {
-        // Values kept from sample to sample: the places of those no
-        // longer kept go.
-        moveAside([](size_t at) { return at; });
+    if (m_aside || !m_asideWhenLarge || Size() < m_asideFrom)
+        return;
+    CountRoute(FastRoute::SubtotalsAside);
+    m_aside = true;
+    if (m_values.empty())
+        return;
+    for (size_t at = 0; at < m_values.size(); ++at) {
+        const double told = emptyValue(at);
+        if (std::memcmp(&m_values[at], &told, sizeof told) != 0)
+            m_asideValues.Take(at, m_values[at]);
     }
+    MxCellArray<double>().swap(m_values);
 }
 
 void MxVariableCells::SettleAside()
 {
-    if (!m_aside || m_asideOffsets.empty())
+    if (!m_aside || m_asideValues.Kept() == 0)
         return;
-    size_t settled = 0;
-    for (const size_t at : m_asideOffsets) {
-        AsideValue* aside = m_asideValues.Find(at, 0);
-        const double told = emptyValue(at);
-        if (aside && aside->kept && std::memcmp(&aside->value, &told, sizeof told) == 0) {
-            aside->kept = false;
-            ++settled;
-        }
-    }
-    if (settled > 0)
-        forgetAside(settled);
-}
-
-template <class F>
-void MxVariableCells::moveAside(F newOffset)
-{
-    if (m_asideOffsets.empty())
-        return;
-    TShortKeyTable<AsideValue> moved;
-    std::vector<size_t> offsets;
-    for (const size_t at : m_asideOffsets) {
-        const AsideValue* aside = m_asideValues.Find(at, 0);
-        if (!aside || !aside->kept)
-            continue;
-        const size_t to = newOffset(at);
-        if (moved.Insert(to, 0, *aside).second)
-            offsets.push_back(to);
-    }
-    m_asideValues = std::move(moved);
-    m_asideOffsets = std::move(offsets);
-    m_asideKept = m_asideOffsets.size();
+    m_asideValues.Move([](size_t at) { return at; },
+                       [this](size_t at, double value) {
+                           const double told = emptyValue(at);
+                           return std::memcmp(&value, &told, sizeof told) == 0;
+                       });
 }
 
 void MxVariableCells::bringValuesBack()
@@ -100,15 +76,9 @@ void MxVariableCells::bringValuesBack()
         m_values.assign(m_available.size());
         for (size_t at = 0; at < m_available.size(); ++at)
             m_values[at] = emptyValue(at);
-        for (const size_t at : m_asideOffsets) {
-            const AsideValue* aside = m_asideValues.Find(at, 0);
-            if (aside && aside->kept)
-                m_values[at] = aside->value;
-        }
+        m_asideValues.ForEach([this](size_t at, double value) { m_values[at] = value; });
     }
     m_asideValues.Clear();
-    m_asideOffsets.clear();
-    m_asideKept = 0;
 }
 
 void MxVariableCells::AddShifted(size_t offset, double x, double y)
@@ -149,7 +119,7 @@ void MxVariableCells::Insert(int dim, int index)
     if (!m_shiftPlaces.empty())
         MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
     // A group put in while a sample runs: its values aside follow their
-    // cells.
+    // cells (their array grew as the others, and may go now).
     moveAside([&](size_t at) {
         int slotOf[3];
         SlotsAt(at, slotOf[1], slotOf[0], slotOf[2]);
@@ -158,6 +128,8 @@ void MxVariableCells::Insert(int dim, int index)
         return after.Offset(slotOf[1], slotOf[0], slotOf[2]);
     });
     m_layout = after;
+    if (Held())
+        layAsideWhenLarge();
 }
 
 template <class F>
@@ -346,10 +318,8 @@ void MxGroupTable::Reset()
                 m_cells[i].emplace_back(i, groups, shape);
             }
             const MxStatistic statistic = m_axes[i].m_variables[k].VarId.Statistic;
-            if ((statistic == msBasicSubtotal || statistic == msSampleSubtotal) && on(FastRoute::SubtotalsAside)) {
-                CountRoute(FastRoute::SubtotalsAside);
-                m_cells[i].back().KeepValuesAside();
-            }
+            if ((statistic == msBasicSubtotal || statistic == msSampleSubtotal) && on(FastRoute::SubtotalsAside))
+                m_cells[i].back().KeepValuesAside(m_subtotalsAsideFrom);
             if (shape == totalsOnly && m_spotVariable[i] < 0)
                 m_spotVariable[i] = static_cast<int>(k);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,13 +9,13 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QString>
 
 #include "core/base/FastRoutes.h"
 #include "core/base/MissingValue.h"
-#include "core/base/ShortKeyTable.h"
 #include "charts/table/AnalysisServices.h"
 #include "charts/table/CellArray.h"
 #include "charts/table/VarId.h"
@@ -323,6 +324,146 @@ extern template void MxCellLayout::InsertSlot(std::vector<double>&, size_t, cons
 extern template void MxCellLayout::Relay(std::vector<double>&, size_t, const MxCellLayout&,
                                          const MxCellLayout&, int, int);
 
+// A few values of a variable's cells kept by their offsets instead of in
+// an array of all cells: those a running sample took (see
+// MxVariableCells::KeepValuesAside).  A record adds to a handful of cells,
+// each found at its own place among a few hundred; the places are
+// open-addressed from the offset's, and a sample's end, which drops every
+// value, forgets them all at once by a new mark instead of clearing them.
+//
+//     MxAsideValues aside;
+//     aside.Take(at, 0.0) += value;     // per record and cell
+//     aside.Drop(at);                   // per cell at the sample's end
+class MxAsideValues
+{
+public:
+    size_t Kept() const { return m_kept; }
+    // The value kept at the offset; nullptr when none is.
+    const double* Find(size_t at) const
+    {
+        const Place* place = find(at);
+        return place && place->kept ? &place->value : nullptr;
+    }
+    // The value at the offset, Empty kept for it when none was.  Valid
+    // until the next Take.
+    double& Take(size_t at, double empty)
+    {
+        if (Place* place = find(at)) {
+            if (!place->kept) {
+                *place = Place{at, empty, m_mark, true};
+                ++m_kept;
+            }
+            return place->value;
+        }
+        if ((m_used + 1) * 2 > m_places.size())
+            regrow();
+        Place& place = m_places[freePlace(at)];
+        place = Place{at, empty, m_mark, true};
+        ++m_used;
+        ++m_kept;
+        return place.value;
+    }
+    // The offset keeps no value any more; false when it kept none.
+    bool Drop(size_t at)
+    {
+        Place* place = find(at);
+        if (!place || !place->kept)
+            return false;
+        place->kept = false;
+        if (--m_kept == 0)
+            Clear();
+        return true;
+    }
+    // No value kept, the places kept for the next sample.
+    void Clear()
+    {
+        m_kept = m_used = 0;
+        if (++m_mark == 0) {
+            std::fill(m_places.begin(), m_places.end(), Place{});
+            m_mark = 1;
+        }
+    }
+    // F(offset, value) for every value kept, in no order.
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (const Place& place : m_places) {
+            if (place.mark == m_mark && place.kept)
+                f(place.at, place.value);
+        }
+    }
+    // The values kept at the offsets NewOffset(offset) gives; Drops(offset,
+    // value) says which go instead.
+    template <class F, class D>
+    void Move(F newOffset, D drops)
+    {
+        std::vector<std::pair<size_t, double>> kept;
+        ForEach([&](size_t at, double value) {
+            if (!drops(at, value))
+                kept.emplace_back(newOffset(at), value);
+        });
+        Clear();
+        for (const auto& [at, value] : kept)
+            Take(at, value);
+    }
+
+private:
+    struct Place
+    {
+        size_t at = 0;
+        double value = 0;
+        std::uint32_t mark = 0;  // in use while it is m_mark
+        bool kept = false;       // in use and not dropped
+    };
+    size_t home(size_t at) const
+    {
+        return static_cast<size_t>((static_cast<std::uint64_t>(at) * 0x9e3779b97f4a7c15ULL) >> m_shift);
+    }
+    Place* find(size_t at) { return const_cast<Place*>(std::as_const(*this).find(at)); }
+    const Place* find(size_t at) const
+    {
+        if (m_places.empty())
+            return nullptr;
+        const size_t mask = m_places.size() - 1;
+        for (size_t i = home(at);; i = (i + 1) & mask) {
+            const Place& place = m_places[i];
+            if (place.mark != m_mark)
+                return nullptr;
+            if (place.at == at)
+                return &place;
+        }
+    }
+    size_t freePlace(size_t at) const
+    {
+        const size_t mask = m_places.size() - 1;
+        size_t i = home(at);
+        while (m_places[i].mark == m_mark)
+            i = (i + 1) & mask;
+        return i;
+    }
+    // Room for twice the values kept, the dropped ones' places freed.
+    void regrow()
+    {
+        std::vector<std::pair<size_t, double>> kept;
+        ForEach([&](size_t at, double value) { kept.emplace_back(at, value); });
+        size_t places = 64;
+        while (places < 4 * (kept.size() + 1))
+            places *= 2;
+        m_places.assign(places, Place{});
+        m_shift = 64 - std::countr_zero(places);
+        m_mark = 1;
+        m_kept = m_used = 0;
+        for (const auto& [at, value] : kept)
+            Take(at, value);
+    }
+
+    std::vector<Place> m_places;
+    int m_shift = 64;
+    std::uint32_t m_mark = 1;
+    size_t m_used = 0;  // places in use, kept or dropped
+    size_t m_kept = 0;
+};
+
 // The cells of one variable in one block, indexed [page][row][column]; along
 // each dimension one slot per group and the total slot last, so that -1 and
 // the number of groups both address the total.  A rows-axis variable has a
@@ -422,11 +563,14 @@ public:
     // flags tell, but for the running sample's: those few values lie aside
     // by their offsets, and only the flags take a byte for every cell.  A
     // table by sample keeps a subtotal for each sample and species, and
-    // kept a value for each of them.  Set before a cell is handed out.
-    void KeepValuesAside()
+    // kept a value for each of them.  The values go aside once the cells
+    // number From or more: a small table adds a sample's values faster in
+    // their array, which takes little memory.
+    void KeepValuesAside(size_t from = 0)
     {
-        if (!Held())
-            m_aside = true;
+        m_asideFrom = from;
+        m_asideWhenLarge = true;
+        layAsideWhenLarge();
     }
     bool ValuesAside() const { return m_aside; }
     // The value at an offset, without a place taken for it.
@@ -436,8 +580,8 @@ public:
             return 0;
         if (!m_aside)
             return m_values[at];
-        const AsideValue* aside = m_asideValues.Find(at, 0);
-        return aside && aside->kept ? aside->value : emptyValue(at);
+        const double* aside = m_asideValues.Find(at);
+        return aside ? *aside : emptyValue(at);
     }
     // AccumulateCell at an offset.
     void Accumulate(size_t at, MxStatistic statistic, double value)
@@ -455,10 +599,7 @@ public:
             m_values[at] = kNaN;
             return;
         }
-        if (AsideValue* aside = m_asideValues.Find(at, 0); aside && aside->kept) {
-            aside->kept = false;
-            forgetAside(1);
-        }
+        m_asideValues.Drop(at);
     }
     // Forgets the values laid aside that their flags tell again (cells
     // emptied by their indexes, or only read).
@@ -523,41 +664,33 @@ private:
     void held()
     {
         if (m_available.empty()) {
+            layAsideWhenLarge();
             if (!m_aside)
                 m_values.assign(m_layout.Size());
             m_available.assign(m_layout.Size());
         }
     }
-    // A value laid aside: Kept while it is not the one its flag tells.
-    struct AsideValue
-    {
-        double value = 0;
-        bool kept = false;
-    };
     // What a cell whose value is not aside holds.
     double emptyValue(size_t at) const { return m_available[at] != 0 ? kNaN : 0.0; }
     // The place of the value at an offset, taken when it has none.
-    double& asideValue(size_t at)
-    {
-        AsideValue& aside = *m_asideValues.Insert(at, 0, AsideValue{}).first;
-        if (!aside.kept) {
-            aside = AsideValue{emptyValue(at), true};
-            m_asideOffsets.push_back(at);
-            ++m_asideKept;
-        }
-        return aside.value;
-    }
-    // Count values are no longer kept: the table's places go when none is.
-    void forgetAside(size_t count);
+    double& asideValue(size_t at) { return m_asideValues.Take(at, emptyValue(at)); }
     // Every value laid aside to its place after the cells moved: NewOffset
     // gives a cell's offset from its old one.
     template <class F>
-    void moveAside(F newOffset);
+    void moveAside(F newOffset)
+    {
+        if (m_asideValues.Kept() > 0)
+            m_asideValues.Move(newOffset, [](size_t, double) { return false; });
+    }
     // The same after the groups along Dim moved: NewSlot gives a slot's
     // new place.
     void moveAsideSlots(int dim, const std::function<int(int)>& newSlot);
     // The values back in their array, and none aside from now on.
     void bringValuesBack();
+    // Lays the values aside when the cells are as many as KeepValuesAside
+    // asked: those the flags do not tell go by their offsets, and their
+    // array goes.
+    void layAsideWhenLarge();
     int slot(int dim, int index) const
     {
         if (!m_has[dim])
@@ -588,12 +721,11 @@ private:
     // less than a shift of 24 in every cell.
     MxCellArray<std::uint32_t> m_shiftPlaces;
     MxCellArray<CellShift> m_shifts;  // in the order the cells took them
-    // Values aside (KeepValuesAside): by offset, those kept and the
-    // offsets they were taken at (some no longer kept), in the order taken.
+    // Values aside (KeepValuesAside), by offset.
     bool m_aside = false;
-    TShortKeyTable<AsideValue> m_asideValues;
-    std::vector<size_t> m_asideOffsets;
-    size_t m_asideKept = 0;
+    bool m_asideWhenLarge = false;
+    size_t m_asideFrom = 0;
+    MxAsideValues m_asideValues;
     double m_peeked = 0;  // the value Peek read last
     // One for all cells, so that the cells' sums still add up to the totals.
     double m_reference = 0;
@@ -835,6 +967,11 @@ public:
     // calculated; with RelatedPlaces off it reads each pair of indexes one
     // at a time.
     void SetRoutesOff(FastRoutesOff off) { m_routesOff = off; }
+    // The cells from which a subtotal lays its values aside (see
+    // MxVariableCells::KeepValuesAside), for the tests that hold the route
+    // to the plain one on small tables.
+    static constexpr size_t kSubtotalsAsideFrom = size_t(1) << 16;
+    void SetSubtotalsAsideFrom(size_t cells) { m_subtotalsAsideFrom = cells; }
 
     // The samples count that every axis with variables holds.
     static MxVarId SamplesCountVarId();
@@ -1019,4 +1156,5 @@ private:
     quint64 m_calculatedRevision = 0;
     quint64 m_calculatedLayout = 0;
     FastRoutesOff m_routesOff = kNoRouteOff;
+    size_t m_subtotalsAsideFrom = kSubtotalsAsideFrom;
 };

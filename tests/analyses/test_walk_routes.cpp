@@ -20,6 +20,10 @@
 // alone.  The field ranges the run builds are held to their plain route
 // likewise.
 //
+// Subtotals of odd seeds lay their values aside from the start, of even
+// seeds once their tables grow past a few hundred cells, as a table by
+// sample does past tens of thousands.
+//
 // Each route is switched off alone in one seed's runs, the runs of odd
 // seeds go plain route first and of even seeds fast route first (so that
 // the fast route meets a table's first fill as well as a refill), and the
@@ -429,6 +433,9 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
             SCOPED_TRACE(l.name);
             MxCatchAnalysis* a = s.Renew();
             Arrange(s, *a, l);
+            // Subtotals lay their values aside from the start, or when the
+            // table has grown midway through the walk.
+            a->GetGroupTable()->SetSubtotalsAsideFrom(seed % 2 == 1 ? 0 : 64 * seed);
             const bool plainFirst = seed % 2 == 1;
             RunResult plain, fast;
             if (plainFirst)
