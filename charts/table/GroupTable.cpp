@@ -42,6 +42,25 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
     m_asideValues.Clear();
 }
 
+void MxVariableCells::hold()
+{
+    layAsideWhenLarge();
+    if (!m_aside)
+        m_values.assign(m_layout.Size());
+    m_available.assign(m_layout.Size());
+}
+
+double& MxVariableCells::asideValue(size_t at)
+{
+    return m_asideValues.Take(at, emptyValue(at));
+}
+
+double MxVariableCells::asideValueAt(size_t at) const
+{
+    const double* aside = m_asideValues.Find(at);
+    return aside ? *aside : emptyValue(at);
+}
+
 void MxVariableCells::layAsideWhenLarge()
 {
     if (m_aside || !m_asideWhenLarge || Size() < m_asideFrom)

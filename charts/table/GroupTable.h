@@ -518,7 +518,9 @@ public:
     {
         const size_t i = Offset(colSlot, rowSlot, pageSlot);
         held();
-        return MxVariableItem(m_aside ? &asideValue(i) : &m_values[i], &m_available[i]);
+        if (m_aside) [[unlikely]]
+            return MxVariableItem(&asideValue(i), &m_available[i]);
+        return MxVariableItem(&m_values[i], &m_available[i]);
     }
     // The walk's direct access: the position of the cell at slots in the
     // arrays of values and of flags.
@@ -578,10 +580,9 @@ public:
     {
         if (m_available.empty())
             return 0;
-        if (!m_aside)
+        if (!m_aside) [[likely]]
             return m_values[at];
-        const double* aside = m_asideValues.Find(at);
-        return aside ? *aside : emptyValue(at);
+        return asideValueAt(at);
     }
     // AccumulateCell at an offset.
     void Accumulate(size_t at, MxStatistic statistic, double value)
@@ -663,17 +664,15 @@ private:
     // lie aside.
     void held()
     {
-        if (m_available.empty()) {
-            layAsideWhenLarge();
-            if (!m_aside)
-                m_values.assign(m_layout.Size());
-            m_available.assign(m_layout.Size());
-        }
+        if (m_available.empty()) [[unlikely]]
+            hold();
     }
+    void hold();
     // What a cell whose value is not aside holds.
     double emptyValue(size_t at) const { return m_available[at] != 0 ? kNaN : 0.0; }
     // The place of the value at an offset, taken when it has none.
-    double& asideValue(size_t at) { return m_asideValues.Take(at, emptyValue(at)); }
+    double& asideValue(size_t at);
+    double asideValueAt(size_t at) const;
     // Every value laid aside to its place after the cells moved: NewOffset
     // gives a cell's offset from its old one.
     template <class F>
