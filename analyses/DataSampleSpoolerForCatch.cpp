@@ -1673,10 +1673,15 @@ void MxDataSampleSpoolerForCatch::GroupBreak(int level)
                                                   m_recordLevels);
                     } else if (m_table->SubtotalCellOffset(*cells, w.sample, cell.col, cell.row, cell.page,
                                                            m_recordLevels, at)) {
-                        cells->Values()[at] = kNaN;
-                        cells->Flags().Set(at);
+                        cells->Empty(at);
                     }
                 }
+            }
+            // Cells emptied by their indexes leave their values aside as
+            // NaN, which their flags tell.
+            if (!cells && !w.touched.empty()) {
+                if (MxVariableCells* aside = m_table->WalkCells(x, w.var))
+                    aside->SettleAside();
             }
             w.touched.clear();
         }
@@ -1794,7 +1799,7 @@ void MxDataSampleSpoolerForCatch::addSubtotals(const WalkKey& w)
         target ? m_table->Axis(w.axis).Variables()[static_cast<size_t>(w.var)].VarId.Statistic : msSum;
     auto addCell = [&](const Address& a, bool direct, size_t at) {
         const double subtotal =
-            direct ? source->Values()[at]
+            direct ? source->ValueAt(at)
                    : m_table->WalkCellValue(w.axis, w.subtotalVar, w.sample, a.col, a.row, a.page, m_recordLevels);
         // A sum takes its subtotal as applyStatistic gives it, a 0 of
         // either sign as 0, without the call for every cell.

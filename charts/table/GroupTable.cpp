@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -35,6 +37,67 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
     m_shifts.clear();
     m_reference = 0;
     m_hasReference = false;
+    m_aside = false;
+    m_asideWhenLarge = false;
+    m_asideValues.Clear();
+}
+
+void MxVariableCells::hold()
+{
+    layAsideWhenLarge();
+    if (!m_aside)
+        m_values.assign(m_layout.Size());
+    m_available.assign(m_layout.Size());
+}
+
+double& MxVariableCells::asideValue(size_t at)
+{
+    return m_asideValues.Take(at, emptyValue(at));
+}
+
+double MxVariableCells::asideValueAt(size_t at) const
+{
+    const double* aside = m_asideValues.Find(at);
+    return aside ? *aside : emptyValue(at);
+}
+
+void MxVariableCells::layAsideWhenLarge()
+{
+    if (m_aside || !m_asideWhenLarge || Size() < m_asideFrom)
+        return;
+    CountRoute(FastRoute::SubtotalsAside);
+    m_aside = true;
+    if (m_values.empty())
+        return;
+    for (size_t at = 0; at < m_values.size(); ++at) {
+        const double told = emptyValue(at);
+        if (std::memcmp(&m_values[at], &told, sizeof told) != 0)
+            m_asideValues.Take(at, m_values[at]);
+    }
+    MxCellArray<double>().swap(m_values);
+}
+
+void MxVariableCells::SettleAside()
+{
+    if (!m_aside || m_asideValues.Kept() == 0)
+        return;
+    m_asideValues.Move([](size_t at) { return at; },
+                       [this](size_t at, double value) {
+                           const double told = emptyValue(at);
+                           return std::memcmp(&value, &told, sizeof told) == 0;
+                       });
+}
+
+void MxVariableCells::bringValuesBack()
+{
+    m_aside = false;
+    if (Held()) {
+        m_values.assign(m_available.size());
+        for (size_t at = 0; at < m_available.size(); ++at)
+            m_values[at] = emptyValue(at);
+        m_asideValues.ForEach([this](size_t at, double value) { m_values[at] = value; });
+    }
+    m_asideValues.Clear();
 }
 
 void MxCellLayout::InsertSlot(MxCellFlags& flags, const MxCellLayout& before, const MxCellLayout& after, int dim,
@@ -82,7 +145,7 @@ void MxVariableCells::AddShifted(size_t offset, double x, double y)
 {
     held();
     if (m_shiftPlaces.empty())
-        m_shiftPlaces.assign(m_values.size());
+        m_shiftPlaces.assign(m_available.size());
     std::uint32_t& place = m_shiftPlaces[offset];
     if (place == 0) {
         if (m_shifts.size() == std::numeric_limits<std::uint32_t>::max())
@@ -100,7 +163,7 @@ void MxVariableCells::AddShifted(size_t offset, double x, double y)
     const double u = x - s.shift * y;
     s.takenSquares += y * y;
     s.taken += 1;
-    AccumulateCell(m_values.data(), m_available, offset, msSum, u * u);
+    Accumulate(offset, msSum, u * u);
 }
 
 void MxVariableCells::Insert(int dim, int index)
@@ -109,12 +172,24 @@ void MxVariableCells::Insert(int dim, int index)
         return;
     const MxCellLayout after = m_layout.Grown(dim);
     if (Held()) {
-        MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
+        if (!m_values.empty())
+            MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
         MxCellLayout::InsertSlot(m_available, m_layout, after, dim, index);
     }
     if (!m_shiftPlaces.empty())
         MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
+    // A group put in while a sample runs: its values aside follow their
+    // cells (their array grew as the others, and may go now).
+    moveAside([&](size_t at) {
+        int slotOf[3];
+        SlotsAt(at, slotOf[1], slotOf[0], slotOf[2]);
+        if (slotOf[dim] >= index)
+            ++slotOf[dim];
+        return after.Offset(slotOf[1], slotOf[0], slotOf[2]);
+    });
     m_layout = after;
+    if (Held())
+        layAsideWhenLarge();
 }
 
 template <class F, class B>
@@ -126,21 +201,39 @@ void MxVariableCells::permute(int dim, F f, B bits)
         return;
     const size_t step = m_layout.Stride(dim);
     m_layout.ForEachRun(dim, [&](size_t run) {
-        f(m_values.begin() + run, step);
+        if (!m_values.empty())
+            f(m_values.begin() + run, step);
         bits(run, step);
         if (!m_shiftPlaces.empty())
             f(m_shiftPlaces.begin() + run, step);
     });
 }
 
+void MxVariableCells::moveAsideSlots(int dim, const std::function<int(int)>& newSlot)
+{
+    if (!m_has[dim])
+        return;
+    moveAside([&](size_t at) {
+        int slotOf[3];
+        SlotsAt(at, slotOf[1], slotOf[0], slotOf[2]);
+        slotOf[dim] = newSlot(slotOf[dim]);
+        return Offset(slotOf[1], slotOf[0], slotOf[2]);
+    });
+}
+
 void MxVariableCells::Exchange(int dim, int a, int b)
 {
     moveGroup(dim, a, b, false);
+    moveAsideSlots(dim, [a, b](int slot) { return slot == a ? b : slot == b ? a : slot; });
 }
 
 void MxVariableCells::MoveToEnd(int dim, int from)
 {
-    moveGroup(dim, from, m_layout.used[dim] - 1, true);
+    const int total = m_layout.used[dim] - 1;
+    moveGroup(dim, from, total, true);
+    moveAsideSlots(dim, [from, total](int slot) {
+        return slot == from ? total - 1 : slot > from && slot < total ? slot - 1 : slot;
+    });
 }
 
 void MxVariableCells::moveGroup(int dim, int from, int to, bool toEnd)
@@ -197,6 +290,12 @@ void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
             for (size_t i = 0; i < order.size(); ++i)
                 m_available.CopyFrom(flags, static_cast<size_t>(order[i]) * step, run + i * step, step);
         });
+    std::vector<int> placeOf(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        placeOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+    moveAsideSlots(dim, [&placeOf](int slot) {
+        return static_cast<size_t>(slot) < placeOf.size() ? placeOf[static_cast<size_t>(slot)] : slot;
+    });
 }
 
 // A variable resolved once for all the cells an AddValue reaches.
@@ -308,6 +407,9 @@ void MxGroupTable::Reset()
             } else {
                 m_cells[i].emplace_back(i, groups, shape);
             }
+            const MxStatistic statistic = m_axes[i].m_variables[k].VarId.Statistic;
+            if ((statistic == msBasicSubtotal || statistic == msSampleSubtotal) && on(FastRoute::SubtotalsAside))
+                m_cells[i].back().KeepValuesAside(m_subtotalsAsideFrom);
             if (shape == totalsOnly && m_spotVariable[i] < 0)
                 m_spotVariable[i] = static_cast<int>(k);
         }
@@ -328,11 +430,12 @@ bool MxGroupTable::sampleTotalsOnly(const MxVarId& varId, const bool recordLevel
 
 // --- cells -------------------------------------------------------------------
 
-MxVariableItem MxGroupTable::cellAt(int axis, int var, int col, int row, int page) const
+MxVariableItem MxGroupTable::cellAt(int axis, int var, int col, int row, int page, bool writes) const
 {
     if (axis < 0 || axis > 2 || var < 0 || static_cast<size_t>(var) >= m_cells[axis].size())
         return MxVariableItem();
-    return const_cast<MxVariableCells&>(m_cells[axis][static_cast<size_t>(var)]).Cell(col, row, page);
+    const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
+    return writes ? const_cast<MxVariableCells&>(cells).Cell(col, row, page) : cells.Peek(col, row, page);
 }
 
 int MxGroupTable::findVariable(int axis, int& col, int& row, int& page, const MxVarId& varId) const
@@ -345,11 +448,11 @@ int MxGroupTable::findVariable(int axis, int& col, int& row, int& page, const Mx
     return var;
 }
 
-MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page,
-                                      const MxVarId& varId) const
+MxVariableItem MxGroupTable::findCell(int axis, int& col, int& row, int& page, const MxVarId& varId,
+                                      bool writes) const
 {
     const int var = findVariable(axis, col, row, page, varId);
-    return var < 0 ? MxVariableItem() : cellAt(axis, var, col, row, page);
+    return var < 0 ? MxVariableItem() : cellAt(axis, var, col, row, page, writes);
 }
 
 bool MxGroupTable::isSampleVariable(int axis, int var, const MxVarId& varId) const
@@ -372,13 +475,13 @@ void MxGroupTable::toSampleTotals(int& col, int& row, int& page, const bool* rec
 }
 
 MxVariableItem MxGroupTable::walkCell(int axis, int var, bool sample, int col, int row, int page,
-                                      const bool* recordLevels) const
+                                      const bool* recordLevels, bool writes) const
 {
     if (axis < 0 || axis > 2)
         return MxVariableItem();
     if (sample)
         toSampleTotals(col, row, page, recordLevels);
-    return cellAt(axis, var, col, row, page);
+    return cellAt(axis, var, col, row, page, writes);
 }
 
 double MxGroupTable::WalkCellValue(int axis, int var, bool sample, int col, int row, int page,
@@ -405,8 +508,9 @@ MxCellRead MxGroupTable::ReadCell(int axis, int var, int col, int row, int page)
     // Nothing was stored since the start: the arrays would hold zeros.
     if (!cells.Held())
         return MxCellRead{true, 0, false};
-    const MxVariableItem cell = const_cast<MxVariableCells&>(cells).At(c, r, p);
-    return MxCellRead{true, cell.Value(), cell.Available()};
+    // Read in place: a value laid aside takes no place for a read.
+    const size_t at = cells.Offset(c, r, p);
+    return MxCellRead{true, cells.ValueAt(at), cells.FlagAt(at)};
 }
 
 MxCellRead MxGroupTable::readCell(int axis, int col, int row, int page, const MxVarId& varId) const
@@ -420,7 +524,7 @@ void MxGroupTable::SetWalkCellValue(int axis, int var, bool sample, int col, int
 {
     ++m_revision;
     beforeWrite(axis, var);
-    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels)) {
+    if (const MxVariableItem cell = walkCell(axis, var, sample, col, row, page, recordLevels, true)) {
         cell.Value() = value;
         cell.SetAvailable();
     }
@@ -449,7 +553,7 @@ void MxGroupTable::SetCellValue(int axis, int col, int row, int page, const MxVa
     ++m_revision;
     if (axis >= 0 && axis <= 2)
         beforeWrite(axis, IndexOfVariable(axis, varId));
-    if (const MxVariableItem cell = findCell(axis, col, row, page, varId)) {
+    if (const MxVariableItem cell = findCell(axis, col, row, page, varId, true)) {
         cell.Value() = value;
         cell.SetAvailable();
     }
@@ -576,6 +680,11 @@ void MxGroupTable::addToGroupCell(const Lookup& l, int col, int row, int page, d
 {
     size_t at[8];
     const int n = groupCellOffsets(*l.cells, l.axis, col, row, page, flags, at);
+    if (l.cells->ValuesAside()) {
+        for (int i = 0; i < n; ++i)
+            l.cells->Accumulate(at[i], l.statistic, value);
+        return;
+    }
     double* values = l.cells->Values();
     MxCellFlags& available = l.cells->Flags();
     for (int i = 0; i < n; ++i)
@@ -597,6 +706,11 @@ void MxGroupTable::AddWalkValueAt(int axis, int var, const MxWalkSpot& spot, dou
         (m_spotVariable[axis] < 0 ||
          !cells.Layout().SameSlots(m_cells[axis][static_cast<size_t>(m_spotVariable[axis])].Layout())))
         throw MxException(QStringLiteral("A sample variable's cells were added to as those of every group."));
+    if (cells.ValuesAside()) {
+        for (int i = 0; i < spot.count; ++i)
+            cells.Accumulate(spot.at[i], statistic, value);
+        return;
+    }
     double* values = cells.Values();
     MxCellFlags& available = cells.Flags();
     for (int i = 0; i < spot.count; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QString>
 
 #include "core/base/FastRoutes.h"
+#include "core/base/MissingValue.h"
 #include "charts/table/AnalysisServices.h"
 #include "charts/table/CellArray.h"
 #include "charts/table/CellFlags.h"
@@ -342,6 +345,146 @@ extern template void MxCellLayout::InsertSlot(std::vector<double>&, size_t, cons
 extern template void MxCellLayout::Relay(std::vector<double>&, size_t, const MxCellLayout&,
                                          const MxCellLayout&, int, int);
 
+// A few values of a variable's cells kept by their offsets instead of in
+// an array of all cells: those a running sample took (see
+// MxVariableCells::KeepValuesAside).  A record adds to a handful of cells,
+// each found at its own place among a few hundred; the places are
+// open-addressed from the offset's, and a sample's end, which drops every
+// value, forgets them all at once by a new mark instead of clearing them.
+//
+//     MxAsideValues aside;
+//     aside.Take(at, 0.0) += value;     // per record and cell
+//     aside.Drop(at);                   // per cell at the sample's end
+class MxAsideValues
+{
+public:
+    size_t Kept() const { return m_kept; }
+    // The value kept at the offset; nullptr when none is.
+    const double* Find(size_t at) const
+    {
+        const Place* place = find(at);
+        return place && place->kept ? &place->value : nullptr;
+    }
+    // The value at the offset, Empty kept for it when none was.  Valid
+    // until the next Take.
+    double& Take(size_t at, double empty)
+    {
+        if (Place* place = find(at)) {
+            if (!place->kept) {
+                *place = Place{at, empty, m_mark, true};
+                ++m_kept;
+            }
+            return place->value;
+        }
+        if ((m_used + 1) * 2 > m_places.size())
+            regrow();
+        Place& place = m_places[freePlace(at)];
+        place = Place{at, empty, m_mark, true};
+        ++m_used;
+        ++m_kept;
+        return place.value;
+    }
+    // The offset keeps no value any more; false when it kept none.
+    bool Drop(size_t at)
+    {
+        Place* place = find(at);
+        if (!place || !place->kept)
+            return false;
+        place->kept = false;
+        if (--m_kept == 0)
+            Clear();
+        return true;
+    }
+    // No value kept, the places kept for the next sample.
+    void Clear()
+    {
+        m_kept = m_used = 0;
+        if (++m_mark == 0) {
+            std::fill(m_places.begin(), m_places.end(), Place{});
+            m_mark = 1;
+        }
+    }
+    // F(offset, value) for every value kept, in no order.
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (const Place& place : m_places) {
+            if (place.mark == m_mark && place.kept)
+                f(place.at, place.value);
+        }
+    }
+    // The values kept at the offsets NewOffset(offset) gives; Drops(offset,
+    // value) says which go instead.
+    template <class F, class D>
+    void Move(F newOffset, D drops)
+    {
+        std::vector<std::pair<size_t, double>> kept;
+        ForEach([&](size_t at, double value) {
+            if (!drops(at, value))
+                kept.emplace_back(newOffset(at), value);
+        });
+        Clear();
+        for (const auto& [at, value] : kept)
+            Take(at, value);
+    }
+
+private:
+    struct Place
+    {
+        size_t at = 0;
+        double value = 0;
+        std::uint32_t mark = 0;  // in use while it is m_mark
+        bool kept = false;       // in use and not dropped
+    };
+    size_t home(size_t at) const
+    {
+        return static_cast<size_t>((static_cast<std::uint64_t>(at) * 0x9e3779b97f4a7c15ULL) >> m_shift);
+    }
+    Place* find(size_t at) { return const_cast<Place*>(std::as_const(*this).find(at)); }
+    const Place* find(size_t at) const
+    {
+        if (m_places.empty())
+            return nullptr;
+        const size_t mask = m_places.size() - 1;
+        for (size_t i = home(at);; i = (i + 1) & mask) {
+            const Place& place = m_places[i];
+            if (place.mark != m_mark)
+                return nullptr;
+            if (place.at == at)
+                return &place;
+        }
+    }
+    size_t freePlace(size_t at) const
+    {
+        const size_t mask = m_places.size() - 1;
+        size_t i = home(at);
+        while (m_places[i].mark == m_mark)
+            i = (i + 1) & mask;
+        return i;
+    }
+    // Room for twice the values kept, the dropped ones' places freed.
+    void regrow()
+    {
+        std::vector<std::pair<size_t, double>> kept;
+        ForEach([&](size_t at, double value) { kept.emplace_back(at, value); });
+        size_t places = 64;
+        while (places < 4 * (kept.size() + 1))
+            places *= 2;
+        m_places.assign(places, Place{});
+        m_shift = 64 - std::countr_zero(places);
+        m_mark = 1;
+        m_kept = m_used = 0;
+        for (const auto& [at, value] : kept)
+            Take(at, value);
+    }
+
+    std::vector<Place> m_places;
+    int m_shift = 64;
+    std::uint32_t m_mark = 1;
+    size_t m_used = 0;  // places in use, kept or dropped
+    size_t m_kept = 0;
+};
+
 // The cells of one variable in one block, indexed [page][row][column]; along
 // each dimension one slot per group and the total slot last, so that -1 and
 // the number of groups both address the total.  A rows-axis variable has a
@@ -373,6 +516,21 @@ public:
             return MxVariableItem();
         return At(c, r, p);
     }
+    // The same to read only: a cell whose value lies aside (KeepValuesAside)
+    // is read without a place taken for it.  Valid until the next read.
+    MxVariableItem Peek(int col, int row, int page) const
+    {
+        const int r = slot(0, row), c = slot(1, col), p = slot(2, page);
+        if (r < 0 || c < 0 || p < 0)
+            return MxVariableItem();
+        auto& self = const_cast<MxVariableCells&>(*this);
+        if (!m_aside)
+            return self.At(c, r, p);
+        const size_t i = Offset(c, r, p);
+        self.held();
+        self.m_peeked = ValueAt(i);
+        return MxVariableItem(&self.m_peeked, self.m_available, i);
+    }
 
     // The slot of a group index along a dimension (-1 when outside; always
     // 0 along a dimension the variable does not have) and the cell at slots.
@@ -381,6 +539,8 @@ public:
     {
         const size_t i = Offset(colSlot, rowSlot, pageSlot);
         held();
+        if (m_aside) [[unlikely]]
+            return MxVariableItem(&asideValue(i), m_available, i);
         return MxVariableItem(&m_values[i], m_available, i);
     }
     // The walk's direct access: the position of the cell at slots among
@@ -401,9 +561,11 @@ public:
     bool HasDimension(int dim) const { return m_has[dim]; }
     // The arrays hold Size items, once held: the cells at the slots in
     // use, and room for more (0, no value) up to each dimension's
-    // capacity.
+    // capacity.  Values laid aside come back into their array first.
     double* Values()
     {
+        if (m_aside)
+            bringValuesBack();
         held();
         return m_values.data();
     }
@@ -415,7 +577,58 @@ public:
     size_t Size() const { return m_layout.Size(); }
     // Whether the cells take memory: a variable takes none while no cell
     // was handed out since its start.
-    bool Held() const { return !m_values.empty(); }
+    bool Held() const { return !m_available.empty(); }
+
+    // A sample's subtotals are the walk's scratch: a sample adds its
+    // values into them and at its end, once they went into the sums, each
+    // cell it reached is emptied (NaN, with a value).  Their cells then
+    // hold NaN where a sample reached them and 0 where none did, which the
+    // flags tell, but for the running sample's: those few values lie aside
+    // by their offsets, and only the flags take a byte for every cell.  A
+    // table by sample keeps a subtotal for each sample and species, and
+    // kept a value for each of them.  The values go aside once the cells
+    // number From or more: a small table adds a sample's values faster in
+    // their array, which takes little memory.
+    void KeepValuesAside(size_t from = 0)
+    {
+        m_asideFrom = from;
+        m_asideWhenLarge = true;
+        layAsideWhenLarge();
+    }
+    bool ValuesAside() const { return m_aside; }
+    // The value at an offset, without a place taken for it.
+    double ValueAt(size_t at) const
+    {
+        if (m_available.empty())
+            return 0;
+        if (!m_aside) [[likely]]
+            return m_values[at];
+        return asideValueAt(at);
+    }
+    // Whether the cell at an offset holds a value, without a place taken.
+    bool FlagAt(size_t at) const { return !m_available.empty() && m_available.Test(at); }
+    // AccumulateCell at an offset.
+    void Accumulate(size_t at, MxStatistic statistic, double value)
+    {
+        held();
+        AccumulateValue(m_aside ? asideValue(at) : m_values[at], m_available.Test(at), statistic, value);
+        m_available.Set(at);
+    }
+    // The cell at an offset emptied as a sample's end leaves it: NaN, with
+    // a value.
+    void Empty(size_t at)
+    {
+        held();
+        m_available.Set(at);
+        if (!m_aside) {
+            m_values[at] = kNaN;
+            return;
+        }
+        m_asideValues.Drop(at);
+    }
+    // Forgets the values laid aside that their flags tell again (cells
+    // emptied by their indexes, or only read).
+    void SettleAside();
     const MxCellLayout& Layout() const { return m_layout; }
 
     // The reference ratio about which the variable's squares are
@@ -471,14 +684,36 @@ public:
 
 private:
     // The arrays of values and flags, laid out for the cells in use, from
-    // the first hand-out of a cell on.
+    // the first hand-out of a cell on; the flags alone while the values
+    // lie aside.
     void held()
     {
-        if (m_values.empty()) {
-            m_values.assign(m_layout.Size());
-            m_available.assign(m_layout.Size());
-        }
+        if (m_available.empty()) [[unlikely]]
+            hold();
     }
+    void hold();
+    // What a cell whose value is not aside holds.
+    double emptyValue(size_t at) const { return m_available.Test(at) ? kNaN : 0.0; }
+    // The place of the value at an offset, taken when it has none.
+    double& asideValue(size_t at);
+    double asideValueAt(size_t at) const;
+    // Every value laid aside to its place after the cells moved: NewOffset
+    // gives a cell's offset from its old one.
+    template <class F>
+    void moveAside(F newOffset)
+    {
+        if (m_asideValues.Kept() > 0)
+            m_asideValues.Move(newOffset, [](size_t, double) { return false; });
+    }
+    // The same after the groups along Dim moved: NewSlot gives a slot's
+    // new place.
+    void moveAsideSlots(int dim, const std::function<int(int)>& newSlot);
+    // The values back in their array, and none aside from now on.
+    void bringValuesBack();
+    // Lays the values aside when the cells are as many as KeepValuesAside
+    // asked: those the flags do not tell go by their offsets, and their
+    // array goes.
+    void layAsideWhenLarge();
     int slot(int dim, int index) const
     {
         if (!m_has[dim])
@@ -511,6 +746,12 @@ private:
     // less than a shift of 24 in every cell.
     MxCellArray<std::uint32_t> m_shiftPlaces;
     MxCellArray<CellShift> m_shifts;  // in the order the cells took them
+    // Values aside (KeepValuesAside), by offset.
+    bool m_aside = false;
+    bool m_asideWhenLarge = false;
+    size_t m_asideFrom = 0;
+    MxAsideValues m_asideValues;
+    double m_peeked = 0;  // the value Peek read last
     // One for all cells, so that the cells' sums still add up to the totals.
     double m_reference = 0;
     bool m_hasReference = false;
@@ -769,6 +1010,11 @@ public:
     // calculated; with RelatedPlaces off it reads each pair of indexes one
     // at a time.
     void SetRoutesOff(FastRoutesOff off) { m_routesOff = off; }
+    // The cells from which a subtotal lays its values aside (see
+    // MxVariableCells::KeepValuesAside), for the tests that hold the route
+    // to the plain one on small tables.
+    static constexpr size_t kSubtotalsAsideFrom = size_t(1) << 16;
+    void SetSubtotalsAsideFrom(size_t cells) { m_subtotalsAsideFrom = cells; }
 
     // The samples count that every axis with variables holds.
     static MxVarId SamplesCountVarId();
@@ -797,7 +1043,9 @@ private:
     // route is off): a sample variable's, whatever ids it is read by.
     bool sampleTotalsOnly(const MxVarId& varId, const bool recordLevels[3]) const;
     bool groupsByStandardField(int axis, int field) const;
-    MxVariableItem cellAt(int axis, int var, int col, int row, int page) const;
+    // Writes: the cell is written through the item (a value aside takes
+    // a place), else only read.
+    MxVariableItem cellAt(int axis, int var, int col, int row, int page, bool writes = false) const;
     // Whether the analysis measures the variable (at Var in the axis' list)
     // once per sample; while the variables are calculated, as asked at the
     // calculation's start.
@@ -806,11 +1054,12 @@ private:
     // moved as a sample variable's reads move them.
     int findVariable(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
     // The cell of a variable with the sample-variable adjustment of indexes.
-    MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId) const;
+    MxVariableItem findCell(int axis, int& col, int& row, int& page, const MxVarId& varId,
+                            bool writes = false) const;
     // The cell as findCell finds it, read as ReadCell reads it.
     MxCellRead readCell(int axis, int col, int row, int page, const MxVarId& varId) const;
     MxVariableItem walkCell(int axis, int var, bool sample, int col, int row, int page,
-                            const bool* recordLevels) const;
+                            const bool* recordLevels, bool writes = false) const;
     // A sample variable's indexes on record-level axes move to the total
     // (RecordLevels: the axes' levels, asked of the axes when nullptr).
     void toSampleTotals(int& col, int& row, int& page, const bool* recordLevels = nullptr) const;
@@ -1014,4 +1263,5 @@ private:
     std::vector<std::unique_ptr<WhenRead>> m_whenRead[3];
     int m_whenReadCount = 0;
     std::vector<char> m_readWhenRead[3];
+    size_t m_subtotalsAsideFrom = kSubtotalsAsideFrom;
 };

@@ -23,6 +23,10 @@
 // fourth seed), read as they are without laying out the cells of a
 // variable worked out when read.
 //
+// Subtotals of odd seeds lay their values aside from the start, of even
+// seeds once their tables grow past a few hundred cells, as a table by
+// sample does past tens of thousands.
+//
 // Each route is switched off alone in one seed's runs, the runs of odd
 // seeds go plain route first and of even seeds fast route first (so that
 // the fast route meets a table's first fill as well as a refill), and the
@@ -485,6 +489,9 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
             SCOPED_TRACE(l.name);
             MxCatchAnalysis* a = s.Renew();
             Arrange(s, *a, l);
+            // Subtotals lay their values aside from the start, or when the
+            // table has grown midway through the walk.
+            a->GetGroupTable()->SetSubtotalsAsideFrom(seed % 2 == 1 ? 0 : 64 * seed);
             const bool plainFirst = seed % 2 == 1;
             // Every fourth seed's runs read the report, the export and the
             // charts too (they take the time of the rest of the runs).

@@ -214,4 +214,99 @@ TEST(WalkSums, OwnCellsTakeGroupsAndTotalsOnly)
     EXPECT_FALSE(sums.OwnCell(0, -1, 0, own)) << "a page the table does not have";
 }
 
+// A subtotal whose values lie aside from the start, and one whose values
+// go aside as a group put in makes its cells many, against one that keeps
+// them all, the same steps on each: samples that add and are emptied, a
+// sample that goes on while groups are put in and moved, a maximum into
+// an emptied cell (NaN) and into one no sample reached (0).  Every cell
+// reads the same, value bits and flag, after each step, and the values
+// come back into their array as the other keeps them.
+TEST(WalkSums, SubtotalValuesAsideReadAsTheCellsThatKeepThem)
+{
+    const int groups[3] = {3, 2, 2};
+    MxVariableCells kept(2, groups), aside(2, groups), late(2, groups);
+    aside.KeepValuesAside();
+    ASSERT_TRUE(aside.ValuesAside());
+    late.KeepValuesAside(kept.Size() + 1);
+    ASSERT_FALSE(late.ValuesAside());
+    auto offset = [](const MxVariableCells& cells, int col, int row, int page) {
+        return cells.Offset(cells.Slot(1, col), cells.Slot(0, row), cells.Slot(2, page));
+    };
+    auto both = [&](auto step) {
+        step(kept);
+        step(aside);
+        step(late);
+    };
+    auto expectSame = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (MxVariableCells* cells : {&aside, &late}) {
+            ASSERT_EQ(kept.Size(), cells->Size());
+            for (int page = -1; page < kept.Layout().used[2] - 1; ++page) {
+                for (int row = -1; row < kept.Layout().used[0] - 1; ++row) {
+                    for (int col = -1; col < kept.Layout().used[1] - 1; ++col) {
+                        const MxVariableItem want = kept.Peek(col, row, page), got = cells->Peek(col, row, page);
+                        ASSERT_TRUE(want && got);
+                        EXPECT_TRUE(SameBits(want.Value(), got.Value()))
+                            << "cell (" << col << ", " << row << ", " << page << "): " << want.Value() << " vs "
+                            << got.Value();
+                        EXPECT_EQ(want.Available(), got.Available())
+                            << "cell (" << col << ", " << row << ", " << page << ")";
+                    }
+                }
+            }
+        }
+    };
+    // A sample adds to two cells and a total, and ends.
+    both([&](MxVariableCells& c) {
+        c.Accumulate(offset(c, 0, 0, 0), msSum, 2.5);
+        c.Accumulate(offset(c, 1, 0, 0), msSum, 4);
+        c.Accumulate(offset(c, -1, 0, 0), msSum, 6.5);
+    });
+    expectSame("a sample's adds");
+    both([&](MxVariableCells& c) {
+        for (const int col : {0, 1, -1})
+            c.Empty(offset(c, col, 0, 0));
+    });
+    expectSame("the sample's end");
+    // The next sample reaches an emptied cell and a new one, then a group
+    // is put in before both along each dimension while it runs.
+    both([&](MxVariableCells& c) {
+        c.Accumulate(offset(c, 0, 0, 0), msSum, 1.25);
+        c.Accumulate(offset(c, 2, 1, 1), msSum, 3);
+    });
+    for (const int dim : {1, 0, 2}) {
+        both([dim](MxVariableCells& c) { c.Insert(dim, 0); });
+        expectSame("a group put in");
+    }
+    EXPECT_TRUE(late.ValuesAside()) << "the cells grew past the number that lays the values aside";
+    // Row 0 became 1, column 2 became 3, page 1 became 2.
+    both([&](MxVariableCells& c) { c.Accumulate(offset(c, 3, 2, 2), msSum, 0.5); });
+    both([](MxVariableCells& c) { c.Exchange(1, 1, 3); });
+    expectSame("columns exchanged");
+    both([](MxVariableCells& c) { c.MoveToEnd(0, 0); });
+    expectSame("a row moved to the end");
+    both([](MxVariableCells& c) { c.Reorder(2, {2, 0, 1}); });
+    expectSame("pages in a new order");
+    // A maximum of 0 into a cell the first sample emptied (its column 1,
+    // now 2; its row 0, now 0 again; its page 0, now 2) and into one
+    // nothing reached.
+    const MxVariableItem emptied = kept.Peek(2, 0, 2), untouched = kept.Peek(0, 0, 0);
+    ASSERT_TRUE(std::isnan(emptied.Value()) && emptied.Available());
+    ASSERT_TRUE(untouched.Value() == 0 && !untouched.Available());
+    both([&](MxVariableCells& c) {
+        c.Accumulate(offset(c, 2, 0, 2), msMax, 0);
+        c.Accumulate(offset(c, 0, 0, 0), msMax, 0);
+    });
+    expectSame("maxima of 0");
+    EXPECT_TRUE(aside.ValuesAside()) << "the values stay aside through the steps";
+    // Every value back in its array, bit for bit.
+    const double* want = kept.Values();
+    for (MxVariableCells* cells : {&aside, &late}) {
+        const double* got = cells->Values();
+        EXPECT_FALSE(cells->ValuesAside());
+        for (size_t i = 0; i < kept.Size(); ++i)
+            EXPECT_TRUE(SameBits(want[i], got[i])) << "cell " << i << ": " << want[i] << " vs " << got[i];
+    }
+}
+
 }  // namespace
