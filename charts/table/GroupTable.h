@@ -584,7 +584,7 @@ public:
     // cell it reached is emptied (NaN, with a value).  Their cells then
     // hold NaN where a sample reached them and 0 where none did, which the
     // flags tell, but for the running sample's: those few values lie aside
-    // by their offsets, and only the flags take a byte for every cell.  A
+    // by their offsets, and only the flags take a bit for every cell.  A
     // table by sample keeps a subtotal for each sample and species, and
     // kept a value for each of them.  The values go aside once the cells
     // number From or more: a small table adds a sample's values faster in
