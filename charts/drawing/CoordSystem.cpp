@@ -389,10 +389,10 @@ void MxCoordSystem::DrawMarkerLine(QPainter& canvas, int, double, double, double
 void MxCoordSystem::DrawWhisker(QPainter& canvas, int element, double at, double value, double below, double above,
                                 double cap, bool vertical)
 {
-    AMxMetaSeries* meta = GetMetaSeries();
-    if (std::isnan(above) || std::isnan(below))
+    // Nothing either way draws nothing, upper limits only or not.
+    if (std::isnan(above) || std::isnan(below) || (below == 0 && above == 0))
         return;
-    if (meta && meta->GetUpperLimitOnly())
+    if (AMxMetaSeries* meta = GetMetaSeries(); meta && meta->GetUpperLimitOnly())
         below = 0;
     if (below == 0 && above == 0)
         return;

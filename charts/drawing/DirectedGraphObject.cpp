@@ -161,6 +161,21 @@ void PaintMarker(QPainter& canvas, int symbol, int cx, int cy, int r)
     }
 }
 
+// The smallest rectangle holding two that are not empty (QRect's | with
+// no check for empty ones).
+inline QRect Union(const QRect& a, const QRect& b)
+{
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+// The pixels of a line from A to B along a device axis.
+inline QRect PixelsOfLine(QPoint a, QPoint b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 // Makes one of the last rectangles that wait cover Pixels as well, when
 // it holds them already or when the two together are a rectangle; false
 // when none does.
@@ -182,8 +197,7 @@ bool JoinPixels(std::vector<QRect>& rects, const QRect& pixels)
         const bool holds = rect.left() <= left && right <= rect.right() && rect.top() <= top
                            && bottom <= rect.bottom();
         if (columns || rows || holds) {
-            rect.setCoords(std::min(rect.left(), left), std::min(rect.top(), top), std::max(rect.right(), right),
-                           std::max(rect.bottom(), bottom));
+            rect = Union(rect, pixels);
             return true;
         }
     }
@@ -424,7 +438,21 @@ struct MxDirectedGraphObject::ElementStyle
 
 struct MxDirectedGraphObject::FigureBatch
 {
-    explicit FigureBatch(QPainter& painter) : canvas(painter), pen(painter.pen()), brush(painter.brush()) {}
+    explicit FigureBatch(QPainter& painter) : canvas(painter), pen(painter.pen()), brush(painter.brush())
+    {
+        puts.swap(SparePuts());
+    }
+    ~FigureBatch()
+    {
+        // The room of the lines that waited serves the next batch: up to
+        // 2^18 lines, four series of 10^4 points with two whiskers each.
+        constexpr std::size_t kKept = std::size_t{1} << 18;
+        puts.clear();
+        if (puts.capacity() <= kKept)
+            puts.swap(SparePuts());
+    }
+    FigureBatch(const FigureBatch&) = delete;
+    FigureBatch& operator=(const FigureBatch&) = delete;
 
     // A marker drawn once into a transparent picture, Extent pixels on
     // each side of its centre.
@@ -483,20 +511,34 @@ struct MxDirectedGraphObject::FigureBatch
     quint32 putPixel = 0;
     std::uint32_t putCall = 0;
     // Whisker lines of opaque colours waiting to be put down straight into
-    // the pixels, moved and cut to the clipping, in the order drawn; every
-    // flush puts them down before anything else.  Points whose boxes and
-    // whiskers take turns in two colours on one pixel column cover the
-    // same pixels over and over: put down from the last to the first, each
-    // pixel is written once, with the colour of the last line over it
-    // (Covered holds, column by column, the rows written already).
+    // the pixels, moved and cut to the clipping, in the order drawn, each
+    // of a colour of Palette; every flush puts them down before anything
+    // else.  Points whose boxes and whiskers take turns in two colours on
+    // one pixel column cover the same pixels over and over: gone through
+    // from the last to the first, each pixel takes the colour of the last
+    // line over it (PutBits holds, in words of 64 rows of a column, the
+    // rows covered already, then the rows each colour takes), and the
+    // pixels are written once, row by row.
     struct PixelPut
     {
         QRect rect;
-        quint32 pixel;
+        std::uint32_t colour;
     };
     std::vector<PixelPut> puts;
+    static std::vector<PixelPut>& SparePuts()
+    {
+        thread_local std::vector<PixelPut> spare;
+        return spare;
+    }
     QRect putBounds;
-    std::vector<std::uint64_t> covered;
+    // At most kPaletteSize colours wait: one more puts down what waits.
+    static constexpr std::size_t kPaletteSize = 8;
+    std::vector<quint32> palette;
+    std::vector<std::uint64_t> putBits;
+    // Of one band of 64 rows, each colour's rows of each block of 64
+    // columns, and whether the block has any.
+    std::vector<std::uint64_t> putRows;
+    std::vector<char> putBlocks;
     // Markers are copied from pictures: a raster device that maps logical
     // onto device pixels one to one (so that a picture's pixels are the
     // ones the figure would give), painting over what is there.
@@ -541,8 +583,7 @@ struct MxDirectedGraphObject::FigureBatch
     {
         const ElementStyle* style = nullptr;
         quint64 flushes = 0;
-        int count = 0;
-        std::array<QLine, 3> lines;
+        DeviceWhisker lines;
     };
     Whisker lastWhisker;
 };
@@ -612,7 +653,7 @@ std::uint32_t MxDirectedGraphObject::NextFillCall()
     return m_batch->fillCall;
 }
 
-QRect MxDirectedGraphObject::ClippedDeviceRect(const QRect& rect) const
+inline QRect MxDirectedGraphObject::ClippedDeviceRect(const QRect& rect) const
 {
     // The rectangle moved and cut to the clipping, as QRect's & gives it.
     const QRect& clip = m_batch->clip;
@@ -622,57 +663,139 @@ QRect MxDirectedGraphObject::ClippedDeviceRect(const QRect& rect) const
                         std::min(rect.bottom() + shift.y(), clip.bottom())));
 }
 
+namespace {
+
+// Exchanges the rows and columns of 64 x 64 bits: bit k of word r becomes
+// bit r of word k (blocks of half the size exchanged across the diagonal,
+// then each block's quarters, down to single bits).
+void TransposeBits(std::uint64_t* words)
+{
+    std::uint64_t low = 0x00000000ffffffffu;
+    for (int half = 32; half != 0; half >>= 1, low ^= low << half)
+        for (int k = 0; k < 64; k = ((k | half) + 1) & ~half) {
+            const std::uint64_t swap = ((words[k] >> half) ^ words[k | half]) & low;
+            words[k | half] ^= swap;
+            words[k] ^= swap << half;
+        }
+}
+
+}  // namespace
+
 void MxDirectedGraphObject::PutWaitingPixels()
 {
     FigureBatch& batch = *m_batch;
     const QRect bounds = batch.putBounds;
+    const auto width = static_cast<std::size_t>(bounds.width());
     const auto words = static_cast<std::size_t>((bounds.height() + 63) / 64);
-    std::vector<std::uint64_t>& covered = batch.covered;
-    covered.assign(static_cast<std::size_t>(bounds.width()) * words, 0);
-    uchar* const bits = batch.bits;
-    const qsizetype stride = batch.stride;
-    // From the last line to the first: a row written already has the
-    // colour of a later line.
+    const std::size_t plane = width * words;
+    const std::size_t colours = batch.palette.size();
+    // The rows covered, then the rows of each colour: words of 64 rows of
+    // a column, the words of one band of 64 rows of every column side by
+    // side (a cross bar's words are neighbours).
+    batch.putBits.assign(plane * (1 + colours), 0);
+    std::uint64_t* const covered = batch.putBits.data();
+    // From the last line to the first: a row covered already has the
+    // colour of a later line.  Whether a row is new is a coin toss: the
+    // words are worked out without a branch.
     for (auto put = batch.puts.rbegin(); put != batch.puts.rend(); ++put) {
         const QRect& rect = put->rect;
         const int from = rect.top() - bounds.top();
-        std::uint64_t* column = covered.data() + static_cast<std::size_t>(rect.left() - bounds.left()) * words;
+        const auto left = static_cast<std::size_t>(rect.left() - bounds.left());
+        std::uint64_t* const taken = covered + plane * (1 + put->colour);
         if (rect.height() == 1) {
             // A cross bar: one row across columns.
             const std::uint64_t row = std::uint64_t{1} << (from % 64);
-            std::uint64_t* word = column + from / 64;
-            auto* line = reinterpret_cast<quint32*>(bits + rect.top() * stride);
-            for (int x = rect.left(); x <= rect.right(); ++x, word += words)
-                if ((*word & row) == 0) {
-                    *word |= row;
-                    line[x] = put->pixel;
-                }
+            const std::size_t at = static_cast<std::size_t>(from / 64) * width + left;
+            std::uint64_t* const barCovered = covered + at;
+            std::uint64_t* const barTaken = taken + at;
+            const auto length = static_cast<std::size_t>(rect.width());
+            for (std::size_t k = 0; k < length; ++k) {
+                barTaken[k] |= row & ~barCovered[k];
+                barCovered[k] |= row;
+            }
             continue;
         }
-        // Columns: the rows new to each come in runs.
         const int to = rect.bottom() - bounds.top();
-        for (int x = rect.left(); x <= rect.right(); ++x, column += words) {
+        for (std::size_t x = left; x < left + static_cast<std::size_t>(rect.width()); ++x)
             for (int w = from / 64; w <= to / 64; ++w) {
                 std::uint64_t span = ~std::uint64_t{0};
                 if (w == from / 64)
                     span &= ~std::uint64_t{0} << (from % 64);
                 if (w == to / 64)
                     span &= ~std::uint64_t{0} >> (63 - to % 64);
-                std::uint64_t fresh = span & ~column[w];
-                column[w] |= span;
-                while (fresh != 0) {
-                    const int first = std::countr_zero(fresh);
-                    const int length = std::countr_one(fresh >> first);
-                    fresh &= first + length >= 64 ? 0 : ~std::uint64_t{0} << (first + length);
-                    uchar* at = bits + (bounds.top() + w * 64 + first) * stride + static_cast<qsizetype>(x) * 4;
-                    for (int k = 0; k < length; ++k, at += stride)
-                        *reinterpret_cast<quint32*>(at) = put->pixel;
-                }
+                const std::size_t at = static_cast<std::size_t>(w) * width + x;
+                taken[at] |= span & ~covered[at];
+                covered[at] |= span;
             }
+    }
+    // Band by band of 64 rows, each colour's words of 64 columns at a time
+    // turned into its columns of each row: the pixels are written row by
+    // row along the image.
+    uchar* const bits = batch.bits;
+    const qsizetype stride = batch.stride;
+    const std::size_t blocks = (width + 63) / 64;
+    std::vector<std::uint64_t>& rows = batch.putRows;
+    rows.resize(colours * blocks * 64);
+    std::vector<char>& inBlock = batch.putBlocks;
+    inBlock.resize(colours * blocks);
+    for (std::size_t w = 0; w < words; ++w) {
+        for (std::size_t c = 0; c < colours; ++c)
+            for (std::size_t b = 0; b < blocks; ++b) {
+                const std::size_t columns = std::min<std::size_t>(64, width - b * 64);
+                const std::uint64_t* const source = covered + plane * (1 + c) + w * width + b * 64;
+                std::uint64_t any = 0;
+                for (std::size_t k = 0; k < columns; ++k)
+                    any |= source[k];
+                inBlock[c * blocks + b] = any != 0;
+                if (any == 0)
+                    continue;
+                std::uint64_t* const block = rows.data() + (c * blocks + b) * 64;
+                std::copy_n(source, columns, block);
+                std::fill(block + columns, block + 64, 0);
+                TransposeBits(block);
+            }
+        const int band = std::min(64, bounds.height() - static_cast<int>(w) * 64);
+        for (int r = 0; r < band; ++r) {
+            const int y = bounds.top() + static_cast<int>(w) * 64 + r;
+            quint32* const line = reinterpret_cast<quint32*>(bits + y * stride) + bounds.left();
+            for (std::size_t b = 0; b < blocks; ++b)
+                for (std::size_t c = 0; c < colours; ++c) {
+                    if (!inBlock[c * blocks + b])
+                        continue;
+                    std::uint64_t row = rows[(c * blocks + b) * 64 + static_cast<std::size_t>(r)];
+                    quint32* const at = line + b * 64;
+                    const quint32 pixel = batch.palette[c];
+                    // Runs of a colour along a row are short where colours
+                    // take turns: pixel by pixel, unless all 64 are new.
+                    if (row == ~std::uint64_t{0}) {
+                        std::fill_n(at, 64, pixel);
+                        continue;
+                    }
+                    for (; row != 0; row &= row - 1)
+                        at[std::countr_zero(row)] = pixel;
+                }
         }
     }
     batch.puts.clear();
+    batch.palette.clear();
     batch.lastStamp = -1;
+}
+
+std::uint32_t MxDirectedGraphObject::WaitingColour(quint32 pixel)
+{
+    std::vector<quint32>& palette = m_batch->palette;
+    // Lines of two colours or more take turns: each colour looked at, so
+    // that how far the search goes is the same each time.
+    std::size_t found = palette.size();
+    for (std::size_t c = 0; c < palette.size(); ++c)
+        found = palette[c] == pixel ? c : found;
+    if (found < palette.size())
+        return static_cast<std::uint32_t>(found);
+    if (palette.size() == FigureBatch::kPaletteSize)
+        // What waits is put down as a flush puts it, and lines wait anew.
+        FlushBatch();
+    palette.push_back(pixel);
+    return static_cast<std::uint32_t>(palette.size() - 1);
 }
 
 void MxDirectedGraphObject::PutPixels(const QRect& rect, quint32 pixel, std::uint32_t call)
@@ -822,7 +945,7 @@ void MxDirectedGraphObject::UseBatchStyle(const QPen& pen, const QBrush& brush)
     m_batch->canvas.setBrush(brush);
 }
 
-void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put)
+void MxDirectedGraphObject::StartLines(const ElementStyle& style)
 {
     FigureBatch& batch = *m_batch;
     if (!batch.rects.empty()
@@ -831,41 +954,53 @@ void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoin
         FlushBatch();
     batch.linePen = &style.pen;
     batch.lastStamp = -1;
+}
+
+inline void MxDirectedGraphObject::WidenPutBounds(const QRect& device)
+{
+    FigureBatch& batch = *m_batch;
+    batch.putBounds = batch.puts.empty() ? device : Union(batch.putBounds, device);
+}
+
+inline void MxDirectedGraphObject::PutLinePixels(const ElementStyle& style, const QRect& pixels)
+{
+    // Nothing else is drawn before the flush these lines would wait for,
+    // but lines of the same colour: while the lines since the flush are of
+    // one colour they are put down now, and give the pixels they would give
+    // then.  A line of another colour waits with all that follow it until
+    // the flush, which puts them down before the lines that wait (of their
+    // last colour: the same pixels in any order).
+    FigureBatch& batch = *m_batch;
+    if (batch.puts.empty() && (!batch.linesPut || batch.putPixel == style.pixel)) {
+        if (!batch.linesPut) {
+            batch.putCall = NextFillCall();
+            batch.linesPut = true;
+            batch.putPixel = style.pixel;
+        }
+        PutPixels(pixels, style.pixel, batch.putCall);
+        return;
+    }
+    const QRect device = ClippedDeviceRect(pixels);
+    if (device.isEmpty())
+        return;
+    const std::uint32_t colour = WaitingColour(style.pixel);
+    WidenPutBounds(device);
+    batch.puts.push_back({device, colour});
+}
+
+void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put)
+{
+    StartLines(style);
+    FigureBatch& batch = *m_batch;
     // A line that is no whisker's may lie over the whisker before it.
     if (!put)
         batch.lastWhisker.style = nullptr;
     // Whiskers of neighbouring points overlap on one column, and dense
     // points give runs of the same device line (often of no length).
     if (style.linesArePixels && (a.x() == b.x() || a.y() == b.y())) {
-        const QRect pixels(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                           QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        const QRect pixels = PixelsOfLine(a, b);
         if (put && style.linesPutPixels) {
-            // Nothing else is drawn before the flush these lines would wait
-            // for, but lines of the same colour: while the lines since the
-            // flush are of one colour they are put down now, and give the
-            // pixels they would give then.  A line of another colour waits
-            // with all that follow it until the flush, which puts them down
-            // before the lines that wait (of their last colour: the same
-            // pixels in any order).
-            if (batch.puts.empty() && (!batch.linesPut || batch.putPixel == style.pixel)) {
-                if (!batch.linesPut) {
-                    batch.putCall = NextFillCall();
-                    batch.linesPut = true;
-                    batch.putPixel = style.pixel;
-                }
-                PutPixels(pixels, style.pixel, batch.putCall);
-                return;
-            }
-            if (const QRect device = ClippedDeviceRect(pixels); !device.isEmpty()) {
-                if (batch.puts.empty())
-                    batch.putBounds = device;
-                else
-                    batch.putBounds.setCoords(std::min(batch.putBounds.left(), device.left()),
-                                              std::min(batch.putBounds.top(), device.top()),
-                                              std::max(batch.putBounds.right(), device.right()),
-                                              std::max(batch.putBounds.bottom(), device.bottom()));
-                batch.puts.push_back({device, style.pixel});
-            }
+            PutLinePixels(style, pixels);
             return;
         }
         if (!JoinPixels(batch.along, pixels))
@@ -875,6 +1010,56 @@ void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoin
     if (style.repeatsIdle && !batch.lines.empty() && batch.lines.back() == QLine(a, b))
         return;
     batch.lines.emplace_back(a, b);
+}
+
+void MxDirectedGraphObject::QueueWhisker(const ElementStyle& style, const DeviceWhisker& whisker)
+{
+    // Its lines from end to end, in the order drawn: the stem, the bar at
+    // From, the bar at To.
+    const auto point = [&](int along, int value) {
+        return whisker.column ? QPoint(along, value) : QPoint(value, along);
+    };
+    std::array<QLine, 3> lines;
+    std::size_t count = 0;
+    if (whisker.parts & DeviceWhisker::kStem)
+        lines[count++] = QLine(point(whisker.at, whisker.from), point(whisker.at, whisker.to));
+    if (whisker.parts & DeviceWhisker::kBarFrom)
+        lines[count++] = QLine(point(whisker.left, whisker.from), point(whisker.right, whisker.from));
+    if (whisker.parts & DeviceWhisker::kBarTo)
+        lines[count++] = QLine(point(whisker.left, whisker.to), point(whisker.right, whisker.to));
+    if (!style.linesPutPixels) {
+        for (std::size_t i = 0; i < count; ++i)
+            QueueLine(style, lines[i].p1(), lines[i].p2(), true);
+        return;
+    }
+    // Each line runs along a device axis: QueueLine's way for each, begun
+    // once.
+    StartLines(style);
+    FigureBatch& batch = *m_batch;
+    std::array<QRect, 3> pixels;
+    for (std::size_t i = 0; i < count; ++i)
+        pixels[i] = PixelsOfLine(lines[i].p1(), lines[i].p2());
+    if (count > 0 && !batch.puts.empty()) {
+        // Each line waits; a whisker within the clipping (dense points
+        // give one after another) is moved, not cut, and widens the bounds
+        // of what waits once.
+        QRect whole = pixels[0];
+        for (std::size_t i = 1; i < count; ++i)
+            whole = Union(whole, pixels[i]);
+        const QPoint shift = batch.shift;
+        whole.translate(shift);
+        const QRect& clip = batch.clip;
+        if (whole.left() >= clip.left() && whole.top() >= clip.top() && whole.right() <= clip.right()
+            && whole.bottom() <= clip.bottom()) {
+            const std::uint32_t colour = WaitingColour(style.pixel);
+            WidenPutBounds(whole);
+            for (std::size_t i = 0; i < count; ++i)
+                batch.puts.push_back({pixels[i].translated(shift), colour});
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        PutLinePixels(style, pixels[i]);
 }
 
 void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)
@@ -1206,39 +1391,33 @@ void MxDirectedGraphObject::DrawWhiskerLines(QPainter& canvas, int element, doub
     const bool fromFinite = std::isfinite(from);
     const bool toFinite = std::isfinite(to);
     const bool barsFinite = std::isfinite(left) && std::isfinite(right);
-    const bool xOfX = DeviceXOfX();
-    const auto point = [&](int atDevice, int valueDevice) {
-        // Logical x is At with Vertical, else the value.
-        return vertical == xOfX ? QPoint(atDevice, valueDevice) : QPoint(valueDevice, atDevice);
-    };
-    const int f = fromFinite ? DeviceOf(from, !vertical) : 0;
-    const int t = toFinite ? DeviceOf(to, !vertical) : 0;
-    FigureBatch::Whisker whisker{style, 0, 0, {}};
-    auto add = [&](QPoint a, QPoint b) { whisker.lines[static_cast<std::size_t>(whisker.count++)] = QLine(a, b); };
+    // Logical x is At with Vertical, else the value: the stem runs along
+    // a device column when logical x is device x with Vertical.
+    DeviceWhisker whisker;
+    whisker.column = vertical == DeviceXOfX();
+    whisker.from = fromFinite ? DeviceOf(from, !vertical) : 0;
+    whisker.to = toFinite ? DeviceOf(to, !vertical) : 0;
     if (atFinite && fromFinite && toFinite) {
-        const int a = DeviceOf(at, vertical);
-        add(point(a, f), point(a, t));
+        whisker.parts |= DeviceWhisker::kStem;
+        whisker.at = DeviceOf(at, vertical);
     }
-    if ((capFrom && fromFinite) || (capTo && toFinite)) {
-        if (barsFinite) {
-            const int l = DeviceOf(left, vertical);
-            const int r = DeviceOf(right, vertical);
-            if (capFrom && fromFinite)
-                add(point(l, f), point(r, f));
-            if (capTo && toFinite)
-                add(point(l, t), point(r, t));
-        }
+    if (((capFrom && fromFinite) || (capTo && toFinite)) && barsFinite) {
+        whisker.left = DeviceOf(left, vertical);
+        whisker.right = DeviceOf(right, vertical);
+        if (capFrom && fromFinite)
+            whisker.parts |= DeviceWhisker::kBarFrom;
+        if (capTo && toFinite)
+            whisker.parts |= DeviceWhisker::kBarTo;
     }
+    // The same whisker again, with nothing drawn between, puts down the
+    // same pixels.
     FigureBatch::Whisker& last = m_batch->lastWhisker;
-    if (last.style == style && last.flushes == m_batch->flushes && last.count == whisker.count
-        && std::equal(whisker.lines.begin(), whisker.lines.begin() + whisker.count, last.lines.begin()))
+    if (last.style == style && last.flushes == m_batch->flushes && last.lines == whisker)
         return;
-    for (int i = 0; i < whisker.count; ++i) {
-        const QLine& line = whisker.lines[static_cast<std::size_t>(i)];
-        QueueLine(*style, line.p1(), line.p2(), true);
-    }
-    whisker.flushes = m_batch->flushes;
-    last = whisker;
+    last.style = style;
+    last.lines = whisker;
+    QueueWhisker(*style, whisker);
+    last.flushes = m_batch->flushes;
 }
 
 void MxDirectedGraphObject::DrawStyledLine(QPainter& canvas, int element, double width, int penStyle,

@@ -300,6 +300,9 @@ private:
     QRect ClippedDeviceRect(const QRect& rect) const;
     // Puts down the whisker lines that wait straight into the pixels.
     void PutWaitingPixels();
+    // The number of Pixel among the colours of the lines that wait; when
+    // there is no room for another, what waits is drawn first.
+    std::uint32_t WaitingColour(quint32 pixel);
     // Before a figure drawn as ever: the lines that wait drawn, and the
     // painter's pen and brush of the batch's beginning.
     void PauseBatch();
@@ -309,6 +312,31 @@ private:
     // batch's pixels where it can (the three lines of a whisker); else the
     // rectangles wait joined, as the segments of a series' line join best.
     void QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put = false);
+    // A whisker in device pixels: its stem at At from From to To (along a
+    // device column with Column, else along a row) and its cross bars from
+    // Left to Right at From and at To, of the parts Parts names.
+    struct DeviceWhisker
+    {
+        enum : unsigned { kStem = 1, kBarFrom = 2, kBarTo = 4 };
+        unsigned parts = 0;
+        bool column = false;
+        int at = 0;
+        int from = 0;
+        int to = 0;
+        int left = 0;
+        int right = 0;
+        bool operator==(const DeviceWhisker&) const = default;
+    };
+    // The lines of the whisker, as QueueLine queues each with Put.
+    void QueueWhisker(const ElementStyle& style, const DeviceWhisker& whisker);
+    // QueueLine's start: what waits of other figures or another pen drawn.
+    void StartLines(const ElementStyle& style);
+    // The pixels of a line to put down straight: now, or waiting for the
+    // flush.
+    void PutLinePixels(const ElementStyle& style, const QRect& pixels);
+    // The bounds of the lines that wait made to hold Device, which is to
+    // wait too.
+    void WidenPutBounds(const QRect& device);
     // The fill of the box between the device corners A and B, without an
     // outline, as the polygon of its corners fills it.
     void QueueFill(const QBrush& brush, QPoint a, QPoint b);

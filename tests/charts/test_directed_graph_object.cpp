@@ -3,6 +3,7 @@
 // test palette (text RGB(10, 20, 30), base RGB(240, 250, 255)).
 
 #include <functional>
+#include <random>
 #include <stdexcept>
 
 #include <QFont>
@@ -305,6 +306,54 @@ TEST_F(DrawingBase, AWhiskerRepeatedAfterAnotherFigureIsDrawnAgainOverIt)
             EXPECT_EQ(Pixel(oneByOne, p.x(), p.y()), Rgb(200, 0, 0)) << p.x() << "," << p.y();
         EXPECT_EQ(Pixel(oneByOne, 44, 60), Rgb(0, 0, 200));
         EXPECT_TRUE(DrawFigures(true, figures) == oneByOne);
+    }
+}
+
+TEST_F(DrawingBase, WhiskersOfManyColoursTakingTurnsDrawAsOneByOne)
+{
+    // Within a batch whisker lines of other colours than the first wait
+    // and are put down from the last to the first, each pixel once, row by
+    // row: twelve colours in turn, more than wait together (the batch puts
+    // down what waits on its way), standing and lying, crossing each other
+    // and reaching beyond the canvas on every side, over words of 64 rows
+    // and blocks of 64 columns.  Those that wait anew after the batch put
+    // down what waited lie beyond what waited before.
+    const int elements[] = {kGeBar,        kGeBarInterpolated,       kGeStdErrorBox,      kGeMarker,
+                            kGeSelectedData, kGeDataExcludedFromTrend, kGeMarkerOutlier,    kGeConfidenceBand,
+                            kGeTrendLine,  kGeMarkerLine,            kGeConfidenceLimits, kGeStandardDevLimits};
+    for (int k = 0; k < 12; ++k) {
+        layout->SetPenColor(elements[k], MakeRGB(20 * k, 255 - 20 * k, 60 + 15 * k));
+        layout->SetPenStyle(elements[k], 0);
+        layout->SetLineWidth(elements[k], 1);
+        layout->SetShadow(elements[k], false);
+    }
+    const std::function<void(MxDirectedGraphObject&, QPainter&)> figures[] = {
+        [&](MxDirectedGraphObject& object, QPainter& painter) {
+            std::mt19937 random(73);
+            for (int i = 0; i < 600; ++i) {
+                const int element = elements[(i / 3 + static_cast<int>(random() % 2)) % 12];
+                // From left to right, as the points of a series.
+                const double at = i * 216 / 600 + static_cast<double>(random() % 16) - 12;
+                const double from = static_cast<double>(random() % 260) - 30;
+                const double to = from + static_cast<double>(random() % 120);
+                object.DrawWhiskerLines(painter, element, at, from, to, 1 + random() % 6, random() % 4 != 0,
+                                        random() % 4 != 0, random() % 5 != 0);
+            }
+        },
+        // The whisker of a colour too many lies far from those that waited.
+        [&](MxDirectedGraphObject& object, QPainter& painter) {
+            for (int k = 0; k < 9; ++k)
+                object.DrawWhiskerLines(painter, elements[k], 10 + k, 10, 30, 2, true, true, true);
+            for (int k = 9; k < 12; ++k)
+                object.DrawWhiskerLines(painter, elements[k], 141 + k, 150 - k, 190 - k, 3, true, true, true);
+        },
+    };
+    for (const auto& figure : figures) {
+        const QImage oneByOne = DrawFigures(false, figure);
+        const QImage batched = DrawFigures(true, figure);
+        EXPECT_TRUE(batched == oneByOne);
+        // Every colour shows, and the white between.
+        EXPECT_EQ(ColorsIn(batched, batched.rect()).size(), 13);
     }
 }
 

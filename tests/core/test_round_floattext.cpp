@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <random>
 #include <string>
@@ -41,6 +42,44 @@ TEST(Round, NanAndOutOfRangeRaise)
     EXPECT_THROW(Round(-1e19), MxException);
     EXPECT_THROW(Round(std::numeric_limits<double>::infinity()), MxException);
     EXPECT_THROW(RoundInt(3e9), MxException);
+    EXPECT_THROW(RoundInt(std::nan("")), MxException);
+}
+
+TEST(Round, RoundIntTakesEveryValueThatRoundsInto32Bits)
+{
+    // The ends of the 32-bit range and the halves beyond them: -2^31 - 0.5
+    // goes to the even -2^31, 2^31 - 0.5 to 2^31, one too many.
+    const auto next = [](double from, double towards) { return std::nextafter(from, towards); };
+    const struct { double in; int out; } fits[] = {
+        {-2147483648.5, -2147483647 - 1}, {next(-2147483648.5, 0), -2147483647 - 1},
+        {next(2147483647.5, 0), 2147483647}, {2147483647.0, 2147483647}, {-2147483647.5, -2147483647 - 1},
+        {2.5, 2}, {-3.5, -4}, {0.5, 0}, {-0.5, 0}, {1.5, 2},
+    };
+    for (const auto& c : fits)
+        EXPECT_EQ(RoundInt(c.in), c.out) << std::setprecision(17) << c.in;
+    for (const double out : {2147483647.5, next(-2147483648.5, -3e9), 2147483648.0, -2147483649.0})
+        EXPECT_THROW(RoundInt(out), MxException) << std::setprecision(17) << out;
+}
+
+TEST(Round, AgreesWithTheLibrarysNearestEvenRounding)
+{
+    // std::nearbyint in the default rounding mode rounds halves to even;
+    // generated values of every size, and halves and their neighbours.
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> power(-3, 62);
+    std::uniform_int_distribution<long long> halves(-(1LL << 40), 1LL << 40);
+    for (int i = 0; i < 200000; ++i) {
+        const double half = static_cast<double>(halves(random)) + 0.5;
+        for (const double value : {std::ldexp(unit(random), power(random)), half, std::nextafter(half, 0.0),
+                                   std::nextafter(half, half * 2)}) {
+            ASSERT_EQ(Round(value), static_cast<long long>(std::nearbyint(value))) << std::setprecision(17) << value;
+            if (std::abs(value) < 2e9) {
+                ASSERT_EQ(RoundInt(value), static_cast<long long>(std::nearbyint(value)))
+                    << std::setprecision(17) << value;
+            }
+        }
+    }
 }
 
 TEST(FloatText, GeneralText)
