@@ -781,21 +781,24 @@ void MxDirectedGraphObject::PutWaitingPixels()
     batch.lastStamp = -1;
 }
 
-std::uint32_t MxDirectedGraphObject::WaitingColour(quint32 pixel)
+inline std::uint32_t MxDirectedGraphObject::WaitingColour(quint32 pixel)
 {
-    std::vector<quint32>& palette = m_batch->palette;
+    const std::vector<quint32>& palette = m_batch->palette;
     // Lines of two colours or more take turns: each colour looked at, so
     // that how far the search goes is the same each time.
     std::size_t found = palette.size();
     for (std::size_t c = 0; c < palette.size(); ++c)
         found = palette[c] == pixel ? c : found;
-    if (found < palette.size())
-        return static_cast<std::uint32_t>(found);
-    if (palette.size() == FigureBatch::kPaletteSize)
+    return found < palette.size() ? static_cast<std::uint32_t>(found) : NewWaitingColour(pixel);
+}
+
+std::uint32_t MxDirectedGraphObject::NewWaitingColour(quint32 pixel)
+{
+    if (m_batch->palette.size() == FigureBatch::kPaletteSize)
         // What waits is put down as a flush puts it, and lines wait anew.
         FlushBatch();
-    palette.push_back(pixel);
-    return static_cast<std::uint32_t>(palette.size() - 1);
+    m_batch->palette.push_back(pixel);
+    return static_cast<std::uint32_t>(m_batch->palette.size() - 1);
 }
 
 void MxDirectedGraphObject::PutPixels(const QRect& rect, quint32 pixel, std::uint32_t call)
@@ -865,32 +868,36 @@ void MxDirectedGraphObject::ForgetBatchStyles()
     m_batch->found = {};
 }
 
-const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPainter& canvas, int element)
+inline const MxDirectedGraphObject::ElementStyle* MxDirectedGraphObject::BatchStyle(QPainter& canvas, int element)
 {
     if (!m_batch || &canvas != &m_batch->canvas || m_inShadow || !m_layout || !IsGraphElement(element))
         return nullptr;
     ElementStyle& style = m_batch->styles[static_cast<std::size_t>(element)];
-    if (!style.known) {
-        style.pen = m_batch->pen;
-        style.brush = m_batch->brush;
-        StyleOf(element, style.pen, style.brush);
-        style.inverted = style.brush;
-        if (HasFill(element) && style.brush.style() != Qt::NoBrush)
-            style.inverted.setColor(ToQColor(InvertColor(m_layout->GetFillColor(element))));
-        style.shadow = m_layout->GetShadow(element);
-        style.symbol = m_layout->GetSymbol(element);
-        style.radius = m_layout->GetRadius(element);
-        style.repeatsIdle = m_batch->rectFills && style.pen.style() == Qt::SolidLine
-                            && style.pen.brush().style() == Qt::SolidPattern && style.pen.color().alpha() == 255;
-        style.linesArePixels = style.repeatsIdle && style.pen.width() <= 1
-                               && style.pen.capStyle() == Qt::SquareCap;
-        // FillPixels' terms for the brush of the pen's colour.
-        const QColor colour = style.pen.color();
-        style.linesPutPixels = style.linesArePixels && m_batch->bits && colour.spec() == QColor::Rgb;
-        style.pixel = 0xff000000u | (colour.rgba() & 0xffffffu);
-        style.known = true;
-    }
+    if (!style.known)
+        LookUpBatchStyle(style, element);
     return &style;
+}
+
+void MxDirectedGraphObject::LookUpBatchStyle(ElementStyle& style, int element)
+{
+    style.pen = m_batch->pen;
+    style.brush = m_batch->brush;
+    StyleOf(element, style.pen, style.brush);
+    style.inverted = style.brush;
+    if (HasFill(element) && style.brush.style() != Qt::NoBrush)
+        style.inverted.setColor(ToQColor(InvertColor(m_layout->GetFillColor(element))));
+    style.shadow = m_layout->GetShadow(element);
+    style.symbol = m_layout->GetSymbol(element);
+    style.radius = m_layout->GetRadius(element);
+    style.repeatsIdle = m_batch->rectFills && style.pen.style() == Qt::SolidLine
+                        && style.pen.brush().style() == Qt::SolidPattern && style.pen.color().alpha() == 255;
+    style.linesArePixels = style.repeatsIdle && style.pen.width() <= 1
+                           && style.pen.capStyle() == Qt::SquareCap;
+    // FillPixels' terms for the brush of the pen's colour.
+    const QColor colour = style.pen.color();
+    style.linesPutPixels = style.linesArePixels && m_batch->bits && colour.spec() == QColor::Rgb;
+    style.pixel = 0xff000000u | (colour.rgba() & 0xffffffu);
+    style.known = true;
 }
 
 void MxDirectedGraphObject::FlushBatch()
@@ -1014,38 +1021,48 @@ void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoin
 
 void MxDirectedGraphObject::QueueWhisker(const ElementStyle& style, const DeviceWhisker& whisker)
 {
-    // Its lines from end to end, in the order drawn: the stem, the bar at
-    // From, the bar at To.
-    const auto point = [&](int along, int value) {
-        return whisker.column ? QPoint(along, value) : QPoint(value, along);
+    const bool stem = (whisker.parts & DeviceWhisker::kStem) != 0;
+    const bool barFrom = (whisker.parts & DeviceWhisker::kBarFrom) != 0;
+    const bool barTo = (whisker.parts & DeviceWhisker::kBarTo) != 0;
+    // The device point of a place across the stem (where it stands, or a
+    // bar's end) and a value along it.
+    const auto point = [&](int place, int value) {
+        return whisker.column ? QPoint(place, value) : QPoint(value, place);
     };
-    std::array<QLine, 3> lines;
-    std::size_t count = 0;
-    if (whisker.parts & DeviceWhisker::kStem)
-        lines[count++] = QLine(point(whisker.at, whisker.from), point(whisker.at, whisker.to));
-    if (whisker.parts & DeviceWhisker::kBarFrom)
-        lines[count++] = QLine(point(whisker.left, whisker.from), point(whisker.right, whisker.from));
-    if (whisker.parts & DeviceWhisker::kBarTo)
-        lines[count++] = QLine(point(whisker.left, whisker.to), point(whisker.right, whisker.to));
     if (!style.linesPutPixels) {
-        for (std::size_t i = 0; i < count; ++i)
-            QueueLine(style, lines[i].p1(), lines[i].p2(), true);
+        // Its lines from end to end, in the order drawn: the stem, the bar
+        // at From, the bar at To.
+        if (stem)
+            QueueLine(style, point(whisker.at, whisker.from), point(whisker.at, whisker.to), true);
+        if (barFrom)
+            QueueLine(style, point(whisker.left, whisker.from), point(whisker.right, whisker.from), true);
+        if (barTo)
+            QueueLine(style, point(whisker.left, whisker.to), point(whisker.right, whisker.to), true);
         return;
     }
     // Each line runs along a device axis: QueueLine's way for each, begun
-    // once.
+    // once, with the pixels of each line told from the whisker's ends.
     StartLines(style);
+    const auto pixels = [&](int place, int value, int placeTo, int valueTo) {
+        return QRect(point(std::min(place, placeTo), std::min(value, valueTo)),
+                     point(std::max(place, placeTo), std::max(value, valueTo)));
+    };
+    std::array<QRect, 3> lines;
+    std::size_t count = 0;
+    if (stem)
+        lines[count++] = pixels(whisker.at, whisker.from, whisker.at, whisker.to);
+    if (barFrom)
+        lines[count++] = pixels(whisker.left, whisker.from, whisker.right, whisker.from);
+    if (barTo)
+        lines[count++] = pixels(whisker.left, whisker.to, whisker.right, whisker.to);
     FigureBatch& batch = *m_batch;
-    std::array<QRect, 3> pixels;
-    for (std::size_t i = 0; i < count; ++i)
-        pixels[i] = PixelsOfLine(lines[i].p1(), lines[i].p2());
     if (count > 0 && !batch.puts.empty()) {
         // Each line waits; a whisker within the clipping (dense points
         // give one after another) is moved, not cut, and widens the bounds
         // of what waits once.
-        QRect whole = pixels[0];
+        QRect whole = lines[0];
         for (std::size_t i = 1; i < count; ++i)
-            whole = Union(whole, pixels[i]);
+            whole = Union(whole, lines[i]);
         const QPoint shift = batch.shift;
         whole.translate(shift);
         const QRect& clip = batch.clip;
@@ -1054,12 +1071,12 @@ void MxDirectedGraphObject::QueueWhisker(const ElementStyle& style, const Device
             const std::uint32_t colour = WaitingColour(style.pixel);
             WidenPutBounds(whole);
             for (std::size_t i = 0; i < count; ++i)
-                batch.puts.push_back({pixels[i].translated(shift), colour});
+                batch.puts.push_back({lines[i].translated(shift), colour});
             return;
         }
     }
     for (std::size_t i = 0; i < count; ++i)
-        PutLinePixels(style, pixels[i]);
+        PutLinePixels(style, lines[i]);
 }
 
 void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)

@@ -284,6 +284,8 @@ private:
     // The batch's style of the element; null without a batch, on a
     // recording canvas, in a shadow, or for an element with a shadow.
     const ElementStyle* BatchStyle(QPainter& canvas, int element);
+    // Looks up the batch's style of the element the first time.
+    void LookUpBatchStyle(ElementStyle& style, int element);
     // Draws the lines that wait.
     void FlushBatch();
     // Puts down the fills of the rectangles of device pixels in the brush
@@ -303,6 +305,7 @@ private:
     // The number of Pixel among the colours of the lines that wait; when
     // there is no room for another, what waits is drawn first.
     std::uint32_t WaitingColour(quint32 pixel);
+    std::uint32_t NewWaitingColour(quint32 pixel);
     // Before a figure drawn as ever: the lines that wait drawn, and the
     // painter's pen and brush of the batch's beginning.
     void PauseBatch();
