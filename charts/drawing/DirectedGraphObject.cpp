@@ -578,12 +578,12 @@ struct MxDirectedGraphObject::FigureBatch
     // How often what waits was drawn (or asked to be): the figures queued
     // before the last count are still waiting while it stays.
     quint64 flushes = 0;
-    // The device lines of the whisker queued last, in Style, at Flushes.
+    // The device whisker queued last, in Style, at Flushes.
     struct Whisker
     {
         const ElementStyle* style = nullptr;
         quint64 flushes = 0;
-        DeviceWhisker lines;
+        DeviceWhisker whisker;
     };
     Whisker lastWhisker;
 };
@@ -1041,20 +1041,16 @@ void MxDirectedGraphObject::QueueWhisker(const ElementStyle& style, const Device
         return;
     }
     // Each line runs along a device axis: QueueLine's way for each, begun
-    // once, with the pixels of each line told from the whisker's ends.
+    // once.
     StartLines(style);
-    const auto pixels = [&](int place, int value, int placeTo, int valueTo) {
-        return QRect(point(std::min(place, placeTo), std::min(value, valueTo)),
-                     point(std::max(place, placeTo), std::max(value, valueTo)));
-    };
     std::array<QRect, 3> lines;
     std::size_t count = 0;
     if (stem)
-        lines[count++] = pixels(whisker.at, whisker.from, whisker.at, whisker.to);
+        lines[count++] = PixelsOfLine(point(whisker.at, whisker.from), point(whisker.at, whisker.to));
     if (barFrom)
-        lines[count++] = pixels(whisker.left, whisker.from, whisker.right, whisker.from);
+        lines[count++] = PixelsOfLine(point(whisker.left, whisker.from), point(whisker.right, whisker.from));
     if (barTo)
-        lines[count++] = pixels(whisker.left, whisker.to, whisker.right, whisker.to);
+        lines[count++] = PixelsOfLine(point(whisker.left, whisker.to), point(whisker.right, whisker.to));
     FigureBatch& batch = *m_batch;
     if (count > 0 && !batch.puts.empty()) {
         // Each line waits; a whisker within the clipping (dense points
@@ -1429,10 +1425,10 @@ void MxDirectedGraphObject::DrawWhiskerLines(QPainter& canvas, int element, doub
     // The same whisker again, with nothing drawn between, puts down the
     // same pixels.
     FigureBatch::Whisker& last = m_batch->lastWhisker;
-    if (last.style == style && last.flushes == m_batch->flushes && last.lines == whisker)
+    if (last.style == style && last.flushes == m_batch->flushes && last.whisker == whisker)
         return;
     last.style = style;
-    last.lines = whisker;
+    last.whisker = whisker;
     QueueWhisker(*style, whisker);
     last.flushes = m_batch->flushes;
 }
