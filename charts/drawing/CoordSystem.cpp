@@ -386,13 +386,22 @@ void MxCoordSystem::DrawMarkerLine(QPainter& canvas, int, double, double, double
     DrawLine(canvas, kGeMarkerLine, fromX, fromY, toX, toY);
 }
 
+inline const MxCoordSystem::WhiskerLookup& MxCoordSystem::LookUpWhiskers()
+{
+    if (!m_whiskerLookup) {
+        const AMxMetaSeries* meta = GetMetaSeries();
+        m_whiskerLookup = WhiskerLookup{meta && meta->GetUpperLimitOnly(), meta && meta->GetBarPlot()};
+    }
+    return *m_whiskerLookup;
+}
+
 void MxCoordSystem::DrawWhisker(QPainter& canvas, int element, double at, double value, double below, double above,
                                 double cap, bool vertical)
 {
     // Nothing either way draws nothing, upper limits only or not.
     if (std::isnan(above) || std::isnan(below) || (below == 0 && above == 0))
         return;
-    if (AMxMetaSeries* meta = GetMetaSeries(); meta && meta->GetUpperLimitOnly())
+    if (LookUpWhiskers().upperLimitOnly)
         below = 0;
     if (below == 0 && above == 0)
         return;
@@ -405,13 +414,12 @@ void MxCoordSystem::DrawWhisker(QPainter& canvas, int element, double at, double
 void MxCoordSystem::DrawErrorBox(QPainter& canvas, int element, double x, double y, double xBelow, double xAbove,
                                  double yBelow, double yAbove, double capHalfWidth, bool hasWidth)
 {
-    AMxMetaSeries* meta = GetMetaSeries();
     double q = capHalfWidth;
     if (!hasWidth)
         q = m_xAxis->DeltaToLength(xBelow);
     const double minCap = 5 * Scale();
     const double px = m_xAxis->ValueToPos(x);
-    if (q == 0 || (meta && meta->GetBarPlot())) {
+    if (q == 0 || LookUpWhiskers().barPlot) {
         DrawWhisker(canvas, element, px, y, yBelow, yAbove, std::max(minCap, q), true);
         return;
     }
@@ -507,6 +515,8 @@ void MxCoordSystem::DrawSeries(QPainter& canvas, int pass, int index, bool& drew
     const bool sdWhiskers = meta->GetShowSDInterval();
     const bool ciWhiskers = meta->GetShowCI();
     const bool crossBars = meta->GetIntervalCrossBars();
+    // A pass asks the meta-series about whiskers anew.
+    m_whiskerLookup.reset();
     bool lineStarted = false;
     QPointF previous;
     AreaEdge lastEdge;

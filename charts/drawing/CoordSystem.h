@@ -222,6 +222,15 @@ private:
         bool categoryAxis;
     };
     std::optional<OutsideLookup> m_outside;
+    // What DrawErrorBox and DrawWhisker ask of the meta-series, at their
+    // first question in a pass.
+    struct WhiskerLookup
+    {
+        bool upperLimitOnly;
+        bool barPlot;
+    };
+    std::optional<WhiskerLookup> m_whiskerLookup;
+    const WhiskerLookup& LookUpWhiskers();
     struct DrawnArray
     {
         bool asked = false;

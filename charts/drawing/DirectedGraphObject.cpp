@@ -952,12 +952,12 @@ void MxDirectedGraphObject::UseBatchStyle(const QPen& pen, const QBrush& brush)
     m_batch->canvas.setBrush(brush);
 }
 
-void MxDirectedGraphObject::StartLines(const ElementStyle& style)
+inline void MxDirectedGraphObject::StartLines(const ElementStyle& style)
 {
     FigureBatch& batch = *m_batch;
     if (!batch.rects.empty()
         || ((!batch.lines.empty() || !batch.along.empty()) && batch.linePen != &style.pen
-            && *batch.linePen != style.pen))
+            && *batch.linePen != style.pen)) [[unlikely]]
         FlushBatch();
     batch.linePen = &style.pen;
     batch.lastStamp = -1;
