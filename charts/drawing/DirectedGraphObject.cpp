@@ -519,10 +519,19 @@ struct MxDirectedGraphObject::FigureBatch
     // line over it (PutBits holds, in words of 64 rows of a column, the
     // rows covered already, then the rows each colour takes), and the
     // pixels are written once, row by row.
+    // A put is a line's rectangle of pixels (Rect), or a whisker standing
+    // on a device column: its stem (Rect, one column wide) and its cross
+    // bars from BarLeft to BarRight on the stem's top and bottom rows.  A
+    // whisker is one put: its lines are of one colour, so the order they
+    // are gone through in does not matter.
     struct PixelPut
     {
+        enum : std::uint8_t { kRect = 1, kBarTop = 2, kBarBottom = 4 };
         QRect rect;
-        std::uint32_t colour;
+        int barLeft;
+        int barRight;
+        std::uint8_t colour;
+        std::uint8_t parts;
     };
     std::vector<PixelPut> puts;
     static std::vector<PixelPut>& SparePuts()
@@ -700,22 +709,32 @@ void MxDirectedGraphObject::PutWaitingPixels()
     for (auto put = batch.puts.rbegin(); put != batch.puts.rend(); ++put) {
         const QRect& rect = put->rect;
         const int from = rect.top() - bounds.top();
-        const auto left = static_cast<std::size_t>(rect.left() - bounds.left());
         std::uint64_t* const taken = covered + plane * (1 + put->colour);
-        if (rect.height() == 1) {
-            // A cross bar: one row across columns.
-            const std::uint64_t row = std::uint64_t{1} << (from % 64);
-            const std::size_t at = static_cast<std::size_t>(from / 64) * width + left;
+        // A cross bar: one row across columns.
+        const auto bar = [&](int row, int left, int right) {
+            const std::uint64_t bit = std::uint64_t{1} << (row % 64);
+            const std::size_t at = static_cast<std::size_t>(row / 64) * width
+                                   + static_cast<std::size_t>(left - bounds.left());
             std::uint64_t* const barCovered = covered + at;
             std::uint64_t* const barTaken = taken + at;
-            const auto length = static_cast<std::size_t>(rect.width());
+            const auto length = static_cast<std::size_t>(right - left + 1);
             for (std::size_t k = 0; k < length; ++k) {
-                barTaken[k] |= row & ~barCovered[k];
-                barCovered[k] |= row;
+                barTaken[k] |= bit & ~barCovered[k];
+                barCovered[k] |= bit;
             }
+        };
+        const int to = rect.bottom() - bounds.top();
+        if ((put->parts & FigureBatch::PixelPut::kBarTop) != 0)
+            bar(from, put->barLeft, put->barRight);
+        if ((put->parts & FigureBatch::PixelPut::kBarBottom) != 0)
+            bar(to, put->barLeft, put->barRight);
+        if ((put->parts & FigureBatch::PixelPut::kRect) == 0)
+            continue;
+        if (from == to) {
+            bar(from, rect.left(), rect.right());
             continue;
         }
-        const int to = rect.bottom() - bounds.top();
+        const auto left = static_cast<std::size_t>(rect.left() - bounds.left());
         for (std::size_t x = left; x < left + static_cast<std::size_t>(rect.width()); ++x)
             for (int w = from / 64; w <= to / 64; ++w) {
                 std::uint64_t span = ~std::uint64_t{0};
@@ -992,7 +1011,7 @@ inline void MxDirectedGraphObject::PutLinePixels(const ElementStyle& style, cons
         return;
     const std::uint32_t colour = WaitingColour(style.pixel);
     WidenPutBounds(device);
-    batch.puts.push_back({device, colour});
+    batch.puts.push_back({device, 0, 0, static_cast<std::uint8_t>(colour), FigureBatch::PixelPut::kRect});
 }
 
 void MxDirectedGraphObject::QueueLine(const ElementStyle& style, QPoint a, QPoint b, bool put)
@@ -1043,6 +1062,8 @@ void MxDirectedGraphObject::QueueWhisker(const ElementStyle& style, const Device
     // Each line runs along a device axis: QueueLine's way for each, begun
     // once.
     StartLines(style);
+    if (whisker.column && (stem || barFrom != barTo) && !m_batch->puts.empty() && WaitAsOne(style, whisker))
+        return;
     std::array<QRect, 3> lines;
     std::size_t count = 0;
     if (stem)
@@ -1064,15 +1085,55 @@ void MxDirectedGraphObject::QueueWhisker(const ElementStyle& style, const Device
         const QRect& clip = batch.clip;
         if (whole.left() >= clip.left() && whole.top() >= clip.top() && whole.right() <= clip.right()
             && whole.bottom() <= clip.bottom()) {
-            const std::uint32_t colour = WaitingColour(style.pixel);
+            const auto colour = static_cast<std::uint8_t>(WaitingColour(style.pixel));
             WidenPutBounds(whole);
             for (std::size_t i = 0; i < count; ++i)
-                batch.puts.push_back({lines[i].translated(shift), colour});
+                batch.puts.push_back({lines[i].translated(shift), 0, 0, colour, FigureBatch::PixelPut::kRect});
             return;
         }
     }
     for (std::size_t i = 0; i < count; ++i)
         PutLinePixels(style, lines[i]);
+}
+
+inline bool MxDirectedGraphObject::WaitAsOne(const ElementStyle& style, const DeviceWhisker& whisker)
+{
+    using PixelPut = FigureBatch::PixelPut;
+    FigureBatch& batch = *m_batch;
+    const QPoint shift = batch.shift;
+    const bool barFrom = (whisker.parts & DeviceWhisker::kBarFrom) != 0;
+    const bool barTo = (whisker.parts & DeviceWhisker::kBarTo) != 0;
+    const int barLeft = std::min(whisker.left, whisker.right) + shift.x();
+    const int barRight = std::max(whisker.left, whisker.right) + shift.x();
+    PixelPut put{QRect(), barLeft, barRight, 0, PixelPut::kRect};
+    QRect whole;
+    if ((whisker.parts & DeviceWhisker::kStem) != 0) {
+        // The bar at the lesser row of From and To lies on the stem's top.
+        const bool fromOnTop = whisker.from <= whisker.to;
+        const int at = whisker.at + shift.x();
+        put.rect = QRect(QPoint(at, std::min(whisker.from, whisker.to) + shift.y()),
+                         QPoint(at, std::max(whisker.from, whisker.to) + shift.y()));
+        if (barFrom)
+            put.parts |= fromOnTop ? PixelPut::kBarTop : PixelPut::kBarBottom;
+        if (barTo)
+            put.parts |= fromOnTop ? PixelPut::kBarBottom : PixelPut::kBarTop;
+        whole = barFrom || barTo ? QRect(QPoint(std::min(at, barLeft), put.rect.top()),
+                                         QPoint(std::max(at, barRight), put.rect.bottom()))
+                                 : put.rect;
+    } else {
+        // A bar alone is its row's rectangle.
+        const int row = (barFrom ? whisker.from : whisker.to) + shift.y();
+        put.rect = QRect(QPoint(barLeft, row), QPoint(barRight, row));
+        whole = put.rect;
+    }
+    const QRect& clip = batch.clip;
+    if (whole.left() < clip.left() || whole.top() < clip.top() || whole.right() > clip.right()
+        || whole.bottom() > clip.bottom())
+        return false;
+    put.colour = static_cast<std::uint8_t>(WaitingColour(style.pixel));
+    WidenPutBounds(whole);
+    batch.puts.push_back(put);
+    return true;
 }
 
 void MxDirectedGraphObject::QueueFill(const QBrush& brush, QPoint a, QPoint b)

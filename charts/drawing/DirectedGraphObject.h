@@ -332,6 +332,11 @@ private:
     };
     // The lines of the whisker, as QueueLine queues each with Put.
     void QueueWhisker(const ElementStyle& style, const DeviceWhisker& whisker);
+    // A whisker of a style whose lines are pixels, standing on a device
+    // column with its stem or with one bar alone, put to wait as one behind
+    // the lines that wait; false, and nothing done, when it does not lie
+    // within the clipping.
+    bool WaitAsOne(const ElementStyle& style, const DeviceWhisker& whisker);
     // QueueLine's start: what waits of other figures or another pen drawn.
     void StartLines(const ElementStyle& style);
     // The pixels of a line to put down straight: now, or waiting for the

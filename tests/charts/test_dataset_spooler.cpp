@@ -13,6 +13,7 @@
 #include "charts/table/DatasetSpooler.h"
 #include "charts/table/GroupTable.h"
 #include "core/base/Error.h"
+#include "core/base/MissingValue.h"
 #include "core/base/LocaleSettings.h"
 #include "core/base/StatusDisplay.h"
 #include "tests/charts/FakeAnalysis.h"
@@ -48,8 +49,6 @@ private:
     MxVarId m_id;
     MxExternalDataSet m_data;
 };
-
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 MxVarId DayOfYearSum(int calcBy) { return VarOf(vkDayOfYear, msSum, calcBy); }
 MxVarId YearMin(int calcBy) { return VarOf(vkYear, msMin, calcBy); }

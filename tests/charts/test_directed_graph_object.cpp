@@ -15,6 +15,7 @@
 #include "charts/drawing/DirectedGraphObject.h"
 #include "charts/base/GraphLayout.h"
 #include "charts/drawing/TextWidthMemo.h"
+#include "core/base/MissingValue.h"
 #include "core/numerics/Round.h"
 #include "tests/charts/LayoutOwnerFakes.h"
 
@@ -316,8 +317,9 @@ TEST_F(DrawingBase, WhiskersOfManyColoursTakingTurnsDrawAsOneByOne)
     // row: twelve colours in turn, more than wait together (the batch puts
     // down what waits on its way), standing and lying, crossing each other
     // and reaching beyond the canvas on every side, over words of 64 rows
-    // and blocks of 64 columns.  Those that wait anew after the batch put
-    // down what waited lie beyond what waited before.
+    // and blocks of 64 columns, running up and down, of no length, and
+    // with one end missing (a cross bar alone).  Those that wait anew
+    // after the batch put down what waited lie beyond what waited before.
     const int elements[] = {kGeBar,        kGeBarInterpolated,       kGeStdErrorBox,      kGeMarker,
                             kGeSelectedData, kGeDataExcludedFromTrend, kGeMarkerOutlier,    kGeConfidenceBand,
                             kGeTrendLine,  kGeMarkerLine,            kGeConfidenceLimits, kGeStandardDevLimits};
@@ -334,8 +336,10 @@ TEST_F(DrawingBase, WhiskersOfManyColoursTakingTurnsDrawAsOneByOne)
                 const int element = elements[(i / 3 + static_cast<int>(random() % 2)) % 12];
                 // From left to right, as the points of a series.
                 const double at = i * 216 / 600 + static_cast<double>(random() % 16) - 12;
-                const double from = static_cast<double>(random() % 260) - 30;
-                const double to = from + static_cast<double>(random() % 120);
+                double from = static_cast<double>(random() % 260) - 30;
+                double to = from + static_cast<double>(random() % 120) * (random() % 2 != 0 ? 1 : -1);
+                if (i % 37 == 0)
+                    (i % 2 != 0 ? from : to) = kNaN;
                 object.DrawWhiskerLines(painter, element, at, from, to, 1 + random() % 6, random() % 4 != 0,
                                         random() % 4 != 0, random() % 5 != 0);
             }
