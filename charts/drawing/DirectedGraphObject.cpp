@@ -519,6 +519,7 @@ struct MxDirectedGraphObject::FigureBatch
     // line over it (PutBits holds, in words of 64 rows of a column, the
     // rows covered already, then the rows each colour takes), and the
     // pixels are written once, row by row.
+    //
     // A put is a line's rectangle of pixels (Rect), or a whisker standing
     // on a device column: its stem (Rect, one column wide) and its cross
     // bars from BarLeft to BarRight on the stem's top and bottom rows.  A
