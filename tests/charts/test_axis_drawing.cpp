@@ -71,7 +71,7 @@ TEST_F(AxisDrawingTest, CategoryChartYAxisStandsOffTheBoxWithTicksAndRightAligne
     ASSERT_EQ(minors.size(), 26);  // 0..25 of 25 ticks
     EXPECT_EQ(minors[1].points, (QList<QPoint>{{85, 488}, {79, 488}}));
     const QList<DrawnPrimitive> labels = canvas.Of(kGeTickLabel);
-    EXPECT_EQ(Texts(labels), (QStringList{"0", "10", "20", "30", "40", "50"}));
+    ASSERT_EQ(Texts(labels), (QStringList{"0", "10", "20", "30", "40", "50"}));
     EXPECT_EQ(labels[1].points.first(), QPoint(64, 440));
     EXPECT_EQ(labels[1].hAlign, GraphAlign::Right);
     EXPECT_EQ(labels[1].vAlign, GraphAlign::Center);
