@@ -188,24 +188,66 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
     // Each step takes less room than the one before; the first whose plot,
     // measured with its axes, can show the data is drawn.  Moving the
     // legends must leave the plot a fair share of the picture.
+    std::fill(std::begin(m_tickTextKept), std::end(m_tickTextKept), false);
+    m_tightKey = false;
     for (Fit fit : {Fit::LegendsBeside, Fit::LegendsBelow, Fit::LegendsLeftOut, Fit::Bare, Fit::NoTickLabels}) {
         m_fit = fit;
-        const Frame frame = FrameOf(canvas, r);
+        m_tightKey = false;
+        Frame frame = FrameOf(canvas, r);
         const bool movesLegends = fit == Fit::LegendsBeside || fit == Fit::LegendsBelow;
         if (movesLegends && !LegendsFit(canvas, r, frame))
             continue;
-        MakeAxes();
-        PlaceMargins(canvas, frame.plot);
-        const auto [splitH, splitV] = SplitAxes();
-        PlaceAxes(splitH, splitV);
-        PlaceBox();
         const double leastWidth = movesLegends ? std::max<double>(kLeastPlotSide, 0.5 * r.width()) : kLeastPlotSide;
         const double leastHeight = movesLegends ? std::max<double>(kLeastPlotSide, r.height() / 3) : kLeastPlotSide;
         // The box as drawn: its outline's last pixel counts.
-        if (m_plotBox.width() + 1 >= leastWidth && m_plotBox.height() + 1 >= leastHeight)
-            return fit;
+        const auto fits = [&] {
+            if (m_tightKey)
+                frame = FrameOf(canvas, r);
+            MakeAxes();
+            PlaceMargins(canvas, frame.plot);
+            const auto [splitH, splitV] = SplitAxes();
+            PlaceAxes(splitH, splitV);
+            PlaceBox();
+            return m_plotBox.width() + 1 >= leastWidth && m_plotBox.height() + 1 >= leastHeight;
+        };
+        if (!fits()) {
+            // The key in one row, its names shortened harder, before the
+            // next step takes texts away.
+            if (!CompactKeyShown())
+                continue;
+            m_tightKey = true;
+            if (!fits())
+                continue;
+        }
+        if (fit == Fit::NoTickLabels)
+            KeepTickTexts(fits);
+        return fit;
+    }
+    // A plot that can be drawn is drawn: without the key, when no room is
+    // left for it.
+    if (CompactKeyShown() && !m_keyLeftOut) {
+        m_keyLeftOut = true;
+        return ChooseFit(canvas, r);
     }
     return Fit::Notice;
+}
+
+void MxChartPlot::KeepTickTexts(const std::function<bool()>& fits)
+{
+    // Each axis is judged on its own length: it keeps its tick labels when
+    // the plot can be drawn with them and its side along the axis is long
+    // enough to be read by its first and last label at least.
+    for (int i = 0; i < 3; ++i) {
+        if (!GetIntervalAxis(i))
+            continue;
+        m_tickTextKept[i] = true;
+        const bool drawn = fits();
+        MxIntervalAxis* axis = GetIntervalAxis(i);
+        const double side = axis && axis->IsVertical() ? m_plotBox.height() : m_plotBox.width();
+        if (!drawn || side + 1 < kLeastLabelledSide * Scale())
+            m_tickTextKept[i] = false;
+    }
+    fits();
 }
 
 MxChartPlot::Frame MxChartPlot::FrameOf(QPainter& canvas, const QRectF& r)
@@ -275,6 +317,31 @@ bool MxChartPlot::LegendsFit(QPainter& canvas, const QRectF& r, const Frame& fra
 bool MxChartPlot::DefaultLegendsShown() const
 {
     return m_fit < Fit::LegendsLeftOut;
+}
+
+bool MxChartPlot::CompactKeyShown() const
+{
+    return !m_keyLeftOut && !DefaultLegendsShown() && SeriesLegendAtDefaultPlace() && SeriesLegendCount() >= 2;
+}
+
+bool MxChartPlot::TitlesAreKey(int index) const
+{
+    // A chart of two value scales without a legend that names its series
+    // tells them apart by the titles of its Y axes.
+    if (!IsDoubleYType(m_chart->GetPlotType()) || index == ChartAxisIndex::X || CompactKeyShown() || m_keyLeftOut)
+        return false;
+    for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
+        MxChartAxis* axis = m_chart->GetAxis(a);
+        if (!axis || axis->GetSeriesList().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+double MxChartPlot::CompactKeyRoom(const QRectF& r) const
+{
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    return r.width() - 2 * m_chartFrame - 20 * Scale() - 4 * outline;
 }
 
 bool MxChartPlot::TrendLegendInColumn(const MxTrend* trend) const
@@ -389,6 +456,12 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r)
         if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
             const QPointF at = RelativePoint(stored, r);
             DrawSeriesLegend(canvas, at.x(), at.y(), sw);
+        } else if (CompactKeyShown()) {
+            // The series stay told apart, under the plot, clear of the X
+            // axis' labels and title.
+            const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+            DrawCompactKey(canvas, MeasureCompactKey(canvas, CompactKeyRoom(r), m_tightKey), r.left() + fw + 10 * scale + 2 * outline,
+                           p.bottom() + 10 * scale + outline);
         } else if (!DefaultLegendsShown()) {
             // No room for it: the plot comes first.
         } else if (frame.seriesBand > 0) {
@@ -454,11 +527,15 @@ bool MxChartPlot::SeriesLegendAtDefaultPlace() const
 
 double MxChartPlot::SeriesLegendBand(QPainter& canvas)
 {
+    const double s = Scale();
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    if (CompactKeyShown()) {
+        const CompactKey key = MeasureCompactKey(canvas, CompactKeyRoom(m_picture), m_tightKey);
+        return key.rows * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + 15 * s + 2 * outline;
+    }
     if ((m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot()) || !SeriesLegendAtDefaultPlace()
         || !DefaultLegendsShown())
         return 0;
-    const double s = Scale();
-    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
     return SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + 15 * s + 2 * outline;
 }
 
@@ -568,9 +645,9 @@ void MxChartPlot::MakeAxes()
             // the last step the axis titles give theirs up as well.
             const double width = m_picture.width();
             axis->SetLabelRoom(axis->IsVertical() ? 0.3 * width : 0.25 * width);
-            axis->SetTitleRoom(m_fit >= Fit::Bare ? 0 : 0.3 * width);
+            axis->SetTitleRoom(m_fit >= Fit::Bare && !TitlesAreKey(i) ? 0 : 0.3 * width);
             axis->SetCompact(m_fit >= Fit::LegendsLeftOut);
-            axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels);
+            axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels && !m_tickTextKept[i]);
         }
 }
 

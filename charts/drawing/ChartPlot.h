@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -74,6 +75,25 @@ public:
     // The widest caption ("NA" counted) plus the symbol's room.
     double SeriesLegendWidth(QPainter& canvas);
     void DrawSeriesLegend(QPainter& canvas, double x, double y, double width);
+    // The meta-series the legend names, in the order it names them.
+    QList<AMxMetaSeries*> SeriesLegendEntries() const;
+    // One entry of the legend: the series' symbol at (X, Y) and Text
+    // beside it.
+    void DrawSeriesLegendEntry(QPainter& canvas, AMxMetaSeries* meta, double x, double y, const QString& text);
+    // The series legend a picture too small for the legends keeps, so that
+    // two series stay told apart: its entries side by side in rows under
+    // the plot, each name shortened with an ellipsis to an equal share of
+    // the row.
+    struct CompactKey
+    {
+        int perRow = 0;
+        int rows = 0;
+        double nameRoom = 0;
+        double entryWidth = 0;
+    };
+    // Tight: all entries in one row.
+    CompactKey MeasureCompactKey(QPainter& canvas, double room, bool tight);
+    void DrawCompactKey(QPainter& canvas, const CompactKey& key, double x, double y);
 
     // --- mean legend --------------------------------------------------------
     void DrawMeanLegend(QPainter& canvas, double x, double y);
@@ -140,6 +160,9 @@ public:
     // The least width and height of a plot box worth drawing: a picture
     // with less room for the plot draws the notice.
     static constexpr int kLeastPlotSide = 40;
+    // An axis along a plot side at least this long keeps its tick labels,
+    // its first and last at least, in every layout that draws the plot.
+    static constexpr int kLeastLabelledSide = 60;
 
 protected:
     // The drawn axes, the plot area, the plot box and the coordinate
@@ -181,11 +204,22 @@ private:
     // The first layout, in the order of Fit, whose measured plot can show
     // the data; a picture roomy enough draws as set.
     Fit ChooseFit(QPainter& canvas, const QRectF& r);
+    // In the layout without tick labels, the axes that keep theirs; Fits
+    // lays the plot out and answers whether it can be drawn.
+    void KeepTickTexts(const std::function<bool()>& fits);
     Frame FrameOf(QPainter& canvas, const QRectF& r);
     // The legends the layout moves stay inside the picture.
     bool LegendsFit(QPainter& canvas, const QRectF& r, const Frame& frame);
     // Whether the legends at their default places are drawn.
     bool DefaultLegendsShown() const;
+    // The legends left out, a series legend of two entries or more stays
+    // as a compact key under the plot.
+    bool CompactKeyShown() const;
+    // The width a compact key may take in the picture R.
+    double CompactKeyRoom(const QRectF& r) const;
+    // The title of drawn axis Index stays, shortened, in every layout: it
+    // is what tells a chart's two value scales apart.
+    bool TitlesAreKey(int index) const;
     bool ZScaleLegendShown() const;
     // A trend legend stands in the right column.
     bool TrendLegendInColumn(const MxTrend* trend) const;
@@ -247,4 +281,9 @@ private:
     QStringList m_titleLines;
     Fit m_fit = Fit::AsSet;
     std::optional<Fit> m_fixedFit;
+    bool m_tickTextKept[3] = {false, false, false};
+    // The compact key stands in one row, or is left out in a picture that
+    // has room for the plot alone.
+    bool m_tightKey = false;
+    bool m_keyLeftOut = false;
 };

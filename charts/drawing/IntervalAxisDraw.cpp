@@ -54,6 +54,17 @@ int CeilCount(double size, double step)
     return std::max(1, static_cast<int>(std::ceil(size / step)));
 }
 
+// Labels thinned to every 1st, 2nd, 5th, 10th, 20th, ... major: the
+// smallest such step of at least Least majors.
+int LabelStep(int least)
+{
+    for (int decade = 1; decade <= 1000000000 / 10; decade *= 10)
+        for (int step : {1, 2, 5})
+            if (step * decade >= least)
+                return step * decade;
+    return least;
+}
+
 }  // namespace
 
 // --- plot axes and frames ------------------------------------------------------------
@@ -370,7 +381,12 @@ QString MxIntervalAxis::FitText(QPainter& canvas, int element, const QString& te
 {
     const QSize size = TextExtent(canvas, element, text);
     const double needed = across ? size.height() : size.width();
-    return needed < space - 3 * Scale() ? text : QStringLiteral("\u00B7");
+    if (needed < space - 3 * Scale())
+        return text;
+    // Dots of categories narrower than a dot would run together.
+    const QString dot = QStringLiteral("\u00B7");
+    const QSize dotSize = TextExtent(canvas, element, dot);
+    return (across ? dotSize.height() : dotSize.width()) < space ? dot : QString();
 }
 
 double MxIntervalAxis::Pow10BaseShift(double expWidth, double textHeight) const
@@ -598,9 +614,18 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     const double f = length / majorCount;
     const bool scaled = axis->GetScaleCategories() && categories;
     const QSizeF tick = GetTickTextSize(canvas);
-    const int g = scaled ? 1 : CeilCount(tick.width() + 3 * Scale(), f);
+    const int g = scaled ? 1 : LabelStep(CeilCount(tick.width() + 3 * Scale(), f));
     const int a = CeilCount(GetIntervalValueSize(canvas).width() + 3 * Scale(), f);
     const bool timeIntervals = axis->GetTimeIntervals();
+    // However thinned, the first and the last label stand: the last takes
+    // the place of the label before it when the two would meet.
+    const int lastLabel = axis->IsContinuous() && !timeIntervals ? majorCount : majorCount - 1;
+    const int beforeLast = lastLabel > 0 ? (lastLabel - 1) / g * g : 0;
+    const auto labelledMajor = [&](int i) {
+        if (i == lastLabel)
+            return true;
+        return i % g == 0 && !(i == beforeLast && i > 0 && lastLabel - i < g);
+    };
     const bool spans = categories && categories->GetSpansIntervals() && axis->IsDateAxis() && !axis->IsContinuous();
     const double tickTextOffset = GetTickTextOffset(canvas);
     const double secondLineOffset = GetSecondLineOffset(canvas);
@@ -631,6 +656,13 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         return true;
     };
     const bool shortenNames = m_labelRoom > 0 && ShowsCategoryNames();
+    // Shortened names take no more than the room between the last label
+    // and the one before it, so that both stand.
+    double nameRoom = m_labelRoom;
+    if (shortenNames && lastLabel > 0) {
+        const int before = lastLabel - beforeLast < g && beforeLast > 0 ? beforeLast - g : beforeLast;
+        nameRoom = std::min(nameRoom, (lastLabel - std::max(0, before)) * f - 3 * Scale());
+    }
     auto spanLabel = [&](double centre, double width) {
         if (!labelSeen)
             labelsFrom = std::min(0.0, centre - width / 2);
@@ -666,7 +698,7 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         if (spans && i == 0)
             secondLine = QString::number(categories->GetFirstStart()) + QStringLiteral(" - ")
                        + QString::number(categories->GetLastEnd());
-        const bool labelled = i % g == 0;
+        const bool labelled = labelledMajor(i);
         if (axis->GetMajorTicks()) {
             const double shown = labelled ? majorLength : majorLength / 2;
             DrawLine(canvas, kGeMajorTick, p, tickY, p, tickY + shown);
@@ -676,12 +708,13 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         if (drawLabel && ShowsTickText() && labelled) {
             QString text = MajorLabel(i, firstLine);
             if (shortenNames)
-                text = ShortenedText(canvas, kGeTickLabel, text, m_labelRoom);
+                text = ShortenedText(canvas, kGeTickLabel, text, nameRoom);
             if (scaled)
                 text = FitText(canvas, kGeTickLabel, text, w, IsTickTextAcross());
             const bool pow10 = axis->GetLogScale() && axis->GetPow10Ticks() && axis->IsContinuous();
             const QSize extent = TextExtent(canvas, kGeTickLabel, pow10 ? QStringLiteral("100") : text);
-            if (!clearOfLast(c, IsTickTextAcross() ? extent.height() : extent.width())) {
+            const double along = IsTickTextAcross() ? extent.height() : extent.width();
+            if (text.isEmpty() || !clearOfLast(c, along)) {
                 // left out: it would cover the label before it
             } else if (pow10) {
                 const QString ten = QStringLiteral("10");

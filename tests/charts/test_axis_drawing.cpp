@@ -112,8 +112,9 @@ TEST_F(AxisDrawingTest, TickAlignmentsShiftMajorsAndMinorsDifferently)
 TEST_F(AxisDrawingTest, CrowdedCategoryLabelsAreThinnedWithHalfTicksBetween)
 {
     // 30 categories on 340 x 0.9 = 306 floored to 300 px: F 10; "Net 001"
-    // is 42 px, so G = ceil((42 + 3)/10) = 5: labels at 0, 5, .., 25
-    // centred at 5, 55, .., 255, unlabelled majors 11/2 = 5.5 long.
+    // is 42 px, so G = ceil((42 + 3)/10) = 5: labels at 0, 5, .., 20
+    // centred at 5, 55, .., 205, and the last category's (29, at 295) in
+    // place of 25's, 40 px before it; unlabelled majors 11/2 = 5.5 long.
     NewChart();
     for (int i = 1; i <= 30; ++i)
         chart->labels << QStringLiteral("Net %1").arg(i, 3, 10, QChar('0'));
@@ -128,14 +129,17 @@ TEST_F(AxisDrawingTest, CrowdedCategoryLabelsAreThinnedWithHalfTicksBetween)
     EXPECT_EQ(x.GetOutwardSide(), AxisDirection::South);
     x.DrawAxis(canvas.Painter(), false, false);
     const QList<DrawnPrimitive> labels = canvas.Of(kGeTickLabel);
-    ASSERT_EQ(Texts(labels), (QStringList{"Net 001", "Net 006", "Net 011", "Net 016", "Net 021", "Net 026"}));
-    for (int i = 0; i < labels.size(); ++i)
+    ASSERT_EQ(Texts(labels), (QStringList{"Net 001", "Net 006", "Net 011", "Net 016", "Net 021", "Net 030"}));
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(labels[i].points.first().x(), 100 + 5 + 50 * i) << i;
+    EXPECT_EQ(labels[5].points.first().x(), 100 + 295);
     const QList<DrawnPrimitive> majors = canvas.Of(kGeMajorTick);
     ASSERT_EQ(majors.size(), 31);
     EXPECT_EQ(majors[0].points, (QList<QPoint>{{100, 500}, {100, 511}}));
     // 5.5 from 500: 505.5 rounds to the even 506.
     EXPECT_EQ(majors[1].points, (QList<QPoint>{{110, 500}, {110, 506}}));
+    EXPECT_EQ(majors[25].points, (QList<QPoint>{{350, 500}, {350, 506}}));
+    EXPECT_EQ(majors[29].points, (QList<QPoint>{{390, 500}, {390, 511}}));
 
     // A label that does not fit its scaled category shows a middle dot.
     EXPECT_EQ(x.FitText(canvas.Painter(), kGeTickLabel, "Net 001", 45, false), "\u00B7");  // 42 < 42 no
