@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -235,7 +234,6 @@ void MxDiagramTargetView::BuildControls()
             m_pane = new TfrmChartPane(nullptr, *this, Target());
             m_paneArea = NewPageScrollArea(nullptr, m_pane);
             m_paneArea->setObjectName(QStringLiteral("DiagramPaneBox"));
-            m_paneArea->verticalScrollBar()->installEventFilter(this);
             m_paneArea->setMinimumWidth(kLeastPaneWidth);
             m_splitter->addWidget(m_paneArea);
             m_splitter->setStretchFactor(1, 0);
@@ -392,26 +390,19 @@ void MxDiagramTargetView::Resize()
 void MxDiagramTargetView::FitPaneWidth(int total)
 {
     // Until the user moves the splitter the pane has its opening width
-    // beside the scroll bar it shows; the picture takes the rest.
+    // beside the room of a scroll bar, whether the bar shows or not: a bar
+    // that comes with the first layout draws the picture only once.
     if (m_paneMoved)
         return;
-    const QScrollBar* bar = m_paneArea->verticalScrollBar();
-    const int beside = bar->isVisibleTo(m_paneArea) ? bar->sizeHint().width() : 0;
+    const int beside = m_paneArea->verticalScrollBar()->sizeHint().width();
     const int frame = 2 * m_paneArea->frameWidth();
     const int pane = m_pane->OpeningWidth() + beside + frame;
-    if (total <= 0) {
-        const QList<int> sizes = m_splitter->sizes();
-        total = std::accumulate(sizes.begin(), sizes.end(), 0) + m_splitter->handleWidth();
-    }
     total = std::max(total, 2 * pane);
     m_splitter->setSizes({total - pane - m_splitter->handleWidth(), pane});
 }
 
 bool MxDiagramTargetView::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && m_paneArea && m_pane &&
-        watched == m_paneArea->verticalScrollBar())
-        FitPaneWidth(0);
     if (event->type() == QEvent::Resize && m_scrollBox && watched == m_scrollBox->viewport() && !PictureFits()) {
         // A size kept back while the area was hidden comes as it is being
         // shown (the page of a tab switched to), before the switch draws

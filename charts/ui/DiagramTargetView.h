@@ -104,8 +104,8 @@ private:
     void WheelUp(Qt::KeyboardModifiers modifiers, bool& handled);
     void WheelDown(Qt::KeyboardModifiers modifiers, bool& handled);
     void FreeControls();
-    // The pane at its opening width in a splitter of Total pixels (0: as
-    // wide as it is), until the user moves the splitter.
+    // The pane at its opening width in a splitter of Total pixels, until
+    // the user moves the splitter.
     void FitPaneWidth(int total);
 
     AVisibleNodeComponentImpl* m_target;

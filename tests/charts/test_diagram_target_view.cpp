@@ -131,7 +131,10 @@ protected:
 TEST_F(DiagramTargetViewTest, ANewViewFillsTheWindowBesideThePane)
 {
     ASSERT_NE(view->Pane(), nullptr);
-    EXPECT_EQ(view->Pane()->width(), view->Pane()->OpeningWidth());
+    // With no scroll bar beside it the pane takes the bar's room as well.
+    const auto* area = static_cast<const QScrollArea*>(view->Splitter()->widget(1));
+    ASSERT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(view->Pane()->width(), view->Pane()->OpeningWidth() + area->verticalScrollBar()->sizeHint().width());
     const QSize size = Viewport();
     EXPECT_GT(size.width(), 700);
     EXPECT_EQ(view->Picture().size(), size);
