@@ -200,9 +200,12 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
         const double leastWidth = movesLegends ? std::max<double>(kLeastPlotSide, 0.5 * r.width()) : kLeastPlotSide;
         const double leastHeight = movesLegends ? std::max<double>(kLeastPlotSide, r.height() / 3) : kLeastPlotSide;
         // The box as drawn: its outline's last pixel counts.
+        bool frameTight = m_tightKey;
         const auto fits = [&] {
-            if (m_tightKey)
+            if (m_tightKey != frameTight) {
                 frame = FrameOf(canvas, r);
+                frameTight = m_tightKey;
+            }
             MakeAxes();
             PlaceMargins(canvas, frame.plot);
             const auto [splitH, splitV] = SplitAxes();
@@ -237,15 +240,27 @@ void MxChartPlot::KeepTickTexts(const std::function<bool()>& fits)
     // Each axis is judged on its own length: it keeps its tick labels when
     // the plot can be drawn with them and its side along the axis is long
     // enough to be read by its first and last label at least.
+    // A compact key that takes a second row gives it up for one row of
+    // shorter names before an axis loses its labels.
     for (int i = 0; i < 3; ++i) {
         if (!GetIntervalAxis(i))
             continue;
+        // The side as it is without the axis' labels: labels that
+        // shorten it under the least labelled side still stand.
+        fits();
+        MxIntervalAxis* before = GetIntervalAxis(i);
+        const double side = before && before->IsVertical() ? m_plotBox.height() : m_plotBox.width();
         m_tickTextKept[i] = true;
-        const bool drawn = fits();
-        MxIntervalAxis* axis = GetIntervalAxis(i);
-        const double side = axis && axis->IsVertical() ? m_plotBox.height() : m_plotBox.width();
-        if (!drawn || side + 1 < kLeastLabelledSide * Scale())
+        const bool wasTight = m_tightKey;
+        bool drawn = fits();
+        if (!drawn && CompactKeyShown() && !m_tightKey) {
+            m_tightKey = true;
+            drawn = fits();
+        }
+        if (!drawn || side + 1 < kLeastLabelledSide * Scale()) {
             m_tickTextKept[i] = false;
+            m_tightKey = wasTight;
+        }
     }
     fits();
 }
@@ -276,7 +291,9 @@ MxChartPlot::Frame MxChartPlot::FrameOf(QPainter& canvas, const QRectF& r)
     QRectF p = r;
     p.setTop(r.top() + std::max(top, ZScaleLegendShown() ? ZScaleLegendHeight(canvas) : 0.0));
     frame.seriesBand = SeriesLegendBand(canvas);
-    p.setBottom(r.bottom() - 5 * scale - frame.meanBand - frame.seriesBand);
+    // The layouts that leave the legends out keep a narrower gap at the
+    // foot.
+    p.setBottom(r.bottom() - (DefaultLegendsShown() ? 5 : 2) * scale - frame.meanBand - frame.seriesBand);
     // Axes drawn at the right of the plot (the second Y axis), and in a
     // picture smaller than the layouts were made for every plot, keep
     // clear of the legends' column there.
@@ -341,7 +358,7 @@ bool MxChartPlot::TitlesAreKey(int index) const
 double MxChartPlot::CompactKeyRoom(const QRectF& r) const
 {
     const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
-    return r.width() - 2 * m_chartFrame - 20 * Scale() - 4 * outline;
+    return r.width() - 2 * m_chartFrame - 10 * Scale() - 4 * outline;
 }
 
 bool MxChartPlot::TrendLegendInColumn(const MxTrend* trend) const
@@ -460,8 +477,8 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r)
             // The series stay told apart, under the plot, clear of the X
             // axis' labels and title.
             const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
-            DrawCompactKey(canvas, MeasureCompactKey(canvas, CompactKeyRoom(r), m_tightKey), r.left() + fw + 10 * scale + 2 * outline,
-                           p.bottom() + 10 * scale + outline);
+            DrawCompactKey(canvas, MeasureCompactKey(canvas, CompactKeyRoom(r), m_tightKey),
+                           r.left() + fw + 5 * scale + 2 * outline, p.bottom() + (3 + kCompactKeyPad) * scale + outline);
         } else if (!DefaultLegendsShown()) {
             // No room for it: the plot comes first.
         } else if (frame.seriesBand > 0) {
@@ -531,7 +548,8 @@ double MxChartPlot::SeriesLegendBand(QPainter& canvas)
     const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
     if (CompactKeyShown()) {
         const CompactKey key = MeasureCompactKey(canvas, CompactKeyRoom(m_picture), m_tightKey);
-        return key.rows * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + 15 * s + 2 * outline;
+        return key.rows * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + (3 + 2 * kCompactKeyPad) * s
+            + 2 * outline;
     }
     if ((m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot()) || !SeriesLegendAtDefaultPlace()
         || !DefaultLegendsShown())
@@ -566,8 +584,9 @@ double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
 
 double MxChartPlot::TitleHalfHeight(QPainter& canvas)
 {
+    // The layouts that give up texts draw the title's box closer round it.
     const auto lines = std::max<qsizetype>(1, m_titleLines.size());
-    return 5 * Scale() + 0.5 * lines * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
+    return (m_fit >= Fit::Bare ? 2 : 5) * Scale() + 0.5 * lines * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
 }
 
 void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom)

@@ -79,7 +79,9 @@ public:
     QList<AMxMetaSeries*> SeriesLegendEntries() const;
     // One entry of the legend: the series' symbol at (X, Y) and Text
     // beside it.
-    void DrawSeriesLegendEntry(QPainter& canvas, AMxMetaSeries* meta, double x, double y, const QString& text);
+    // Compact: the narrower symbol of the compact key.
+    void DrawSeriesLegendEntry(QPainter& canvas, AMxMetaSeries* meta, double x, double y, const QString& text,
+                               bool compact = false);
     // The series legend a picture too small for the legends keeps, so that
     // two series stay told apart: its entries side by side in rows under
     // the plot, each name shortened with an ellipsis to an equal share of
@@ -90,7 +92,17 @@ public:
         int rows = 0;
         double nameRoom = 0;
         double entryWidth = 0;
+        // The names as the key shows them.
+        QStringList names;
     };
+    // The compact key's symbols reach this share of a text's height either
+    // side of their centre (the legend's twice as far), and its box stands
+    // this far around its entries.
+    static constexpr double kCompactSymbolReach = 0.6;
+    static constexpr double kCompactKeyPad = 3;
+    // Names shortened to Room; names that would read alike shortened so
+    // keep their first letter and what tells them apart.
+    QStringList KeyNames(QPainter& canvas, const QStringList& names, double room) const;
     // Tight: all entries in one row.
     CompactKey MeasureCompactKey(QPainter& canvas, double room, bool tight);
     void DrawCompactKey(QPainter& canvas, const CompactKey& key, double x, double y);

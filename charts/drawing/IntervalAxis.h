@@ -81,6 +81,9 @@ public:
     // Distances from the plot box edge outwards.
     double GetAxisOffset(QPainter& canvas);
     double GetTickTextOffset(QPainter& canvas);
+    // How far the end labels of the upright axes beside this one reach
+    // past the plot box's edges.
+    double CornerLabelReach(QPainter& canvas);
     double GetSecondLineOffset(QPainter& canvas);
     double GetSecondLineExtent(QPainter& canvas);
     double GetIntervalValuesOffset(QPainter& canvas);
@@ -134,6 +137,9 @@ private:
     // Before and After: how far the first label reaches before the axis'
     // start and the last one past its end.
     void DrawTitle(QPainter& canvas, double before, double after);
+    // The caption of the interval values at the end its title takes,
+    // beyond the values reaching Before and After past the axis' ends.
+    void DrawIntervalCaption(QPainter& canvas, double before, double after);
 
     int m_outwardSide = 0;
     bool m_secondLineSeen = false;

@@ -334,7 +334,25 @@ double MxIntervalAxis::GetTickTextOffset(QPainter& canvas)
         if (axis->GetCrossAtMax())
             offset *= 0.7;
     }
+    // The end labels of an upright scale stand centred on the box's edges
+    // and reach past them by half their height: the labels along the foot
+    // keep below, so that a first category name never runs under the
+    // lowest value in the corner.
+    if (!IsVertical() && ShowsTickText())
+        offset = std::max(offset, CornerLabelReach(canvas) + GetTickTextGap());
     return offset;
+}
+
+double MxIntervalAxis::CornerLabelReach(QPainter& canvas)
+{
+    double reach = 0;
+    for (MxIntervalAxis* other : m_plotAxes) {
+        MxChartAxis* axis = other ? other->GetChartAxis() : nullptr;
+        if (!axis || other == this || !other->IsVertical() || !axis->IsContinuous() || axis->GetTimeIntervals())
+            continue;
+        reach = std::max(reach, other->GetTickTextSize(canvas).width() / 2);
+    }
+    return reach;
 }
 
 double MxIntervalAxis::GetSecondLineOffset(QPainter& canvas)
@@ -470,8 +488,18 @@ double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
         return b;  // the inner side, parallel to the axis
     const bool titleEnd = titleShown
         && ((side == own && labelPos == AxisLabelPos::Max) || (side == (own + 2) % 4 && labelPos == AxisLabelPos::Min));
-    if (!titleEnd)
-        return b + tick.width() / 2;
+    if (!titleEnd) {
+        // The caption of the interval values stands beyond the last of
+        // them at its end, with or without a title.
+        const bool captionEnd = axis->GetShowIntervalValues() && !axis->GetIntervalSeriesCaption().isEmpty()
+            && (labelPos == AxisLabelPos::Min ? side == (own + 2) % 4 : side == own);
+        if (!captionEnd)
+            return b + tick.width() / 2;
+        const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
+        return std::max(b + tick.width() / 2,
+                        b + GetIntervalValueSize(canvas).width() / 2 + gap
+                            + TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()));
+    }
     if (side == AxisDirection::North || side == AxisDirection::South)
         return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText()) + m_titleRaise
             + (m_titleRoom > 0 ? tick.width() / 2 : 0);
@@ -586,26 +614,6 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         DrawLine(canvas, kGeAxis, -reach, y0, length, y0);
 
     MxSeries* categories = axis->GetCategoryMxSeries();
-    const QString caption = axis->GetIntervalSeriesCaption();
-    if (axis->GetShowIntervalValues() && !caption.isEmpty()) {
-        double y = GetIntervalValuesOffset(canvas);
-        const QSizeF values = GetIntervalValueSize(canvas);
-        if (!IsVertical() && axis->GetRotateTickText() && axis->GetIntervalValuesPos() == 1)
-            y += values.height() / 2 - 3 * Scale();
-        else if (!IsVertical() && !axis->GetRotateTickText())
-            // Centred on the row of the values it names, not on the row's
-            // top edge, where it would touch an axis title above it.
-            y += values.height() / 2;
-        const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
-        if (IsVertical()) {
-            const double width = TextWidth(canvas, kGeAxisLabel, caption);
-            y += width > values.height() ? values.height() - width / 2 : values.height() / 2;
-        }
-        const bool atMin = axis->GetLabelPos() == AxisLabelPos::Min;
-        DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center,
-                 atMin ? GraphAlign::Right : GraphAlign::Left, false, caption, atMin ? -gap : length + gap, y);
-    }
-
     DrawMinorTicks(canvas, lw);
 
     const int majorCount = axis->GetMajorCount();
@@ -631,6 +639,10 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     const double secondLineOffset = GetSecondLineOffset(canvas);
     const int secondEvery = CeilCount(GetSecondLineSize(canvas).width() + 3 * Scale(), f);
     const double valuesOffset = GetIntervalValuesOffset(canvas);
+    // How far the interval values reach before the axis' start and past
+    // its end: their caption stands beyond them.
+    double valuesFrom = 0;
+    double valuesTo = length;
     const double majorLength = GetMajorTickLength(false);
     double tickY = axisOffset;
     if (axis->GetMajorTickAlign() == TickAlign::Inside)
@@ -750,7 +762,8 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         }
         if (!axis->IsContinuous() && categories && i < majorCount && !spans)
             secondLine = categories->GetPageLabel(i + static_cast<int>(Round(GetMin())));
-        if (!secondLine.isEmpty() && i < majorCount) {
+        // The second line belongs to the labels: left out with them.
+        if (!secondLine.isEmpty() && i < majorCount && ShowsTickText()) {
             m_secondLineSeen = true;
             if (i % secondEvery == 0 || timeIntervals)
                 DrawText(canvas, kGeTickLabel, 0, 0, false, GraphAlign::Top, GraphAlign::Center, false, secondLine,
@@ -764,10 +777,40 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
                     text = FitText(canvas, kGeTickLabel, text, w, AreIntervalValuesAcross());
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
                          p + w / 2, valuesOffset);
+                const QSize extent = TextExtent(canvas, kGeTickLabel, text);
+                const double along = AreIntervalValuesAcross() ? extent.height() : extent.width();
+                valuesFrom = std::min(valuesFrom, p + w / 2 - along / 2);
+                valuesTo = std::max(valuesTo, p + w / 2 + along / 2);
             }
         }
     }
+    DrawIntervalCaption(canvas, -valuesFrom, valuesTo - length);
     DrawTitle(canvas, -labelsFrom, labelsTo - length);
+}
+
+void MxIntervalAxis::DrawIntervalCaption(QPainter& canvas, double before, double after)
+{
+    MxChartAxis* axis = GetChartAxis();
+    const double length = GetLength();
+    const QString caption = axis->GetIntervalSeriesCaption();
+    if (axis->GetShowIntervalValues() && !caption.isEmpty()) {
+        double y = GetIntervalValuesOffset(canvas);
+        const QSizeF values = GetIntervalValueSize(canvas);
+        if (!IsVertical() && axis->GetRotateTickText() && axis->GetIntervalValuesPos() == 1)
+            y += values.height() / 2 - 3 * Scale();
+        else if (!IsVertical() && !axis->GetRotateTickText())
+            // Centred on the row of the values it names, not on the row's
+            // top edge, where it would touch an axis title above it.
+            y += values.height() / 2;
+        const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
+        if (IsVertical()) {
+            const double width = TextWidth(canvas, kGeAxisLabel, caption);
+            y += width > values.height() ? values.height() - width / 2 : values.height() / 2;
+        }
+        const bool atMin = axis->GetLabelPos() == AxisLabelPos::Min;
+        DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center,
+                 atMin ? GraphAlign::Right : GraphAlign::Left, false, caption, atMin ? -gap - before : length + gap + after, y);
+    }
 }
 
 void MxIntervalAxis::DrawTitle(QPainter& canvas, double before, double after)
