@@ -329,3 +329,42 @@ TEST_F(AxisDrawingTest, NothingIsDrawnWithoutAValidRangeOrWithNonFiniteCoordinat
 }
 
 }  // namespace
+
+// A scale is spaced by the width of its widest label as measured, that of
+// its maximum: on -1000..500 "-1,000" is twice as wide as "500".  In
+// steps of 100 on 220 x 0.9 = 198 px (13.2 px a major) the labels stand
+// every ceil((18 + 3) / 13.2) = 2nd major, 26.4 px apart: "-1,000" (36 px,
+// centred on 0) reaches 18 px right and "-800" (24 px, centred on 26.4)
+// begins at 14.4, so "-800" is left out and every other label stands
+// clear of its neighbours, the first and the last ("500" in place of
+// "400") among them.
+TEST_F(AxisDrawingTest, LabelsWiderThanTheMeasuredOneAreLeftOutWhereTheyWouldOverlap)
+{
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pinned{QLatin1String(locale)};
+        canvas.Clear();
+        NewChart({}, PlotType::ScatterSingleY);
+        MxChartAxis* xAxis = chart->GetAxis(ChartAxisIndex::X);
+        UseSize10Fonts(xAxis);
+        xAxis->SetMin(-1000);
+        xAxis->SetMax(500);
+        xAxis->SetMajorCount(15);
+        xAxis->SetDecimals(0);
+        xAxis->SetThousandSep(true);
+        MxIntervalAxis x(xAxis, 1);
+        x.SetLength(220);
+        x.SetOrigin(QPointF(100, 500));
+        x.DrawAxis(canvas.Painter(), false, false);
+
+        const QList<DrawnPrimitive> labels = canvas.Of(kGeTickLabel);
+        const QString thousand = QLocale(QLatin1String(locale)).toString(-1000);
+        ASSERT_EQ(Texts(labels), (QStringList{thousand, "-600", "-400", "-200", "0", "200", "500"}));
+        // Each label's extent along the axis, 6 px a character, centred.
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            const double before = labels[i - 1].points.first().x() + 3.0 * labels[i - 1].text.size();
+            const double from = labels[i].points.first().x() - 3.0 * labels[i].text.size();
+            EXPECT_GE(from, before) << labels[i - 1].text.toStdString() << " / " << labels[i].text.toStdString();
+        }
+    }
+}
