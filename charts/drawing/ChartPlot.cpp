@@ -97,30 +97,6 @@ int DirectionOf(MxChart* chart, int index)
 constexpr double kRoomyWidth = 700;
 constexpr double kRoomyHeight = 500;
 
-using TextWidthOf = std::function<double(const QString&)>;
-
-// Text broken at blanks into lines no wider than Room; a word wider than
-// Room alone is shortened to what fits and "...".
-QStringList FitLines(const QString& text, double room, const TextWidthOf& width)
-{
-    const auto shorten = [&](const QString& word) { return ShortenedToWidth(word, room, width); };
-    QStringList lines;
-    QString line;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (width(longer) <= room) {
-            line = longer;
-            continue;
-        }
-        if (!line.isEmpty())
-            lines << line;
-        line = shorten(word);
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
-}
-
 }  // namespace
 
 MxChartPlot::MxChartPlot(MxChart* chart) : MxDiagramTargetPlot(chart ? chart->GetLayout() : nullptr), m_chart(chart)
@@ -384,14 +360,7 @@ QStringList MxChartPlot::TitleLines(QPainter& canvas, const QRectF& r)
     const auto width = [&](const QString& t) { return double(TextWidth(canvas, kGeChartTitle, t)); };
     if (width(title) <= room)
         return {title};
-    QStringList lines = FitLines(title, room, width);
-    const int most = m_fit >= Fit::Bare ? 1 : 2;
-    if (lines.size() > most) {
-        const QString rest = lines.mid(most - 1).join(QLatin1Char(' '));
-        lines = lines.mid(0, most - 1);
-        lines << ShortenedToWidth(rest, room, width);
-    }
-    return lines;
+    return LinesWithinWidth(title, room, m_fit >= Fit::Bare ? 1 : 2, width);
 }
 
 void MxChartPlot::DrawNotice(QPainter& canvas, const QRectF& r)
@@ -403,7 +372,7 @@ void MxChartPlot::DrawNotice(QPainter& canvas, const QRectF& r)
     const auto place = [&](int element, const QString& text) {
         const auto width = [&](const QString& t) { return double(TextWidth(canvas, element, t)); };
         const double h = TextHeight(canvas, element, QStringLiteral("|"));
-        for (const QString& line : FitLines(text, room, width)) {
+        for (const QString& line : LinesWithinWidth(text, room, std::numeric_limits<int>::max(), width)) {
             // A line that would run past the foot is left out, not cut.
             if (y + h > r.bottom())
                 return;
@@ -666,6 +635,8 @@ void MxChartPlot::MakeAxes()
             axis->SetLabelRoom(axis->IsVertical() ? 0.3 * width : 0.25 * width);
             axis->SetTitleRoom(m_fit >= Fit::Bare && !TitlesAreKey(i) ? 0 : 0.3 * width);
             axis->SetCompact(m_fit >= Fit::LegendsLeftOut);
+            // The layouts that shorten names keep them on one line.
+            axis->SetMostLabelLines(m_fit >= Fit::LegendsLeftOut ? 1 : 3);
             axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels && !m_tickTextKept[i]);
         }
 }
@@ -712,16 +683,30 @@ void MxChartPlot::PlaceMargins(QPainter& canvas, const QRectF& p)
     RaiseSecondYTitle(canvas, p);
     // The interval captions' width is asked once, by the first side that
     // takes it.
-    double extra = 0;
-    for (int i = 0; i < 3; ++i)
-        if (MxIntervalAxis* axis = GetIntervalAxis(i))
-            extra = std::max(extra, axis->GetIntervalCaptionWidth(canvas));
-    for (int side = 0; side < 4; ++side) {
-        m_margins[side] = 0;
+    const auto place = [&] {
+        double extra = 0;
         for (int i = 0; i < 3; ++i)
             if (MxIntervalAxis* axis = GetIntervalAxis(i))
-                m_margins[side] = std::max(m_margins[side], axis->GetMargin(side, canvas, extra));
-    }
+                extra = std::max(extra, axis->GetIntervalCaptionWidth(canvas));
+        for (int side = 0; side < 4; ++side) {
+            m_margins[side] = 0;
+            for (int i = 0; i < 3; ++i)
+                if (MxIntervalAxis* axis = GetIntervalAxis(i))
+                    m_margins[side] = std::max(m_margins[side], axis->GetMargin(side, canvas, extra));
+        }
+    };
+    place();
+    // Category names wrapped onto more lines take more room under the
+    // plot and less at its ends: the axes' length as placed chooses the
+    // wrapping, and the margins follow it.
+    bool wrapped = false;
+    for (int i = 0; i < 3; ++i)
+        if (MxIntervalAxis* axis = GetIntervalAxis(i)) {
+            axis->PlanLabelLines(canvas, p.width() - m_margins[0] - m_margins[2]);
+            wrapped = wrapped || axis->GetLabelLines() > 1;
+        }
+    if (wrapped)
+        place();
     m_plotArea = QRectF(QPointF(p.left() + m_margins[2], p.top() + m_margins[1]),
                         QPointF(p.right() - m_margins[0], p.bottom() - m_margins[3]));
     if (m_plotArea.bottom() < m_plotArea.top())

@@ -801,6 +801,30 @@ QString ShortenedToWidth(QString text, double room, const std::function<double(c
     return text.isEmpty() ? QString() : text + ellipsis;
 }
 
+QStringList LinesWithinWidth(const QString& text, double room, int most,
+                             const std::function<double(const QString&)>& width)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    qsizetype first = 0;
+    for (qsizetype i = 1; i <= words.size(); ++i) {
+        if (i < words.size() && width(words.mid(first, i - first + 1).join(QLatin1Char(' '))) <= room)
+            continue;
+        // The words from First up to I make a line; the last allowed line
+        // takes every word left.
+        if (lines.size() + 1 >= std::max(1, most)) {
+            lines << words.mid(first).join(QLatin1Char(' '));
+            break;
+        }
+        lines << words.mid(first, i - first).join(QLatin1Char(' '));
+        first = i;
+    }
+    for (QString& line : lines)
+        line = ShortenedToWidth(line, room, width);
+    lines.removeAll(QString());
+    return lines;
+}
+
 QString MxDirectedGraphObject::ShortenedText(QPainter& canvas, int element, const QString& text, double room) const
 {
     return ShortenedToWidth(text, room, [&](const QString& t) { return double(TextWidth(canvas, element, t)); });

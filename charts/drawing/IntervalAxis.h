@@ -109,6 +109,14 @@ public:
     // The widest category name as Other measured it, for the same chart
     // axis on the same canvas at the same scale.
     void TakeLabelWidth(const MxIntervalAxis& other);
+    // Category names too wide for their share of the axis are wrapped
+    // onto up to Most lines before they are thinned (1: never wrapped).
+    void SetMostLabelLines(int most) { m_mostLabelLines = most; }
+    // Chooses, for the axis drawn Length long, how its category names are
+    // wrapped: the fewest categories a name, each name within that room on
+    // up to the most lines, before names are left out.
+    void PlanLabelLines(QPainter& canvas, double length);
+    int GetLabelLines() const { return m_labelLines; }
     // The tick labels left out, in a picture with no room for them.
     void SetTickTextLeftOut(bool out) { m_tickTextLeftOut = out; }
     // The axis shows its tick labels.
@@ -141,7 +149,20 @@ private:
     // beyond the values reaching Before and After past the axis' ends.
     void DrawIntervalCaption(QPainter& canvas, double before, double after);
 
+    // Category names that run along the axis and may be wrapped.
+    bool WrapsNames() const;
+    // A name as drawn in its lines.
+    QStringList NameLines(QPainter& canvas, const QString& name, double room, int most) const;
+    // The room of a category's name on an axis of scaled categories.
+    double ScaledCategoryRoom(int index) const;
+
     int m_outwardSide = 0;
+    int m_mostLabelLines = 3;
+    // The planned wrapping: lines of the widest name, their room and every
+    // how many categories a name stands.
+    int m_labelLines = 1;
+    double m_wrapRoom = 0;
+    int m_wrapStep = 1;
     bool m_secondLineSeen = false;
     double m_titleRaise = 0;
     double m_labelRoom = 0;

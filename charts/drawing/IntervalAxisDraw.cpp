@@ -261,9 +261,78 @@ QSizeF MxIntervalAxis::GetTickTextSize(QPainter& canvas)
     MxChartAxis* axis = GetChartAxis();
     if (!axis || !axis->GetShowAxis() || !ShowsTickText() || !axis->HasValidRange())
         return QSizeF(0, 0);
-    const double widest = GetMaxTickTextWidth(canvas);
-    const double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+    double widest = GetMaxTickTextWidth(canvas);
+    double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+    if (m_labelLines > 1 && WrapsNames()) {
+        widest = std::min(widest, m_wrapRoom);
+        height *= m_labelLines;
+    }
     return IsTickTextAcross() ? QSizeF(height, widest) : QSizeF(widest, height);
+}
+
+bool MxIntervalAxis::WrapsNames() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return m_mostLabelLines > 1 && !IsVertical() && ShowsCategoryNames() && !IsTickTextAcross() && ShowsTickText()
+        && axis->GetCategoryMxSeries();
+}
+
+QStringList MxIntervalAxis::NameLines(QPainter& canvas, const QString& name, double room, int most) const
+{
+    return LinesWithinWidth(name, room, most,
+                            [&](const QString& t) { return double(TextWidth(canvas, kGeTickLabel, t)); });
+}
+
+double MxIntervalAxis::ScaledCategoryRoom(int index) const
+{
+    const MxSeries* categories = GetChartAxis()->GetCategoryMxSeries();
+    if (!categories || index < 0 || index >= categories->GetCount())
+        return 0;
+    return DeltaToLength(categories->GetValue(index, SeriesValue::Raw, nullptr, true)) - 3 * Scale();
+}
+
+void MxIntervalAxis::PlanLabelLines(QPainter& canvas, double length)
+{
+    m_labelLines = 1;
+    m_wrapStep = 1;
+    MxChartAxis* axis = GetChartAxis();
+    const int majors = axis ? axis->GetMajorCount() : 0;
+    if (!WrapsNames() || majors <= 0 || !axis->HasValidRange())
+        return;
+    SetLength(length);
+    const double f = GetLength() / majors;
+    const double gap = 3 * Scale();
+    const double widest = GetMaxTickTextWidth(canvas);
+    // A name narrower than this wrapped reads as no name.
+    const double least = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mmm\u2026"));
+    const MxSeries* categories = axis->GetCategoryMxSeries();
+    if (axis->GetScaleCategories()) {
+        // Each category's name within its own width: the widest category
+        // takes most lines.
+        int lines = 1;
+        m_wrapRoom = 0;
+        for (int i = 0; i < categories->GetCount(); ++i) {
+            const double room = ScaledCategoryRoom(i);
+            m_wrapRoom = std::max(m_wrapRoom, room);
+            if (room >= least)
+                lines = std::max<int>(lines, NameLines(canvas, MajorLabel(i, QString()), room, m_mostLabelLines).size());
+        }
+        m_labelLines = lines;
+        return;
+    }
+    for (int g = 1; g <= majors && f > 0 && g * f - gap < widest; g = LabelStep(g + 1)) {
+        const double room = g * f - gap;
+        if (room < least)
+            continue;
+        m_wrapRoom = room;
+        int lines = 1;
+        for (int i = 0; i < majors; i += g)
+            lines = std::max<int>(lines, NameLines(canvas, MajorLabel(i, QString()), room, m_mostLabelLines).size());
+        lines = std::max<int>(lines, NameLines(canvas, MajorLabel(majors - 1, QString()), room, m_mostLabelLines).size());
+        m_labelLines = lines;
+        m_wrapStep = g;
+        return;
+    }
 }
 
 QSizeF MxIntervalAxis::GetSecondLineSize(QPainter& canvas)
@@ -622,7 +691,9 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     const double f = length / majorCount;
     const bool scaled = axis->GetScaleCategories() && categories;
     const QSizeF tick = GetTickTextSize(canvas);
-    const int g = scaled ? 1 : LabelStep(CeilCount(tick.width() + 3 * Scale(), f));
+    const bool wrapped = (m_labelLines > 1 || scaled) && WrapsNames();
+    const int g = scaled ? 1 : wrapped ? m_wrapStep : LabelStep(CeilCount(tick.width() + 3 * Scale(), f));
+    const double leastName = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mmm\u2026"));
     const int a = CeilCount(GetIntervalValueSize(canvas).width() + 3 * Scale(), f);
     const bool timeIntervals = axis->GetTimeIntervals();
     // However thinned, the first and the last label stand: the last takes
@@ -719,12 +790,24 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         const bool drawLabel = (axis->IsContinuous() && !timeIntervals) || i < majorCount;
         if (drawLabel && ShowsTickText() && labelled) {
             QString text = MajorLabel(i, firstLine);
-            if (shortenNames)
-                text = ShortenedText(canvas, kGeTickLabel, text, nameRoom);
-            if (scaled)
-                text = FitText(canvas, kGeTickLabel, text, w, IsTickTextAcross());
+            QStringList lines;
+            // A name too wide for its room is wrapped, as wide as the
+            // room allows; one whose scaled category is too narrow even
+            // for a few letters stands as a dot.
+            const double room = scaled ? ScaledCategoryRoom(i) : m_wrapRoom;
+            if (wrapped && (!scaled || room >= leastName)) {
+                lines = NameLines(canvas, text, room, m_labelLines);
+                text = lines.value(0);
+            } else {
+                if (shortenNames)
+                    text = ShortenedText(canvas, kGeTickLabel, text, nameRoom);
+                if (scaled)
+                    text = FitText(canvas, kGeTickLabel, text, w, IsTickTextAcross());
+            }
             const bool pow10 = axis->GetLogScale() && axis->GetPow10Ticks() && axis->IsContinuous();
-            const QSize extent = TextExtent(canvas, kGeTickLabel, pow10 ? QStringLiteral("100") : text);
+            QSize extent = TextExtent(canvas, kGeTickLabel, pow10 ? QStringLiteral("100") : text);
+            for (const QString& line : lines)
+                extent.setWidth(std::max(extent.width(), TextExtent(canvas, kGeTickLabel, line).width()));
             const double along = IsTickTextAcross() ? extent.height() : extent.width();
             if (text.isEmpty() || !clearOfLast(c, along)) {
                 // left out: it would cover the label before it
@@ -753,6 +836,13 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
                          c + es, tickTextOffset + bs);
                 spanLabel(c, TextWidth(canvas, kGeTickLabel, QStringLiteral("100")));
+            } else if (wrapped) {
+                // A wrapped name's lines stand under each other, centred.
+                const double h = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+                for (qsizetype k = 0; k < lines.size(); ++k)
+                    DrawText(canvas, kGeTickLabel, 0, 0, false, GraphAlign::Top, GraphAlign::Center, false,
+                             lines.at(k), c, tickTextOffset + k * h);
+                spanLabel(c, along);
             } else {
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text, c,
                          tickTextOffset);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 
 #include <QDate>
 #include <QRegularExpression>
@@ -419,6 +420,16 @@ constexpr SurveySpecies kSurveySpecies[] = {
 };
 constexpr int kSurveyMeshes[] = {10, 12, 16, 19, 24, 29, 35, 43, 55, 70};
 
+// Twelve species of a temperate lake's gillnet survey.
+constexpr SurveySpecies kLakeSpecies[] = {
+    {"Perca fluviatilis", 9, 22, 0.4},      {"Gymnocephalus cernua", 8, 0, 0},
+    {"Rutilus rutilus", 10, 20, 0.5},       {"Abramis brama", 14, 38, 0.4},
+    {"Lepomis macrochirus", 7, 16, 0.5},    {"Esox lucius", 25, 55, 0.5},
+    {"Sander lucioperca", 18, 45, 0.3},     {"Blicca bjoerkna", 9, 20, 0.4},
+    {"Scardinius erythrophthalmus", 9, 0, 0}, {"Coregonus lavaretus", 15, 32, 0.5},
+    {"Osmerus eperlanus", 7, 0, 0},         {"Tinca tinca", 16, 35, 0.5},
+};
+
 // The analyses are installed before the project opens (it makes its
 // analysis collection through them) and taken away after it closed.
 struct AnalysesInstalled
@@ -457,7 +468,8 @@ struct DesktopFont
 class SurveyWindow : public LaptopScreen, public AnalysesInstalled, public DesktopFont, public TableWindowTest
 {
 public:
-    explicit SurveyWindow(unsigned seed, int points = 9) : DesktopFont(points), TableWindowTest(points)
+    explicit SurveyWindow(unsigned seed, int points = 9, std::span<const SurveySpecies> kinds = kSurveySpecies)
+        : DesktopFont(points), TableWindowTest(points), m_species(kinds)
     {
         // The offscreen screen is smaller: the window is given the room a
         // maximised one has on the laptop.
@@ -468,8 +480,8 @@ public:
         properties->SetFirstGonadalStage(1);
         properties->SetGonadalStages(4);
         QList<QStringList> species;
-        for (int i = 0; i < int(std::size(kSurveySpecies)); ++i)
-            species.append({QString::number(i + 1), QLatin1String(kSurveySpecies[i].latin)});
+        for (int i = 0; i < int(m_species.size()); ++i)
+            species.append({QString::number(i + 1), QLatin1String(m_species[i].latin)});
         AppendRecords(*Table(QStringLiteral("Species")), {"Species Id", "Latin name"}, species);
         QList<QStringList> meshes;
         for (int mesh : kSurveyMeshes)
@@ -527,8 +539,7 @@ public:
             QApplication::processEvents();
             sizes << view->ScrollBox()->viewport()->size();
         }
-        window->showMaximized();
-        QApplication::processEvents();
+        ShowMaximised(analysis, target);
         sizes << view->ScrollBox()->viewport()->size();
         window->showNormal();
         window->resize(400, 250);
@@ -536,7 +547,22 @@ public:
         return sizes;
     }
 
+    // The target's tab shown in the analysis' window maximised.
+    void ShowMaximised(MxCatchAnalysis* analysis, IDiagramTarget* target)
+    {
+        IPagedView* paged = AnalysisPagedView(analysis);
+        auto* node = dynamic_cast<AVisibleNodeComponentImpl*>(target);
+        QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
+        if (!paged || !node || !window)
+            return;
+        paged->SelectView(node->GetView());
+        window->showMaximized();
+        QApplication::processEvents();
+    }
+
 private:
+    std::span<const SurveySpecies> m_species;
+
     // One record per fish; a sample is a station's net of one mesh on a
     // day of the month.
     void AddSurvey(unsigned seed)
@@ -554,8 +580,8 @@ private:
                 const int mesh = kSurveyMeshes[(month + station) % std::size(kSurveyMeshes)];
                 const int fish = 4 + static_cast<int>(uniform(random) * 6);
                 for (int f = 0; f < fish; ++f) {
-                    const auto s = static_cast<int>(uniform(random) * std::size(kSurveySpecies));
-                    const SurveySpecies& kind = kSurveySpecies[s];
+                    const auto s = static_cast<int>(uniform(random) * m_species.size());
+                    const SurveySpecies& kind = m_species[s];
                     const bool adult = kind.adult > 0 && uniform(random) < kind.adultShare;
                     // A skewed spread: the young's mode times a log-normal.
                     const double length = adult ? kind.adult + 0.12 * kind.adult * normal(random)
@@ -730,6 +756,82 @@ void SurveyAnalysesInBothLocales(int points)
 TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
 {
     SurveyAnalysesInBothLocales(9);
+}
+
+namespace {
+
+// The names under a plot: the lines of one wrapped name stand at one
+// centre and are joined with blanks.
+QStringList NamesUnder(const QList<DrawnPrimitive>& log, const QRect& plot)
+{
+    QMap<int, QStringList> atCentre;
+    for (const DrawnPrimitive& p : log)
+        if (p.kind == QLatin1String("text") && p.element == kGeTickLabel && !p.points.isEmpty()
+            && p.points.first().y() > plot.bottom())
+            atCentre[p.points.first().x()] << p.text;
+    QStringList names;
+    for (const QStringList& lines : atCentre)
+        names << lines.join(QLatin1Char(' '));
+    return names;
+}
+
+// Shown names Name: whole, or its beginning shortened with an ellipsis
+// (each wrapped line that was shortened keeps its start).
+bool Shows(const QString& shown, const QString& name)
+{
+    if (shown == name)
+        return true;
+    const QString ellipsis(QChar(0x2026));
+    QString rest = name;
+    for (const QString& line : shown.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString start = line.endsWith(ellipsis) ? line.chopped(1) : line;
+        if (start.isEmpty() || !rest.startsWith(start))
+            return false;
+        const auto blank = rest.indexOf(QLatin1Char(' '), start.size());
+        rest = line.endsWith(ellipsis) ? (blank < 0 ? QString() : rest.mid(blank + 1)) : rest.mid(start.size()).trimmed();
+    }
+    return true;
+}
+
+}  // namespace
+
+// Twelve species named as a survey names them: maximised, the CPUE by
+// species chart names every one under its bars, wrapped onto lines and
+// shortened where one line is too narrow, and the picture saved from the
+// window is the one the window shows.
+TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
+{
+    SurveyWindow window(3, 9, kLakeSpecies);
+    MxCatchAnalysis* analysis = window.RunKind(2);
+    ASSERT_NE(analysis, nullptr);
+    auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    const QList<QSize> sizes = window.PictureSizes(analysis, chart);
+    ASSERT_EQ(sizes.size(), 4);
+    const QSize maximised = sizes.back();
+    TextBoxCanvas canvas(maximised);
+    std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+    plot->Draw(canvas.Painter(), QRectF(0, 0, maximised.width() - 3, maximised.height() - 3), 1.0);
+    KeepPicture(canvas.Image(), QStringLiteral("twelve_real_names.png"));
+    EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
+    const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
+    const QStringList shown = NamesUnder(canvas.Log(), box);
+    for (const SurveySpecies& kind : kLakeSpecies) {
+        const QString name = QLatin1String(kind.latin);
+        EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
+            << name.toStdString() << " among: " << shown.join(" | ").toStdString();
+    }
+
+    // The picture the window saves is the one it draws at that size.
+    window.ShowMaximised(analysis, chart);
+    auto* view = dynamic_cast<MxDiagramTargetView*>(chart->GetView());
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("cpue.png"));
+    view->SavePicture(png);
+    const QImage saved(png);
+    EXPECT_EQ(saved.size(), maximised);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), canvas.Image().convertToFormat(QImage::Format_RGB32));
 }
 
 // At 14 pt the opened window's pictures still show faults of the layout:

@@ -328,7 +328,6 @@ TEST_F(AxisDrawingTest, NothingIsDrawnWithoutAValidRangeOrWithNonFiniteCoordinat
     EXPECT_TRUE(canvas.Log().isEmpty());
 }
 
-}  // namespace
 
 // A scale is spaced by the width of its widest label as measured, that of
 // its maximum: on -1000..500 "-1,000" is twice as wide as "500".  In
@@ -368,3 +367,36 @@ TEST_F(AxisDrawingTest, LabelsWiderThanTheMeasuredOneAreLeftOutWhereTheyWouldOve
         }
     }
 }
+
+// A name broken at blanks onto at most the lines allowed, each within the
+// room (a character 1 wide here): the last line takes what is left and a
+// line too wide ends in the ellipsis.
+TEST(LinesWithinWidth, WrapsOntoTheLinesAllowedAndShortensTheLast)
+{
+    const auto width = [](const QString& t) { return double(t.size()); };
+    const QString e(QChar(0x2026));
+    struct Case
+    {
+        const char* text;
+        double room;
+        int most;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"Esox lucius", 11, 3, {"Esox lucius"}},
+        {"Esox lucius", 10, 3, {"Esox", "lucius"}},
+        {"Oreochromis niloticus niloticus", 11, 3, {"Oreochromis", "niloticus", "niloticus"}},
+        // Four words on three lines: the third takes the rest, shortened.
+        {"Haplochromis (Yssichromis) laparogramma victoriae", 12, 3,
+         {"Haplochromis", "(Yssichromi" + e, "laparogramm" + e}},
+        {"Lepomis macrochirus", 8, 1, {"Lepomis" + e}},
+        // A word wider than the room is shortened on its own line.
+        {"Gymnocephalus cernua", 8, 3, {"Gymnoce" + e, "cernua"}},
+        // Not one letter and the ellipsis fit: nothing.
+        {"Perca", 1, 3, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinesWithinWidth(QLatin1String(c.text), c.room, c.most, width), c.lines) << c.text;
+}
+
+}  // namespace
