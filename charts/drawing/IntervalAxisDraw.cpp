@@ -304,7 +304,7 @@ void MxIntervalAxis::PlanLabelLines(QPainter& canvas, double length)
     const double gap = 3 * Scale();
     const double widest = GetMaxTickTextWidth(canvas);
     // A name narrower than this wrapped reads as no name.
-    const double least = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mmm\u2026"));
+    const double least = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mm\u2026"));
     const MxSeries* categories = axis->GetCategoryMxSeries();
     if (axis->GetScaleCategories()) {
         // Each category's name within its own width: the widest category
@@ -693,7 +693,7 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     const QSizeF tick = GetTickTextSize(canvas);
     const bool wrapped = (m_labelLines > 1 || scaled) && WrapsNames();
     const int g = scaled ? 1 : wrapped ? m_wrapStep : LabelStep(CeilCount(tick.width() + 3 * Scale(), f));
-    const double leastName = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mmm\u2026"));
+    const double leastName = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mm\u2026"));
     const int a = CeilCount(GetIntervalValueSize(canvas).width() + 3 * Scale(), f);
     const bool timeIntervals = axis->GetTimeIntervals();
     // However thinned, the first and the last label stand: the last takes

@@ -765,9 +765,11 @@ namespace {
 QStringList NamesUnder(const QList<DrawnPrimitive>& log, const QRect& plot)
 {
     QMap<int, QStringList> atCentre;
+    // The interval values under the names (the IRI's % F) are numbers.
+    const QRegularExpression number(QStringLiteral("^[0-9.,% -]*$"));
     for (const DrawnPrimitive& p : log)
         if (p.kind == QLatin1String("text") && p.element == kGeTickLabel && !p.points.isEmpty()
-            && p.points.first().y() > plot.bottom())
+            && p.points.first().y() > plot.bottom() && !number.match(p.text).hasMatch())
             atCentre[p.points.first().x()] << p.text;
     QStringList names;
     for (const QStringList& lines : atCentre)
@@ -796,42 +798,45 @@ bool Shows(const QString& shown, const QString& name)
 }  // namespace
 
 // Twelve species named as a survey names them: maximised, the CPUE by
-// species chart names every one under its bars, wrapped onto lines and
-// shortened where one line is too narrow, and the picture saved from the
-// window is the one the window shows.
+// species chart and the IRI chart name every one under its bars, wrapped
+// onto lines and shortened where one line is too narrow, and the picture
+// saved from the window is the one the window shows.
 TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
 {
-    SurveyWindow window(3, 9, kLakeSpecies);
-    MxCatchAnalysis* analysis = window.RunKind(2);
-    ASSERT_NE(analysis, nullptr);
-    auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
-    ASSERT_NE(chart, nullptr);
-    const QList<QSize> sizes = window.PictureSizes(analysis, chart);
-    ASSERT_EQ(sizes.size(), 4);
-    const QSize maximised = sizes.back();
-    TextBoxCanvas canvas(maximised);
-    std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
-    plot->Draw(canvas.Painter(), QRectF(0, 0, maximised.width() - 3, maximised.height() - 3), 1.0);
-    KeepPicture(canvas.Image(), QStringLiteral("twelve_real_names.png"));
-    EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
-    const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
-    const QStringList shown = NamesUnder(canvas.Log(), box);
-    for (const SurveySpecies& kind : kLakeSpecies) {
-        const QString name = QLatin1String(kind.latin);
-        EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
-            << name.toStdString() << " among: " << shown.join(" | ").toStdString();
-    }
+    for (const int kind : {2, 1}) {
+        SCOPED_TRACE(AnalysisKindName(kind).toStdString());
+        SurveyWindow window(3, 9, kLakeSpecies);
+        MxCatchAnalysis* analysis = window.RunKind(kind);
+        ASSERT_NE(analysis, nullptr);
+        auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
+        ASSERT_NE(chart, nullptr);
+        const QList<QSize> sizes = window.PictureSizes(analysis, chart);
+        ASSERT_EQ(sizes.size(), 4);
+        const QSize maximised = sizes.back();
+        TextBoxCanvas canvas(maximised);
+        std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+        plot->Draw(canvas.Painter(), QRectF(0, 0, maximised.width() - 3, maximised.height() - 3), 1.0);
+        KeepPicture(canvas.Image(), QStringLiteral("twelve_real_names_%1.png").arg(kind));
+        EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
+        const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
+        const QStringList shown = NamesUnder(canvas.Log(), box);
+        for (const SurveySpecies& species : kLakeSpecies) {
+            const QString name = QLatin1String(species.latin);
+            EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
+                << name.toStdString() << " among: " << shown.join(" | ").toStdString();
+        }
 
-    // The picture the window saves is the one it draws at that size.
-    window.ShowMaximised(analysis, chart);
-    auto* view = dynamic_cast<MxDiagramTargetView*>(chart->GetView());
-    ASSERT_NE(view, nullptr);
-    QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("cpue.png"));
-    view->SavePicture(png);
-    const QImage saved(png);
-    EXPECT_EQ(saved.size(), maximised);
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), canvas.Image().convertToFormat(QImage::Format_RGB32));
+        // The picture the window saves is the one it draws at that size.
+        window.ShowMaximised(analysis, chart);
+        auto* view = dynamic_cast<MxDiagramTargetView*>(chart->GetView());
+        ASSERT_NE(view, nullptr);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("chart.png"));
+        view->SavePicture(png);
+        const QImage saved(png);
+        EXPECT_EQ(saved.size(), maximised);
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), canvas.Image().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // At 14 pt the opened window's pictures still show faults of the layout:
