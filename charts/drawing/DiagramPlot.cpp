@@ -135,6 +135,19 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         m_subtitle1Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle1(), across - SubtitleLead(canvas, 1));
     if (d->GetShowSubtitle2() && !rotated2)
         m_subtitle2Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle2(), across - SubtitleLead(canvas, 2));
+    // In a picture too low for all their lines the members keep the room
+    // of a readable chart: the subtitle of more lines gives up lines
+    // first, down to one each, its last line shortened with an ellipsis.
+    const auto width = [&](const QString& t) { return double(MeasureText(canvas, kGeSubtitleElement, t).width()); };
+    while (along - (m_subtitle1Lines.size() + m_subtitle2Lines.size()) * textHeight < kMemberRoom * scale) {
+        const bool first = m_subtitle1Lines.size() >= m_subtitle2Lines.size();
+        QStringList& lines = first ? m_subtitle1Lines : m_subtitle2Lines;
+        if (lines.size() <= 1)
+            break;
+        const int index = first ? 1 : 2;
+        lines = LinesWithinWidth(first ? d->GetSubtitle1() : d->GetSubtitle2(), across - SubtitleLead(canvas, index),
+                                 int(lines.size()) - 1, width);
+    }
     along -= m_subtitle1Lines.size() * textHeight + m_subtitle2Lines.size() * textHeight;
     if (d->GetShowSubtitle1() && rotated1)
         m_subtitle1Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle1(), along - SubtitleLead(canvas, 1));
@@ -172,6 +185,8 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         // the band go on in further columns as far as the picture reaches.
         const double bands = (rotated1 ? 0 : s1h) + (rotated2 ? 0 : s2h);
         top = std::max(top, std::min(legendAt.y(), r.top() + tm + titleH + bands + kMemberRoom * scale));
+        // Never up over the title and the subtitles above the members.
+        top = std::max(top, r.top() + tm + titleH + bands);
         if (top < legendAt.y()) {
             bm += legendAt.y() - top;
             legendAt.setY(top);

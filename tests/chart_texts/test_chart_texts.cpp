@@ -839,10 +839,11 @@ TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
     }
 }
 
-// At 14 pt the opened window's pictures still show faults of the layout:
-// category names that run under the lowest label of the Y axis, charts
-// whose X axis keeps one label, a key left out in a diagram's small cell.
-// Run it by hand (--gtest_also_run_disabled_tests) to see them.
+// At 14 pt the picture of a window as it opens (205 x 186 beside the
+// pane) is too low for a diagram's title, its chart's title, a plot of the
+// least height, the key and a row of X labels together: six diagrams of
+// the survey keep their plot and key and leave the X labels out.  Run it
+// by hand (--gtest_also_run_disabled_tests) to see them.
 TEST(ChartTexts, DISABLED_SurveyAnalysesAtTheirWindowsPicturesAt14Points)
 {
     SurveyAnalysesInBothLocales(14);
