@@ -157,6 +157,25 @@ std::unique_ptr<Scene> DiagramWithSubtitles(int position1, int position2)
     return scene;
 }
 
+// One chart under subtitles of many lines in a narrow picture, as the
+// length-weight diagram's explanation of its outliers.
+std::unique_ptr<Scene> LowDiagramWithLongSubtitles()
+{
+    auto scene = std::make_unique<StubScene>();
+    StubChart* chart = scene->NewChart(Names("Net", 3), PlotType::CategorySingleY, "Total");
+    chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22}, true);
+    MxDiagram* diagram = scene->NewDiagram({chart});
+    diagram->SetTitle(QStringLiteral("All species"));
+    diagram->SetShowTitle(true);
+    diagram->SetSubtitle1(QStringLiteral("Length-Weight relationship of the lake's gillnet catch"));
+    diagram->SetSubtitle2(QStringLiteral("= possible outliers (>20.0% deviation between expected and observed length)"));
+    diagram->SetShowSubtitle1(true);
+    diagram->SetShowSubtitle2(true);
+    diagram->SetSubtitle1Pos(SubtitlePos::Up);
+    diagram->SetSubtitle2Pos(SubtitlePos::Down);
+    return scene;
+}
+
 // --- the analyses' preset figures ---------------------------------------------------
 
 template <class Fixture>
@@ -356,6 +375,8 @@ const std::vector<TextCase>& Cases()
          [] { return DiagramWithSubtitles(SubtitlePos::Left, SubtitlePos::Right); }, kMorvex},
         {"diagram_subtitles_up_down", [] { return DiagramWithSubtitles(SubtitlePos::Up, SubtitlePos::Down); },
          kMorvex},
+        // Too low for every line of its subtitles and its chart.
+        {"diagram_long_subtitles_low", LowDiagramWithLongSubtitles, QSize(205, 186)},
         {"maturity_ogive", MaturityOgive, kMorvex},
         {"length_weight", [] { return LengthWeight(false); }, kMorvex},
         {"length_weight_narrow", [] { return LengthWeight(false); }, kNarrow},
