@@ -132,6 +132,20 @@ std::unique_ptr<Scene> DoubleY()
     return scene;
 }
 
+// The diagram's title and both subtitles shown, at their positions.
+void ShowTexts(MxDiagram* diagram, const char* title, const char* subtitle1, int position1, const char* subtitle2,
+               int position2)
+{
+    diagram->SetTitle(QLatin1String(title));
+    diagram->SetShowTitle(true);
+    diagram->SetSubtitle1(QLatin1String(subtitle1));
+    diagram->SetSubtitle2(QLatin1String(subtitle2));
+    diagram->SetShowSubtitle1(true);
+    diagram->SetShowSubtitle2(true);
+    diagram->SetSubtitle1Pos(position1);
+    diagram->SetSubtitle2Pos(position2);
+}
+
 // Two charts under a title with subtitle 1 on the left and subtitle 2 on
 // the right, and the legend text at its default place.
 std::unique_ptr<Scene> DiagramWithSubtitles(int position1, int position2)
@@ -145,15 +159,8 @@ std::unique_ptr<Scene> DiagramWithSubtitles(int position1, int position2)
         chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22, 8}, true);
         charts << chart;
     }
-    MxDiagram* diagram = scene->NewDiagram(charts);
-    diagram->SetTitle(QStringLiteral("Catch by season"));
-    diagram->SetShowTitle(true);
-    diagram->SetSubtitle1(QStringLiteral("Lake survey 2004, all stations"));
-    diagram->SetSubtitle2(QStringLiteral("Gillnets of 10 to 60 mm"));
-    diagram->SetShowSubtitle1(true);
-    diagram->SetShowSubtitle2(true);
-    diagram->SetSubtitle1Pos(position1);
-    diagram->SetSubtitle2Pos(position2);
+    ShowTexts(scene->NewDiagram(charts), "Catch by season", "Lake survey 2004, all stations", position1,
+              "Gillnets of 10 to 60 mm", position2);
     return scene;
 }
 
@@ -164,15 +171,9 @@ std::unique_ptr<Scene> LowDiagramWithLongSubtitles()
     auto scene = std::make_unique<StubScene>();
     StubChart* chart = scene->NewChart(Names("Net", 3), PlotType::CategorySingleY, "Total");
     chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22}, true);
-    MxDiagram* diagram = scene->NewDiagram({chart});
-    diagram->SetTitle(QStringLiteral("All species"));
-    diagram->SetShowTitle(true);
-    diagram->SetSubtitle1(QStringLiteral("Length-Weight relationship of the lake's gillnet catch"));
-    diagram->SetSubtitle2(QStringLiteral("= possible outliers (>20.0% deviation between expected and observed length)"));
-    diagram->SetShowSubtitle1(true);
-    diagram->SetShowSubtitle2(true);
-    diagram->SetSubtitle1Pos(SubtitlePos::Up);
-    diagram->SetSubtitle2Pos(SubtitlePos::Down);
+    ShowTexts(scene->NewDiagram({chart}), "All species", "Length-Weight relationship of the lake's gillnet catch",
+              SubtitlePos::Up, "= possible outliers (>20.0% deviation between expected and observed length)",
+              SubtitlePos::Down);
     return scene;
 }
 
