@@ -69,7 +69,9 @@ constexpr int kSeeds = 32;
 class GeneratedSurvey : public SurveyFixture
 {
 public:
-    GeneratedSurvey(unsigned seed, int width) : m_random(seed)
+    // Tenths: weights in tenths of a gram, which no binary sum holds
+    // exactly (drawn as the quarters are, the other values the same).
+    GeneratedSurvey(unsigned seed, int width, bool tenths = false) : m_random(seed)
     {
         AddStoredColumn(*data, QStringLiteral("Code"), ftString, width);
         MxDBColumn* haul = AddStoredColumn(*data, QStringLiteral("Haul"), ftString, width);
@@ -129,7 +131,7 @@ public:
                     set("Species", QString::fromLatin1(species[draw(4)]));
                     set("Number", QString::number(1 + draw(6)));
                     set("Length", draw(12) == 0 ? QString() : QString::number(5 + draw(1600) / 4.0));
-                    set("Weight", draw(10) == 0 ? QString() : QString::number(draw(4000) / 4.0));
+                    set("Weight", draw(10) == 0 ? QString() : QString::number(draw(4000) / (tenths ? 10.0 : 4.0)));
                 }
                 ds.Post();
             }
@@ -535,4 +537,33 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
             std::printf("%-28s %llu\n", FastRouteName(route),
                         static_cast<unsigned long long>(RouteCount(route) - countsBefore[r]));
     }
+}
+
+// A total's bits depend on the order its cells' sums reach it, where the
+// values are not exact in binary (weights in tenths).  Classes a walk puts
+// in after the others, and in key order at its end, reach the totals in key
+// order all the same: every layout above gives the cells, value bits and
+// flags it gives with each class put in at its place.
+TEST(WalkRoutes, ClassesPutInAfterTheOthersReachTheTotalsInKeyOrder)
+{
+    const std::uint64_t appendedBefore = RouteCount(FastRoute::GroupsAppended);
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const int width = static_cast<int>(5 * seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", keys of " + std::to_string(width) + " bytes");
+        GeneratedSurvey s(seed, width, true);
+        for (const Layout& l : Layouts()) {
+            SCOPED_TRACE(l.name);
+            MxCatchAnalysis* a = s.Renew();
+            Arrange(s, *a, l);
+            a->GetGroupTable()->SetSubtotalsAsideFrom(seed % 2 == 1 ? 0 : 64 * seed);
+            const RunResult atTheirPlaces = RunByRoute(*a, RouteBit(FastRoute::GroupsAppended), false);
+            const RunResult appended = RunByRoute(*a, kNoRouteOff, false);
+            ExpectSameRuns(atTheirPlaces, appended);
+            if (HasFailure())
+                return;
+        }
+    }
+    if (!kRoutesCounted)
+        GTEST_SKIP() << "this build does not count the routes";
+    EXPECT_GT(RouteCount(FastRoute::GroupsAppended), appendedBefore) << "no class went in after the others";
 }
