@@ -376,48 +376,29 @@ void TWalkSums::AddRecord(const MxWalkSpot& tableSpot, const int* keySlots, cons
 
 void TWalkSums::addOwned(const MxGroupTable& table, int axis)
 {
-    if (!table.GroupsOutOfKeyOrder()) {
-        // By the table's cells, as the spots name them: in key order.
-        for (size_t i = 0; i < m_cellCount; ++i)
-            addOwnedCell(table, axis, i);
-        return;
-    }
-    // The totals take the cells in key order, as they do when every class
-    // stands at its place: the slots in use by their classes' places.
-    const MxCellLayout& layout = m_cellLayout;
-    const auto slotAt = [&](int dim, int place) {
-        return m_totalSlot[dim] >= 0 && place < m_totalSlot[dim] ? table.GroupAt(dim, place) : place;
-    };
-    for (int p = 0; p < layout.used[2]; ++p) {
-        for (int r = 0; r < layout.used[0]; ++r) {
-            for (int c = 0; c < layout.used[1]; ++c)
-                addOwnedCell(table, axis, layout.Offset(slotAt(1, c), slotAt(0, r), slotAt(2, p)));
-        }
-    }
-}
-
-void TWalkSums::addOwnedCell(const MxGroupTable& table, int axis, size_t i)
-{
     const size_t keys = m_vars.size();
-    double* owned = m_owned + ownOffset(i) * m_stride;
-    unsigned char* took = reinterpret_cast<unsigned char*>(owned + keys);
-    if (took[0] == 0)
-        return;
     MxWalkSpot tableSpot;
-    table.WalkSpotOf(axis, i, tableSpot);
-    const MxWalkSpot spot = ownSpot(tableSpot);
-    for (int k = 0; k < spot.count; ++k) {
-        double* values = cellValues(spot.at[k]);
-        unsigned char* flags = cellFlags(spot.at[k]);
-        // As the records' own adds would have left the cell: each add
-        // makes a sum of the value itself or the cell plus the value.
-        for (size_t j = 0; j < keys; ++j) {
-            values[j] += owned[j];
-            flags[j] = 1;
+    // By the table's cells, as the spots name them.
+    for (size_t i = 0; i < m_cellCount; ++i) {
+        double* owned = m_owned + ownOffset(i) * m_stride;
+        unsigned char* took = reinterpret_cast<unsigned char*>(owned + keys);
+        if (took[0] == 0)
+            continue;
+        table.WalkSpotOf(axis, i, tableSpot);
+        const MxWalkSpot spot = ownSpot(tableSpot);
+        for (int k = 0; k < spot.count; ++k) {
+            double* values = cellValues(spot.at[k]);
+            unsigned char* flags = cellFlags(spot.at[k]);
+            // As the records' own adds would have left the cell: each add
+            // makes a sum of the value itself or the cell plus the value.
+            for (size_t j = 0; j < keys; ++j) {
+                values[j] += owned[j];
+                flags[j] = 1;
+            }
         }
+        std::fill(owned, owned + keys, 0.0);
+        std::memset(took, 0, keys);
     }
-    std::fill(owned, owned + keys, 0.0);
-    std::memset(took, 0, keys);
 }
 
 void TWalkSums::Store(MxGroupTable& table, int axis)
@@ -529,9 +510,6 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     // The routes first: the table's cells take their shape at the reset.
     m_table->SetRoutesOff(RoutesOff());
     m_table->Reset();
-    // New classes go in after those met before, each in key order at the
-    // walk's end: the walk's class indexes hold through the walk.
-    m_table->BeginAppending();
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
     m_sampleRanges = 0;
@@ -840,23 +818,7 @@ void MxDataSampleSpoolerForCatch::EndSpool(bool keepPosition)
                 cells->SetReference(m_shifts[static_cast<int>(w.read) - static_cast<int>(WalkRead::NumberSpread)]);
         }
     }
-    // The last breaks add by the walk's class indexes; then the classes
-    // put in after the others take their places in key order.
-    std::exception_ptr ended;
-    try {
-        MxDataSpooler::EndSpool(keepPosition);
-    } catch (...) {
-        ended = std::current_exception();
-    }
-    try {
-        if (m_table)
-            m_table->EndAppending();
-    } catch (...) {
-        if (!ended)
-            ended = std::current_exception();
-    }
-    if (ended)
-        std::rethrow_exception(ended);
+    MxDataSpooler::EndSpool(keepPosition);
     m_record.reset();
     m_analysis->AfterSpool();
     if (fault)
@@ -941,23 +903,19 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
             a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
         a.naturalLayout = m_table->Layout();
     }
-    // As FindGroup compares them, in key order: the last equal key, or the
-    // place of the first greater.
+    // As FindGroup compares them: the last equal key, or the first greater.
     if (key.Text().isEmpty())
         return -1;
     const int n = static_cast<int>(a.natural.size());
-    const auto atPlace = [&](int place) -> const TNaturalKey& {
-        return a.natural[static_cast<size_t>(m_table->GroupAt(axis, place))];
-    };
     try {
         if (mode == 0) {
             for (int i = n - 1; i >= 0; --i) {
-                if (TNaturalKey::Compare(atPlace(i), key) == 0)
-                    return m_table->GroupAt(axis, i);
+                if (TNaturalKey::Compare(a.natural[static_cast<size_t>(i)], key) == 0)
+                    return i;
             }
         } else if (mode == 1) {
             for (int i = 0; i < n; ++i) {
-                if (TNaturalKey::Compare(atPlace(i), key) > 0)
+                if (TNaturalKey::Compare(a.natural[static_cast<size_t>(i)], key) > 0)
                     return i;
             }
         }
@@ -1904,25 +1862,6 @@ bool MxDataSampleSpoolerForCatch::subtotalOffsets(const MxVariableCells& cells, 
 }
 
 void MxDataSampleSpoolerForCatch::sortSubtotalCells()
-{
-    // The totals take the cells in the order of their classes' keys: while
-    // classes stand out of key order, the cells sort by their places.
-    const bool byPlace = m_table->GroupsOutOfKeyOrder();
-    const auto toPlaces = [this](bool places) {
-        for (Address& a : m_subtotalCells) {
-            a.col = places ? m_table->KeyPlace(1, a.col) : m_table->GroupAt(1, a.col);
-            a.row = places ? m_table->KeyPlace(0, a.row) : m_table->GroupAt(0, a.row);
-            a.page = places ? m_table->KeyPlace(2, a.page) : m_table->GroupAt(2, a.page);
-        }
-    };
-    if (byPlace)
-        toPlaces(true);
-    sortSubtotalAddresses();
-    if (byPlace)
-        toPlaces(false);
-}
-
-void MxDataSampleSpoolerForCatch::sortSubtotalAddresses()
 {
     std::vector<Address>& cells = m_subtotalCells;
     // Indexes from -1 up to 2^21 - 3 sort as one number, in the order of

@@ -217,10 +217,8 @@ private:
         }
     }
     // Adds the sums records left in their own cells to their cells and
-    // totals, and empties them: the cells in their classes' key order.
+    // totals, and empties them.
     void addOwned(const MxGroupTable& table, int axis);
-    // The same for the own cell at the table's offset I.
-    void addOwnedCell(const MxGroupTable& table, int axis, size_t i);
 
     // A cell holds its keys' values and then their flags, a byte each, in
     // 2, 4 or 8 doubles or whole lines of 64 bytes from a line's start: a
@@ -510,9 +508,8 @@ private:
     // order and some more than once.
     void collectSubtotalCells(const WalkKey& w, const WalkKey& sub, bool auxiliary);
     // The cells addSubtotals visits in the order of their addresses, each
-    // once: of their classes' places in key order.
+    // once.
     void sortSubtotalCells();
-    void sortSubtotalAddresses();
     // The same for cells of one row and page, by a bit for each column,
     // as a sample that is one row gives them in any order: false, the
     // cells as they were, for other cells.

@@ -92,13 +92,10 @@ void MxGroupTable::Reset()
     ++m_layout;
     ++m_revision;
     forgetVariablePlaces();
-    m_appending = false;
     // The cells of the last fill, whose room the new one takes.
     std::vector<MxVariableCells> kept[3];
     for (int i = 0; i < 3; ++i) {
         m_sampleVariables[i].clear();
-        m_keyOrder[i].clear();
-        m_keyPlace[i].clear();
         m_cache[i] = KeyCache();
         MxAxis& axis = m_axes[i];
         axis.m_groups.clear();
@@ -519,13 +516,11 @@ int MxGroupTable::GroupIndex(int axis, const QString& key, bool search, bool fro
     if (search)
         result = find(0);
     if (!key.isEmpty() && result == -1) {
-        int place = -1;
         if (ordered)
-            place = find(1);
-        if (place == -1)
-            place = m_axes[axis].Count();
-        result = m_appending ? m_axes[axis].Count() : place;
-        InsertGroup(axis, key, fromData, place);
+            result = find(1);
+        if (result == -1)
+            result = m_axes[axis].Count();
+        InsertGroup(axis, key, fromData, result);
     }
     cache.key = key;
     cache.index = result;
@@ -540,15 +535,11 @@ int MxGroupTable::FindGroup(int axis, const QString& key, int mode, bool convert
     const IMxAxisInfo* info = convert ? axisInfo(axis) : nullptr;
     const QChar comma(QLatin1Char(','));
     try {
-        // The groups in key order: place k holds the group GroupAt(k).
-        auto stored = [&](int place) {
-            const QString& k = a.Key(GroupAt(axis, place));
-            return info ? info->GroupLabel(k) : k;
-        };
+        auto stored = [&](int i) { return info ? info->GroupLabel(a.Key(i)) : a.Key(i); };
         if (mode == 0) {
             for (int i = a.Count() - 1; i >= 0; --i) {
                 if (NaturalCompare(stored(i), key, comma) == 0)
-                    return GroupAt(axis, i);
+                    return i;
             }
         } else if (mode == 1) {
             for (int i = 0; i < a.Count(); ++i) {
@@ -572,29 +563,6 @@ void MxGroupTable::InsertGroup(int axis, const QString& key, bool fromData, int 
         storeWhenRead();
     MxAxis& a = m_axes[axis];
     index = std::clamp(index, 0, a.Count());
-    if (m_appending && index < a.Count()) {
-        // The group goes last and keeps its place in key order: the groups
-        // from that place on stand one place further.
-        CountRoute(FastRoute::GroupsAppended);
-        std::vector<int>& order = m_keyOrder[axis];
-        std::vector<int>& places = m_keyPlace[axis];
-        if (order.empty()) {
-            for (int i = 0; i < a.Count(); ++i) {
-                order.push_back(i);
-                places.push_back(i);
-            }
-        }
-        for (int& place : places) {
-            if (place >= index)
-                ++place;
-        }
-        order.insert(order.begin() + index, a.Count());
-        places.push_back(index);
-        index = a.Count();
-    } else if (!m_keyOrder[axis].empty()) {
-        m_keyOrder[axis].push_back(a.Count());
-        m_keyPlace[axis].push_back(a.Count());
-    }
     ++m_layout;
     a.m_groups.insert(a.m_groups.begin() + index,
                       MxAxis::Group{key, fromData});
@@ -610,41 +578,6 @@ void MxGroupTable::InsertGroup(int axis, const QString& key, bool fromData, int 
     }
 }
 
-void MxGroupTable::BeginAppending()
-{
-    m_appending = on(FastRoute::GroupsAppended);
-}
-
-void MxGroupTable::EndAppending()
-{
-    m_appending = false;
-    for (int axis = 0; axis < 3; ++axis) {
-        std::vector<int> order;
-        order.swap(m_keyOrder[axis]);
-        m_keyPlace[axis].clear();
-        if (!order.empty())
-            reorderGroups(axis, order);
-    }
-}
-
-void MxGroupTable::reorderGroups(int axis, const std::vector<int>& order)
-{
-    beforeMove(axis);
-    // A cached index may now name another group.
-    m_cache[axis] = KeyCache();
-    ++m_layout;
-    MxAxis& a = m_axes[axis];
-    std::vector<MxAxis::Group> groups;
-    groups.reserve(order.size());
-    for (const int i : order)
-        groups.push_back(std::move(a.m_groups[static_cast<size_t>(i)]));
-    a.m_groups.swap(groups);
-    for (std::vector<MxVariableCells>& list : m_cells) {
-        for (MxVariableCells& cells : list)
-            cells.Reorder(axis, order);
-    }
-}
-
 void MxGroupTable::MoveGroup(int from, int to, int axis)
 {
     if (axis < 0 || axis > 2 || from == to)
@@ -653,9 +586,6 @@ void MxGroupTable::MoveGroup(int from, int to, int axis)
     const int n = a.Count();
     if (from < 0 || from >= n || to < 0 || to > n)
         return;
-    // Indexes name places in key order from here on.
-    if (GroupsOutOfKeyOrder())
-        EndAppending();
     beforeMove(axis);
     // A cached index may now name another group.
     m_cache[axis] = KeyCache();
@@ -679,8 +609,6 @@ void MxGroupTable::MoveGroup(int from, int to, int axis)
 
 void MxGroupTable::moveUnusedGroupsToEnd(int axis)
 {
-    if (GroupsOutOfKeyOrder())
-        EndAppending();
     MxAxis& a = m_axes[axis];
     std::vector<int> order, unused;
     order.reserve(a.m_groups.size());
@@ -689,7 +617,19 @@ void MxGroupTable::moveUnusedGroupsToEnd(int axis)
     if (unused.empty())
         return;
     order.insert(order.end(), unused.begin(), unused.end());
-    reorderGroups(axis, order);
+    beforeMove(axis);
+    // A cached index may now name another group.
+    m_cache[axis] = KeyCache();
+    ++m_layout;
+    std::vector<MxAxis::Group> groups;
+    groups.reserve(order.size());
+    for (const int i : order)
+        groups.push_back(std::move(a.m_groups[static_cast<size_t>(i)]));
+    a.m_groups.swap(groups);
+    for (std::vector<MxVariableCells>& list : m_cells) {
+        for (MxVariableCells& cells : list)
+            cells.Reorder(axis, order);
+    }
 }
 
 bool MxGroupTable::IsGroupUsed(int axis, int index) const

@@ -211,42 +211,10 @@ public:
     int GroupIndex(int axis, const QString& key, bool search, bool fromData, bool ordered,
                    const std::function<int(int mode)>& find);
     // Mode 0: the last group whose key equals key; mode 1: the first group
-    // whose key is greater (the insertion point), as its place in key order
-    // (its index but while groups are appended).  -1 when none.  With
+    // whose key is greater (the insertion point).  -1 when none.  With
     // convert, stored keys are compared in their display form.
     int FindGroup(int axis, const QString& key, int mode, bool convert) const;
-    // Puts a group in at Index, its place in key order; while groups are
-    // appended it goes after all others and takes that place at the end.
     void InsertGroup(int axis, const QString& key, bool fromData, int index);
-
-    // A record walk puts many groups in between those it met before, each
-    // moving the cells of all the groups after it.  From BeginAppending on
-    // (unless the route GroupsAppended is off) a new group goes in after
-    // every other, its index the number of groups, so that no group's
-    // cells move and no index the walk keeps changes; the table keeps the
-    // place each group has in key order, and EndAppending gives every group
-    // that place at once, each cell moved once.  Meanwhile a group's index
-    // is not its place in key order: what must go in key order (the sums
-    // that reach a total one after the other) asks KeyPlace and GroupAt.
-    void BeginAppending();
-    void EndAppending();
-    // Whether a group's index differs from its place in key order.
-    bool GroupsOutOfKeyOrder() const
-    {
-        return !m_keyOrder[0].empty() || !m_keyOrder[1].empty() || !m_keyOrder[2].empty();
-    }
-    // The place in key order of the group at Index (an index outside the
-    // groups, the total's, stays as it is) and the group at a place.
-    int KeyPlace(int axis, int index) const
-    {
-        const std::vector<int>& places = m_keyPlace[axis];
-        return static_cast<unsigned>(index) < places.size() ? places[static_cast<size_t>(index)] : index;
-    }
-    int GroupAt(int axis, int place) const
-    {
-        const std::vector<int>& order = m_keyOrder[axis];
-        return static_cast<unsigned>(place) < order.size() ? order[static_cast<size_t>(place)] : place;
-    }
     // Exchanges two groups with their cells; to = the number of groups
     // moves the group to the end.
     void MoveGroup(int from, int to, int axis);
@@ -385,8 +353,6 @@ private:
     // The unused groups of an axis after the used ones, each in its order,
     // every cell moved once.
     void moveUnusedGroupsToEnd(int axis);
-    // Place i takes group Order[i] with its cells, every cell moved once.
-    void reorderGroups(int axis, const std::vector<int>& order);
     bool cellsStandAlone(const MxVarId& v) const;
     int usedGroupCount(int axis) const;
     // The places of the cells a calculated variable reads (itself and its
@@ -525,12 +491,6 @@ private:
     // through its own indexes, never at a spot.
     int m_spotVariable[3] = {-1, -1, -1};
     bool m_hasData = false;
-    // While groups are appended: along each axis the groups' indexes in key
-    // order and each group's place in it; both empty while every group
-    // stands at its place.
-    bool m_appending = false;
-    std::vector<int> m_keyOrder[3];
-    std::vector<int> m_keyPlace[3];
     quint64 m_fillNumber = 0;
     quint64 m_layout = 0;
     quint64 m_revision = 0;

@@ -21,7 +21,6 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::SubtotalColumnBits: return "subtotal column bits";
     case FastRoute::PackedSubtotalSort: return "packed subtotal sort";
     case FastRoute::SubtotalsAside: return "subtotals aside";
-    case FastRoute::GroupsAppended: return "groups appended";
     case FastRoute::RelatedPlaces: return "related places";
     case FastRoute::UnchangedCalculation: return "unchanged calculation";
     case FastRoute::SampleTotalsOnly: return "sample totals only";

@@ -42,7 +42,6 @@ enum class FastRoute : std::uint8_t
     SubtotalColumnBits,   // a break in one row and page orders its cells by column bits
     PackedSubtotalSort,   // other breaks sort their cells' addresses as single numbers
     SubtotalsAside,       // a subtotal keeps the running sample's values aside, its flags in its cells
-    GroupsAppended,       // a new class goes in after the others, moving no cells, and in key order at the end
     // The summary table's calculation (charts/table/GroupTableCalc.cpp).
     RelatedPlaces,        // the places a formula reads found once per variable
     UnchangedCalculation, // a table the sort left as it was is worked out once

@@ -70,9 +70,7 @@ constexpr int kSeeds = 32;
 class GeneratedSurvey : public SurveyFixture
 {
 public:
-    // Tenths: weights in tenths of a gram, which no binary sum holds
-    // exactly (drawn as the quarters are, the other values the same).
-    GeneratedSurvey(unsigned seed, int width, bool tenths = false) : m_random(seed)
+    GeneratedSurvey(unsigned seed, int width) : m_random(seed)
     {
         AddStoredColumn(*data, QStringLiteral("Code"), ftString, width);
         MxDBColumn* haul = AddStoredColumn(*data, QStringLiteral("Haul"), ftString, width);
@@ -132,7 +130,7 @@ public:
                     set("Species", QString::fromLatin1(species[draw(4)]));
                     set("Number", QString::number(1 + draw(6)));
                     set("Length", draw(12) == 0 ? QString() : QString::number(5 + draw(1600) / 4.0));
-                    set("Weight", draw(10) == 0 ? QString() : QString::number(draw(4000) / (tenths ? 10.0 : 4.0)));
+                    set("Weight", draw(10) == 0 ? QString() : QString::number(draw(4000) / 4.0));
                 }
                 ds.Post();
             }
@@ -578,34 +576,5 @@ INSTANTIATE_TEST_SUITE_P(SeedBlocks, WalkRoutes, testing::Range(0, kSeedBlocks),
                          [](const testing::TestParamInfo<int>& info) {
                              return "block" + std::to_string(info.param + 1);
                          });
-
-// A total's bits depend on the order its cells' sums reach it, where the
-// values are not exact in binary (weights in tenths).  Classes a walk puts
-// in after the others, and in key order at its end, reach the totals in key
-// order all the same: every layout above gives the cells, value bits and
-// flags it gives with each class put in at its place.
-TEST(WalkKeyOrder, ClassesPutInAfterTheOthersReachTheTotalsInKeyOrder)
-{
-    const std::uint64_t appendedBefore = RouteCount(FastRoute::GroupsAppended);
-    for (unsigned seed = 1; seed <= 6; ++seed) {
-        const int width = static_cast<int>(5 * seed);
-        SCOPED_TRACE("seed " + std::to_string(seed) + ", keys of " + std::to_string(width) + " bytes");
-        GeneratedSurvey s(seed, width, true);
-        for (const Layout& l : Layouts()) {
-            SCOPED_TRACE(l.name);
-            MxCatchAnalysis* a = s.Renew();
-            Arrange(s, *a, l);
-            a->GetGroupTable()->SetSubtotalsAsideFrom(seed % 2 == 1 ? 0 : 64 * seed);
-            const RunResult atTheirPlaces = RunByRoute(*a, RouteBit(FastRoute::GroupsAppended), false);
-            const RunResult appended = RunByRoute(*a, kNoRouteOff, false);
-            ExpectSameRuns(atTheirPlaces, appended);
-            if (HasFailure())
-                return;
-        }
-    }
-    if (!kRoutesCounted)
-        GTEST_SKIP() << "this build does not count the routes";
-    EXPECT_GT(RouteCount(FastRoute::GroupsAppended), appendedBefore) << "no class went in after the others";
-}
 
 }  // namespace

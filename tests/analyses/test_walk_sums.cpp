@@ -12,7 +12,6 @@
 
 #include "analyses/DataSampleSpoolerForCatch.h"
 #include "tests/charts/FakeAnalysis.h"
-#include "tests/support/SameBits.h"
 
 namespace {
 
@@ -43,6 +42,11 @@ struct SumsTable
     FakeAnalysis analysis;
     std::unique_ptr<MxGroupTable> table;
 };
+
+bool SameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(WalkSums, RecordsAddWhatTheTableAddsCellByCell)
 {

@@ -15,7 +15,6 @@
 #include "core/base/FastRoutes.h"
 #include "core/base/LocaleSettings.h"
 #include "tests/charts/FakeAnalysis.h"
-#include "tests/support/SameBits.h"
 
 namespace {
 
@@ -596,85 +595,6 @@ TEST(GroupTable, GroupIndexSearchesOrdersAndCaches)
     analysis.axes[0].label = [](const QString& key) { return QStringLiteral("L") + key; };
     EXPECT_EQ(table.FindGroup(0, QStringLiteral("LNet 9"), 0, true), 3);
     EXPECT_EQ(table.FindGroup(0, QStringLiteral("Net 9"), 0, true), -1);
-}
-
-TEST(GroupTable, GroupsAppendedTakeTheirKeyPlacesWithTheirCellsAtTheEnd)
-{
-    // Seeded lookups of keys met in any order (ordered on the columns and
-    // pages, appended on the rows, some without a search so that a key
-    // comes twice), each adding a value in tenths to its cell and every
-    // total: one table puts each group in at its place, the other after
-    // the others, and in key order at EndAppending.  Both then hold the
-    // same groups and cells, bit for bit; meanwhile a group put in first
-    // in key order moved no cell of the groups before it.
-    for (const unsigned seed : {1U, 2U, 3U, 4U}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 random(seed);
-        FakeAnalysis analysis;
-        analysis.list(0, {kNumber});
-        analysis.list(1, {kNumber});
-        analysis.list(2, {kNumber, kLengthMax});
-        MxGroupTable inPlace(&analysis), appended(&analysis);
-        appended.BeginAppending();
-        ASSERT_FALSE(appended.GroupsOutOfKeyOrder());
-        const std::uint64_t appendedBefore = RouteCount(FastRoute::GroupsAppended);
-        for (int step = 0; step < 300; ++step) {
-            int at[2][3];
-            for (int axis = 0; axis < 3; ++axis) {
-                const int pool = axis == 2 ? 4 : 12 + static_cast<int>(seed);
-                const QString key = QStringLiteral("k%1").arg(random() % static_cast<unsigned>(pool));
-                const bool search = random() % 8 != 0;
-                const int groupsBefore = appended.NumberOfGroups(axis);
-                for (int t = 0; t < 2; ++t)
-                    at[t][axis] = (t == 0 ? inPlace : appended).GroupIndex(axis, key, search, true, axis != 0);
-                ASSERT_EQ(inPlace.Axis(axis).Key(at[0][axis]), key);
-                ASSERT_EQ(appended.Axis(axis).Key(at[1][axis]), key);
-                if (appended.NumberOfGroups(axis) > groupsBefore) {
-                    EXPECT_EQ(at[1][axis], groupsBefore) << "a new group goes after the others";
-                }
-            }
-            const double value = static_cast<double>(random() % 1000) / 10.0;
-            const int axis = static_cast<int>(random() % 3);
-            for (int t = 0; t < 2; ++t) {
-                MxGroupTable& table = t == 0 ? inPlace : appended;
-                const int col = axis == 1 ? -1 : at[t][1], row = axis == 0 ? -1 : at[t][0];
-                table.AddValue(axis, col, row, at[t][2], kNumber, value, trEveryTotal);
-                if (axis == 2)
-                    table.AddValue(2, col, row, at[t][2], kLengthMax, value, trEveryTotal);
-            }
-        }
-        ASSERT_TRUE(appended.GroupsOutOfKeyOrder());
-        if (kRoutesCounted) {
-            EXPECT_GT(RouteCount(FastRoute::GroupsAppended), appendedBefore);
-        }
-        // A group first in key order goes in after the others: every cell
-        // stays at its index, the totals' too.
-        const std::map<Address, double> before = pageCells(appended, kNumber);
-        appended.InsertGroup(1, QStringLiteral("a first"), false, 0);
-        inPlace.InsertGroup(1, QStringLiteral("a first"), false, 0);
-        ASSERT_EQ(appended.Axis(1).Key(appended.NumberOfGroups(1) - 1), QStringLiteral("a first"));
-        for (const auto& [address, value] : before) {
-            const auto [c, r, p] = address;
-            EXPECT_TRUE(SameBits(appended.CellValue(2, c, r, p, kNumber), value))
-                << "cell (" << c << ", " << r << ", " << p << ")";
-        }
-        appended.EndAppending();
-        EXPECT_FALSE(appended.GroupsOutOfKeyOrder());
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_EQ(keys(appended, axis), keys(inPlace, axis)) << "axis " << axis;
-        for (const MxVarId& v : {kNumber, kLengthMax}) {
-            const std::map<Address, double> want = pageCells(inPlace, v), got = pageCells(appended, v);
-            ASSERT_EQ(want.size(), got.size());
-            for (const auto& [address, value] : want) {
-                const auto [c, r, p] = address;
-                EXPECT_TRUE(SameBits(got.at(address), value)) << "cell (" << c << ", " << r << ", " << p << ")";
-            }
-        }
-        for (int c = -1; c < inPlace.NumberOfGroups(1); ++c)
-            EXPECT_TRUE(SameBits(appended.CellValue(0, c, -1, -1, kNumber), inPlace.CellValue(0, c, -1, -1, kNumber)));
-        for (int r = -1; r < inPlace.NumberOfGroups(0); ++r)
-            EXPECT_TRUE(SameBits(appended.CellValue(1, -1, r, -1, kNumber), inPlace.CellValue(1, -1, r, -1, kNumber)));
-    }
 }
 
 TEST(GroupTable, DecimalKeysFollowTheLocaleSeparator)
