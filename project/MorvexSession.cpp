@@ -157,7 +157,9 @@ bool TMorvexSession::IsOpen() const
 
 bool TMorvexSession::HasUnsavedChanges() const
 {
-    if (!m_project)
+    // A project opened read-only is another program's to write: Save
+    // refuses it, so Close has nothing to offer (Save As makes it ours).
+    if (!m_project || m_readOnly)
         return false;
     if (m_savedDocument.isEmpty())
         return true;

@@ -53,7 +53,7 @@ public:
 
     bool IsOpen() const override;
     // The project as Save would write it now differs from what the last
-    // Save of this session wrote.
+    // Save of this session wrote; never for a project opened read-only.
     bool HasUnsavedChanges() const override;
     QString FileName() const override;
     TActionTarget* Target() override;
