@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/store/ImportUndo.h"
 #include "core/text/DateTime.h"
 #include "core/base/Error.h"
 #include "core/files/FileUtils.h"

@@ -12,7 +12,10 @@
 
 #include "core/base/BusyCursor.h"
 #include "core/base/Error.h"
+#include "core/files/BlockWriter.h"
 #include "core/files/FileDialog.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
 #include "core/store/BinaryTableFile.h"

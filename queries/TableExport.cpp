@@ -7,6 +7,10 @@
 
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
+#include "core/files/BlockWriter.h"
+#include "core/files/FileError.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryTableFile.h"

@@ -11,6 +11,10 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include "core/files/BlockWriter.h"
+#include "core/files/FileError.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryFieldValues.h"
 #include "core/text/FloatText.h"

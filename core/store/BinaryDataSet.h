@@ -15,6 +15,7 @@
 #include <QTime>
 #include <QVariant>
 
+#include "core/files/BlockWriter.h"
 #include "core/store/BinaryTableFile.h"
 
 class QRandomGenerator;

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayer.h"
 #include "core/files/FileUtils.h"
+#include "core/store/ImportUndo.h"
 #include "tests/core/TableFileFixture.h"
+#include "tests/support/FileJournal.h"
 #include "tests/support/ScriptedMessageService.h"
 
 // What another program, a planted link or a crash may do to a table file,
@@ -215,6 +218,42 @@ TEST_F(StoreSafetyTest, LeftoversOfAnInterruptedRewriteAreCleared)
         EXPECT_EQ(!found.rolledBackFrom.isEmpty(), c.rolledBack);
         EXPECT_EQ(found.strays, QStringList());
         EXPECT_EQ(ReadBytes(path()), c.tableAfter);
+        EXPECT_EQ(Files(), QStringList{"t.bds"});
+    }
+}
+
+// An import's length mark is on the disk before the table changes, and its
+// removal once the import commits: a power loss at any step of an append
+// leaves the table as it was or with the whole import, never with part of
+// it, nor cut back after the import was reported complete.
+TEST_F(StoreSafetyTest, PowerLossAtAnyStepOfAnAppendLeavesTheTableOldOrNew)
+{
+    auto ds = Table();
+    const QByteArray before = ReadBytes(path());
+    TFileJournal journal(m_dir.path());
+    {
+        ScopedFileStepWatcher watch(journal);
+        TImportUndo undo(path(), TImportUndo::Kind::LengthMark);
+        TBulkAppend bulk(*ds);
+        for (int v = 9; v <= 11; ++v)
+            AppendRecord(*ds, {v});
+        bulk.Commit();
+        ds->WriteHeader();
+        undo.Commit();
+    }
+    const QByteArray after = ReadBytes(path());
+    ASSERT_EQ(after.size(), before.size() + 3 * 8);
+    ds.reset();
+    for (qsizetype n = 1; n <= journal.Steps().size() + 1; ++n) {
+        SCOPED_TRACE("power lost before step " + std::to_string(n) + " of " + journal.Steps().join(", ").toStdString());
+        journal.Crash(n);
+        const LeftoverFiles found = RecoverLeftovers(path());
+        EXPECT_EQ(found.strays, QStringList());
+        const QByteArray table = ReadBytes(path());
+        if (n <= journal.Steps().size())
+            EXPECT_TRUE(table == before || table == after) << table.size() << " bytes";
+        else
+            EXPECT_EQ(table, after);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
     }
 }

@@ -18,6 +18,7 @@
 
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/store/ImportUndo.h"
 #include "project/ProjectLock.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/project/TableWindowSupport.h"

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 
 #include "core/base/LocaleSettings.h"
+#include "core/files/FileLayer.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"

@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 
 #include "core/base/MessageService.h"
+#include "core/files/FileLayerFaults.h"
 #include "core/store/BinaryTableFile.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// An import's undo files beside a table: what lets the next open put the
+// table back as it was when the program that imported into it did not
+// live to finish.
+
+// The path beside a table with its extension replaced by ext (".imp",
+// ".len"); never the table's own path.
+QString SiblingPath(const QString& tablePath, const QString& ext);
+
+// What RecoverLeftovers found beside a table.
+struct LeftoverFiles
+{
+    QStringList removed;      // scratch files of rewrites that never completed
+    QString rolledBackFrom;   // an import's copy or length mark that undid it
+    // Files at the names of an import's copy or length mark that belong to
+    // no import into this table (another table's, or not one at all): left
+    // as they are, for the user to look at.
+    QStringList strays;
+};
+// Puts a table right after an interrupted rewrite: its scratch file
+// (ScratchPath), never renamed over the table, is removed, the table being
+// whole; an import's copy (".imp") means the import had begun to change the
+// table, so the table is made again from the copy; an import's length mark
+// (".len") means it had begun to append, so the table is cut back to the
+// length it names.  A copy or mark is acted on only when it carries the tag
+// of this table (its file name and its header as they were when the import
+// began) and the length it names is one the table had; any other file at
+// those names is a stray.  Raises MxException when a leftover cannot be
+// removed or put back.
+LeftoverFiles RecoverLeftovers(const QString& tablePath);
+
+// What lets the next open undo an import that the program did not live to
+// finish (see RecoverLeftovers), so that a table is never left with half an
+// import the user cannot tell from a whole one.  An import that only
+// appends leaves a length mark (".len": the table's length before it); one
+// that writes over records leaves a whole copy (".imp").  Each begins with
+// the tag of the table it belongs to (UndoTag), so that no other file at
+// its name is ever taken for it.  Either is written complete beside the
+// table (through a scratch file renamed into place) and is on the disk
+// before the table changes.  Commit flushes the table to the
+// disk, so that the records it counts are there, and only then drops the
+// mark or copy; an import that ends in this program without Commit (an
+// error it reports) keeps what it wrote and drops them too.
+class TImportUndo
+{
+public:
+    enum class Kind { LengthMark, Copy };
+
+    // Raises MxException with the system's reason, leaving nothing behind.
+    TImportUndo(const QString& tablePath, Kind kind);
+    ~TImportUndo();
+    TImportUndo(const TImportUndo&) = delete;
+    TImportUndo& operator=(const TImportUndo&) = delete;
+
+    void Commit();
+    static QString MarkPath(const QString& tablePath, Kind kind);
+    // What a copy or mark of the table at tablePath begins with: a magic,
+    // the table file's name and its header and field descriptors as they
+    // are now; the length of the table before the import follows it (and,
+    // in a copy, the table's bytes).  Empty when the table's header cannot
+    // be read: then no copy or mark is its own.
+    static QByteArray UndoTag(const QString& tablePath);
+
+private:
+    void Drop() noexcept;
+
+    QString m_table;
+    QString m_mark;
+};
