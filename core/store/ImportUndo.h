@@ -25,12 +25,15 @@ struct LeftoverFiles
 // Puts a table right after an interrupted rewrite: its scratch file
 // (ScratchPath), never renamed over the table, is removed, the table being
 // whole; an import's copy (".imp") means the import had begun to change the
-// table, so the table is made again from the copy; an import's length mark
-// (".len") means it had begun to append, so the table is cut back to the
-// length it names.  A copy or mark is acted on only when it carries the tag
-// of this table (its file name and its header as they were when the import
-// began) and the length it names is one the table had; any other file at
-// those names is a stray.  Raises MxException when a leftover cannot be
+// table, so the table is written again from the copy; an import's length
+// mark (".len") means it had begun to append, so the table is cut back to
+// the length it names.  A copy or mark is acted on only when it is this
+// table's: it carries the tag of this one table file as it was when the
+// import began (UndoTag), it names a length that a table of that header
+// has and that the table still holds, and it is as long as that makes it
+// (a mark's digest of the records before that length is the table's, a
+// copy holds the table's header); any other file at those names is a
+// stray, left as it is.  Raises MxException when a leftover cannot be
 // removed or put back.
 LeftoverFiles RecoverLeftovers(const QString& tablePath);
 
@@ -42,10 +45,10 @@ LeftoverFiles RecoverLeftovers(const QString& tablePath);
 // the tag of the table it belongs to (UndoTag), so that no other file at
 // its name is ever taken for it.  Either is written complete beside the
 // table (through a scratch file renamed into place) and is on the disk
-// before the table changes.  Commit flushes the table to the
-// disk, so that the records it counts are there, and only then drops the
-// mark or copy; an import that ends in this program without Commit (an
-// error it reports) keeps what it wrote and drops them too.
+// before the table changes.  Commit flushes the table to the disk, so that
+// the records it counts are there, and only then drops the mark or copy,
+// its removal on the disk too; an import that ends in this program without
+// Commit (an error it reports) keeps what it wrote and drops them too.
 class TImportUndo
 {
 public:
@@ -60,10 +63,14 @@ public:
     void Commit();
     static QString MarkPath(const QString& tablePath, Kind kind);
     // What a copy or mark of the table at tablePath begins with: a magic,
-    // the table file's name and its header and field descriptors as they
-    // are now; the length of the table before the import follows it (and,
-    // in a copy, the table's bytes).  Empty when the table's header cannot
-    // be read: then no copy or mark is its own.
+    // the table file's name, its header and field descriptors, and what
+    // tells this one file from every other of that name and those fields:
+    // the moment the file system made it, where it keeps one, else the
+    // file's number there (both stay while the table is written in place).
+    // A mark's digest of the records before the length follows, then the
+    // length of the table before the import (and, in a copy, the table's
+    // bytes).  Empty when the table's header cannot be read: then no copy
+    // or mark is its own.
     static QByteArray UndoTag(const QString& tablePath);
 
 private:

@@ -302,6 +302,125 @@ TEST(LeftoversAtOpen, FilesOfNoImportReplaceNoTable)
     }
 }
 
+namespace {
+
+// The box that names a file beside the Data table as no undo of it.
+QString NoImportOfData(const QString& file)
+{
+    return "The file '" + file +
+           "' beside the table file of table 'Data' belongs to no import into this table and was left as it is.";
+}
+
+const QString kDataUndone = QStringLiteral(
+    "The import into table 'Data' was interrupted and has been undone: the table is as it was before the import.");
+
+// What an import into the table at path leaves beside it when it is killed.
+QByteArray UndoFile(const QString& table, TImportUndo::Kind kind)
+{
+    TImportUndo undo(table, kind);
+    return ReadAll(TImportUndo::MarkPath(table, kind));
+}
+
+}  // namespace
+
+// Every new project's Data table has the same file name and fields: an
+// import's copy or length mark carried from another project named Lake
+// (whose Data table was empty or held 20 records when its import was
+// killed) is no undo of this one.  It neither replaces nor cuts this
+// project's 1,000 records, stays where it is and is named.
+TEST(LeftoversAtOpen, UndoFilesOfAnotherProjectOfTheSameNameAreLeftAndNamed)
+{
+    ProjectFixture lake;
+    lake.NewProject();
+    const QString lakeData = lake.Table("Data")->GetFileName();
+    {
+        KIVBinaryDataSet& data = *lake.Table("Data")->GetDataset();
+        TBulkAppend bulk(data);
+        for (int i = 0; i < 1000; ++i) {
+            data.Append();
+            data.Post();
+        }
+        bulk.Commit();
+    }
+    lake.session->ReleaseProject();
+    const QByteArray before = ReadAll(lakeData);
+    for (const int records : {0, 20}) {
+        ProjectFixture other;
+        other.NewProject();
+        for (int i = 0; i < records; ++i)
+            AppendRecord(*other.Table("Data"), {});
+        const QString otherData = other.Table("Data")->GetFileName();
+        ASSERT_EQ(QFileInfo(otherData).fileName(), QFileInfo(lakeData).fileName());
+        other.session->ReleaseProject();
+        for (const TImportUndo::Kind kind : {TImportUndo::Kind::Copy, TImportUndo::Kind::LengthMark}) {
+            const QString carried = TImportUndo::MarkPath(lakeData, kind);
+            SCOPED_TRACE((QString::number(records) + " records, " + QFileInfo(carried).fileName()).toStdString());
+            const QByteArray bytes = UndoFile(otherData, kind);
+            ASSERT_FALSE(bytes.isEmpty());
+            WriteText(carried, bytes);
+            Messages().clearAsked();
+            Messages().expect(MsgAnswer::Ok);
+            lake.session->LoadFile(lake.path("Lake.mx2"));
+            ASSERT_TRUE(lake.session->IsOpen());
+            EXPECT_EQ(lake.Table("Data")->GetDataset()->RecordCount(), 1000);
+            EXPECT_EQ(Messages().askedTexts(), QStringList{NoImportOfData(carried)});
+            lake.session->ReleaseProject();
+            EXPECT_EQ(ReadAll(lakeData), before);
+            EXPECT_EQ(ReadAll(carried), bytes);
+            QFile::remove(carried);
+        }
+    }
+}
+
+// The table's own undo copy one record short, or with one record too
+// many, is no undo of the import either: the table opens as the import
+// left it, and the copy stays and is named.  The copy as the import wrote
+// it undoes the import.
+TEST(LeftoversAtOpen, AnOwnUndoCopyOfAnotherLengthIsLeftAndNamed)
+{
+    ProjectFixture f;
+    f.NewProject();
+    KIVBinaryDataSet* data = f.Table("Data")->GetDataset();
+    AppendRecord(*f.Table("Data"), {});
+    AppendRecord(*f.Table("Data"), {});
+    const QString dataFile = f.Table("Data")->GetFileName();
+    const qint64 recordSize = data->Layout().recordSize;
+    const QByteArray asBefore = ReadAll(dataFile);
+    const QByteArray copy = UndoFile(dataFile, TImportUndo::Kind::Copy);
+    // The import wrote one record before it was killed.
+    AppendRecord(*f.Table("Data"), {});
+    f.session->ReleaseProject();
+    const QByteArray asLeft = ReadAll(dataFile);
+    const QString copyFile = TImportUndo::MarkPath(dataFile, TImportUndo::Kind::Copy);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        qint64 records;
+        QString box;
+        QByteArray table;
+    } rounds[] = {
+        {"one record short", copy.left(copy.size() - recordSize), 3, NoImportOfData(copyFile), asLeft},
+        {"one record long", copy + copy.right(recordSize), 3, NoImportOfData(copyFile), asLeft},
+        {"as written", copy, 2, kDataUndone, asBefore},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        WriteText(copyFile, round.bytes);
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        f.session->LoadFile(f.path("Lake.mx2"));
+        ASSERT_TRUE(f.session->IsOpen());
+        EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), round.records);
+        EXPECT_EQ(Messages().askedTexts(), QStringList{round.box});
+        f.session->ReleaseProject();
+        EXPECT_EQ(ReadAll(dataFile), round.table);
+        EXPECT_EQ(QFileInfo::exists(copyFile), round.box != kDataUndone);
+        QFile::remove(copyFile);
+        WriteText(dataFile, asLeft);
+    }
+}
+
 // Each rewrite runs in a child that kills itself (SIGKILL) at a step of the
 // store's file layer drawn from a seeded list; the steps of a whole run
 // are counted first.  After every kill the project opens, its Data table is
