@@ -15,6 +15,7 @@
 #include "core/files/BlockWriter.h"
 #include "core/files/FileDialog.h"
 #include "core/files/FileLayer.h"
+#include "core/files/FileLock.h"
 #include "core/files/FileReplacement.h"
 #include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
@@ -444,6 +445,8 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
         MxDBTable* table;
         QString target;
         std::unique_ptr<TFileReplacement> file;
+        // The file the copy replaces, which no other program may be writing.
+        std::unique_ptr<TFileLock> replaced;
     };
     std::vector<TableCopy> copies;
     MxDBManager* db = m_project->Database();
@@ -459,6 +462,12 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
             ReopenWritable(*dataset, !m_readOnly);
             continue;
         }
+        // A table file of another program's project is never replaced
+        // under it.
+        auto replaced = std::make_unique<TFileLock>();
+        if (QFileInfo::exists(target) && !replaced->Acquire(target))
+            throw MxException(QStringLiteral("The table file ") + target + QStringLiteral(" is open for writing by ") +
+                              replaced->Holder() + QStringLiteral(". Nothing was saved."));
         if (QFileInfo::exists(target) &&
             AskQuestion(MsgKind::Warning,
                         QStringLiteral("The file ") + target +
@@ -476,7 +485,7 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
             throw;
         }
         dataset->Open();
-        copies.push_back({table, target, std::move(file)});
+        copies.push_back({table, target, std::move(file), std::move(replaced)});
     }
     QList<QPair<MxDBTable*, QString>> moved;
     try {
@@ -484,6 +493,7 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
         // names on the disk with its own.
         for (TableCopy& copy : copies) {
             copy.file->Rename();
+            copy.replaced.reset();
             const QString source = copy.table->GetFileName();
             KIVBinaryDataSet* dataset = copy.table->GetDataset();
             dataset->Close();

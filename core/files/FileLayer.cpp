@@ -35,6 +35,7 @@ bool g_readFault = false;
 qint64 g_crashAt = 0;
 qint64 g_steps = 0;
 IFileStepWatcher* g_watcher = nullptr;
+bool g_noFileLocks = false;
 
 // Counts a step and shows it to the watcher; true when the process is to
 // die at it.
@@ -145,6 +146,21 @@ ScopedCrashPoint::~ScopedCrashPoint()
 qint64 ScopedCrashPoint::Steps()
 {
     return g_steps;
+}
+
+ScopedNoFileLocks::ScopedNoFileLocks()
+{
+    g_noFileLocks = true;
+}
+
+ScopedNoFileLocks::~ScopedNoFileLocks()
+{
+    g_noFileLocks = false;
+}
+
+bool ScopedNoFileLocks::Active()
+{
+    return g_noFileLocks;
 }
 
 ScopedFileStepWatcher::ScopedFileStepWatcher(IFileStepWatcher& watcher) : m_previous(g_watcher)

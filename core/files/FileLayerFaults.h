@@ -60,6 +60,18 @@ public:
     static qint64 Steps();
 };
 
+// A file system without locks, while it lives: a TFileLock finds none and
+// holds by its holder file alone.
+class ScopedNoFileLocks
+{
+public:
+    ScopedNoFileLocks();
+    ~ScopedNoFileLocks();
+    ScopedNoFileLocks(const ScopedNoFileLocks&) = delete;
+    ScopedNoFileLocks& operator=(const ScopedNoFileLocks&) = delete;
+    static bool Active();
+};
+
 // What watches the steps of the file layer, each just before it is taken.
 class IFileStepWatcher
 {

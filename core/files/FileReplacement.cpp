@@ -10,6 +10,7 @@
 #include "core/base/Error.h"
 #include "core/files/FileError.h"
 #include "core/files/FileLayer.h"
+#include "core/files/FileLock.h"
 #include "core/files/FileUtils.h"
 
 TFileReplacement::TFileReplacement(const QString& target) : m_target(target), m_scratch(ScratchPath(target))
@@ -31,8 +32,16 @@ TFileReplacement::~TFileReplacement()
 {
     if (m_committed)
         return;
+    if (m_hold)
+        m_hold->Uncover();
     m_file.close();
     ::unlink(QFile::encodeName(m_scratch).constData());
+}
+
+void TFileReplacement::Hold(TFileLock& hold)
+{
+    m_hold = &hold;
+    hold.Cover(m_scratch);
 }
 
 void TFileReplacement::Finish()
@@ -68,11 +77,15 @@ void TFileReplacement::Rename()
     Finish();
     RenameFile(m_scratch, m_target);
     m_committed = true;
+    if (m_hold)
+        m_hold->Moved();
 }
 
-void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill)
+void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill, TFileLock* hold)
 {
     TFileReplacement replacement(target);
+    if (hold)
+        replacement.Hold(*hold);
     fill(replacement.file());
     replacement.Commit();
 }

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+class TFileLock;
+
 // The one way a file is written whole (tables, project files, settings,
 // pictures, exports, copies): the new contents go to the scratch file
 // beside target (ScratchPath), which is flushed to the disk and renamed
@@ -43,6 +45,10 @@ public:
     // puts several files of one folder in place and then commits a last
     // one there, whose flush of the folder covers them all.
     void Rename();
+    // Target is held (a table this program writes): the new file is held
+    // as well from now on and keeps the hold once it takes target's name,
+    // so that no other program takes the table in between.
+    void Hold(TFileLock& hold);
 
 private:
     QString m_target;
@@ -50,9 +56,10 @@ private:
     QFile m_file;
     bool m_finished = false;
     bool m_committed = false;
+    TFileLock* m_hold = nullptr;
 };
 
-// A TFileReplacement of target, its scratch file written by fill.  On any
-// failure the scratch file is removed, target is untouched and the error is
-// raised.
-void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill);
+// A TFileReplacement of target, its scratch file written by fill, the new
+// file keeping hold where one is given.  On any failure the scratch file is
+// removed, target is untouched and the error is raised.
+void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill, TFileLock* hold = nullptr);

@@ -18,6 +18,7 @@
 #include "core/files/BlockWriter.h"
 #include "core/files/FileError.h"
 #include "core/files/FileLayer.h"
+#include "core/files/FileLock.h"
 #include "core/files/FileReplacement.h"
 #include "core/store/BinaryTableFile.h"
 
@@ -205,9 +206,12 @@ void RestoreFromCopy(const QString& tablePath, const QString& copy, qint64 at, q
 
 }  // namespace
 
-LeftoverFiles RecoverLeftovers(const QString& tablePath)
+LeftoverFiles RecoverLeftovers(const TFileLock& hold)
 {
     LeftoverFiles result;
+    if (!hold.Held())
+        return result;
+    const QString tablePath = hold.Path();
     const QString copy = TImportUndo::MarkPath(tablePath, TImportUndo::Kind::Copy);
     const QString mark = TImportUndo::MarkPath(tablePath, TImportUndo::Kind::LengthMark);
     // The table is whole while its scratch file was never renamed over it;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TFileLock;
+
 // An import's undo files beside a table: what lets the next open put the
 // table back as it was when the program that imported into it did not
 // live to finish.
@@ -33,9 +35,11 @@ struct LeftoverFiles
 // has and that the table still holds, and it is as long as that makes it
 // (a mark's digest of the records before that length is the table's, a
 // copy holds the table's header); any other file at those names is a
-// stray, left as it is.  Raises MxException when a leftover cannot be
-// removed or put back.
-LeftoverFiles RecoverLeftovers(const QString& tablePath);
+// stray, left as it is.  Only the program that holds the table does this
+// (hold, on the table's path): while another program holds it, what lies
+// beside the table is that program's work in progress.  Nothing without a
+// hold.  Raises MxException when a leftover cannot be removed or put back.
+LeftoverFiles RecoverLeftovers(const TFileLock& hold);
 
 // What lets the next open undo an import that the program did not live to
 // finish (see RecoverLeftovers), so that a table is never left with half an

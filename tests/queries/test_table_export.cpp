@@ -8,6 +8,7 @@
 
 #include "core/base/LocaleSettings.h"
 #include "core/files/FileLayer.h"
+#include "core/files/FileLock.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
@@ -201,6 +202,17 @@ TEST(TableExport, AnUnfitTargetIsRefusedAndKeptAsItWas)
         species.Close();
     }
     const QString own = table->GetFileName();
+    // A table file of the same fields that another program writes (a table
+    // of its project), held as that program holds it.
+    const QString held = f.path("held.bds");
+    ASSERT_TRUE(QFile::copy(own, held));
+    TFileLock otherProgram;
+    ASSERT_TRUE(otherProgram.Acquire(held));
+    const QString holder = [&] {
+        TFileLock probe;
+        return probe.Acquire(held) ? QString() : probe.Holder();
+    }();
+    ASSERT_FALSE(holder.isEmpty());
     struct Refusal
     {
         QString path;
@@ -209,6 +221,7 @@ TEST(TableExport, AnUnfitTargetIsRefusedAndKeptAsItWas)
     const Refusal refusals[] = {
         {other, "The table file " + other + " has other fields than table Stations. Nothing was exported."},
         {own, "The table file " + own + " belongs to table Stations of this project. Nothing was exported."},
+        {held, "The table file " + held + " is open for writing by " + holder + ". Nothing was exported."},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.path.toStdString());
