@@ -926,10 +926,14 @@ void MxDBTable::Open(const XmlElement& node)
         told << QStringLiteral("The table file ") + m_fileName + QStringLiteral(" of table '") + GetCaption() +
                     QStringLiteral("' is open for writing by ") + m_heldBy +
                     QStringLiteral(". The table was opened read-only: nothing typed into it is stored.");
-    if (!leftovers.rolledBackFrom.isEmpty())
+    if (leftovers.undone == LeftoverFiles::Undone::Import)
         told << QStringLiteral("The import into table '") + GetCaption() +
                     QStringLiteral("' was interrupted and has been undone: the table is as it was before "
                                    "the import.");
+    else if (leftovers.undone == LeftoverFiles::Undone::Change)
+        told << QStringLiteral("A change to table '") + GetCaption() +
+                    QStringLiteral("' was interrupted and has been undone: the table is as it was before the "
+                                   "change.");
     for (const QString& stray : leftovers.strays)
         told << QStringLiteral("The file '") + stray + QStringLiteral("' beside the table file of table '") +
                     GetCaption() +

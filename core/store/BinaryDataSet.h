@@ -147,6 +147,9 @@ public:
     // HoldsFile is set and the data set is for writing.
     bool HoldFile();
     const TFileLock& FileHold() const { return m_hold; }
+    // Notes in the hold's holder file what is being done with the table
+    // (TFileLock::Note); nothing while the file is not held.
+    void NoteActivity(const QString& activity) { m_hold.Note(activity); }
 
     // Field definitions: set by the owner before CreateTable; replaced by
     // the file's descriptors on open; cleared on close.

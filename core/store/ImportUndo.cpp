@@ -220,6 +220,11 @@ LeftoverFiles RecoverLeftovers(const TFileLock& hold)
         if (const QString scratch = ScratchPath(target); Present(scratch)) {
             RemoveFile(scratch);
             result.removed << scratch;
+            // Whose new table it was the holder before this one noted.
+            if (target != tablePath || hold.Interrupted() == QLatin1String(kImportActivity))
+                result.undone = LeftoverFiles::Undone::Import;
+            else if (result.undone == LeftoverFiles::Undone::Nothing)
+                result.undone = LeftoverFiles::Undone::Change;
         }
     }
     const bool copyThere = Present(copy);
@@ -254,6 +259,7 @@ LeftoverFiles RecoverLeftovers(const TFileLock& hold)
         result.strays << mark;
     }
     if (!result.rolledBackFrom.isEmpty()) {
+        result.undone = LeftoverFiles::Undone::Import;
         try {
             SyncFolderToDisk(QFileInfo(tablePath).absolutePath());
         } catch (const MxException&) {

@@ -14,6 +14,11 @@ class TFileLock;
 // ".len"); never the table's own path.
 QString SiblingPath(const QString& tablePath, const QString& ext);
 
+// What a program that imports into a table notes in the table's holder
+// file (TFileLock::Note) while the import runs, so that the next open can
+// say that an import was interrupted.
+inline constexpr char kImportActivity[] = "import";
+
 // What RecoverLeftovers found beside a table.
 struct LeftoverFiles
 {
@@ -23,6 +28,14 @@ struct LeftoverFiles
     // no import into this table (another table's, or not one at all): left
     // as they are, for the user to look at.
     QStringList strays;
+    // What was undone, for the user to be told once: an import (put back by
+    // its copy or mark, or stopped before its new table took the table's
+    // name, or before its copy or mark was complete), or another change of
+    // the table (a sort, a pack, a change of its columns) stopped before
+    // its new table took the table's name.  The holder before this one
+    // noted which (kImportActivity).
+    enum class Undone { Nothing, Import, Change };
+    Undone undone = Undone::Nothing;
 };
 // Puts a table right after an interrupted rewrite: its scratch file
 // (ScratchPath), never renamed over the table, is removed, the table being

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayer.h"
 #include "core/files/FileLock.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryTableFile.h"
@@ -601,8 +602,10 @@ TEST(LeftoversAtOpen, AnOwnUndoCopyOfAnotherLengthIsLeftAndNamed)
 // Each rewrite runs in a child that kills itself (SIGKILL) at a step of the
 // store's file layer drawn from a seeded list; the steps of a whole run
 // are counted first.  After every kill the project opens, its Data table is
-// exactly the old or the new one, an import undone at the open is told once,
-// and no scratch or lock file is left once it is closed again.  A killed
+// exactly the old or the new one, an import or another change undone at
+// the open (the table put back by an import's copy or length mark, or a new
+// table that never took its name removed) is told once, saying which, and no
+// scratch or lock file is left once it is closed again.  A killed
 // export leaves the target file absent or whole, and a killed Save As no
 // file of the new project; the next export or Save As to the same names
 // leaves nothing beside what it made.  The imports read 10,000 lines, one in
@@ -673,8 +676,11 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
         EXPECT_EQ(FilesIn(copyFolder), expected);
     };
     const QString dataName = QFileInfo(dataFile).fileName();
-    const QStringList undoFiles{QDir(work).filePath(SiblingPath(dataName, ".imp")),
-                                QDir(work).filePath(SiblingPath(dataName, ".len"))};
+    // An import's copy and length mark, the same under their scratch names,
+    // and the new table under its scratch name.
+    QStringList undoFiles{QDir(work).filePath(SiblingPath(dataName, ".imp")),
+                          QDir(work).filePath(SiblingPath(dataName, ".len"))};
+    undoFiles << ScratchPath(undoFiles[0]) << ScratchPath(undoFiles[1]) << ScratchPath(QDir(work).filePath(dataName));
     struct Operation
     {
         const char* name;
@@ -732,8 +738,8 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
             prepare();
             const ChildRun run = RunChild({opName, QDir(work).filePath("Lake.mx2"), QString::number(point), target});
             EXPECT_TRUE(run.killed);
-            // An import that had begun to change the table is undone at
-            // the open, and the user is told so once.
+            // What the killed program had begun is undone at the open, and
+            // the user is told so once.
             const bool undo = std::any_of(undoFiles.begin(), undoFiles.end(),
                                           [](const QString& file) { return QFileInfo::exists(file); });
             Messages().clearAsked();
@@ -753,8 +759,10 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
                 ++undone;
                 EXPECT_EQ(now, old);
                 EXPECT_EQ(Messages().askedTexts(),
-                          QStringList{"The import into table 'Data' was interrupted and has been undone: the "
-                                      "table is as it was before the import."});
+                          QStringList{opName.startsWith("import-")
+                                          ? kDataUndone
+                                          : "A change to table 'Data' was interrupted and has been undone: the "
+                                            "table is as it was before the change."});
                 f.session->ReleaseProject();
                 f.session->LoadFile(QDir(work).filePath("Lake.mx2"));  // no second word
             }
@@ -811,7 +819,7 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
             }
         }
         std::cout << "[   kills  ] " << op.name << ": " << points.size() << " of " << steps << " steps; Data "
-                  << asBefore << " as before, " << asAfter << " as made; " << undone << " imports undone at open; "
+                  << asBefore << " as before, " << asAfter << " as made; " << undone << " undone and told at open; "
                   << exportNone << " exports absent, " << exportWhole << " whole; " << projectsCopied
                   << " copied projects complete, " << copiesWithoutProject
                   << " with whole table copies but no project file" << std::endl;
