@@ -64,7 +64,9 @@ std::unique_ptr<TFileReplacement> CopyTableFile(const QString& source, const QSt
 // the scratch files of the project file and of the table files named after
 // it ("<project> - <table>.bds"), which nothing else would ever take, as
 // no project file names them yet.  Called while this program holds the
-// project's lock, so no other program is writing them.
+// project's lock, so no other program is writing them, unless another
+// project of another program names such a table and holds it: the new
+// file of that table is that program's work in progress, and stays.
 void ClearScratchFiles(const QString& projectFile)
 {
     const QFileInfo info(projectFile);
@@ -72,7 +74,11 @@ void ClearScratchFiles(const QString& projectFile)
     const QString own = QFileInfo(ScratchPath(info.fileName())).fileName();
     const QString tables = QStringLiteral(".~new.") + info.completeBaseName() + QStringLiteral(" - ");
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name == own || (name.startsWith(tables) && name.endsWith(QLatin1String(".bds#"))))
+        const bool table = name.startsWith(tables) && name.endsWith(QLatin1String(".bds#"));
+        // ".~new.<table file>#"
+        if (table && TFileLock::IsHeld(folder.filePath(name.mid(6, name.size() - 7))))
+            continue;
+        if (name == own || table)
             ::unlink(QFile::encodeName(folder.filePath(name)).constData());
     }
 }

@@ -53,6 +53,25 @@ QString TFileLock::HolderPath(const QString& path)
     return QDir(info.absolutePath()).filePath(QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'));
 }
 
+bool TFileLock::IsHeld(const QString& path)
+{
+    const int fd = ::open(Native(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    bool held = false;
+    if (!ScopedNoFileLocks::Active() && ::fcntl(fd, F_OFD_GETLK, &lock) == 0) {
+        held = lock.l_type != F_UNLCK;
+    } else {
+        const TLockHolder holder = TLockHolder::Read(HolderPath(path));
+        held = holder.pid > 0 && !holder.Stale();
+    }
+    ::close(fd);
+    return held;
+}
+
 bool TFileLock::Acquire(const QString& path)
 {
     if (m_held && m_path == path)

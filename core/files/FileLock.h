@@ -62,6 +62,9 @@ public:
     void Uncover() noexcept;
 
     static QString HolderPath(const QString& path);
+    // Whether some hold has the file at path now (another program's, or
+    // another hold of this one), asked without taking one.
+    static bool IsHeld(const QString& path);
 
 private:
     bool takeOver(const QString& holderPath);

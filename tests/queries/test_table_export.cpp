@@ -141,6 +141,9 @@ TEST(TableExport, TextBytes)
         query->GetWhereEntry(0)->SetIncl(c.recNoIncluded);
         const QString path = f.path("out.txt");
         WriteText(path, "old file");
+        // What an export to the same file killed half-way left.
+        const QByteArray killed(1 << 20, 'k');
+        WriteText(ScratchPath(path), killed);
         QGuiApplication::clipboard()->setText("old");
         ClipboardPeek peek(Messages());
         Export(f, query, c.destination, path, c.page, &peek);
@@ -148,9 +151,11 @@ TEST(TableExport, TextBytes)
             EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), c.bytes);
             EXPECT_EQ(peek.seen, QStringList({"old"}));
             EXPECT_EQ(ReadAll(path), "old file");
+            EXPECT_EQ(ReadAll(ScratchPath(path)), killed);
         } else {
             EXPECT_EQ(ReadAll(path), c.bytes);
             EXPECT_EQ(QGuiApplication::clipboard()->text(), "old");
+            EXPECT_FALSE(QFileInfo::exists(ScratchPath(path)));
         }
     }
 }
