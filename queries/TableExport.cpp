@@ -172,6 +172,12 @@ void ExportToAsciiHandler::EndPass()
     ExportHandler::EndPass();
 }
 
+void ExportToAsciiHandler::EndRun()
+{
+    if (!m_toClipboard)
+        Finish();
+}
+
 void ExportToAsciiHandler::Finish()
 {
     if (!Complete())
@@ -315,7 +321,11 @@ void ExportToMorvexHandler::Finish()
     if (!Complete() || !m_replacement)
         return;
     m_target->Close();
-    m_replacement->Commit();
+    try {
+        m_replacement->Commit();
+    } catch (const EFileError& e) {
+        throw MxException(FileName() + QStringLiteral(": ") + e.reason());
+    }
     m_replacement.reset();
     m_targetHold.Release();
 }
