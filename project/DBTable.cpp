@@ -447,6 +447,7 @@ void MxDBTable::SetFileName(const QString& name)
     m_fileName = name;
     m_dataset->FileName = name;
     m_fileMissing = false;
+    m_heldBy.clear();
     m_dataset->SetClosedReason(QString());
     ClearLookupCache();
     try {

@@ -84,14 +84,21 @@ void ClearScratchFiles(const QString& projectFile)
 }
 
 // A table of a project opened read-only that Save As made the program's
-// own is written from now on.
+// own is written from now on.  One that another program still holds stays
+// open to be read, and the error says who holds it.
 void ReopenWritable(KIVBinaryDataSet& dataset, bool writable)
 {
     if (!writable || !dataset.ReadOnly)
         return;
     dataset.Close();
     dataset.ReadOnly = false;
-    dataset.Open();
+    try {
+        dataset.Open();
+    } catch (...) {
+        dataset.ReadOnly = true;
+        dataset.Open();
+        throw;
+    }
 }
 
 // What went wrong while opening a project file, naming the file: the form
