@@ -231,9 +231,10 @@ LeftoverFiles RecoverLeftovers(const TFileLock& hold)
     const bool markThere = Present(mark);
     if (!copyThere && !markThere)
         return result;
-    const qint64 copied = copyThere ? UndoLength(copy, ReadTableNow(tablePath), TImportUndo::Kind::Copy) : -1;
+    const TableNow changed = ReadTableNow(tablePath);
+    const qint64 copied = copyThere ? UndoLength(copy, changed, TImportUndo::Kind::Copy) : -1;
     if (copied >= 0) {
-        RestoreFromCopy(tablePath, copy, TImportUndo::UndoTag(tablePath).size() + 8, copied);
+        RestoreFromCopy(tablePath, copy, changed.tag.size() + 8, copied);
         RemoveFile(copy);
         result.rolledBackFrom = copy;
     } else if (copyThere) {
