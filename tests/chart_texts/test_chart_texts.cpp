@@ -799,12 +799,15 @@ QStringList NamesUnder(const QList<DrawnPrimitive>& log, const QRect& plot)
     return names;
 }
 
-// Shown names Name: whole, or its beginning shortened with an ellipsis
-// (each wrapped line that was shortened keeps its start).
+// Shown names Name: whole, or each of its words begun, shortened with an
+// ellipsis where its line is too narrow (a genus alone does not tell two
+// species apart).
 bool Shows(const QString& shown, const QString& name)
 {
     if (shown == name)
         return true;
+    if (shown.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < name.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())
+        return false;
     const QString ellipsis(QChar(0x2026));
     QString rest = name;
     for (const QString& line : shown.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
