@@ -57,6 +57,10 @@ public:
     virtual ~IMxAnalysisChartCollections() = default;
     virtual int Count(Collection which) const = 0;
     virtual IDiagramTarget* Item(Collection which, int index) const = 0;
+    // The member whose caption is the text, compared without regard to
+    // case as the collections compare their captions; none when no member
+    // has it.
+    IDiagramTarget* Find(Collection which, const QString& caption) const;
     // Frees the member at index (a chart or diagram the run made before).
     virtual void Free(Collection which, int index) = 0;
     // A default chart of the analysis: page (-1 the total), the table
