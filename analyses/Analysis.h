@@ -85,8 +85,9 @@ public:
     virtual void LinkIntoDiagram(IDiagramTarget* diagram, IDiagramTarget* chart) = 0;
     // The chart shows its title.
     virtual void ShowChartTitle(IDiagramTarget* chart) = 0;
-    // The chart reads its series from the summary table again.
-    virtual void UpdateSeries(IDiagramTarget* chart) = 0;
+    // The summary table changed: the chart reads its series from it again
+    // where they are first read (its tab shown, printed, ...).
+    virtual void InvalidateSeries(IDiagramTarget* chart) = 0;
     // The chart's caption (a chart that is a node takes it as its own).
     virtual void SetChartCaption(IDiagramTarget* chart, const QString& caption);
     // Reads "chm" (Charts) or "dgm" (Diagrams) of a saved analysis.

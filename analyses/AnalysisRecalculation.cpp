@@ -290,7 +290,7 @@ void MxCatchAnalysis::CreateRunCharts()
     }
     for (int i = m_collections->Count(IMxAnalysisChartCollections::Charts) - 1; i >= 0; --i)
         if (IDiagramTarget* chart = m_collections->Item(IMxAnalysisChartCollections::Charts, i))
-            m_collections->UpdateSeries(chart);
+            m_collections->InvalidateSeries(chart);
     if (m_mdc)
         CreateExtraCharts();
 }

@@ -50,5 +50,6 @@ bool ShowNodeProperties(AVisibleNodeComponentImpl& node, bool& anyApplied)
     const NodePropertiesDialog& dialog = InstalledNodePropertiesDialog();
     if (!dialog)
         throw MxException(QStringLiteral("The property dialog is not available."));
+    node.BeforeProperties();
     return dialog(node, anyApplied);
 }

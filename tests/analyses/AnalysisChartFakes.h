@@ -103,7 +103,11 @@ public:
     IDiagramTarget* CreateDiagram(const QString&) override { return nullptr; }
     void LinkIntoDiagram(IDiagramTarget*, IDiagramTarget*) override {}
     void ShowChartTitle(IDiagramTarget*) override {}
-    void UpdateSeries(IDiagramTarget*) override {}
+    void InvalidateSeries(IDiagramTarget* chart) override
+    {
+        if (auto* c = dynamic_cast<MxChart*>(chart))
+            c->InvalidateSeries();
+    }
     void Open(Collection, const XmlElement&) override {}
     void Save(Collection, XmlElement&) override {}
 

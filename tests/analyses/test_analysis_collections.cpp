@@ -5,6 +5,8 @@
 // tree of the analysis window.
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
@@ -15,6 +17,7 @@
 #include "analyses/ChartCollections.h"
 #include "analyses/ui/ReportWindow.h"
 #include "charts/diagrams/Chart.h"
+#include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/diagrams/IPagedView.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "core/base/ClipboardStreams.h"
@@ -408,6 +411,48 @@ TEST_F(AnalysisWindowCollections, ChartsAndDiagramsAreTabsAfterTheReport)
     diagram->Free();
     EXPECT_EQ(Tabs().size(), 7);
     EXPECT_FALSE(Tabs().contains(QStringLiteral("Cod 2019 diagram")));
+}
+
+// F5 with the table's tab shown works out no chart's series; its charts'
+// and diagrams' tabs are there as before, and the tab shown first works
+// out its chart's series, which draw what series built at the run draw.
+TEST_F(AnalysisWindowCollections, AChartsSeriesAreWorkedOutWhenItsTabIsFirstShown)
+{
+    a->RunAnalysis();
+    ASSERT_EQ(paged->GetPageControl()->currentIndex(), 0);
+    EXPECT_EQ(Tabs(), (QStringList{"Table", "Mesh, No: March", "Mesh, No: March diagram", "Mesh, No: April",
+                                   "Mesh, No: April diagram", "Mesh, No: Total", "Mesh, No: Total diagram"}));
+    QList<MxChart*> charts;
+    for (int i = 0; i < a->GetChartManager()->GetCount(); ++i)
+        charts << dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(i));
+    ASSERT_EQ(charts.size(), 3);
+    const auto built = [&] {
+        QList<bool> list;
+        for (MxChart* chart : charts)
+            list << (chart->GetXCategorySeries() != nullptr && !chart->SeriesInvalid());
+        return list;
+    };
+    EXPECT_EQ(built(), (QList<bool>{false, false, false}));
+
+    // The April chart's tab, then the diagram of the total.
+    paged->SelectView(charts[1]->GetView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built(), (QList<bool>{false, true, false}));
+    const auto picture = [](MxChart& chart) {
+        QImage image(400, 250, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        chart.CreatePlot(nullptr)->Draw(painter, QRectF(0, 0, 397, 247), 1.0);
+        return image;
+    };
+    const QImage shown = picture(*charts[1]);
+    paged->SelectView(a->GetDiagramManager()->GetItem(2)->GetView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built(), (QList<bool>{false, true, true}));
+
+    // The same chart built at the run draws the same picture.
+    charts[1]->UpdateSeries();
+    EXPECT_EQ(picture(*charts[1]), shown);
 }
 
 TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
