@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
 #include <QPointer>
 
 #include "charts/diagrams/AnalysisSeries.h"
 #include "charts/base/ChartOptions.h"
-#include "charts/drawing/DiagramTargetPlot.h"
 #include "core/files/Xml.h"
 #include "core/nodes/CommandIds.h"
 #include "tests/analyses/AnalysisChartFakes.h"
@@ -103,23 +101,16 @@ TEST(AnalysisChartTest, ARunsChartBuildsItsSeriesOnceWhereTheyAreFirstRead)
         ->Setup(0, 1, f.individuals->GetNodeId(), AxisDirection::North, 0, QStringLiteral("No"), 0);
     LinkingDiagram* diagram = f.NewDiagram(QStringLiteral("Catch diagram"), true);
     diagram->AddLink(chart, true);
-    const auto draw = [](IDiagramTarget& target) {
-        QImage picture(400, 250, QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QPainter painter(&picture);
-        target.CreatePlot(nullptr)->Draw(painter, QRectF(0, 0, 397, 247), 1.0);
-        return picture;
-    };
     chart->UpdateSeries();
-    const QImage builtAtTheRun = draw(*chart);
+    const QImage builtAtTheRun = DrawnPicture(*chart);
 
     const struct
     {
         const char* reader;
         std::function<void()> read;
     } readers[] = {
-        {"its picture", [&] { EXPECT_EQ(draw(*chart), builtAtTheRun); }},
-        {"a diagram linking it", [&] { draw(*diagram); }},
+        {"its picture", [&] { EXPECT_EQ(DrawnPicture(*chart), builtAtTheRun); }},
+        {"a diagram linking it", [&] { DrawnPicture(*diagram); }},
         {"its property dialog", [&] { chart->BeforeProperties(); }},
         {"an axis' property dialog", [&] { chart->GetAxis(ChartAxisIndex::Y)->BeforeProperties(); }},
         {"the project saved", [&] {
@@ -139,18 +130,18 @@ TEST(AnalysisChartTest, ARunsChartBuildsItsSeriesOnceWhereTheyAreFirstRead)
         EXPECT_FALSE(chart->SeriesInvalid());
         EXPECT_NE(chart->GetXCategorySeries(), nullptr);
         r.read();
-        draw(*chart);
+        DrawnPicture(*chart);
         EXPECT_EQ(chart->updates, 1);
     }
 
     // A run over other pages (one of every record): the picture is that
     // of the new table, as a chart built at the run draws it.
-    const QImage stationOne = draw(*chart);
+    const QImage stationOne = DrawnPicture(*chart);
     f.analysis->Axis(2)->SetGroupField(f.Field("Gear"));
     f.analysis->RunAnalysis();
-    const QImage shown = draw(*chart);
+    const QImage shown = DrawnPicture(*chart);
     chart->UpdateSeries();
-    EXPECT_EQ(shown, draw(*chart));
+    EXPECT_EQ(shown, DrawnPicture(*chart));
     EXPECT_NE(shown, stationOne);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
@@ -17,13 +16,13 @@
 #include "analyses/ChartCollections.h"
 #include "analyses/ui/ReportWindow.h"
 #include "charts/diagrams/Chart.h"
-#include "charts/drawing/DiagramTargetPlot.h"
 #include "charts/diagrams/IPagedView.h"
 #include "charts/ui/DiagramTargetView.h"
 #include "core/base/ClipboardStreams.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
+#include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
@@ -438,21 +437,14 @@ TEST_F(AnalysisWindowCollections, AChartsSeriesAreWorkedOutWhenItsTabIsFirstShow
     paged->SelectView(charts[1]->GetView());
     QCoreApplication::processEvents();
     EXPECT_EQ(built(), (QList<bool>{false, true, false}));
-    const auto picture = [](MxChart& chart) {
-        QImage image(400, 250, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        chart.CreatePlot(nullptr)->Draw(painter, QRectF(0, 0, 397, 247), 1.0);
-        return image;
-    };
-    const QImage shown = picture(*charts[1]);
+    const QImage shown = DrawnPicture(*charts[1]);
     paged->SelectView(a->GetDiagramManager()->GetItem(2)->GetView());
     QCoreApplication::processEvents();
     EXPECT_EQ(built(), (QList<bool>{false, true, true}));
 
     // The same chart built at the run draws the same picture.
     charts[1]->UpdateSeries();
-    EXPECT_EQ(picture(*charts[1]), shown);
+    EXPECT_EQ(DrawnPicture(*charts[1]), shown);
 }
 
 TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
