@@ -4,6 +4,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/ProcessHooks.h"
+#include "core/nodes/VisibleNode.h"
 
 namespace {
 
