@@ -8,6 +8,7 @@
 #include <functional>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <QPainter>
 #include <QRegion>
@@ -168,9 +169,11 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
     // legends must leave the plot a fair share of the picture.
     std::fill(std::begin(m_tickTextKept), std::end(m_tickTextKept), false);
     m_tightKey = false;
+    m_titlesKey = false;
     for (Fit fit : {Fit::LegendsBeside, Fit::LegendsBelow, Fit::LegendsLeftOut, Fit::Bare, Fit::NoTickLabels}) {
         m_fit = fit;
         m_tightKey = false;
+        m_titlesKey = false;
         Frame frame = FrameOf(canvas, r);
         const bool movesLegends = fit == Fit::LegendsBeside || fit == Fit::LegendsBelow;
         if (movesLegends && !LegendsFit(canvas, r, frame))
@@ -178,11 +181,12 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
         const double leastWidth = movesLegends ? std::max<double>(kLeastPlotSide, 0.5 * r.width()) : kLeastPlotSide;
         const double leastHeight = movesLegends ? std::max<double>(kLeastPlotSide, r.height() / 3) : kLeastPlotSide;
         // The box as drawn: its outline's last pixel counts.
-        bool frameTight = m_tightKey;
+        // The key's form the frame was measured for.
+        auto frameKey = std::pair(m_tightKey, m_titlesKey);
         const auto fits = [&] {
-            if (m_tightKey != frameTight) {
+            if (std::pair(m_tightKey, m_titlesKey) != frameKey) {
                 frame = FrameOf(canvas, r);
-                frameTight = m_tightKey;
+                frameKey = std::pair(m_tightKey, m_titlesKey);
             }
             MakeAxes();
             PlaceMargins(canvas, frame.plot);
@@ -201,7 +205,7 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
                 continue;
         }
         if (fit == Fit::NoTickLabels)
-            KeepTickTexts(fits);
+            KeepTickTexts(canvas, fits);
         return fit;
     }
     // A plot that can be drawn is drawn: without the key, when no room is
@@ -213,15 +217,29 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
     return Fit::Notice;
 }
 
-void MxChartPlot::KeepTickTexts(const std::function<bool()>& fits)
+void MxChartPlot::KeepTickTexts(QPainter& canvas, const std::function<bool()>& fits)
 {
     // Each axis is judged on its own length: it keeps its tick labels when
     // the plot can be drawn with them and its side along the axis is long
     // enough to be read by its first and last label at least.
     // A compact key that takes a second row gives it up for one row of
-    // shorter names before an axis loses its labels.
+    // shorter names before an axis loses its labels; where even that row
+    // leaves no room for them, a chart of two value scales is told apart
+    // by the titles of its scales over the plot instead.
+    // A key that changed its form changed the plot's sides: the axes
+    // without labels are judged again on theirs.
+    const auto keyForm = [&] { return std::pair(m_tightKey, m_titlesKey); };
+    for (auto judged = std::pair(!m_tightKey, m_titlesKey); judged != keyForm();) {
+        judged = keyForm();
+        JudgeTickTexts(canvas, fits);
+    }
+    fits();
+}
+
+void MxChartPlot::JudgeTickTexts(QPainter& canvas, const std::function<bool()>& fits)
+{
     for (int i = 0; i < 3; ++i) {
-        if (!GetIntervalAxis(i))
+        if (!GetIntervalAxis(i) || m_tickTextKept[i])
             continue;
         // The side as it is without the axis' labels: labels that
         // shorten it under the least labelled side still stand.
@@ -230,17 +248,22 @@ void MxChartPlot::KeepTickTexts(const std::function<bool()>& fits)
         const double side = before && before->IsVertical() ? m_plotBox.height() : m_plotBox.width();
         m_tickTextKept[i] = true;
         const bool wasTight = m_tightKey;
+        const bool wereTitles = m_titlesKey;
         bool drawn = fits();
         if (!drawn && CompactKeyShown() && !m_tightKey) {
             m_tightKey = true;
             drawn = fits();
         }
+        if (!drawn && CompactKeyShown() && ScalesTellSeriesApart()) {
+            m_titlesKey = true;
+            drawn = fits() && TitlesToldApart(canvas);
+        }
         if (!drawn || side + 1 < kLeastLabelledSide * Scale()) {
             m_tickTextKept[i] = false;
             m_tightKey = wasTight;
+            m_titlesKey = wereTitles;
         }
     }
-    fits();
 }
 
 MxChartPlot::Frame MxChartPlot::FrameOf(QPainter& canvas, const QRectF& r)
@@ -316,14 +339,36 @@ bool MxChartPlot::DefaultLegendsShown() const
 
 bool MxChartPlot::CompactKeyShown() const
 {
-    return !m_keyLeftOut && !DefaultLegendsShown() && SeriesLegendAtDefaultPlace() && SeriesLegendCount() >= 2;
+    return !m_keyLeftOut && !m_titlesKey && !DefaultLegendsShown() && SeriesLegendAtDefaultPlace()
+        && SeriesLegendCount() >= 2;
 }
 
 bool MxChartPlot::TitlesAreKey(int index) const
 {
     // A chart of two value scales without a legend that names its series
     // tells them apart by the titles of its Y axes.
-    if (!IsDoubleYType(m_chart->GetPlotType()) || index == ChartAxisIndex::X || CompactKeyShown() || m_keyLeftOut)
+    return index != ChartAxisIndex::X && !CompactKeyShown() && !m_keyLeftOut && ScalesTellSeriesApart();
+}
+
+bool MxChartPlot::TitlesToldApart(QPainter& canvas) const
+{
+    // A title shortened to a beginning both share ("CP…" over CPUE-N and
+    // CPUE-W) names neither scale.
+    const MxIntervalAxis* first = GetIntervalAxis(ChartAxisIndex::Y);
+    const MxIntervalAxis* second = GetIntervalAxis(ChartAxisIndex::SecondY);
+    if (!first || !second)
+        return false;
+    const auto names = [](const QString& shown, const QString& title) {
+        return shown == title || (shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)));
+    };
+    const QString a = first->ShownTitle(canvas);
+    const QString b = second->ShownTitle(canvas);
+    return !a.isEmpty() && !b.isEmpty() && !names(a, second->TitleText()) && !names(b, first->TitleText());
+}
+
+bool MxChartPlot::ScalesTellSeriesApart() const
+{
+    if (!IsDoubleYType(m_chart->GetPlotType()))
         return false;
     for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
         MxChartAxis* axis = m_chart->GetAxis(a);

@@ -218,7 +218,9 @@ private:
     Fit ChooseFit(QPainter& canvas, const QRectF& r);
     // In the layout without tick labels, the axes that keep theirs; Fits
     // lays the plot out and answers whether it can be drawn.
-    void KeepTickTexts(const std::function<bool()>& fits);
+    void KeepTickTexts(QPainter& canvas, const std::function<bool()>& fits);
+    // One pass over the axes without labels.
+    void JudgeTickTexts(QPainter& canvas, const std::function<bool()>& fits);
     Frame FrameOf(QPainter& canvas, const QRectF& r);
     // The legends the layout moves stay inside the picture.
     bool LegendsFit(QPainter& canvas, const QRectF& r, const Frame& frame);
@@ -232,6 +234,11 @@ private:
     // The title of drawn axis Index stays, shortened, in every layout: it
     // is what tells a chart's two value scales apart.
     bool TitlesAreKey(int index) const;
+    // Both value scales of a chart of two hold series: their titles can
+    // tell the series apart.
+    bool ScalesTellSeriesApart() const;
+    // The two value scales' titles as drawn name each its own scale.
+    bool TitlesToldApart(QPainter& canvas) const;
     bool ZScaleLegendShown() const;
     // A trend legend stands in the right column.
     bool TrendLegendInColumn(const MxTrend* trend) const;
@@ -298,4 +305,7 @@ private:
     // has room for the plot alone.
     bool m_tightKey = false;
     bool m_keyLeftOut = false;
+    // The titles of the two value scales stand for the compact key, which
+    // left no room for a scale's labels.
+    bool m_titlesKey = false;
 };

@@ -133,11 +133,12 @@ public:
     // Line, ticks, labels, second line, interval values and title.
     virtual void DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft);
     void DrawGrid(QPainter& canvas);
+    // The title, empty when the axis has no room for it, and as drawn:
+    // shortened to its room.
+    QString TitleText() const;
+    QString ShownTitle(QPainter& canvas) const;
 
 private:
-    QString TitleText() const;
-    // The title as drawn: shortened to its room.
-    QString ShownTitle(QPainter& canvas) const;
     // Tick labels are the names of the categories.
     bool ShowsCategoryNames() const;
     QString MajorLabel(int index, const QString& firstLine) const;

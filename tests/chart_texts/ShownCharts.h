@@ -223,11 +223,17 @@ inline QStringList ScalesOrKeysMissing(const QList<DrawnPrimitive>& log, const Q
         const bool twoScales = doubleY && HoldsSeries(chart, ChartAxisIndex::Y) && HoldsSeries(chart, ChartAxisIndex::SecondY);
         if (entries < 2 && !twoScales)
             continue;
-        const auto titled = [&](int index) {
+        // A scale's title tells its series apart when it could not be the
+        // other scale's: "CP…" over both CPUE-N and CPUE-W tells nothing.
+        const auto titled = [&](int index, int other) {
             const QString title = chart->GetAxis(index)->GetLabelText();
-            return std::any_of(titles.cbegin(), titles.cend(), [&](const QString& t) { return ShowsTitle(t, title); });
+            const QString otherTitle = chart->GetAxis(other)->GetLabelText();
+            return std::any_of(titles.cbegin(), titles.cend(), [&](const QString& t) {
+                return ShowsTitle(t, title) && !ShowsTitle(t, otherTitle);
+            });
         };
-        const bool byTitles = twoScales && entries <= 2 && titled(ChartAxisIndex::Y) && titled(ChartAxisIndex::SecondY);
+        const bool byTitles = twoScales && entries <= 2 && titled(ChartAxisIndex::Y, ChartAxisIndex::SecondY)
+            && titled(ChartAxisIndex::SecondY, ChartAxisIndex::Y);
         if (legendTexts < 2 && !byTitles)
             faults << QStringLiteral("%1: %2 series and %3 scales drawn without a key (%4 legend texts)")
                           .arg(name)

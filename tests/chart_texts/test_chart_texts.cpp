@@ -866,9 +866,11 @@ TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
 
 // At 14 pt the picture of a window as it opens (205 x 186 beside the
 // pane) is too low for a diagram's title, its chart's title, a plot of the
-// least height, the key and a row of X labels together: six diagrams of
-// the survey keep their plot and key and leave the X labels out.  Run it
-// by hand (--gtest_also_run_disabled_tests) to see them.
+// least height, the key and a row of X labels together: four diagrams of
+// the survey (CPUE, whose two scales' titles shorten alike, length
+// frequency, maturity ogive, length-weight) keep their plot and key and
+// leave the X labels out.  Run it by hand
+// (--gtest_also_run_disabled_tests) to see them.
 TEST(ChartTexts, DISABLED_SurveyAnalysesAtTheirWindowsPicturesAt14Points)
 {
     SurveyAnalysesInBothLocales(14);
