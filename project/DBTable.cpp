@@ -10,6 +10,7 @@
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/View.h"
+#include "core/text/StrUtils.h"
 #include "project/DBColumn.h"
 #include "project/DataSourceEntryOptions.h"
 #include "project/DBManager.h"
@@ -771,12 +772,7 @@ void MxDBTable::IsValidFieldChar(int fieldNo, QChar& key)
     case ftWord: accepted = key.isDigit() || key == u'+' || key == u'-'; break;
     case ftFloat:
     case ftCurrency:
-        // A number field takes no digit groups, so a '.' or ',' typed where
-        // the desktop's decimal separator is the other one is meant as the
-        // decimal mark: it shows as that separator, never dropped ("3.5"
-        // typed on a German desktop once stored 35).
-        if ((key == u'.' || key == u',') && key != locale.decimalSeparator)
-            key = locale.decimalSeparator;
+        key = DecimalKey(key);
         accepted = key.isDigit() || key == u'+' || key == u'-' || key == u'e' || key == u'E' ||
                    key == locale.decimalSeparator;
         break;
