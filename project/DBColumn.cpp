@@ -212,7 +212,8 @@ const TFieldDef* MxDBColumn::GetFieldDef()
         case ftSmallint:
         case ftInteger: m_defaultValue = QStringLiteral("0"); break;
         case ftBoolean: m_defaultValue = QStringLiteral("False"); break;
-        case ftFloat: m_defaultValue = QStringLiteral("0.0"); break;
+        // In the desktop's form, as a default typed on the page is.
+        case ftFloat: m_defaultValue = FloatToDecimalsStr(1, 0.0); break;
         case ftDate: m_defaultValue = ShortDateText(kFirstDay); break;
         case ftTime: m_defaultValue = LongTimeText(kFirstDay); break;
         default: break;

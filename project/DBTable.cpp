@@ -554,6 +554,9 @@ void MxDBTable::ResetDefaultValues()
             continue;
         if (IsNumericFieldType(def->DataType))
             column->SetDefaultValue(QStringLiteral("0"));
+        else if (def->DataType == ftTime)
+            // The time of that date-time value: a time field reads no date.
+            column->SetDefaultValue(LongTimeText(kYearOneDate));
         else if (IsDateOrTimeFieldType(def->DataType))
             column->SetDefaultValue(ShortDateText(kYearOneDate));
     }

@@ -22,6 +22,8 @@
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
+#include "core/text/StrUtils.h"
 #include "core/ui/KIVDBGrid.h"
 #include "project/DBColumn.h"
 #include "project/DBTable.h"
@@ -328,6 +330,81 @@ TEST(TableImport, SourcesAgreeAndNewRecordsStoreWhatThePreviewShows)
         PrepareRun(p, TTableImport::ReplaceAll, 0);
         f.Run(p, false);
         EXPECT_EQ(TableRows(f.Data(), {"Date", "Station", "Mesh", "Species"}), expected);
+    }
+}
+
+// A field that gets no value (left out of the mapping, mapped but with an
+// empty token or a short line) stores its column's default, the value
+// step 4's preview shows, for every kind of field and in the column's unit:
+// a Date column left out was stored as 1/1/0001 while the preview showed
+// its default.  Under en_US and de_DE, read back as the table shows each
+// record.
+TEST(TableImport, FieldsWithoutAValueStoreTheDefaultThePreviewShows)
+{
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        ImportFixture f;
+        auto* t = static_cast<MxDBTable*>(f.Db()->AddTable("Catches", false));
+        AddStoredColumn(*t, "Key", ftInteger);
+        const struct
+        {
+            const char* caption;
+            int type;
+            QString defaultValue;  // empty: the default of the field's kind
+            QString shown;
+        } fields[] = {
+            {"Date", ftDate, ShortDateText(EncodeDate(2008, 6, 15)), ShortDateText(EncodeDate(2008, 6, 15))},
+            {"Plain date", ftDate, QString(), ShortDateText(EncodeDate(1, 1, 1))},
+            {"Time", ftTime, LongTimeText(10.75 / 24), LongTimeText(10.75 / 24)},
+            {"Plain time", ftTime, QString(), LongTimeText(0)},
+            {"Text", ftString, "none", "none"},
+            {"Count", ftSmallint, "-1", "-1"},
+            // Stored in g, shown in kg.
+            {"Weight", ftFloat, FloatToDecimalsStr(1, -9.5), GeneralFloatText(-0.0095, LocaleSettings::current().decimalSeparator)},
+            {"Plain float", ftFloat, QString(), "0"},
+            {"Flag", ftBoolean, "True", "True"},
+        };
+        QStringList captions{"Key"};
+        for (const auto& field : fields) {
+            MxDBColumn* column = AddStoredColumn(*t, field.caption, field.type, field.type == ftString ? 10 : 0);
+            if (!field.defaultValue.isEmpty())
+                column->SetDefaultValue(field.defaultValue);
+            captions << field.caption;
+        }
+        t->FindColumnByCaption("Weight")->SetConversion(0.001);
+        // The Data table's Date left out, as the user found it.
+        f.Data().FindColumnByCaption("Date")->SetDefaultValue(ShortDateText(EncodeDate(2008, 6, 15)));
+
+        for (MxDBTable* table : {t, &f.Data()}) {
+            const bool data = table == &f.Data();
+            MxTextImportWizardProvider& p =
+                f.Source("7\t\n8\n", data ? QStringList{"Station", "Species"} : QStringList{"Key", "Date"}, table);
+            PrepareRun(p, TTableImport::ReplaceAll, 0);
+            TTextGrid preview;
+            TextToGridImportHelper grid(p, 100, preview);
+            grid.RunImport(false);
+            TextToTableImportHelper helper(p);
+            helper.RunImport(false);
+            EXPECT_EQ(helper.ErrorCount(), 0);
+            const QStringList shown = data ? QStringList{"Date", "Station", "Mesh", "Species"} : captions;
+            const QStringList stored = TableRows(*table, shown);
+            ASSERT_EQ(stored.size(), 2);
+            for (int r = 1; r <= 2; ++r) {
+                QStringList row;
+                for (const QString& caption : shown)
+                    row << preview.Cell(table->FindColumnByCaption(caption)->GetField() - 1, r);
+                EXPECT_EQ(row.join('|'), stored.at(r - 1)) << "line " << r;
+            }
+            if (data) {
+                EXPECT_EQ(stored.first().section('|', 0, 0), ShortDateText(EncodeDate(2008, 6, 15)));
+                continue;
+            }
+            QStringList expected{"7"};
+            for (const auto& field : fields)
+                expected << field.shown;
+            EXPECT_EQ(stored.first(), expected.join('|'));
+        }
     }
 }
 
