@@ -68,6 +68,35 @@ AMxProjectProperties* PropertiesOf(const MxDBTable* table)
     return project ? project->GetProperties() : nullptr;
 }
 
+// The unknown value read from the project file in the desktop's form: a
+// number written with '.' (or ',' by a writer that followed its desktop),
+// a date written as yyyy-MM-dd and a time as HH:mm:ss[.zzz], or either in
+// the form of a writer that followed its desktop; other texts as they
+// stand.
+QString DesktopDefaultValue(int fieldType, const QString& stored)
+{
+    double value = 0;
+    if (IsNumericFieldType(fieldType) && storedRealToNumber(stored, value))
+        return GeneralFloatText(value, ColumnDecimalSeparator());
+    if (fieldType == ftDate) {
+        const QDate date = QDate::fromString(stored.trimmed(), Qt::ISODate);
+        DateTimeValue written = 0;
+        if (date.isValid())
+            return ShortDateText(ToDateTimeValue(date));
+        if (!IsValidDateText(stored) && TryParseDate(stored.trimmed(), written))
+            return ShortDateText(written);
+    }
+    if (fieldType == ftTime) {
+        const QTime time = QTime::fromString(stored.trimmed(), Qt::ISODateWithMs);
+        DateTimeValue written = 0;
+        if (time.isValid())
+            return LongTimeText(ToDateTimeValue(time));
+        if (TryStrToTime(stored.trimmed(), written))
+            return LongTimeText(written);
+    }
+    return stored;
+}
+
 }  // namespace
 
 double UnknownValueNumber(const IMxDBColumn& column)
@@ -179,25 +208,31 @@ int MxDBColumn::GetField()
     }
     if (m_fieldNo != 0 && m_defaultValueAsStored) {
         // The field's type tells whether the unknown value read from the
-        // project file is a number: it then takes the desktop's form.
+        // project file is a number, a date or a time: it then takes the
+        // desktop's form.
         m_defaultValueAsStored = false;
-        double value = 0;
-        if (IsNumericFieldType(m_table->GetDataset()->FieldDef(m_fieldNo).DataType) &&
-            storedRealToNumber(m_defaultValue, value))
-            m_defaultValue = GeneralFloatText(value, ColumnDecimalSeparator());
+        m_defaultValue = DesktopDefaultValue(m_table->GetDataset()->FieldDef(m_fieldNo).DataType, m_defaultValue);
     }
     return m_fieldNo;
 }
 
-// The unknown value as the project file keeps it: a number of a numeric
-// column with '.', whatever the desktop's separator; other texts as they
-// stand.
+// The unknown value as the project file keeps it, in one form whatever the
+// desktop: a number of a numeric column with '.', a date as yyyy-MM-dd, a
+// time as HH:mm:ss (with its milliseconds when it has some); other texts,
+// and values that are none of their field's, as they stand.
 QString MxDBColumn::StoredDefaultValue()
 {
     double value = 0;
+    DateTimeValue moment = 0;
     const TFieldDef* def = m_defaultValueAsStored ? nullptr : GetFieldDef();
     if (def && IsNumericFieldType(def->DataType) && ColumnTextToNumber(m_defaultValue, value))
         return GeneralFloatText(value, QLatin1Char('.'));
+    if (def && def->DataType == ftDate && TryStrToDate(m_defaultValue.trimmed(), moment))
+        return DateOfValue(moment).toString(Qt::ISODate);
+    if (def && def->DataType == ftTime && TryStrToTime(m_defaultValue.trimmed(), moment)) {
+        const QTime time = TimeOfValue(moment);
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
     return m_defaultValue;
 }
 
