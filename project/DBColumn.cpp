@@ -99,6 +99,17 @@ QString DesktopDefaultValue(int fieldType, const QString& stored)
 
 }  // namespace
 
+QString ValuesUnitName(IMxDBColumn& column)
+{
+    if (!column.GetUnitName().isEmpty())
+        return column.GetUnitName();
+    for (const auto& unit : column.GetUnits()) {
+        if (unit->Factor == column.GetConversion())
+            return unit->Name;
+    }
+    return QString();
+}
+
 double UnknownValueNumber(const IMxDBColumn& column)
 {
     const QString text = column.GetDefaultValue();

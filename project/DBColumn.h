@@ -35,6 +35,13 @@ struct TColumnDefinition
     int Decimals = 0;
 };
 
+// The unit a column's values are shown, typed and imported in: the unit
+// named, or where none is named, the first of its units whose factor is the
+// column's conversion (a new project's Length names none and converts by
+// 1: its values are in mm, as Project > Definitions shows); empty where no
+// unit fits.
+QString ValuesUnitName(IMxDBColumn& column);
+
 // The number a numeric column's unknown value (its default) stands for: its
 // text read with the desktop's decimal separator, else with '.' or ','
 // (a project file's form, an older writer's); 0 when it is no number.

@@ -43,14 +43,15 @@ MxDBColumn* DataColumn(MxProject& project, const QString& field)
     return data ? dynamic_cast<MxDBColumn*>(data->FindColumn(field)) : nullptr;
 }
 
-// The column's units, its current one selected.
+// The column's units, the one its values are in selected.
 void FillUnits(QComboBox* box, MxDBColumn* column)
 {
     if (!column)
         return;
+    const QString current = ValuesUnitName(*column);
     for (const auto& unit : column->GetUnits()) {
         box->addItem(unit->Name);
-        if (unit->Name == column->GetUnitName())
+        if (unit->Name == current)
             box->setCurrentIndex(box->count() - 1);
     }
 }

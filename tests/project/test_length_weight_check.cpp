@@ -159,6 +159,23 @@ TEST(LengthWeightCheck, PutsBackWhatItChangedAlsoWhenItRaises)
     before.ExpectPutBack();
 }
 
+// In a new project the Length column names no unit and converts by 1: its
+// values are in mm, and the page says so (it showed "()").
+TEST(LengthWeightCheckPage, NamesTheUnitsTheValuesAreIn)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto& data = dynamic_cast<MxDataSourceTable&>(*f.Table("Data"));
+    ASSERT_EQ(data.GetPredefinedColumn(dfLength)->GetUnitName(), "");
+    TLengthWeightCheckScope scope(data, false);
+    FindAndReplaceSpooler walker(nullptr, &data);
+    TfrmLengthWeightCheck page(nullptr, data, false, walker);
+    EXPECT_EQ(page.ExpectedLengthLabel()->text(), "E&xpected length (mm):");
+    QLabel* weight = page.findChild<QLabel*>("lblExpWeight");
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(weight->text(), "E&xpected weight (g):");
+}
+
 TEST(LengthWeightCheckPage, ShowsTheRecordAndReplacesTheDeviatingLength)
 {
     ScopedLocaleSettings pin{LocaleSettings{}};
