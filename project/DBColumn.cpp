@@ -386,12 +386,23 @@ QString MxDBColumn::GetEditText()
 
 QString MxDBColumn::GetDisplayText()
 {
+    const AMxProjectProperties* properties = PropertiesOf(m_table);
+    return DisplayText(properties && !properties->RedCodeMarksSuspended());
+}
+
+QString MxDBColumn::GetShownText()
+{
+    return DisplayText(true);
+}
+
+QString MxDBColumn::DisplayText(bool markRedundant)
+{
     const int fieldNo = GetField();
     if (!fieldNo)
         return QString();
     QString text = FieldGetText(fieldNo);
     AMxProjectProperties* properties = PropertiesOf(m_table);
-    if (properties && properties->GetMarkRedCode() && m_table->IsNotApplicable(fieldNo))
+    if (markRedundant && properties && properties->GetMarkRedCode() && m_table->IsNotApplicable(fieldNo))
         return properties->GetRedCode();
     KIVBinaryDataSet* dataset = m_table->GetDataset();
     const TFieldDef& def = dataset->FieldDef(fieldNo);

@@ -105,6 +105,7 @@ public:
     IMxDBColumn* GetRelationColumn() override;
     IMxDBColumn* GetAliasColumn() override;
     QString GetDisplayText() override;
+    QString GetShownText() override;
     QString GetEditText() override;
     void AddColumnValues(QStringList& list) override;
     void SetField(int fieldNo) override;
@@ -172,6 +173,9 @@ private:
     bool LinksSuspended() const;
     void StopListening();
     QString StoredDefaultValue();
+    // The text the column shows for the current record, with the red code
+    // for redundant data where MarkRedundant and the project mark it.
+    QString DisplayText(bool markRedundant);
 
     MxDBTable* m_table = nullptr;
     QString m_fieldName;

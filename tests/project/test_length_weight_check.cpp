@@ -69,6 +69,7 @@ struct TStateBefore
     void ExpectPutBack() const
     {
         EXPECT_TRUE(properties->GetMarkRedCode());
+        EXPECT_FALSE(properties->RedCodeMarksSuspended());
         EXPECT_FALSE(manager->GetActiveQueryEnabled());
         EXPECT_EQ(manager->GetPageFlags(), 4);
         EXPECT_EQ(data.GetQuery(), query);
@@ -149,7 +150,9 @@ TEST(LengthWeightCheck, PutsBackWhatItChangedAlsoWhenItRaises)
     const TStateBefore before(f, data);
     try {
         TLengthWeightCheckScope scope(data, false);
-        EXPECT_FALSE(before.properties->GetMarkRedCode());
+        // Its reads show values; the grid behind keeps the red code.
+        EXPECT_TRUE(before.properties->RedCodeMarksSuspended());
+        EXPECT_TRUE(before.properties->GetMarkRedCode());
         EXPECT_TRUE(before.manager->GetActiveQueryEnabled());
         EXPECT_EQ(before.manager->GetPageFlags(), 5);
         data.SetQuery(nullptr);
@@ -327,7 +330,8 @@ TEST(LengthWeightCheckPage, CommandsShowThePageAndPutBackWhatItChanged)
             auto* page = d.findChild<TfrmLengthWeightCheck*>();
             EXPECT_NE(page, nullptr);
             EXPECT_EQ(FrameHelpContext(page), c.help);
-            EXPECT_FALSE(before.properties->GetMarkRedCode());
+            EXPECT_TRUE(before.properties->RedCodeMarksSuspended());
+            EXPECT_TRUE(before.properties->GetMarkRedCode());
             EXPECT_TRUE(before.manager->GetActiveQueryEnabled());
             EXPECT_EQ(before.manager->GetPageFlags() & 1, 1);
             if (c.raises)

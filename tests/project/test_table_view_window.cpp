@@ -1150,3 +1150,49 @@ TEST_F(TableWindowTest, TitlesThatDoNotFitEndInAnEllipsis)
     grid->horizontalScrollBar()->setValue(0);
     KeepPicture(grid->grab(), QStringLiteral("data_titles_cut.png"));
 }
+
+// Redundant data the grid marks with the red code are drawn "NA" while a
+// dialog over the grid reads values (the entry form, the length-weight
+// check, estimate weight, a walk that repaints): they were drawn as their
+// values ("0,0", "-99") the whole time such a dialog was open.
+TEST_F(TableWindowTest, RedundantDataIsDrawnAsTheRedCodeWhileADialogReadsValues)
+{
+    MxDBTable* data = Table("Data");
+    ASSERT_TRUE(Properties()->GetMarkRedCode());
+    MxTableView* view = OpenSampleData();
+    ScopedLocaleSettings pin{QStringLiteral("de_DE")};
+    TTableGrid* grid = view->Grid();
+    grid->scrollToTop();
+    const auto drawn = [&] {
+        QStringList texts;
+        for (const TDrawnText& t : DrawnTexts(grid))
+            texts << t.Text;
+        return texts;
+    };
+    const QStringList before = drawn();
+    ASSERT_GT(before.count(QStringLiteral("NA")), 0);
+    for (const int command : {CommandId::AppendRecords, CommandId::CheckLengthWeight, CommandId::EstimateWeight}) {
+        SCOPED_TRACE(command);
+        QStringList during;
+        Messages().expectDialog([&](QDialog&) {
+            during = drawn();
+            return QDialog::Rejected;
+        });
+        MxDataAction action(nullptr, nullptr);
+        action.SetId(command);
+        bool handled = false;
+        bool toChildren = false;
+        data->Execute(action, handled, toChildren);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(during.count(QStringLiteral("NA")), before.count(QStringLiteral("NA")));
+    }
+    // A walk's reads show values while the grid draws the red code.
+    {
+        ScopedMarkRedCodeOff walk(Properties());
+        EXPECT_EQ(drawn().count(QStringLiteral("NA")), before.count(QStringLiteral("NA")));
+        QString read;
+        data->GetDataset()->ReadAsCurrent(7, [&] { read = data->FindColumnByCaption("Length")->GetDisplayText(); });
+        EXPECT_EQ(read, "149,0");
+    }
+    EXPECT_EQ(drawn(), before);
+}
