@@ -719,6 +719,9 @@ void MxDBColumn::PropertiesChanged()
     AVisibleNodeComponentImpl::PropertiesChanged();
     if (IVisibleNodeOwner* owner = GetNodeOwner())
         owner->NodeChanged(m_table);
+    // The grid shows the column's new font, colour and format.
+    if (TView* view = m_table->GetView())
+        view->Refresh();
 }
 
 void MxDBColumn::BeforeDelete()

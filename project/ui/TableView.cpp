@@ -344,7 +344,15 @@ void MxTableView::SetWindow(QWidget* window)
                 self->RestoreColumnLayout();
         });
     } else {
+        // The widths saved may be narrower than what is drawn now (a query
+        // connected since, larger fonts): they grow to it once the window
+        // is shown and laid out.
         RestoreColumnLayout();
+        QPointer<MxTableView> self(this);
+        QTimer::singleShot(0, grid, [self, grid] {
+            if (self && self->m_grid == grid)
+                self->FitColumnsToDrawn();
+        });
     }
     Refresh();
 }
@@ -386,14 +394,17 @@ void MxTableView::Refresh()
     if (m_layout.size() > 1)
         ApplyLayoutPositions();
     ApplyColumnFonts();
+    FitColumnsToDrawn();
     m_grid->viewport()->update();
     FollowCurrentRecord();
 }
 
 void MxTableView::Invalidate()
 {
-    if (m_grid)
-        m_grid->viewport()->update();
+    if (!m_grid)
+        return;
+    FitColumnsToDrawn();
+    m_grid->viewport()->update();
 }
 
 bool MxTableView::CanPrint()
@@ -524,6 +535,9 @@ void MxTableView::RestoreColumnLayout()
         if (const TColumnLayout* entry = EntryFor(i))
             SetColumnWidth(table->ColumnAt(i), entry->Width);
     }
+    // Widths read or kept were fitted to nothing known: the next fit
+    // measures what is drawn.
+    m_fittedLook = QStringLiteral("as laid out");
     m_applyingLayout = applying;
     m_grid->setUpdatesEnabled(true);
 }
@@ -547,11 +561,19 @@ void MxTableView::SetColumnWidth(IMxDBColumn* column, int width)
 
 void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
 {
+    const int fieldNo = column ? column->GetField() : 0;
+    if (!GridDataset() || fieldNo < 1)
+        return;
+    SetColumnWidth(column, std::max(TitleWidth(fieldNo), DrawnWidth(column)));
+}
+
+int MxTableView::DrawnWidth(IMxDBColumn* column)
+{
     MxDBTable* table = Table();
     KIVBinaryDataSet* ds = GridDataset();
     const int fieldNo = column ? column->GetField() : 0;
     if (!ds || fieldNo < 1)
-        return;
+        return 0;
     // Each value is measured as it is drawn: its row's font and text.  Any
     // row may be one the query selects, drawn in its heaviest bold, so with
     // a query every value is measured in that font too: the user scrolling
@@ -609,8 +631,52 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
     // it shows.
     for (const QFont& drawn : query ? QList<QFont>{font, QuerySelectedFont(font)} : QList<QFont>{font})
         width = std::max(width, WidestDateAdvance(def, years, QFontMetrics(drawn, canvas)) + kTextMargin);
-    width = std::max(TitleWidth(fieldNo), width);
-    SetColumnWidth(column, width);
+    return width;
+}
+
+QString MxTableView::DrawnLook() const
+{
+    MxDBTable* table = Table();
+    if (!table)
+        return QString();
+    QStringList look{table->GetQuery() ? QStringLiteral("query") : QStringLiteral("no query")};
+    for (int i = 0; i < table->GetCount(); ++i) {
+        MxDBColumn* column = table->ColumnAt(i);
+        look << column->GetFont().key() + QLatin1Char('|') + QString::number(column->GetDecimals()) +
+                    QLatin1Char('|') + QString::number(column->GetConversion(), 'g', 17);
+    }
+    return look.join(QLatin1Char('\n'));
+}
+
+void MxTableView::FitColumnsToDrawn()
+{
+    MxDBTable* table = Table();
+    // Before the window first fits or lays out its columns, and while it is
+    // not shown (no rows in view to measure), there is nothing to follow.
+    if (!GridDataset() || m_fittedLook.isEmpty() || !m_grid->isVisible())
+        return;
+    const QString look = DrawnLook();
+    if (look == m_fittedLook)
+        return;
+    m_fittedLook = look;
+    const bool applying = m_applyingLayout;
+    m_applyingLayout = true;
+    const QHeaderView* header = m_grid->horizontalHeader();
+    bool grown = false;
+    for (int i = 0; i < table->GetCount(); ++i) {
+        MxDBColumn* column = table->ColumnAt(i);
+        const int fieldNo = column->GetField();
+        if (fieldNo < 1 || fieldNo > header->count() || header->isSectionHidden(fieldNo - 1))
+            continue;
+        const int drawn = std::max(TitleWidth(fieldNo), DrawnWidth(column));
+        if (header->sectionSize(fieldNo - 1) < drawn) {
+            SetColumnWidth(column, drawn);
+            grown = true;
+        }
+    }
+    m_applyingLayout = applying;
+    if (grown)
+        SaveColumnLayout();
 }
 
 int MxTableView::TitleWidth(int fieldNo) const
@@ -631,6 +697,7 @@ void MxTableView::OptimizeAllColumns()
     ApplyColumnFonts();
     for (int i = 0; i < table->GetCount(); ++i)
         OptimizeColumnWidth(table->ColumnAt(i));
+    m_fittedLook = DrawnLook();
     m_applyingLayout = applying;
     m_grid->setUpdatesEnabled(true);
     SaveColumnLayout();
@@ -735,6 +802,7 @@ void MxTableView::WheelNotch(bool up, bool control)
             font.setPointSize(std::max(1, font.SizeInPoints() + (up ? 1 : -1)));
         }
         ApplyColumnFonts();
+        FitColumnsToDrawn();
         m_grid->viewport()->update();
         return;
     }

@@ -99,12 +99,22 @@ public:
     // --- ITableView -------------------------------------------------------
     void SaveColumnLayout() override;
     void RestoreColumnLayout() override;
-    // Fits the width to the rows the grid shows (the last one too, also
-    // when only part of it is in view), each value in the font its row is
-    // drawn in and, while the table has a query, in the bold of the rows
-    // it selects; the record numbers to the last record's; and at least to
-    // the title.
+    // Fits the width to what DrawnWidth measures, and at least to the
+    // title.
     void OptimizeColumnWidth(IMxDBColumn* column) override;
+    // The width the column's values need as the grid draws them: the rows
+    // it shows (the last one too, also when only part of it is in view),
+    // each value in the font its row is drawn in and, while the table has
+    // a query, in the bold of the rows it selects; the record numbers to
+    // the last record's; a date column the widest date of the years shown.
+    int DrawnWidth(IMxDBColumn* column);
+    // Widths follow what is drawn: when the look of the drawn values changed
+    // since the columns were last fitted or laid out (a query connected or
+    // disconnected, a column's font or number format, widths read from
+    // the file), each shown column narrower than its values or its title
+    // grows to them.
+    // Wider columns, the user's, keep their width.
+    void FitColumnsToDrawn();
     // The grid column and its title take the column's font; the grid takes
     // the largest of them (the first among equals), so rows grow with it.
     void ApplyColumnFonts() override;
@@ -152,6 +162,9 @@ private:
     void LayoutChangedByUser();
     // The width the title of the field needs in the title row.
     int TitleWidth(int fieldNo) const;
+    // What the widths depend on besides the records: whether the rows a
+    // query selects are drawn bold, and each column's font and format.
+    QString DrawnLook() const;
 
     QPointer<MxDBTable> m_tableObject;
     QPointer<TTableGrid> m_grid;
@@ -160,6 +173,8 @@ private:
     int m_mouseColumn = 0;
     int m_mouseRow = 0;
     bool m_applyingLayout = false;
+    // The look the widths were last fitted to; empty before the first fit.
+    QString m_fittedLook;
 };
 
 // Registers the table view with the tables.

@@ -1196,3 +1196,96 @@ TEST_F(TableWindowTest, RedundantDataIsDrawnAsTheRedCodeWhileADialogReadsValues)
     }
     EXPECT_EQ(drawn(), before);
 }
+
+// The widths follow what the grid draws when it changes, under de_DE at 9
+// and 14 pt: a query connected after the window opened draws its rows'
+// dates bold (they read "###" at the widths measured in the plain font),
+// and so do the widths the project saved before the query was connected
+// when the window opens again; larger fonts and more decimals widen the
+// columns too.  Each time every value and title in view is read back
+// whole; a width the user made larger is kept.
+TEST_F(TableWindowTest, WidthsFollowWhatIsDrawnWhenItChanges)
+{
+    ScopedLocaleSettings pin{QStringLiteral("de_DE")};
+    int project = 0;
+    for (const int points : {9, 14}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        session->ReleaseProject();
+        QApplication::processEvents();
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        session->CreateProject(path(QStringLiteral("Widths%1.mx2").arg(++project)), nullptr);
+        MxDBTable* data = Table("Data");
+        AppendSurvey(*data, 40, 31);
+        MxTableView* view = OpenWindow(data);
+        ASSERT_TRUE(view && view->Grid());
+        TTableGrid* grid = view->Grid();
+        QHeaderView* header = grid->horizontalHeader();
+        const int date = FieldOf(*data, "Date");
+        const int station = FieldOf(*data, "Station");
+        const int plainDate = header->sectionSize(date - 1);
+        // The values in view read back whole; how many dates are bold.
+        const auto whole = [&](const char* when) {
+            SCOPED_TRACE(when);
+            return ExpectShownTextsWhole(*data, *view);
+        };
+        grid->scrollToTop();
+        EXPECT_EQ(whole("opened"), 0);
+
+        // Connected with the window open: every row drawn bold.
+        const QString selectAll = QStringLiteral("Field('Station') > 0");
+        ConnectTextQuery(*data, selectAll);
+        QApplication::processEvents();
+        EXPECT_GT(header->sectionSize(date - 1), plainDate);
+        EXPECT_GT(whole("connected with the window open"), 0);
+        KeepPicture(grid->grab(), QStringLiteral("data_query_connected_%1pt.png").arg(points));
+
+        // Disconnected: a column the user widened keeps its width.
+        header->resizeSection(station - 1, 200);
+        data->SetQuery(nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(station - 1), 200);
+        EXPECT_EQ(whole("disconnected"), 0);
+
+        // The widths saved without a query, then the window opened again
+        // with one connected: from the view, and from the project file.
+        view->OptimizeAllColumns();
+        session->SaveProjectFile();
+        data->ShowWindow(false);
+        QApplication::processEvents();
+        ConnectTextQuery(*data, selectAll);
+        view = OpenWindow(data);
+        EXPECT_GT(whole("reopened with the widths of the view"), 0);
+        // A file that keeps the query with the Date column as wide as its
+        // plain dates (GCW="75" of the survey found so), opened with its
+        // window.
+        session->SaveProjectFile();
+        session->ReleaseProject();
+        QApplication::processEvents();
+        const QString file = path(QStringLiteral("Widths%1.mx2").arg(project));
+        EditProjectFile(file, [&](XmlElement& root) {
+            XmlElement* layout = TableElement(root, "Data")->firstChild("View")->firstChild("GEN")->firstChild("GCSE");
+            layout->children().at(size_t(date - 1))->setIntAttribute("GCW", plainDate);
+        });
+        session->LoadFile(file);
+        QApplication::processEvents();
+        data = Table("Data");
+        ASSERT_NE(data->GetQuery(), nullptr);
+        view = dynamic_cast<MxTableView*>(data->GetView());
+        ASSERT_TRUE(view && view->Grid());
+        grid = view->Grid();
+        grid->scrollToTop();
+        EXPECT_GT(whole("reopened with the widths of the file"), 0);
+
+        // Larger fonts (Ctrl and the wheel), then more decimals.
+        for (int notch = 0; notch < 3; ++notch)
+            view->WheelNotch(true, true);
+        QApplication::processEvents();
+        EXPECT_GT(whole("zoomed"), 0);
+        auto* length = static_cast<MxDBColumn*>(data->FindColumnByCaption("Length"));
+        length->SetDecimals(6);
+        length->PropertiesChanged();
+        QApplication::processEvents();
+        EXPECT_GT(whole("more decimals"), 0);
+        KeepPicture(grid->grab(), QStringLiteral("data_reopened_zoomed_%1pt.png").arg(points));
+    }
+}
