@@ -405,6 +405,23 @@ TEST(TableImport, FieldsWithoutAValueStoreTheDefaultThePreviewShows)
                 expected << field.shown;
             EXPECT_EQ(stored.first(), expected.join('|'));
         }
+
+        // A default that is no value of its field: every record that needs
+        // it is refused and logged, never stored as the empty date, and the
+        // preview refuses them too.
+        t->FindColumnByCaption("Plain date")->SetDefaultValue("unknown");
+        MxTextImportWizardProvider& p = f.Source("9\n10\n", {"Key", "Date"}, t);
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        TTextGrid preview;
+        TextToGridImportHelper grid(p, 100, preview);
+        grid.RunImport(false);
+        EXPECT_EQ(preview.RowCount(), 1);
+        EXPECT_EQ(grid.RefusalText(), "2 of 2 records read are refused and will not be imported: Line 1: "
+                                      "The default value of Plain date: 'unknown' is not a valid date");
+        TextToTableImportHelper helper(p);
+        helper.RunImport(false);
+        EXPECT_EQ(helper.ErrorCount(), 2);
+        EXPECT_TRUE(QString::fromUtf8(ReadAll(f.LogPath())).contains("'unknown' is not a valid date"));
     }
 }
 
