@@ -35,6 +35,10 @@
 
 namespace {
 
+// The look of widths laid out from a file or kept over a rebuild, fitted to
+// nothing known.
+const QString kLaidOutLook = QStringLiteral("as laid out");
+
 // One notch of a mouse wheel in the units of QWheelEvent::angleDelta.
 constexpr int kWheelNotch = 120;
 // Room around a cell's text: its inset on each side, the grid line and a
@@ -332,7 +336,11 @@ void MxTableView::SetWindow(QWidget* window)
     connect(ds, &TBinaryDataSet::recordsChanged, grid, [this] { FollowCurrentRecord(); });
     QHeaderView* header = grid->horizontalHeader();
     connect(header, &QHeaderView::sectionMoved, grid, [this] { LayoutChangedByUser(); });
-    connect(header, &QHeaderView::sectionResized, grid, [this] { LayoutChangedByUser(); });
+    connect(header, &QHeaderView::sectionResized, grid, [this](int logical, int, int width) {
+        if (!m_applyingLayout)
+            ColumnSizedByUser(logical + 1, width);
+        LayoutChangedByUser();
+    });
     SetFocus();
     ds->Resync();
     grid->viewport()->update();
@@ -558,9 +566,20 @@ void MxTableView::RestoreColumnLayout()
     }
     // Widths read or kept were fitted to nothing known: the next fit
     // measures what is drawn.
-    m_fittedLook = QStringLiteral("as laid out");
+    m_fittedLook = kLaidOutLook;
     m_applyingLayout = applying;
     m_grid->setUpdatesEnabled(true);
+}
+
+void MxTableView::ColumnSizedByUser(int fieldNo, int width)
+{
+    IMxDBColumn* column = ColumnOfField(fieldNo);
+    if (!column || !GridDataset())
+        return;
+    if (width < DrawnWidth(column, true))
+        m_narrowedByUser.insert(column->GetFieldName());
+    else
+        m_narrowedByUser.remove(column->GetFieldName());
 }
 
 void MxTableView::LayoutChangedByUser()
@@ -585,10 +604,10 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
     const int fieldNo = column ? column->GetField() : 0;
     if (!GridDataset() || fieldNo < 1)
         return;
-    SetColumnWidth(column, std::max(TitleWidth(fieldNo), DrawnWidth(column)));
+    SetColumnWidth(column, std::max(TitleWidth(fieldNo), DrawnWidth(column, true)));
 }
 
-int MxTableView::DrawnWidth(IMxDBColumn* column)
+int MxTableView::DrawnWidth(IMxDBColumn* column, bool selectedRowsToo)
 {
     MxDBTable* table = Table();
     KIVBinaryDataSet* ds = GridDataset();
@@ -599,7 +618,7 @@ int MxTableView::DrawnWidth(IMxDBColumn* column)
     // row may be one the query selects, drawn in its heaviest bold, so with
     // a query every value is measured in that font too: the user scrolling
     // to a selected row reads its value.
-    const bool query = table->GetQuery() != nullptr;
+    const bool query = selectedRowsToo && table->GetQuery() != nullptr;
     QWidget* canvas = m_grid->viewport();
     const TFieldDef& def = ds->FieldDef(fieldNo);
     const bool storedDate = def.DataType == ftDate && !def.InternalCalc && !column->IsCalculated();
@@ -679,6 +698,7 @@ void MxTableView::FitColumnsToDrawn()
     const QString look = DrawnLook();
     if (look == m_fittedLook)
         return;
+    const bool laidOut = m_fittedLook == kLaidOutLook;
     m_fittedLook = look;
     const bool applying = m_applyingLayout;
     m_applyingLayout = true;
@@ -689,8 +709,16 @@ void MxTableView::FitColumnsToDrawn()
         const int fieldNo = column->GetField();
         if (fieldNo < 1 || fieldNo > header->count() || header->isSectionHidden(fieldNo - 1))
             continue;
-        const int drawn = std::max(TitleWidth(fieldNo), DrawnWidth(column));
-        if (header->sectionSize(fieldNo - 1) < drawn) {
+        const int width = header->sectionSize(fieldNo - 1);
+        // A width read from the file narrower than its title was made so
+        // by the user (the program lays no column out narrower): it stays,
+        // as one the user narrows here does.
+        if (laidOut && width < TitleWidth(fieldNo))
+            m_narrowedByUser.insert(column->GetFieldName());
+        if (m_narrowedByUser.contains(column->GetFieldName()))
+            continue;
+        const int drawn = std::max(TitleWidth(fieldNo), DrawnWidth(column, true));
+        if (width < drawn) {
             SetColumnWidth(column, drawn);
             grown = true;
         }
@@ -718,6 +746,7 @@ void MxTableView::OptimizeAllColumns()
     ApplyColumnFonts();
     for (int i = 0; i < table->GetCount(); ++i)
         OptimizeColumnWidth(table->ColumnAt(i));
+    m_narrowedByUser.clear();
     m_fittedLook = DrawnLook();
     m_applyingLayout = applying;
     m_grid->setUpdatesEnabled(true);

@@ -1287,6 +1287,33 @@ TEST_F(TableWindowTest, WidthsFollowWhatIsDrawnWhenItChanges)
         QApplication::processEvents();
         EXPECT_GT(whole("more decimals"), 0);
         KeepPicture(grid->grab(), QStringLiteral("data_reopened_zoomed_%1pt.png").arg(points));
+
+        // A column the user narrowed below its values keeps that width when
+        // the look changes and in the file read again, until Optimize
+        // columns.
+        header = grid->horizontalHeader();
+        header->resizeSection(date - 1, 20);  // as far as the header lets it
+        const int narrowed = header->sectionSize(date - 1);
+        ASSERT_LT(narrowed, view->DrawnWidth(data->FindColumnByCaption("Date"), false));
+        data->SetQuery(nullptr);
+        ConnectTextQuery(*data, selectAll);
+        view->WheelNotch(false, true);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(date - 1), narrowed);
+        session->SaveProjectFile();
+        session->ReleaseProject();
+        QApplication::processEvents();
+        session->LoadFile(file);
+        QApplication::processEvents();
+        data = Table("Data");
+        view = dynamic_cast<MxTableView*>(data->GetView());
+        ASSERT_TRUE(view && view->Grid());
+        EXPECT_EQ(view->Grid()->horizontalHeader()->sectionSize(date - 1), narrowed);
+        view->OptimizeAllColumns();
+        EXPECT_GT(view->Grid()->horizontalHeader()->sectionSize(date - 1), narrowed);
+        grid = view->Grid();
+        grid->scrollToTop();
+        EXPECT_GT(whole("optimized"), 0);
     }
 }
 
