@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "core/nodes/ActionManager.h"
@@ -177,6 +179,31 @@ TEST(LengthWeightCheckPage, NamesTheUnitsTheValuesAreIn)
     QLabel* weight = page.findChild<QLabel*>("lblExpWeight");
     ASSERT_NE(weight, nullptr);
     EXPECT_EQ(weight->text(), "E&xpected weight (g):");
+}
+
+// The deviation limit and a new value typed key by key on a German
+// desktop, with '.' or ',': the active query takes the number typed.
+TEST(LengthWeightCheckPage, TypedNumbersAreTakenWithEitherDecimalMark)
+{
+    ProjectFixture f;
+    MxDataSourceTable& data = PerchData(f);
+    AppendRecords(data, {"Species", "Number", "Length", "Weight"}, {{"PERCH", "1", "36", "270"}});
+    ScopedLocaleSettings german{QStringLiteral("de_DE")};
+    TLengthWeightCheckScope scope(data, false);
+    FindAndReplaceSpooler walker(nullptr, &data);
+    TfrmLengthWeightCheck page(nullptr, data, false, walker);
+    page.UseExpectedBox()->setChecked(false);
+    for (const char* typed : {"12.5", "12,5"}) {
+        SCOPED_TRACE(typed);
+        page.DeviationEdit()->clear();
+        QTest::keyClicks(page.DeviationEdit(), QLatin1String(typed));
+        EXPECT_EQ(page.DeviationEdit()->text(), "12,5");
+        EXPECT_DOUBLE_EQ(ActiveQuery(data).GetLengthDev(), 12.5);
+        page.ValueEdit()->clear();
+        QTest::keyClicks(page.ValueEdit(), QLatin1String(typed));
+        EXPECT_EQ(page.ValueEdit()->text(), "12,5");
+        EXPECT_EQ(ActiveQuery(data).GetWhereEntry(data.PredefinedFieldNo(dfLength) - 1)->GetExpr(), "12.5");
+    }
 }
 
 TEST(LengthWeightCheckPage, ShowsTheRecordAndReplacesTheDeviatingLength)
