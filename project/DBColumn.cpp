@@ -68,12 +68,24 @@ AMxProjectProperties* PropertiesOf(const MxDBTable* table)
     return project ? project->GetProperties() : nullptr;
 }
 
-// The unknown value read from the project file in the desktop's form: a
-// number written with '.' (or ',' by a writer that followed its desktop),
-// a date written as yyyy-MM-dd and a time as HH:mm:ss[.zzz], or either in
-// the form of a writer that followed its desktop; other texts as they
-// stand.
-QString DesktopDefaultValue(int fieldType, const QString& stored)
+}  // namespace
+
+QString ValueTextForFile(int fieldType, const QString& shown)
+{
+    double value = 0;
+    DateTimeValue moment = 0;
+    if (IsNumericFieldType(fieldType) && ColumnTextToNumber(shown, value))
+        return GeneralFloatText(value, QLatin1Char('.'));
+    if (fieldType == ftDate && TryStrToDate(shown.trimmed(), moment))
+        return DateOfValue(moment).toString(Qt::ISODate);
+    if (fieldType == ftTime && TryStrToTime(shown.trimmed(), moment)) {
+        const QTime time = TimeOfValue(moment);
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    return shown;
+}
+
+QString ValueTextFromFile(int fieldType, const QString& stored)
 {
     double value = 0;
     if (IsNumericFieldType(fieldType) && storedRealToNumber(stored, value))
@@ -96,8 +108,6 @@ QString DesktopDefaultValue(int fieldType, const QString& stored)
     }
     return stored;
 }
-
-}  // namespace
 
 QString ValuesUnitName(IMxDBColumn& column)
 {
@@ -222,29 +232,17 @@ int MxDBColumn::GetField()
         // project file is a number, a date or a time: it then takes the
         // desktop's form.
         m_defaultValueAsStored = false;
-        m_defaultValue = DesktopDefaultValue(m_table->GetDataset()->FieldDef(m_fieldNo).DataType, m_defaultValue);
+        m_defaultValue = ValueTextFromFile(m_table->GetDataset()->FieldDef(m_fieldNo).DataType, m_defaultValue);
     }
     return m_fieldNo;
 }
 
-// The unknown value as the project file keeps it, in one form whatever the
-// desktop: a number of a numeric column with '.', a date as yyyy-MM-dd, a
-// time as HH:mm:ss (with its milliseconds when it has some); other texts,
-// and values that are none of their field's, as they stand.
+// The unknown value as the project file keeps it (ValueTextForFile); read
+// before the field is known, as it was read.
 QString MxDBColumn::StoredDefaultValue()
 {
-    double value = 0;
-    DateTimeValue moment = 0;
     const TFieldDef* def = m_defaultValueAsStored ? nullptr : GetFieldDef();
-    if (def && IsNumericFieldType(def->DataType) && ColumnTextToNumber(m_defaultValue, value))
-        return GeneralFloatText(value, QLatin1Char('.'));
-    if (def && def->DataType == ftDate && TryStrToDate(m_defaultValue.trimmed(), moment))
-        return DateOfValue(moment).toString(Qt::ISODate);
-    if (def && def->DataType == ftTime && TryStrToTime(m_defaultValue.trimmed(), moment)) {
-        const QTime time = TimeOfValue(moment);
-        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    }
-    return m_defaultValue;
+    return def ? ValueTextForFile(def->DataType, m_defaultValue) : m_defaultValue;
 }
 
 const TFieldDef* MxDBColumn::GetFieldDef()

@@ -18,6 +18,7 @@
 #include "core/text/DateTime.h"
 #include "project/DBColumn.h"
 #include "project/DataSourceTable.h"
+#include "project/TextImportWizardProvider.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/ProcessLocale.h"
 
@@ -313,5 +314,38 @@ TEST(LocaleFiles, AColumnsUnknownDateAndTimeKeepTheirValuesUnderEveryLocale)
         f.session->ReleaseProject();
         WriteUnknownValues(f.path("Lake.mx2"), {{"Date", written}, {"Seen", "10:45:00 PM"}});
         ReadUnderEveryLocale(f, written, unknownValues);
+    }
+}
+
+// The defaults typed into the import's mapping are kept with the table as
+// the column's unknown values are: a date as yyyy-MM-dd and a number with
+// '.', read back in the reader's form, so that the next import under
+// another desktop still reads them (it refused every record).
+TEST(LocaleFiles, AnImportsTypedDefaultsKeepTheirValuesUnderEveryLocale)
+{
+    const DateTimeValue day = EncodeDate(2008, 6, 15);
+    const auto entryOf = [](MxDBTable& data, const char* caption) {
+        return data.FindColumnByCaption(QString::fromLatin1(caption))->GetField() - 2;
+    };
+    for (const char* writer : {"C", "en_US", "de_DE"}) {
+        ProjectFixture f;
+        {
+            ScopedLocaleSettings pin{QString::fromLatin1(writer)};
+            MxDBTable& data = *OnePerch(f);
+            MxTextImportWizardProvider& p = data.TextImport();
+            p.SetEntryDefault(entryOf(data, "Date"), ShortDateText(day));
+            p.SetEntryDefault(entryOf(data, "Weight"), "20" + QString(LocaleSettings::current().decimalSeparator) + "3");
+            ASSERT_TRUE(f.session->SaveProjectFile());
+        }
+        const QString saved = QString::fromUtf8(ReadAll(f.path("Lake.mx2")));
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(defval="2008-06-15")"))) << writer;
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(defval="20.3")"))) << writer;
+        ReadUnderEveryLocale(f, writer, [&](ProjectFixture& reopened) {
+            MxDBTable& data = *reopened.Table("Data");
+            const QList<FieldMapEntry>& map = data.TextImport().GetFieldMap();
+            EXPECT_EQ(map.at(entryOf(data, "Date")).DefaultValue, ShortDateText(day));
+            EXPECT_EQ(map.at(entryOf(data, "Weight")).DefaultValue,
+                      "20" + QString(LocaleSettings::current().decimalSeparator) + "3");
+        });
     }
 }
