@@ -975,8 +975,17 @@ QString TableImportHelper::ValueText(int fieldNo, const QVariant& value) const
     case QMetaType::Int:
     case QMetaType::LongLong:
         return GeneralFloatText(value.toDouble(), LocaleSettings::current().decimalSeparator);
-    case QMetaType::QDate: return ShortDateText(ToDateTimeValue(value.toDate()));
+    case QMetaType::QDate:
+        // A date and time field stores a date at midnight and shows both.
+        if (Dataset().FieldDef(fieldNo).DataType == ftDateTime)
+            return ValueText(fieldNo, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
+        return ShortDateText(ToDateTimeValue(value.toDate()));
     case QMetaType::QTime: return LongTimeText(ToDateTimeValue(value.toTime()));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return ShortDateText(ToDateTimeValue(moment.date())) + QLatin1Char(' ') +
+               LongTimeText(ToDateTimeValue(moment.time()));
+    }
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return value.toString();
     }

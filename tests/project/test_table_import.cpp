@@ -372,6 +372,10 @@ TEST(TableImport, FieldsWithoutAValueStoreTheDefaultThePreviewShows)
             {"Plain time", ftTime, QString(), LongTimeText(0)},
             {"Text", ftString, "none", "none"},
             {"Count", ftSmallint, "-1", "-1"},
+            {"Plain count", ftInteger, QString(), "0"},
+            {"Tally", ftWord, "7", "7"},
+            {"Price", ftCurrency, FloatToDecimalsStr(2, 2.25), GeneralFloatText(2.25, LocaleSettings::current().decimalSeparator)},
+            {"Moment", ftDateTime, QString(), ShortDateText(EncodeDate(1, 1, 1)) + ' ' + LongTimeText(0)},
             // Stored in g, shown in kg.
             {"Weight", ftFloat, FloatToDecimalsStr(1, -9.5), GeneralFloatText(-0.0095, LocaleSettings::current().decimalSeparator)},
             {"Plain float", ftFloat, QString(), "0"},
@@ -416,6 +420,25 @@ TEST(TableImport, FieldsWithoutAValueStoreTheDefaultThePreviewShows)
             for (const auto& field : fields)
                 expected << field.shown;
             EXPECT_EQ(stored.first(), expected.join('|'));
+        }
+
+        // A date read into a date and time field: stored at midnight, and
+        // the preview shows both.
+        {
+            const QString day = ShortDateText(EncodeDate(2008, 6, 15));
+            MxTextImportWizardProvider& p = f.Source("7\t6/15/2008\n", {"Key", "Moment"}, t);
+            p.SetDateFormat(0);
+            p.SetDateSep(QLatin1Char('/'));
+            PrepareRun(p, TTableImport::ReplaceAll, 0);
+            TTextGrid preview;
+            TextToGridImportHelper grid(p, 100, preview);
+            grid.RunImport(false);
+            TextToTableImportHelper helper(p);
+            helper.RunImport(false);
+            EXPECT_EQ(helper.ErrorCount(), 0);
+            const QString moment = day + ' ' + LongTimeText(0);
+            EXPECT_EQ(TableRows(*t, {"Moment"}), QStringList{moment});
+            EXPECT_EQ(preview.Cell(t->FindColumnByCaption("Moment")->GetField() - 1, 1), moment);
         }
 
         // A default that is no value of its field: every record that needs
