@@ -392,17 +392,22 @@ TEST(TableImport, FieldsWithoutAValueStoreTheDefaultThePreviewShows)
         // The Data table's Date left out, as the user found it.
         f.Data().FindColumnByCaption("Date")->SetDefaultValue(ShortDateText(EncodeDate(2008, 6, 15)));
 
-        for (MxDBTable* table : {t, &f.Data()}) {
-            const bool data = table == &f.Data();
-            MxTextImportWizardProvider& p =
-                f.Source("7\t\n8\n", data ? QStringList{"Station", "Species"} : QStringList{"Key", "Date"}, table);
+        // Step 4's preview of the source into Preview, then the import; the
+        // records it refused.
+        const auto previewAndImport = [](MxTextImportWizardProvider& p, TTextGrid& preview) {
             PrepareRun(p, TTableImport::ReplaceAll, 0);
-            TTextGrid preview;
             TextToGridImportHelper grid(p, 100, preview);
             grid.RunImport(false);
             TextToTableImportHelper helper(p);
             helper.RunImport(false);
-            EXPECT_EQ(helper.ErrorCount(), 0);
+            return helper.ErrorCount();
+        };
+        for (MxDBTable* table : {t, &f.Data()}) {
+            const bool data = table == &f.Data();
+            MxTextImportWizardProvider& p =
+                f.Source("7\t\n8\n", data ? QStringList{"Station", "Species"} : QStringList{"Key", "Date"}, table);
+            TTextGrid preview;
+            EXPECT_EQ(previewAndImport(p, preview), 0);
             const QStringList shown = data ? QStringList{"Date", "Station", "Mesh", "Species"} : captions;
             const QStringList stored = TableRows(*table, shown);
             ASSERT_EQ(stored.size(), 2);
@@ -429,13 +434,8 @@ TEST(TableImport, FieldsWithoutAValueStoreTheDefaultThePreviewShows)
             MxTextImportWizardProvider& p = f.Source("7\t6/15/2008\n", {"Key", "Moment"}, t);
             p.SetDateFormat(0);
             p.SetDateSep(QLatin1Char('/'));
-            PrepareRun(p, TTableImport::ReplaceAll, 0);
             TTextGrid preview;
-            TextToGridImportHelper grid(p, 100, preview);
-            grid.RunImport(false);
-            TextToTableImportHelper helper(p);
-            helper.RunImport(false);
-            EXPECT_EQ(helper.ErrorCount(), 0);
+            EXPECT_EQ(previewAndImport(p, preview), 0);
             const QString moment = day + ' ' + LongTimeText(0);
             EXPECT_EQ(TableRows(*t, {"Moment"}), QStringList{moment});
             EXPECT_EQ(preview.Cell(t->FindColumnByCaption("Moment")->GetField() - 1, 1), moment);
