@@ -687,6 +687,9 @@ QString MxTableView::DrawnLook() const
     if (!table)
         return QString();
     QStringList look{table->GetQuery() ? QStringLiteral("query") : QStringLiteral("no query")};
+    // Redundant data are drawn as the red code while it marks them.
+    if (const AMxProjectProperties* properties = ProjectPropertiesOf(table))
+        look << (properties->GetMarkRedCode() ? properties->GetRedCode() : QStringLiteral("values"));
     for (int i = 0; i < table->GetCount(); ++i) {
         MxDBColumn* column = table->ColumnAt(i);
         look << column->GetFont().key() + QLatin1Char('|') + QString::number(column->GetDecimals()) +

@@ -112,9 +112,9 @@ public:
     int DrawnWidth(IMxDBColumn* column, bool selectedRowsToo);
     // Widths follow what is drawn: when the look of the drawn values changed
     // since the columns were last fitted or laid out (a query connected or
-    // disconnected, a column's font or number format, widths read from
-    // the file), each shown column narrower than its values or its title
-    // grows to them.  Wider columns keep their width, and so does a column
+    // disconnected, the red code marked or changed, a column's font or
+    // number format, widths read from the file), each shown column
+    // narrower than its values or its title grows to them.  Wider columns keep their width, and so does a column
     // the user narrowed below its values (here, or in the widths read:
     // narrower than its title), until Optimize columns.
     void FitColumnsToDrawn();
@@ -171,7 +171,8 @@ private:
     // The width the title of the field needs in the title row.
     int TitleWidth(int fieldNo) const;
     // What the widths depend on besides the records: whether the rows a
-    // query selects are drawn bold, and each column's font and format.
+    // query selects are drawn bold, the red code redundant data are drawn
+    // as, and each column's font and format.
     QString DrawnLook() const;
 
     QPointer<MxDBTable> m_tableObject;

@@ -1198,6 +1198,44 @@ TEST_F(TableWindowTest, RedundantDataIsDrawnAsTheRedCodeWhileADialogReadsValues)
     EXPECT_EQ(drawn(), before);
 }
 
+// A red code longer than the values it stands for widens the columns that
+// show it as the marks are switched on (it read "###" until Optimize
+// columns), at 9 and 14 pt under de_DE; switched off, the values show.
+TEST_F(TableWindowTest, WidthsFollowTheRedCodeMarked)
+{
+    for (const int points : {9, 14}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        session->ReleaseProject();
+        QApplication::processEvents();
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        session->CreateProject(path(QStringLiteral("RedCode%1.mx2").arg(points)), nullptr);
+        MxDBTable* data = Table("Data");
+        Properties()->SetMarkRedCode(false);
+        MxTableView* view = OpenSampleData();
+        ASSERT_TRUE(view && view->Grid());
+        ScopedLocaleSettings pin{QStringLiteral("de_DE")};
+        view->OptimizeAllColumns();
+        view->Grid()->scrollToTop();
+        Properties()->SetRedCode(QStringLiteral("not applicable"));
+        for (const bool marked : {true, false}) {
+            MxDataAction action(nullptr, nullptr);
+            action.SetId(CommandId::MarkRedundantData);
+            bool handled = false;
+            bool toChildren = false;
+            data->Execute(action, handled, toChildren);
+            QApplication::processEvents();
+            ASSERT_EQ(Properties()->GetMarkRedCode(), marked);
+            QStringList drawn;
+            for (const TDrawnText& t : DrawnTexts(view->Grid()))
+                drawn << t.Text;
+            EXPECT_EQ(drawn.contains(QStringLiteral("not applicable")), marked);
+            ExpectShownTextsWhole(*data, *view);
+            if (marked)
+                KeepPicture(view->Grid()->grab(), QStringLiteral("data_red_code_%1pt.png").arg(points));
+        }
+    }
+}
+
 // The widths follow what the grid draws when it changes, under de_DE at 9
 // and 14 pt: a query connected after the window opened draws its rows'
 // dates bold (they read "###" at the widths measured in the plain font),
