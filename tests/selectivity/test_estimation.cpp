@@ -800,6 +800,38 @@ TEST(SelectivityEstimation, CatchesWithoutAMaximumAreNotEstimable)
     }
 }
 
+// Where a climb comes to a top of the likelihood that is 0 to the last bit
+// (every fish to its own gear), the line it searches stays flat however far
+// it goes and the bracket overflows.  Whether a run of disjoint catches
+// from the grid's start comes to one depends on the last bits of exp and
+// log on the machine; so the fit starts at one here: ten fish of each of
+// the meshes 4 and 8 at 16 and 32 cm, k1 4 puts both modes on their fish
+// (ln r exactly 0, no gradient of their own), and with k2 0.01 each curve
+// is e^-20000 at the other gear's fish, so that the gradient is 1e-4924 and
+// no step along it moves a bit.  That end is refused for its reason by
+// either method, as any end short of it is; catches of nothing keep the
+// overflow (FaultsBecomeErrors): nothing is wrong with where they end.
+TEST(SelectivityEstimation, ALineWithoutAMinimumEndsWhereTheClimbCameTo)
+{
+    const CatchData apart{{16, 18, 20, 22, 24, 26, 28, 30, 32}, {4, 8}, {1, 1},
+                          {{10, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 10}}};
+    for (FitMethod method : {FitMethod::Newton, FitMethod::VariableMetric}) {
+        SCOPED_TRACE(int(method));
+        SelectivityEngine engine;
+        LoadEngine(engine, apart);
+        engine.SetFitMethod(method);
+        engine.SelectModel();
+        engine.SetEstimates({-4, 0.01L});
+        ASSERT_EQ(engine.LogLikelihood(Params({-4, 0.01L}), 1), 0);
+        std::uint8_t status = 99;
+        engine.FitFromEstimates(status);
+        EXPECT_EQ(status, kRunOutOfRange);
+        EXPECT_EQ(int(engine.RefusalOfEstimates()), int(FitRefusal::CurvesSeparateTheCatches));
+        // Made positive as every refused end is.
+        EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{4, 0.01L}));
+    }
+}
+
 TEST(SelectivityEstimation, CurveEdgeCases)
 {
     SelectivityEngine engine;
