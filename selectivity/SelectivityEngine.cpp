@@ -138,6 +138,10 @@ constexpr Extended kModeBeyondSpreads = 3;
 // A length class goes to one gear when the others are fitted less than
 // this share of its catch.
 constexpr Extended kSeparatedShare = 1e-6L;
+// A fit whose log-likelihood rises above that of equal selectivity by no
+// more than this share of it carries no selectivity signal: two fits of
+// one maximum differ by less than 1e-8 of their likelihood.
+constexpr Extended kNoSignalShare = 1e-9L;
 // The most cells whose curves a trial point keeps.
 constexpr std::size_t kMostKeptCells = std::size_t(1) << 15;
 
@@ -1206,6 +1210,8 @@ FitRefusal SelectivityEngine::RefusalOfEstimates() const
     const CaughtLengths caught = CaughtRange();
     if (!caught.any || m_estimates.size() < 2)
         return FitRefusal::None;
+    if (NoBetterThanEqualSelectivityFit())
+        return FitRefusal::NoBetterThanEqualSelectivity;
     std::vector<std::vector<CurvePeak>> peaks;
     try {
         peaks = CurvePeaks();
@@ -1260,6 +1266,9 @@ QString SelectivityEngine::FitRefusalText(FitRefusal refusal)
         break;
     case FitRefusal::GammaAlphaAtOrBelowOne:
         return QStringLiteral("The gamma curve's Alpha is at or below 1: the curve has no mode.");
+    case FitRefusal::NoBetterThanEqualSelectivity:
+        return QStringLiteral("The fit is no better than equal selectivity for every gear: "
+                              "the catches carry no selectivity signal.");
     case FitRefusal::FarBeyondTheCaughtLengths:
         return QStringLiteral("A mode or spread lies beyond ten times the range of the lengths caught.");
     case FitRefusal::CurvesSeparateTheCatches:
@@ -1305,6 +1314,39 @@ std::vector<std::vector<SelectivityEngine::CurvePeak>> SelectivityEngine::CurveP
         }
     }
     return peaks;
+}
+
+Extended SelectivityEngine::EqualSelectivityLogLikelihood() const
+{
+    // With one curve value r for every gear and length each class's sum is
+    // r times the intensities' sum, and every fish adds ln(r / S), the same
+    // whatever r.
+    Extended intensity = 0;
+    for (int j = 1; j <= m_gearCount; ++j)
+        intensity += m_intensities[j - 1];
+    Extended caught = 0;
+    for (int j = 1; j <= m_gearCount; ++j) {
+        for (int i = 1; i <= m_classCount; ++i) {
+            if (IsCounted(CatchAt(j, i)))
+                caught += CatchAt(j, i);
+        }
+    }
+    return CheckFinite(caught * SafeLnExt(CheckedDiv(1, intensity)));
+}
+
+bool SelectivityEngine::NoBetterThanEqualSelectivityFit() const
+{
+    // The likelihood is that of the installed curves: estimates of another
+    // model than the one installed are not judged by it.
+    if (m_curve != m_modelIndex)
+        return false;
+    try {
+        const Extended fit = LogLikelihood(CurrentParams(), int(m_estimates.size()) - 1);
+        const Extended equal = EqualSelectivityLogLikelihood();
+        return fit - equal <= kNoSignalShare * std::fabs(equal);
+    } catch (const MxException&) {
+        return false;
+    }
 }
 
 bool SelectivityEngine::CurvesSeparateTheCatches() const

@@ -60,6 +60,10 @@ enum class FitRefusal : std::uint8_t {
     None,
     // A gamma alpha at or below 1: the curve has no mode.
     GammaAlphaAtOrBelowOne,
+    // The likelihood is no larger than that of equal selectivity for every
+    // gear (to a relative 1e-9): the fit tells the gears apart no better
+    // than no selection at all, whatever curve it ended on.
+    NoBetterThanEqualSelectivity,
     // A mode or spread beyond ten times the range of lengths caught.
     FarBeyondTheCaughtLengths,
     // Every length class with a catch goes (all but a millionth of it) to
@@ -414,6 +418,13 @@ private:
     // Every class with a catch is fitted (all but a millionth of it) to one
     // gear at the current estimates.
     bool CurvesSeparateTheCatches() const;
+    // The log-likelihood of one selection value for every gear and length
+    // (equal selectivity): each fish counts 1 over the sum of the fishing
+    // intensities.
+    Extended EqualSelectivityLogLikelihood() const;
+    // The current estimates reach no larger a likelihood than equal
+    // selectivity does; false where their likelihood cannot be worked out.
+    bool NoBetterThanEqualSelectivityFit() const;
     // Fitted catches of every gear in one length class.
     void FitClass(int lengthClass, const ParamVector& p, std::vector<Extended>& fitted) const;
 

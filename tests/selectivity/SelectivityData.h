@@ -121,6 +121,14 @@ inline CatchData DisjointCatchData()
             {{5, 10, 5, 0, 0, 0, 0}, {0, 0, 0, 0, 5, 10, 5}}};
 }
 
+// Three meshes 5, 6 and 7 with one catch: the same 93 fish in every class
+// of each, 279 in all.  The catch tells nothing of selection.
+inline CatchData SameCatchesData()
+{
+    const std::vector<double> catches{2, 10, 25, 30, 18, 6, 2};
+    return {{16, 18, 20, 22, 24, 26, 28}, {5, 6, 7}, {1, 1, 1}, {catches, catches, catches}};
+}
+
 // Three fish in three classes of width 2, one in each of the meshes 5, 6
 // and 7, the larger fish in the larger mesh.
 inline CatchData ThreeFishData()

@@ -888,7 +888,8 @@ TEST_F(TrabexRefusedRunTest, ARefusedRunsPagesSayWhyInPlaceOfResults)
         QString reason;
     } cases[] = {
         {"lake", NetNumberSurveyData(),
-         QStringLiteral("A mode or spread lies beyond ten times the range of the lengths caught.")},
+         QStringLiteral("The fit is no better than equal selectivity for every gear: the catches carry no "
+                        "selectivity signal.")},
         {"disjoint", DisjointCatchData(),
          QStringLiteral("The curves split the catch of every length class to one gear: the likelihood has no maximum.")},
     };
