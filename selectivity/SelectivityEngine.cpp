@@ -824,6 +824,7 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
         throw MxException("At least 2 length classes are required to run selectivity.");
     CheckStoredData();
 
+    m_startsClimbed = 0;
     FindStartValues();
     if (m_modelIndex != kBimodalModel) {
         FitFromEstimates(status);
@@ -834,6 +835,7 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
     // maximum, and the fault stands only where none of them does.
     std::exception_ptr gridFault;
     std::uint8_t gridStatus = kRunNotConverged;
+    m_startsClimbed = 1;
     try {
         FitFromEstimates(gridStatus);
     } catch (const EFloatingPointError&) {
@@ -893,6 +895,8 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
     {
         ParamVector p{};
         ObjectiveTerms terms;
+        // Newton's steps so far, the coarse ones first.
+        int iterations = 0;
     };
     std::vector<Climb> climbs;
     climbs.reserve(starts.size());
@@ -902,7 +906,9 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
         try {
             LogLikelihoodTerms(c.p, high, c.terms);
             CheckFinite(c.terms.value);
+            ++m_startsClimbed;
             m_newton.Maximize(c.p, high + 1, kCoarseTolerance, kCoarseIterations, c.terms);
+            c.iterations = m_newton.IterationCount();
         } catch (const MxException&) {
             continue;
         }
@@ -920,7 +926,7 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
     std::vector<ParamVector> trodden;
     bool replaced = false;
     for (Climb& c : climbs) {
-        if (!ClimbToANewMaximum(c.p, c.terms, reached, trodden))
+        if (!ClimbToANewMaximum(c.p, c.terms, reached, trodden, c.iterations))
             continue;
         reached.push_back(AsBimodalCurve(c.p));
         try {
@@ -932,7 +938,7 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
                 continue;
             const Extended logLikelihood = LogLikelihood(CurrentParams(), high);
             if (FitIsClearlyBetter(logLikelihood, kept.logLikelihood)) {
-                kept = {m_estimates, m_iterations, m_fittedByNewton, logLikelihood};
+                kept = {m_estimates, c.iterations + m_iterations, m_fittedByNewton, logLikelihood};
                 replaced = true;
             }
         } catch (const MxException&) {
@@ -949,7 +955,7 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
 
 bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
                                            const std::vector<ParamVector>& reached,
-                                           std::vector<ParamVector>& trodden)
+                                           std::vector<ParamVector>& trodden, int& iterations)
 {
     const int n = int(m_estimates.size());
     const auto atAMaximumReached = [&reached](const ParamVector& curve) {
@@ -977,6 +983,7 @@ bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms
         for (int its = kCoarseIterations; its < NewtonMaximizer::kIterationCap; ++its) {
             const ParamVector before = p;
             const bool converged = m_newton.Maximize(p, n, m_minimizer.Tolerance(), 1, terms);
+            iterations += m_newton.IterationCount();
             const ParamVector curve = AsBimodalCurve(p);
             // A climb may pass through a component that fits a single class
             // on its way to a maximum just beyond one; it is left where it

@@ -145,8 +145,14 @@ public:
     // Newton until set otherwise.
     void SetFitMethod(FitMethod method) { m_fitMethod = method; }
     FitMethod GetFitMethod() const { return m_fitMethod; }
-    // The iterations of the fit that gave the last run's estimates.
+    // The iterations of the fit that gave the last run's estimates; of a
+    // bi-modal run, those of the climb that won, from its start: its coarse
+    // steps, its climb and the fit that settled its maximum.
     int IterationCount() const { return m_iterations; }
+    // The starts the last bi-modal run climbed from, the grid's included (a
+    // start without a likelihood is not climbed); 0 after a run of another
+    // model.
+    int StartsClimbed() const { return m_startsClimbed; }
     void SetProgressListener(IIterationProgress* listener)
     {
         m_minimizer.SetProgressListener(listener);
@@ -381,10 +387,11 @@ private:
     // to a point of an earlier climb's way (trodden), to no maximum, or
     // ends on, or stays kSingleClassSteps steps on, a component that fits
     // a single class, or comes to one half as wide.  The points it passes
-    // through are added to trodden, each as the curve it stands for.
+    // through are added to trodden, each as the curve it stands for, and
+    // its steps to iterations.
     bool ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
                             const std::vector<ParamVector>& reached,
-                            std::vector<ParamVector>& trodden);
+                            std::vector<ParamVector>& trodden, int& iterations);
     // The bi-modal curve of p with positive parameters, the smaller mode
     // first.
     static ParamVector AsBimodalCurve(const ParamVector& p);
@@ -433,6 +440,7 @@ private:
     FitMethod m_fitMethod = FitMethod::Newton;
     bool m_fittedByNewton = false;
     int m_iterations = 0;
+    int m_startsClimbed = 0;
 
     int m_gearCount = 0;
     int m_classCount = 0;

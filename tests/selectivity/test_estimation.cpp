@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <QList>
 #include <QSet>
 #include <QStringList>
 
@@ -356,7 +357,46 @@ TEST(SelectivityEstimation, BimodalFitKeepsTheBetterOfItsTwoStarts)
         ExpectEstimates(engine, {4.127647, 0.156562, 6.013152, 0.254313, 0.502765},
                         method == FitMethod::Newton ? 2e-6 : 3e-5, false, "second start");
         EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -11016.309838, 1e-5);
-        EXPECT_GE(engine.IterationCount(), 1);
+        // Every start is climbed: the grid's, the one from the normal-scale
+        // fit and the 100 of the design.
+        EXPECT_EQ(engine.StartsClimbed(), 102);
+        if (method != FitMethod::Newton)
+            continue;
+        // The iterations are those of the climb that won, from its start:
+        // Newton's climb in one go from one of the starts that lead to the
+        // maximum kept, and the fit that settles where it ended.
+        std::vector<std::vector<Extended>> starts = engine.SpaceFillingBimodalStarts();
+        SelectivityEngine normalScale;
+        ASSERT_EQ(RunModel(normalScale, TwoModeData(), 1), kRunConverged);
+        const Extended k1 = normalScale.Estimates()[0], k2 = normalScale.Estimates()[1];
+        starts.push_back({k1, k2, k1 + k2, k2, 0.2L});
+        NewtonMaximizer climb;
+        climb.SetObjective(
+            [&engine](const ParamVector& x, int high, ObjectiveTerms& terms) {
+                engine.LogLikelihoodTerms(x, high, terms);
+            },
+            [&engine](const ParamVector& x, int high) { return engine.TrialLogLikelihood(x, high); });
+        QList<int> toTheMaximum;
+        for (const std::vector<Extended>& start : starts) {
+            ParamVector p{};
+            std::copy(start.begin(), start.end(), p.begin());
+            try {
+                if (!climb.Maximize(p, 5, 1e-10L))
+                    continue;
+                const int climbed = climb.IterationCount();
+                if (!climb.Maximize(p, 5, 1e-10L))
+                    continue;
+                bool there = true;
+                for (int q = 0; q < 5; ++q)
+                    there = there && std::fabs(p[q] - engine.Estimates()[std::size_t(q)]) < 1e-6L;
+                if (there)
+                    toTheMaximum << climbed + climb.IterationCount();
+            } catch (const MxException&) {
+            }
+        }
+        EXPECT_TRUE(toTheMaximum.contains(engine.IterationCount()))
+            << engine.IterationCount() << " of " << toTheMaximum.size() << " climbs";
+        EXPECT_GT(engine.IterationCount(), 2);
     }
 
     // Where the grid's start reaches the better maximum the run is that fit
