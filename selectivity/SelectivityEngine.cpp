@@ -901,7 +901,16 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
     std::vector<Climb> climbs;
     climbs.reserve(starts.size());
     SelectModel();
+    // The search's passes end however it is left.
+    struct SearchEnd
+    {
+        const SelectivityEngine& engine;
+        ~SearchEnd() { engine.ReportSearch(SearchPass::Ended, 0, 0); }
+    } searchEnd{*this};
+    // The grid's start was the first one climbed.
+    int started = 1;
     for (const std::vector<Extended>& start : starts) {
+        ReportSearch(SearchPass::Coarse, ++started, int(starts.size()) + 1);
         Climb c{EstimatesAsParamVector(start), {}};
         try {
             LogLikelihoodTerms(c.p, high, c.terms);
@@ -925,7 +934,9 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
     // for.
     std::vector<ParamVector> trodden;
     bool replaced = false;
+    int climbed = 0;
     for (Climb& c : climbs) {
+        ReportSearch(SearchPass::ToTheMaximum, ++climbed, int(climbs.size()));
         if (!ClimbToANewMaximum(c.p, c.terms, reached, trodden, c.iterations))
             continue;
         reached.push_back(AsBimodalCurve(c.p));
@@ -1006,6 +1017,12 @@ bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms
         // A climb into a fault ends there.
     }
     return false;
+}
+
+void SelectivityEngine::ReportSearch(SearchPass pass, int start, int starts) const
+{
+    if (m_listener)
+        m_listener->ReportSearch(pass, start, starts);
 }
 
 ParamVector SelectivityEngine::AsBimodalCurve(const ParamVector& p)

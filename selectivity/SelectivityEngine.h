@@ -153,8 +153,10 @@ public:
     // start without a likelihood is not climbed); 0 after a run of another
     // model.
     int StartsClimbed() const { return m_startsClimbed; }
+    // Told every iteration of the fits and where the bi-modal search stands.
     void SetProgressListener(IIterationProgress* listener)
     {
+        m_listener = listener;
         m_minimizer.SetProgressListener(listener);
         m_newton.SetProgressListener(listener);
     }
@@ -435,8 +437,12 @@ private:
     // Fitted catches of every gear in one length class.
     void FitClass(int lengthClass, const ParamVector& p, std::vector<Extended>& fitted) const;
 
+    // Tells the listener where the search stands, when there is one.
+    void ReportSearch(SearchPass pass, int start, int starts) const;
+
     Minimizer m_minimizer;
     NewtonMaximizer m_newton;
+    IIterationProgress* m_listener = nullptr;
     FitMethod m_fitMethod = FitMethod::Newton;
     bool m_fittedByNewton = false;
     int m_iterations = 0;

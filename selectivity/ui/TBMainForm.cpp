@@ -42,6 +42,10 @@ namespace trabex {
 namespace {
 
 constexpr int kTrabexHelpContext = 11000;
+// The status line follows a run's iterations: it is painted at once when
+// the run begins and then at most this often, as painting it each
+// iteration of a search over a hundred starts costs more than the search.
+constexpr qint64 kProgressPaintMs = 40;
 constexpr int kGearDropDownRows = 16;
 constexpr int kNormalScaleModel = 1;
 
@@ -480,6 +484,7 @@ void TfrmTBMainForm::ShowEstimatePhase(bool keepResults)
         m_data.Engine.FreeEstimation();
         m_data.DiscardRun();
         BusyCursor busy;
+        m_progressPainted.invalidate();
         m_data.RunEstimation();
     }
     m_diagrams->RefreshSelectionCurve();
@@ -574,9 +579,28 @@ void TfrmTBMainForm::GetWorkspaceOrigin(QWidget*, QRect& rect)
 
 void TfrmTBMainForm::ReportIteration(int iteration)
 {
-    // The run holds the event loop: the bar is painted at once.
-    m_statusBar->showMessage(QStringLiteral(" # Iterations: %1").arg(iteration));
-    m_statusBar->repaint();
+    m_statusBar->showMessage(QStringLiteral(" # Iterations: %1").arg(iteration) + m_searchText);
+    // The run holds the event loop: the bar is painted here, or not until
+    // the run ends.
+    if (!m_progressPainted.isValid() || m_progressPainted.elapsed() >= kProgressPaintMs) {
+        m_statusBar->repaint();
+        m_progressPainted.start();
+    }
+}
+
+void TfrmTBMainForm::ReportSearch(SearchPass pass, int start, int starts)
+{
+    switch (pass) {
+    case SearchPass::Coarse:
+        m_searchText = QStringLiteral("   (start %1 of %2)").arg(start).arg(starts);
+        break;
+    case SearchPass::ToTheMaximum:
+        m_searchText = QStringLiteral("   (climb %1 of %2)").arg(start).arg(starts);
+        break;
+    case SearchPass::Ended:
+        m_searchText.clear();
+        break;
+    }
 }
 
 void TfrmTBMainForm::SetTerminateHook(std::function<void(int)> hook)

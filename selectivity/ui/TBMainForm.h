@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -84,8 +85,10 @@ public:
     QString GetFrameTitle() const override;
     QWidget* CreateFrame(QWidget* parent, int index) override;
 
-    // IIterationProgress
+    // IIterationProgress: the status line says which iteration runs and,
+    // while the bi-modal search runs, which start it climbs.
     void ReportIteration(int iteration) override;
+    void ReportSearch(SearchPass pass, int start, int starts) override;
 
     // Runs a command through the default target, as its menu entry would.
     void ExecuteCommand(int id);
@@ -167,6 +170,12 @@ private:
     QRadioButton* m_rbEstimate = nullptr;
     QComboBox* m_cbModel = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    // Where the bi-modal search stands, after the iteration on the status
+    // line; empty outside it.
+    QString m_searchText;
+    // Since the status line was last painted during a run; invalid before
+    // the run's first report.
+    QElapsedTimer m_progressPainted;
 };
 
 }  // namespace trabex
