@@ -29,6 +29,7 @@
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/selectivity/WorkFiles.h"
 #include "tests/support/ScriptedMessageService.h"
+#include "tests/support/ApplicationFont.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -132,6 +133,14 @@ const QByteArray& CloseMeshes()
     return file;
 }
 
+// Five nets of meshes 10.6 to 13.4 cm: labels of four characters, which the
+// selection chart writes at the gears' modes.
+const QByteArray& LargeMeshes()
+{
+    static const QByteArray file = GillNetSurvey(106, {.count = 5, .first = 10.6, .step = 0.7});
+    return file;
+}
+
 // --- Trabex -------------------------------------------------------------------------------
 
 // The program's collection of charts and diagrams over a work file, with
@@ -189,8 +198,9 @@ constexpr QSize kTrabexLowPicture(784, 412);
 constexpr QSize kTrabexMaximisedPicture(1184, 580);
 
 // Draws the target as its view does: into the picture less a frame of two
-// pixels at the right and bottom.
-QStringList DrawAndCheck(IDiagramTarget* target, QSize size, const QString& picture)
+// pixels at the right and bottom.  Texts, when given, takes every text
+// drawn.
+QStringList DrawAndCheck(IDiagramTarget* target, QSize size, const QString& picture, QStringList* texts = nullptr)
 {
     TextBoxCanvas canvas(size);
     std::unique_ptr<MxDiagramTargetPlot> plot = target->CreatePlot(nullptr);
@@ -198,6 +208,9 @@ QStringList DrawAndCheck(IDiagramTarget* target, QSize size, const QString& pict
         return {QStringLiteral("no plot")};
     plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), 1.0);
     KeepPicture(canvas.Image(), picture);
+    for (const DrawnPrimitive& p : canvas.Log())
+        if (texts && p.kind == QStringLiteral("text"))
+            *texts << p.text;
     return ChartsNotShown(canvas.Log(), ChartsOf(target)) + TextCollisions(canvas.Log(), canvas.Picture());
 }
 
@@ -310,10 +323,15 @@ TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
         int refusedModel;
     } files[] = {{"d2", kD2WorkFile, false, kBiModal},
                  {"survey", Survey(), false, -1},
-                 {"close_meshes", CloseMeshes(), true, -1}};
+                 {"close_meshes", CloseMeshes(), true, -1},
+                 {"large_meshes", LargeMeshes(), true, -1}};
     // Each diagram is drawn at both heights, as when the user makes the
-    // window lower, and maximised.
+    // window lower, and maximised, with the desktop's font at 9 and at 14
+    // pt.
+    for (int points : {9, 14})
     for (const auto& file : files) {
+        SCOPED_TRACE(std::to_string(points) + " pt");
+        ScopedApplicationFont font(points);
         TrabexWindowScene scene(file.file);
         for (const TrabexCase& c : kTrabexCases) {
             if (file.curvesOnly
@@ -330,12 +348,20 @@ TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
                 EXPECT_EQ(scene.app.RunRefusal().isEmpty(), !refused);
             }
             for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
-                const QString name = QStringLiteral("trabex_%1_%2_%3x%4")
+                const QString name = QStringLiteral("trabex_%5pt_%1_%2_%3x%4")
                                          .arg(QLatin1String(file.name), QLatin1String(c.name))
                                          .arg(size.width())
-                                         .arg(size.height());
-                const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"));
+                                         .arg(size.height()).arg(points);
+                QStringList texts;
+                const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"), &texts);
                 EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
+                // The gears' labels of four characters stand whole at their
+                // modes (they lost their first digit in a row kept for
+                // three).
+                if (file.file == LargeMeshes()) {
+                    EXPECT_TRUE(texts.contains(QStringLiteral("10.6")) && texts.contains(QStringLiteral("13.4")))
+                        << name.toStdString() << ": " << texts.join(QLatin1Char('|')).toStdString();
+                }
             }
         }
     }
