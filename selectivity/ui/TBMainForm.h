@@ -16,6 +16,7 @@
 
 class PagedView;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QRadioButton;
 class QStatusBar;
@@ -118,9 +119,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A new desktop font lays the phase panel out again.
+    void changeEvent(QEvent* event) override;
+    // Notes a size the user gave the window.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildPhasePanel();
+    // The panel's three groups (the gear range, the explore button, the
+    // model) in one row where the screen has room for it, else in as many
+    // rows as it needs: no window opens wider than its screen.
+    void ArrangePhasePanel();
     void FromGearChanged();
     void ToGearChanged();
     void GearRangeChosen();
@@ -130,6 +139,10 @@ private:
     void DetachViews();
     // Shows the view on the client panel and redraws it.
     void ShowView(TView* view);
+    // A window at the size it opened with grows, as far as its screen has
+    // room, where a pane of the view it shows (a chart's controls at a
+    // large font) would scroll; one the user sized keeps its size.
+    void FitPanesIntoWindow();
     // Refusals of the estimate: false (after the warning) when the chosen
     // range cannot be fitted.
     bool CanEstimate();
@@ -158,10 +171,14 @@ private:
     QString m_configFileName;
     bool m_updating = false;
     bool m_destroying = false;
+    bool m_sizedByUser = false;
     std::function<void(int)> m_terminate;
 
     QWidget* m_client = nullptr;
     QWidget* m_phasePanel = nullptr;
+    QGridLayout* m_phaseLayout = nullptr;
+    QWidget* m_rangeGroup = nullptr;
+    QWidget* m_estimateGroup = nullptr;
     QRadioButton* m_rbRange = nullptr;
     QComboBox* m_cbFrom = nullptr;
     QLabel* m_toLabel = nullptr;
