@@ -8,7 +8,10 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -28,8 +31,8 @@
 #include "tests/charts/TextCollisions.h"
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/selectivity/WorkFiles.h"
-#include "tests/support/ScriptedMessageService.h"
 #include "tests/support/ApplicationFont.h"
+#include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
 
 namespace {
@@ -305,67 +308,119 @@ public:
     pavrel::TPlotForm form{engine, nullptr};
 };
 
-}  // namespace
-
-TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
+// A work file whose diagrams by one model are drawn at the window's
+// pictures: each is a case of its own, since a model's run takes seconds
+// (tens of seconds on the 47 nets).
+struct TrabexFile
 {
-    const struct
+    const char* name;
+    const QByteArray& (*file)();
+    // The model whose diagrams are drawn: those of normal scale are every
+    // diagram's, the others' only their selection curves.
+    int model;
+    // Only the selection curves (the 47 nets of close meshes are slow to
+    // fit).
+    bool curvesOnly;
+    // The model whose run is refused (its box answered, its pages
+    // drawn with the refusal in place of a curve), -1 for none.  D2's
+    // two meshes have no bi-modal maximum: every start either ends in
+    // a curve that fits a single length class or climbs without end.
+    int refusedModel;
+    // The desktop's font, in points.
+    int points;
+
+    friend void PrintTo(const TrabexFile& f, std::ostream* out)
     {
-        const char* name;
-        const QByteArray& file;
-        // Only the selection curves by one of the models that put a mode
-        // to each gear (the 47 nets of close meshes are slow to fit).
-        bool curvesOnly;
-        // The model whose run is refused (its box answered, its pages
-        // drawn with the refusal in place of a curve), -1 for none.  D2's
-        // two meshes have no bi-modal maximum: every start either ends in
-        // a curve that fits a single length class or climbs without end.
-        int refusedModel;
-    } files[] = {{"d2", kD2WorkFile, false, kBiModal},
-                 {"survey", Survey(), false, -1},
-                 {"close_meshes", CloseMeshes(), true, -1},
-                 {"large_meshes", LargeMeshes(), true, -1}};
-    // Each diagram is drawn at both heights, as when the user makes the
-    // window lower, and maximised, with the desktop's font at 9 and at 14
-    // pt.
-    for (int points : {9, 14})
-    for (const auto& file : files) {
-        SCOPED_TRACE(std::to_string(points) + " pt");
-        ScopedApplicationFont font(points);
-        TrabexWindowScene scene(file.file);
-        for (const TrabexCase& c : kTrabexCases) {
-            if (file.curvesOnly
-                && (c.object != TbDiagrams::CatchProbDiagramObject || c.model == kBiModal))
-                continue;
-            SCOPED_TRACE(std::string(file.name) + " " + c.name);
-            const bool refused = c.model == file.refusedModel;
-            if (refused)
-                Messages().expect(MsgAnswer::Ok);
-            IDiagramTarget* target = scene.Show(c.object, c.model);
-            ASSERT_NE(target, nullptr);
-            if (c.object == TbDiagrams::CatchProbDiagramObject) {
-                EXPECT_EQ(scene.app.RunHasFit(), !refused);
-                EXPECT_EQ(scene.app.RunRefusal().isEmpty(), !refused);
-            }
-            for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
-                const QString name = QStringLiteral("trabex_%5pt_%1_%2_%3x%4")
-                                         .arg(QLatin1String(file.name), QLatin1String(c.name))
-                                         .arg(size.width())
-                                         .arg(size.height()).arg(points);
-                QStringList texts;
-                const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"), &texts);
-                EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
-                // The gears' labels of four characters stand whole at their
-                // modes (they lost their first digit in a row kept for
-                // three).
-                if (file.file == LargeMeshes()) {
-                    EXPECT_TRUE(texts.contains(QStringLiteral("10.6")) && texts.contains(QStringLiteral("13.4")))
-                        << name.toStdString() << ": " << texts.join(QLatin1Char('|')).toStdString();
-                }
+        *out << f.name << " model " << f.model << " at " << f.points << " pt";
+    }
+};
+
+class TrabexDiagrams : public testing::TestWithParam<TrabexFile>
+{
+};
+
+// Each diagram is drawn at both heights, as when the user makes the
+// window lower, and maximised, with the desktop's font at 9 or at 14 pt.
+TEST_P(TrabexDiagrams, AtTheWindowsPictures)
+{
+    const TrabexFile& file = GetParam();
+    ScopedApplicationFont font(file.points);
+    TrabexWindowScene scene(file.file());
+    int drawn = 0;
+    for (const TrabexCase& c : kTrabexCases) {
+        if (c.model != file.model || (file.curvesOnly && c.object != TbDiagrams::CatchProbDiagramObject))
+            continue;
+        SCOPED_TRACE(std::string(file.name) + " " + c.name);
+        ++drawn;
+        const bool refused = c.model == file.refusedModel;
+        if (refused)
+            Messages().expect(MsgAnswer::Ok);
+        IDiagramTarget* target = scene.Show(c.object, c.model);
+        ASSERT_NE(target, nullptr);
+        if (c.object == TbDiagrams::CatchProbDiagramObject) {
+            EXPECT_EQ(scene.app.RunHasFit(), !refused);
+            EXPECT_EQ(scene.app.RunRefusal().isEmpty(), !refused);
+        }
+        for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
+            const QString name = QStringLiteral("trabex_%5pt_%1_%2_%3x%4")
+                                     .arg(QLatin1String(file.name), QLatin1String(c.name))
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(file.points);
+            QStringList texts;
+            const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"), &texts);
+            EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
+            // The gears' labels of four characters stand whole at their
+            // modes (they lost their first digit in a row kept for three).
+            if (file.file == LargeMeshes && c.object == TbDiagrams::CatchProbDiagramObject) {
+                EXPECT_TRUE(texts.contains(QStringLiteral("10.6")) && texts.contains(QStringLiteral("13.4")))
+                    << name.toStdString() << ": " << texts.join(QLatin1Char('|')).toStdString();
             }
         }
     }
+    EXPECT_GT(drawn, 0);
 }
+
+const QByteArray& D2()
+{
+    return kD2WorkFile;
+}
+
+// Every file and model at both fonts; the 47 nets of close meshes, whose
+// fits take half a minute, at 9 pt only (their labels are thinned alike
+// at any font).
+std::vector<TrabexFile> TrabexFiles()
+{
+    const TrabexFile files[] = {
+        {"d2", D2, kNormalScale, false, kBiModal, 0},
+        {"d2", D2, kBiModal, false, kBiModal, 0},
+        {"d2", D2, kNormalLocation, false, kBiModal, 0},
+        {"survey", Survey, kNormalScale, false, -1, 0},
+        {"survey", Survey, kBiModal, false, -1, 0},
+        {"survey", Survey, kNormalLocation, false, -1, 0},
+        {"close_meshes", CloseMeshes, kNormalScale, true, -1, 0},
+        {"close_meshes", CloseMeshes, kNormalLocation, true, -1, 0},
+        {"large_meshes", LargeMeshes, kNormalScale, true, -1, 0},
+        {"large_meshes", LargeMeshes, kNormalLocation, true, -1, 0},
+    };
+    std::vector<TrabexFile> cases;
+    for (int points : {9, 14}) {
+        for (TrabexFile file : files) {
+            file.points = points;
+            if (points == 9 || file.file != CloseMeshes)
+                cases.push_back(file);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabexPavrelTexts, TrabexDiagrams, testing::ValuesIn(TrabexFiles()),
+                         [](const testing::TestParamInfo<TrabexFile>& info) {
+                             return std::string(info.param.name) + "_model" + std::to_string(info.param.model) + "_"
+                                    + std::to_string(info.param.points) + "pt";
+                         });
+
+}  // namespace
 
 // The catch curve of every mesh of the survey.
 TEST(TrabexPavrelTexts, TrabexCatchCurvesOfTheSurvey)
