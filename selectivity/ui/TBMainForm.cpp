@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QResizeEvent>
+#include <QShowEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -451,7 +451,7 @@ void TfrmTBMainForm::ShowView(TView* view)
 
 void TfrmTBMainForm::FitPanesIntoWindow()
 {
-    if (m_sizedByUser || !isVisible() || isMaximized() || isFullScreen())
+    if (!isVisible() || isMaximized() || isFullScreen() || size() != m_openingSize)
         return;
     QSize more(0, 0);
     for (QScrollArea* area : m_client->findChildren<QScrollArea*>()) {
@@ -463,16 +463,15 @@ void TfrmTBMainForm::FitPanesIntoWindow()
     if (wanted == size())
         return;
     resize(wanted);
+    m_openingSize = size();
     KeepOnScreen(*this);
 }
 
-void TfrmTBMainForm::resizeEvent(QResizeEvent* event)
+void TfrmTBMainForm::showEvent(QShowEvent* event)
 {
-    QMainWindow::resizeEvent(event);
-    // The window system resizes a window that shows when the user drags
-    // its frame or maximises it.
-    if (event->spontaneous() && isVisible() && !isMaximized())
-        m_sizedByUser = true;
+    QMainWindow::showEvent(event);
+    if (!m_openingSize.isValid())
+        m_openingSize = size();
 }
 
 void TfrmTBMainForm::RefreshPhase(bool keepResults)

@@ -121,8 +121,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // A new desktop font lays the phase panel out again.
     void changeEvent(QEvent* event) override;
-    // Notes a size the user gave the window.
-    void resizeEvent(QResizeEvent* event) override;
+    // Notes the size the window opens with.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildPhasePanel();
@@ -171,7 +171,9 @@ private:
     QString m_configFileName;
     bool m_updating = false;
     bool m_destroying = false;
-    bool m_sizedByUser = false;
+    // The size the window opened with, or grew to for a pane; another size
+    // is the user's, which the window keeps.
+    QSize m_openingSize;
     std::function<void(int)> m_terminate;
 
     QWidget* m_client = nullptr;

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -49,6 +50,7 @@
 #include "selectivity/ui/TBMainForm.h"
 #include "tests/charts/RecordingCanvas.h"
 #include "tests/selectivity/SelChartFixture.h"
+#include "tests/support/ApplicationFont.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MenuDump.h"
 #include "tests/support/QtPrinting.h"
@@ -362,6 +364,36 @@ TEST_F(TrabexMainWindowTest, TheExploreModelIsFittedAgainOnlyWhenWhatItFitsChang
         }
     }
     EXPECT_GT(plainFits, steps[std::size(steps) - 1].keptFits);
+}
+
+// At 14 pt the chart pane of a view needs more height than a window of
+// 600 px gives it: the window at its opening size grows so far, and it
+// does so for each view shown; a size the user gave it stays.
+TEST_F(TrabexMainWindowTest, AWindowAtItsOpeningSizeGrowsForItsChartPane)
+{
+    ScopedApplicationFont font(14);
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    w.show();
+    QApplication::processEvents();
+    const auto paneScrolls = [&w] {
+        for (QScrollArea* area : w.ClientPanel()->findChildren<QScrollArea*>())
+            if (area->widget() && area->widgetResizable() && area->isVisibleTo(&w)
+                && area->viewport()->height() < area->widget()->minimumSizeHint().height())
+                return true;
+        return false;
+    };
+    EXPECT_GT(w.height(), 600);
+    EXPECT_FALSE(paneScrolls());
+    w.ExploreButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(paneScrolls());
+
+    w.resize(900, 420);
+    QApplication::processEvents();
+    w.GearRangeButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(900, 420));
+    EXPECT_TRUE(paneScrolls());
 }
 
 // A bi-modal run tells on the status line which start its search climbs
