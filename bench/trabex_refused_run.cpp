@@ -2,10 +2,12 @@
 // 47 net numbers stand in as mesh sizes (its catches carry no selectivity
 // signal, and every model's run is refused), opened in Trabex's window
 // (offscreen, shown), the model chosen, then "Estimate selectivity by
-// model:" clicked.  Timed is the wall-clock time from the click to the box
-// that refuses the run; the yardstick is the estimation engine's run alone
-// on the same catches (start search and fit), which the window's run
-// contains.  The rest is what the window adds.
+// model:" clicked, then clicked again (as when the user goes back to a
+// model or a range already run).  Timed is the wall-clock time of opening
+// the file, and of each click to the box that refuses the run and to the
+// click's end, when the pages are ready; the yardstick is the estimation
+// engine's run alone on the same catches (start search and fit), which
+// each of the window's runs contains.  The rest is what the window adds.
 //
 // The two sides alternate within each round, the window first in odd
 // rounds and the engine first in even ones, so that a change of load on
@@ -67,13 +69,13 @@ public:
 
 const char* const kModelNames[] = {"normal location", "normal scale", "log-normal", "gamma", "bi-modal"};
 
-// The waits of one window: the first click on the estimate phase after the
-// work file is opened, and a click on it again (as when the user goes back
+// The waits of one window: the opening of the work file (its gear range
+// shown), the first click on the estimate phase after it, and a click on it again (as when the user goes back
 // to a model or a range already run), each to its box and to the end of
 // the click, when the pages are ready.
 struct WindowWaits
 {
-    double firstBox = 0, firstPages = 0, againBox = 0, againPages = 0;
+    double open = 0, firstBox = 0, firstPages = 0, againBox = 0, againPages = 0;
 };
 
 // A fresh window showing the gear range of the work file, then the clicks.
@@ -84,7 +86,9 @@ WindowWaits WindowRun(const QString& fileName, int model)
     WindowWaits waits;
     {
         trabex::TfrmTBMainForm form;
+        const Clock::time_point opening = Clock::now();
         form.ProcessCommandLine({fileName});
+        waits.open = MillisecondsSince(opening, Clock::now());
         form.show();
         form.ModelBox()->setCurrentIndex(model);
         QCoreApplication::processEvents();
@@ -168,7 +172,7 @@ int main(int argc, char** argv)
     int code = 0;
     try {
         for (int model : models) {
-            std::vector<double> firstBox, firstPages, againBox, againPages, engine;
+            std::vector<double> open, firstBox, firstPages, againBox, againPages, engine;
             for (int round = 0; round < rounds; ++round) {
                 WindowWaits w;
                 double e = 0;
@@ -179,6 +183,7 @@ int main(int argc, char** argv)
                     e = EngineRun(lake, model);
                     w = WindowRun(QStringLiteral("lake.tbe"), model);
                 }
+                open.push_back(w.open);
                 firstBox.push_back(w.firstBox);
                 firstPages.push_back(w.firstPages);
                 againBox.push_back(w.againBox);
@@ -187,6 +192,7 @@ int main(int argc, char** argv)
             }
             std::printf("%s:\n", kModelNames[model]);
             Print("engine alone", SpreadOf(engine));
+            Print("opening the file", SpreadOf(open));
             Print("first click to box", SpreadOf(firstBox));
             Print("first click to pages", SpreadOf(firstPages));
             Print("again to box", SpreadOf(againBox));
