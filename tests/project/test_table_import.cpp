@@ -18,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/store/ImportUndo.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/ui/KIVDBGrid.h"
