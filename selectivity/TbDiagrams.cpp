@@ -206,7 +206,6 @@ void TbDiagrams::UpdateExploreModel()
 
 QList<MxDiagram*> TbDiagrams::RefreshExplore()
 {
-    UpdateExploreModel();
     for (Object chart : {ExploreMeanChart, ExploreSDChart, ExploreSkewnessChart}) {
         if (auto* target = Get<MxChart>(chart))
             target->UpdateSeries();
@@ -261,10 +260,9 @@ void TbDiagrams::RefreshResults()
             region->SetYTo(2);
         }
     }
-    UpdateExploreModel();
     for (Object chart : {ResultMeanChart, ResultSDChart}) {
         if (auto* target = Get<MxChart>(chart))
-            target->UpdateSeries();
+            target->InvalidateSeries();
     }
     if (auto* diagram = Get<GNEstimDiagram>(ResultMeanSDDiagramObject))
         diagram->UpdateResults();

@@ -89,17 +89,22 @@ public:
     // longer than most runs of the engine, so they are made only where what
     // they are fitted to changed since the last ones (the range's gears,
     // their catches, classes, labels and intensities, the explore model's
-    // chart and curve settings); else the last ones are kept.
-    void UpdateExploreModel();
-    // The explore phase: the explore model brought up to date, the explore
-    // charts rebuilt, the skewness chart linked while the explore model is
-    // the skewed normal, and a catch-curve chart and diagram made for every
-    // gear of the range.  Answers the new diagrams in gear order.
+    // chart and curve settings); else the last ones are kept.  The charts
+    // of the curves' mean, SD and skewness ask for it as they build their
+    // series.
+    void UpdateExploreModel() override;
+    // The explore phase: the explore charts rebuilt (and so the explore
+    // model brought up to date), the skewness chart linked while the
+    // explore model is the skewed normal, and a catch-curve chart and
+    // diagram made for every gear of the range.  Answers the new diagrams
+    // in gear order.
     QList<MxDiagram*> RefreshExplore();
     // The estimate phase after a run (or with its results kept): the
     // selection curves first (the parameter dialog follows them), then the
-    // other five result diagrams, the explore model brought up to date for
-    // the mean and SD.
+    // other five result diagrams.  The charts of the mean and SD are
+    // rebuilt, and the explore model fitted for them, only where they are
+    // first read (their page shown, printed, copied or saved), as the fits
+    // take longer than most runs.
     void RefreshSelectionCurve();
     void RefreshResults();
     // How often the explore model was fitted; with keeping off it is fitted

@@ -309,8 +309,7 @@ public:
 };
 
 // A work file whose diagrams by one model are drawn at the window's
-// pictures: each is a case of its own, since a model's run takes seconds
-// (tens of seconds on the 47 nets).
+// pictures: each is a case of its own, since a model's run takes seconds.
 struct TrabexFile
 {
     const char* name;
@@ -318,8 +317,8 @@ struct TrabexFile
     // The model whose diagrams are drawn: those of normal scale are every
     // diagram's, the others' only their selection curves.
     int model;
-    // Only the selection curves (the 47 nets of close meshes are slow to
-    // fit).
+    // Only the selection curves, the page where the 47 nets of close
+    // meshes crowd their labels.
     bool curvesOnly;
     // The model whose run is refused (its box answered, its pages
     // drawn with the refusal in place of a curve), -1 for none.  D2's
@@ -386,9 +385,7 @@ const QByteArray& D2()
     return kD2WorkFile;
 }
 
-// Every file and model at both fonts; the 47 nets of close meshes, whose
-// fits take half a minute, at 9 pt only (their labels are thinned alike
-// at any font).
+// Every file and model at both fonts.
 std::vector<TrabexFile> TrabexFiles()
 {
     const TrabexFile files[] = {
@@ -407,8 +404,7 @@ std::vector<TrabexFile> TrabexFiles()
     for (int points : {9, 14}) {
         for (TrabexFile file : files) {
             file.points = points;
-            if (points == 9 || file.file != CloseMeshes)
-                cases.push_back(file);
+            cases.push_back(file);
         }
     }
     return cases;

@@ -284,7 +284,7 @@ private:
 };
 
 // Every value the explore charts and the results' mean and SD charts read
-// from the explore model, as bits.
+// from the explore model, as bits, read as a drawing reads them.
 std::vector<std::uint64_t> ExploreModelValues(TbDiagrams& d)
 {
     std::vector<std::uint64_t> bits;
@@ -292,6 +292,7 @@ std::vector<std::uint64_t> ExploreModelValues(TbDiagrams& d)
                                       TbDiagrams::ExploreSkewnessChart, TbDiagrams::ResultMeanChart,
                                       TbDiagrams::ResultSDChart}) {
         MxChart* chart = d.Get<MxChart>(object);
+        chart->EnsureSeries();
         for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::X, ChartAxisIndex::SecondY}) {
             for (AMxMetaSeries* meta : chart->GetAxis(axis) ? chart->GetAxis(axis)->GetSeriesList()
                                                             : QList<AMxMetaSeries*>()) {
@@ -312,7 +313,8 @@ std::vector<std::uint64_t> ExploreModelValues(TbDiagrams& d)
 // window keeping them and one fitting afresh every time go through the
 // same steps on D2 and show the same values, bit for bit; the keeping
 // window fits only where the steps changed the range, the explore model,
-// or a catch.
+// or a catch.  A run fits nothing: the results' mean and SD charts fit it
+// where they are read (the range changed by a run's click).
 TEST_F(TrabexMainWindowTest, TheExploreModelIsFittedAgainOnlyWhenWhatItFitsChanged)
 {
     std::unique_ptr<TfrmTBMainForm> windows[2];
@@ -328,22 +330,24 @@ TEST_F(TrabexMainWindowTest, TheExploreModelIsFittedAgainOnlyWhenWhatItFitsChang
         const char* step;
         std::function<void(TfrmTBMainForm&)> take;
         int runs;  // converged runs, each with its parameter dialog
+        int fitsAfterTheStep;  // before its charts are read
         int keptFits;
     } steps[] = {
-        {"open", [](TfrmTBMainForm&) {}, 0, 0},
-        {"estimate", [](TfrmTBMainForm& w) { w.EstimateButton()->click(); }, 1, 1},
-        {"normal location", [](TfrmTBMainForm& w) { w.ModelBox()->setCurrentIndex(0); }, 1, 1},
-        {"gears 2 to 3", [](TfrmTBMainForm& w) { w.FromGearBox()->setCurrentIndex(1); }, 1, 2},
-        {"explore", [](TfrmTBMainForm& w) { w.ExploreButton()->click(); }, 0, 2},
+        // Reading the results' charts at the open fits the model.
+        {"open", [](TfrmTBMainForm&) {}, 0, 0, 1},
+        {"estimate", [](TfrmTBMainForm& w) { w.EstimateButton()->click(); }, 1, 1, 1},
+        {"normal location", [](TfrmTBMainForm& w) { w.ModelBox()->setCurrentIndex(0); }, 1, 1, 1},
+        {"gears 2 to 3", [](TfrmTBMainForm& w) { w.FromGearBox()->setCurrentIndex(1); }, 1, 1, 2},
+        {"explore", [](TfrmTBMainForm& w) { w.ExploreButton()->click(); }, 0, 2, 2},
         {"normal curve", [](TfrmTBMainForm& w) {
              dynamic_cast<MxTrend*>(w.Diagrams().ExploreTrend())->SetFunctionType(7);
              w.RefreshPhase(false);
-         }, 0, 3},
+         }, 0, 3, 3},
         {"a catch", [](TfrmTBMainForm& w) {
              w.GetSelPlotApp().Catches.SetValue(4, 3, w.GetSelPlotApp().Catches.GetValue(4, 3) + 40);
              w.RefreshPhase(false);
-         }, 0, 4},
-        {"estimate again", [](TfrmTBMainForm& w) { w.EstimateButton()->click(); }, 1, 4},
+         }, 0, 4, 4},
+        {"estimate again", [](TfrmTBMainForm& w) { w.EstimateButton()->click(); }, 1, 4, 4},
     };
     int plainFits = 0;
     for (const auto& step : steps) {
@@ -353,12 +357,13 @@ TEST_F(TrabexMainWindowTest, TheExploreModelIsFittedAgainOnlyWhenWhatItFitsChang
                 Messages().expectDialog(QDialog::Accepted);
             step.take(*w);
         }
+        EXPECT_EQ(kept.Diagrams().ExploreModelFits(), step.fitsAfterTheStep);
+        const std::vector<std::uint64_t> values = ExploreModelValues(kept.Diagrams());
         EXPECT_EQ(kept.Diagrams().ExploreModelFits(), step.keptFits);
+        EXPECT_EQ(values, ExploreModelValues(plain.Diagrams()));
         // The fresh way fits every time the model is read.
         EXPECT_GE(plain.Diagrams().ExploreModelFits(), plainFits);
         plainFits = plain.Diagrams().ExploreModelFits();
-        const std::vector<std::uint64_t> values = ExploreModelValues(kept.Diagrams());
-        EXPECT_EQ(values, ExploreModelValues(plain.Diagrams()));
         if (step.keptFits > 0) {
             EXPECT_GE(values.size(), 12u);
         }
@@ -947,9 +952,10 @@ TEST_F(TrabexMainWindowTest, ARefusedEstimateKeepsTheLastRunInSightWithNoCurveTo
 namespace {
 
 // The meta-series of a chart by caption, each with whether any of its
-// series has a value to plot.
-QMap<QString, bool> PlottedMetaSeries(const MxChart* chart)
+// series has a value to plot, read as a drawing reads them.
+QMap<QString, bool> PlottedMetaSeries(MxChart* chart)
 {
+    chart->EnsureSeries();
     QMap<QString, bool> plotted;
     for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::X, ChartAxisIndex::SecondY}) {
         for (AMxMetaSeries* meta : chart->GetAxis(axis) ? chart->GetAxis(axis)->GetSeriesList() : QList<AMxMetaSeries*>()) {
