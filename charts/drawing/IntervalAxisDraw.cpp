@@ -454,15 +454,21 @@ double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
         return b;  // the inner side, parallel to the axis
     const bool titleEnd = titleShown
         && ((side == own && labelPos == AxisLabelPos::Max) || (side == (own + 2) % 4 && labelPos == AxisLabelPos::Min));
-    if (!titleEnd)
+    const bool across = side == AxisDirection::North || side == AxisDirection::South;
+    // The caption of the interval values stands at the title's end (the
+    // minimum's with the title there, else the maximum's) whether the title
+    // is shown or left out.
+    const bool captionEnd = !across && axis->GetShowIntervalValues() && !axis->GetIntervalSeriesCaption().isEmpty()
+        && ((side == own && labelPos != AxisLabelPos::Min) || (side == (own + 2) % 4 && labelPos == AxisLabelPos::Min));
+    if (!titleEnd && !captionEnd)
         return b + tick.width() / 2;
-    if (side == AxisDirection::North || side == AxisDirection::South)
+    if (titleEnd && across)
         return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText()) + m_titleRaise
             + (m_titleRoom > 0 ? tick.width() / 2 : 0);
-    double t = TitleWidth(canvas);
+    double t = titleEnd ? TitleWidth(canvas) : 0;
     if (axis->GetShowIntervalValues())
         t = std::max<double>(t, TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()));
-    if (extra > 0) {
+    if (titleEnd && extra > 0) {
         t = std::max(t, extra);
         extra = 0;
     }
