@@ -199,9 +199,6 @@ void TWalkSums::Clear()
     m_cellCount = 0;
     m_loaded = false;
     m_minMax = 0;
-    for (std::vector<int>& places : m_ownSlots)
-        places.clear();
-    m_tableSlots = true;
 }
 
 int TWalkSums::AddKey(int var, MxStatistic statistic)
@@ -246,20 +243,22 @@ void TWalkSums::Load(MxGroupTable& table, int axis)
         }
     }
     m_layout = table.Layout();
-    for (std::vector<int>& places : m_ownSlots)
-        places.clear();
-    m_tableSlots = true;
     // The cells' slots, as OwnCell finds them without asking the table.
-    m_ownCells = first != nullptr;
+    m_places = &table.Places(0);
     m_cellLayout = first ? first->Layout() : MxCellLayout();
-    for (int d = 0; d < 3; ++d) {
-        m_totalSlot[d] = -1;
-        if (first && first->HasDimension(d)) {
-            m_totalSlot[d] = first->Slot(d, -1);
-            m_ownCells = m_ownCells && m_totalSlot[d] == table.NumberOfGroups(d);
-        }
-    }
+    checkOwnCells(table, first);
     m_loaded = true;
+}
+
+void TWalkSums::checkOwnCells(const MxGroupTable& table, const MxVariableCells* first)
+{
+    m_ownCells = first != nullptr;
+    for (int d = 0; d < 3; ++d) {
+        m_hasDim[d] = first && first->HasDimension(d);
+        if (m_hasDim[d])
+            m_ownCells = m_ownCells && m_cellLayout.used[d] == table.NumberOfGroups(d) + 1 &&
+                         m_places[d].Count() == table.NumberOfGroups(d);
+    }
 }
 
 void TWalkSums::placeCells()
@@ -268,7 +267,7 @@ void TWalkSums::placeCells()
     m_owned = m_ownedLines.empty() ? nullptr : m_ownedLines.data();
 }
 
-void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
+void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim)
 {
     if (!m_loaded)
         return;
@@ -280,58 +279,22 @@ void TWalkSums::GroupInserted(MxGroupTable& table, int axis, int dim, int index)
             !std::equal(after.caps, after.caps + 3, expected.caps))
             throw MxException(QStringLiteral("The summary table changed its groups during the record walk."));
         // New cells hold 0 and no flag, as Load finds the table's new
-        // cells.  A group put in last moves the totals only, as in the
-        // table; one put in between takes the slot after those in use, so
-        // that the cells stay where they are.
-        std::vector<int>& places = m_ownSlots[dim];
+        // cells, at the slot after the last as there: no cell moves but
+        // where the room grows.
         const int slot = m_cellLayout.used[dim];
-        if (places.empty() && index == slot - 1) {
-            MxCellLayout::InsertSlot(m_lines, m_stride, m_cellLayout, after, dim, index);
-            MxCellLayout::InsertSlot(m_ownedLines, m_stride, m_cellLayout, after, dim, index);
-        } else {
-            MxCellLayout::InsertSlot(m_lines, m_stride, m_cellLayout, after, dim, slot);
-            MxCellLayout::InsertSlot(m_ownedLines, m_stride, m_cellLayout, after, dim, slot);
-            if (places.empty())
-                for (int s = 0; s < slot; ++s)
-                    places.push_back(s);
-            places.insert(places.begin() + index, slot);
-            m_tableSlots = false;
-        }
+        MxCellLayout::InsertSlot(m_lines, m_stride, m_cellLayout, after, dim, slot);
+        MxCellLayout::InsertSlot(m_ownedLines, m_stride, m_cellLayout, after, dim, slot);
         placeCells();
         m_cellLayout = after;
         m_cellCount = after.Size();
-        m_totalSlot[dim] = first->Slot(dim, -1);
-        m_ownCells = true;
-        for (int d = 0; d < 3; ++d)
-            m_ownCells = m_ownCells && (m_totalSlot[d] < 0 || m_totalSlot[d] == table.NumberOfGroups(d));
+        checkOwnCells(table, first);
     }
     m_layout = table.Layout();
 }
 
-size_t TWalkSums::ownOffset(size_t offset) const
-{
-    if (m_tableSlots)
-        return offset;
-    const auto cols = static_cast<size_t>(m_cellLayout.caps[1]);
-    const auto rows = static_cast<size_t>(m_cellLayout.caps[0]);
-    return m_cellLayout.Offset(ownSlot(1, static_cast<int>(offset % cols)),
-                               ownSlot(0, static_cast<int>(offset / cols % rows)),
-                               ownSlot(2, static_cast<int>(offset / cols / rows)));
-}
-
-MxWalkSpot TWalkSums::ownSpot(const MxWalkSpot& spot) const
-{
-    MxWalkSpot own = spot;
-    if (!m_tableSlots)
-        for (int i = 0; i < own.count; ++i)
-            own.at[i] = ownOffset(spot.at[i]);
-    return own;
-}
-
-void TWalkSums::AddRecord(const MxWalkSpot& tableSpot, const int* keySlots, const double* values, int count,
+void TWalkSums::AddRecord(const MxWalkSpot& spot, const int* keySlots, const double* values, int count,
                           bool inOrder)
 {
-    const MxWalkSpot spot = ownSpot(tableSpot);
     const size_t keys = m_vars.size();
     if (m_plainSums && inOrder && static_cast<size_t>(count) == keys) {
         // Every key a sum of finite values: a cell empty at Load holds 0
@@ -377,27 +340,42 @@ void TWalkSums::AddRecord(const MxWalkSpot& tableSpot, const int* keySlots, cons
 void TWalkSums::addOwned(const MxGroupTable& table, int axis)
 {
     const size_t keys = m_vars.size();
-    MxWalkSpot tableSpot;
-    // By the table's cells, as the spots name them.
-    for (size_t i = 0; i < m_cellCount; ++i) {
-        double* owned = m_owned + ownOffset(i) * m_stride;
-        unsigned char* took = reinterpret_cast<unsigned char*>(owned + keys);
-        if (took[0] == 0)
-            continue;
-        table.WalkSpotOf(axis, i, tableSpot);
-        const MxWalkSpot spot = ownSpot(tableSpot);
-        for (int k = 0; k < spot.count; ++k) {
-            double* values = cellValues(spot.at[k]);
-            unsigned char* flags = cellFlags(spot.at[k]);
-            // As the records' own adds would have left the cell: each add
-            // makes a sum of the value itself or the cell plus the value.
-            for (size_t j = 0; j < keys; ++j) {
-                values[j] += owned[j];
-                flags[j] = 1;
+    // Along each dimension the slots in key order, the total's last: the
+    // totals take the cells' sums in that order whatever order the groups
+    // came in.
+    std::vector<int> inKeyOrder[3];
+    for (int d = 0; d < 3; ++d) {
+        if (m_hasDim[d]) {
+            for (int i = 0; i < m_places[d].Count(); ++i)
+                inKeyOrder[d].push_back(m_places[d].Slot(i).At());
+        }
+        inKeyOrder[d].push_back(0);
+    }
+    MxWalkSpot spot;
+    for (const int p : inKeyOrder[2]) {
+        for (const int r : inKeyOrder[0]) {
+            for (const int c : inKeyOrder[1]) {
+                const size_t at = m_cellLayout.Offset(c, r, p);
+                double* owned = m_owned + at * m_stride;
+                unsigned char* took = reinterpret_cast<unsigned char*>(owned + keys);
+                if (took[0] == 0)
+                    continue;
+                table.WalkSpotOf(axis, at, spot);
+                for (int k = 0; k < spot.count; ++k) {
+                    double* values = cellValues(spot.at[k]);
+                    unsigned char* flags = cellFlags(spot.at[k]);
+                    // As the records' own adds would have left the cell:
+                    // each add makes a sum of the value itself or the cell
+                    // plus the value.
+                    for (size_t j = 0; j < keys; ++j) {
+                        values[j] += owned[j];
+                        flags[j] = 1;
+                    }
+                }
+                std::fill(owned, owned + keys, 0.0);
+                std::memset(took, 0, keys);
             }
         }
-        std::fill(owned, owned + keys, 0.0);
-        std::memset(took, 0, keys);
     }
 }
 
@@ -423,9 +401,8 @@ void TWalkSums::Store(MxGroupTable& table, int axis)
         cells = std::min(cells, to->Size());
     }
     for (size_t i = 0; i < cells; ++i) {
-        const size_t own = ownOffset(i);
-        const double* values = cellValues(own);
-        const unsigned char* flags = cellFlags(own);
+        const double* values = cellValues(i);
+        const unsigned char* flags = cellFlags(i);
         for (size_t k = 0; k < keys; ++k) {
             const unsigned char flag = flags[k];
             const bool empty = (flag & kEmptyAtLoad) != 0;
@@ -866,7 +843,7 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
     const bool inserted = m_table->NumberOfGroups(axis) != before;
     if (inserted) {
         for (int x = 0; x < 3; ++x)
-            m_sums[x].GroupInserted(*m_table, x, axis, index);
+            m_sums[x].GroupInserted(*m_table, x, axis);
     }
     // The keys kept ready follow the one put in; those of the other axes
     // did not change.

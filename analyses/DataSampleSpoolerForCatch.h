@@ -101,9 +101,9 @@ private:
 // The sums of the keys every record adds to on one axis of the summary
 // table, kept through a walk with the keys of a cell side by side: a
 // record reaches a few cells (its own and the totals), each then one or
-// two cache lines instead of a line per key.  The cells lie as the table's
-// (a group put in between takes a free slot instead, m_ownSlots) and take
-// the same values; a record of finite sums mostly adds to its
+// two cache lines instead of a line per key.  The cells lie as the table's,
+// a group put in taking the slot after the last as there, and take the
+// same values; a record of finite sums mostly adds to its
 // own cell only, and its totals take the cell's sums at Store.  The
 // table's own cells of these keys stay as Load found them until Store
 // hands the sums back, which must happen before anyone reads them; a group
@@ -119,11 +119,11 @@ public:
     bool Loaded() const { return m_loaded; }
     // Takes the keys' cells on Axis from the table.
     void Load(MxGroupTable& table, int axis);
-    // The table put a group in at Index along Dim (0 rows, 1 columns, 2
-    // pages): the sums move their cells as the table moved the keys' cells,
+    // The table put a group in along Dim (0 rows, 1 columns, 2 pages): the
+    // sums lay their cells out as the table laid out the keys' cells,
     // without a new Load; raises when the table's layout is not the sums'
     // with that one slot more.
-    void GroupInserted(MxGroupTable& table, int axis, int dim, int index);
+    void GroupInserted(MxGroupTable& table, int axis, int dim);
     // Whether the table still has the groups it had at Load, where they were.
     bool Fits(const MxGroupTable& table) const { return table.Layout() == m_layout; }
     // The offset of the own cell of a record at the indexes, the first of
@@ -132,21 +132,20 @@ public:
     // is not -1, so that MxGroupTable::WalkSpotOf finds the indexes again.
     bool OwnCell(int col, int row, int page, size_t& at) const
     {
-        int slotOf[3];
+        MxCellSlot slotOf[3];
         const int indexes[3] = {row, col, page};
         for (int d = 0; d < 3; ++d) {
             const int index = indexes[d];
-            const int total = m_totalSlot[d];
-            if (total < 0)  // a dimension the cells do not have
-                slotOf[d] = index == -1 ? 0 : -1;
-            else if (index == -1)
-                slotOf[d] = total;
+            if (!m_hasDim[d])
+                slotOf[d] = MxCellSlot(index == -1 ? 0 : -1);
+            else if (index == -1 || static_cast<unsigned>(index) < static_cast<unsigned>(m_places[d].Count()))
+                slotOf[d] = m_places[d].Slot(index);
             else
-                slotOf[d] = static_cast<unsigned>(index) < static_cast<unsigned>(total) ? index : -1;
+                slotOf[d] = MxCellSlot();
         }
-        if ((slotOf[0] | slotOf[1] | slotOf[2]) < 0 || !m_ownCells)
+        if (!AllValid(slotOf[0], slotOf[1], slotOf[2]) || !m_ownCells)
             return false;
-        at = m_cellLayout.Offset(ownSlot(1, slotOf[1]), ownSlot(0, slotOf[0]), ownSlot(2, slotOf[2]));
+        at = m_cellLayout.Offset(slotOf[1].At(), slotOf[0].At(), slotOf[2].At());
         return true;
     }
     // Hands the sums back to the table, the totals of the records added to
@@ -240,16 +239,8 @@ private:
     using Lines = MxCellArray<double, 0>;
     // Points the cells at their lines.
     void placeCells();
-    // The sums' slot of the table's slot along Dim, and the sums' offset of
-    // the table's cell at an offset.
-    int ownSlot(int dim, int slot) const
-    {
-        const std::vector<int>& places = m_ownSlots[dim];
-        return static_cast<size_t>(slot) < places.size() ? places[static_cast<size_t>(slot)] : slot;
-    }
-    size_t ownOffset(size_t offset) const;
-    // Spot with the sums' offsets of its cells.
-    MxWalkSpot ownSpot(const MxWalkSpot& spot) const;
+    // Whether OwnCell may answer: the cells lie as the table's groups.
+    void checkOwnCells(const MxGroupTable& table, const MxVariableCells* first);
 
     std::vector<int> m_vars;
     std::vector<MxStatistic> m_statistics;
@@ -263,16 +254,11 @@ private:
     size_t m_cellCount = 0;
     bool m_loaded = false;
     quint64 m_layout = 0;
-    // Along each dimension (rows, columns, pages) the total's slot, the
-    // number of groups; -1 along a dimension the cells do not have.
-    int m_totalSlot[3] = {-1, -1, -1};
+    // Along each dimension (rows, columns, pages) whether the cells have
+    // it, and the table's places of its groups, where the cells lie.
+    bool m_hasDim[3] = {false, false, false};
+    const MxGroupPlaces* m_places = nullptr;
     MxCellLayout m_cellLayout;  // the table's cells' shape
-    // A group the table puts in between takes the next free slot of the
-    // sums, so that no cell moves but where a capacity grows: along each
-    // dimension the sums' slot of each of the table's slots.  Empty while
-    // the slots are the table's.
-    std::vector<int> m_ownSlots[3];
-    bool m_tableSlots = true;
     bool m_ownCells = false;  // OwnCell may answer
     int m_minMax = 0;  // keys that keep a Min or Max
     // No key keeps a Min or Max and every value added was finite: cells

@@ -43,11 +43,17 @@ void TPlainWalkUi::BeginWalk(bool silent, std::function<void()> cancel)
     Q_UNUSED(cancel);
     m_cursor = std::make_unique<Cursor>();
     m_lastStatus.invalidate();
+    m_lastEvents.invalidate();
 }
 
 namespace {
 
 constexpr qint64 kStatusIntervalMs = 50;
+// The pending events (a Cancel click, the status bar's painting) are
+// handled at most about 100 times a second: a walk asks every 100 records,
+// and handling them each time cost a third of a small survey's run, while
+// a click waits no more than a hundredth of a second either way.
+constexpr qint64 kEventsIntervalMs = 10;
 
 }  // namespace
 
@@ -71,6 +77,9 @@ void TPlainWalkUi::ShowStatus(const QString& text)
 
 void TPlainWalkUi::ProcessEvents()
 {
+    if (m_lastEvents.isValid() && !m_lastEvents.hasExpired(kEventsIntervalMs))
+        return;
+    m_lastEvents.start();
     if (m_status)
         m_status->ProcessEvents();
     else

@@ -63,4 +63,5 @@ private:
     struct Cursor;
     std::unique_ptr<Cursor> m_cursor;
     QElapsedTimer m_lastStatus;
+    QElapsedTimer m_lastEvents;
 };

@@ -145,15 +145,20 @@ QList<QList<CatchProbDiagramPlot::Piece>> CatchProbDiagramPlot::LayOutLegend(QPa
                                                                              const CurveLegend& legend,
                                                                              const LegendMetrics& m, double height)
 {
-    QList<Piece> pieces = {{Sample::Curve, legend.texts[0]}, {Sample::Unused, legend.texts[1]}};
+    QList<Piece> pieces;
     // The combined curve's text longer than the picture is high goes on in
-    // a second line from where its first began, never cut.
+    // a second line from where its first began, after " for "; a line
+    // still too long (a large font, a low window) goes on at its blanks,
+    // never cut.
     const QString before = QStringLiteral(" for ");
     const qsizetype at = legend.texts[0].lastIndexOf(before);
-    if (PieceLength(canvas, m, pieces.first()) > height && at > 0) {
-        pieces[0].text = legend.texts[0].left(at);
-        pieces.insert(1, {Sample::Room, legend.texts[0].mid(at + 1)});
+    if (PieceLength(canvas, m, {Sample::Curve, legend.texts[0]}) > height && at > 0) {
+        AddPieces(canvas, m, Sample::Curve, legend.texts[0].left(at), height, pieces);
+        AddPieces(canvas, m, Sample::Room, legend.texts[0].mid(at + 1), height, pieces);
+    } else {
+        AddPieces(canvas, m, Sample::Curve, legend.texts[0], height, pieces);
     }
+    AddPieces(canvas, m, Sample::Unused, legend.texts[1], height, pieces);
     QList<QList<Piece>> columns;
     double used = 0;
     for (const Piece& piece : pieces) {
@@ -168,9 +173,30 @@ QList<QList<CatchProbDiagramPlot::Piece>> CatchProbDiagramPlot::LayOutLegend(QPa
     return columns;
 }
 
+void CatchProbDiagramPlot::AddPieces(QPainter& canvas, const LegendMetrics& m, Sample sample, const QString& text,
+                                     double height, QList<Piece>& pieces)
+{
+    const QStringList words = text.split(QLatin1Char(' '));
+    QString line = words.first();
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString longer = line + QLatin1Char(' ') + words.at(i);
+        // Blanks before the first word stay with it; a word longer than
+        // the height keeps a line of its own.
+        if (line.trimmed().isEmpty() || PieceLength(canvas, m, {sample, longer}) <= height) {
+            line = longer;
+        } else {
+            pieces.append({sample, line});
+            sample = Sample::Room;
+            line = words.at(i);
+        }
+    }
+    pieces.append({sample, line});
+}
+
 void CatchProbDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double scale)
 {
     m_legendColumns.clear();
+    m_bandRight = 0;
     const CurveLegend legend = Legend();
     if (!legend.combined) {
         MxDiagramPlot::ArrangeMembers(canvas, area, scale);
@@ -187,9 +213,16 @@ void CatchProbDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, d
     QRect members = area;
     const int bandRight =
         static_cast<int>(std::ceil(r.left() + m.gap + m_legendColumns.size() * (m.textHeight + m.gap)));
+    m_bandRight = bandRight;
     if (members.left() < bandRight)
         members.setLeft(std::min(bandRight, members.right()));
     MxDiagramPlot::ArrangeMembers(canvas, members, scale);
+}
+
+void CatchProbDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
+{
+    topLeft.setX(std::max(topLeft.x(), m_bandRight));
+    MxDiagramPlot::DrawLegend(canvas, topLeft, bottom);
 }
 
 void CatchProbDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner)
@@ -294,26 +327,15 @@ void CatchProbCoordSystem::DrawPass(QPainter& canvas, int pass, int index)
 
 // --- the gear labels on the length axis ---------------------------------------------------
 
-void CatchProbXAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
+QList<CatchProbXAxis::ModeLabel> CatchProbXAxis::ModeLabels() const
 {
-    MxIntervalAxis::DrawAxis(canvas, xAxisUp, xAxisLeft);
+    QList<ModeLabel> labels;
     MxChartAxis* axis = GetChartAxis();
     MxChart* chart = OwnerMxChart(axis);
     MxSelPlotApp* app = SelPlotAppOfChart(chart);
-    if (!app || !axis->GetShowAxis() || !axis->GetShowTickText() || !axis->HasValidRange() || GetLength() == 0)
-        return;
+    if (!app || !chart->GetAxis(ChartAxisIndex::Y))
+        return labels;
     const QList<AMxMetaSeries*> curves = chart->GetAxis(ChartAxisIndex::Y)->GetSeriesList();
-    const bool continuous = axis->IsContinuous();
-    // In the row of the interval values when the axis shows them (the row
-    // GetMaxIntervalValue keeps room for), else just inside the plot.
-    const bool inRow = axis->GetShowIntervalValues();
-    const double y = inRow ? GetIntervalValuesOffset(canvas) : -GetSmallGap();
-    struct ModeLabel
-    {
-        double at;
-        QString text;
-    };
-    QList<ModeLabel> labels;
     for (int p = 1; p < curves.size(); ++p) {
         auto* curve = dynamic_cast<TBMetaSeries*>(curves.at(p));
         if (!curve)
@@ -321,24 +343,53 @@ void CatchProbXAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         const double mode = ModeOfGear(*app, curve->GetTag());
         if (!ModeWithinClasses(*app, mode) || curve->GetTag() < 1 || curve->GetTag() > app->GearCount)
             continue;
-        labels.append({ValueToPos(LengthToClassPosition(*app, continuous, mode)),
-                       app->GearLabels.GetValue(curve->GetTag())});
+        labels.append({mode, app->GearLabels.GetValue(curve->GetTag())});
     }
+    return labels;
+}
+
+QSizeF CatchProbXAxis::GetIntervalValueSize(QPainter& canvas)
+{
+    QSizeF size = MxIntervalAxis::GetIntervalValueSize(canvas);
+    if (size.isEmpty())
+        return size;
+    // Sizes run along the axis, then across it: a turned label reaches
+    // across as far as it is long.
+    for (const ModeLabel& label : ModeLabels())
+        size.setHeight(std::max<double>(size.height(), TextWidth(canvas, kGeTickLabel, label.text)));
+    return size;
+}
+
+void CatchProbXAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
+{
+    MxIntervalAxis::DrawAxis(canvas, xAxisUp, xAxisLeft);
+    MxChartAxis* axis = GetChartAxis();
+    MxSelPlotApp* app = SelPlotAppOfChart(OwnerMxChart(axis));
+    if (!app || !axis->GetShowAxis() || !axis->GetShowTickText() || !axis->HasValidRange() || GetLength() == 0)
+        return;
+    const bool continuous = axis->IsContinuous();
+    // In the row of the interval values when the axis shows them (as deep
+    // as the longest label), else just inside the plot.
+    const bool inRow = axis->GetShowIntervalValues();
+    const double y = inRow ? GetIntervalValuesOffset(canvas) : -GetSmallGap();
+    QList<ModeLabel> labels = ModeLabels();
+    for (ModeLabel& label : labels)
+        label.mode = ValueToPos(LengthToClassPosition(*app, continuous, label.mode));
     // Gears whose modes lie closer than a label is thick: along the axis a
     // label that would cover the last one drawn is left out (its gear's
     // mode line still shows it), so that every label drawn can be read.
     std::stable_sort(labels.begin(), labels.end(),
-                     [](const ModeLabel& a, const ModeLabel& b) { return a.at < b.at; });
+                     [](const ModeLabel& a, const ModeLabel& b) { return a.mode < b.mode; });
     double lastAt = 0;
     bool drawn = false;
     for (const ModeLabel& label : labels) {
         const QSize extent = TextExtent(canvas, kGeTickLabel, label.text);
         const double thickness = IsVertical() ? extent.width() : extent.height();
-        if (drawn && label.at - lastAt < thickness + Scale())
+        if (drawn && label.mode - lastAt < thickness + Scale())
             continue;
         DrawText(canvas, kGeTickLabel, -90, 0, false, inRow ? GraphAlign::Top : GraphAlign::Bottom,
-                 GraphAlign::Center, true, label.text, label.at, y);
-        lastAt = label.at;
+                 GraphAlign::Center, true, label.text, label.mode, y);
+        lastAt = label.mode;
         drawn = true;
     }
 }

@@ -45,9 +45,12 @@ public:
 protected:
     // The members right of the legend's band at the left edge: one column
     // when both texts fit one after the other along the height, else side
-    // by side, the first text in two lines when it is longer than the
-    // height.
+    // by side, a text longer than the height in further lines (the first
+    // one after " for ", then at blanks).
     void ArrangeMembers(QPainter& canvas, const QRect& area, double scale) override;
+    // The diagram's legend lines (the result block) start right of the
+    // band.
+    void DrawLegend(QPainter& canvas, QPointF topLeft, double bottom) override;
     // The inherited background, then, when the first linked chart shows
     // its curves as lines, the two legend texts turned a quarter at the
     // left edge, each after a 30-unit line sample.
@@ -84,8 +87,14 @@ private:
     QList<QList<Piece>> LayOutLegend(QPainter& canvas, const CurveLegend& legend, const LegendMetrics& m,
                                      double height);
     double PieceLength(QPainter& canvas, const LegendMetrics& m, const Piece& piece);
+    // Text as one piece after a sample, or in further pieces after room as
+    // long as one, each at most Height long, broken at blanks.
+    void AddPieces(QPainter& canvas, const LegendMetrics& m, Sample sample, const QString& text, double height,
+                   QList<Piece>& pieces);
 
     QList<QList<Piece>> m_legendColumns;
+    // Where the band ends on the right; 0 without it.
+    double m_bandRight = 0;
 };
 
 class CatchProbCoordSystem : public MxCoordSystem
@@ -117,4 +126,17 @@ public:
     // quarter, at the mode.
     void DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft) override;
     double GetMaxIntervalValue() const override { return 999; }
+    // The row of the interval values holds the gears' labels turned a
+    // quarter: it is as deep as the longest of them that is drawn.
+    QSizeF GetIntervalValueSize(QPainter& canvas) override;
+
+private:
+    // A gear's label and the length of its mode, for each gear whose mode
+    // lies below the last length class; none without a run.
+    struct ModeLabel
+    {
+        double mode;
+        QString text;
+    };
+    QList<ModeLabel> ModeLabels() const;
 };

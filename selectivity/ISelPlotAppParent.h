@@ -14,4 +14,7 @@ public:
     // The window shows the current phase again; KeepResults: without a new
     // run (the cut level and the descending leg changed).
     virtual void RefreshViews(bool keepResults) = 0;
+    // The explore model is fitted to the gears as they now stand, before a
+    // chart that shows its curves' mean, SD or skewness builds its series.
+    virtual void UpdateExploreModel() = 0;
 };

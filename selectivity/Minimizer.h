@@ -8,6 +8,7 @@
 // parabolic steps, refined by Brent's method.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "selectivity/ExtendedMath.h"
@@ -19,13 +20,19 @@ using ParamVector = std::array<Extended, kMaxParameters>;
 // A symmetric matrix over the parameters; the n x n corner is used.
 using ParamMatrix = std::array<ParamVector, kMaxParameters>;
 
-// Told the number of every minimizer iteration before it starts.  The
-// listener runs synchronously on the caller's thread.
+// Where the bi-modal search over many starts stands: each start is climbed
+// coarsely in a first pass and on to the run's tolerance in a second.
+enum class SearchPass : std::uint8_t { Coarse, ToTheMaximum, Ended };
+
+// Told the number of every minimizer iteration before it starts, and which
+// start the bi-modal search climbs (Start from 1 of Starts; both 0 when it
+// has ended).  The listener runs synchronously on the caller's thread.
 class IIterationProgress
 {
 public:
     virtual ~IIterationProgress() = default;
     virtual void ReportIteration(int iteration) = 0;
+    virtual void ReportSearch(SearchPass pass, int start, int starts) = 0;
 };
 
 // A function of one abscissa, minimised by BracketMinimum and BrentMinimize.

@@ -138,6 +138,10 @@ constexpr Extended kModeBeyondSpreads = 3;
 // A length class goes to one gear when the others are fitted less than
 // this share of its catch.
 constexpr Extended kSeparatedShare = 1e-6L;
+// A fit whose log-likelihood rises above that of equal selectivity by no
+// more than this share of it carries no selectivity signal: two fits of
+// one maximum differ by less than 1e-8 of their likelihood.
+constexpr Extended kNoSignalShare = 1e-9L;
 // The most cells whose curves a trial point keeps.
 constexpr std::size_t kMostKeptCells = std::size_t(1) << 15;
 
@@ -820,6 +824,7 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
         throw MxException("At least 2 length classes are required to run selectivity.");
     CheckStoredData();
 
+    m_startsClimbed = 0;
     FindStartValues();
     if (m_modelIndex != kBimodalModel) {
         FitFromEstimates(status);
@@ -830,6 +835,7 @@ void SelectivityEngine::RunSelectivityEstimation(std::uint8_t& status)
     // maximum, and the fault stands only where none of them does.
     std::exception_ptr gridFault;
     std::uint8_t gridStatus = kRunNotConverged;
+    m_startsClimbed = 1;
     try {
         FitFromEstimates(gridStatus);
     } catch (const EFloatingPointError&) {
@@ -889,16 +895,29 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
     {
         ParamVector p{};
         ObjectiveTerms terms;
+        // Newton's steps so far, the coarse ones first.
+        int iterations = 0;
     };
     std::vector<Climb> climbs;
     climbs.reserve(starts.size());
     SelectModel();
+    // The search's passes end however it is left.
+    struct SearchEnd
+    {
+        const SelectivityEngine& engine;
+        ~SearchEnd() { engine.ReportSearch(SearchPass::Ended, 0, 0); }
+    } searchEnd{*this};
+    // The grid's start was the first one climbed.
+    int started = 1;
     for (const std::vector<Extended>& start : starts) {
+        ReportSearch(SearchPass::Coarse, ++started, int(starts.size()) + 1);
         Climb c{EstimatesAsParamVector(start), {}};
         try {
             LogLikelihoodTerms(c.p, high, c.terms);
             CheckFinite(c.terms.value);
+            ++m_startsClimbed;
             m_newton.Maximize(c.p, high + 1, kCoarseTolerance, kCoarseIterations, c.terms);
+            c.iterations = m_newton.IterationCount();
         } catch (const MxException&) {
             continue;
         }
@@ -915,8 +934,10 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
     // for.
     std::vector<ParamVector> trodden;
     bool replaced = false;
+    int climbed = 0;
     for (Climb& c : climbs) {
-        if (!ClimbToANewMaximum(c.p, c.terms, reached, trodden))
+        ReportSearch(SearchPass::ToTheMaximum, ++climbed, int(climbs.size()));
+        if (!ClimbToANewMaximum(c.p, c.terms, reached, trodden, c.iterations))
             continue;
         reached.push_back(AsBimodalCurve(c.p));
         try {
@@ -928,7 +949,7 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
                 continue;
             const Extended logLikelihood = LogLikelihood(CurrentParams(), high);
             if (FitIsClearlyBetter(logLikelihood, kept.logLikelihood)) {
-                kept = {m_estimates, m_iterations, m_fittedByNewton, logLikelihood};
+                kept = {m_estimates, c.iterations + m_iterations, m_fittedByNewton, logLikelihood};
                 replaced = true;
             }
         } catch (const MxException&) {
@@ -945,7 +966,7 @@ bool SelectivityEngine::TryOtherBimodalStarts(std::uint8_t& status, bool gridFit
 
 bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
                                            const std::vector<ParamVector>& reached,
-                                           std::vector<ParamVector>& trodden)
+                                           std::vector<ParamVector>& trodden, int& iterations)
 {
     const int n = int(m_estimates.size());
     const auto atAMaximumReached = [&reached](const ParamVector& curve) {
@@ -973,6 +994,7 @@ bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms
         for (int its = kCoarseIterations; its < NewtonMaximizer::kIterationCap; ++its) {
             const ParamVector before = p;
             const bool converged = m_newton.Maximize(p, n, m_minimizer.Tolerance(), 1, terms);
+            iterations += m_newton.IterationCount();
             const ParamVector curve = AsBimodalCurve(p);
             // A climb may pass through a component that fits a single class
             // on its way to a maximum just beyond one; it is left where it
@@ -995,6 +1017,12 @@ bool SelectivityEngine::ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms
         // A climb into a fault ends there.
     }
     return false;
+}
+
+void SelectivityEngine::ReportSearch(SearchPass pass, int start, int starts) const
+{
+    if (m_listener)
+        m_listener->ReportSearch(pass, start, starts);
 }
 
 ParamVector SelectivityEngine::AsBimodalCurve(const ParamVector& p)
@@ -1206,6 +1234,8 @@ FitRefusal SelectivityEngine::RefusalOfEstimates() const
     const CaughtLengths caught = CaughtRange();
     if (!caught.any || m_estimates.size() < 2)
         return FitRefusal::None;
+    if (NoBetterThanEqualSelectivityFit())
+        return FitRefusal::NoBetterThanEqualSelectivity;
     std::vector<std::vector<CurvePeak>> peaks;
     try {
         peaks = CurvePeaks();
@@ -1260,6 +1290,9 @@ QString SelectivityEngine::FitRefusalText(FitRefusal refusal)
         break;
     case FitRefusal::GammaAlphaAtOrBelowOne:
         return QStringLiteral("The gamma curve's Alpha is at or below 1: the curve has no mode.");
+    case FitRefusal::NoBetterThanEqualSelectivity:
+        return QStringLiteral("The fit is no better than equal selectivity for every gear: "
+                              "the catches carry no selectivity signal.");
     case FitRefusal::FarBeyondTheCaughtLengths:
         return QStringLiteral("A mode or spread lies beyond ten times the range of the lengths caught.");
     case FitRefusal::CurvesSeparateTheCatches:
@@ -1305,6 +1338,39 @@ std::vector<std::vector<SelectivityEngine::CurvePeak>> SelectivityEngine::CurveP
         }
     }
     return peaks;
+}
+
+Extended SelectivityEngine::EqualSelectivityLogLikelihood() const
+{
+    // With one curve value r for every gear and length each class's sum is
+    // r times the intensities' sum, and every fish adds ln(r / S), the same
+    // whatever r.
+    Extended intensity = 0;
+    for (int j = 1; j <= m_gearCount; ++j)
+        intensity += m_intensities[j - 1];
+    Extended caught = 0;
+    for (int j = 1; j <= m_gearCount; ++j) {
+        for (int i = 1; i <= m_classCount; ++i) {
+            if (IsCounted(CatchAt(j, i)))
+                caught += CatchAt(j, i);
+        }
+    }
+    return CheckFinite(caught * SafeLnExt(CheckedDiv(1, intensity)));
+}
+
+bool SelectivityEngine::NoBetterThanEqualSelectivityFit() const
+{
+    // The likelihood is that of the installed curves: estimates of another
+    // model than the one installed are not judged by it.
+    if (m_curve != m_modelIndex)
+        return false;
+    try {
+        const Extended fit = LogLikelihood(CurrentParams(), int(m_estimates.size()) - 1);
+        const Extended equal = EqualSelectivityLogLikelihood();
+        return fit - equal <= kNoSignalShare * std::fabs(equal);
+    } catch (const MxException&) {
+        return false;
+    }
 }
 
 bool SelectivityEngine::CurvesSeparateTheCatches() const

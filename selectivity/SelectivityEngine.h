@@ -60,6 +60,10 @@ enum class FitRefusal : std::uint8_t {
     None,
     // A gamma alpha at or below 1: the curve has no mode.
     GammaAlphaAtOrBelowOne,
+    // The likelihood is no larger than that of equal selectivity for every
+    // gear (to a relative 1e-9): the fit tells the gears apart no better
+    // than no selection at all, whatever curve it ended on.
+    NoBetterThanEqualSelectivity,
     // A mode or spread beyond ten times the range of lengths caught.
     FarBeyondTheCaughtLengths,
     // Every length class with a catch goes (all but a millionth of it) to
@@ -141,10 +145,18 @@ public:
     // Newton until set otherwise.
     void SetFitMethod(FitMethod method) { m_fitMethod = method; }
     FitMethod GetFitMethod() const { return m_fitMethod; }
-    // The iterations of the fit that gave the last run's estimates.
+    // The iterations of the fit that gave the last run's estimates; of a
+    // bi-modal run, those of the climb that won, from its start: its coarse
+    // steps, its climb and the fit that settled its maximum.
     int IterationCount() const { return m_iterations; }
+    // The starts the last bi-modal run climbed from, the grid's included (a
+    // start without a likelihood is not climbed); 0 after a run of another
+    // model.
+    int StartsClimbed() const { return m_startsClimbed; }
+    // Told every iteration of the fits and where the bi-modal search stands.
     void SetProgressListener(IIterationProgress* listener)
     {
+        m_listener = listener;
         m_minimizer.SetProgressListener(listener);
         m_newton.SetProgressListener(listener);
     }
@@ -377,10 +389,11 @@ private:
     // to a point of an earlier climb's way (trodden), to no maximum, or
     // ends on, or stays kSingleClassSteps steps on, a component that fits
     // a single class, or comes to one half as wide.  The points it passes
-    // through are added to trodden, each as the curve it stands for.
+    // through are added to trodden, each as the curve it stands for, and
+    // its steps to iterations.
     bool ClimbToANewMaximum(ParamVector& p, ObjectiveTerms& terms,
                             const std::vector<ParamVector>& reached,
-                            std::vector<ParamVector>& trodden);
+                            std::vector<ParamVector>& trodden, int& iterations);
     // The bi-modal curve of p with positive parameters, the smaller mode
     // first.
     static ParamVector AsBimodalCurve(const ParamVector& p);
@@ -414,14 +427,26 @@ private:
     // Every class with a catch is fitted (all but a millionth of it) to one
     // gear at the current estimates.
     bool CurvesSeparateTheCatches() const;
+    // The log-likelihood of one selection value for every gear and length
+    // (equal selectivity): each fish counts 1 over the sum of the fishing
+    // intensities.
+    Extended EqualSelectivityLogLikelihood() const;
+    // The current estimates reach no larger a likelihood than equal
+    // selectivity does; false where their likelihood cannot be worked out.
+    bool NoBetterThanEqualSelectivityFit() const;
     // Fitted catches of every gear in one length class.
     void FitClass(int lengthClass, const ParamVector& p, std::vector<Extended>& fitted) const;
 
+    // Tells the listener where the search stands, when there is one.
+    void ReportSearch(SearchPass pass, int start, int starts) const;
+
     Minimizer m_minimizer;
     NewtonMaximizer m_newton;
+    IIterationProgress* m_listener = nullptr;
     FitMethod m_fitMethod = FitMethod::Newton;
     bool m_fittedByNewton = false;
     int m_iterations = 0;
+    int m_startsClimbed = 0;
 
     int m_gearCount = 0;
     int m_classCount = 0;

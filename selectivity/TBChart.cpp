@@ -200,6 +200,13 @@ MeshVarChart::MeshVarChart(bool isNew, bool persistent, const QString& defaultTi
 {
 }
 
+void MeshVarChart::UpdateSeries()
+{
+    if (auto* owner = dynamic_cast<ISelPlotAppParent*>(parent()))
+        owner->UpdateExploreModel();
+    TBChart::UpdateSeries();
+}
+
 std::unique_ptr<MxSeries> MeshVarChart::CreateSeries(QObject* owner, MxChartAxis* categoryAxis,
                                                      AMxMetaSeries* metaSeries, int seriesIndex)
 {

@@ -131,6 +131,9 @@ public:
     // instances hold the fitted curve of each gear.
     AMxMetaSeries* GetExploreModel() const { return m_exploreModel; }
     void SetExploreModel(AMxMetaSeries* metaSeries) { m_exploreModel = metaSeries; }
+    // The explore model is fitted to the gears as they stand first, so that
+    // the series read its curves' values.
+    void UpdateSeries() override;
 
     std::unique_ptr<MxSeries> CreateSeries(QObject* owner, MxChartAxis* categoryAxis, AMxMetaSeries* metaSeries,
                                            int seriesIndex) override;

@@ -1,11 +1,15 @@
 #include "selectivity/TbDiagrams.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include "charts/axes/ChartAxis.h"
 #include "charts/diagrams/DiagramNode.h"
 #include "charts/base/DiagramTargetView.h"
 #include "charts/diagrams/IPagedView.h"
 #include "charts/series/MetaSeries.h"
 #include "charts/trends/Trend.h"
+#include "core/files/Xml.h"
 #include "core/nodes/View.h"
 #include "selectivity/SelPlotApp.h"
 #include "selectivity/TBChart.h"
@@ -162,8 +166,42 @@ void TbDiagrams::BeginRefresh()
     FreeGearObjects();
     if (auto* lfq = Get<MxChart>(LFQChartObject))
         lfq->UpdateSeries();
-    if (m_exploreModelChart)
-        m_exploreModelChart->UpdateSeries();
+}
+
+QByteArray TbDiagrams::ExploreModelInputs() const
+{
+    QByteArray inputs;
+    QDataStream out(&inputs, QIODevice::WriteOnly);
+    // The chart's own settings, its meta-series' and its curve's.
+    XmlDocument settings(QStringLiteral("ExploreModel"));
+    m_exploreModelChart->Save(*settings.root());
+    out << settings.toByteArray();
+    if (MxSelPlotApp* data = GetSelPlotApp()) {
+        const int classes = data->GetLengthClassCount();
+        out << data->FirstGear << data->LastGear << data->ClassWidth << classes;
+        for (int c = 1; c <= classes; ++c)
+            out << data->LengthClasses.At(c);
+        for (int gear = data->FirstGear; gear <= data->LastGear; ++gear) {
+            out << data->GearLabels.GetValue(gear) << data->IntensityFactors1.GetValue(gear);
+            for (int c = 1; c <= classes; ++c)
+                out << data->Catches.GetValue(c, gear);
+        }
+    }
+    return inputs;
+}
+
+void TbDiagrams::UpdateExploreModel()
+{
+    if (!m_exploreModelChart)
+        return;
+    if (m_keepExploreFits && !m_exploreModelInputs.isEmpty() && ExploreModelInputs() == m_exploreModelInputs)
+        return;
+    m_exploreModelInputs.clear();
+    m_exploreModelChart->UpdateSeries();
+    // As the chart stands after its fits (its axes take the ranges of what
+    // it fitted).
+    m_exploreModelInputs = ExploreModelInputs();
+    ++m_exploreModelFits;
 }
 
 QList<MxDiagram*> TbDiagrams::RefreshExplore()
@@ -224,7 +262,7 @@ void TbDiagrams::RefreshResults()
     }
     for (Object chart : {ResultMeanChart, ResultSDChart}) {
         if (auto* target = Get<MxChart>(chart))
-            target->UpdateSeries();
+            target->InvalidateSeries();
     }
     if (auto* diagram = Get<GNEstimDiagram>(ResultMeanSDDiagramObject))
         diagram->UpdateResults();

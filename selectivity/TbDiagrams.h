@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -80,19 +81,37 @@ public:
     int GearObjectCount() const { return static_cast<int>(m_gearObjects.size()); }
 
     // What every refresh of a phase does first: the catch-curve charts and
-    // diagrams of the explored gears are freed, the gear-range chart and
-    // the explore model's chart rebuild their series.
+    // diagrams of the explored gears are freed and the gear-range chart
+    // rebuilds its series.
     void BeginRefresh();
-    // The explore phase: the explore charts rebuilt, the skewness chart
-    // linked while the explore model is the skewed normal, and a
-    // catch-curve chart and diagram made for every gear of the range.
-    // Answers the new diagrams in gear order.
+    // The explore model fitted to every gear of the range, as the explore
+    // charts and the mean and SD of the results read it.  The fits take
+    // longer than most runs of the engine, so they are made only where what
+    // they are fitted to changed since the last ones (the range's gears,
+    // their catches, classes, labels and intensities, the explore model's
+    // chart and curve settings); else the last ones are kept.  The charts
+    // of the curves' mean, SD and skewness ask for it as they build their
+    // series.
+    void UpdateExploreModel() override;
+    // The explore phase: the explore charts rebuilt (and so the explore
+    // model brought up to date), the skewness chart linked while the
+    // explore model is the skewed normal, and a catch-curve chart and
+    // diagram made for every gear of the range.  Answers the new diagrams
+    // in gear order.
     QList<MxDiagram*> RefreshExplore();
     // The estimate phase after a run (or with its results kept): the
     // selection curves first (the parameter dialog follows them), then the
-    // other five result diagrams.
+    // other five result diagrams.  The charts of the mean and SD are
+    // rebuilt, and the explore model fitted for them, only where they are
+    // first read (their page shown, printed, copied or saved), as the fits
+    // take longer than most runs.
     void RefreshSelectionCurve();
     void RefreshResults();
+    // How often the explore model was fitted; with keeping off it is fitted
+    // afresh every time it is brought up to date (the plain way, which the
+    // kept fits are held to).
+    int ExploreModelFits() const { return m_exploreModelFits; }
+    void SetKeepExploreFits(bool keep) { m_keepExploreFits = keep; }
 
     // The 19 objects as child elements named after the table, in its order.
     void Save(XmlElement& node) override;
@@ -111,9 +130,16 @@ private:
     void SetObject(Object index, AVisibleNodeComponentImpl* object);
     void LinkSkewnessChart();
     void FreeGearObjects();
+    // What the explore model's fits depend on, as one value to compare.
+    QByteArray ExploreModelInputs() const;
 
     ITbMainWindow* m_window;
     std::array<QPointer<AVisibleNodeComponentImpl>, kConfigurationObjectCount> m_objects;
     QPointer<LFQChart> m_exploreModelChart;
     QList<QPointer<AVisibleNodeComponentImpl>> m_gearObjects;
+    // The inputs of the explore model's fits that its chart holds; empty
+    // before the first.
+    QByteArray m_exploreModelInputs;
+    int m_exploreModelFits = 0;
+    bool m_keepExploreFits = true;
 };

@@ -75,7 +75,9 @@ public:
     double GetMaxTickTextWidth(QPainter& canvas);
     QSizeF GetTickTextSize(QPainter& canvas);
     QSizeF GetSecondLineSize(QPainter& canvas);
-    QSizeF GetIntervalValueSize(QPainter& canvas);
+    // The row of the interval values; an axis that writes texts of its own
+    // there makes room for them.
+    virtual QSizeF GetIntervalValueSize(QPainter& canvas);
     // The widest interval value the axis makes room for.
     virtual double GetMaxIntervalValue() const;
     // Distances from the plot box edge outwards.

@@ -30,6 +30,16 @@ struct MxCellLayout
     {
         return (static_cast<size_t>(pageSlot) * caps[0] + rowSlot) * caps[1] + colSlot;
     }
+    // The slots of the cell at an offset, by dimension (the inverse of
+    // Offset).
+    void SlotsAt(size_t offset, int slotOf[3]) const
+    {
+        const auto cols = static_cast<size_t>(caps[1]);
+        const auto rows = static_cast<size_t>(caps[0]);
+        slotOf[1] = static_cast<int>(offset % cols);
+        slotOf[0] = static_cast<int>(offset / cols % rows);
+        slotOf[2] = static_cast<int>(offset / cols / rows);
+    }
     // The items the arrays hold, slots in use or not.
     size_t Size() const { return static_cast<size_t>(caps[0]) * caps[1] * caps[2]; }
     // Whether the arrays keep their room.  Compared field by field: this

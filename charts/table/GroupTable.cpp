@@ -97,6 +97,7 @@ void MxGroupTable::Reset()
     for (int i = 0; i < 3; ++i) {
         m_sampleVariables[i].clear();
         m_cache[i] = KeyCache();
+        m_places[i].Clear();
         MxAxis& axis = m_axes[i];
         axis.m_groups.clear();
         axis.m_variables.clear();
@@ -121,9 +122,9 @@ void MxGroupTable::Reset()
                                                                                                : totalsOnly;
             if (k < kept[i].size()) {
                 m_cells[i].push_back(std::move(kept[i][k]));
-                m_cells[i].back().Restart(i, groups, shape);
+                m_cells[i].back().Restart(i, groups, shape, m_places);
             } else {
-                m_cells[i].emplace_back(i, groups, shape);
+                m_cells[i].emplace_back(i, groups, shape, m_places);
             }
             const MxStatistic statistic = m_axes[i].m_variables[k].VarId.Statistic;
             if ((statistic == msBasicSubtotal || statistic == msSampleSubtotal) && on(FastRoute::SubtotalsAside))
@@ -220,8 +221,8 @@ MxCellRead MxGroupTable::ReadCell(int axis, int var, int col, int row, int page)
     if (const WhenRead* w = whenRead(axis, var))
         return readWhenRead(*w, col, row, page);
     const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
-    const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
-    if ((r | c | p) < 0)
+    const MxCellSlot r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
+    if (!AllValid(c, r, p))
         return MxCellRead();
     // Nothing was stored since the start: the arrays would hold zeros.
     if (!cells.Held())
@@ -344,8 +345,8 @@ void MxGroupTable::AddWalkShiftedSquare(int axis, int var, bool sample, int col,
         toSampleTotals(col, row, page, recordLevels);
     beforeWrite(axis, var);
     MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
-    const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
-    if (r < 0 || c < 0 || p < 0)
+    const MxCellSlot r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
+    if (!AllValid(c, r, p))
         return;
     cells.AddShifted(cells.Offset(c, r, p), x, y);
 }
@@ -361,8 +362,8 @@ bool MxGroupTable::CellShiftedSquares(int axis, int col, int row, int page, cons
     if (isSampleVariable(axis, var, squaresKey))
         toSampleTotals(col, row, page);
     const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(var)];
-    const int r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
-    if (r < 0 || c < 0 || p < 0)
+    const MxCellSlot r = cells.Slot(0, row), c = cells.Slot(1, col), p = cells.Slot(2, page);
+    if (!AllValid(c, r, p))
         return false;
     const MxVariableCells::CellShift* s = cells.ShiftAt(cells.Offset(c, r, p));
     if (!s || !s->known)
@@ -441,7 +442,7 @@ void MxGroupTable::WalkSpotOf(int axis, size_t at, MxWalkSpot& spot) const
     if (axis < 0 || axis > 2 || m_spotVariable[axis] < 0)
         return;
     const MxVariableCells& cells = m_cells[axis][static_cast<size_t>(m_spotVariable[axis])];
-    int c = 0, r = 0, p = 0;
+    MxCellSlot c, r, p;
     cells.SlotsAt(at, c, r, p);
     WalkSpot(axis, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p), trEveryTotal, spot);
 }
@@ -571,10 +572,11 @@ void MxGroupTable::InsertGroup(int axis, const QString& key, bool fromData, int 
         ++m_cache[axis].index;
 
     // Along its dimension every variable gets the new group's cells, in
-    // every page, the total page included.
+    // every page, the total page included, after those of the others.
+    m_places[axis].Insert(index);
     for (std::vector<MxVariableCells>& list : m_cells) {
         for (MxVariableCells& cells : list)
-            cells.Insert(axis, index);
+            cells.GroupAdded(axis);
     }
 }
 
@@ -591,19 +593,14 @@ void MxGroupTable::MoveGroup(int from, int to, int axis)
     m_cache[axis] = KeyCache();
     ++m_layout;
 
+    // The groups' places change; their cells stay where they lie.
     if (to == n) {
         auto first = a.m_groups.begin() + from;
         std::rotate(first, first + 1, a.m_groups.end());
+        m_places[axis].MoveToEnd(from);
     } else {
         std::swap(a.m_groups[static_cast<size_t>(from)], a.m_groups[static_cast<size_t>(to)]);
-    }
-    for (std::vector<MxVariableCells>& list : m_cells) {
-        for (MxVariableCells& cells : list) {
-            if (to == n)
-                cells.MoveToEnd(axis, from);
-            else
-                cells.Exchange(axis, from, to);
-        }
+        m_places[axis].Exchange(from, to);
     }
 }
 
@@ -626,10 +623,7 @@ void MxGroupTable::moveUnusedGroupsToEnd(int axis)
     for (const int i : order)
         groups.push_back(std::move(a.m_groups[static_cast<size_t>(i)]));
     a.m_groups.swap(groups);
-    for (std::vector<MxVariableCells>& list : m_cells) {
-        for (MxVariableCells& cells : list)
-            cells.Reorder(axis, order);
-    }
+    m_places[axis].Reorder(order);
 }
 
 bool MxGroupTable::IsGroupUsed(int axis, int index) const

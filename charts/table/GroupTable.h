@@ -13,6 +13,7 @@
 #include "charts/table/Axis.h"
 #include "charts/table/AxisGroupInfo.h"
 #include "charts/table/CellLayout.h"
+#include "charts/table/GroupPlaces.h"
 #include "charts/table/VarId.h"
 #include "charts/table/VariableCells.h"
 #include "charts/table/VariableItem.h"
@@ -82,6 +83,9 @@ public:
     // Changes whenever a group is put in or moved, or the table is reset:
     // positions in the cells hold while it stays the same.
     quint64 Layout() const { return m_layout; }
+    // Where the groups along a dimension keep their cells in the arrays of
+    // every variable that has the dimension.
+    const MxGroupPlaces& Places(int dim) const { return m_places[dim]; }
     // Changes whenever a cell may have changed: a reset, a group put in or
     // moved, a value set or added, the variables calculated.  The sums a
     // record walk adds at its spots (AddWalkValueAt) count from the
@@ -193,8 +197,8 @@ public:
     {
         if (sample)
             toSampleTotals(col, row, page, recordLevels);
-        const int c = cells.Slot(1, col), r = cells.Slot(0, row), p = cells.Slot(2, page);
-        if ((c | r | p) < 0)
+        const MxCellSlot c = cells.Slot(1, col), r = cells.Slot(0, row), p = cells.Slot(2, page);
+        if (!AllValid(c, r, p))
             return false;
         at = cells.Offset(c, r, p);
         return true;
@@ -331,12 +335,12 @@ private:
                                 (axis == 0 && col >= 0));
         const bool columnTotal = (flags & trColumnTotal) && col >= 0;
         const bool rowTotal = (flags & trRowTotal) && row >= 0 && !(axis == 2 && col == -1);
-        const int c = cells.Slot(1, col), r = cells.Slot(0, row);
-        const int tc = cells.Slot(1, -1), tr = cells.Slot(0, -1);
-        const int pages[2] = {cells.Slot(2, page), cells.Slot(2, -1)};
+        const MxCellSlot c = cells.Slot(1, col), r = cells.Slot(0, row);
+        const MxCellSlot tc = cells.Slot(1, -1), tr = cells.Slot(0, -1);
+        const MxCellSlot pages[2] = {cells.Slot(2, page), cells.Slot(2, -1)};
         int n = 0;
         for (int k = 0; k < (pageTotal ? 2 : 1); ++k) {
-            const int p = pages[k];
+            const MxCellSlot p = pages[k];
             at[n++] = cells.Offset(c, r, p);
             if (columnTotal)
                 at[n++] = cells.Offset(tc, r, p);
@@ -351,7 +355,7 @@ private:
 
     bool rowSortingOn(MxVarId* sortVar) const;
     // The unused groups of an axis after the used ones, each in its order,
-    // every cell moved once.
+    // by their places alone.
     void moveUnusedGroupsToEnd(int axis);
     bool cellsStandAlone(const MxVarId& v) const;
     int usedGroupCount(int axis) const;
@@ -483,6 +487,9 @@ private:
     bool m_recordLevelsKnown = false;
     mutable VariablePlace m_variablePlaces[3][kVariablePlaces];
     MxAxis m_axes[3];
+    // By dimension, shared by the cells of every variable: a group put in
+    // or moved changes its places, and no variable's cells move.
+    MxGroupPlaces m_places[3];
     KeyCache m_cache[3];
     std::vector<MxVariableCells> m_cells[3];  // by axis, as the variable lists
     // By axis, the first variable with cells along every dimension of the

@@ -164,9 +164,11 @@ void ClearCalculatedCells(MxVariableCells& cells, bool sample, const bool record
     {
         int first, last;  // slots, both in
     };
-    auto total = [&](int dim) { return Range{cells.Slot(dim, -1), cells.Slot(dim, -1)}; };
+    auto total = [&](int dim) { return Range{cells.Slot(dim, -1).At(), cells.Slot(dim, -1).At()}; };
+    // Every slot in use, the total's and the groups' in whatever order
+    // they lie.
     auto every = [&](int dim) {
-        return sample && recordLevels[dim] ? total(dim) : Range{cells.Slot(dim, 0), cells.Slot(dim, -1)};
+        return sample && recordLevels[dim] ? total(dim) : Range{0, cells.Layout().used[dim] - 1};
     };
     auto fill = [&](Range rows, Range cols, Range pages) {
         double* values = cells.Values();
@@ -174,14 +176,15 @@ void ClearCalculatedCells(MxVariableCells& cells, bool sample, const bool record
         const auto width = static_cast<size_t>(cols.last - cols.first + 1);
         for (int p = pages.first; p <= pages.last; ++p) {
             for (int r = rows.first; r <= rows.last; ++r) {
-                const size_t from = cells.Offset(cols.first, r, p);
+                const size_t from = cells.Offset(MxCellSlot(cols.first), MxCellSlot(r), MxCellSlot(p));
                 std::fill_n(values + from, width, 0.0);
                 flags.Fill(from, width, true);
             }
         }
     };
     if (pageGroups > 0) {
-        const Range groups = sample && recordLevels[2] ? total(2) : Range{0, pageGroups - 1};
+        // Every page group's slot: those after the total's.
+        const Range groups = sample && recordLevels[2] ? total(2) : Range{1, pageGroups};
         fill(total(0), every(1), groups);
         fill(every(0), total(1), groups);
     }
@@ -634,7 +637,7 @@ MxCellRead MxGroupTable::readWhenRead(const WhenRead& w, int col, int row, int p
     int at[3] = {row, col, page};
     for (int dim = 0; dim < 3; ++dim) {
         if (cells.HasDimension(dim)) {
-            if (cells.Slot(dim, at[dim]) < 0)
+            if (!cells.Slot(dim, at[dim]).Valid())
                 return MxCellRead();
         } else {
             at[dim] = dim == w.axis && dim != 2 ? -1 : 0;
@@ -673,9 +676,9 @@ MxCellRead MxGroupTable::readWhenRead(const WhenRead& w, int col, int row, int p
         int sc = c, sr = r, sp = p;
         if (at.sample)
             toSampleTotals(sc, sr, sp, w.recordLevels);
-        const int cs = squaresCells.Slot(1, sc), rs = squaresCells.Slot(0, sr), ps = squaresCells.Slot(2, sp);
+        const MxCellSlot cs = squaresCells.Slot(1, sc), rs = squaresCells.Slot(0, sr), ps = squaresCells.Slot(2, sp);
         const MxVariableCells::CellShift* s =
-            (cs | rs | ps) < 0 ? nullptr : squaresCells.ShiftAt(squaresCells.Offset(cs, rs, ps));
+            AllValid(cs, rs, ps) ? squaresCells.ShiftAt(squaresCells.Offset(cs, rs, ps)) : nullptr;
         if (!s || !s->known)
             return squaresCells.Reference();
         squares = s->WithNotTaken(squares, n, sumY2);
@@ -704,9 +707,10 @@ void MxGroupTable::storeWhenRead()
             for (int p = 0; p < layout.used[2]; ++p) {
                 for (int r = 0; r < layout.used[0]; ++r) {
                     for (int c = 0; c < layout.used[1]; ++c) {
+                        const MxCellSlot cs(c), rs(r), ps(p);
                         const MxCellRead read =
-                            readWhenRead(*w, cells.IndexOfSlot(1, c), cells.IndexOfSlot(0, r), cells.IndexOfSlot(2, p));
-                        const MxVariableItem cell = cells.At(c, r, p);
+                            readWhenRead(*w, cells.IndexOfSlot(1, cs), cells.IndexOfSlot(0, rs), cells.IndexOfSlot(2, ps));
+                        const MxVariableItem cell = cells.At(cs, rs, ps);
                         cell.Value() = read.value;
                         cell.SetAvailable();
                     }
@@ -742,8 +746,9 @@ namespace {
 
 // A cell that the rows at offsets read or write, as WalkCellValue finds it:
 // the variable's cells (none for a variable the axis has not), and in the
-// row at hand where its column 0 lies and the step from one column to the
-// next (0 where every column has one cell: the column total of a sample
+// row at hand where its slot 0 lies, each column's slot from the table's
+// places of the columns, and the step to a column's slot (0 where every
+// column has one cell: the column total of a sample
 // variable on record-level columns), for the columns there are cells of;
 // further columns have no cell.
 struct OffsetPlace
@@ -753,16 +758,18 @@ struct OffsetPlace
     MxCalcBy calcBy;
     bool sample;
     MxVariableCells* cells;
+    const int* columnSlots = nullptr;  // by column index, the total's at the number of columns
     double* values = nullptr;
     MxCellFlags* flags = nullptr;
-    size_t first = 0;  // the offset of column 0 in the variable's cells
+    size_t first = 0;  // the offset of the row's slot 0 in the variable's cells
     size_t step = 0;
     int columns = 0;
 
-    double Value(int col) const { return col < columns ? values[step * static_cast<size_t>(col)] : kNaN; }
+    size_t At(int col) const { return step * static_cast<size_t>(columnSlots[col]); }
+    double Value(int col) const { return col < columns ? values[At(col)] : kNaN; }
     const MxVariableCells::CellShift* Shift(int col) const
     {
-        return col < columns ? cells->ShiftAt(first + step * static_cast<size_t>(col)) : nullptr;
+        return col < columns ? cells->ShiftAt(first + At(col)) : nullptr;
     }
 };
 
@@ -772,6 +779,11 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
                                           int colCount)
 {
     constexpr int axis = 2;
+    // The slot of each column's cells (the total's last), the same in
+    // every variable that has columns.
+    std::vector<int> columnSlots(static_cast<size_t>(std::max(colCount, 0)));
+    for (int c = 0; c < colCount; ++c)
+        columnSlots[static_cast<size_t>(c)] = std::max(m_places[1].Slot(c).At(), 0);
     // The cell's indexes and the slots they reach, as walkCell and
     // MxVariableCells::Cell take them.
     const auto inRow = [&](OffsetPlace& at, int row) {
@@ -781,12 +793,13 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
         MxVariableCells& cells = *at.cells;
         const bool sampleTotals[3] = {at.sample && m_recordLevels[0], at.sample && m_recordLevels[1],
                                       at.sample && m_recordLevels[2]};
-        const int r = cells.Slot(0, sampleTotals[0] ? -1 : row);
-        const int p = cells.Slot(2, sampleTotals[2] ? -1 : page);
-        if (r < 0 || p < 0)
+        const MxCellSlot r = cells.Slot(0, sampleTotals[0] ? -1 : row);
+        const MxCellSlot p = cells.Slot(2, sampleTotals[2] ? -1 : page);
+        if (!r.Valid() || !p.Valid())
             return;
         const bool oneCell = sampleTotals[1] || !cells.HasDimension(1);
-        const size_t first = cells.Offset(oneCell ? cells.Slot(1, -1) : 0, r, p);
+        const size_t first = cells.Offset(oneCell ? cells.Slot(1, -1) : MxCellSlot(0), r, p);
+        at.columnSlots = columnSlots.data();
         at.values = cells.Values() + first;
         at.flags = &cells.Flags();
         at.first = first;
@@ -855,8 +868,8 @@ void MxGroupTable::calculateRowsAtOffsets(int page, const MxVarId& v, const Rela
     };
     const auto store = [&](int c, double value) {
         if (c < own.columns) {
-            own.values[own.step * static_cast<size_t>(c)] = value;
-            own.flags->Set(own.first + own.step * static_cast<size_t>(c));
+            own.values[own.At(c)] = value;
+            own.flags->Set(own.first + own.At(c));
         }
     };
     // The formula's outcome for the whole row at once, where it needs no

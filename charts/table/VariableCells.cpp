@@ -15,8 +15,15 @@
 #include "core/base/FastRoutes.h"
 #include "core/base/MissingValue.h"
 
-void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsOnly)
+void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsOnly, const MxGroupPlaces* places)
 {
+    m_shared = places;
+    for (int dim = 0; dim < 3; ++dim) {
+        m_ownPlaces[dim].Clear();
+        if (!places)
+            for (int g = 0; g < groups[dim]; ++g)
+                m_ownPlaces[dim].Insert(g);
+    }
     m_layout = MxCellLayout();
     for (int dim = 0; dim < 3; ++dim) {
         // A rows-axis variable has no rows, a columns-axis one no columns.
@@ -119,134 +126,56 @@ void MxVariableCells::AddShifted(size_t offset, double x, double y)
     Accumulate(offset, msSum, u * u);
 }
 
-void MxVariableCells::Insert(int dim, int index)
+void MxVariableCells::GroupAdded(int dim)
 {
     if (!m_has[dim])
         return;
+    // The new slot follows those in use: only a growth of the room along
+    // a dimension that is not the outermost lays the cells out anew.
     const MxCellLayout after = m_layout.Grown(dim);
+    const int slot = m_layout.used[dim];
     if (Held()) {
         if (!m_values.empty())
-            MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, index);
-        MxCellLayout::InsertSlot(m_available, m_layout, after, dim, index);
+            MxCellLayout::InsertSlot(m_values, 1, m_layout, after, dim, slot);
+        MxCellLayout::InsertSlot(m_available, m_layout, after, dim, slot);
     }
     if (!m_shiftPlaces.empty())
-        MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, index);
-    // A group put in while a sample runs: its values aside follow their
-    // cells (their array grew as the others, and may go now).
-    moveAside([&](size_t at) {
-        int slotOf[3];
-        SlotsAt(at, slotOf[1], slotOf[0], slotOf[2]);
-        if (slotOf[dim] >= index)
-            ++slotOf[dim];
-        return after.Offset(slotOf[1], slotOf[0], slotOf[2]);
-    });
+        MxCellLayout::InsertSlot(m_shiftPlaces, 1, m_layout, after, dim, slot);
+    // Values aside follow their cells when the room grew.
+    if (!after.SameCaps(m_layout)) {
+        moveAside([&](size_t at) {
+            int slotOf[3];
+            m_layout.SlotsAt(at, slotOf);
+            return after.Offset(slotOf[1], slotOf[0], slotOf[2]);
+        });
+    }
     m_layout = after;
     if (Held())
         layAsideWhenLarge();
 }
 
-template <class F, class B>
-void MxVariableCells::permute(int dim, F f, B bits)
+void MxVariableCells::Insert(int dim, int index)
 {
-    if (!m_has[dim])
+    if (m_shared || !m_has[dim])
         return;
-    if (!Held())
-        return;
-    const size_t step = m_layout.Stride(dim);
-    m_layout.ForEachRun(dim, [&](size_t run) {
-        if (!m_values.empty())
-            f(m_values.begin() + run, step);
-        bits(run, step);
-        if (!m_shiftPlaces.empty())
-            f(m_shiftPlaces.begin() + run, step);
-    });
-}
-
-void MxVariableCells::moveAsideSlots(int dim, const std::function<int(int)>& newSlot)
-{
-    if (!m_has[dim])
-        return;
-    moveAside([&](size_t at) {
-        int slotOf[3];
-        SlotsAt(at, slotOf[1], slotOf[0], slotOf[2]);
-        slotOf[dim] = newSlot(slotOf[dim]);
-        return Offset(slotOf[1], slotOf[0], slotOf[2]);
-    });
+    m_ownPlaces[dim].Insert(index);
+    GroupAdded(dim);
 }
 
 void MxVariableCells::Exchange(int dim, int a, int b)
 {
-    moveGroup(dim, a, b, false);
-    moveAsideSlots(dim, [a, b](int slot) { return slot == a ? b : slot == b ? a : slot; });
+    if (!m_shared && m_has[dim])
+        m_ownPlaces[dim].Exchange(a, b);
 }
 
 void MxVariableCells::MoveToEnd(int dim, int from)
 {
-    const int total = m_layout.used[dim] - 1;
-    moveGroup(dim, from, total, true);
-    moveAsideSlots(dim, [from, total](int slot) {
-        return slot == from ? total - 1 : slot > from && slot < total ? slot - 1 : slot;
-    });
-}
-
-void MxVariableCells::moveGroup(int dim, int from, int to, bool toEnd)
-{
-    MxCellFlags scratch;
-    permute(
-        dim,
-        [=](auto first, size_t step) {
-            if (toEnd)
-                std::rotate(first + from * step, first + (from + 1) * step, first + to * step);
-            else
-                std::swap_ranges(first + from * step, first + (from + 1) * step, first + to * step);
-        },
-        [&](size_t run, size_t step) {
-            const size_t at = run + static_cast<size_t>(from) * step;
-            const size_t other = run + static_cast<size_t>(to) * step;
-            if (!toEnd) {
-                m_available.Swap(at, other, step);
-                return;
-            }
-            // The group's flags go to the last group's place once those
-            // of the groups behind it took theirs.
-            scratch.assign(step);
-            scratch.CopyFrom(m_available, at, 0, step);
-            m_available.Move(at, at + step, other - at - step);
-            m_available.CopyFrom(scratch, 0, other - step, step);
-        });
+    if (!m_shared && m_has[dim])
+        m_ownPlaces[dim].MoveToEnd(from);
 }
 
 void MxVariableCells::Reorder(int dim, const std::vector<int>& order)
 {
-    // One run's groups at a time through a copy, kept for the next run.
-    std::vector<double> values;
-    std::vector<std::uint32_t> shiftPlaces;
-    MxCellFlags flags;
-    permute(
-        dim,
-        [&](auto first, size_t step) {
-            using T = typename std::iterator_traits<decltype(first)>::value_type;
-            std::vector<T>* copy = nullptr;
-            if constexpr (std::is_same_v<T, double>)
-                copy = &values;
-            else
-                copy = &shiftPlaces;
-            copy->assign(first, first + static_cast<std::ptrdiff_t>(order.size() * step));
-            for (size_t i = 0; i < order.size(); ++i) {
-                const auto from = copy->begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(order[i]) * step);
-                std::copy(from, from + static_cast<std::ptrdiff_t>(step), first + static_cast<std::ptrdiff_t>(i * step));
-            }
-        },
-        [&](size_t run, size_t step) {
-            flags.assign(order.size() * step);
-            flags.CopyFrom(m_available, run, 0, flags.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                m_available.CopyFrom(flags, static_cast<size_t>(order[i]) * step, run + i * step, step);
-        });
-    std::vector<int> placeOf(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        placeOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
-    moveAsideSlots(dim, [&placeOf](int slot) {
-        return static_cast<size_t>(slot) < placeOf.size() ? placeOf[static_cast<size_t>(slot)] : slot;
-    });
+    if (!m_shared && m_has[dim])
+        m_ownPlaces[dim].Reorder(order);
 }

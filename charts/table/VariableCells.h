@@ -11,14 +11,15 @@
 #include "charts/table/CellArray.h"
 #include "charts/table/CellFlags.h"
 #include "charts/table/CellLayout.h"
+#include "charts/table/GroupPlaces.h"
 #include "charts/table/VarId.h"
 #include "charts/table/VariableItem.h"
 
 // The cells of one variable in one block, indexed [page][row][column]; along
-// each dimension one slot per group and the total slot last, so that -1 and
-// the number of groups both address the total.  A rows-axis variable has a
-// single row slot (it ignores the row), a columns-axis variable a single
-// column slot.
+// each dimension the total's slot first and one slot per group, where the
+// group's places put it (MxGroupPlaces): -1 and the number of groups both
+// address the total.  A rows-axis variable has a single row slot (it
+// ignores the row), a columns-axis variable a single column slot.
 class MxVariableCells
 {
 public:
@@ -28,20 +29,26 @@ public:
     // record-level axis, which every read and add moves to the total
     // (MxGroupTable::toSampleTotals).  A table by sample then keeps one
     // effort or samples count per sample instead of one per species.
-    MxVariableCells(int axis, const int groups[3], const bool* totalsOnly = nullptr)
+    // Places, when given, are the table's places of its groups along the
+    // three dimensions, which it changes for all its variables at once
+    // (GroupAdded); without them the cells keep places of their own
+    // (Insert, Exchange, MoveToEnd, Reorder).
+    MxVariableCells(int axis, const int groups[3], const bool* totalsOnly = nullptr,
+                    const MxGroupPlaces* places = nullptr)
     {
-        Restart(axis, groups, totalsOnly);
+        Restart(axis, groups, totalsOnly, places);
     }
     // The cells as new, the arrays keeping their room: a table filled
     // again grows within the room it already has instead of moving its
     // cells at each growth, and takes no more memory than its first fill.
-    void Restart(int axis, const int groups[3], const bool* totalsOnly = nullptr);
+    void Restart(int axis, const int groups[3], const bool* totalsOnly = nullptr,
+                 const MxGroupPlaces* places = nullptr);
 
     // The cell; none when an index is outside -1 .. number of groups.
     MxVariableItem Cell(int col, int row, int page)
     {
-        const int r = slot(0, row), c = slot(1, col), p = slot(2, page);
-        if (r < 0 || c < 0 || p < 0)
+        const MxCellSlot r = slot(0, row), c = slot(1, col), p = slot(2, page);
+        if (!AllValid(c, r, p))
             return MxVariableItem();
         return At(c, r, p);
     }
@@ -49,8 +56,8 @@ public:
     // is read without a place taken for it.  Valid until the next read.
     MxVariableItem Peek(int col, int row, int page) const
     {
-        const int r = slot(0, row), c = slot(1, col), p = slot(2, page);
-        if (r < 0 || c < 0 || p < 0)
+        const MxCellSlot r = slot(0, row), c = slot(1, col), p = slot(2, page);
+        if (!AllValid(c, r, p))
             return MxVariableItem();
         auto& self = const_cast<MxVariableCells&>(*this);
         if (!m_aside)
@@ -61,10 +68,11 @@ public:
         return MxVariableItem(&self.m_peeked, self.m_available, i);
     }
 
-    // The slot of a group index along a dimension (-1 when outside; always
-    // 0 along a dimension the variable does not have) and the cell at slots.
-    int Slot(int dim, int index) const { return slot(dim, index); }
-    MxVariableItem At(int colSlot, int rowSlot, int pageSlot)
+    // The slot of a group index along a dimension (none when outside;
+    // always 0 along a dimension the variable does not have) and the cell
+    // at slots.
+    MxCellSlot Slot(int dim, int index) const { return slot(dim, index); }
+    MxVariableItem At(MxCellSlot colSlot, MxCellSlot rowSlot, MxCellSlot pageSlot)
     {
         const size_t i = Offset(colSlot, rowSlot, pageSlot);
         held();
@@ -74,19 +82,24 @@ public:
     }
     // The walk's direct access: the position of the cell at slots among
     // the values and the flags.
-    size_t Offset(int colSlot, int rowSlot, int pageSlot) const { return m_layout.Offset(colSlot, rowSlot, pageSlot); }
-    // The slots of the cell at an offset (the inverse of Offset).
-    void SlotsAt(size_t offset, int& colSlot, int& rowSlot, int& pageSlot) const
+    size_t Offset(MxCellSlot colSlot, MxCellSlot rowSlot, MxCellSlot pageSlot) const
     {
-        const auto cols = static_cast<size_t>(m_layout.caps[1]);
-        const auto rows = static_cast<size_t>(m_layout.caps[0]);
-        colSlot = static_cast<int>(offset % cols);
-        rowSlot = static_cast<int>(offset / cols % rows);
-        pageSlot = static_cast<int>(offset / cols / rows);
+        return m_layout.Offset(colSlot.At(), rowSlot.At(), pageSlot.At());
+    }
+    // The slots of the cell at an offset (the inverse of Offset).
+    void SlotsAt(size_t offset, MxCellSlot& colSlot, MxCellSlot& rowSlot, MxCellSlot& pageSlot) const
+    {
+        int slotOf[3];
+        m_layout.SlotsAt(offset, slotOf);
+        colSlot = MxCellSlot(slotOf[1]);
+        rowSlot = MxCellSlot(slotOf[0]);
+        pageSlot = MxCellSlot(slotOf[2]);
     }
     // The group index of a slot: -1 for the total and along a dimension the
     // variable does not have.
-    int IndexOfSlot(int dim, int slot) const { return !m_has[dim] || slot == m_layout.used[dim] - 1 ? -1 : slot; }
+    int IndexOfSlot(int dim, MxCellSlot slot) const { return m_has[dim] ? places(dim).IndexOf(slot) : -1; }
+    // The places of the groups along a dimension the variable has.
+    const MxGroupPlaces& Places(int dim) const { return places(dim); }
     bool HasDimension(int dim) const { return m_has[dim]; }
     // The arrays hold Size items, once held: the cells at the slots in
     // use, and room for more (0, no value) up to each dimension's
@@ -202,13 +215,17 @@ public:
     // counts the sample as taken.
     void AddShifted(size_t offset, double x, double y);
 
-    // A new group slot before index along the dimension.
+    // The table put a group in along the dimension (its places first):
+    // its cells take the slot after the last, and no cell moves but at a
+    // growth of the arrays' room.
+    void GroupAdded(int dim);
+    // The same on the cells' own places (none given): a new group before
+    // index along the dimension, two groups exchanged, group From moved to
+    // the last place (the ones after it move up), the groups in a new
+    // order at once (place i takes group Order[i]).  None moves a cell.
     void Insert(int dim, int index);
     void Exchange(int dim, int a, int b);
-    // Moves group from to the last group place; the ones after move up.
     void MoveToEnd(int dim, int from);
-    // Puts the groups along the dimension in a new order at once: place i
-    // takes the cells of group Order[i]; the total stays last.
     void Reorder(int dim, const std::vector<int>& order);
 
 private:
@@ -234,32 +251,19 @@ private:
         if (m_asideValues.Kept() > 0)
             m_asideValues.Move(newOffset, [](size_t, double) { return false; });
     }
-    // The same after the groups along Dim moved: NewSlot gives a slot's
-    // new place.
-    void moveAsideSlots(int dim, const std::function<int(int)>& newSlot);
+    const MxGroupPlaces& places(int dim) const { return m_shared ? m_shared[dim] : m_ownPlaces[dim]; }
     // The values back in their array, and none aside from now on.
     void bringValuesBack();
     // Lays the values aside when the cells are as many as KeepValuesAside
     // asked: those the flags do not tell go by their offsets, and their
     // array goes.
     void layAsideWhenLarge();
-    int slot(int dim, int index) const
-    {
-        if (!m_has[dim])
-            return 0;
-        const int total = m_layout.used[dim] - 1;
-        if (index == -1)
-            return total;
-        return index < 0 || index > total ? -1 : index;
-    }
-    // Exchanges two groups, or moves one to the end (To: the total's slot).
-    void moveGroup(int dim, int from, int to, bool toEnd);
-    // Calls f(first item of a run, stride) on the values and the places of
-    // the shifts, and bits(offset of the run, stride) on the flags.
-    template <class F, class B>
-    void permute(int dim, F f, B bits);
+    MxCellSlot slot(int dim, int index) const { return m_has[dim] ? places(dim).Slot(index) : MxCellSlot(0); }
 
     bool m_has[3];
+    // The table's places of its groups (three), or none and the cells' own.
+    const MxGroupPlaces* m_shared = nullptr;
+    MxGroupPlaces m_ownPlaces[3];
     MxCellLayout m_layout;  // 1 slot along a dimension the variable does not have
     // Values and flags (a bit each) in two arrays, as dense as the walk's scattered
     // access wants them; both empty while no cell was handed out (held),

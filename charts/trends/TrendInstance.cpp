@@ -1029,10 +1029,15 @@ MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, bool gaussNewt
     const size_t k = p.size();
     const size_t points = static_cast<size_t>(PointCount());
     const auto deviations = [this](const Vector& q) { return Deviations(q); };
+    // The points' weights stay as they are while the fit runs: taken once,
+    // not at each of the thousands of sums of squares a fit takes.
+    Vector weights(points);
+    for (size_t i = 0; i < points; ++i)
+        weights[i] = Weight(static_cast<int>(i) + 1);
     const auto sumOfSquares = [&](const Vector& r) {
         double sum = 0;
         for (size_t i = 0; i < points; ++i)
-            sum += Weight(static_cast<int>(i) + 1) * r[i] * r[i];
+            sum += weights[i] * r[i] * r[i];
         return sum;
     };
     const auto ssq = [&](const Vector& q) { return sumOfSquares(deviations(q)); };
@@ -1093,8 +1098,7 @@ MxTrendInstance::IterativeRun MxTrendInstance::Minimise(Vector p, bool gaussNewt
         for (size_t i = 0; i < k; ++i)
             for (size_t j = 0; j < k; ++j)
                 for (size_t n = 0; n < points; ++n)
-                    product[i * k + j] += 2 * Weight(static_cast<int>(n) + 1)
-                                          * jacobian[i * points + n] * jacobian[j * points + n];
+                    product[i * k + j] += 2 * weights[n] * jacobian[i * points + n] * jacobian[j * points + n];
         hessian.Assign(product);
     }
     while (running) {

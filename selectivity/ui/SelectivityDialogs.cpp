@@ -66,11 +66,17 @@ TfrmParamEst::TfrmParamEst(QWidget* owner, const MxSelPlotApp& data) : QDialog(o
     head->addWidget(new QLabel(QStringLiteral("# iterations:"), this), 0, 0);
     m_iterations = new QLabel(this);
     head->addWidget(m_iterations, 0, 1);
+    // The bi-modal search climbs from many starts: how many it climbed
+    // stands beside the iterations of the climb that won.
+    m_startsLabel = new QLabel(QStringLiteral("# starts climbed:"), this);
+    head->addWidget(m_startsLabel, 1, 0);
+    m_starts = new QLabel(this);
+    head->addWidget(m_starts, 1, 1);
     auto* modelLabel = new QLabel(QStringLiteral("&Model:"), this);
-    head->addWidget(modelLabel, 1, 0);
+    head->addWidget(modelLabel, 2, 0);
     m_model = new QLabel(this);
     modelLabel->setBuddy(m_model);
-    head->addWidget(m_model, 1, 1);
+    head->addWidget(m_model, 2, 1);
     layout->addLayout(head);
 
     auto* parameters = new QGroupBox(QStringLiteral("&Parameters"), this);
@@ -119,9 +125,13 @@ void TfrmParamEst::FormCreate(const MxSelPlotApp& data)
 {
     const int model = data.Engine.ModelIndex();
     m_bimodalSigns->setVisible(model == kBimodalModel);
+    m_startsLabel->setVisible(model == kBimodalModel);
+    m_starts->setVisible(model == kBimodalModel);
     // What cannot be filled stays empty: the dialog shows the rest.
     try {
         m_iterations->setText(QString::number(data.Engine.IterationCount()));
+        if (model == kBimodalModel)
+            m_starts->setText(QString::number(data.Engine.StartsClimbed()));
         m_model->setText(MxSelPlotApp::GetModelName(model));
         for (int row = 0; row < 5; ++row) {
             m_parameterNames[row]->setText(MxSelPlotApp::GetParameterName(model, row));
@@ -136,6 +146,7 @@ void TfrmParamEst::FormCreate(const MxSelPlotApp& data)
 }
 
 QString TfrmParamEst::IterationText() const { return m_iterations->text(); }
+QString TfrmParamEst::StartsText() const { return m_starts->isHidden() ? QString() : m_starts->text(); }
 QString TfrmParamEst::ModelText() const { return m_model->text(); }
 QString TfrmParamEst::ParameterName(int row) const { return m_parameterNames[row]->text(); }
 QString TfrmParamEst::ParameterValue(int row) const { return m_parameterValues[row]->text(); }

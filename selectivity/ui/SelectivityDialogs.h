@@ -17,13 +17,16 @@ class QWidget;
 namespace trabex {
 
 // "Parameter estimations": the iterations, the model, its parameters and
-// the goodness-of-fit statistics of the last run.
+// the goodness-of-fit statistics of the last run; of a bi-modal run the
+// starts its search climbed and the iterations of the climb that won.
 class TfrmParamEst : public QDialog
 {
 public:
     TfrmParamEst(QWidget* owner, const MxSelPlotApp& data);
 
     QString IterationText() const;
+    // Empty where the row is hidden (every model but the bi-modal).
+    QString StartsText() const;
     QString ModelText() const;
     // Row 0..4 of "&Parameters", 0..2 of "&Statistics": name and value.
     QString ParameterName(int row) const;
@@ -36,6 +39,8 @@ private:
     void FormCreate(const MxSelPlotApp& data);
 
     QLabel* m_iterations = nullptr;
+    QLabel* m_startsLabel = nullptr;
+    QLabel* m_starts = nullptr;
     QLabel* m_model = nullptr;
     QLabel* m_parameterNames[5] = {};
     QLabel* m_parameterSigns[5] = {};

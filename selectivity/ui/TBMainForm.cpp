@@ -3,15 +3,19 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -34,6 +38,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/Printing.h"
 #include "core/ui/PropertyDialog.h"
+#include "core/ui/WidgetHelpers.h"
 #include "selectivity/TrabexCommandIds.h"
 #include "selectivity/ui/SelectivityDialogs.h"
 
@@ -42,7 +47,13 @@ namespace trabex {
 namespace {
 
 constexpr int kTrabexHelpContext = 11000;
+// The status line follows a run's iterations: it is painted at once when
+// the run begins and then at most this often, as painting it each
+// iteration of a search over a hundred starts costs more than the search.
+constexpr qint64 kProgressPaintMs = 40;
 constexpr int kGearDropDownRows = 16;
+// Between the phase panel's groups.
+constexpr int kPhaseGroupGap = 18;
 constexpr int kNormalScaleModel = 1;
 
 const QString kTrabexCaption = QStringLiteral("Gear selectivity");
@@ -139,11 +150,22 @@ void TfrmTBMainForm::BuildPhasePanel()
 {
     m_phasePanel = new QWidget(this);
     m_phasePanel->setObjectName(QStringLiteral("PhasePanel"));
-    auto* layout = new QHBoxLayout(m_phasePanel);
-    layout->setContentsMargins(6, 4, 6, 4);
+    m_phaseLayout = new QGridLayout(m_phasePanel);
+    m_phaseLayout->setContentsMargins(6, 4, 6, 4);
+    m_phaseLayout->setHorizontalSpacing(kPhaseGroupGap);
     auto hint = [](QWidget* widget, const QString& text) {
         widget->setToolTip(text);
         widget->setStatusTip(text);
+    };
+    const auto group = [this](std::initializer_list<QWidget*> widgets) {
+        auto* box = new QWidget(m_phasePanel);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* widget : widgets) {
+            widget->setParent(box);
+            row->addWidget(widget);
+        }
+        return box;
     };
 
     m_rbRange = new QRadioButton(QStringLiteral("&Gear range:"), m_phasePanel);
@@ -171,16 +193,14 @@ void TfrmTBMainForm::BuildPhasePanel()
                          QStringLiteral("Log-normal"), QStringLiteral("Gamma"), QStringLiteral("Bi-modal")});
     m_cbModel->setCurrentIndex(kNormalScaleModel);
 
-    layout->addWidget(m_rbRange);
-    layout->addWidget(m_cbFrom);
-    layout->addWidget(m_toLabel);
-    layout->addWidget(m_cbTo);
-    layout->addSpacing(12);
-    layout->addWidget(m_rbExplore);
-    layout->addSpacing(12);
-    layout->addWidget(m_rbEstimate);
-    layout->addWidget(m_cbModel);
-    layout->addStretch(1);
+    m_rangeGroup = group({m_rbRange, m_cbFrom, m_toLabel, m_cbTo});
+    m_estimateGroup = group({m_rbEstimate, m_cbModel});
+    // The phases' buttons stand in groups of their own: one button group
+    // keeps one phase chosen.
+    auto* phases = new QButtonGroup(m_phasePanel);
+    for (QRadioButton* button : {m_rbRange, m_rbExplore, m_rbEstimate})
+        phases->addButton(button);
+    ArrangePhasePanel();
     m_phasePanel->setEnabled(false);
 
     for (QRadioButton* button : {m_rbRange, m_rbExplore, m_rbEstimate})
@@ -188,6 +208,38 @@ void TfrmTBMainForm::BuildPhasePanel()
     connect(m_cbFrom, &QComboBox::currentIndexChanged, this, [this] { FromGearChanged(); });
     connect(m_cbTo, &QComboBox::currentIndexChanged, this, [this] { ToGearChanged(); });
     connect(m_cbModel, &QComboBox::currentIndexChanged, this, [this](int index) { ModelChanged(index); });
+}
+
+void TfrmTBMainForm::ArrangePhasePanel()
+{
+    const QMargins margins = m_phaseLayout->contentsMargins();
+    const int room = ScreenRoom(this).width() - margins.left() - margins.right();
+    for (QWidget* widget : {m_rangeGroup, static_cast<QWidget*>(m_rbExplore), m_estimateGroup})
+        m_phaseLayout->removeWidget(widget);
+    // The groups stand in the order of the phases, a group that would
+    // reach past the room beginning the next row; the column after the
+    // last group takes what is left.
+    int row = 0, column = 0, used = 0, columns = 0;
+    for (QWidget* widget : {m_rangeGroup, static_cast<QWidget*>(m_rbExplore), m_estimateGroup}) {
+        const int width = widget->sizeHint().width();
+        if (column > 0 && used + kPhaseGroupGap + width > room) {
+            ++row;
+            column = 0;
+            used = 0;
+        }
+        m_phaseLayout->addWidget(widget, row, column, Qt::AlignLeft);
+        used += (column > 0 ? kPhaseGroupGap : 0) + width;
+        columns = std::max(columns, ++column);
+    }
+    for (int c = 0; c <= 3; ++c)
+        m_phaseLayout->setColumnStretch(c, c == columns ? 1 : 0);
+}
+
+void TfrmTBMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_phaseLayout)
+        ArrangePhasePanel();
 }
 
 // Start and files ----------------------------------------------------------
@@ -391,9 +443,35 @@ void TfrmTBMainForm::ShowView(TView* view)
     QTimer::singleShot(0, this, [this, shown = QPointer<TView>(view)] {
         if (shown && shown->Window() == m_client && shown == GetCurrentView()) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            FitPanesIntoWindow();
             Guarded([&shown] { shown->SetFocus(); });
         }
     });
+}
+
+void TfrmTBMainForm::FitPanesIntoWindow()
+{
+    if (!isVisible() || isMaximized() || isFullScreen() || size() != m_openingSize)
+        return;
+    QSize more(0, 0);
+    for (QScrollArea* area : m_client->findChildren<QScrollArea*>()) {
+        if (!area->widget() || !area->widgetResizable() || !area->isVisibleTo(this))
+            continue;
+        more = more.expandedTo(PageLeastSize(area->widget()) - area->viewport()->size());
+    }
+    const QSize wanted = (size() + more).boundedTo(ScreenRoom(this)).expandedTo(size());
+    if (wanted == size())
+        return;
+    resize(wanted);
+    m_openingSize = size();
+    KeepOnScreen(*this);
+}
+
+void TfrmTBMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_openingSize.isValid())
+        m_openingSize = size();
 }
 
 void TfrmTBMainForm::RefreshPhase(bool keepResults)
@@ -480,6 +558,7 @@ void TfrmTBMainForm::ShowEstimatePhase(bool keepResults)
         m_data.Engine.FreeEstimation();
         m_data.DiscardRun();
         BusyCursor busy;
+        m_progressPainted.invalidate();
         m_data.RunEstimation();
     }
     m_diagrams->RefreshSelectionCurve();
@@ -574,9 +653,28 @@ void TfrmTBMainForm::GetWorkspaceOrigin(QWidget*, QRect& rect)
 
 void TfrmTBMainForm::ReportIteration(int iteration)
 {
-    // The run holds the event loop: the bar is painted at once.
-    m_statusBar->showMessage(QStringLiteral(" # Iterations: %1").arg(iteration));
-    m_statusBar->repaint();
+    m_statusBar->showMessage(QStringLiteral(" # Iterations: %1").arg(iteration) + m_searchText);
+    // The run holds the event loop: the bar is painted here, or not until
+    // the run ends.
+    if (!m_progressPainted.isValid() || m_progressPainted.elapsed() >= kProgressPaintMs) {
+        m_statusBar->repaint();
+        m_progressPainted.start();
+    }
+}
+
+void TfrmTBMainForm::ReportSearch(SearchPass pass, int start, int starts)
+{
+    switch (pass) {
+    case SearchPass::Coarse:
+        m_searchText = QStringLiteral("   (start %1 of %2)").arg(start).arg(starts);
+        break;
+    case SearchPass::ToTheMaximum:
+        m_searchText = QStringLiteral("   (climb %1 of %2)").arg(start).arg(starts);
+        break;
+    case SearchPass::Ended:
+        m_searchText.clear();
+        break;
+    }
 }
 
 void TfrmTBMainForm::SetTerminateHook(std::function<void(int)> hook)

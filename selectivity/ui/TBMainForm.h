@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -15,6 +16,7 @@
 
 class PagedView;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QRadioButton;
 class QStatusBar;
@@ -84,8 +86,10 @@ public:
     QString GetFrameTitle() const override;
     QWidget* CreateFrame(QWidget* parent, int index) override;
 
-    // IIterationProgress
+    // IIterationProgress: the status line says which iteration runs and,
+    // while the bi-modal search runs, which start it climbs.
     void ReportIteration(int iteration) override;
+    void ReportSearch(SearchPass pass, int start, int starts) override;
 
     // Runs a command through the default target, as its menu entry would.
     void ExecuteCommand(int id);
@@ -115,9 +119,17 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A new desktop font lays the phase panel out again.
+    void changeEvent(QEvent* event) override;
+    // Notes the size the window opens with.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildPhasePanel();
+    // The panel's three groups (the gear range, the explore button, the
+    // model) in one row where the screen has room for it, else in as many
+    // rows as it needs: no window opens wider than its screen.
+    void ArrangePhasePanel();
     void FromGearChanged();
     void ToGearChanged();
     void GearRangeChosen();
@@ -127,6 +139,10 @@ private:
     void DetachViews();
     // Shows the view on the client panel and redraws it.
     void ShowView(TView* view);
+    // A window at the size it opened with grows, as far as its screen has
+    // room, where a pane of the view it shows (a chart's controls at a
+    // large font) would scroll; one the user sized keeps its size.
+    void FitPanesIntoWindow();
     // Refusals of the estimate: false (after the warning) when the chosen
     // range cannot be fitted.
     bool CanEstimate();
@@ -155,10 +171,16 @@ private:
     QString m_configFileName;
     bool m_updating = false;
     bool m_destroying = false;
+    // The size the window opened with, or grew to for a pane; another size
+    // is the user's, which the window keeps.
+    QSize m_openingSize;
     std::function<void(int)> m_terminate;
 
     QWidget* m_client = nullptr;
     QWidget* m_phasePanel = nullptr;
+    QGridLayout* m_phaseLayout = nullptr;
+    QWidget* m_rangeGroup = nullptr;
+    QWidget* m_estimateGroup = nullptr;
     QRadioButton* m_rbRange = nullptr;
     QComboBox* m_cbFrom = nullptr;
     QLabel* m_toLabel = nullptr;
@@ -167,6 +189,12 @@ private:
     QRadioButton* m_rbEstimate = nullptr;
     QComboBox* m_cbModel = nullptr;
     QStatusBar* m_statusBar = nullptr;
+    // Where the bi-modal search stands, after the iteration on the status
+    // line; empty outside it.
+    QString m_searchText;
+    // Since the status line was last painted during a run; invalid before
+    // the run's first report.
+    QElapsedTimer m_progressPainted;
 };
 
 }  // namespace trabex

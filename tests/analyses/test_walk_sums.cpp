@@ -281,7 +281,7 @@ TEST(WalkSums, SubtotalValuesAsideReadAsTheCellsThatKeepThem)
     EXPECT_TRUE(late.ValuesAside()) << "the cells grew past the number that lays the values aside";
     // Row 0 became 1, column 2 became 3, page 1 became 2.
     both([&](MxVariableCells& c) { c.Accumulate(offset(c, 3, 2, 2), msSum, 0.5); });
-    both([](MxVariableCells& c) { c.Exchange(1, 1, 3); });
+    both([](MxVariableCells& c) { c.Exchange(1, 0, 1); });
     expectSame("columns exchanged");
     both([](MxVariableCells& c) { c.MoveToEnd(0, 0); });
     expectSame("a row moved to the end");

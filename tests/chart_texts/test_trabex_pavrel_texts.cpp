@@ -11,6 +11,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@
 #include "tests/charts/TextCollisions.h"
 #include "tests/selectivity/SelChartFixture.h"
 #include "tests/selectivity/WorkFiles.h"
+#include "tests/support/ApplicationFont.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
 
@@ -134,6 +136,14 @@ const QByteArray& CloseMeshes()
     return file;
 }
 
+// Five nets of meshes 10.6 to 13.4 cm: labels of four characters, which the
+// selection chart writes at the gears' modes.
+const QByteArray& LargeMeshes()
+{
+    static const QByteArray file = GillNetSurvey(106, {.count = 5, .first = 10.6, .step = 0.7});
+    return file;
+}
+
 // --- Trabex -------------------------------------------------------------------------------
 
 // The program's collection of charts and diagrams over a work file, with
@@ -191,8 +201,9 @@ constexpr QSize kTrabexLowPicture(784, 412);
 constexpr QSize kTrabexMaximisedPicture(1184, 580);
 
 // Draws the target as its view does: into the picture less a frame of two
-// pixels at the right and bottom.
-QStringList DrawAndCheck(IDiagramTarget* target, QSize size, const QString& picture)
+// pixels at the right and bottom.  Texts, when given, takes every text
+// drawn.
+QStringList DrawAndCheck(IDiagramTarget* target, QSize size, const QString& picture, QStringList* texts = nullptr)
 {
     TextBoxCanvas canvas(size);
     std::unique_ptr<MxDiagramTargetPlot> plot = target->CreatePlot(nullptr);
@@ -200,6 +211,9 @@ QStringList DrawAndCheck(IDiagramTarget* target, QSize size, const QString& pict
         return {QStringLiteral("no plot")};
     plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), 1.0);
     KeepPicture(canvas.Image(), picture);
+    for (const DrawnPrimitive& p : canvas.Log())
+        if (texts && p.kind == QStringLiteral("text"))
+            *texts << p.text;
     return ChartsNotShown(canvas.Log(), ChartsOf(target)) + TextCollisions(canvas.Log(), canvas.Picture());
 }
 
@@ -295,8 +309,7 @@ public:
 };
 
 // A work file whose diagrams by one model are drawn at the window's
-// pictures: each is a case of its own, since a model's run takes seconds
-// (tens of seconds on the 47 nets).
+// pictures: each is a case of its own, since a model's run takes seconds.
 struct TrabexFile
 {
     const char* name;
@@ -304,16 +317,21 @@ struct TrabexFile
     // The model whose diagrams are drawn: those of normal scale are every
     // diagram's, the others' only their selection curves.
     int model;
-    // Only the selection curves (the 47 nets of close meshes are slow to
-    // fit).
+    // Only the selection curves, the page where the 47 nets of close
+    // meshes crowd their labels.
     bool curvesOnly;
     // The model whose run is refused (its box answered, its pages
     // drawn with the refusal in place of a curve), -1 for none.  D2's
     // two meshes have no bi-modal maximum: every start either ends in
     // a curve that fits a single length class or climbs without end.
     int refusedModel;
+    // The desktop's font, in points.
+    int points;
 
-    friend void PrintTo(const TrabexFile& f, std::ostream* out) { *out << f.name << " model " << f.model; }
+    friend void PrintTo(const TrabexFile& f, std::ostream* out)
+    {
+        *out << f.name << " model " << f.model << " at " << f.points << " pt";
+    }
 };
 
 class TrabexDiagrams : public testing::TestWithParam<TrabexFile>
@@ -321,10 +339,11 @@ class TrabexDiagrams : public testing::TestWithParam<TrabexFile>
 };
 
 // Each diagram is drawn at both heights, as when the user makes the
-// window lower, and maximised.
+// window lower, and maximised, with the desktop's font at 9 or at 14 pt.
 TEST_P(TrabexDiagrams, AtTheWindowsPictures)
 {
     const TrabexFile& file = GetParam();
+    ScopedApplicationFont font(file.points);
     TrabexWindowScene scene(file.file());
     int drawn = 0;
     for (const TrabexCase& c : kTrabexCases) {
@@ -342,12 +361,20 @@ TEST_P(TrabexDiagrams, AtTheWindowsPictures)
             EXPECT_EQ(scene.app.RunRefusal().isEmpty(), !refused);
         }
         for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
-            const QString name = QStringLiteral("trabex_%1_%2_%3x%4")
+            const QString name = QStringLiteral("trabex_%5pt_%1_%2_%3x%4")
                                      .arg(QLatin1String(file.name), QLatin1String(c.name))
                                      .arg(size.width())
-                                     .arg(size.height());
-            const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"));
+                                     .arg(size.height())
+                                     .arg(file.points);
+            QStringList texts;
+            const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"), &texts);
             EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
+            // The gears' labels of four characters stand whole at their
+            // modes (they lost their first digit in a row kept for three).
+            if (file.file == LargeMeshes && c.object == TbDiagrams::CatchProbDiagramObject) {
+                EXPECT_TRUE(texts.contains(QStringLiteral("10.6")) && texts.contains(QStringLiteral("13.4")))
+                    << name.toStdString() << ": " << texts.join(QLatin1Char('|')).toStdString();
+            }
         }
     }
     EXPECT_GT(drawn, 0);
@@ -358,17 +385,35 @@ const QByteArray& D2()
     return kD2WorkFile;
 }
 
-INSTANTIATE_TEST_SUITE_P(TrabexPavrelTexts, TrabexDiagrams,
-                         testing::Values(TrabexFile{"d2", D2, kNormalScale, false, kBiModal},
-                                         TrabexFile{"d2", D2, kBiModal, false, kBiModal},
-                                         TrabexFile{"d2", D2, kNormalLocation, false, kBiModal},
-                                         TrabexFile{"survey", Survey, kNormalScale, false, -1},
-                                         TrabexFile{"survey", Survey, kBiModal, false, -1},
-                                         TrabexFile{"survey", Survey, kNormalLocation, false, -1},
-                                         TrabexFile{"close_meshes", CloseMeshes, kNormalScale, true, -1},
-                                         TrabexFile{"close_meshes", CloseMeshes, kNormalLocation, true, -1}),
+// Every file and model at both fonts.
+std::vector<TrabexFile> TrabexFiles()
+{
+    const TrabexFile files[] = {
+        {"d2", D2, kNormalScale, false, kBiModal, 0},
+        {"d2", D2, kBiModal, false, kBiModal, 0},
+        {"d2", D2, kNormalLocation, false, kBiModal, 0},
+        {"survey", Survey, kNormalScale, false, -1, 0},
+        {"survey", Survey, kBiModal, false, -1, 0},
+        {"survey", Survey, kNormalLocation, false, -1, 0},
+        {"close_meshes", CloseMeshes, kNormalScale, true, -1, 0},
+        {"close_meshes", CloseMeshes, kNormalLocation, true, -1, 0},
+        {"large_meshes", LargeMeshes, kNormalScale, true, -1, 0},
+        {"large_meshes", LargeMeshes, kNormalLocation, true, -1, 0},
+    };
+    std::vector<TrabexFile> cases;
+    for (int points : {9, 14}) {
+        for (TrabexFile file : files) {
+            file.points = points;
+            cases.push_back(file);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabexPavrelTexts, TrabexDiagrams, testing::ValuesIn(TrabexFiles()),
                          [](const testing::TestParamInfo<TrabexFile>& info) {
-                             return std::string(info.param.name) + "_model" + std::to_string(info.param.model);
+                             return std::string(info.param.name) + "_model" + std::to_string(info.param.model) + "_"
+                                    + std::to_string(info.param.points) + "pt";
                          });
 
 }  // namespace

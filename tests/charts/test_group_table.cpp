@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -720,6 +721,53 @@ TEST(GroupTable, CellsFollowTheirGroupsThroughInsertsAndMoves)
     }
 }
 
+// A group put in anywhere, moved, or the groups put in a new order leave
+// the cells of every other group where they lie: each cell keeps its
+// offset in the variable's arrays unless the room along a dimension grew,
+// and the cells are still read by their groups' keys.
+TEST(GroupTable, GroupsPutInOrMovedLeaveTheOtherGroupsCellsWhereTheyLie)
+{
+    FakeAnalysis analysis;
+    analysis.list(2, {kNumber});
+    MxGroupTable table(&analysis);
+    const int var = table.IndexOfVariable(2, kNumber);
+    // A group by the number in its key ("g7": 7), the total 0.
+    const auto idOf = [&](int axis, int index) { return index < 0 ? 0 : table.Axis(axis).Key(index).mid(1).toInt(); };
+    // Every cell's offset by its groups (column, row, page).
+    const auto offsets = [&] {
+        std::map<std::array<int, 3>, size_t> at;
+        const MxVariableCells& cells = *table.WalkCells(2, var);
+        for (int p = -1; p < table.NumberOfGroups(2); ++p)
+            for (int r = -1; r < table.NumberOfGroups(0); ++r)
+                for (int c = -1; c < table.NumberOfGroups(1); ++c)
+                    at[{idOf(1, c), idOf(0, r), idOf(2, p)}] =
+                        cells.Offset(cells.Slot(1, c), cells.Slot(0, r), cells.Slot(2, p));
+        return at;
+    };
+    std::mt19937 random(81);
+    int made = 0, kept = 0;
+    for (int step = 0; step < 100; ++step) {
+        const auto before = offsets();
+        const MxCellLayout layout = table.WalkCells(2, var)->Layout();
+        changeGroups(table, random, random() % 4, made);
+        const auto [axis, c, r, p] = randomCell(table, random);
+        if (axis == 2)
+            table.AddValue(2, c, r, p, kNumber, 1 + step, 0);
+        if (!table.WalkCells(2, var)->Layout().SameCaps(layout))
+            continue;
+        const auto after = offsets();
+        for (const auto& [groups, at] : before) {
+            const auto found = after.find(groups);
+            ASSERT_TRUE(found != after.end());
+            ASSERT_EQ(found->second, at) << "step " << step << ": the cell of groups (" << groups[0] << ", "
+                                         << groups[1] << ", " << groups[2] << ") moved";
+        }
+        ++kept;
+    }
+    ASSERT_GT(table.NumberOfGroups(0), 12);
+    EXPECT_GT(kept, 40);
+}
+
 // Whether the items laid out by the fast route are the plain route's, bit
 // for bit; then every cell in use that holds nothing gets a value of its
 // own in both.
@@ -982,7 +1030,7 @@ TEST(GroupTable, FlagsFollowTheirValuesThroughEveryMove)
             for (int p = 0; p < layout.used[2]; ++p)
                 for (int r = 0; r < layout.used[0]; ++r)
                     for (int c = 0; c < layout.used[1]; ++c) {
-                        const MxVariableItem cell = cells.At(c, r, p);
+                        const MxVariableItem cell = cells.At(MxCellSlot(c), MxCellSlot(r), MxCellSlot(p));
                         if (cell.Value() != 0)
                             continue;
                         const bool flag = random() % 2 == 0;

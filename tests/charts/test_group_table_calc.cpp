@@ -73,10 +73,13 @@ void GroupAndSeed(MxGroupTable& table, int axis, std::initializer_list<int> rows
 {
     for (const int i : rows)
         table.GroupIndex(0, QStringLiteral("R%1").arg(i), true, true, false);
-    for (int i = 0; i < cols; ++i)
-        table.GroupIndex(1, QStringLiteral("C%1").arg(i), true, true, false);
-    for (int i = 0; i < pages; ++i)
-        table.GroupIndex(2, QStringLiteral("P%1").arg(i), true, true, false);
+    // Columns and pages come last first, each put in before those already
+    // there, so that their cells lie in no key order, as classes met in no
+    // order.
+    for (int i = cols - 1; i >= 0; --i)
+        table.GroupIndex(1, QStringLiteral("C%1").arg(i), true, true, true);
+    for (int i = pages - 1; i >= 0; --i)
+        table.GroupIndex(2, QStringLiteral("P%1").arg(i), true, true, true);
     std::uniform_int_distribution<int> draw(0, 40);
     for (const MxVarId& id : ids) {
         for (int p = -1; p < pages; ++p) {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,12 @@ public:
         texts << text;
         statusBar()->showMessage(text);
     }
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ProcessEvents() override
+    {
+        ++eventTurns;
+        QCoreApplication::processEvents();
+    }
+    int eventTurns = 0;
 
     struct PressCounter : QWidget
     {
@@ -149,6 +155,31 @@ TEST(WalkDisplay, ProgressTextsAreShownAsOftenAsAReaderCanFollowThem)
     askThousandTexts();
     QCoreApplication::processEvents();
     EXPECT_EQ(label->geometry(), placed);
+    ui.EndWalk();
+}
+
+// A walk asks for the pending events every 100 records, thousands of
+// times a second: they are handled at once at the walk's start, then at
+// most about a hundred times a second, so that a Cancel click waits a
+// hundredth of a second at most.
+TEST(WalkDisplay, PendingEventsAreHandledAtMostAboutAHundredTimesASecond)
+{
+    WalkDisplayWindow window;
+    window.show();
+    TStatusBarWalkUi ui(&window);
+    ui.BeginWalk(true, {});
+    for (int ask = 0; ask < 1000; ++ask)
+        ui.ProcessEvents();
+    EXPECT_GE(window.eventTurns, 1);
+    EXPECT_LT(window.eventTurns, 100);
+    const int turns = window.eventTurns;
+    QThread::msleep(25);
+    ui.ProcessEvents();
+    EXPECT_EQ(window.eventTurns, turns + 1) << "a pause longer than the interval: the next ask is handled";
+    ui.EndWalk();
+    ui.BeginWalk(true, {});
+    ui.ProcessEvents();
+    EXPECT_EQ(window.eventTurns, turns + 2) << "the next walk handles its first ask at once";
     ui.EndWalk();
 }
 

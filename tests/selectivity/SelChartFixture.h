@@ -34,6 +34,8 @@ public:
         ++refreshes;
         keptResults = keepResults;
     }
+    // The tests fit the explore model's chart themselves.
+    void UpdateExploreModel() override {}
     IMxDiagramTargetView* GetDiagramTargetView() const override { return nullptr; }
 
     int refreshes = 0;

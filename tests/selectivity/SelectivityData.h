@@ -1,7 +1,8 @@
 #pragma once
 
-// Catch data sets of the selectivity tests and benchmark, loaded into an
-// engine.  Header-only so that the benchmark can share it.
+// Catch data sets of the selectivity tests and benchmarks, loaded into an
+// engine or written as a work file.  Header-only so that the benchmarks can
+// share it.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <random>
 #include <utility>
 #include <vector>
+
+#include <QByteArray>
 
 #include "selectivity/SelectivityEngine.h"
 
@@ -121,6 +124,14 @@ inline CatchData DisjointCatchData()
             {{5, 10, 5, 0, 0, 0, 0}, {0, 0, 0, 0, 5, 10, 5}}};
 }
 
+// Three meshes 5, 6 and 7 with one catch: the same 93 fish in every class
+// of each, 279 in all.  The catch tells nothing of selection.
+inline CatchData SameCatchesData()
+{
+    const std::vector<double> catches{2, 10, 25, 30, 18, 6, 2};
+    return {{16, 18, 20, 22, 24, 26, 28}, {5, 6, 7}, {1, 1, 1}, {catches, catches, catches}};
+}
+
 // Three fish in three classes of width 2, one in each of the meshes 5, 6
 // and 7, the larger fish in the larger mesh.
 inline CatchData ThreeFishData()
@@ -193,4 +204,32 @@ inline std::uint8_t RunModel(SelectivityEngine& engine, const CatchData& data, i
     std::uint8_t status = 99;
     engine.RunSelectivityEstimation(status);
     return status;
+}
+
+// The work file of catch data whose midpoints lie half a whole class width
+// (the distance of the first two) above whole lengths; labels are the gear
+// sizes, both intensity factors 1.
+inline QByteArray WorkFileOf(const CatchData& data, const QByteArray& species)
+{
+    const int gears = int(data.sizes.size());
+    const int width = data.midpoints.size() >= 2 ? int(std::lround(data.midpoints[1] - data.midpoints[0])) : 1;
+    double grand = 0;
+    QByteArray labels, values, rows;
+    for (int j = 0; j < gears; ++j) {
+        double total = 0;
+        for (double n : data.catches[std::size_t(j)])
+            total += n;
+        grand += total;
+        labels += QByteArray::number(data.sizes[std::size_t(j)], 'g', 10) + "\r\n";
+        values += QByteArray::number(total, 'f', 3) + "\t0\t0\t1\t1\r\n";
+    }
+    for (std::size_t i = 0; i < data.midpoints.size(); ++i) {
+        rows += QByteArray::number(int(std::lround(data.midpoints[i] - width / 2.0)));
+        for (int j = 0; j < gears; ++j)
+            rows += '\t' + QByteArray::number(data.catches[std::size_t(j)][i], 'f', 0);
+        rows += "\r\n";
+    }
+    return species + " test\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n" + QByteArray::number(gears)
+           + "\r\n" + QByteArray::number(width) + "\r\n" + species + "\r\n" + QByteArray::number(grand, 'f', 3) + "\r\n" + labels
+           + values + rows;
 }

@@ -3,8 +3,6 @@
 // Work files of the selectivity tests, as Morvex2 writes them: ten header
 // lines, one label line and one value line per gear, then the catch rows.
 
-#include <cmath>
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -39,34 +37,6 @@ inline const QByteArray kD1WorkFile =
     "23\t18.000\t28.000\r\n"
     "25\t6.000\t20.000\r\n"
     "27\t2.000\t8.000\r\n";
-
-// The work file of catch data whose midpoints lie half a whole class width
-// (the distance of the first two) above whole lengths; labels are the gear
-// sizes, both intensity factors 1.
-inline QByteArray WorkFileOf(const CatchData& data, const QByteArray& species)
-{
-    const int gears = int(data.sizes.size());
-    const int width = data.midpoints.size() >= 2 ? int(std::lround(data.midpoints[1] - data.midpoints[0])) : 1;
-    double grand = 0;
-    QByteArray labels, values, rows;
-    for (int j = 0; j < gears; ++j) {
-        double total = 0;
-        for (double n : data.catches[std::size_t(j)])
-            total += n;
-        grand += total;
-        labels += QByteArray::number(data.sizes[std::size_t(j)], 'g', 10) + "\r\n";
-        values += QByteArray::number(total, 'f', 3) + "\t0\t0\t1\t1\r\n";
-    }
-    for (std::size_t i = 0; i < data.midpoints.size(); ++i) {
-        rows += QByteArray::number(int(std::lround(data.midpoints[i] - width / 2.0)));
-        for (int j = 0; j < gears; ++j)
-            rows += '\t' + QByteArray::number(data.catches[std::size_t(j)][i], 'f', 0);
-        rows += "\r\n";
-    }
-    return species + " test\r\ncm\r\nSEL\r\n\r\nMesh\r\nset\r\n" + QByteArray::number(gears)
-           + "\r\n" + QByteArray::number(width) + "\r\n" + species + "\r\n" + QByteArray::number(grand, 'f', 3) + "\r\n" + labels
-           + values + rows;
-}
 
 inline QString WriteWorkFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
 {

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -7,6 +8,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <QList>
+#include <QSet>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -353,7 +358,46 @@ TEST(SelectivityEstimation, BimodalFitKeepsTheBetterOfItsTwoStarts)
         ExpectEstimates(engine, {4.127647, 0.156562, 6.013152, 0.254313, 0.502765},
                         method == FitMethod::Newton ? 2e-6 : 3e-5, false, "second start");
         EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -11016.309838, 1e-5);
-        EXPECT_GE(engine.IterationCount(), 1);
+        // Every start is climbed: the grid's, the one from the normal-scale
+        // fit and the 100 of the design.
+        EXPECT_EQ(engine.StartsClimbed(), 102);
+        if (method != FitMethod::Newton)
+            continue;
+        // The iterations are those of the climb that won, from its start:
+        // Newton's climb in one go from one of the starts that lead to the
+        // maximum kept, and the fit that settles where it ended.
+        std::vector<std::vector<Extended>> starts = engine.SpaceFillingBimodalStarts();
+        SelectivityEngine normalScale;
+        ASSERT_EQ(RunModel(normalScale, TwoModeData(), 1), kRunConverged);
+        const Extended k1 = normalScale.Estimates()[0], k2 = normalScale.Estimates()[1];
+        starts.push_back({k1, k2, k1 + k2, k2, 0.2L});
+        NewtonMaximizer climb;
+        climb.SetObjective(
+            [&engine](const ParamVector& x, int high, ObjectiveTerms& terms) {
+                engine.LogLikelihoodTerms(x, high, terms);
+            },
+            [&engine](const ParamVector& x, int high) { return engine.TrialLogLikelihood(x, high); });
+        QList<int> toTheMaximum;
+        for (const std::vector<Extended>& start : starts) {
+            ParamVector p{};
+            std::copy(start.begin(), start.end(), p.begin());
+            try {
+                if (!climb.Maximize(p, 5, 1e-10L))
+                    continue;
+                const int climbed = climb.IterationCount();
+                if (!climb.Maximize(p, 5, 1e-10L))
+                    continue;
+                bool there = true;
+                for (int q = 0; q < 5; ++q)
+                    there = there && std::fabs(p[q] - engine.Estimates()[std::size_t(q)]) < 1e-6L;
+                if (there)
+                    toTheMaximum << climbed + climb.IterationCount();
+            } catch (const MxException&) {
+            }
+        }
+        EXPECT_TRUE(toTheMaximum.contains(engine.IterationCount()))
+            << engine.IterationCount() << " of " << toTheMaximum.size() << " climbs";
+        EXPECT_GT(engine.IterationCount(), 2);
     }
 
     // Where the grid's start reaches the better maximum the run is that fit
@@ -728,47 +772,100 @@ TEST(SelectivityEstimation, PostProcessing)
     EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{-0.5L, 0.8L}));
 }
 
-// Where an end is refused as no maximum, checked on D1 (classes of width 2,
-// caught midpoints 16..28, so from 15 to 29 with half a class either side)
-// at estimates set by hand, each with its reason worked out by hand:
-// - the R fit (see Fits) is a maximum;
-// - k1 1, k2 0.4: the modes 5 and 6 lie 5 and 3.75 spreads (2 and 2.4)
-//   below 15, though class 16 is shared (the curves there differ by e^6.4);
-// - k1 2: the modes 10 and 12 lie below 15 too, but within a spread (3.4
-//   and 4.1) of it: a fit may end there;
-// - k1 242/60: both curves are equally high at 22, (22 - 5 k1)/5 = (6 k1 -
-//   22)/6, so class 22 is shared, but the spreads 0.2 and 0.24 lie below
-//   half a centimetre, a quarter of the class width;
-// - k1 as fitted and k2 0.04: every class goes to one gear (the other's
-//   curve lies at least e^-12 below it there);
-// - k1 100: modes 500 and 600, beyond ten times the range of 12 cm;
-// - a gamma alpha of 0.8 leaves the curve without a mode.
-TEST(SelectivityEstimation, EndsWithoutAMaximumAreRefused)
+// Where an end is refused as no maximum: each rule at estimates set by hand
+// on both sides of its threshold, on catches where no other rule refuses
+// them first (rules are asked in the order of FitRefusal), with the reason
+// given.  The figures each rule looks at are worked out apart from the
+// engine in tests/selectivity/reference/refusal_rules.py:
+// - the R fit of D1 (see Fits) is a maximum;
+// - a gamma Alpha of 0.99 leaves the curve without a mode; at 1.01 (k 400,
+//   modes 20 and 24) the spreads of 2000 cm and more lie beyond ten times
+//   the 12 cm caught;
+// - D1's normal-location likelihood at k 4.2 rises above equal
+//   selectivity (155 ln(1/2) = -107.44) by 0.5e-9 of it at sigma 76161 cm,
+//   by 2e-9 at sigma 38081 cm; the second is then refused for its spread;
+// - on three gears with one catch (279 ln(1/3) = -306.5128) a bi-modal
+//   curve that reaches -306.51283208, 1.2e-8 of it below, is no fit either;
+// - a second bi-modal component of D1 whose mode lies 9.9 and 10.1 times
+//   the caught range above the largest fish at the larger mesh;
+// - ten fish each at 16 and 32 cm in the meshes 4 and 8, k 4: the other
+//   gear's share of each is e^(-128 / sigma^2) / (1 + e^(-128 / sigma^2)),
+//   1e-5 at sigma 3.334358767994 (not split), 1e-7 at 2.818046284435
+//   (split to one gear beyond the millionth);
+// - two meshes whose catches follow curves with their tops below the fish
+//   (the larger mesh's mode at 15 - 2.9 and 3.1 spreads of 2 cm, 15 the
+//   lower edge of the smallest class with a catch);
+// - meshes 4 and 5 sharing the class of 18 cm half and half (k1 4.05 puts
+//   it 4.5 of either curve's spreads from both modes), with the larger
+//   mesh's spread 0.51 and 0.49 cm against a quarter of the 2-cm classes.
+TEST(SelectivityEstimation, EachRefusalRuleOnBothSidesOfItsThreshold)
 {
+    const CatchData apart{{16, 18, 20, 22, 24, 26, 28, 30, 32}, {4, 8}, {1, 1},
+                          {{10, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 10}}};
+    const CatchData shared{{16, 18, 20}, {4, 5}, {1, 1}, {{10, 5, 0}, {0, 5, 10}}};
+    const CatchData lowModes{{16, 18, 20, 22, 24, 26, 28}, {5, 6}, {1, 1},
+                             {{3, 1, 1, 0, 0, 0, 0}, {47, 49, 49, 50, 50, 50, 50}}};
     const struct
     {
         const char* what;
+        CatchData data;
         int model;
         std::vector<Extended> estimates;
         FitRefusal refusal;
     } cases[] = {
-        {"the fit", 1, {4.203665L, 0.675591L}, FitRefusal::None},
-        {"modes far below", 1, {1, 0.4L}, FitRefusal::ModesOutsideTheCaughtLengths},
-        {"modes just below", 1, {2, 0.675591L}, FitRefusal::None},
-        {"narrow curves", 1, {242.0L / 60, 0.04L}, FitRefusal::SpreadBelowTheClassWidth},
-        {"separated", 1, {4.203665L, 0.04L}, FitRefusal::CurvesSeparateTheCatches},
-        {"far beyond", 1, {100, 0.675591L}, FitRefusal::FarBeyondTheCaughtLengths},
-        {"gamma alpha", kGammaModel, {0.5L, 0.8L}, FitRefusal::GammaAlphaAtOrBelowOne},
+        {"the fit", TwoMeshData(), 1, {4.203665L, 0.675591L}, FitRefusal::None},
+        {"gamma alpha 0.99", TwoMeshData(), kGammaModel, {400, 0.99L}, FitRefusal::GammaAlphaAtOrBelowOne},
+        {"gamma alpha 1.01", TwoMeshData(), kGammaModel, {400, 1.01L}, FitRefusal::FarBeyondTheCaughtLengths},
+        {"rise 0.5e-9", TwoMeshData(), 0, {4.2L, 76161.472270L}, FitRefusal::NoBetterThanEqualSelectivity},
+        {"rise 2e-9", TwoMeshData(), 0, {4.2L, 38080.736054L}, FitRefusal::FarBeyondTheCaughtLengths},
+        {"below equal selectivity", SameCatchesData(), kBimodalModel,
+         {0, 2.32793L, 6.06654L, 7.35793L, 4.62702L}, FitRefusal::NoBetterThanEqualSelectivity},
+        {"9.9 ranges beyond", TwoMeshData(), kBimodalModel,
+         {4.203665L, 0.675591L, 146.8L / 6, 0.5L, 0.25L}, FitRefusal::None},
+        {"10.1 ranges beyond", TwoMeshData(), kBimodalModel,
+         {4.203665L, 0.675591L, 149.2L / 6, 0.5L, 0.25L}, FitRefusal::FarBeyondTheCaughtLengths},
+        {"share 1 - 1e-5", apart, 0, {4, 3.334358767994L}, FitRefusal::None},
+        {"share 1 - 1e-7", apart, 0, {4, 2.818046284435L}, FitRefusal::CurvesSeparateTheCatches},
+        {"modes 2.9 spreads below", lowModes, 0, {9.2L / 6, 2}, FitRefusal::None},
+        {"modes 3.1 spreads below", lowModes, 0, {8.8L / 6, 2}, FitRefusal::ModesOutsideTheCaughtLengths},
+        {"spread 0.51 of 0.5", shared, 1, {4.05L, 0.102L}, FitRefusal::None},
+        {"spread 0.49 of 0.5", shared, 1, {4.05L, 0.098L}, FitRefusal::SpreadBelowTheClassWidth},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SelectivityEngine engine;
-        LoadEngine(engine, TwoMeshData());
+        LoadEngine(engine, c.data);
         engine.SetModelIndex(c.model);
         engine.SelectModel();
         engine.SetEstimates(c.estimates);
         EXPECT_EQ(int(engine.RefusalOfEstimates()), int(c.refusal));
-        EXPECT_EQ(SelectivityEngine::FitRefusalText(c.refusal).isEmpty(), c.refusal == FitRefusal::None);
+    }
+    // Every reason has its own words.
+    QStringList texts;
+    for (int r = int(FitRefusal::None); r <= int(FitRefusal::SpreadBelowTheClassWidth); ++r)
+        texts << SelectivityEngine::FitRefusalText(FitRefusal(r));
+    EXPECT_TRUE(texts.takeFirst().isEmpty());
+    EXPECT_FALSE(texts.contains(QString()));
+    EXPECT_EQ(texts.size(), QSet<QString>(texts.begin(), texts.end()).size());
+}
+
+// Three meshes with one catch (the same 93 fish in every class of each)
+// carry no selectivity signal: every curve's likelihood is at most that of
+// equal selectivity, 279 ln(1/3) = 279 x -1.0986123 = -306.5128 by hand.
+// Every model is refused for it; the bi-modal one ended "converged" with
+// k1 0.000, deviance 0 and r² 1 at a likelihood 1.2e-8 of it below.
+TEST(SelectivityEstimation, IdenticalCatchesAreNoBetterThanEqualSelectivity)
+{
+    for (int model = 0; model < kSelectionModelCount; ++model) {
+        SCOPED_TRACE(model);
+        SelectivityEngine engine;
+        EXPECT_EQ(RunModel(engine, SameCatchesData(), model), kRunOutOfRange);
+        EXPECT_EQ(int(engine.RefusalOfEstimates()), int(FitRefusal::NoBetterThanEqualSelectivity));
+        ParamVector p{};
+        std::copy(engine.Estimates().begin(), engine.Estimates().end(), p.begin());
+        const double ll = double(engine.LogLikelihood(p, int(engine.Estimates().size()) - 1));
+        EXPECT_NEAR(ll, -306.5128, 5e-5);
+        EXPECT_LE(ll, -306.5128285 + 306.5128285e-9);
     }
 }
 
@@ -776,7 +873,13 @@ TEST(SelectivityEstimation, EndsWithoutAMaximumAreRefused)
 // to 0 or the modes run below the lengths caught, and the fit stopped
 // where the climb became too small to measure, as converged (deviance 0,
 // r² 1; the survey's normal-location fit at k 1e-6 and sigma 0.13 cm, every
-// mode below the smallest class).  Every model's run is refused.
+// mode below the smallest class).  Every model's run is refused, for its
+// reason.  The disjoint catches and the three fish are split to one gear
+// from the grid's start on: each climb can only split them the more.  The
+// 47 nets' climbs end as they go for either fit method and at tolerances
+// from 1e-8 to 1e-12: the normal-location modes below the fish, the
+// normal-scale curve running off flat, the log-normal climb on at the
+// iteration cap and the gamma spreads beyond the lengths.
 TEST(SelectivityEstimation, CatchesWithoutAMaximumAreNotEstimable)
 {
     // The disjoint catches have no maximum: a share of 1 for every class's
@@ -795,14 +898,19 @@ TEST(SelectivityEstimation, CatchesWithoutAMaximumAreNotEstimable)
             before = ll;
         }
     }
+    constexpr auto kSplit = FitRefusal::CurvesSeparateTheCatches;
     const struct
     {
         const char* name;
         CatchData data;
+        // By model; None with status "not converged".
+        std::array<FitRefusal, kSelectionModelCount> refusals;
     } cases[] = {
-        {"disjoint catches", DisjointCatchData()},
-        {"three fish", ThreeFishData()},
-        {"net numbers as sizes", NetNumberSurveyData()},
+        {"disjoint catches", DisjointCatchData(), {kSplit, kSplit, kSplit, kSplit, kSplit}},
+        {"three fish", ThreeFishData(), {kSplit, kSplit, kSplit, kSplit, kSplit}},
+        {"net numbers as sizes", NetNumberSurveyData(),
+         {FitRefusal::ModesOutsideTheCaughtLengths, FitRefusal::NoBetterThanEqualSelectivity, FitRefusal::None,
+          FitRefusal::FarBeyondTheCaughtLengths, FitRefusal::None}},
     };
     for (const auto& c : cases) {
         for (int model = 0; model < kSelectionModelCount; ++model) {
@@ -814,9 +922,10 @@ TEST(SelectivityEstimation, CatchesWithoutAMaximumAreNotEstimable)
                 continue;
             SelectivityEngine engine;
             const std::uint8_t status = RunModel(engine, c.data, model);
-            EXPECT_NE(status, kRunConverged);
+            const FitRefusal refusal = c.refusals[std::size_t(model)];
+            EXPECT_EQ(status, refusal == FitRefusal::None ? kRunNotConverged : kRunOutOfRange);
             if (status == kRunOutOfRange) {
-                EXPECT_NE(int(engine.RefusalOfEstimates()), int(FitRefusal::None));
+                EXPECT_EQ(int(engine.RefusalOfEstimates()), int(refusal));
             }
         }
     }

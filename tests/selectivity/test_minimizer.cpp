@@ -20,6 +20,7 @@ class RecordingListener : public IIterationProgress
 {
 public:
     void ReportIteration(int iteration) override { told.push_back(iteration); }
+    void ReportSearch(SearchPass, int, int) override {}
     std::vector<int> told;
 };
 

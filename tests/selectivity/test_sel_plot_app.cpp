@@ -751,7 +751,8 @@ TEST(SelPlotApp, DegenerateFitsAreOutOfRangeAndNotSaved)
 
 // Catches whose likelihood has no maximum (disjoint catches of two meshes,
 // three fish in three classes, net numbers standing in as sizes) ran to
-// status 0 with deviance 0, r² 1 and a curve that could be saved.  Every
+// status 0 with deviance 0, r² 1 and a curve that could be saved; so did
+// the bi-modal run of three meshes with one catch.  Every
 // model's run is refused now, with its box; nothing can be saved, and the
 // refusal is there for the pages to say, with its reason.
 TEST(SelPlotApp, CatchesWithoutAMaximumAreRefusedAndNotSaved)
@@ -764,6 +765,7 @@ TEST(SelPlotApp, CatchesWithoutAMaximumAreRefusedAndNotSaved)
         {"disjoint catches", WorkFileOf(DisjointCatchData(), "Disjoint")},
         {"three fish", WorkFileOf(ThreeFishData(), "Three fish")},
         {"net numbers as sizes", WorkFileOf(NetNumberSurveyData(), "Lake")},
+        {"one catch in three meshes", WorkFileOf(SameCatchesData(), "Same")},
     };
     const QString outOfRange = QStringLiteral("Parameter estimates out of range");
     const QString notConverged = QStringLiteral("# Iterations has exceeded 200.\nModel fit has not converged");

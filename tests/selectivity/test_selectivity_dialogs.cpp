@@ -120,6 +120,27 @@ TEST(SelectivityDialogs, ParameterDialogAfterABimodalRunOfAWorkFile)
     EXPECT_EQ(dialog.StatisticName(1), QStringLiteral("Deg. freedom"));
 }
 
+// The bi-modal search climbs from 102 starts (the grid's, the one from the
+// normal-scale fit, 100 of a design); on the six meshes of two modes the
+// climb that won is not the grid's.  The dialog read "# iterations: 1",
+// the fit that settled that climb's maximum.
+TEST(SelectivityDialogs, ParameterDialogTellsWhatTheBimodalSearchDid)
+{
+    MxSelPlotApp app;
+    ReadAndRun(app, WorkFileOf(TwoModeData(), "Two modes"), kBimodalModel);
+    ASSERT_EQ(app.RunStatus, 0);
+    {
+        TfrmParamEst dialog(nullptr, app);
+        EXPECT_EQ(dialog.StartsText(), QStringLiteral("102"));
+        EXPECT_EQ(dialog.IterationText(), QString::number(app.Engine.IterationCount()));
+        EXPECT_GT(app.Engine.IterationCount(), 2);
+    }
+    // Another model climbs from one start: the row is not shown.
+    ReadAndRun(app, WorkFileOf(TwoModeData(), "Two modes"), 1);
+    ASSERT_EQ(app.RunStatus, 0);
+    EXPECT_EQ(TfrmParamEst(nullptr, app).StartsText(), QString());
+}
+
 TEST(SelectivityDialogs, CutLevelFollowsTheScrollBarInTheLocale)
 {
     ScopedLocaleSettings comma(QStringLiteral("de_DE"));

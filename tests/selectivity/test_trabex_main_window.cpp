@@ -1,10 +1,14 @@
 // Trabex's main window: the command line, the gear range and the phases,
 // the commands of its menus and tool bar, the refusals of the estimate and
 // the configuration file.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +17,7 @@
 #include <QDialog>
 #include <QTabWidget>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QRegularExpression>
@@ -20,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -44,6 +50,7 @@
 #include "selectivity/ui/TBMainForm.h"
 #include "tests/charts/RecordingCanvas.h"
 #include "tests/selectivity/SelChartFixture.h"
+#include "tests/support/ApplicationFont.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MenuDump.h"
 #include "tests/support/QtPrinting.h"
@@ -250,6 +257,197 @@ TEST_F(TrabexMainWindowTest, CommandLineCases)
               QStringList{"The number of mesh is 1. Running selectivity module is not possible."});
     EXPECT_TRUE(one.FileName().isEmpty());
     EXPECT_FALSE(one.PhasePanel()->isEnabled());
+}
+
+namespace {
+
+// Counts the events of one type a widget receives while it lives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QObject* watched, QEvent::Type type, int& count) : m_type(type), m_count(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int& m_count;
+};
+
+// Every value the explore charts and the results' mean and SD charts read
+// from the explore model, as bits, read as a drawing reads them.
+std::vector<std::uint64_t> ExploreModelValues(TbDiagrams& d)
+{
+    std::vector<std::uint64_t> bits;
+    for (TbDiagrams::Object object : {TbDiagrams::ExploreMeanChart, TbDiagrams::ExploreSDChart,
+                                      TbDiagrams::ExploreSkewnessChart, TbDiagrams::ResultMeanChart,
+                                      TbDiagrams::ResultSDChart}) {
+        MxChart* chart = d.Get<MxChart>(object);
+        chart->EnsureSeries();
+        for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::X, ChartAxisIndex::SecondY}) {
+            for (AMxMetaSeries* meta : chart->GetAxis(axis) ? chart->GetAxis(axis)->GetSeriesList()
+                                                            : QList<AMxMetaSeries*>()) {
+                for (AMxSeries* series : meta->GetSeriesList())
+                    for (int i = 0; i < series->GetCount(); ++i)
+                        bits.push_back(std::bit_cast<std::uint64_t>(series->GetValue(i, SeriesValue::Raw)));
+            }
+        }
+    }
+    return bits;
+}
+
+}  // namespace
+
+// The explore model's fits (a skewed normal for each gear of the range)
+// took longer than the engine's run and were made again at every click,
+// before the run.  They are kept while what they fit is as it was: a
+// window keeping them and one fitting afresh every time go through the
+// same steps on D2 and show the same values, bit for bit; the keeping
+// window fits only where the steps changed the range, the explore model,
+// or a catch.  A run fits nothing: the results' mean and SD charts fit it
+// where they are read (the range changed by a run's click).
+TEST_F(TrabexMainWindowTest, TheExploreModelIsFittedAgainOnlyWhenWhatItFitsChanged)
+{
+    std::unique_ptr<TfrmTBMainForm> windows[2];
+    for (auto& window : windows) {
+        window = std::make_unique<TfrmTBMainForm>();
+        window->ProcessCommandLine({QStringLiteral("d2.tbe")});
+    }
+    TfrmTBMainForm& kept = *windows[0];
+    TfrmTBMainForm& plain = *windows[1];
+    plain.Diagrams().SetKeepExploreFits(false);
+    const struct
+    {
+        const char* step;
+        std::function<void(TfrmTBMainForm&)> take;
+        int runs;  // converged runs, each with its parameter dialog
+        int fitsAfterTheStep;  // before its charts are read
+        int keptFits;
+    } steps[] = {
+        // Reading the results' charts at the open fits the model.
+        {"open", [](TfrmTBMainForm&) {}, 0, 0, 1},
+        {"estimate", [](TfrmTBMainForm& w) { w.EstimateButton()->click(); }, 1, 1, 1},
+        {"normal location", [](TfrmTBMainForm& w) { w.ModelBox()->setCurrentIndex(0); }, 1, 1, 1},
+        {"gears 2 to 3", [](TfrmTBMainForm& w) { w.FromGearBox()->setCurrentIndex(1); }, 1, 1, 2},
+        {"explore", [](TfrmTBMainForm& w) { w.ExploreButton()->click(); }, 0, 2, 2},
+        {"normal curve", [](TfrmTBMainForm& w) {
+             dynamic_cast<MxTrend*>(w.Diagrams().ExploreTrend())->SetFunctionType(7);
+             w.RefreshPhase(false);
+         }, 0, 3, 3},
+        {"a catch", [](TfrmTBMainForm& w) {
+             w.GetSelPlotApp().Catches.SetValue(4, 3, w.GetSelPlotApp().Catches.GetValue(4, 3) + 40);
+             w.RefreshPhase(false);
+         }, 0, 4, 4},
+        {"estimate again", [](TfrmTBMainForm& w) { w.EstimateButton()->click(); }, 1, 4, 4},
+    };
+    int plainFits = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        for (TfrmTBMainForm* w : {&kept, &plain}) {
+            for (int run = 0; run < step.runs; ++run)
+                Messages().expectDialog(QDialog::Accepted);
+            step.take(*w);
+        }
+        EXPECT_EQ(kept.Diagrams().ExploreModelFits(), step.fitsAfterTheStep);
+        const std::vector<std::uint64_t> values = ExploreModelValues(kept.Diagrams());
+        EXPECT_EQ(kept.Diagrams().ExploreModelFits(), step.keptFits);
+        EXPECT_EQ(values, ExploreModelValues(plain.Diagrams()));
+        // The fresh way fits every time the model is read.
+        EXPECT_GE(plain.Diagrams().ExploreModelFits(), plainFits);
+        plainFits = plain.Diagrams().ExploreModelFits();
+        if (step.keptFits > 0) {
+            EXPECT_GE(values.size(), 12u);
+        }
+    }
+    EXPECT_GT(plainFits, steps[std::size(steps) - 1].keptFits);
+}
+
+// At 14 pt the chart pane of a view needs more height than a window of
+// 600 px gives it: the window at its opening size grows so far, and it
+// does so for each view shown; a size the user gave it stays.
+TEST_F(TrabexMainWindowTest, AWindowAtItsOpeningSizeGrowsForItsChartPane)
+{
+    ScopedApplicationFont font(14);
+    TfrmTBMainForm& w = Start({QStringLiteral("d1.tbe")});
+    w.show();
+    QApplication::processEvents();
+    const auto paneScrolls = [&w] {
+        for (QScrollArea* area : w.ClientPanel()->findChildren<QScrollArea*>())
+            if (area->widget() && area->widgetResizable() && area->isVisibleTo(&w)
+                && area->viewport()->height() < area->widget()->minimumSizeHint().height())
+                return true;
+        return false;
+    };
+    EXPECT_GT(w.height(), 600);
+    EXPECT_FALSE(paneScrolls());
+    w.ExploreButton()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(paneScrolls());
+
+    w.resize(900, 420);
+    QApplication::processEvents();
+    w.GearRangeButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(900, 420));
+    EXPECT_TRUE(paneScrolls());
+}
+
+// A bi-modal run tells on the status line which start its search climbs
+// while it runs, then which climb it carries on; the words go when the
+// search ends.
+TEST_F(TrabexMainWindowTest, TheStatusLineFollowsTheBimodalSearch)
+{
+    WriteFileBytes(Path("modes.tbe"), WorkFileOf(TwoModeData(), "Two modes"));
+    TfrmTBMainForm& w = Start({QStringLiteral("modes.tbe")});
+    w.show();
+    QApplication::processEvents();
+    QStringList shown;
+    QObject::connect(w.StatusBar(), &QStatusBar::messageChanged, [&shown](const QString& text) { shown << text; });
+    w.ModelBox()->setCurrentIndex(kBimodalModel);
+    // The run holds the event loop: what the user sees of it is what the
+    // status line paints while it runs.
+    int paints = 0;
+    EventCounter painted(w.StatusBar(), QEvent::Paint, paints);
+    Messages().expectDialog(QDialog::Accepted);
+    w.EstimateButton()->click();
+    EXPECT_GE(paints, 1);
+    ASSERT_EQ(w.GetSelPlotApp().RunStatus, kRunConverged);
+    const QRegularExpression coarse(QStringLiteral("^ # Iterations: [12]   \\(start (\\d+) of 102\\)$"));
+    const QRegularExpression on(QStringLiteral("^ # Iterations: \\d+   \\(climb (\\d+) of (\\d+)\\)$"));
+    QList<int> starts, climbs;
+    for (const QString& text : shown) {
+        if (const QRegularExpressionMatch m = coarse.match(text); m.hasMatch())
+            starts << m.captured(1).toInt();
+        if (const QRegularExpressionMatch m = on.match(text); m.hasMatch())
+            climbs << m.captured(1).toInt();
+    }
+    // Starts 2 to 102 in turn (the grid's was the first), then the climbs.
+    ASSERT_FALSE(starts.isEmpty());
+    EXPECT_EQ(starts.first(), 2);
+    EXPECT_EQ(starts.last(), 102);
+    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+    ASSERT_FALSE(climbs.isEmpty());
+    EXPECT_EQ(climbs.first(), 1);
+    EXPECT_TRUE(std::is_sorted(climbs.begin(), climbs.end()));
+    // The fits before and after the search say only their iterations.
+    EXPECT_TRUE(shown.first().startsWith(QStringLiteral(" # Iterations: ")));
+    EXPECT_FALSE(shown.first().contains(QLatin1Char('(')));
+
+    // The next run of another model shows no search.
+    shown.clear();
+    Messages().expectDialog(QDialog::Accepted);
+    w.ModelBox()->setCurrentIndex(1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.filter(QStringLiteral("(")), QStringList());
 }
 
 // The three phases on D1: the gear range's diagram, the explore pages and
@@ -754,9 +952,10 @@ TEST_F(TrabexMainWindowTest, ARefusedEstimateKeepsTheLastRunInSightWithNoCurveTo
 namespace {
 
 // The meta-series of a chart by caption, each with whether any of its
-// series has a value to plot.
-QMap<QString, bool> PlottedMetaSeries(const MxChart* chart)
+// series has a value to plot, read as a drawing reads them.
+QMap<QString, bool> PlottedMetaSeries(MxChart* chart)
 {
+    chart->EnsureSeries();
     QMap<QString, bool> plotted;
     for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::X, ChartAxisIndex::SecondY}) {
         for (AMxMetaSeries* meta : chart->GetAxis(axis) ? chart->GetAxis(axis)->GetSeriesList() : QList<AMxMetaSeries*>()) {
@@ -888,7 +1087,8 @@ TEST_F(TrabexRefusedRunTest, ARefusedRunsPagesSayWhyInPlaceOfResults)
         QString reason;
     } cases[] = {
         {"lake", NetNumberSurveyData(),
-         QStringLiteral("A mode or spread lies beyond ten times the range of the lengths caught.")},
+         QStringLiteral("The fit is no better than equal selectivity for every gear: the catches carry no "
+                        "selectivity signal.")},
         {"disjoint", DisjointCatchData(),
          QStringLiteral("The curves split the catch of every length class to one gear: the likelihood has no maximum.")},
     };

@@ -24,6 +24,7 @@
 #include "selectivity/ui/TrabexServices.h"
 #include "tests/confidence/PavrelWindowSupport.h"
 #include "tests/selectivity/WorkFiles.h"
+#include "tests/support/ApplicationFont.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/windows/HiddenInputs.h"
 #include "tests/windows/TypedNumbers.h"
@@ -46,6 +47,9 @@ protected:
         QFile file(m_dir.filePath(QStringLiteral("d1.tbe")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kD1WorkFile);
+        QFile modes(m_dir.filePath(QStringLiteral("modes.tbe")));
+        ASSERT_TRUE(modes.open(QIODevice::WriteOnly));
+        modes.write(WorkFileOf(TwoModeData(), "Two modes"));
     }
     void TearDown() override
     {
@@ -70,28 +74,47 @@ private:
 
 }  // namespace
 
-// The main window in each phase, and every dialog it opens.
+// The main window in each phase, and every dialog it opens, with the
+// desktop's font at 9 and at 14 pt: at 14 pt the window opened 1,464 px
+// wide, wider than the screen, its model box and buttons cut.
 TEST_F(TrabexWindows, EveryWindowShowsAllItsInputs)
 {
     TProcessHookWatch hooks;
-    form = std::make_unique<trabex::TfrmTBMainForm>();
-    form->SetTerminateHook([](int) {});
-    form->ProcessCommandLine({QStringLiteral("d1.tbe")});
-    QStringList faults;
-    faults << CheckShownWindow(*form, QStringLiteral("Trabex (gear range)"), QStringLiteral("trabex_range"));
-    form->ExploreButton()->click();
-    faults << CheckShownWindow(*form, QStringLiteral("Trabex (explore)"), QStringLiteral("trabex_explore"));
-    Messages().expectDialog(CheckDialog(faults, QStringLiteral("Options"), QStringLiteral("trabex_options")));
-    Run(TrabexCommandId::Options);
-    Messages().expectDialog(
-        CheckDialog(faults, QStringLiteral("Parameter estimations"), QStringLiteral("trabex_parameters"), 1));
-    form->EstimateButton()->click();
-    faults << CheckShownWindow(*form, QStringLiteral("Trabex (estimate)"), QStringLiteral("trabex_estimate"));
-    Messages().expectDialog(CheckDialog(faults, QStringLiteral("Set Cut level"), QStringLiteral("trabex_cut_level")));
-    Run(TrabexCommandId::SetCutLevel);
-    Messages().expectDialog(CheckDialog(faults, QStringLiteral("About"), QStringLiteral("trabex_about")));
-    Run(CommandId::HelpAbout);
-    EXPECT_TRUE(faults.isEmpty()) << FaultList(faults).toStdString();
+    for (int points : {9, 14}) {
+        ScopedApplicationFont font(points);
+        const QString at = QStringLiteral(" at %1 pt").arg(points);
+        const QString picture = QStringLiteral("_%1pt").arg(points);
+        form = std::make_unique<trabex::TfrmTBMainForm>();
+        form->SetTerminateHook([](int) {});
+        form->ProcessCommandLine({QStringLiteral("d1.tbe")});
+        QStringList faults;
+        const auto shown = [&](const QString& name, const QString& file) {
+            faults << CheckShownWindow(*form, name + at, file + picture);
+        };
+        const auto dialog = [&](const QString& name, const QString& file, int result = 0) {
+            Messages().expectDialog(CheckDialog(faults, name + at, file + picture, result));
+        };
+        shown(QStringLiteral("Trabex (gear range)"), QStringLiteral("trabex_range"));
+        form->ExploreButton()->click();
+        shown(QStringLiteral("Trabex (explore)"), QStringLiteral("trabex_explore"));
+        dialog(QStringLiteral("Options"), QStringLiteral("trabex_options"));
+        Run(TrabexCommandId::Options);
+        dialog(QStringLiteral("Parameter estimations"), QStringLiteral("trabex_parameters"), 1);
+        form->EstimateButton()->click();
+        shown(QStringLiteral("Trabex (estimate)"), QStringLiteral("trabex_estimate"));
+        dialog(QStringLiteral("Set Cut level"), QStringLiteral("trabex_cut_level"));
+        Run(TrabexCommandId::SetCutLevel);
+        dialog(QStringLiteral("About"), QStringLiteral("trabex_about"));
+        Run(CommandId::HelpAbout);
+        // A bi-modal fit's parameters, with the rows of its search.
+        form = std::make_unique<trabex::TfrmTBMainForm>();
+        form->ProcessCommandLine({QStringLiteral("modes.tbe")});
+        form->ModelBox()->setCurrentIndex(kBimodalModel);
+        dialog(QStringLiteral("Bi-modal parameter estimations"), QStringLiteral("trabex_bimodal_parameters"), 1);
+        form->EstimateButton()->click();
+        EXPECT_TRUE(faults.isEmpty()) << FaultList(faults).toStdString();
+        form.reset();
+    }
 }
 
 // Every edit of Trabex typed into key by key on a German desktop: none
