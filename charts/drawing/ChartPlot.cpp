@@ -152,6 +152,9 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     SetScale(scale);
     m_picture = r;
     m_roomy = r.width() >= kRoomyWidth * scale && r.height() >= kRoomyHeight * scale;
+    // Each drawing judges the key afresh: a picture too small for it once
+    // does not keep it off at a larger size.
+    m_keyLeftOut = false;
     m_fit = m_fixedFit ? *m_fixedFit : ChooseFit(canvas, r);
     if (m_fit == Fit::Notice) {
         DrawNotice(canvas, r);

@@ -656,16 +656,12 @@ QString FileName(const QString& caption)
     return caption.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
 }
 
-// Fit, when given, is the layout a chart is drawn in whether it fits or not.
-QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const QString& picture,
-                         std::optional<MxChartPlot::Fit> fit = std::nullopt)
+// Draws with a plot the caller keeps, as a view keeps its plot from one
+// size to the next.
+QStringList DrawAndCheck(IDiagramTarget* target, MxDiagramTargetPlot* plot, QSize size, double scale,
+                         const QString& picture)
 {
     TextBoxCanvas canvas(size);
-    std::unique_ptr<MxDiagramTargetPlot> plot = target->CreatePlot(nullptr);
-    if (!plot)
-        return {QStringLiteral("no plot")};
-    if (auto* chart = dynamic_cast<MxChartPlot*>(plot.get()); chart && fit)
-        chart->SetFixedFit(*fit);
     plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), scale);
     KeepPicture(canvas.Image(), picture);
     const QList<MxChart*> charts = ChartList(target);
@@ -675,6 +671,18 @@ QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const
     if (scale == 1.0)
         faults << ScalesOrKeysMissing(canvas.Log(), charts, canvas.Picture());
     return faults;
+}
+
+// Fit, when given, is the layout a chart is drawn in whether it fits or not.
+QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const QString& picture,
+                         std::optional<MxChartPlot::Fit> fit = std::nullopt)
+{
+    std::unique_ptr<MxDiagramTargetPlot> plot = target->CreatePlot(nullptr);
+    if (!plot)
+        return {QStringLiteral("no plot")};
+    if (auto* chart = dynamic_cast<MxChartPlot*>(plot.get()); chart && fit)
+        chart->SetFixedFit(*fit);
+    return DrawAndCheck(target, plot.get(), size, scale, picture);
 }
 
 }  // namespace
@@ -916,4 +924,31 @@ TEST(ChartTexts, EachLayoutLeftAloneShowsItsFault)
         else
             EXPECT_FALSE(faults.filter(c.named).isEmpty()) << shown;
     }
+}
+
+// A view keeps its plot while the window is resized: a picture too small
+// for the key leaves it out only while it is that small.
+TEST(ChartTexts, AKeyLeftOutOfATinyPictureComesBackWhenTheWindowGrows)
+{
+    std::unique_ptr<Scene> scene = DoubleY();
+    // Shrinking from the window's picture: the least picture a fresh plot
+    // draws with its key (the compact one by then), and a smaller one
+    // whose plot is drawn without it.
+    QSize keyed;
+    QSize tiny;
+    for (QSize size = AnalysisWindowPictures().value(0); size.width() > 40 && !tiny.isValid(); size -= QSize(6, 3)) {
+        const QStringList faults = DrawAndCheck(scene->target, size, 1.0, QStringLiteral("key_shrinking.png"));
+        if (faults.isEmpty())
+            keyed = size;
+        else if (keyed.isValid() && !faults.filter(QStringLiteral("without a key")).isEmpty()
+                 && faults.filter(QStringLiteral("charts drawn with their plot")).isEmpty())
+            tiny = size;
+    }
+    ASSERT_TRUE(tiny.isValid()) << "no picture drew the plot without its key";
+    std::unique_ptr<MxDiagramTargetPlot> plot = scene->target->CreatePlot(nullptr);
+    ASSERT_NE(plot, nullptr);
+    DrawAndCheck(scene->target, plot.get(), tiny, 1.0, QStringLiteral("key_left_out.png"));
+    const QStringList faults = DrawAndCheck(scene->target, plot.get(), keyed, 1.0, QStringLiteral("key_regrown.png"));
+    EXPECT_TRUE(faults.isEmpty()) << keyed.width() << " x " << keyed.height() << " after " << tiny.width() << " x "
+                                  << tiny.height() << ":\n  " << faults.join("\n  ").toStdString();
 }
