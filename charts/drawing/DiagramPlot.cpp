@@ -355,19 +355,20 @@ void MxDiagramPlot::PlaceLines(QPainter& canvas, int element, bool rotated, cons
     }
 }
 
-void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
+QList<QPointF> MxDiagramPlot::LegendPlaces(QPainter& canvas, QPointF topLeft, double bottom)
 {
     // The 2 is not scaled.
     const double h = MeasureText(canvas, kGeLegendElement, "|").height() + 2;
     double x = topLeft.x();
     double y = topLeft.y();
     int widest = 0;
+    QList<QPointF> places;
     for (const QString& line : m_legendLines) {
         // A column that would run past the picture's edge is left out.
         const int width = MeasureText(canvas, kGeLegendElement, line).width();
         if (x + width > m_rect.right() + 3)
             break;
-        PlaceLegendLine(canvas, line, x, y);
+        places << QPointF(x, y);
         widest = std::max(widest, width);
         y += h;
         if (y + h > bottom) {
@@ -376,6 +377,38 @@ void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
             widest = 0;
         }
     }
+    return places;
+}
+
+void MxDiagramPlot::FitLegendLines(QPainter& canvas, const QStringList& entries, QPointF topLeft, double bottom)
+{
+    if (LegendPlaces(canvas, topLeft, bottom).size() == m_legendLines.size())
+        return;
+    // Broken lines that run past the picture leave a result unread: each
+    // entry then takes one line, shortened with an ellipsis to the width
+    // its column has, so every entry shows at least its beginning.
+    const double h = MeasureText(canvas, kGeLegendElement, "|").height() + 2;
+    const auto rows = std::max<qsizetype>(1, static_cast<qsizetype>((bottom - topLeft.y()) / h));
+    const auto columns = (entries.size() + rows - 1) / rows;
+    const double gap = 20 * Scale();
+    const double room = (m_rect.right() + 3 - topLeft.x() - (columns - 1) * gap) / double(columns) - 1;
+    const auto width = [&](const QString& t) { return double(MeasureText(canvas, kGeLegendElement, t).width()); };
+    m_legendLines.clear();
+    for (const QString& entry : entries)
+        m_legendLines << LinesWithinWidth(entry, room, 1, width);
+    // What even that leaves out is said, not dropped in silence.
+    if (const auto shown = LegendPlaces(canvas, topLeft, bottom).size(); shown < m_legendLines.size())
+        AddDrawingNotice(QStringLiteral("%1 of %2 legend lines shown: enlarge the window to read them all")
+                             .arg(shown)
+                             .arg(m_legendLines.size()));
+}
+
+void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
+{
+    FitLegendLines(canvas, m_diagram->GetLegendLines(), topLeft, bottom);
+    const QList<QPointF> places = LegendPlaces(canvas, topLeft, bottom);
+    for (qsizetype i = 0; i < places.size(); ++i)
+        PlaceLegendLine(canvas, m_legendLines.at(i), places.at(i).x(), places.at(i).y());
 }
 
 void MxDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner)

@@ -8,6 +8,8 @@
 //
 //   const QStringList faults = ChartsNotShown(canvas.Log(), ChartsOf(target));
 
+#include <algorithm>
+
 #include <QList>
 #include <QMap>
 #include <QPolygon>
@@ -84,6 +86,27 @@ struct DrawnChart
     QRect area;
     QRect plot;
 };
+
+// A diagram's legend entries are results (an L50 per sex): each must show
+// at least its beginning, whole or shortened with an ellipsis.
+inline QStringList LegendLinesMissing(const QList<DrawnPrimitive>& log, IDiagramTarget* target)
+{
+    auto* diagram = dynamic_cast<MxDiagram*>(target);
+    if (!diagram || !diagram->GetShowLegend())
+        return {};
+    QStringList faults;
+    for (const QString& entry : diagram->GetLegendLines()) {
+        const bool shown = std::any_of(log.cbegin(), log.cend(), [&](const DrawnPrimitive& p) {
+            if (p.kind != QLatin1String("text") || p.element != kGeDiagramLegend)
+                return false;
+            const QString t = p.text.endsWith(QChar(0x2026)) ? p.text.chopped(1) : p.text;
+            return !t.trimmed().isEmpty() && entry.startsWith(t);
+        });
+        if (!shown)
+            faults << QStringLiteral("legend line \"%1\" not shown").arg(entry);
+    }
+    return faults;
+}
 
 inline QRect BoxOf(const DrawnPrimitive& p)
 {

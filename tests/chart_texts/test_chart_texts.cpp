@@ -665,7 +665,8 @@ QStringList DrawAndCheck(IDiagramTarget* target, MxDiagramTargetPlot* plot, QSiz
     plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), scale);
     KeepPicture(canvas.Image(), picture);
     const QList<MxChart*> charts = ChartList(target);
-    QStringList faults = ChartsNotShown(canvas.Log(), int(charts.size())) + TextCollisions(canvas.Log(), canvas.Picture());
+    QStringList faults = ChartsNotShown(canvas.Log(), int(charts.size())) + TextCollisions(canvas.Log(), canvas.Picture())
+        + shown_charts::LegendLinesMissing(canvas.Log(), target);
     // The least plot side that keeps its labels is one of texts at their
     // own size: an enlarged object scale takes more.
     if (scale == 1.0)
