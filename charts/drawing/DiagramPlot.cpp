@@ -397,10 +397,11 @@ void MxDiagramPlot::FitLegendLines(QPainter& canvas, const QStringList& entries,
     for (const QString& entry : entries)
         m_legendLines << LinesWithinWidth(entry, room, 1, width);
     // What even that leaves out is said, not dropped in silence.
-    if (const auto shown = LegendPlaces(canvas, topLeft, bottom).size(); shown < m_legendLines.size())
+    // A column too narrow for even an ellipsis holds no line of its entry.
+    if (const auto shown = LegendPlaces(canvas, topLeft, bottom).size(); shown < entries.size())
         AddDrawingNotice(QStringLiteral("%1 of %2 legend lines shown: enlarge the window to read them all")
                              .arg(shown)
-                             .arg(m_legendLines.size()));
+                             .arg(entries.size()));
 }
 
 void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
