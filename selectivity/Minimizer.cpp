@@ -46,7 +46,7 @@ void BracketMinimum(const LineFunction& f, Extended& a, Extended& b, Extended& c
     fc = eval(c);
     while (fb >= fc) {
         if (c > kBracketLimit)
-            throw EFloatingPointError(fpmsg::kOverflow);
+            throw ELineWithoutMinimum();
         const Extended r = CheckFinite((b - a) * (fb - fc));
         const Extended q = CheckFinite((b - c) * (fb - fa));
         const Extended qr = q - r;

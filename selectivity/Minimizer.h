@@ -31,9 +31,19 @@ public:
 // A function of one abscissa, minimised by BracketMinimum and BrentMinimize.
 using LineFunction = std::function<Extended(Extended)>;
 
+// The bracket grown past its limit: the function falls without end along
+// the line, or stays flat on it, so that the line holds no minimum.  To
+// whoever shows it, the overflow it always was; the estimation engine tells
+// it from the other faults, for it says the likelihood has no maximum there.
+class ELineWithoutMinimum : public EFloatingPointError
+{
+public:
+    ELineWithoutMinimum() : EFloatingPointError(fpmsg::kOverflow) {}
+};
+
 // Given two abscissas A and B, returns a triple A, B, C that brackets a
-// minimum of f and the values at it.  Raises "Floating point overflow" when
-// C grows past 1.1e1000 (a line without a minimum).
+// minimum of f and the values at it.  Raises ELineWithoutMinimum ("Floating
+// point overflow") when C grows past 1.1e1000.
 void BracketMinimum(const LineFunction& f, Extended& a, Extended& b, Extended& c,
                     Extended& fa, Extended& fb, Extended& fc);
 

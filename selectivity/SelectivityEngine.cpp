@@ -1121,6 +1121,22 @@ void SelectivityEngine::FitFromEstimates(std::uint8_t& status)
     bool converged = false;
     try {
         converged = Fit(p, high);
+    } catch (const ELineWithoutMinimum&) {
+        // The likelihood rises without end along the line the minimizer
+        // searched, or stays flat on it.  Catches without a maximum lead
+        // there, and where the climb had come to shows why: such an end is
+        // refused like any other.  Where the rules find nothing wrong with
+        // it the fault stands, with the estimates as the minimizer left them.
+        std::copy(p.begin(), p.begin() + high + 1, m_estimates.begin());
+        const std::vector<Extended> left = m_estimates;
+        std::uint8_t refused = kRunConverged;
+        PostProcessEstimates(refused);
+        if (refused != kRunOutOfRange) {
+            m_estimates = left;
+            throw;
+        }
+        status = kRunOutOfRange;
+        return;
     } catch (...) {
         // The estimates keep where the minimizer left them.
         std::copy(p.begin(), p.begin() + high + 1, m_estimates.begin());

@@ -167,7 +167,9 @@ public:
     // length classes or fewer than two gears; otherwise writes the status
     // when the run ends (0 converged, 2 not converged, 4 out of range).  A
     // floating-point fault throws EFloatingPointError and leaves the status
-    // as the caller set it.
+    // as the caller set it; a line search without a minimum is such a fault
+    // only where the estimates it was left at are not refused
+    // (RefusalOfEstimates): catches without a maximum end out of range.
     //
     // The bi-modal likelihood can have more than one maximum, and the fit
     // from the grid's start may stop at a lower one, above all where the

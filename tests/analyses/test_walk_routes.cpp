@@ -27,12 +27,13 @@
 // seeds once their tables grow past a few hundred cells, as a table by
 // sample does past tens of thousands.
 //
-// Each route is switched off alone in one seed's runs, the runs of odd
+// Each route is switched off alone in a seed's runs, the runs of odd
 // seeds go plain route first and of even seeds fast route first (so that
 // the fast route meets a table's first fill as well as a refill), and the
-// test build counts every route taken: after the seeds, each route must
-// have been taken.  A run that differs is run again with one route at a
-// time, and the failure names the route that alone gives other cells.
+// test build counts every route taken: after each block of seeds (see
+// kSeedBlocks), each route must have been taken.  A run that differs is
+// run again with one route at a time, and the failure names the route that
+// alone gives other cells.
 
 #include <cstdint>
 #include <cstdio>
@@ -468,14 +469,48 @@ const std::vector<Layout>& Layouts()
     return layouts;
 }
 
-}  // namespace
+// The seeds run in four blocks, each a case of its own: a block of two
+// seeds of every eight, odd and even, of short and long keys, one of the
+// pair reading what the user reads in two blocks of the four.
+constexpr int kSeedBlocks = 4;
 
-TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
+int BlockOf(unsigned seed)
+{
+    return static_cast<int>((seed - 1) % 8 / 2);
+}
+
+// The route a seed's third run leaves out.  The first seed of each block
+// leaves out the working out of cells when read, which else takes the
+// place of the related places' route, so that each block reaches every
+// route; the other seeds of the blocks leave out each other route in turn.
+FastRoute AloneRoute(unsigned seed)
+{
+    constexpr auto shadowing = FastRoute::WorkedOutWhenRead;
+    int inBlock = 0;
+    for (unsigned s = 1; s < seed; ++s)
+        inBlock += BlockOf(s) == BlockOf(seed);
+    if (inBlock == 0)
+        return shadowing;
+    constexpr int othersPerBlock = kSeeds / kSeedBlocks - 1;
+    static_assert(kSeedBlocks * othersPerBlock >= kFastRouteCount - 1, "every route left out alone once");
+    int other = (BlockOf(seed) * othersPerBlock + inBlock - 1) % (kFastRouteCount - 1);
+    if (other >= static_cast<int>(shadowing))
+        ++other;
+    return static_cast<FastRoute>(other);
+}
+
+class WalkRoutes : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
 {
     std::uint64_t countsBefore[kFastRouteCount];
     for (int r = 0; r < kFastRouteCount; ++r)
         countsBefore[r] = RouteCount(static_cast<FastRoute>(r));
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+        if (BlockOf(seed) != GetParam())
+            continue;
         const int width = static_cast<int>(seed);  // 1 to 32 bytes
         SCOPED_TRACE("seed " + std::to_string(seed) + ", keys of " + std::to_string(width) + " bytes");
         GeneratedSurvey s(seed, width);
@@ -483,8 +518,7 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
         // the others' is the number 1.
         if (seed % 2 == 0)
             dynamic_cast<MxDataSourceTable&>(*s.data).SetEffortExpression(0, QStringLiteral("Field('Duration')"));
-        // The route this seed's third run leaves out.
-        const auto alone = static_cast<FastRoute>(seed % kFastRouteCount);
+        const FastRoute alone = AloneRoute(seed);
         for (const Layout& l : Layouts()) {
             SCOPED_TRACE(l.name);
             MxCatchAnalysis* a = s.Renew();
@@ -524,7 +558,8 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
                 return;
         }
     }
-    // The surveys reach every route (counted by the test build only).
+    // The surveys of the block reach every route (counted by the test build
+    // only).
     if (!kRoutesCounted)
         GTEST_SKIP() << "this build does not count the routes";
     for (int r = 0; r < kFastRouteCount; ++r) {
@@ -536,3 +571,10 @@ TEST(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
                         static_cast<unsigned long long>(RouteCount(route) - countsBefore[r]));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SeedBlocks, WalkRoutes, testing::Range(0, kSeedBlocks),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "block" + std::to_string(info.param + 1);
+                         });
+
+}  // namespace

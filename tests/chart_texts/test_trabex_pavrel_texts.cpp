@@ -8,7 +8,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <random>
+#include <string>
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -292,54 +294,84 @@ public:
     pavrel::TPlotForm form{engine, nullptr};
 };
 
-}  // namespace
-
-TEST(TrabexPavrelTexts, TrabexDiagramsAtTheWindowsPictures)
+// A work file whose diagrams by one model are drawn at the window's
+// pictures: each is a case of its own, since a model's run takes seconds
+// (tens of seconds on the 47 nets).
+struct TrabexFile
 {
-    const struct
-    {
-        const char* name;
-        const QByteArray& file;
-        // Only the selection curves by one of the models that put a mode
-        // to each gear (the 47 nets of close meshes are slow to fit).
-        bool curvesOnly;
-        // The model whose run is refused (its box answered, its pages
-        // drawn with the refusal in place of a curve), -1 for none.  D2's
-        // two meshes have no bi-modal maximum: every start either ends in
-        // a curve that fits a single length class or climbs without end.
-        int refusedModel;
-    } files[] = {{"d2", kD2WorkFile, false, kBiModal},
-                 {"survey", Survey(), false, -1},
-                 {"close_meshes", CloseMeshes(), true, -1}};
-    // Each diagram is drawn at both heights, as when the user makes the
-    // window lower, and maximised.
-    for (const auto& file : files) {
-        TrabexWindowScene scene(file.file);
-        for (const TrabexCase& c : kTrabexCases) {
-            if (file.curvesOnly
-                && (c.object != TbDiagrams::CatchProbDiagramObject || c.model == kBiModal))
-                continue;
-            SCOPED_TRACE(std::string(file.name) + " " + c.name);
-            const bool refused = c.model == file.refusedModel;
-            if (refused)
-                Messages().expect(MsgAnswer::Ok);
-            IDiagramTarget* target = scene.Show(c.object, c.model);
-            ASSERT_NE(target, nullptr);
-            if (c.object == TbDiagrams::CatchProbDiagramObject) {
-                EXPECT_EQ(scene.app.RunHasFit(), !refused);
-                EXPECT_EQ(scene.app.RunRefusal().isEmpty(), !refused);
-            }
-            for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
-                const QString name = QStringLiteral("trabex_%1_%2_%3x%4")
-                                         .arg(QLatin1String(file.name), QLatin1String(c.name))
-                                         .arg(size.width())
-                                         .arg(size.height());
-                const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"));
-                EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
-            }
+    const char* name;
+    const QByteArray& (*file)();
+    // The model whose diagrams are drawn: those of normal scale are every
+    // diagram's, the others' only their selection curves.
+    int model;
+    // Only the selection curves (the 47 nets of close meshes are slow to
+    // fit).
+    bool curvesOnly;
+    // The model whose run is refused (its box answered, its pages
+    // drawn with the refusal in place of a curve), -1 for none.  D2's
+    // two meshes have no bi-modal maximum: every start either ends in
+    // a curve that fits a single length class or climbs without end.
+    int refusedModel;
+
+    friend void PrintTo(const TrabexFile& f, std::ostream* out) { *out << f.name << " model " << f.model; }
+};
+
+class TrabexDiagrams : public testing::TestWithParam<TrabexFile>
+{
+};
+
+// Each diagram is drawn at both heights, as when the user makes the
+// window lower, and maximised.
+TEST_P(TrabexDiagrams, AtTheWindowsPictures)
+{
+    const TrabexFile& file = GetParam();
+    TrabexWindowScene scene(file.file());
+    int drawn = 0;
+    for (const TrabexCase& c : kTrabexCases) {
+        if (c.model != file.model || (file.curvesOnly && c.object != TbDiagrams::CatchProbDiagramObject))
+            continue;
+        SCOPED_TRACE(std::string(file.name) + " " + c.name);
+        ++drawn;
+        const bool refused = c.model == file.refusedModel;
+        if (refused)
+            Messages().expect(MsgAnswer::Ok);
+        IDiagramTarget* target = scene.Show(c.object, c.model);
+        ASSERT_NE(target, nullptr);
+        if (c.object == TbDiagrams::CatchProbDiagramObject) {
+            EXPECT_EQ(scene.app.RunHasFit(), !refused);
+            EXPECT_EQ(scene.app.RunRefusal().isEmpty(), !refused);
+        }
+        for (const QSize size : {kTrabexPicture, kTrabexLowPicture, kTrabexMaximisedPicture}) {
+            const QString name = QStringLiteral("trabex_%1_%2_%3x%4")
+                                     .arg(QLatin1String(file.name), QLatin1String(c.name))
+                                     .arg(size.width())
+                                     .arg(size.height());
+            const QStringList faults = DrawAndCheck(target, size, name + QStringLiteral(".png"));
+            EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
         }
     }
+    EXPECT_GT(drawn, 0);
 }
+
+const QByteArray& D2()
+{
+    return kD2WorkFile;
+}
+
+INSTANTIATE_TEST_SUITE_P(TrabexPavrelTexts, TrabexDiagrams,
+                         testing::Values(TrabexFile{"d2", D2, kNormalScale, false, kBiModal},
+                                         TrabexFile{"d2", D2, kBiModal, false, kBiModal},
+                                         TrabexFile{"d2", D2, kNormalLocation, false, kBiModal},
+                                         TrabexFile{"survey", Survey, kNormalScale, false, -1},
+                                         TrabexFile{"survey", Survey, kBiModal, false, -1},
+                                         TrabexFile{"survey", Survey, kNormalLocation, false, -1},
+                                         TrabexFile{"close_meshes", CloseMeshes, kNormalScale, true, -1},
+                                         TrabexFile{"close_meshes", CloseMeshes, kNormalLocation, true, -1}),
+                         [](const testing::TestParamInfo<TrabexFile>& info) {
+                             return std::string(info.param.name) + "_model" + std::to_string(info.param.model);
+                         });
+
+}  // namespace
 
 // The catch curve of every mesh of the survey.
 TEST(TrabexPavrelTexts, TrabexCatchCurvesOfTheSurvey)

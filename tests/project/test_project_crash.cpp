@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <string>
 
 #include <QDialog>
 #include <QDir>
@@ -301,6 +302,22 @@ TEST(LeftoversAtOpen, FilesOfNoImportReplaceNoTable)
     }
 }
 
+namespace {
+
+// A rewrite the child is killed in, and how many of its steps are drawn.
+// Each rewrite is a case of its own: a case starts its child a dozen times.
+struct KilledOperation
+{
+    const char* name;
+    int kills;
+
+    friend void PrintTo(const KilledOperation& o, std::ostream* out) { *out << o.name; }
+};
+
+class KilledRewrite : public testing::TestWithParam<KilledOperation>
+{
+};
+
 // Each rewrite runs in a child that kills itself (SIGKILL) at a step of the
 // store's file layer drawn from a seeded list; the steps of a whole run
 // are counted first.  After every kill the project opens, its Data table is
@@ -311,7 +328,7 @@ TEST(LeftoversAtOpen, FilesOfNoImportReplaceNoTable)
 // leaves nothing beside what it made.  The imports read 10,000 lines, one in
 // a thousand refused, of which the append and the overwrite add past the
 // end.
-TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
+TEST_P(KilledRewrite, LeavesTheOldOrTheNewTable)
 {
     ProjectFixture f;
     f.NewProject();
@@ -396,145 +413,149 @@ TEST(KilledRewrite, LeavesTheOldOrTheNewTable)
     const QString dataName = QFileInfo(dataFile).fileName();
     const QStringList undoFiles{QDir(work).filePath(SiblingPath(dataName, ".imp")),
                                 QDir(work).filePath(SiblingPath(dataName, ".len"))};
-    struct Operation
-    {
-        const char* name;
-        int kills;
-    } operations[] = {{"sort", 10},          {"pack", 10},          {"save", 6},
-                      {"saveas", 10},        {"export", 10},        {"import-replace", 6},
-                      {"import-insert", 6},  {"import-append", 6},  {"import-overwrite", 6},
-                      {"import-merge", 6}};
-
-    for (const Operation& op : operations) {
-        SCOPED_TRACE(op.name);
-        const QString opName = QString::fromLatin1(op.name);
-        const QString target = opName == "export" ? exported : copyProject;
-        const auto prepare = [&] {
-            CopyFolder(pristine, work);
-            QDir(copyFolder).removeRecursively();
-            QDir().mkpath(copyFolder);
-        };
-        // The whole run: its steps, and the table it makes.
-        prepare();
-        const ChildRun whole = RunChild({opName, QDir(work).filePath("Lake.mx2"), "0", target});
-        ASSERT_FALSE(whole.killed);
-        ASSERT_EQ(whole.exitCode, 0);
-        ASSERT_TRUE(whole.output.startsWith("steps ")) << whole.output.toStdString();
-        const qint64 steps = whole.output.mid(6).trimmed().toLongLong();
-        ASSERT_GT(steps, 2);
-        reopen(opName);
-        ASSERT_TRUE(f.session->IsOpen());
-        const TableState made = StateOf(*f.Table("Data")->GetDataset());
-        f.session->ReleaseProject();
-        const TableState madeExport = exportState();
-        if (opName == "export") {
-            // Records reached the export (about one in ten).
-            ASSERT_GT(madeExport.count, 5000);
-        }
-
-        // The first and last steps, and a seeded draw of the others, each
-        // step once (a short run is killed at every step).
-        QList<qint64> points{1, steps};
-        QRandomGenerator draw(static_cast<quint32>(qHash(QByteArray(op.name))));
-        while (points.size() < std::min<qint64>(op.kills, steps)) {
-            const qint64 point = 1 + static_cast<qint64>(draw.bounded(static_cast<quint64>(steps)));
-            if (!points.contains(point))
-                points << point;
-        }
-        int asBefore = 0;
-        int asAfter = 0;
-        int undone = 0;
-        int exportNone = 0;
-        int exportWhole = 0;
-        int projectsCopied = 0;
-        int copiesWithoutProject = 0;
-        for (const qint64 point : points) {
-            SCOPED_TRACE("killed at step " + std::to_string(point) + " of " + std::to_string(steps));
-            prepare();
-            const ChildRun run = RunChild({opName, QDir(work).filePath("Lake.mx2"), QString::number(point), target});
-            EXPECT_TRUE(run.killed);
-            // An import that had begun to change the table is undone at
-            // the open, and the user is told so once.
-            const bool undo = std::any_of(undoFiles.begin(), undoFiles.end(),
-                                          [](const QString& file) { return QFileInfo::exists(file); });
-            Messages().clearAsked();
-            if (undo)
-                Messages().expect(MsgAnswer::Ok);
-            const bool copied = reopen(opName);
-            ASSERT_TRUE(f.session->IsOpen());
-            KIVBinaryDataSet& data = *f.Table("Data")->GetDataset();
-            if (copied) {
-                EXPECT_EQ(QFileInfo(data.FileName).absolutePath(), copyFolder);
-            }
-            const TableState now = StateOf(data);
-            EXPECT_TRUE(now == old || now == made) << now.count << " records";
-            asBefore += now == old && !(old == made);
-            asAfter += now == made;
-            if (undo) {
-                ++undone;
-                EXPECT_EQ(now, old);
-                EXPECT_EQ(Messages().askedTexts(),
-                          QStringList{"The import into table 'Data' was interrupted and has been undone: the "
-                                      "table is as it was before the import."});
-                f.session->ReleaseProject();
-                f.session->LoadFile(QDir(work).filePath("Lake.mx2"));  // no second word
-            }
-            f.session->ReleaseProject();
-            // The killed program's lock on the old project is stale: the
-            // next open takes it over.
-            if (copied) {
-                f.session->LoadFile(QDir(work).filePath("Lake.mx2"));
-                EXPECT_FALSE(f.session->IsReadOnly());
-                f.session->ReleaseProject();
-            }
-            EXPECT_EQ(Leftovers(work), QStringList());
-            if (opName == "export") {
-                const TableState left = exportState();
-                EXPECT_TRUE(left == TableState{} || left == madeExport) << left.count << " records exported";
-                exportNone += left == TableState{};
-                exportWhole += left == madeExport;
-            }
-            projectsCopied += copied;
-            if (opName == "export" || opName == "saveas") {
-                // What the kill left in the target folder is no file of a
-                // project: no table without its project file.
-                // Only scratch and lock files, a whole export, and before
-                // the project file only whole copies of the tables.
-                bool wholeCopies = false;
-                for (const QString& name : FilesIn(copyFolder)) {
-                    if (name.startsWith(".~") || name == "Export.bds" || copied)
-                        continue;
-                    wholeCopies = true;
-                    ASSERT_TRUE(name.startsWith("Copy - ")) << name.toStdString();
-                    EXPECT_EQ(ReadAll(QDir(copyFolder).filePath(name)),
-                              ReadAll(QDir(pristine).filePath("Lake - " + name.mid(7))))
-                        << name.toStdString();
-                }
-                copiesWithoutProject += wholeCopies;
-                // The next run to the same names (an export into a whole
-                // one would add to it: that one is complete already).
-                if (opName == "export" && exportState() == madeExport) {
-                    EXPECT_EQ(FilesIn(copyFolder), QStringList{"Export.bds"});
-                    continue;
-                }
-                // A scratch copy too of a table since removed from the project.
-                if (opName == "saveas")
-                    WriteText(QDir(copyFolder).filePath(".~new.Copy - Removed.bds#"), "half a table");
-                const ChildRun next = RunChild({opName, QDir(work).filePath("Lake.mx2"), "0", target});
-                ASSERT_FALSE(next.killed);
-                EXPECT_EQ(next.exitCode, 0);
-                if (opName == "export") {
-                    EXPECT_EQ(exportState(), madeExport);
-                    EXPECT_EQ(FilesIn(copyFolder), QStringList{"Export.bds"});
-                } else {
-                    expectOnlyTheCopy();
-                }
-            }
-        }
-        std::cout << "[   kills  ] " << op.name << ": " << points.size() << " of " << steps << " steps; Data "
-                  << asBefore << " as before, " << asAfter << " as made; " << undone << " imports undone at open; "
-                  << exportNone << " exports absent, " << exportWhole << " whole; " << projectsCopied
-                  << " copied projects complete, " << copiesWithoutProject
-                  << " with whole table copies but no project file" << std::endl;
+    const KilledOperation& op = GetParam();
+    SCOPED_TRACE(op.name);
+    const QString opName = QString::fromLatin1(op.name);
+    const QString target = opName == "export" ? exported : copyProject;
+    const auto prepare = [&] {
+        CopyFolder(pristine, work);
+        QDir(copyFolder).removeRecursively();
+        QDir().mkpath(copyFolder);
+    };
+    // The whole run: its steps, and the table it makes.
+    prepare();
+    const ChildRun whole = RunChild({opName, QDir(work).filePath("Lake.mx2"), "0", target});
+    ASSERT_FALSE(whole.killed);
+    ASSERT_EQ(whole.exitCode, 0);
+    ASSERT_TRUE(whole.output.startsWith("steps ")) << whole.output.toStdString();
+    const qint64 steps = whole.output.mid(6).trimmed().toLongLong();
+    ASSERT_GT(steps, 2);
+    reopen(opName);
+    ASSERT_TRUE(f.session->IsOpen());
+    const TableState made = StateOf(*f.Table("Data")->GetDataset());
+    f.session->ReleaseProject();
+    const TableState madeExport = exportState();
+    if (opName == "export") {
+        // Records reached the export (about one in ten).
+        ASSERT_GT(madeExport.count, 5000);
     }
+
+    // The first and last steps, and a seeded draw of the others, each
+    // step once (a short run is killed at every step).
+    QList<qint64> points{1, steps};
+    QRandomGenerator draw(static_cast<quint32>(qHash(QByteArray(op.name))));
+    while (points.size() < std::min<qint64>(op.kills, steps)) {
+        const qint64 point = 1 + static_cast<qint64>(draw.bounded(static_cast<quint64>(steps)));
+        if (!points.contains(point))
+            points << point;
+    }
+    int asBefore = 0;
+    int asAfter = 0;
+    int undone = 0;
+    int exportNone = 0;
+    int exportWhole = 0;
+    int projectsCopied = 0;
+    int copiesWithoutProject = 0;
+    for (const qint64 point : points) {
+        SCOPED_TRACE("killed at step " + std::to_string(point) + " of " + std::to_string(steps));
+        prepare();
+        const ChildRun run = RunChild({opName, QDir(work).filePath("Lake.mx2"), QString::number(point), target});
+        EXPECT_TRUE(run.killed);
+        // An import that had begun to change the table is undone at
+        // the open, and the user is told so once.
+        const bool undo = std::any_of(undoFiles.begin(), undoFiles.end(),
+                                      [](const QString& file) { return QFileInfo::exists(file); });
+        Messages().clearAsked();
+        if (undo)
+            Messages().expect(MsgAnswer::Ok);
+        const bool copied = reopen(opName);
+        ASSERT_TRUE(f.session->IsOpen());
+        KIVBinaryDataSet& data = *f.Table("Data")->GetDataset();
+        if (copied) {
+            EXPECT_EQ(QFileInfo(data.FileName).absolutePath(), copyFolder);
+        }
+        const TableState now = StateOf(data);
+        EXPECT_TRUE(now == old || now == made) << now.count << " records";
+        asBefore += now == old && !(old == made);
+        asAfter += now == made;
+        if (undo) {
+            ++undone;
+            EXPECT_EQ(now, old);
+            EXPECT_EQ(Messages().askedTexts(),
+                      QStringList{"The import into table 'Data' was interrupted and has been undone: the "
+                                  "table is as it was before the import."});
+            f.session->ReleaseProject();
+            f.session->LoadFile(QDir(work).filePath("Lake.mx2"));  // no second word
+        }
+        f.session->ReleaseProject();
+        // The killed program's lock on the old project is stale: the
+        // next open takes it over.
+        if (copied) {
+            f.session->LoadFile(QDir(work).filePath("Lake.mx2"));
+            EXPECT_FALSE(f.session->IsReadOnly());
+            f.session->ReleaseProject();
+        }
+        EXPECT_EQ(Leftovers(work), QStringList());
+        if (opName == "export") {
+            const TableState left = exportState();
+            EXPECT_TRUE(left == TableState{} || left == madeExport) << left.count << " records exported";
+            exportNone += left == TableState{};
+            exportWhole += left == madeExport;
+        }
+        projectsCopied += copied;
+        if (opName == "export" || opName == "saveas") {
+            // What the kill left in the target folder is no file of a
+            // project: no table without its project file.
+            // Only scratch and lock files, a whole export, and before
+            // the project file only whole copies of the tables.
+            bool wholeCopies = false;
+            for (const QString& name : FilesIn(copyFolder)) {
+                if (name.startsWith(".~") || name == "Export.bds" || copied)
+                    continue;
+                wholeCopies = true;
+                ASSERT_TRUE(name.startsWith("Copy - ")) << name.toStdString();
+                EXPECT_EQ(ReadAll(QDir(copyFolder).filePath(name)),
+                          ReadAll(QDir(pristine).filePath("Lake - " + name.mid(7))))
+                    << name.toStdString();
+            }
+            copiesWithoutProject += wholeCopies;
+            // The next run to the same names (an export into a whole
+            // one would add to it: that one is complete already).
+            if (opName == "export" && exportState() == madeExport) {
+                EXPECT_EQ(FilesIn(copyFolder), QStringList{"Export.bds"});
+                continue;
+            }
+            // A scratch copy too of a table since removed from the project.
+            if (opName == "saveas")
+                WriteText(QDir(copyFolder).filePath(".~new.Copy - Removed.bds#"), "half a table");
+            const ChildRun next = RunChild({opName, QDir(work).filePath("Lake.mx2"), "0", target});
+            ASSERT_FALSE(next.killed);
+            EXPECT_EQ(next.exitCode, 0);
+            if (opName == "export") {
+                EXPECT_EQ(exportState(), madeExport);
+                EXPECT_EQ(FilesIn(copyFolder), QStringList{"Export.bds"});
+            } else {
+                expectOnlyTheCopy();
+            }
+        }
+    }
+    std::cout << "[   kills  ] " << op.name << ": " << points.size() << " of " << steps << " steps; Data "
+              << asBefore << " as before, " << asAfter << " as made; " << undone << " imports undone at open; "
+              << exportNone << " exports absent, " << exportWhole << " whole; " << projectsCopied
+              << " copied projects complete, " << copiesWithoutProject
+              << " with whole table copies but no project file" << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(Operations, KilledRewrite,
+                         testing::Values(KilledOperation{"sort", 10}, KilledOperation{"pack", 10},
+                                         KilledOperation{"save", 6}, KilledOperation{"saveas", 10},
+                                         KilledOperation{"export", 10}, KilledOperation{"import-replace", 6},
+                                         KilledOperation{"import-insert", 6}, KilledOperation{"import-append", 6},
+                                         KilledOperation{"import-overwrite", 6}, KilledOperation{"import-merge", 6}),
+                         [](const testing::TestParamInfo<KilledOperation>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -340,7 +341,7 @@ TEST(SelectivityEstimation, BimodalFitKeepsTheBetterOfItsTwoStarts)
         std::uint8_t status = 99;
         engine.FindStartValues();
         engine.FitFromEstimates(status);
-        ASSERT_EQ(status, kRunConverged);
+        ASSERT_EQ(int(status), int(kRunConverged));
         EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), -25314.952921, 1e-5);
         EXPECT_NEAR(double(engine.Estimates()[0]), 4.921744, 1e-4);
         EXPECT_NEAR(double(engine.Estimates()[1]), 1.043061, 1e-4);
@@ -573,40 +574,61 @@ BruteForceMaximum BestMaximumOfAllStarts(const CatchData& data)
 
 // The run reaches the best maximum of all its starts, where it lies below
 // a start that ranks low after the coarse steps too (seeds 7, 20, 42 and
-// 133, searched for: 14, 5, 85 and 23 starts rank above it).  Seeds 117
-// and 161, searched for among 200, have their maximum just beyond a
-// component on a single class, and the climbs to it pass through one;
-// on seed 126 the fit from the grid's start overflows on its way to a
-// component on one class.  The reference is the brute force above.
-TEST(SelectivityEstimation, BimodalFitReachesTheBestMaximumOfAllItsStarts)
-{
-    int rankedLow = 0;
-    for (std::uint32_t seed : {2u, 7u, 11u, 20u, 42u, 117u, 126u, 133u, 161u}) {
-        SCOPED_TRACE(seed);
-        const CatchData data = CloseModeCatch(seed);
-        const BruteForceMaximum best = BestMaximumOfAllStarts(data);
-        ASSERT_TRUE(std::isfinite(best.logLikelihood));
-        rankedLow += best.bestRank > 3;
+// 133, searched for: 14, 5, 85 and 23 starts rank above it; on seeds 126
+// and 161, 23 and 30 do).  Seeds 117 and 161, searched for among 200,
+// have their maximum just beyond a component on a single class, and the
+// climbs to it pass through one; on seed 126 the fit from the grid's
+// start overflows on its way to a component on one class.  The reference
+// is the brute force above.  Each seed is a case of its own: the brute
+// force takes seconds a seed.
+namespace {
 
-        SelectivityEngine engine;
-        std::uint8_t status = 255;
-        EXPECT_EQ(FailureOf([&] { status = RunModel(engine, data, kBimodalModel); }), "no error");
-        if (status != kRunConverged) {
-            ADD_FAILURE() << "status " << int(status);
-            continue;
-        }
-        EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), double(best.logLikelihood), 1e-6);
-        // The run reports the smaller mode first.
-        std::vector<double> expected;
-        for (int q = 0; q < 5; ++q)
-            expected.push_back(double(std::fabs(best.p[q])));
-        if (expected[0] > expected[2])
-            expected = {expected[2], expected[3], expected[0], expected[1], 1 / expected[4]};
-        ExpectEstimates(engine, expected, 1e-4, true, "seed " + std::to_string(seed));
-    }
-    // The seeds reach the starts beyond the few best after the coarse steps.
-    EXPECT_GE(rankedLow, 4);
+struct CloseModeSeed
+{
+    std::uint32_t seed;
+    // The best maximum lies below a start beyond the few best after the
+    // coarse steps.
+    bool rankedLow;
+
+    friend void PrintTo(const CloseModeSeed& c, std::ostream* out) { *out << "seed " << c.seed; }
+};
+
+class BimodalFit : public testing::TestWithParam<CloseModeSeed>
+{
+};
+
+TEST_P(BimodalFit, ReachesTheBestMaximumOfAllItsStarts)
+{
+    const std::uint32_t seed = GetParam().seed;
+    const CatchData data = CloseModeCatch(seed);
+    const BruteForceMaximum best = BestMaximumOfAllStarts(data);
+    ASSERT_TRUE(std::isfinite(best.logLikelihood));
+    EXPECT_EQ(best.bestRank > 3, GetParam().rankedLow) << "rank " << best.bestRank;
+
+    SelectivityEngine engine;
+    std::uint8_t status = 255;
+    EXPECT_EQ(FailureOf([&] { status = RunModel(engine, data, kBimodalModel); }), "no error");
+    ASSERT_EQ(int(status), int(kRunConverged));
+    EXPECT_NEAR(double(LikelihoodAtEstimates(engine)), double(best.logLikelihood), 1e-6);
+    // The run reports the smaller mode first.
+    std::vector<double> expected;
+    for (int q = 0; q < 5; ++q)
+        expected.push_back(double(std::fabs(best.p[q])));
+    if (expected[0] > expected[2])
+        expected = {expected[2], expected[3], expected[0], expected[1], 1 / expected[4]};
+    ExpectEstimates(engine, expected, 1e-4, true, "seed " + std::to_string(seed));
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseModes, BimodalFit,
+                         testing::Values(CloseModeSeed{2, false}, CloseModeSeed{7, true}, CloseModeSeed{11, false},
+                                         CloseModeSeed{20, true}, CloseModeSeed{42, true}, CloseModeSeed{117, false},
+                                         CloseModeSeed{126, true}, CloseModeSeed{133, true},
+                                         CloseModeSeed{161, true}),
+                         [](const testing::TestParamInfo<CloseModeSeed>& info) {
+                             return "seed" + std::to_string(info.param.seed);
+                         });
+
+}  // namespace
 
 TEST(SelectivityEstimation, AnalyticDerivativesMatchCentralDifferences)
 {
@@ -797,6 +819,38 @@ TEST(SelectivityEstimation, CatchesWithoutAMaximumAreNotEstimable)
                 EXPECT_NE(int(engine.RefusalOfEstimates()), int(FitRefusal::None));
             }
         }
+    }
+}
+
+// Where a climb comes to a top of the likelihood that is 0 to the last bit
+// (every fish to its own gear), the line it searches stays flat however far
+// it goes and the bracket overflows.  Whether a run of disjoint catches
+// from the grid's start comes to one depends on the last bits of exp and
+// log on the machine; so the fit starts at one here: ten fish of each of
+// the meshes 4 and 8 at 16 and 32 cm, k1 4 puts both modes on their fish
+// (ln r exactly 0, no gradient of their own), and with k2 0.01 each curve
+// is e^-20000 at the other gear's fish, so that the gradient is 1e-4924 and
+// no step along it moves a bit.  That end is refused for its reason by
+// either method, as any end short of it is; catches of nothing keep the
+// overflow (FaultsBecomeErrors): nothing is wrong with where they end.
+TEST(SelectivityEstimation, ALineWithoutAMinimumEndsWhereTheClimbCameTo)
+{
+    const CatchData apart{{16, 18, 20, 22, 24, 26, 28, 30, 32}, {4, 8}, {1, 1},
+                          {{10, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 10}}};
+    for (FitMethod method : {FitMethod::Newton, FitMethod::VariableMetric}) {
+        SCOPED_TRACE(int(method));
+        SelectivityEngine engine;
+        LoadEngine(engine, apart);
+        engine.SetFitMethod(method);
+        engine.SelectModel();
+        engine.SetEstimates({-4, 0.01L});
+        ASSERT_EQ(engine.LogLikelihood(Params({-4, 0.01L}), 1), 0);
+        std::uint8_t status = 99;
+        engine.FitFromEstimates(status);
+        EXPECT_EQ(status, kRunOutOfRange);
+        EXPECT_EQ(int(engine.RefusalOfEstimates()), int(FitRefusal::CurvesSeparateTheCatches));
+        // Made positive as every refused end is.
+        EXPECT_EQ(engine.Estimates(), (std::vector<Extended>{4, 0.01L}));
     }
 }
 
