@@ -492,8 +492,8 @@ FastRoute AloneRoute(unsigned seed)
     if (inBlock == 0)
         return shadowing;
     constexpr int othersPerBlock = kSeeds / kSeedBlocks - 1;
-    static_assert(kSeedBlocks * othersPerBlock >= kFastRouteCount - 1, "every route left out alone once");
-    int other = (BlockOf(seed) * othersPerBlock + inBlock - 1) % (kFastRouteCount - 1);
+    static_assert(kSeedBlocks * othersPerBlock >= kRunRouteCount - 1, "every route left out alone once");
+    int other = (BlockOf(seed) * othersPerBlock + inBlock - 1) % (kRunRouteCount - 1);
     if (other >= static_cast<int>(shadowing))
         ++other;
     return static_cast<FastRoute>(other);
@@ -505,8 +505,8 @@ class WalkRoutes : public testing::TestWithParam<int>
 
 TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
 {
-    std::uint64_t countsBefore[kFastRouteCount];
-    for (int r = 0; r < kFastRouteCount; ++r)
+    std::uint64_t countsBefore[kRunRouteCount];
+    for (int r = 0; r < kRunRouteCount; ++r)
         countsBefore[r] = RouteCount(static_cast<FastRoute>(r));
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         if (BlockOf(seed) != GetParam())
@@ -539,7 +539,7 @@ TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
             const RunResult withoutOne = run(RouteBit(alone));
             if (!SameRuns(plain, fast)) {
                 // Name each route that alone gives other cells.
-                for (int r = 0; r < kFastRouteCount; ++r) {
+                for (int r = 0; r < kRunRouteCount; ++r) {
                     const auto route = static_cast<FastRoute>(r);
                     if (!SameRuns(plain, run(kEveryRouteOff & ~RouteBit(route))))
                         ADD_FAILURE() << "the route \"" << FastRouteName(route) << "\" alone differs";
@@ -562,7 +562,7 @@ TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
     // only).
     if (!kRoutesCounted)
         GTEST_SKIP() << "this build does not count the routes";
-    for (int r = 0; r < kFastRouteCount; ++r) {
+    for (int r = 0; r < kRunRouteCount; ++r) {
         const auto route = static_cast<FastRoute>(r);
         EXPECT_GT(RouteCount(route), countsBefore[r]) << "the route \"" << FastRouteName(route) << "\" was never taken";
         // MORVEX_PRINT_ROUTES=1 lists how often each route was taken.
