@@ -72,12 +72,16 @@ public:
         return value;
     }
     // A length byte and N characters: at most N of them count, and the
-    // field always takes N + 1 bytes.
+    // field always takes N + 1 bytes.  A NUL among them refuses the record
+    // (ERecordImportError): stored, the text would end there.
     QString Text(int n)
     {
         const int length = std::min(Byte(), n);
         const QString text = QString::fromLatin1(reinterpret_cast<const char*>(At()), length);
         m_pos += n;
+        if (text.contains(QChar(0)))
+            throw ERecordImportError(QStringLiteral("The text '%1' holds a NUL character (shown as \\0)")
+                                         .arg(QString(text).replace(QChar(0), QLatin1String("\\0"))));
         return text;
     }
 

@@ -9,7 +9,8 @@
 // A record reader fills values 1.. in the field order of the standard
 // table of its kind (value i goes to field i + 1).  A record the file
 // cannot give whole leaves the stream at its end and raises
-// ERecordImportError, as do the DataFile's own record faults.
+// ERecordImportError, as do the DataFile's own record faults and a text
+// that holds a NUL character.
 
 #include <QString>
 

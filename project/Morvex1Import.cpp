@@ -142,8 +142,18 @@ void Morvex1ProjectImportHelper::RunImport(bool showSummary)
     QFile constant(Morvex1FilePath(m_fileName, QStringLiteral("Constant")));
     OpenForReading(constant);
     bool individual = false;
-    const TInfoFileHeader header = ReadInfoFileHeader(info, individual);
-    const TConstantRecord settings = ReadConstantRecord(constant);
+    TInfoFileHeader header;
+    TConstantRecord settings;
+    // A fault of either names its file: nothing has changed yet.
+    QFile* reading = &info;
+    try {
+        header = ReadInfoFileHeader(info, individual);
+        reading = &constant;
+        settings = ReadConstantRecord(constant);
+    } catch (const ERecordImportError& e) {
+        throw MxException(QStringLiteral("Cannot read file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(reading->fileName()), e.message()));
+    }
     m_project.GetProperties()->SetSubject(header.Title);
     ApplyConstantSettings(m_project, settings);
 

@@ -157,7 +157,9 @@ bool TMorvexSession::IsOpen() const
 
 bool TMorvexSession::HasUnsavedChanges() const
 {
-    if (!m_project)
+    // A project opened read-only is another program's to write: Save
+    // refuses it, so Close has nothing to offer (Save As makes it ours).
+    if (!m_project || m_readOnly)
         return false;
     if (m_savedDocument.isEmpty())
         return true;
@@ -416,6 +418,9 @@ bool TMorvexSession::SaveAs()
         if (copy)
             moved = CopyTableFiles();
         saved = SaveProjectFile();
+    } catch (const EAbort&) {
+        rollBack();
+        return false;
     } catch (...) {
         rollBack();
         throw;
@@ -443,17 +448,22 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
         std::unique_ptr<TFileReplacement> file;
     };
     std::vector<TableCopy> copies;
+    std::vector<MxDBTable*> inPlace;
     MxDBManager* db = m_project->Database();
+    // Every question comes before a byte is copied, and Cancel to any ends
+    // the Save As with nothing written (EAbort).  A table kept on its old
+    // file would leave the new project naming the old folder's tables, and
+    // the program working in them, without a word (the files met at these
+    // names are often whole copies a Save As killed after its renames
+    // left).
     for (int i = 0; i < db->GetTableCount(); ++i) {
         MxDBTable* table = db->TableAt(i);
         if (table->IsFileMissing())
             continue;
-        const QString source = table->GetFileName();
         const QString target = db->TableFileName(table->GetCaption());
-        KIVBinaryDataSet* dataset = table->GetDataset();
         // Copying a file onto itself would empty it.
-        if (SessionFileIdentity(source) == SessionFileIdentity(target)) {
-            ReopenWritable(*dataset, !m_readOnly);
+        if (SessionFileIdentity(table->GetFileName()) == SessionFileIdentity(target)) {
+            inPlace.push_back(table);
             continue;
         }
         if (QFileInfo::exists(target) &&
@@ -461,19 +471,22 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
                         QStringLiteral("The file ") + target +
                             QStringLiteral(" allready exists. Do you want to replace it?"),
                         MsgButtons::OkCancel) != MsgAnswer::Ok)
-            // A refused replacement keeps the table on its own file.
-            continue;
+            throw EAbort();
+        copies.push_back({table, target, nullptr});
+    }
+    for (MxDBTable* table : inPlace)
+        ReopenWritable(*table->GetDataset(), !m_readOnly);
+    for (TableCopy& copy : copies) {
+        KIVBinaryDataSet* dataset = copy.table->GetDataset();
         // Closed, so that the copy holds all the table wrote.
         dataset->Close();
-        std::unique_ptr<TFileReplacement> file;
         try {
-            file = CopyTableFile(source, target);
+            copy.file = CopyTableFile(copy.table->GetFileName(), copy.target);
         } catch (...) {
             dataset->Open();
             throw;
         }
         dataset->Open();
-        copies.push_back({table, target, std::move(file)});
     }
     QList<QPair<MxDBTable*, QString>> moved;
     try {

@@ -53,7 +53,7 @@ public:
 
     bool IsOpen() const override;
     // The project as Save would write it now differs from what the last
-    // Save of this session wrote.
+    // Save of this session wrote; never for a project opened read-only.
     bool HasUnsavedChanges() const override;
     QString FileName() const override;
     TActionTarget* Target() override;
@@ -87,8 +87,9 @@ public:
     bool IsReadOnly() const { return m_readOnly; }
     // Writes the project file; false (after an error box) on failure.
     bool SaveProjectFile();
-    // Save As; false when cancelled or when a save failed.  A failing table
-    // copy raises (its table keeps its old file, open).
+    // Save As; false when cancelled (Cancel to replacing a table file
+    // too: nothing is written then) or when a save failed.  A failing
+    // table copy raises (its table keeps its old file, open).
     bool SaveAs();
 
 private:
@@ -96,7 +97,8 @@ private:
     bool OpenFile(const QString& path);
     // Copies every table file to the new project's name and puts the table
     // on its copy; answers the tables moved with their former files.  A
-    // failure puts every table back on its own file and raises.
+    // failure puts every table back on its own file and raises; Cancel to
+    // replacing a file raises EAbort before anything is copied.
     QList<QPair<MxDBTable*, QString>> CopyTableFiles();
     void RestoreTableFiles(const QList<QPair<MxDBTable*, QString>>& moved) noexcept;
     void RestoreActiveWindow(const QString& caption, int state);

@@ -97,37 +97,129 @@ void SetImportClock(std::function<QDateTime()> clock)
 
 // --- TImportLog -----------------------------------------------------------------------
 
-TImportLog::TImportLog(const QString& path, const QString& sourceName, const QString& targetCaption)
+namespace {
+
+// The bytes of a log's start that are looked at: a table file or an undo
+// copy holds NUL bytes in its header, a text never.
+constexpr ssize_t kLogTextProbe = 1 << 16;
+
+constexpr QLatin1StringView kChooseAnotherLog(": choose another error log file for the database.");
+
+bool SameFile(const struct stat& file, const QString& other)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(other).constData(), &status) == 0 && status.st_dev == file.st_dev &&
+           status.st_ino == file.st_ino;
+}
+
+// Which of the project's own files the log is, by its name or (once open)
+// by the file itself; empty when none.
+QString OwnFileRole(const TImportLogBounds& bounds, const QString& path, const struct stat* file)
+{
+    const QString name = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const auto same = [&](const QString& other) {
+        return !other.isEmpty() &&
+               (name == QDir::cleanPath(QFileInfo(other).absoluteFilePath()) || (file && SameFile(*file, other)));
+    };
+    if (same(bounds.projectFile))
+        return QStringLiteral("It is the project file");
+    for (const TImportLogBounds::Table& table : bounds.tables) {
+        if (!same(table.file))
+            continue;
+        return table.imported ? QStringLiteral("It is the table file of table '%1', which the import writes into")
+                                    .arg(table.caption)
+                              : QStringLiteral("It is the table file of table '%1'").arg(table.caption);
+    }
+    return QString();
+}
+
+// Whether the name is of a kind a project keeps its data in: a project or
+// table file, an undo copy or length mark, or a working file of the
+// program (a scratch or lock file, whose names begin with ".~").
+bool IsProjectDataName(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    return info.fileName().startsWith(QLatin1String(".~")) || suffix == QLatin1String("mx2") ||
+           suffix == QLatin1String("bds") || suffix == QLatin1String("imp") || suffix == QLatin1String("len");
+}
+
+}  // namespace
+
+TImportLogBounds ImportLogBounds(MxDBTable& table)
+{
+    TImportLogBounds bounds;
+    MxDBManager* db = table.Database();
+    AMxProject* project = db ? db->GetProject() : nullptr;
+    if (!project || project->GetProjectFileName().isEmpty())
+        return bounds;
+    bounds.projectFile = project->GetProjectFileName();
+    bounds.folder = QFileInfo(bounds.projectFile).absolutePath();
+    for (int i = 0; i < db->GetTableCount(); ++i) {
+        MxDBTable* other = db->TableAt(i);
+        bounds.tables.append({other->GetCaption(), other->GetFileName(), other == &table});
+    }
+    return bounds;
+}
+
+TImportLog::TImportLog(const QString& path, const QString& sourceName, const QString& targetCaption,
+                       const TImportLogBounds& bounds)
     : m_path(path), m_source(sourceName), m_target(targetCaption)
 {
     // Opened for appending at the start, so a run without failures still
     // leaves a (new, empty) log behind and never empties an old one.  It
     // stays open for the run: a source with many refused lines does not
     // open the file once for each.
-    // The name is not followed when it is a link: a "Log.txt" in a received
-    // project's folder may lead to a file of the user's elsewhere, such as
-    // a shell start-up file.  Nor is anything but a plain file taken (a
-    // pipe would hold the import up).
+    // A log name is typed on the database's page or read from a received
+    // project file: it may name the project's own files ("Lake.mx2" would
+    // no longer open, "Lake - Species.bds" would gain records of log text),
+    // or lead out of the project's folder, through a link to a file of the
+    // user's elsewhere (a shell start-up file) or a second name of one.
+    // Every such name is refused, naming it, before a byte is written.  Nor
+    // is anything but a plain file taken (a pipe would hold the import up).
     const QString shown = QDir::toNativeSeparators(m_path);
+    const auto refuse = [&shown](const QString& reason) {
+        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, reason));
+    };
+    if (const QString role = OwnFileRole(bounds, m_path, nullptr); !role.isEmpty())
+        refuse(role + kChooseAnotherLog);
+    if (!bounds.folder.isEmpty() && IsProjectDataName(m_path))
+        refuse(QStringLiteral("It is a file of the kind a project keeps its data in, not a text file") +
+               kChooseAnotherLog);
+    const QFileInfo info(m_path);
+    if (!bounds.folder.isEmpty() && !info.isSymLink() && !IsInsideFolder(m_path, bounds.folder))
+        refuse(QStringLiteral("It lies outside the project's folder \"%1\", and the import log is written "
+                              "only there")
+                   .arg(QDir::toNativeSeparators(bounds.folder)) +
+               kChooseAnotherLog);
     const int fd = ::open(QFile::encodeName(m_path).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     const int openError = errno;
     if (fd < 0 && openError == ELOOP)
-        throw MxException(QStringLiteral("Cannot open file \"%1\". It is a link, and the import log is "
-                                         "never written through a link: remove the link or choose "
-                                         "another error log file for the database.")
-                              .arg(shown));
+        refuse(QStringLiteral("It is a link, and the import log is never written through a link: remove the "
+                              "link or choose another error log file for the database."));
     if (fd < 0)
-        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, SystemErrorReason(openError)));
+        refuse(SystemErrorReason(openError));
+    const auto closeAndRefuse = [&](const QString& reason) {
+        ::close(fd);
+        refuse(reason);
+    };
     struct stat status = {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        throw MxException(QStringLiteral("Cannot open file \"%1\". It is not a plain file.").arg(shown));
-    }
-    if (!m_file.open(fd, QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw MxException(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, FileErrorReason(m_file)));
-    }
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        closeAndRefuse(QStringLiteral("It is not a plain file."));
+    if (const QString role = OwnFileRole(bounds, m_path, &status); !role.isEmpty())
+        closeAndRefuse(role + kChooseAnotherLog);
+    if (status.st_nlink > 1)
+        closeAndRefuse(QStringLiteral("It has %1 names (hard links), and the import log is never written into a "
+                                      "file that other names lead to: remove the other names or choose another "
+                                      "error log file for the database.")
+                           .arg(status.st_nlink));
+    std::vector<char> start(kLogTextProbe);
+    const ssize_t read = ::pread(fd, start.data(), start.size(), 0);
+    if (read > 0 && std::memchr(start.data(), 0, static_cast<size_t>(read)) != nullptr)
+        closeAndRefuse(QStringLiteral("It is not a text file (it holds NUL bytes)") + kChooseAnotherLog);
+    if (!m_file.open(fd, QIODevice::Append, QFileDevice::AutoCloseHandle))
+        closeAndRefuse(FileErrorReason(m_file));
 }
 
 TImportLog::~TImportLog() = default;
@@ -987,7 +1079,8 @@ void TableImportHelper::RunImport(bool showSummary)
     try {
         // A log that cannot be opened refuses the import before the table
         // is touched.
-        log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption());
+        log = std::make_unique<TImportLog>(ImportLogPath(m_table), m_fileName, m_table.GetCaption(),
+                                           ImportLogBounds(m_table));
         // The records a merge in one pass keeps aside are found through the
         // key index only, never by the look-up down the table file.
         const bool mergeInOnePass = On(FastRoute::ImportMergeRewrite) && KeyIndexUsed();

@@ -97,16 +97,37 @@ QString NotImportedSummaryText(int errors);
 // system clock.
 void SetImportClock(std::function<QDateTime()> clock);
 
+// The project's own files, which its import log is never written into,
+// and its folder, outside which the log is never written.  Empty for a
+// table of no saved project: then only the log's own checks hold.
+struct TImportLogBounds
+{
+    struct Table
+    {
+        QString caption;
+        QString file;
+        bool imported = false;  // the table the import writes into
+    };
+    QString folder;
+    QString projectFile;
+    QList<Table> tables;
+};
+TImportLogBounds ImportLogBounds(MxDBTable& table);
+
 // Where an import's refused records go: the database's log file when it
 // exists, else "Log.txt" beside the project file (appended to, created
 // when missing).  The header comes before the first failure of a run only,
-// so a clean run leaves the file as it was.  A log that is a link, or no
-// plain file, is refused (MxException): the log is never written through
-// a link.
+// so a clean run leaves the file as it was.  Anything but a plain text
+// file of its own is refused (MxException, naming it) before a byte is
+// written: a link (never written through), a file with other names (hard
+// links), no plain file, a file holding a NUL byte; and, within bounds,
+// the project file, a table file of the project, a file of the kinds a
+// project keeps its data in and a file outside the project's folder.
 class TImportLog
 {
 public:
-    TImportLog(const QString& path, const QString& sourceName, const QString& targetCaption);
+    TImportLog(const QString& path, const QString& sourceName, const QString& targetCaption,
+               const TImportLogBounds& bounds = {});
     ~TImportLog();
     void Failure(int recordNo, const QString& reason);
     // The closing lines, only when there were failures.

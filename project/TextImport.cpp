@@ -170,7 +170,8 @@ bool MxGridSpooler::HandleToken()
 {
     const int c = Col();
     const int r = Row();
-    m_grid.SetCell(c + 1, r + 1, Text);
+    // A NUL shows as the import's refusal names it; a cell would end at it.
+    m_grid.SetCell(c + 1, r + 1, QString(Text).replace(QChar(0), QLatin1String("\\0")));
     m_grid.SetCell(0, r + 1, QString::number(r + 1));
     m_grid.SetCell(c + 1, 0, QString::number(c + 1));
     return r < 100;
@@ -207,6 +208,7 @@ public:
         for (const char d : delimiters)
             m_class[static_cast<unsigned char>(d)] = kDelimiter;
         m_class[static_cast<unsigned char>('\n')] = kLineEnd;
+        m_class[0] = kNul;
     }
 
     // The tokens of the next line; false when the source has no more.
@@ -214,6 +216,9 @@ public:
     {
         m_line.clear();
         m_ends.clear();
+        m_hasNul = false;
+        m_lineStart = m_pos;
+        m_carried.clear();
         for (;;) {
             if (m_pos >= m_block.size() && !Fill()) {
                 const size_t tokenStart = m_ends.empty() ? 0 : m_ends.back();
@@ -240,9 +245,18 @@ public:
                 }
                 if (kind == kDelimiter)
                     m_ends.push_back(m_line.size());
+                if (kind == kNul) {
+                    m_hasNul = true;
+                    m_line.push_back('\0');
+                }
             }
         }
     }
+
+    // Whether the line read last holds a NUL byte.
+    bool HasNul() const { return m_hasNul; }
+    // The line read last as it stands in the source, with its line end.
+    QByteArray RawLine() const { return m_carried + m_block.mid(m_lineStart, m_pos - m_lineStart); }
 
     // Whether the line read last holds nothing but blanks between its
     // delimiters.
@@ -262,6 +276,9 @@ private:
     {
         if (!m_device)
             return false;
+        // A line that goes on in the next block keeps its start for RawLine.
+        m_carried += m_block.mid(m_lineStart);
+        m_lineStart = 0;
         m_block = ReadBlock(*m_device);
         m_pos = 0;
         if (m_block.isEmpty())
@@ -271,11 +288,17 @@ private:
 
     std::unique_ptr<QIODevice> m_device;
     // What each byte is to a line: a plain character, a delimiter, the line
-    // feed or a character that is dropped.
-    enum : std::uint8_t { kPlain, kDelimiter, kLineEnd, kDropped };
+    // feed, a character that is dropped, or a NUL (kept, and marking the
+    // line).
+    enum : std::uint8_t { kPlain, kDelimiter, kLineEnd, kDropped, kNul };
     std::uint8_t m_class[256] = {};
     QByteArray m_block;
     qsizetype m_pos = 0;
+    // Where the line read last begins in the block, and its bytes in the
+    // blocks before.
+    qsizetype m_lineStart = 0;
+    QByteArray m_carried;
+    bool m_hasNul = false;
     // The line's bytes without the dropped ones, and where each token ends.
     std::string m_line;
     std::vector<size_t> m_ends;
@@ -339,6 +362,7 @@ void TextToTableImportHelper::Init(std::function<std::unique_ptr<QIODevice>()> o
         const std::unique_ptr<QIODevice> device = m_open();
         for (QByteArray block = ReadBlock(*device); !block.isEmpty(); block = ReadBlock(*device))
             text += block;
+        m_crossText = text;
         m_cross = std::make_unique<MxAggregatedSpooler>(delimiters, text, m_provider.GetIncludeZeros());
         m_cross->Spool(-1, -1);
         for (int code = 1; code <= 3; ++code)
@@ -553,6 +577,19 @@ namespace {
     throw EConvertError(QStringLiteral("Line %1: %2").arg(line).arg(QString::fromUtf8(e.what())));
 }
 
+// A source line holding a NUL byte: no value of it is taken, as a text
+// would be stored up to the NUL and end there; the line is shown whole,
+// the NUL as "\0".
+[[noreturn]] void RaiseNulLine(int line, QByteArray raw)
+{
+    while (raw.endsWith('\n') || raw.endsWith('\r'))
+        raw.chop(1);
+    QString shown = DecodeTokenBytes(raw);
+    shown.replace(QChar(0), QLatin1String("\\0"));
+    throw EConvertError(
+        QStringLiteral("Line %1: the line holds a NUL character (shown as \\0): %2").arg(line).arg(shown));
+}
+
 }  // namespace
 
 bool TextToTableImportHelper::ReadFlatLine(int& line)
@@ -565,6 +602,8 @@ bool TextToTableImportHelper::ReadFlatLine(int& line)
     if (m_lines->AtEnd())
         m_atEnd = true;
     m_sourceLine = line;
+    if (m_lines->HasNul())
+        RaiseNulLine(line, m_lines->RawLine());
     if (m_lines->IsBlank()) {
         SkipEmptyLine();
         return false;
@@ -610,6 +649,10 @@ bool TextToTableImportHelper::ReadCell(TImportValues& values)
     const QString texts[] = {QString(), m_cross->CellText(0, row), m_cross->CellText(col, 0), cell};
     // The line of each token: the column label's is the first.
     const int lines[] = {0, row + 1, 1, row + 1};
+    for (int code = 1; code <= 3; ++code) {
+        if (texts[code].contains(QChar(0)))
+            RaiseNulLine(lines[code], m_crossText.split('\n').value(lines[code] - 1));
+    }
     for (int code = 1; code <= 3; ++code) {
         const int field = m_crossFields[code];
         if (field > 0 && field - 1 < values.size()) {

@@ -182,6 +182,8 @@ private:
     std::function<std::unique_ptr<QIODevice>()> m_open;
     std::unique_ptr<LineReader> m_lines;
     std::unique_ptr<MxAggregatedSpooler> m_cross;
+    // The cross table's text, for the lines a refusal shows whole.
+    QByteArray m_crossText;
     // Field number per source column (index c for column c + 1), 0 none.
     std::vector<int> m_columnFields;
     std::vector<QVariant> m_entryDefaults;

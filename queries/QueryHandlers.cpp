@@ -189,6 +189,7 @@ void QueryHandler::Run(bool direct)
     }
     if (!m_counting && !RunOverRecords())
         return;
+    EndRun();
     if (report)
         ShowInformation(RangeText() + QStringLiteral(" affected!"));
 }

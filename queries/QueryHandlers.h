@@ -89,6 +89,10 @@ protected:
     // end only after a pass without error.
     virtual void BeginPass() {}
     virtual void EndPass() {}
+    // After the last pass of a run that went through, before its report:
+    // what the run made is put in its place here, so that the report
+    // tells of what is there (an error raised here is shown instead).
+    virtual void EndRun() {}
 
 private:
     void ProcessOne();

@@ -168,6 +168,12 @@ void ExportToAsciiHandler::EndPass()
     ExportHandler::EndPass();
 }
 
+void ExportToAsciiHandler::EndRun()
+{
+    if (!m_toClipboard)
+        Finish();
+}
+
 void ExportToAsciiHandler::Finish()
 {
     if (!Complete())
@@ -302,7 +308,11 @@ void ExportToMorvexHandler::Finish()
     if (!Complete() || !m_replacement)
         return;
     m_target->Close();
-    m_replacement->Commit();
+    try {
+        m_replacement->Commit();
+    } catch (const EFileError& e) {
+        throw MxException(FileName() + QStringLiteral(": ") + e.reason());
+    }
     m_replacement.reset();
 }
 

@@ -22,9 +22,10 @@ QString ExportValueText(const QString& text, bool quoted, bool lastField, QChar 
 // The same value appended to Out (a record's line is built in one string).
 void AppendExportValue(QString& out, const QString& text, bool quoted, bool lastField, QChar separator);
 
-// Base of the exports: one pass, the report, then Finish puts the output
-// in place (only after a pass that ended without error; otherwise the old
-// output stays as it was).
+// Base of the exports: one pass, then Finish puts the file in place (only
+// after a pass that ended without error; otherwise the old file stays as
+// it was), then the report: the user reads it with the file in place, or
+// reads why it is not instead.
 class ExportHandler : public QueryHandler
 {
     Q_OBJECT
@@ -32,11 +33,13 @@ public:
     ExportHandler(MxQueryManager* manager, IMxQuery* query, const QString& fileName);
     QString GetTitle() override { return QStringLiteral("Export from"); }
     QString FileName() const { return m_fileName; }
-    // Puts the output in place; the handler is done then.
+    // Puts the output in place; the handler is done then.  Raises, naming
+    // the file and the system's reason, when it cannot.
     virtual void Finish() = 0;
 
 protected:
     void EndPass() override { m_complete = true; }
+    void EndRun() override { Finish(); }
     bool Complete() const { return m_complete; }
 
 private:
@@ -46,7 +49,8 @@ private:
 
 // Delimited text of the selected records, on the clipboard or in a text
 // file (UTF-8).  The file is written beside the target and renamed over it
-// in Finish; the clipboard gets its text in Finish, after the report.
+// before the report; the clipboard gets its text in Finish, which the
+// export command calls after the report.
 class ExportToAsciiHandler : public ExportHandler
 {
     Q_OBJECT
@@ -65,6 +69,7 @@ public:
 protected:
     void BeginPass() override;
     void EndPass() override;
+    void EndRun() override;
 
 private:
     void Write(const QString& text);

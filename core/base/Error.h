@@ -6,7 +6,8 @@
 #include <QString>
 
 // The general exception of the system.  It carries the English message that
-// is shown to the user in an error box when it ends a command.
+// is shown to the user in an error box when it ends a command; a NUL in a
+// message reads "\0" (what() is a C string, which would end there).
 class MxException : public std::runtime_error
 {
 public:

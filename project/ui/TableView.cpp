@@ -328,6 +328,7 @@ void MxTableView::SetWindow(QWidget* window)
     grid->setItemDelegate(m_painter);
     KIVBinaryDataSet* ds = table->GetDataset();
     grid->SetDataset(ds);
+    KeepLayoutAcrossResets();
     connect(ds, &TBinaryDataSet::recordsChanged, grid, [this] { FollowCurrentRecord(); });
     QHeaderView* header = grid->horizontalHeader();
     connect(header, &QHeaderView::sectionMoved, grid, [this] { LayoutChangedByUser(); });
@@ -355,8 +356,10 @@ void MxTableView::Refresh()
     if (!m_grid || !table)
         return;
     KIVBinaryDataSet* ds = table->GetDataset();
-    if (m_grid->Dataset() != ds)
+    if (m_grid->Dataset() != ds) {
         m_grid->SetDataset(ds);
+        KeepLayoutAcrossResets();
+    }
     if (!ds->Active())
         return;
     const bool applying = m_applyingLayout;
@@ -453,6 +456,24 @@ const MxTableView::TColumnLayout* MxTableView::EntryFor(int columnIndex) const
             return &entry;
     }
     return nullptr;
+}
+
+void MxTableView::KeepLayoutAcrossResets()
+{
+    QAbstractItemModel* model = m_grid ? m_grid->model() : nullptr;
+    if (!model)
+        return;
+    // The grid's model is reset when the data set closes and opens again
+    // (Save As puts each table on its copy so) or its fields change
+    // wholesale: every column comes back 100 pixels wide and in the fields'
+    // order, and the next save would write that.  The layout the user left
+    // (kept as each change was made) is given back to the new columns.
+    connect(model, &QAbstractItemModel::modelReset, m_grid, [this] {
+        if (!GridDataset() || m_grid->horizontalHeader()->count() == 0)
+            return;
+        if (!m_layout.isEmpty())
+            RestoreColumnLayout();
+    });
 }
 
 void MxTableView::SaveColumnLayout()

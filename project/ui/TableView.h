@@ -147,6 +147,8 @@ private:
     IMxDBColumn* ColumnOfField(int fieldNo) const;
     const TColumnLayout* EntryFor(int columnIndex) const;
     void ApplyLayoutPositions();
+    // Keeps the layout when the grid's model is reset (see the .cpp).
+    void KeepLayoutAcrossResets();
     // The grid's current cell follows the data set's current record.
     void FollowCurrentRecord();
     void LayoutChangedByUser();

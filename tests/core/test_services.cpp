@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/Guard.h"
 #include "core/base/HelpLauncher.h"
 #include "core/base/StartProcess.h"
 #include "core/text/Vocabulary.h"
@@ -174,3 +175,22 @@ TEST(ModalDialogs, RunThroughTheScriptedService)
 }
 
 }  // namespace
+
+// A value read from a file and quoted in a refusal may hold a NUL: the
+// error box shows the whole message, the NUL as "\0", never the part
+// before it.
+TEST(ErrorBox, ANulInTheMessageIsShownAndEndsNothing)
+{
+    const QString text = QStringLiteral("The text 'RO") + QChar(0) + QStringLiteral("ACH' is refused");
+    const QString shown = QStringLiteral("The text 'RO\\0ACH' is refused");
+    const std::function<void()> raises[] = {
+        [&] { throw MxException(text); },
+        [&] { throw MxException(text.toUtf8().toStdString()); },
+    };
+    for (const auto& raise : raises) {
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        EXPECT_FALSE(Guarded(raise));
+        EXPECT_EQ(Messages().askedTexts(), QStringList{shown});
+    }
+}

@@ -473,6 +473,51 @@ TEST(Morvex1Import, MissingFilesAndOtherTables)
     EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
 }
 
+// A text of the DOS files with a NUL among its counted characters: the
+// record is refused and logged with the text whole, the NUL as "\0", never
+// stored cut short ("RO" for "RO\0ACH"); in the InfoFile's title the
+// import is refused, naming the file, before anything changes.
+TEST(Morvex1Import, ATextHoldingANulRefusesItsRecord)
+{
+    ScopedLocaleSettings pin{"en_GB"};
+    ProjectFixture f;
+    f.NewProject();
+    WriteDosSurvey(f.dir.path());
+    const QString roach = QStringLiteral("RO") + QChar(0) + QStringLiteral("ACH");
+    const QString refused = "The text 'RO\\0ACH' holds a NUL character (shown as \\0)";
+    mx1::DataRecord r = PerchRecord();
+    r.species = roach;
+    WriteText(f.path("DATAFILE.ABC"), ReadAll(f.path("DATAFILE.ABC")).chopped(1) + mx1::Write(r) + "\x1a");
+    WriteText(f.path("INFOFILE.ABC"), mx1::Write(mx1::InfoHeader{"Lake Test 1999", 'B', 4}));
+    WriteText(f.path("SPECLIST.ABC"),
+              mx1::Write(mx1::SpeciesRecord{"PERCH", "Perca fluviatilis", "Abbor", 0.012f, 3.05f}) +
+                  mx1::Write(mx1::SpeciesRecord{roach, "Rutilus rutilus", "Mort", 0.01f, 3.1f}));
+
+    Messages().expect(MsgAnswer::Ok);
+    Morvex1ProjectImportHelper(f.path("DATAFILE.ABC"), *f.Project()).RunImport(false);
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"3 records with errors were not imported.\nPlease check the log file."});
+    EXPECT_EQ(TableRows(*f.Table("Data"), {"Species"}), (QStringList{"PERCH", "PERCH"}));
+    EXPECT_EQ(TableRows(*f.Table("Species"), {"Species Id"}), QStringList{"PERCH"});
+    const QString log = QString::fromUtf8(ReadAll(f.path("Log.txt")));
+    const qsizetype species = log.indexOf("**** Target: Species table\n");
+    ASSERT_GT(species, 0) << log.toStdString();
+    EXPECT_TRUE(log.left(species).contains("Record 4 failed. Reason: " + refused + "\n")) << log.toStdString();
+    EXPECT_TRUE(log.mid(species).contains("Record 2 failed. Reason: " + refused + "\n")) << log.toStdString();
+
+    WriteText(f.path("INFOFILE.ABC"), mx1::Write(mx1::InfoHeader{"Lake" + QString(QChar(0)) + " 1999", 'B', 4}));
+    const QByteArray dataBefore = ReadAll(f.Table("Data")->GetFileName());
+    try {
+        Morvex1ProjectImportHelper(f.path("DATAFILE.ABC"), *f.Project()).RunImport(false);
+        ADD_FAILURE() << "imported with a title holding a NUL";
+    } catch (const MxException& e) {
+        EXPECT_EQ(e.message(), "Cannot read file \"" + f.path("INFOFILE.ABC") +
+                                   "\". The text 'Lake\\0 1999' holds a NUL character (shown as \\0)");
+    }
+    EXPECT_EQ(f.Project()->GetProperties()->GetSubject(), "Lake Test 1999");
+    EXPECT_EQ(ReadAll(f.Table("Data")->GetFileName()), dataBefore);
+}
+
 // The settings page of the DOS import, offscreen: the Data table's frame
 // inserts after its last record over the DataFile's records, the lists'
 // frame merges keeping existing keys over every record; OK runs the import

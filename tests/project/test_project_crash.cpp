@@ -237,6 +237,57 @@ TEST_F(ReadOnlyProject, SaysWhoHoldsItAndThatItIsOnlyRead)
     ASSERT_TRUE(holder.waitForFinished(60000));
 }
 
+// A project opened read-only has nothing this program may save: Close,
+// Exit and the window's close box release it without asking whether to
+// save it, with its window open and its title changed, and leave its
+// files as they were.
+TEST_F(ReadOnlyProject, ClosesWithoutAskingToSave)
+{
+    AppendSampleRecords(*Table("Data"));
+    const QString lake = path("Lake.mx2");
+    session->SaveProjectFile();
+    session->ReleaseProject();
+    const QByteArray projectBytes = ReadAll(lake);
+    const QByteArray dataBytes = ReadAll(path("Lake - Data.bds"));
+    QProcess holder;
+    holder.start(kChild, {"hold", lake});
+    ASSERT_TRUE(holder.waitForReadyRead(60000));
+    ASSERT_EQ(holder.readLine().trimmed(), "open");
+    QList<int> terminated;
+    form.SetTerminateHook([&](int code) { terminated << code; });
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> close;
+        bool ends;  // the program ends, with code 0
+    } routes[] = {
+        {"Close", [&] { form.ExecuteCommand(CommandId::FileClose); }, false},
+        {"Exit", [&] { form.ExecuteCommand(CommandId::FileExit); }, true},
+        {"close box", [&] { EXPECT_TRUE(form.close()); }, false},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.name);
+        terminated.clear();
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Yes);  // open it read-only
+        session->LoadFile(lake);
+        ASSERT_TRUE(session->IsOpen());
+        ASSERT_TRUE(session->IsReadOnly());
+        OpenWindow(Table("Data"));
+        Project()->GetProperties()->SetTitle("Lake 2007");
+        route.close();
+        EXPECT_EQ(Messages().askedTexts().size(), 1) << Messages().askedTexts().join("\n").toStdString();
+        EXPECT_FALSE(session->IsOpen());
+        EXPECT_EQ(terminated.size(), route.ends ? 1 : 0);
+        EXPECT_EQ(terminated.value(0), 0);
+        EXPECT_EQ(ReadAll(lake), projectBytes);
+        EXPECT_EQ(ReadAll(path("Lake - Data.bds")), dataBytes);
+    }
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(60000));
+}
+
 // Files at the names of an import's undo copy and length mark that belong
 // to no import into the table (a note of the user's, a copy made for
 // another project's table) replace no table: the project opens with every

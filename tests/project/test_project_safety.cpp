@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryDataSet.h"
 #include "project/TableImport.h"
 #include "tests/project/ImportTestSupport.h"
@@ -210,6 +211,79 @@ TEST(ReceivedProject, ALogThatIsALinkIsNeverWrittenThrough)
         EXPECT_EQ(TableRows(data, columns), (QStringList{"1|10", "2|20"}));
         EXPECT_TRUE(ReadAll(data.GetFileName()) == tableBytes);
     }
+}
+
+// A log name that is one of the project's own files (typed on the
+// database's page or read from a received project file), a second name of
+// a file, a file that holds no text or one outside the project's folder:
+// the import is refused, naming the file and why, before a byte is written
+// into it or into the table.  A text file of the folder takes the log.
+TEST(ImportLog, OnlyATextFileOfTheProjectsFolderTakesTheLog)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ProjectFixture f;
+    QTemporaryDir elsewhere;
+    f.NewProject();
+    const QStringList columns{"Station", "Length"};
+    MxDBTable& data = *f.Table("Data");
+    AppendRecords(data, columns, {{"1", "10"}});
+    ASSERT_TRUE(f.session->SaveProjectFile());
+    const Victim outside(QDir(elsewhere.path()).filePath("notes.txt"));
+    ASSERT_EQ(::link(qPrintable(outside.path), qPrintable(f.path("linked.txt"))), 0);
+    ASSERT_EQ(::link(qPrintable(f.path("Lake - Gear.bds")), qPrintable(f.path("gear.txt"))), 0);
+    WriteText(f.path("Pond.mx2"), "<?xml version=\"1.0\"?>\n<Morvex EVer=\"MX2\"/>\n");
+    WriteText(f.path("photo.txt"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    WriteText(f.path("survey.txt"), "41\t3\n42\tbad\n");
+    const QString choose = ": choose another error log file for the database.";
+    const struct
+    {
+        QString log;  // as typed on the database's page
+        QString reason;
+    } refusals[] = {
+        {"Lake.mx2", "It is the project file" + choose},
+        {f.path("./Lake - Species.bds"), "It is the table file of table 'Species'" + choose},
+        {"Lake - Data.bds", "It is the table file of table 'Data', which the import writes into" + choose},
+        {"gear.txt", "It is the table file of table 'Gear'" + choose},
+        {"linked.txt",
+         "It has 2 names (hard links), and the import log is never written into a file that other names lead "
+         "to: remove the other names or choose another error log file for the database."},
+        {"Pond.mx2", "It is a file of the kind a project keeps its data in, not a text file" + choose},
+        {"photo.txt", "It is not a text file (it holds NUL bytes)" + choose},
+        {outside.path,
+         "It lies outside the project's folder \"" + f.dir.path() + "\", and the import log is written only there" +
+             choose},
+    };
+    QMap<QString, QByteArray> before;
+    for (const QString& name : QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden))
+        before[name] = ReadAll(f.path(name));
+    MxTextImportWizardProvider& p = MapColumns(data, columns);
+    p.SetUseClipboard(false);
+    p.SetFileName(f.path("survey.txt"));
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.log.toStdString());
+        f.Db()->SetLogFileName(refusal.log);
+        const QString named = ResolveNamedPath(refusal.log, f.path("Lake.mx2"));
+        PrepareRun(p, TTableImport::Append, 1);
+        try {
+            TextToTableImportHelper(p).RunImport(true);
+            ADD_FAILURE() << "imported with the log in " << named.toStdString();
+        } catch (const MxException& e) {
+            EXPECT_EQ(e.message(), "Cannot open file \"" + named + "\". " + refusal.reason);
+        }
+        EXPECT_TRUE(Messages().askedTexts().isEmpty());
+        EXPECT_TRUE(outside.Untouched());
+        for (auto file = before.cbegin(); file != before.cend(); ++file)
+            EXPECT_EQ(ReadAll(f.path(file.key())), file.value()) << file.key().toStdString();
+    }
+
+    f.Db()->SetLogFileName("errors.txt");
+    WriteText(f.path("errors.txt"), "an earlier run\n");
+    PrepareRun(p, TTableImport::Append, 1);
+    Messages().expect(MsgAnswer::Ok);
+    Messages().expect(MsgAnswer::Ok);
+    TextToTableImportHelper(p).RunImport(true);
+    EXPECT_EQ(TableRows(data, columns), (QStringList{"1|10", "41|3"}));
+    EXPECT_TRUE(QString::fromUtf8(ReadAll(f.path("errors.txt"))).contains("Record 2 failed. Reason: "));
 }
 
 TEST(ReceivedProject, ManyMissingTablesGiveOneBox)

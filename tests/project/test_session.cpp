@@ -128,21 +128,23 @@ TEST(SaveAs, OntoItselfOrOntoExistingFiles)
     EXPECT_EQ(TableFileBytes(f.dir.path()), before);
     EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 1);
 
-    // An existing target: Cancel keeps the table on its own file and the
-    // target as it was.
+    // An existing target: Cancel ends the Save As with nothing written,
+    // every table on its own file and the target as it was.
     QDir(f.dir.path()).mkdir("other");
     WriteText(f.path("other/Copy - Species.bds"), "not a table");
     Messages().clearAsked();
     Messages().expectSaveFile(f.path("other/Copy.mx2"));
     Messages().expect(MsgAnswer::Cancel);
-    EXPECT_TRUE(f.session->SaveAs());
+    EXPECT_FALSE(f.session->SaveAs());
     EXPECT_EQ(Messages().askedTexts(),
               QStringList({"The file " + f.path("other/Copy - Species.bds") +
                            " allready exists. Do you want to replace it?"}));
+    EXPECT_EQ(f.session->FileName(), f.path("Lake.mx2"));
     EXPECT_EQ(f.Table("Species")->GetFileName(), f.path("Lake - Species.bds"));
     EXPECT_EQ(f.Table("Species")->GetDataset()->RecordCount(), 1);
     EXPECT_EQ(ReadAll(f.path("other/Copy - Species.bds")), "not a table");
-    EXPECT_EQ(f.Table("Gear")->GetFileName(), f.path("other/Copy - Gear.bds"));
+    EXPECT_EQ(f.Table("Gear")->GetFileName(), f.path("Lake - Gear.bds"));
+    EXPECT_EQ(QDir(f.path("other")).entryList(QDir::Files | QDir::Hidden), QStringList({"Copy - Species.bds"}));
 
     // A target that cannot be replaced: the error reaches the caller and
     // the table still reads its records from its old file.
@@ -153,10 +155,59 @@ TEST(SaveAs, OntoItselfOrOntoExistingFiles)
     Messages().expect(MsgAnswer::Ok);
     EXPECT_THROW(f.session->SaveAs(), MxException);
     MxDBTable* gear = f.Table("Gear");
-    EXPECT_EQ(gear->GetFileName(), f.path("other/Copy - Gear.bds"));
+    EXPECT_EQ(gear->GetFileName(), f.path("Lake - Gear.bds"));
     EXPECT_TRUE(gear->GetDataset()->Active());
     EXPECT_EQ(gear->GetDataset()->RecordCount(), 1);
     EXPECT_TRUE(QFileInfo(f.path("third/Third - Gear.bds")).isDir());
+}
+
+// A Save As killed after it had put some whole table copies in place left
+// them without their project file.  The next Save As to the same name asks
+// before replacing each; Cancel to any, even after OK to others, writes
+// nothing: no project file, no copy, the project and the program on their
+// own files.  OK to every one makes the new project's tables its own.
+TEST(SaveAs, CancelOverLeftoverCopiesWritesNothing)
+{
+    ProjectFixture f;
+    NewFilledProject(f);
+    QDir(f.dir.path()).mkdir("copy");
+    const auto target = [&](int t) { return f.path("copy/Survey - " + StdTableCaption(t) + ".bds"); };
+    for (int t = 0; t < 3; ++t)
+        ASSERT_TRUE(QFile::copy(f.path("Lake - " + StdTableCaption(t) + ".bds"), target(t)));
+    // The program went on writing the old project's Data table since.
+    AppendRecord(*f.Table("Data"), {ShortDateText(EncodeDate(2020, 1, 3))});
+    const QMap<QString, QByteArray> leftovers = TableFileBytes(f.path("copy"));
+    const QStringList recent = f.shell->recent;
+    const auto question = [&](int t) {
+        return "The file " + target(t) + " allready exists. Do you want to replace it?";
+    };
+
+    Messages().expectSaveFile(f.path("copy/Survey.mx2"));
+    Messages().expect(MsgAnswer::Ok);
+    Messages().expect(MsgAnswer::Cancel);
+    EXPECT_FALSE(f.session->SaveAs());
+    EXPECT_EQ(Messages().askedTexts(), QStringList({question(0), question(1)}));
+    EXPECT_EQ(f.session->FileName(), f.path("Lake.mx2"));
+    for (int t = 0; t < StdTableCount; ++t)
+        EXPECT_EQ(f.Db()->TableAt(t)->GetFileName(), f.path("Lake - " + StdTableCaption(t) + ".bds"));
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
+    EXPECT_EQ(TableFileBytes(f.path("copy")), leftovers);
+    EXPECT_EQ(QDir(f.path("copy")).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    EXPECT_EQ(f.shell->recent, recent);
+
+    Messages().clearAsked();
+    Messages().expectSaveFile(f.path("copy/Survey.mx2"));
+    for (int t = 0; t < 3; ++t)
+        Messages().expect(MsgAnswer::Ok);
+    EXPECT_TRUE(f.session->SaveAs());
+    EXPECT_EQ(Messages().askedTexts(), QStringList({question(0), question(1), question(2)}));
+    QStringList expected;
+    for (int t = 0; t < StdTableCount; ++t)
+        expected << target(t);
+    EXPECT_EQ(StoredTableFiles(f.path("copy/Survey.mx2")), expected);
+    EXPECT_EQ(ReadAll(target(stData)), ReadAll(f.path("Lake - Data.bds")));
+    EXPECT_EQ(f.Table("Data")->GetFileName(), target(stData));
+    EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), 2);
 }
 
 // The project commands of the main window over the real session.

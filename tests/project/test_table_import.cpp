@@ -90,6 +90,16 @@ public:
     }
 };
 
+// The import reading every record the plain way, as the preview does.
+class PlainReading : public TextToTableImportHelper
+{
+public:
+    explicit PlainReading(MxTextImportWizardProvider& settings) : TextToTableImportHelper(settings)
+    {
+        SetRoutesOff(RouteBit(FastRoute::ImportDirectReading));
+    }
+};
+
 QString Header()
 {
     return QString(57, '*') + "\n**** Operation: Import\n**** Source: %1\n**** Target: Data table\n"
@@ -559,6 +569,76 @@ TEST(TableImport, ValuesThatDoNotFitAreRefusedAndLogged)
     EXPECT_EQ(TableRows(f.Data(), {"Species", "Gear", "Number"}), QStringList{"A|G1|5"});
     EXPECT_TRUE(QString::fromUtf8(ReadAll(f.LogPath()))
                     .contains("Record 2 failed. Reason: Line 2: 'x' is not a valid integer value\n"));
+}
+
+// A NUL byte in a source line ("RO\0ACH" was stored as "RO", and a reason
+// quoting it was cut there): the line is refused, the log shows it whole
+// with the NUL as "\0", and so does the preview, on every route a line is
+// read by: the direct lane and the plain reading, a line across two of the
+// blocks the import reads, a cross table's cells.
+TEST(TableImport, ALineHoldingANulIsRefusedAndShownWhole)
+{
+    ScopedLocaleSettings pin{LocaleSettings{}};
+    ScopedImportClock clock;
+    ImportFixture f;
+    const QByteArray nul("\0", 1);
+    // Takes its line past the first block the import reads.
+    const QByteArray longTail(1 << 20, 'y');
+    const QString reason = "Line %1: the line holds a NUL character (shown as \\0): ";
+    const struct
+    {
+        const char* name;
+        bool cross;
+        bool plain;
+        QByteArray text;
+        QStringList rows;  // what the run adds
+        QStringList logged;
+        QString shown;  // the source preview's cell of the NUL (column 2, line 2; column 1, line 3)
+    } cases[] = {
+        {"flat", false, false, "41\tROACH\n42\tRO" + nul + "ACH\t5\r\n43\tPERCH\n", {"41|ROACH", "43|PERCH"},
+         {"Record 2 failed. Reason: " + reason.arg(2) + "42\tRO\\0ACH\t5"}, "RO\\0ACH"},
+        {"flat, read the plain way", false, true, "41\tROACH\n42\tRO" + nul + "ACH\t5\r\n43\tPERCH\n",
+         {"41|ROACH", "43|PERCH"}, {"Record 2 failed. Reason: " + reason.arg(2) + "42\tRO\\0ACH\t5"}, "RO\\0ACH"},
+        {"a line across two blocks", false, false, "41\tROACH\n42\tRO" + nul + "ACH\t" + longTail + "\n43\tPERCH",
+         {"41|ROACH", "43|PERCH"},
+         {"Record 2 failed. Reason: " + reason.arg(2) + "42\tRO\\0ACH\t" + QString::fromLatin1(longTail)},
+         "RO\\0ACH"},
+        {"cross table", true, false, "\tG1\tG2\nA\t5\t0\nB" + nul + "\t3\t7\n", {"A|G1|5"},
+         {"Record 2 failed. Reason: " + reason.arg(3) + "B\\0\t3\t7",
+          "Record 4 failed. Reason: " + reason.arg(3) + "B\\0\t3\t7"},
+         "B\\0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(f.LogPath());
+        const QStringList mapped = c.cross ? QStringList{"Species", "Gear", "Number"}
+                                           : QStringList{"Station", "Species"};
+        MxTextImportWizardProvider& p = f.Source(c.text, mapped);
+        p.SetSourceFormat(c.cross ? TTextSourceFormat::Aggregated : TTextSourceFormat::Flat);
+        PrepareRun(p, TTableImport::Append, static_cast<int>(f.Data().GetDataset()->RecordCount()));
+
+        TTextGrid source;
+        FillSourcePreview(p, source);
+        EXPECT_EQ(source.Cell(c.cross ? 1 : 2, c.cross ? 3 : 2), c.shown);
+        TTextGrid preview;
+        {
+            TextToGridImportHelper grid(p, 100, preview);
+            grid.RunImport(false);
+            EXPECT_TRUE(grid.RefusalText().endsWith(c.logged.first().mid(25))) << grid.RefusalText().left(200).toStdString();
+        }
+        EXPECT_EQ(preview.RowCount(), 1 + c.rows.size());
+
+        const qint64 before = f.Data().GetDataset()->RecordCount();
+        if (c.plain)
+            PlainReading(p).RunImport(false);
+        else
+            f.Run(p, false);
+        EXPECT_EQ(TableRows(f.Data(), mapped).mid(before), c.rows);
+        const QString log = QString::fromUtf8(ReadAll(f.LogPath()));
+        for (const QString& line : c.logged)
+            EXPECT_TRUE(log.contains(line + "\n")) << log.left(600).toStdString();
+        EXPECT_TRUE(log.contains(QString::number(c.logged.size()) + " records was not successfully imported.\n"));
+    }
 }
 
 // The owner, group and other bits of a mode (Qt adds the user's own).

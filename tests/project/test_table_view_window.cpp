@@ -1150,3 +1150,72 @@ TEST_F(TableWindowTest, TitlesThatDoNotFitEndInAnEllipsis)
     grid->horizontalScrollBar()->setValue(0);
     KeepPicture(grid->grab(), QStringLiteral("data_titles_cut.png"));
 }
+
+// Save As, copying the tables or linking them, with the Data window open
+// and a layout the user set: the window keeps it, the copy's project file
+// holds it, and the copy opens with it.
+TEST_F(TableWindowTest, SaveAsKeepsTheColumnLayoutTheUserSet)
+{
+    for (const bool copy : {true, false}) {
+        SCOPED_TRACE(copy ? "copy" : "link");
+        if (!session->IsOpen()) {
+            session->LoadFile(path("Lake.mx2"));
+            QApplication::processEvents();
+        }
+        MxDBTable* data = Table("Data");
+        if (data->GetDataset()->RecordCount() == 0)
+            AppendSampleRecords(*data);
+        MxTableView* view = OpenWindow(data);
+        ASSERT_TRUE(view && view->Grid());
+        QHeaderView* header = view->Grid()->horizontalHeader();
+        const int species = FieldOf(*data, "Species");
+        const int gear = FieldOf(*data, "Gear");
+        const int length = FieldOf(*data, "Length");
+        const int sex = FieldOf(*data, "Sex");
+        header->moveSection(header->visualIndex(species - 1), 1);
+        header->resizeSection(gear - 1, 123);
+        header->resizeSection(length - 1, 61);
+        data->SetVisibleColumnsMask(HideFieldInMask(data->GetVisibleColumnsMask(), sex));
+        const auto expectLayout = [&](QHeaderView* shown) {
+            EXPECT_EQ(shown->visualIndex(species - 1), 1);
+            EXPECT_EQ(shown->sectionSize(gear - 1), 123);
+            EXPECT_EQ(shown->sectionSize(length - 1), 61);
+            EXPECT_TRUE(shown->isSectionHidden(sex - 1));
+            EXPECT_FALSE(shown->isSectionHidden(gear - 1));
+        };
+        const QString target = path(copy ? "copy/Survey.mx2" : "link/Survey.mx2");
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        Messages().expectSaveFile(target);
+        Messages().expectDialog([copy](QDialog& dialog) {
+            dialog.findChild<QRadioButton*>(copy ? "rbCopy" : "rbLink")->setChecked(true);
+            dialog.findChild<QPushButton*>("btnOK")->click();
+            return dialog.result();
+        });
+        if (!copy)
+            Messages().expect(MsgAnswer::Yes);  // the warning before linking
+        form.ExecuteCommand(CommandId::FileSaveAs);
+        QApplication::processEvents();
+        ASSERT_EQ(session->FileName(), target);
+        expectLayout(header);
+        {
+            XmlDocument document = XmlDocument::parseFile(target);
+            const XmlElement* columns =
+                TableElement(*document.root(), "Data")->firstChild("View")->firstChild("GEN")->firstChild("GCSE");
+            ASSERT_TRUE(columns);
+            EXPECT_EQ(columns->children().at(size_t(species - 1))->attribute("GCI"), "1");
+            EXPECT_EQ(columns->children().at(size_t(gear - 1))->attribute("GCW"), "123");
+            EXPECT_EQ(columns->children().at(size_t(length - 1))->attribute("GCW"), "61");
+        }
+        session->ReleaseProject();
+        QApplication::processEvents();
+        if (!copy)
+            Messages().expect(MsgAnswer::Yes);  // the tables outside the folder
+        session->LoadFile(target);
+        QApplication::processEvents();
+        auto* reopened = dynamic_cast<MxTableView*>(Table("Data")->GetView());
+        ASSERT_TRUE(reopened && reopened->Grid());
+        expectLayout(reopened->Grid()->horizontalHeader());
+        session->ReleaseProject();
+        QApplication::processEvents();
+    }
+}

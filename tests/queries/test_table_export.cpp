@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 
 #include "core/base/LocaleSettings.h"
+#include "core/files/FileUtils.h"
 #include "core/store/BinaryDataSet.h"
+#include "core/store/BinaryTableFile.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
 #include "core/ui/PropertyDialog.h"
@@ -89,23 +91,47 @@ void Export(ProjectFixture& f, IMxQuery* query, ExportDestination destination, c
     MessageService::install(&scripted);
 }
 
-// Sees what the clipboard holds while the report box is open.
-class ClipboardPeek : public MessageService
+// Sees, through look, what the user sees while each box is open (the
+// clipboard's text, the bytes of the export's file).
+class BoxPeek : public MessageService
 {
 public:
-    explicit ClipboardPeek(ScriptedMessageService& inner) : m_inner(inner) {}
+    BoxPeek(ScriptedMessageService& inner, std::function<QByteArray()> look)
+        : m_inner(inner), m_look(std::move(look))
+    {
+    }
     MsgAnswer ask(MsgKind kind, const QString& text, MsgButtons buttons, const QString& caption) override
     {
-        seen << QGuiApplication::clipboard()->text();
+        seen << m_look();
         return m_inner.ask(kind, text, buttons, caption);
     }
     std::optional<QString> openFile(const FilePrompt& prompt) override { return m_inner.openFile(prompt); }
     std::optional<QString> saveFile(const FilePrompt& prompt) override { return m_inner.saveFile(prompt); }
     int execDialog(QObject& dialog) override { return m_inner.execDialog(dialog); }
-    QStringList seen;
+    QList<QByteArray> seen;
 
 private:
     ScriptedMessageService& m_inner;
+    std::function<QByteArray()> m_look;
+};
+
+// A walk display that, as the export's walk begins, puts a folder where
+// the export's file is to go: the file cannot take its name.
+class TargetTakenWalkUi : public IWalkUi
+{
+public:
+    explicit TargetTakenWalkUi(QString target) : m_target(std::move(target)) {}
+    void BeginWalk(bool, std::function<void()>) override
+    {
+        QFile::remove(m_target);
+        QDir().mkdir(m_target);
+    }
+    void ShowStatus(const QString&) override {}
+    void ProcessEvents() override {}
+    void EndWalk() override {}
+
+private:
+    QString m_target;
 };
 
 }  // namespace
@@ -140,16 +166,63 @@ TEST(TableExport, TextBytes)
         const QString path = f.path("out.txt");
         WriteText(path, "old file");
         QGuiApplication::clipboard()->setText("old");
-        ClipboardPeek peek(Messages());
+        BoxPeek peek(Messages(), [] { return QGuiApplication::clipboard()->text().toUtf8(); });
         Export(f, query, c.destination, path, c.page, &peek);
         if (c.destination == ExportDestination::Clipboard) {
             EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), c.bytes);
-            EXPECT_EQ(peek.seen, QStringList({"old"}));
+            EXPECT_EQ(peek.seen, QList<QByteArray>({"old"}));
             EXPECT_EQ(ReadAll(path), "old file");
         } else {
             EXPECT_EQ(ReadAll(path), c.bytes);
             EXPECT_EQ(QGuiApplication::clipboard()->text(), "old");
         }
+    }
+}
+
+// The report box comes with the file in place: over an old file, the
+// user reading "... affected!" finds the new one.  A file that cannot take
+// its name gives no report but the reason, and leaves no scratch file.
+TEST(TableExport, TheReportComesOnlyWithTheFileInPlace)
+{
+    for (const ExportDestination destination : {ExportDestination::Text, ExportDestination::Morvex}) {
+        SCOPED_TRACE(ExportDestinationName(destination).toStdString());
+        ProjectFixture f;
+        MxDBTable* table = StationsTable(f);
+        MxValidationQuery* query = MakeTextQuery(f, table, "Field('Number') > 6");
+        const QString path = f.path(destination == ExportDestination::Text ? "out.txt" : "out.bds");
+        const TextPage page{QDialog::Accepted, -1, false};
+        if (destination == ExportDestination::Text)
+            WriteText(path, "old file");
+        else
+            Export(f, query, destination, path);
+        const QByteArray old = ReadAll(path);
+        BoxPeek peek(Messages(), [&] { return ReadAll(path); });
+        Export(f, query, destination, path, page, &peek);
+        EXPECT_NE(ReadAll(path), old);
+        EXPECT_EQ(peek.seen, QList<QByteArray>({ReadAll(path)}));
+        EXPECT_EQ(Messages().askedTexts().last(), "2 records from rec. no. 1 to 2 affected!");
+
+        const QString taken = f.path(destination == ExportDestination::Text ? "taken.txt" : "taken.bds");
+        SetWalkUiFactory([&](IStatusDisplay*) { return std::make_unique<TargetTakenWalkUi>(taken); });
+        Messages().clearAsked();
+        MxQueryManager& manager = QueryManagerOf(f);
+        manager.ExportFormat().Destination = static_cast<int>(destination);
+        Messages().expectDialog(QDialog::Accepted);  // Choose Format
+        Messages().expectSaveFile(taken);
+        if (destination == ExportDestination::Text) {
+            ExpectTextPage(page);
+            Messages().expectDialog(QDialog::Accepted);  // the query page
+        }
+        try {
+            manager.ExportRecords(query, true);
+            ADD_FAILURE() << "the export reported a file that is not there";
+        } catch (const MxException& e) {
+            EXPECT_EQ(e.message(), taken + ": " + SystemErrorReason(EISDIR));
+        }
+        SetWalkUiFactory({});
+        EXPECT_TRUE(Messages().askedTexts().isEmpty()) << Messages().askedTexts().join("\n").toStdString();
+        EXPECT_TRUE(QFileInfo(taken).isDir());
+        EXPECT_FALSE(QFileInfo::exists(ScratchPath(taken)));
     }
 }
 
