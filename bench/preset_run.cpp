@@ -48,18 +48,25 @@
 // alternates (5 rounds by default, --rounds=N); the times are wall-clock
 // (the painting of the window is part of the wait).  For every preset the
 // program prints the median and range of the first and the repeated runs
-// of both sides, of the ratios of each round, and the children's peak
-// memory.  A preset with a yardstick must take at most as long as its
+// of both sides, of the ratios of each round, the page faults each side's
+// child took in its first and its repeated run (minor and major, as the
+// system counts them for the process: memory the run touched afresh, which
+// costs most on a busy machine), and the children's peak memory.  A preset with a yardstick must take at most as long as its
 // GROUP BYs, the first time and again: the program names the one that
 // misses and answers 1.
 //
 // --records=N sizes the file (a multiple of 20; 100,000 by default);
 // --preset=NAME runs one preset (its name in the Insert menu);
-// --keep-files leaves the survey's files and names their folder.
+// --keep-files leaves the survey's files and names their folder;
+// --load=N keeps N other processors busy while the rounds run: N processes,
+// each pinned to a processor the program itself may not run on (so run it
+// under taskset), stream through memory of their own, as the other work on
+// a shared machine takes the memory bus and the caches from both sides.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +80,10 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -925,16 +936,29 @@ struct Options
     int child = -1;
     Side side = Side::Morvex;
     QString files;
+    // The processors kept busy with memory-bound work while the rounds run.
+    int load = 0;
 };
 
 // The times of one run in a fresh process: the first run and the one
-// after it, in seconds, and the process's peak memory.
+// after it, in seconds, the page faults each took, and the process's peak
+// memory.
 struct ChildTimes
 {
     double first = 0;
     double repeated = 0;
+    double firstFaults = 0;
+    double repeatedFaults = 0;
     double peakKB = 0;
 };
+
+// The page faults the process took so far, minor and major.
+double PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_minflt) + static_cast<double>(usage.ru_majflt);
+}
 
 double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
@@ -964,24 +988,32 @@ int RunChildSide(const Options& options, int& argc, char** argv)
     const QDir dir(options.files);
     using Clock = std::chrono::steady_clock;
     Clock::time_point start, first, repeated;
+    double faultsAtStart = 0, faultsAfterFirst = 0, faultsAfterRepeated = 0;
     if (options.side == Side::Sqlite) {
         std::unique_ptr<SqliteSurvey> sqlite = SqliteSurvey::Open(dir.filePath(QStringLiteral("survey.sqlite")));
+        faultsAtStart = PageFaults();
         start = Clock::now();
         sqlite->Run(options.child);
         first = Clock::now();
+        faultsAfterFirst = PageFaults();
         sqlite->Run(options.child);
         repeated = Clock::now();
+        faultsAfterRepeated = PageFaults();
     } else {
         const WindowedRun windowed(argc, argv);
         OpenedSurvey survey(dir.filePath(QStringLiteral("Bench.mx2")));
         MxCatchAnalysis& analysis = survey.Insert(options.child);
+        faultsAtStart = PageFaults();
         start = Clock::now();
         OpenedSurvey::Run(analysis);
         first = Clock::now();
+        faultsAfterFirst = PageFaults();
         OpenedSurvey::Run(analysis);
         repeated = Clock::now();
+        faultsAfterRepeated = PageFaults();
     }
-    std::printf("first=%.9f repeated=%.9f peak=%.0f\n", Seconds(start, first), Seconds(first, repeated), StatusKB("VmHWM"));
+    std::printf("first=%.9f repeated=%.9f faults=%.0f,%.0f peak=%.0f\n", Seconds(start, first), Seconds(first, repeated),
+                faultsAfterFirst - faultsAtStart, faultsAfterRepeated - faultsAfterFirst, StatusKB("VmHWM"));
     return 0;
 }
 
@@ -1021,11 +1053,91 @@ ChildTimes RunChild(int kind, Side side, const QString& files)
         throw std::runtime_error("the run of " + what + " in a fresh process failed");
     ChildTimes times;
     const size_t at = printed.rfind("first=");
-    if (at == std::string::npos || std::sscanf(printed.c_str() + at, "first=%lf repeated=%lf peak=%lf", &times.first,
-                                               &times.repeated, &times.peakKB) != 3)
+    if (at == std::string::npos ||
+        std::sscanf(printed.c_str() + at, "first=%lf repeated=%lf faults=%lf,%lf peak=%lf", &times.first,
+                    &times.repeated, &times.firstFaults, &times.repeatedFaults, &times.peakKB) != 5)
         throw std::runtime_error("the run of " + what + " printed no times");
     return times;
 }
+
+// Other work on the machine while the rounds run (--load=N): N processes,
+// each pinned to a processor outside this program's own set, read and write
+// memory of their own far beyond the caches, a line at a time, until the
+// rounds end.  The children that are timed then share the memory bus and
+// the last cache with them, as on a machine that other programs keep busy.
+class MemoryLoad
+{
+public:
+    explicit MemoryLoad(int processes)
+    {
+        if (processes <= 0)
+            return;
+        cpu_set_t own;
+        CPU_ZERO(&own);
+        if (sched_getaffinity(0, sizeof own, &own) != 0)
+            throw std::runtime_error("the program's processors cannot be read");
+        std::vector<int> others;
+        const long online = sysconf(_SC_NPROCESSORS_ONLN);
+        for (int cpu = 0; cpu < online && cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &own))
+                others.push_back(cpu);
+        }
+        if (static_cast<int>(others.size()) < processes)
+            throw std::runtime_error("--load=" + std::to_string(processes) + " needs as many processors outside the " +
+                                     std::to_string(CPU_COUNT(&own)) + " the program runs on (run it under taskset); " +
+                                     std::to_string(others.size()) + " are left");
+        for (int i = 0; i < processes; ++i) {
+            std::fflush(stdout);
+            const pid_t pid = fork();
+            if (pid < 0) {
+                stop();
+                throw std::runtime_error("no process for the load");
+            }
+            if (pid == 0)
+                work(others[static_cast<size_t>(i)]);
+            m_workers.push_back(pid);
+        }
+        std::printf("Load: %d processes streaming through %zu MB each on processors", processes, kBytes >> 20);
+        for (int i = 0; i < processes; ++i)
+            std::printf(" %d", others[static_cast<size_t>(i)]);
+        std::printf("\n");
+    }
+    ~MemoryLoad() { stop(); }
+    MemoryLoad(const MemoryLoad&) = delete;
+    MemoryLoad& operator=(const MemoryLoad&) = delete;
+
+private:
+    static constexpr size_t kBytes = size_t(256) << 20;
+
+    [[noreturn]] static void work(int cpu)
+    {
+        // Ends with the program, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        std::vector<std::uint64_t> memory(kBytes / sizeof(std::uint64_t), 1);
+        constexpr size_t kLine = 64 / sizeof(std::uint64_t);
+        for (std::uint64_t pass = 0;; ++pass) {
+            for (size_t i = 0; i < memory.size(); i += kLine)
+                memory[i] += pass;
+            benchmark::DoNotOptimize(memory.data());
+        }
+    }
+    void stop()
+    {
+        for (const pid_t pid : m_workers)
+            kill(pid, SIGTERM);
+        for (const pid_t pid : m_workers) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+        m_workers.clear();
+    }
+
+    std::vector<pid_t> m_workers;
+};
 
 // The median and range of a side's rounds.
 struct Spread
@@ -1069,6 +1181,22 @@ void PrintSpread(const char* what, const Spread& s, const char* unit)
     std::printf("%s %.1f %s [%.1f, %.1f]", what, s.median, unit, s.low, s.high);
 }
 
+// A side's run: its time and, beside it, the page faults it took.
+void PrintRun(const char* what, const Spread& time, const Spread& faults)
+{
+    PrintSpread(what, time, "ms");
+    std::printf(", %.0f page faults [%.0f, %.0f]", faults.median, faults.low, faults.high);
+}
+
+// The ratios of each round, and how many rounds took at most SQLite's time.
+void PrintRatio(const std::vector<double>& ratios)
+{
+    const Spread ratio(ratios);
+    const auto within = std::count_if(ratios.begin(), ratios.end(), [](double r) { return r <= kMaxRunPerSqlite; });
+    std::printf(", ratio %.2f [%.2f, %.2f], %lld of %zu rounds within\n", ratio.median, ratio.low, ratio.high,
+                static_cast<long long>(within), ratios.size());
+}
+
 // Prints the preset's rounds; answers whether it met its yardstick.
 bool Report(int kind, const PresetRounds& rounds, bool measured)
 {
@@ -1078,21 +1206,25 @@ bool Report(int kind, const PresetRounds& rounds, bool measured)
     const Spread peak(rounds.Of(rounds.morvex, &ChildTimes::peakKB, 1.0 / 1024));
     std::printf("%s, %lld records, %zu rounds (median [range]):\n", label.c_str(), static_cast<long long>(g_records),
                 rounds.morvex.size());
+    const Spread firstFaults(rounds.Of(rounds.morvex, &ChildTimes::firstFaults));
+    const Spread repeatedFaults(rounds.Of(rounds.morvex, &ChildTimes::repeatedFaults));
     if (!measured) {
-        PrintSpread("  first run", first, "ms");
-        PrintSpread(", repeated run", repeated, "ms");
+        PrintRun("  first run", first, firstFaults);
+        PrintRun(", repeated run", repeated, repeatedFaults);
         PrintSpread(", peak memory", peak, "MB");
         std::printf(" (no yardstick)\n");
         return true;
     }
     const Spread firstRatio(rounds.Ratios(&ChildTimes::first));
     const Spread repeatedRatio(rounds.Ratios(&ChildTimes::repeated));
-    PrintSpread("  first run   ", first, "ms");
-    PrintSpread(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::first, 1000)), "ms");
-    std::printf(", ratio %.2f [%.2f, %.2f]\n", firstRatio.median, firstRatio.low, firstRatio.high);
-    PrintSpread("  repeated run", repeated, "ms");
-    PrintSpread(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::repeated, 1000)), "ms");
-    std::printf(", ratio %.2f [%.2f, %.2f]\n", repeatedRatio.median, repeatedRatio.low, repeatedRatio.high);
+    PrintRun("  first run   ", first, firstFaults);
+    PrintRun(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::first, 1000)),
+             Spread(rounds.Of(rounds.sqlite, &ChildTimes::firstFaults)));
+    PrintRatio(rounds.Ratios(&ChildTimes::first));
+    PrintRun("  repeated run", repeated, repeatedFaults);
+    PrintRun(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::repeated, 1000)),
+             Spread(rounds.Of(rounds.sqlite, &ChildTimes::repeatedFaults)));
+    PrintRatio(rounds.Ratios(&ChildTimes::repeated));
     PrintSpread("  peak memory ", peak, "MB");
     PrintSpread(", SQLite", Spread(rounds.Of(rounds.sqlite, &ChildTimes::peakKB, 1.0 / 1024)), "MB");
     std::printf("\n");
@@ -1140,6 +1272,7 @@ int RunParent(const Options& options, int& argc, char** argv)
             }
         }
         const QString folder = QFileInfo(files.ProjectPath()).absolutePath();
+        const MemoryLoad load(options.load);
         std::map<int, PresetRounds> rounds;
         for (int round = 0; round < options.rounds; ++round) {
             for (const int kind : timed) {
@@ -1197,6 +1330,8 @@ bool TakeOptions(int& argc, char** argv, Options& options)
             options.kinds = {kind};
         } else if (const char* n = value("--rounds=")) {
             options.rounds = std::max(1, std::atoi(n));
+        } else if (const char* n = value("--load=")) {
+            options.load = std::max(0, std::atoi(n));
         } else if (arg == "--keep-files") {
             options.keepFiles = true;
         } else if (const char* kind = value("--child=")) {

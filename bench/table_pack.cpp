@@ -38,6 +38,8 @@
 
 #include "bench/DataBenchFile.h"
 #include "bench/PeakMemory.h"
+#include "core/files/BlockWriter.h"
+#include "core/files/FileReplacement.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/KIVBinaryDataSet.h"
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/store/ImportUndo.h"
 #include "core/text/DateTime.h"
 #include "core/base/Error.h"
 #include "core/files/FileUtils.h"
@@ -73,6 +74,9 @@ void MxDBTable::Create(const TNodeParams& params)
     m_markFirst = -1;
     m_markLast = -1;
     m_dataset = new KIVBinaryDataSet(this, this, false);
+    // A table this program writes is held: no other program writes it, nor
+    // clears what lies beside it, meanwhile.
+    m_dataset->HoldsFile = true;
     connect(m_dataset, &TBinaryDataSet::recordsChanged, this, &MxDBTable::ClearLookupCache);
     connect(m_dataset, &TBinaryDataSet::structureChanged, this, &MxDBTable::ClearLookupCache);
     m_deletable = m_schema ? m_schema->CanDelete : true;
@@ -443,6 +447,7 @@ void MxDBTable::SetFileName(const QString& name)
     m_fileName = name;
     m_dataset->FileName = name;
     m_fileMissing = false;
+    m_heldBy.clear();
     m_dataset->SetClosedReason(QString());
     ClearLookupCache();
     try {
@@ -874,12 +879,19 @@ void MxDBTable::Open(const XmlElement& node)
             m_fileOutside = !(Database() && Database()->AllowOutsideFile(name));
     }
     LeftoverFiles leftovers;
+    m_heldBy.clear();
     if (QFileInfo::exists(name) && !m_fileOutside) {
-        // What a rewrite killed half-way left beside the table is cleared
-        // by the program that may write the table.
-        if (!m_dataset->ReadOnly)
-            leftovers = RecoverLeftovers(name);
         SetFileName(name);
+        // What a rewrite killed half-way left beside the table is cleared
+        // by the program that holds the table, and by no other: a table
+        // another program holds (another project naming its file) is that
+        // program's to write, and only read here.
+        if (m_dataset->HoldFile()) {
+            leftovers = RecoverLeftovers(m_dataset->FileHold());
+        } else {
+            m_heldBy = m_dataset->FileHold().Holder();
+            m_dataset->ReadOnly = true;
+        }
         m_dataset->Open();
     } else {
         // Found nowhere: the columns stay, no file is made, the stored path
@@ -911,10 +923,18 @@ void MxDBTable::Open(const XmlElement& node)
     // Told once the caption is read, in one box for all tables: an import
     // undone is no less news than a table that did not open.
     QStringList told;
-    if (!leftovers.rolledBackFrom.isEmpty())
+    if (!m_heldBy.isEmpty())
+        told << QStringLiteral("The table file ") + m_fileName + QStringLiteral(" of table '") + GetCaption() +
+                    QStringLiteral("' is open for writing by ") + m_heldBy +
+                    QStringLiteral(". The table was opened read-only: nothing typed into it is stored.");
+    if (leftovers.undone == LeftoverFiles::Undone::Import)
         told << QStringLiteral("The import into table '") + GetCaption() +
                     QStringLiteral("' was interrupted and has been undone: the table is as it was before "
                                    "the import.");
+    else if (leftovers.undone == LeftoverFiles::Undone::Change)
+        told << QStringLiteral("A change to table '") + GetCaption() +
+                    QStringLiteral("' was interrupted and has been undone: the table is as it was before the "
+                                   "change.");
     for (const QString& stray : leftovers.strays)
         told << QStringLiteral("The file '") + stray + QStringLiteral("' beside the table file of table '") +
                     GetCaption() +

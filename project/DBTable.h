@@ -117,6 +117,10 @@ public:
     QString GetCaption() const override { return MxQueryConnection::GetCaption(); }
     int GetColumnCount() const override { return GetCount(); }
     bool IsFileMissing() const override { return m_fileMissing; }
+    // Who holds the table's file when another program had it open for
+    // writing as the table opened, so that the table was only read;
+    // empty otherwise.
+    const QString& HeldBy() const { return m_heldBy; }
 
     // --- virtual operations of a table -----------------------------------
     // The Data table overrides these and GetFieldFormatText,
@@ -286,6 +290,7 @@ private:
     bool m_fileMissing = false;
     // The project file named a table file outside the project's folder.
     bool m_fileOutside = false;
+    QString m_heldBy;
     std::optional<QString> m_storedRecNo;
     MxTableWithQuerySpooler* m_spooler = nullptr;
     bool m_resolveQueued = false;

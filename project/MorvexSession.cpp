@@ -12,7 +12,11 @@
 
 #include "core/base/BusyCursor.h"
 #include "core/base/Error.h"
+#include "core/files/BlockWriter.h"
 #include "core/files/FileDialog.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileLock.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
 #include "core/store/BinaryTableFile.h"
@@ -60,7 +64,9 @@ std::unique_ptr<TFileReplacement> CopyTableFile(const QString& source, const QSt
 // the scratch files of the project file and of the table files named after
 // it ("<project> - <table>.bds"), which nothing else would ever take, as
 // no project file names them yet.  Called while this program holds the
-// project's lock, so no other program is writing them.
+// project's lock, so no other program is writing them, unless another
+// project of another program names such a table and holds it: the new
+// file of that table is that program's work in progress, and stays.
 void ClearScratchFiles(const QString& projectFile)
 {
     const QFileInfo info(projectFile);
@@ -68,20 +74,31 @@ void ClearScratchFiles(const QString& projectFile)
     const QString own = QFileInfo(ScratchPath(info.fileName())).fileName();
     const QString tables = QStringLiteral(".~new.") + info.completeBaseName() + QStringLiteral(" - ");
     for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name == own || (name.startsWith(tables) && name.endsWith(QLatin1String(".bds#"))))
+        const bool table = name.startsWith(tables) && name.endsWith(QLatin1String(".bds#"));
+        // ".~new.<table file>#"
+        if (table && TFileLock::IsHeld(folder.filePath(name.mid(6, name.size() - 7))))
+            continue;
+        if (name == own || table)
             ::unlink(QFile::encodeName(folder.filePath(name)).constData());
     }
 }
 
 // A table of a project opened read-only that Save As made the program's
-// own is written from now on.
+// own is written from now on.  One that another program still holds stays
+// open to be read, and the error says who holds it.
 void ReopenWritable(KIVBinaryDataSet& dataset, bool writable)
 {
     if (!writable || !dataset.ReadOnly)
         return;
     dataset.Close();
     dataset.ReadOnly = false;
-    dataset.Open();
+    try {
+        dataset.Open();
+    } catch (...) {
+        dataset.ReadOnly = true;
+        dataset.Open();
+        throw;
+    }
 }
 
 // What went wrong while opening a project file, naming the file: the form
@@ -446,6 +463,8 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
         MxDBTable* table;
         QString target;
         std::unique_ptr<TFileReplacement> file;
+        // The file the copy replaces, which no other program may be writing.
+        std::unique_ptr<TFileLock> replaced;
     };
     std::vector<TableCopy> copies;
     std::vector<MxDBTable*> inPlace;
@@ -466,13 +485,19 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
             inPlace.push_back(table);
             continue;
         }
+        // A table file of another program's project is never replaced
+        // under it.
+        auto replaced = std::make_unique<TFileLock>();
+        if (QFileInfo::exists(target) && !replaced->Acquire(target))
+            throw MxException(QStringLiteral("The table file ") + target + QStringLiteral(" is open for writing by ") +
+                              replaced->Holder() + QStringLiteral(". Nothing was saved."));
         if (QFileInfo::exists(target) &&
             AskQuestion(MsgKind::Warning,
                         QStringLiteral("The file ") + target +
                             QStringLiteral(" allready exists. Do you want to replace it?"),
                         MsgButtons::OkCancel) != MsgAnswer::Ok)
             throw EAbort();
-        copies.push_back({table, target, nullptr});
+        copies.push_back({table, target, nullptr, std::move(replaced)});
     }
     for (MxDBTable* table : inPlace)
         ReopenWritable(*table->GetDataset(), !m_readOnly);
@@ -494,6 +519,7 @@ QList<QPair<MxDBTable*, QString>> TMorvexSession::CopyTableFiles()
         // names on the disk with its own.
         for (TableCopy& copy : copies) {
             copy.file->Rename();
+            copy.replaced.reset();
             const QString source = copy.table->GetFileName();
             KIVBinaryDataSet* dataset = copy.table->GetDataset();
             dataset->Close();

@@ -36,9 +36,6 @@ public:
     static QString LockPath(const QString& projectFile);
 
 private:
-    // Writes the lock file exclusively; false when one exists.
-    bool create();
-
     QString m_path;
     QString m_holder;
     bool m_held = false;

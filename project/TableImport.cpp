@@ -27,8 +27,10 @@
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
+#include "core/files/BlockWriter.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/store/ImportUndo.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/text/FloatText.h"
@@ -339,6 +341,14 @@ public:
     void Run(int mode, qint64 atRecord, bool overwriteInOnePass, bool mergeInOnePass,
              const std::function<void()>& body)
     {
+        // Should the program end half-way, the next open says that an
+        // import was undone, whatever its route left beside the table.
+        struct Noted
+        {
+            KIVBinaryDataSet& ds;
+            explicit Noted(KIVBinaryDataSet& dataset) : ds(dataset) { ds.NoteActivity(QLatin1String(kImportActivity)); }
+            ~Noted() { ds.NoteActivity(QString()); }
+        } noted(m_ds);
         switch (mode) {
         case TTableImport::ReplaceAll: RunRewrite(0, Rewrite::Replace, body); return;
         case TTableImport::Insert:

@@ -7,6 +7,10 @@
 
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
+#include "core/files/BlockWriter.h"
+#include "core/files/FileError.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryTableFile.h"
@@ -240,8 +244,16 @@ ExportToMorvexHandler::ExportToMorvexHandler(MxQueryManager* manager, IMxQuery* 
                                   QStringLiteral(" belongs to table ") + table->GetCaption() +
                                   QStringLiteral(" of this project. Nothing was exported."));
         }
+        // A table file another program writes (a table of its project) is
+        // not written under it: it stays held until the export is in
+        // place.
+        if (!m_targetHold.Acquire(fileName))
+            throw MxException(QStringLiteral("The table file ") + fileName +
+                              QStringLiteral(" is open for writing by ") + m_targetHold.Holder() +
+                              QStringLiteral(". Nothing was exported."));
         TBinaryDataSet existing(nullptr, false);
         existing.FileName = fileName;
+        existing.ReadOnly = true;
         existing.Open();
         const QList<TFieldDef> found = existing.FieldDefs();
         existing.Close();
@@ -254,6 +266,7 @@ ExportToMorvexHandler::ExportToMorvexHandler(MxQueryManager* manager, IMxQuery* 
     // put in the target's place only when complete: a failed or killed
     // export leaves the old file, or none.
     m_replacement = std::make_unique<TFileReplacement>(fileName);
+    m_replacement->Hold(m_targetHold);
     try {
         QFile& out = m_replacement->file();
         if (exists) {
@@ -314,6 +327,7 @@ void ExportToMorvexHandler::Finish()
         throw MxException(FileName() + QStringLiteral(": ") + e.reason());
     }
     m_replacement.reset();
+    m_targetHold.Release();
 }
 
 // --- the export command --------------------------------------------------------------

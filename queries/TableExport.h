@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/files/FileLock.h"
 #include "queries/ExportProperties.h"
 #include "queries/QueryHandlers.h"
 
@@ -103,7 +104,9 @@ public:
 private:
     void Discard();
 
-    // The new table, built under its scratch name.
+    // The target another program must not write meanwhile, and the new
+    // table, built under its scratch name.
+    TFileLock m_targetHold;
     std::unique_ptr<TFileReplacement> m_replacement;
     TBinaryDataSet* m_target = nullptr;
 };

@@ -18,8 +18,10 @@
 //
 // The places are open-addressed and searched one after the other from the
 // key's own place; the table doubles its places before it is half full, so
-// that a search soon ends at an empty place.  A pointer into the table holds
-// until the next Insert or Clear.
+// that a search soon ends at an empty place.  A place is in use while it
+// bears the table's mark, so that Forget frees them all at once by a new
+// mark, however many places there are.  A pointer into the table holds
+// until the next Insert, Forget or Clear.
 struct TNoValue
 {
 };
@@ -39,14 +41,28 @@ public:
         m_count = 0;
     }
     // Forgets every key and keeps the places, for a table filled anew many
-    // times with about as many keys.
+    // times with about as many keys: a walk's break or a sample's end.
     void Forget()
     {
         if (m_count == 0)
             return;
-        for (Slot& slot : m_slots)
-            slot.used = false;
         m_count = 0;
+        if (++m_mark == 0) {
+            for (Slot& slot : m_slots)
+                slot.mark = 0;
+            m_mark = 1;
+        }
+    }
+    // F(a, b, value) for every key kept, in no order.
+    template <class F>
+    void ForEach(F f) const
+    {
+        if (m_count == 0)
+            return;
+        for (const Slot& slot : m_slots) {
+            if (slot.mark == m_mark)
+                f(slot.a, slot.b, slot.value);
+        }
     }
 
     Value* Find(std::uint64_t a, std::uint64_t b)
@@ -58,7 +74,7 @@ public:
         if (m_slots.empty())
             return nullptr;
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t i = Place(a, b) & mask; m_slots[i].used; i = (i + 1) & mask) {
+        for (std::size_t i = Place(a, b) & mask; m_slots[i].mark == m_mark; i = (i + 1) & mask) {
             if (m_slots[i].a == a && m_slots[i].b == b)
                 return &m_slots[i].value;
         }
@@ -71,7 +87,7 @@ public:
     {
         if (!m_slots.empty()) {
             const std::size_t mask = m_slots.size() - 1;
-            for (std::size_t i = Place(a, b) & mask; m_slots[i].used; i = (i + 1) & mask) {
+            for (std::size_t i = Place(a, b) & mask; m_slots[i].mark == m_mark; i = (i + 1) & mask) {
                 if (m_slots[i].a == a && m_slots[i].b == b)
                     return {&m_slots[i].value, false};
             }
@@ -79,7 +95,7 @@ public:
         if ((m_count + 1) * 2 > m_slots.size())
             grow();
         Slot& slot = m_slots[freePlace(a, b)];
-        slot = Slot{a, b, value, true};
+        slot = Slot{a, b, value, m_mark};
         ++m_count;
         return {&slot.value, true};
     }
@@ -102,16 +118,17 @@ private:
         std::uint64_t a = 0;
         std::uint64_t b = 0;
         [[no_unique_address]] Value value{};
-        bool used = false;
+        std::uint32_t mark = 0;  // in use while it is m_mark
     };
     std::vector<Slot> m_slots;
     std::size_t m_count = 0;
+    std::uint32_t m_mark = 1;
 
     std::size_t freePlace(std::uint64_t a, std::uint64_t b) const
     {
         const std::size_t mask = m_slots.size() - 1;
         std::size_t i = Place(a, b) & mask;
-        while (m_slots[i].used)
+        while (m_slots[i].mark == m_mark)
             i = (i + 1) & mask;
         return i;
     }
@@ -119,9 +136,13 @@ private:
     {
         std::vector<Slot> old = std::move(m_slots);
         m_slots.assign(old.empty() ? kFirstPlaces : 2 * old.size(), Slot{});
-        for (const Slot& slot : old) {
-            if (slot.used)
+        const std::uint32_t mark = m_mark;
+        m_mark = 1;
+        for (Slot& slot : old) {
+            if (slot.mark == mark) {
+                slot.mark = m_mark;
                 m_slots[freePlace(slot.a, slot.b)] = slot;
+            }
         }
     }
 };

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/store/BinaryTableFile.h"
+#include "core/files/FileError.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileReplacement.h"
 
 std::optional<QString> WriteFileAtomically(const QString& path, const QByteArray& data)
 {

@@ -12,7 +12,9 @@
 
 #include "core/base/Error.h"
 #include "core/base/MessageService.h"
-#include "core/store/BinaryTableFile.h"
+#include "core/files/FileError.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileReplacement.h"
 
 QString MakeFilePath(const QString& folder, const QString& name, const QString& ext)
 {

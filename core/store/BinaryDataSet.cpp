@@ -11,6 +11,10 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include "core/files/BlockWriter.h"
+#include "core/files/FileError.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileReplacement.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryFieldValues.h"
 #include "core/text/FloatText.h"
@@ -109,6 +113,8 @@ void TBinaryDataSet::openFile()
     // A file the user protected is read, never written (not even by root,
     // whom the system would let through): every change says why.
     m_protection = ReadOnly ? QString() : WriteProtectionReason(FileName);
+    if (!HoldFile())
+        raiseHeld();
     m_file.open(FileName, ReadOnly || !m_protection.isEmpty());
     const TableLayout& layout = m_file.layout();
     m_fieldDefs.clear();
@@ -126,6 +132,21 @@ void TBinaryDataSet::openFile()
     m_savedBuffer.clear();
     m_state = State::Browse;
     m_currentIndex = -1;
+}
+
+void TBinaryDataSet::raiseHeld() const
+{
+    throw EBinaryDataSetError(QStringLiteral("The table file ") + FileName + QStringLiteral(" is open for writing by ") +
+                              m_hold.Holder() + QLatin1Char('.'));
+}
+
+bool TBinaryDataSet::HoldFile()
+{
+    if (!HoldsFile || ReadOnly) {
+        m_hold.Release();
+        return true;
+    }
+    return m_hold.Acquire(FileName);
 }
 
 void TBinaryDataSet::closeFile()
@@ -195,8 +216,11 @@ void TBinaryDataSet::CreateTable()
                     QStringLiteral("File ") + FileName + QStringLiteral(" already exists. Replace?"),
                     MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
+    // A file another program writes is never replaced under it.
+    if (QFileInfo::exists(FileName) && !HoldFile())
+        raiseHeld();
     try {
-        ReplaceFile(FileName, [&](QFile& out) { WriteAll(out, layout.encodeHeaderAndDescriptors()); });
+        ReplaceFile(FileName, [&](QFile& out) { WriteAll(out, layout.encodeHeaderAndDescriptors()); }, &m_hold);
     } catch (...) {
         if (QFileInfo(FileName).isFile()) {
             try {
@@ -785,7 +809,7 @@ void TBinaryDataSet::replaceFile(const std::function<void(QFile& out, QFile& in)
     QFile in(FileName);
     if (!in.open(QIODevice::ReadOnly))
         RaiseFileError(in);
-    ReplaceFile(FileName, [&](QFile& out) { fill(out, in); });
+    ReplaceFile(FileName, [&](QFile& out) { fill(out, in); }, &m_hold);
     in.close();
     // The open handle still reads the replaced file.
     m_file.open(FileName, ReadOnly);
@@ -1120,7 +1144,7 @@ void DataRebuilder::Execute()
                 }
             }
             out.flush();
-        });
+        }, &ds.m_hold);
         old.close();
     } catch (...) {
         try {

@@ -15,6 +15,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include "core/files/BlockWriter.h"
+#include "core/files/FileLock.h"
 #include "core/store/BinaryTableFile.h"
 
 class QRandomGenerator;
@@ -132,6 +134,22 @@ public:
     // system's reason.
     bool ReadOnly = false;
     bool WithRecNo() const { return m_withRecNo; }
+    // The file is held (TFileLock) from the moment the data set opens it
+    // for writing until it opens another file, opens this one read-only or
+    // is destroyed: no other program writes it meanwhile, nor acts on what
+    // lies beside it, and a rewrite hands the hold to the new file.  A
+    // close keeps the hold, so that a close and open around a copy loses
+    // the table to nobody.  Set by the owner of a project's table.
+    bool HoldsFile = false;
+    // Holds FileName now (for the owner that clears what an interrupted
+    // rewrite left before it opens the table); false when another program
+    // holds it, FileHold().Holder() naming it.  True without a hold unless
+    // HoldsFile is set and the data set is for writing.
+    bool HoldFile();
+    const TFileLock& FileHold() const { return m_hold; }
+    // Notes in the hold's holder file what is being done with the table
+    // (TFileLock::Note); nothing while the file is not held.
+    void NoteActivity(const QString& activity) { m_hold.Note(activity); }
 
     // Field definitions: set by the owner before CreateTable; replaced by
     // the file's descriptors on open; cleared on close.
@@ -155,7 +173,8 @@ public:
 
     // Creates an empty file for the current field definitions and opens it.
     // Over an existing file asks "File <path> already exists. Replace?";
-    // No leaves the data set closed and the file as it was.
+    // No leaves the data set closed and the file as it was.  An existing
+    // file another program holds is refused with the Open's error.
     void CreateTable();
     void Open();
     void Close();
@@ -372,6 +391,7 @@ private:
     enum class Direct { Off, On, Switching };
 
     void openFile();
+    [[noreturn]] void raiseHeld() const;
     void closeFile();
     void requireActive() const;
     void requireWritable() const;
@@ -420,6 +440,7 @@ private:
     // Why the open file may not be written (its write protection); empty
     // when it may.
     QString m_protection;
+    TFileLock m_hold;
     std::vector<HandlerEntry> m_textHandlers;  // index: field number
     BinaryTableFile m_file;
     QList<TFieldDef> m_fieldDefs;

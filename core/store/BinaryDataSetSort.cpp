@@ -22,6 +22,9 @@
 #include <QFile>
 #include <QHash>
 
+#include "core/files/BlockWriter.h"
+#include "core/files/FileError.h"
+#include "core/files/FileLayer.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryFieldValues.h"
 #include "core/text/NaturalSort.h"

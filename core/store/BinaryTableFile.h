@@ -1,9 +1,7 @@
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,7 +9,6 @@
 #include <QFile>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include "core/base/Error.h"
 
@@ -111,267 +108,6 @@ struct TableLayout
     QByteArray encodeHeaderAndDescriptors() const;
 };
 
-// An injectable full disk for tests.  Writes through the store's file layer
-// then fail as the system fails them: what still fits is written, errno is
-// ENOSPC and the error reads "No space left on device".  The disk stays full
-// until the fault goes out of scope.
-class ScopedWriteFault
-{
-public:
-    // The n-th write from now (1: the next) is the first to fail.
-    struct FailingWrite
-    {
-        int n;
-    };
-
-    // After `bytes` more bytes every write fails.
-    explicit ScopedWriteFault(qint64 bytes);
-    // Half the bytes of the n-th write still fit; every write after it fails.
-    explicit ScopedWriteFault(FailingWrite write);
-    ~ScopedWriteFault();
-    ScopedWriteFault(const ScopedWriteFault&) = delete;
-    ScopedWriteFault& operator=(const ScopedWriteFault&) = delete;
-};
-
-// Makes every read through the store's file layer fail while it lives (for
-// tests).
-class ScopedReadFault
-{
-public:
-    ScopedReadFault();
-    ~ScopedReadFault();
-    ScopedReadFault(const ScopedReadFault&) = delete;
-    ScopedReadFault& operator=(const ScopedReadFault&) = delete;
-};
-
-// A failed operation of the file layer: "<file name>: <the system's
-// reason>", with the two at hand apart for a writer that words its own
-// message ("Cannot write the file ...").
-class EFileError : public MxException
-{
-public:
-    EFileError(const QString& path, const QString& reason)
-        : MxException(path + QStringLiteral(": ") + reason), m_path(path), m_reason(reason)
-    {
-    }
-    const QString& path() const { return m_path; }
-    const QString& reason() const { return m_reason; }
-
-private:
-    QString m_path;
-    QString m_reason;
-};
-
-// Raises EFileError "<file name>: <the system's reason>"; called straight
-// after the failing call, so that errno is still its own.
-[[noreturn]] void RaiseFileError(const QFileDevice& file, int errnum = errno);
-
-// Writes all bytes or raises MxException with the system's reason.
-void WriteAll(QFileDevice& file, const char* data, qint64 size);
-inline void WriteAll(QFileDevice& file, const QByteArray& data)
-{
-    WriteAll(file, data.constData(), data.size());
-}
-// Reads exactly size bytes or raises MxException.
-void ReadExactly(QFileDevice& file, char* data, qint64 size);
-
-// The path beside a table with its extension replaced by ext (".imp",
-// ".len"); never the table's own path.
-QString SiblingPath(const QString& tablePath, const QString& ext);
-
-// The name beside target under which its new contents are built
-// (".~new.Lake - Data.bds#" for "Lake - Data.bds"): hidden, like the
-// project's lock, and no name a user or a project gives a table or a
-// project, so that a file left there by a program killed half-way is never
-// taken for one.  The next write of target clears it.
-QString ScratchPath(const QString& target);
-
-// Creates path as a new, empty file open for writing, made here and now: a
-// leftover of that name (the scratch file of an interrupted rewrite, or a
-// link somebody put there) is removed first and never written through.
-// Raises MxException with the system's reason.
-void CreateScratchFile(QFile& file, const QString& path);
-
-// What RecoverLeftovers found beside a table.
-struct LeftoverFiles
-{
-    QStringList removed;      // scratch files of rewrites that never completed
-    QString rolledBackFrom;   // an import's copy or length mark that undid it
-    // Files at the names of an import's copy or length mark that belong to
-    // no import into this table (another table's, or not one at all): left
-    // as they are, for the user to look at.
-    QStringList strays;
-};
-// Puts a table right after an interrupted rewrite: its scratch file
-// (ScratchPath), never renamed over the table, is removed, the table being
-// whole; an import's copy (".imp") means the import had begun to change the
-// table, so the table is made again from the copy; an import's length mark
-// (".len") means it had begun to append, so the table is cut back to the
-// length it names.  A copy or mark is acted on only when it carries the tag
-// of this table (its file name and its header as they were when the import
-// began) and the length it names is one the table had; any other file at
-// those names is a stray.  Raises MxException when a leftover cannot be
-// removed or put back.
-LeftoverFiles RecoverLeftovers(const QString& tablePath);
-
-// Flushes the file at path, or the names in a folder, to the disk; raises
-// MxException with the system's reason.  Each is a step of the file layer.
-void SyncFileToDisk(const QString& path);
-void SyncFolderToDisk(const QString& folder);
-
-// What lets the next open undo an import that the program did not live to
-// finish (see RecoverLeftovers), so that a table is never left with half an
-// import the user cannot tell from a whole one.  An import that only
-// appends leaves a length mark (".len": the table's length before it); one
-// that writes over records leaves a whole copy (".imp").  Each begins with
-// the tag of the table it belongs to (UndoTag), so that no other file at
-// its name is ever taken for it.  Either is written complete beside the
-// table (through a scratch file renamed into place) and is on the disk
-// before the table changes.  Commit flushes the table to the
-// disk, so that the records it counts are there, and only then drops the
-// mark or copy; an import that ends in this program without Commit (an
-// error it reports) keeps what it wrote and drops them too.
-class TImportUndo
-{
-public:
-    enum class Kind { LengthMark, Copy };
-
-    // Raises MxException with the system's reason, leaving nothing behind.
-    TImportUndo(const QString& tablePath, Kind kind);
-    ~TImportUndo();
-    TImportUndo(const TImportUndo&) = delete;
-    TImportUndo& operator=(const TImportUndo&) = delete;
-
-    void Commit();
-    static QString MarkPath(const QString& tablePath, Kind kind);
-    // What a copy or mark of the table at tablePath begins with: a magic,
-    // the table file's name and its header and field descriptors as they
-    // are now; the length of the table before the import follows it (and,
-    // in a copy, the table's bytes).  Empty when the table's header cannot
-    // be read: then no copy or mark is its own.
-    static QByteArray UndoTag(const QString& tablePath);
-
-private:
-    void Drop() noexcept;
-
-    QString m_table;
-    QString m_mark;
-};
-
-// Test-only crash points: the process kills itself (SIGKILL) at the n-th
-// step from now on of the store's file layer (a write, a flush to the disk,
-// a rename), so that a test can stop a rewrite at a chosen, repeatable
-// moment.  Steps counts every step taken while the scope lives.
-class ScopedCrashPoint
-{
-public:
-    explicit ScopedCrashPoint(qint64 n);
-    ~ScopedCrashPoint();
-    ScopedCrashPoint(const ScopedCrashPoint&) = delete;
-    ScopedCrashPoint& operator=(const ScopedCrashPoint&) = delete;
-    static qint64 Steps();
-};
-// One step of the file layer: the crash point, when one is set and due.
-void FileLayerStep();
-
-// The one way a file is written whole (tables, project files, settings,
-// pictures, exports, copies): the new contents go to the scratch file
-// beside target (ScratchPath), which is flushed to the disk and renamed
-// over target only when complete; the folder's names are then flushed too.
-// Each of these is a step of the file layer, so a test can kill the program
-// at any of them.  A replacement destroyed before Commit removes its
-// scratch file and leaves target untouched.
-//
-//     TFileReplacement out(target);      // the scratch file, open and empty
-//     WriteAll(out.file(), bytes);       // or a writer that reopens
-//                                        // out.scratchPath() itself
-//     out.Commit();                      // on the disk, then in place
-class TFileReplacement
-{
-public:
-    // Raises MxException with the system's reason.
-    explicit TFileReplacement(const QString& target);
-    ~TFileReplacement();
-    TFileReplacement(const TFileReplacement&) = delete;
-    TFileReplacement& operator=(const TFileReplacement&) = delete;
-
-    QFile& file() { return m_file; }
-    const QString& scratchPath() const { return m_scratch; }
-    const QString& target() const { return m_target; }
-    // Puts the scratch file on the disk and closes it (once): what another
-    // writer wrote under its name too.  Raises MxException with the
-    // system's reason.
-    void Finish();
-    // Finish, then the rename over target and the flush of the folder.
-    // Raises MxException with the system's reason, target untouched.
-    void Commit();
-    // Commit without the flush of the folder's names: for a writer that
-    // puts several files of one folder in place and then commits a last
-    // one there, whose flush of the folder covers them all.
-    void Rename();
-
-private:
-    QString m_target;
-    QString m_scratch;
-    QFile m_file;
-    bool m_finished = false;
-    bool m_committed = false;
-};
-
-// A TFileReplacement of target, its scratch file written by fill.  On any
-// failure the scratch file is removed, target is untouched and the error is
-// raised.
-void ReplaceFile(const QString& target, const std::function<void(QFile&)>& fill);
-
-// The size of the memory blocks through which bulk writes go: one system
-// call carries some ten thousand records, and memory stays flat whatever the
-// size of the table.
-constexpr qint64 kBulkBlock = 1 << 20;
-
-// Hands the bytes just written at offset to the system for writing back
-// now, so that the flush to the disk that completes the file has little
-// left to do.  Only a hint: what it cannot do the flush does.
-void StartWriteBack(QFileDevice& file, qint64 offset, qint64 size);
-
-// Writes a new file (a rebuild's or a sort's scratch copy) through one
-// memory block: one write per kBulkBlock bytes and one at flush().  Each
-// block written is handed to the system for writing back at once, so the
-// flush to the disk that completes the file has little left to do.  A
-// failed write raises MxException with the system's reason.  A writer
-// destroyed without flush() drops what it holds: its file is being given
-// up anyway.  A file that is to be removed soon (a rebuild's copy of the
-// old table) is written without starting its write-back.
-class TBlockWriter
-{
-public:
-    explicit TBlockWriter(QFileDevice& out, bool startWriteBack = true);
-    TBlockWriter(const TBlockWriter&) = delete;
-    TBlockWriter& operator=(const TBlockWriter&) = delete;
-
-    void append(const void* data, qint64 size);
-    void append(const QByteArray& bytes) { append(bytes.constData(), bytes.size()); }
-    // size zero bytes.
-    void appendZeros(qint64 size);
-    // Writes what the block holds.
-    void flush();
-    // Copies up to size bytes of in from offset on behind what was written,
-    // inside the kernel; answers how many it copied (0 where the system
-    // refuses the copy between these files).  A failed copy raises
-    // MxException with the system's reason.
-    qint64 copyInKernel(QFile& in, qint64 offset, qint64 size);
-
-private:
-    void writeOut(const char* data, qint64 size);
-
-    QFileDevice& m_out;
-    bool m_startWriteBack;
-    std::unique_ptr<char[]> m_block;
-    qint64 m_used = 0;
-};
-
-// Copies size bytes of in from offset on to out, a block at a time.
-void CopyRange(QFile& in, qint64 offset, qint64 size, TBlockWriter& out);
-
 // Records marked deleted that the file does not show so yet, a bit per
 // record: marking every second record of a large table then costs no write
 // per record, and the pack that follows drops them in its one pass.
@@ -456,7 +192,7 @@ public:
     // Append blocks.  Between beginAppendBlock() and commitAppendBlock() the
     // records written at or after the end of the table (appends, and
     // rewrites of records appended since) go into a memory block of
-    // kBulkBlock bytes, written in one write when it is full and at the
+    // kBulkBlock bytes (BlockWriter.h), written in one write when it is full and at the
     // commit; counts and reads include them.  Records that were in the table
     // before are still written through.  A write of the block that fails cuts
     // the table back to its length at beginAppendBlock(), with nothing left

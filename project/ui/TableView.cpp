@@ -146,9 +146,16 @@ bool RefusedAsReadOnly(const TTableGrid& grid, bool editing, MxDBTable* table, c
         !grid.currentIndex().isValid())
         return false;
     AMxProject* project = table->Database() ? table->Database()->GetProject() : nullptr;
-    if (IStatusDisplay* status = project ? project->GetStatusDisplay() : nullptr)
-        status->SetStatusText(QStringLiteral("The project is read-only here, as another program has it open for "
-                                             "writing. Save As makes a copy to change."));
+    if (IStatusDisplay* status = project ? project->GetStatusDisplay() : nullptr) {
+        // Only this table is read here when another project of another
+        // program holds its file.
+        if (!table->HeldBy().isEmpty())
+            status->SetStatusText(QStringLiteral("The table is read-only here, as ") + table->HeldBy() +
+                                  QStringLiteral(" has its file open for writing."));
+        else
+            status->SetStatusText(QStringLiteral("The project is read-only here, as another program has it open "
+                                                 "for writing. Save As makes a copy to change."));
+    }
     return true;
 }
 

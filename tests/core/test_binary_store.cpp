@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryFieldValues.h"
 #include "tests/core/TableFileFixture.h"

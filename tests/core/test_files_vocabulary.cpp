@@ -1,24 +1,27 @@
 #include <cerrno>
 #include <functional>
+#include <string>
 
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
 #include "core/files/AtomicWrite.h"
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
-#include "core/store/BinaryTableFile.h"
 #include "core/base/LocaleSettings.h"
 #include "core/text/FieldMapEntry.h"
 #include "core/text/UserInterval.h"
 #include "core/text/Vocabulary.h"
 #include "core/files/Xml.h"
+#include "tests/support/FileJournal.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScopedCurrentFolder.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -209,7 +212,7 @@ TEST(CopyFileWithPrompt, AFailedWriteGivesTheSystemsReasonAndLeavesDest)
 }
 
 // The writers of whole files share one routine: each goes through the
-// file layer's steps (where a test can kill it), keeps the old file's
+// file layer's steps in the one safe order, keeps the old file's
 // permissions, and a full disk leaves the old file, no scratch file and the
 // system's reason.
 TEST(WholeFileWriters, ShareTheStepsAndLeaveTheOldFileOnFailure)
@@ -247,12 +250,25 @@ TEST(WholeFileWriters, ShareTheStepsAndLeaveTheOldFileOnFailure)
         }
         EXPECT_EQ(readFile(dest), QByteArray("old"));
         EXPECT_EQ(entries(dir.path()), before);
+        // The write, the flush of the scratch file's buffer, its flush to
+        // the disk, the rename and the flush of the folder, in this order:
+        // a power loss at any step leaves the old file or the new one and
+        // no other, and once the writer returned, the new one.
+        TFileJournal journal(dir.path());
         {
-            // A write, the flush to the disk, the rename and the folder's
-            // flush at least.
-            ScopedCrashPoint count(0);
+            ScopedFileStepWatcher watch(journal);
             EXPECT_EQ(writer.write(), QString());
-            EXPECT_GE(ScopedCrashPoint::Steps(), 4);
+        }
+        EXPECT_EQ(journal.Steps(), (QStringList{"Write .~new.b.ini#", "Flush .~new.b.ini#", "SyncFile .~new.b.ini#",
+                                                "Rename .~new.b.ini# b.ini", "SyncFolder ."}));
+        for (qsizetype n = 1; n <= journal.Steps().size() + 1; ++n) {
+            SCOPED_TRACE("power lost before step " + std::to_string(n));
+            const QMap<QString, QByteArray> disk = journal.DiskBefore(n);
+            EXPECT_EQ(disk.keys(), (QStringList{"a.bds", "b.ini"}));
+            if (n <= journal.Steps().size())
+                EXPECT_TRUE(disk.value("b.ini") == "old" || disk.value("b.ini") == QByteArray(5000, 'n'));
+            else
+                EXPECT_EQ(disk.value("b.ini"), QByteArray(5000, 'n'));
         }
         EXPECT_EQ(readFile(dest), QByteArray(5000, 'n'));
         EXPECT_EQ(entries(dir.path()), before);

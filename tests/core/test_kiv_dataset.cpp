@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayerFaults.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/base/LocaleSettings.h"
 #include "tests/core/TableFileFixture.h"

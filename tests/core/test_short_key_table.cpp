@@ -87,8 +87,9 @@ TEST(ShortKeyTable, GrowsKeepingEveryKeyAsAPlainMapKeepsIt)
 {
     // Seeded keys of a few hundred to many thousand values, many repeated,
     // half of them differing only in their second number, held against
-    // std::map through each growth; Clear forgets them all, and so does
-    // Forget, the table then taking them as new again.
+    // std::map through each growth and visited as it keeps them; Clear
+    // forgets them all, and so does Forget, the table then taking them as
+    // new again.
     for (const unsigned seed : {1U, 2U, 3U}) {
         std::mt19937_64 random(seed);
         const std::uint64_t values = 300ULL << (3 * seed);
@@ -109,9 +110,13 @@ TEST(ShortKeyTable, GrowsKeepingEveryKeyAsAPlainMapKeepsIt)
             EXPECT_EQ(*found, value);
         }
         EXPECT_EQ(table.Find(42, values + 1), nullptr);
+        std::map<Key, int> visited;
+        table.ForEach([&](std::uint64_t a, std::uint64_t b, int value) { visited[{a, b}] = value; });
+        EXPECT_EQ(visited, plain);
         TShortKeyTable<int> forgotten = table;
         forgotten.Forget();
         EXPECT_EQ(forgotten.Size(), 0U);
+        forgotten.ForEach([](std::uint64_t, std::uint64_t, int) { ADD_FAILURE() << "a forgotten key was visited"; });
         for (const auto& [key, value] : plain) {
             ASSERT_EQ(forgotten.Find(key.first, key.second), nullptr);
             ASSERT_TRUE(forgotten.Insert(key.first, key.second, -value).second);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/BlockWriter.h"
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 
 #include "core/text/StrUtils.h"

@@ -7,12 +7,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayer.h"
+#include "core/files/FileLayerFaults.h"
+#include "core/files/FileLock.h"
+#include "core/files/LockHolder.h"
 #include "core/files/FileUtils.h"
+#include "core/store/ImportUndo.h"
 #include "tests/core/TableFileFixture.h"
+#include "tests/support/FileJournal.h"
 #include "tests/support/ScriptedMessageService.h"
 
 // What another program, a planted link or a crash may do to a table file,
@@ -28,6 +35,14 @@ protected:
         for (int v = 8; v >= 1; --v)
             AppendRecord(*ds, {v});
         return ds;
+    }
+    // What the open of the table clears beside it, holding it as a
+    // project's table holds it.
+    LeftoverFiles Recover()
+    {
+        TFileLock hold;
+        EXPECT_TRUE(hold.Acquire(path()));
+        return RecoverLeftovers(hold);
     }
     ScriptedMessageService m_messages;
 };
@@ -207,7 +222,7 @@ TEST_F(StoreSafetyTest, LeftoversOfAnInterruptedRewriteAreCleared)
         WriteBytes(path(), c.table);
         for (const auto& [name, bytes] : c.leftovers)
             WriteBytes(path(name), bytes);
-        const LeftoverFiles found = RecoverLeftovers(path());
+        const LeftoverFiles found = Recover();
         QStringList removed;
         for (const QString& file : found.removed)
             removed << QFileInfo(file).fileName();
@@ -215,6 +230,42 @@ TEST_F(StoreSafetyTest, LeftoversOfAnInterruptedRewriteAreCleared)
         EXPECT_EQ(!found.rolledBackFrom.isEmpty(), c.rolledBack);
         EXPECT_EQ(found.strays, QStringList());
         EXPECT_EQ(ReadBytes(path()), c.tableAfter);
+        EXPECT_EQ(Files(), QStringList{"t.bds"});
+    }
+}
+
+// An import's length mark is on the disk before the table changes, and its
+// removal once the import commits: a power loss at any step of an append
+// leaves the table as it was or with the whole import, never with part of
+// it, nor cut back after the import was reported complete.
+TEST_F(StoreSafetyTest, PowerLossAtAnyStepOfAnAppendLeavesTheTableOldOrNew)
+{
+    auto ds = Table();
+    const QByteArray before = ReadBytes(path());
+    TFileJournal journal(m_dir.path());
+    {
+        ScopedFileStepWatcher watch(journal);
+        TImportUndo undo(path(), TImportUndo::Kind::LengthMark);
+        TBulkAppend bulk(*ds);
+        for (int v = 9; v <= 11; ++v)
+            AppendRecord(*ds, {v});
+        bulk.Commit();
+        ds->WriteHeader();
+        undo.Commit();
+    }
+    const QByteArray after = ReadBytes(path());
+    ASSERT_EQ(after.size(), before.size() + 3 * 8);
+    ds.reset();
+    for (qsizetype n = 1; n <= journal.Steps().size() + 1; ++n) {
+        SCOPED_TRACE("power lost before step " + std::to_string(n) + " of " + journal.Steps().join(", ").toStdString());
+        journal.Crash(n);
+        const LeftoverFiles found = Recover();
+        EXPECT_EQ(found.strays, QStringList());
+        const QByteArray table = ReadBytes(path());
+        if (n <= journal.Steps().size())
+            EXPECT_TRUE(table == before || table == after) << table.size() << " bytes";
+        else
+            EXPECT_EQ(table, after);
         EXPECT_EQ(Files(), QStringList{"t.bds"});
     }
 }
@@ -260,7 +311,7 @@ TEST_F(StoreSafetyTest, FilesAtTheUndoNamesThatBelongToNoImportAreLeftAndReporte
         SCOPED_TRACE(std::string(stray.name) + " " + stray.bytes.left(30).toStdString());
         WriteBytes(path(stray.name), stray.bytes);
         LeftoverFiles found;
-        EXPECT_NO_THROW(found = RecoverLeftovers(path()));
+        EXPECT_NO_THROW(found = Recover());
         EXPECT_EQ(found.strays, QStringList{path(stray.name)});
         EXPECT_TRUE(found.rolledBackFrom.isEmpty());
         EXPECT_EQ(ReadBytes(path()), table);
@@ -270,7 +321,7 @@ TEST_F(StoreSafetyTest, FilesAtTheUndoNamesThatBelongToNoImportAreLeftAndReporte
     // The names the store no longer uses are somebody else's.
     WriteBytes(path("t.new"), "a user's file");
     WriteBytes(path("t.old"), "another");
-    EXPECT_EQ(RecoverLeftovers(path()).strays, QStringList());
+    EXPECT_EQ(Recover().strays, QStringList());
     EXPECT_EQ(Files(), (QStringList{"t.bds", "t.new", "t.old"}));
     QFile::remove(path("t.new"));
     QFile::remove(path("t.old"));
@@ -278,12 +329,111 @@ TEST_F(StoreSafetyTest, FilesAtTheUndoNamesThatBelongToNoImportAreLeftAndReporte
     WriteBytes(path("victim.txt"), "8\n");
     for (const char* name : {"t.imp", "t.len"}) {
         ASSERT_EQ(::symlink(qPrintable(path("victim.txt")), qPrintable(path(name))), 0);
-        EXPECT_EQ(RecoverLeftovers(path()).strays, QStringList{path(name)});
+        EXPECT_EQ(Recover().strays, QStringList{path(name)});
         EXPECT_EQ(ReadBytes(path()), table);
         EXPECT_EQ(ReadBytes(path("victim.txt")), "8\n");
         EXPECT_TRUE(QFileInfo(path(name)).isSymLink());
         QFile::remove(path(name));
     }
+}
+
+// A table is held once: a second hold, as another project of another
+// program (or of this one) would take, is refused and names who holds it,
+// and a second data set opens the table only to read it.  The hold stays
+// on the table through a close and through each rewrite, a new file
+// taking the table's name, and goes with the data set, its holder file
+// with it.
+TEST_F(StoreSafetyTest, ATableIsHeldOnceAndThroughItsRewrites)
+{
+    auto ds = Table();
+    ds->Close();
+    ds->HoldsFile = true;
+    ds->Open();
+    const QString holderFile = TFileLock::HolderPath(path());
+    EXPECT_EQ(Files(), (QStringList{".~lock.t.bds#", "t.bds"}));
+    const auto holder = [&] {
+        TFileLock other;
+        return other.Acquire(path()) ? QString() : other.Holder();
+    };
+    const QString me = holder();
+    EXPECT_TRUE(me.contains(" (process " + QString::number(::getpid()) + ") since ")) << me.toStdString();
+    {
+        TBinaryDataSet second(nullptr, false);
+        second.HoldsFile = true;
+        second.FileName = path();
+        EXPECT_EQ(ErrorOf([&] { second.Open(); }),
+                  "The table file " + path() + " is open for writing by " + me + ".");
+        EXPECT_FALSE(second.Active());
+        second.ReadOnly = true;
+        second.Open();
+        EXPECT_EQ(second.RecordCount(), 8);
+    }
+    const std::pair<const char*, std::function<void()>> rewrites[] = {
+        {"close", [&] {
+             ds->Close();
+             ds->Open();
+         }},
+        {"sort", [&] { ds->SortRecords({1}, true, 1, 8); }},
+        {"add column", [&] { ds->AddColumn(1, "X", ftInteger, 0, false, false); }},
+        {"pack", [&] {
+             ds->SetDirectMode(true);
+             ds->DirectGoto(1);
+             ds->DirectMarkDeleted();
+             ds->SetDirectMode(false);
+         }},
+    };
+    for (const auto& [name, rewrite] : rewrites) {
+        SCOPED_TRACE(name);
+        rewrite();
+        EXPECT_EQ(holder(), me);
+    }
+    ds.reset();
+    EXPECT_EQ(Files(), QStringList{"t.bds"});
+    EXPECT_EQ(holder(), QString());
+}
+
+// The hold of a program that ended without letting go never blocks, and
+// its holder file says what it was doing.  On a file system without locks
+// the holder file alone holds the table, as the project's lock holds a
+// project: a holder that is gone from this computer holds nothing, one
+// that runs keeps the table.
+TEST_F(StoreSafetyTest, AHoldLeftBehindNeverBlocks)
+{
+    Table().reset();
+    const QString holderFile = TFileLock::HolderPath(path());
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    QProcess gone;
+    gone.start("true");
+    ASSERT_TRUE(gone.waitForFinished());
+    const auto leftBy = [&](qint64 pid) {
+        return "someone\n" + QByteArray(host) + "\n" + QByteArray::number(pid) + "\n2026-01-01T08:00:00\nimport\n";
+    };
+    const auto namesMe = [&] { return TLockHolder::Read(holderFile).pid == ::getpid(); };
+    {
+        // The lock decides: a holder file of a program that runs, but holds
+        // no lock, is left behind.
+        WriteBytes(holderFile, leftBy(1));
+        TFileLock hold;
+        EXPECT_TRUE(hold.Acquire(path()));
+        EXPECT_EQ(hold.Interrupted(), "import");
+        EXPECT_TRUE(namesMe());
+    }
+    EXPECT_EQ(Files(), QStringList{"t.bds"});
+    ScopedNoFileLocks noLocks;
+    {
+        WriteBytes(holderFile, leftBy(gone.processId()));
+        TFileLock hold;
+        EXPECT_TRUE(hold.Acquire(path()));
+        EXPECT_EQ(hold.Interrupted(), "import");
+        EXPECT_TRUE(namesMe());
+    }
+    EXPECT_EQ(Files(), QStringList{"t.bds"});
+    WriteBytes(holderFile, leftBy(1));
+    TFileLock hold;
+    EXPECT_FALSE(hold.Acquire(path()));
+    EXPECT_EQ(hold.Holder(), "someone on " + QString::fromLocal8Bit(host) + " (process 1) since 2026-01-01T08:00:00");
+    EXPECT_EQ(ReadBytes(holderFile), leftBy(1));
 }
 
 TEST_F(StoreSafetyTest, MoreRecordsThanARecordNumberCountsIsDamage)

@@ -11,14 +11,18 @@
 #include <QStatusBar>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayer.h"
+#include "core/files/FileLock.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/store/ImportUndo.h"
 #include "project/ProjectLock.h"
 #include "tests/project/ProjectTestSupport.h"
 #include "tests/project/TableWindowSupport.h"
@@ -76,6 +80,34 @@ QStringList Leftovers(const QString& folder)
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Records appended to a table through one bulk append, their key field
+// (KeyField) seeded below 30,000.
+void FillData(MxDBTable& table, int records, quint32 seed)
+{
+    KIVBinaryDataSet& data = *table.GetDataset();
+    const int key = KeyField(data);
+    ASSERT_GT(key, 0);
+    QRandomGenerator random(seed);
+    TBulkAppend bulk(data);
+    for (int i = 0; i < records; ++i) {
+        data.Append();
+        data.SetValue(key, static_cast<int>(random.bounded(30000)));
+        data.Post();
+    }
+    bulk.Commit();
+}
+
+// The child's import source: one value a line, seeded below 30,000; with
+// refusals every thousandth line is "x".
+QByteArray SourceLines(int lines, quint32 seed, bool refusals)
+{
+    QRandomGenerator random(seed);
+    QByteArray source;
+    for (int i = 1; i <= lines; ++i)
+        source += refusals && i % 1000 == 0 ? QByteArray("x\n") : QByteArray::number(random.bounded(30000)) + '\n';
+    return source;
 }
 
 struct ChildRun
@@ -136,7 +168,7 @@ TEST(SecondProgram, FindsTheProjectHeldAndOffersItReadOnly)
     EXPECT_EQ(ReadAll(f.path("Lake - Data.bds")), dataBefore);
 
     // Once the other program closes it, the project opens for writing and
-    // the lock is this program's.
+    // the lock is this program's, as is the hold of each of its tables.
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(60000));
     EXPECT_EQ(holder.exitCode(), 0);
@@ -144,7 +176,11 @@ TEST(SecondProgram, FindsTheProjectHeldAndOffersItReadOnly)
     f.session->LoadFile(lake);
     ASSERT_TRUE(f.session->IsOpen());
     EXPECT_FALSE(f.session->IsReadOnly());
-    EXPECT_EQ(Leftovers(f.dir.path()), QStringList{".~lock.Lake.mx2#"});
+    QStringList locks{".~lock.Lake.mx2#"};
+    for (int i = 0; i < f.Db()->GetTableCount(); ++i)
+        locks << ".~lock." + QFileInfo(f.Db()->TableAt(i)->GetFileName()).fileName() + "#";
+    locks.sort();
+    EXPECT_EQ(Leftovers(f.dir.path()), locks);
     f.session->ReleaseProject();
 
     // A lock left by a program that crashed is taken over without a word.
@@ -162,9 +198,128 @@ TEST(SecondProgram, FindsTheProjectHeldAndOffersItReadOnly)
     EXPECT_FALSE(f.session->IsReadOnly());
 }
 
+namespace {
+
+// Whether the process has stopped (SIGSTOP), as the system reports it.
+bool Stopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && (line[close + 2] == 'T' || line[close + 2] == 't');
+}
+
+// The undo and scratch files of an import beside the tables.
+QStringList ImportLeftovers(const QString& folder)
+{
+    return QDir(folder).entryList({"*.imp", "*.len", ".~new.*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+}  // namespace
+
+// Two projects that name the same table files (a Save As that links them,
+// or the user's own copy of the project file): while one program imports
+// into the Data table, a second that opens the copy at any step of the
+// append or of the replace takes none of its tables.  It opens each
+// read-only, says which program holds it, and leaves the import's length
+// mark and new table alone: the import ends as it would have alone.
+TEST(SecondProgram, OpensTheTablesAnotherProgramWritesReadOnlyAndLeavesTheirLeftovers)
+{
+    ProjectFixture f;
+    f.NewProject();
+    FillData(*f.Table("Data"), 20000, 77);
+    const QString dataFile = f.Table("Data")->GetFileName();
+    f.session->ReleaseProject();
+    WriteText(f.path("source.txt"), SourceLines(5000, 78, false));
+    const QString lake = f.path("Lake.mx2");
+    const QString copy = f.path("Copy.mx2");
+    ASSERT_TRUE(QFile::copy(lake, copy));
+    const QTemporaryDir scratch;
+    const QString pristine = QDir(scratch.path()).filePath("Pristine");
+    CopyFolder(f.dir.path(), pristine);
+    const auto dataState = [&] {
+        f.session->LoadFile(lake);
+        EXPECT_TRUE(f.session->IsOpen());
+        const TableState state = f.session->IsOpen() ? StateOf(*f.Table("Data")->GetDataset()) : TableState{};
+        f.session->ReleaseProject();
+        return state;
+    };
+    for (const char* op : {"import-append", "import-replace"}) {
+        SCOPED_TRACE(op);
+        CopyFolder(pristine, f.dir.path());
+        const ChildRun alone = RunChild({op, lake, "0"});
+        ASSERT_EQ(alone.exitCode, 0);
+        const qint64 steps = alone.output.mid(6).trimmed().toLongLong();
+        ASSERT_GT(steps, 2);
+        const TableState made = dataState();
+        int whole = 0;
+        for (qint64 point = 1; point <= steps; ++point) {
+            SCOPED_TRACE("opened at step " + std::to_string(point) + " of " + std::to_string(steps));
+            CopyFolder(pristine, f.dir.path());
+            QProcess child;
+            child.start(kChild, {op, lake, "p" + QString::number(point)});
+            ASSERT_TRUE(child.waitForStarted());
+            const qint64 pid = child.processId();
+            while (!Stopped(pid) && child.state() == QProcess::Running)
+                QThread::msleep(10);
+            ASSERT_TRUE(Stopped(pid));
+            const QStringList leftovers = ImportLeftovers(f.dir.path());
+
+            Messages().clearAsked();
+            Messages().expect(MsgAnswer::Ok);
+            f.session->LoadFile(copy);
+            ASSERT_TRUE(f.session->IsOpen());
+            EXPECT_FALSE(f.session->IsReadOnly());
+            MxDBTable& data = *f.Table("Data");
+            EXPECT_TRUE(data.GetDataset()->ReadOnly);
+            EXPECT_TRUE(data.HeldBy().contains("(process " + QString::number(pid) + ")"))
+                << data.HeldBy().toStdString();
+            const QStringList told = Messages().askedTexts().value(0).split('\n');
+            EXPECT_TRUE(told.contains("The table file " + dataFile + " of table 'Data' is open for writing by " +
+                                      data.HeldBy() +
+                                      ". The table was opened read-only: nothing typed into it is stored."))
+                << Messages().askedTexts().value(0).toStdString();
+            f.session->ReleaseProject();
+            EXPECT_EQ(ImportLeftovers(f.dir.path()), leftovers);
+
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+            ASSERT_TRUE(child.waitForFinished(120000));
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(child.exitCode(), 0);
+            const TableState now = dataState();
+            EXPECT_EQ(now, made) << now.count << " records";
+            EXPECT_EQ(Leftovers(f.dir.path()), QStringList());
+            whole += child.exitCode() == 0 && now == made;
+        }
+        std::cout << "[ two programs ] " << op << ": opened at each of " << steps << " steps; the import ended whole "
+                  << whole << " times, otherwise " << steps - whole << std::endl;
+    }
+}
+
 // The main window over a project another program holds.
 class ReadOnlyProject : public TableWindowTest
 {
+protected:
+    // Types a digit into the Length of the Data table's second record in
+    // its window: the value stays; the answer is what the status line says.
+    QString TypeIntoData()
+    {
+        MxTableView* view = OpenWindow(Table("Data"));
+        if (!view || !view->Grid()) {
+            ADD_FAILURE() << "no grid";
+            return {};
+        }
+        TTableGrid& grid = *view->Grid();
+        const QModelIndex length = Cell(&grid, 2, Table("Data")->FindColumnByCaption("Length")->GetField());
+        grid.setCurrentIndex(length);
+        const QString before = length.data().toString();
+        EXPECT_FALSE(before.isEmpty());
+        QTest::keyClick(&grid, Qt::Key_5);
+        EXPECT_EQ(length.data().toString(), before);
+        return form.statusBar()->currentMessage();
+    }
 };
 
 namespace {
@@ -210,17 +365,8 @@ TEST_F(ReadOnlyProject, SaysWhoHoldsItAndThatItIsOnlyRead)
     EXPECT_TRUE(question.contains(" is open for writing by " + user + " on ")) << question.toStdString();
     EXPECT_EQ(form.windowTitle(), "Morvex II clx - Lake.mx2 (read-only)");
 
-    MxTableView* view = OpenWindow(Table("Data"));
-    ASSERT_TRUE(view && view->Grid());
-    TTableGrid& grid = *view->Grid();
-    const QModelIndex length = Cell(&grid, 2, Table("Data")->FindColumnByCaption("Length")->GetField());
-    grid.setCurrentIndex(length);
-    const QString before = length.data().toString();
-    ASSERT_FALSE(before.isEmpty());
-    QTest::keyClick(&grid, Qt::Key_5);
-    EXPECT_EQ(length.data().toString(), before);
-    EXPECT_TRUE(form.statusBar()->currentMessage().startsWith("The project is read-only here"))
-        << form.statusBar()->currentMessage().toStdString();
+    const QString status = TypeIntoData();
+    EXPECT_TRUE(status.startsWith("The project is read-only here")) << status.toStdString();
     KeepPicture(form.grab(), QStringLiteral("read_only_project.png"));
 
     Messages().expectSaveFile(path("Own.mx2"));
@@ -235,6 +381,38 @@ TEST_F(ReadOnlyProject, SaysWhoHoldsItAndThatItIsOnlyRead)
     session->ReleaseProject();
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(60000));
+}
+
+// A table of a project that another program's project names too, while
+// that program writes it: the project opens, the box names the program,
+// and a key typed into the table's grid says in the status line why it
+// changes nothing.  The holder here is a hold of this very program, as
+// another project of it would take.
+TEST_F(ReadOnlyProject, ATableAnotherProgramWritesSaysWhoHoldsIt)
+{
+    MxDBTable* table = Table("Data");
+    AppendSampleRecords(*table);
+    const QString dataFile = table->GetFileName();
+    session->SaveProjectFile();
+    session->ReleaseProject();
+    ASSERT_TRUE(QFile::copy(path("Lake.mx2"), path("Copy.mx2")));
+    TFileLock otherProgram;
+    ASSERT_TRUE(otherProgram.Acquire(dataFile));
+
+    Messages().expect(MsgAnswer::Ok);
+    session->LoadFile(path("Copy.mx2"));
+    ASSERT_TRUE(session->IsOpen());
+    EXPECT_FALSE(session->IsReadOnly());
+    const QString holder = Table("Data")->HeldBy();
+    EXPECT_TRUE(holder.contains("(process " + QString::number(::getpid()) + ")")) << holder.toStdString();
+    EXPECT_EQ(Messages().askedTexts(),
+              QStringList{"The table file " + dataFile + " of table 'Data' is open for writing by " + holder +
+                          ". The table was opened read-only: nothing typed into it is stored."});
+    EXPECT_TRUE(Table("Species")->HeldBy().isEmpty());
+
+    EXPECT_EQ(TypeIntoData(), "The table is read-only here, as " + holder + " has its file open for writing.");
+    KeepPicture(form.grab(), QStringLiteral("held_table.png"));
+    session->ReleaseProject();
 }
 
 // A project opened read-only has nothing this program may save: Close,
@@ -355,6 +533,125 @@ TEST(LeftoversAtOpen, FilesOfNoImportReplaceNoTable)
 
 namespace {
 
+// The box that names a file beside the Data table as no undo of it.
+QString NoImportOfData(const QString& file)
+{
+    return "The file '" + file +
+           "' beside the table file of table 'Data' belongs to no import into this table and was left as it is.";
+}
+
+const QString kDataUndone = QStringLiteral(
+    "The import into table 'Data' was interrupted and has been undone: the table is as it was before the import.");
+
+// What an import into the table at path leaves beside it when it is killed.
+QByteArray UndoFile(const QString& table, TImportUndo::Kind kind)
+{
+    TImportUndo undo(table, kind);
+    return ReadAll(TImportUndo::MarkPath(table, kind));
+}
+
+}  // namespace
+
+// Every new project's Data table has the same file name and fields: an
+// import's copy or length mark carried from another project named Lake
+// (whose Data table was empty or held 20 records when its import was
+// killed) is no undo of this one.  It neither replaces nor cuts this
+// project's 1,000 records, stays where it is and is named.
+TEST(LeftoversAtOpen, UndoFilesOfAnotherProjectOfTheSameNameAreLeftAndNamed)
+{
+    ProjectFixture lake;
+    lake.NewProject();
+    const QString lakeData = lake.Table("Data")->GetFileName();
+    {
+        KIVBinaryDataSet& data = *lake.Table("Data")->GetDataset();
+        TBulkAppend bulk(data);
+        for (int i = 0; i < 1000; ++i) {
+            data.Append();
+            data.Post();
+        }
+        bulk.Commit();
+    }
+    lake.session->ReleaseProject();
+    const QByteArray before = ReadAll(lakeData);
+    for (const int records : {0, 20}) {
+        ProjectFixture other;
+        other.NewProject();
+        for (int i = 0; i < records; ++i)
+            AppendRecord(*other.Table("Data"), {});
+        const QString otherData = other.Table("Data")->GetFileName();
+        ASSERT_EQ(QFileInfo(otherData).fileName(), QFileInfo(lakeData).fileName());
+        other.session->ReleaseProject();
+        for (const TImportUndo::Kind kind : {TImportUndo::Kind::Copy, TImportUndo::Kind::LengthMark}) {
+            const QString carried = TImportUndo::MarkPath(lakeData, kind);
+            SCOPED_TRACE((QString::number(records) + " records, " + QFileInfo(carried).fileName()).toStdString());
+            const QByteArray bytes = UndoFile(otherData, kind);
+            ASSERT_FALSE(bytes.isEmpty());
+            WriteText(carried, bytes);
+            Messages().clearAsked();
+            Messages().expect(MsgAnswer::Ok);
+            lake.session->LoadFile(lake.path("Lake.mx2"));
+            ASSERT_TRUE(lake.session->IsOpen());
+            EXPECT_EQ(lake.Table("Data")->GetDataset()->RecordCount(), 1000);
+            EXPECT_EQ(Messages().askedTexts(), QStringList{NoImportOfData(carried)});
+            lake.session->ReleaseProject();
+            EXPECT_EQ(ReadAll(lakeData), before);
+            EXPECT_EQ(ReadAll(carried), bytes);
+            QFile::remove(carried);
+        }
+    }
+}
+
+// The table's own undo copy one record short, or with one record too
+// many, is no undo of the import either: the table opens as the import
+// left it, and the copy stays and is named.  The copy as the import wrote
+// it undoes the import.
+TEST(LeftoversAtOpen, AnOwnUndoCopyOfAnotherLengthIsLeftAndNamed)
+{
+    ProjectFixture f;
+    f.NewProject();
+    KIVBinaryDataSet* data = f.Table("Data")->GetDataset();
+    AppendRecord(*f.Table("Data"), {});
+    AppendRecord(*f.Table("Data"), {});
+    const QString dataFile = f.Table("Data")->GetFileName();
+    const qint64 recordSize = data->Layout().recordSize;
+    const QByteArray asBefore = ReadAll(dataFile);
+    const QByteArray copy = UndoFile(dataFile, TImportUndo::Kind::Copy);
+    // The import wrote one record before it was killed.
+    AppendRecord(*f.Table("Data"), {});
+    f.session->ReleaseProject();
+    const QByteArray asLeft = ReadAll(dataFile);
+    const QString copyFile = TImportUndo::MarkPath(dataFile, TImportUndo::Kind::Copy);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        qint64 records;
+        QString box;
+        QByteArray table;
+    } rounds[] = {
+        {"one record short", copy.left(copy.size() - recordSize), 3, NoImportOfData(copyFile), asLeft},
+        {"one record long", copy + copy.right(recordSize), 3, NoImportOfData(copyFile), asLeft},
+        {"as written", copy, 2, kDataUndone, asBefore},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        WriteText(copyFile, round.bytes);
+        Messages().clearAsked();
+        Messages().expect(MsgAnswer::Ok);
+        f.session->LoadFile(f.path("Lake.mx2"));
+        ASSERT_TRUE(f.session->IsOpen());
+        EXPECT_EQ(f.Table("Data")->GetDataset()->RecordCount(), round.records);
+        EXPECT_EQ(Messages().askedTexts(), QStringList{round.box});
+        f.session->ReleaseProject();
+        EXPECT_EQ(ReadAll(dataFile), round.table);
+        EXPECT_EQ(QFileInfo::exists(copyFile), round.box != kDataUndone);
+        QFile::remove(copyFile);
+        WriteText(dataFile, asLeft);
+    }
+}
+
+namespace {
+
 // A rewrite the child is killed in, and how many of its steps are drawn.
 // Each rewrite is a case of its own: a case starts its child a dozen times.
 struct KilledOperation
@@ -372,8 +669,10 @@ class KilledRewrite : public testing::TestWithParam<KilledOperation>
 // Each rewrite runs in a child that kills itself (SIGKILL) at a step of the
 // store's file layer drawn from a seeded list; the steps of a whole run
 // are counted first.  After every kill the project opens, its Data table is
-// exactly the old or the new one, an import undone at the open is told once,
-// and no scratch or lock file is left once it is closed again.  A killed
+// exactly the old or the new one, an import or another change undone at
+// the open (the table put back by an import's copy or length mark, or a new
+// table that never took its name removed) is told once, saying which, and no
+// scratch or lock file is left once it is closed again.  A killed
 // export leaves the target file absent or whole, and a killed Save As no
 // file of the new project; the next export or Save As to the same names
 // leaves nothing beside what it made.  The imports read 10,000 lines, one in
@@ -385,19 +684,7 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewTable)
     f.NewProject();
     const QString base = f.dir.path();
     const QString lake = f.path("Lake.mx2");
-    {
-        KIVBinaryDataSet& data = *f.Table("Data")->GetDataset();
-        const int key = KeyField(data);
-        ASSERT_GT(key, 0);
-        QRandomGenerator random(57);
-        TBulkAppend bulk(data);
-        for (int i = 0; i < 100000; ++i) {
-            data.Append();
-            data.SetValue(key, static_cast<int>(random.bounded(30000)));
-            data.Post();
-        }
-        bulk.Commit();
-    }
+    FillData(*f.Table("Data"), 100000, 57);
     // Every third record marked deleted, as a pack finds them.
     const QString dataFile = f.Table("Data")->GetDataset()->FileName;
     const TableLayout layout = f.Table("Data")->GetDataset()->Layout();
@@ -410,13 +697,7 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewTable)
             file.write(QByteArray::fromHex("ffffffff"));
         }
     }
-    {
-        QRandomGenerator random(58);
-        QByteArray source;
-        for (int i = 1; i <= 10000; ++i)
-            source += i % 1000 == 0 ? QByteArray("x\n") : QByteArray::number(random.bounded(30000)) + '\n';
-        WriteText(f.path("source.txt"), source);
-    }
+    WriteText(f.path("source.txt"), SourceLines(10000, 58, true));
     f.session->LoadFile(lake);
     const TableState old = StateOf(*f.Table("Data")->GetDataset());
     f.session->ReleaseProject();
@@ -462,8 +743,11 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewTable)
         EXPECT_EQ(FilesIn(copyFolder), expected);
     };
     const QString dataName = QFileInfo(dataFile).fileName();
-    const QStringList undoFiles{QDir(work).filePath(SiblingPath(dataName, ".imp")),
-                                QDir(work).filePath(SiblingPath(dataName, ".len"))};
+    // An import's copy and length mark, the same under their scratch names,
+    // and the new table under its scratch name.
+    QStringList undoFiles{QDir(work).filePath(SiblingPath(dataName, ".imp")),
+                          QDir(work).filePath(SiblingPath(dataName, ".len"))};
+    undoFiles << ScratchPath(undoFiles[0]) << ScratchPath(undoFiles[1]) << ScratchPath(QDir(work).filePath(dataName));
     const KilledOperation& op = GetParam();
     SCOPED_TRACE(op.name);
     const QString opName = QString::fromLatin1(op.name);
@@ -512,8 +796,8 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewTable)
         prepare();
         const ChildRun run = RunChild({opName, QDir(work).filePath("Lake.mx2"), QString::number(point), target});
         EXPECT_TRUE(run.killed);
-        // An import that had begun to change the table is undone at
-        // the open, and the user is told so once.
+        // What the killed program had begun is undone at the open, and
+        // the user is told so once.
         const bool undo = std::any_of(undoFiles.begin(), undoFiles.end(),
                                       [](const QString& file) { return QFileInfo::exists(file); });
         Messages().clearAsked();
@@ -533,8 +817,10 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewTable)
             ++undone;
             EXPECT_EQ(now, old);
             EXPECT_EQ(Messages().askedTexts(),
-                      QStringList{"The import into table 'Data' was interrupted and has been undone: the "
-                                  "table is as it was before the import."});
+                      QStringList{opName.startsWith("import-")
+                                      ? kDataUndone
+                                      : "A change to table 'Data' was interrupted and has been undone: the "
+                                        "table is as it was before the change."});
             f.session->ReleaseProject();
             f.session->LoadFile(QDir(work).filePath("Lake.mx2"));  // no second word
         }
@@ -591,7 +877,7 @@ TEST_P(KilledRewrite, LeavesTheOldOrTheNewTable)
         }
     }
     std::cout << "[   kills  ] " << op.name << ": " << points.size() << " of " << steps << " steps; Data "
-              << asBefore << " as before, " << asAfter << " as made; " << undone << " imports undone at open; "
+              << asBefore << " as before, " << asAfter << " as made; " << undone << " undone and told at open; "
               << exportNone << " exports absent, " << exportWhole << " whole; " << projectsCopied
               << " copied projects complete, " << copiesWithoutProject
               << " with whole table copies but no project file" << std::endl;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"

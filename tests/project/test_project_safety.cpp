@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "core/files/FileLayer.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryDataSet.h"
 #include "project/TableImport.h"

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base/Error.h"
+#include "core/files/FileLock.h"
 #include "core/files/RecentFiles.h"
 #include "core/text/DateTime.h"
 #include "core/nodes/CommandIds.h"
@@ -111,6 +112,56 @@ TEST(SaveAs, CopyOrLinkTheTableFiles)
     EXPECT_EQ(f.Table("Gear")->GetFileName(), f.path("copy/Survey - Gear.bds"));
     EXPECT_FALSE(QFileInfo::exists(f.path("link/Failed.mx2")));
     Q_UNUSED(original);
+}
+
+// What a killed Save As to the same names left in the target folder (the
+// new project file and whole table copies under their scratch names, one
+// of a table since removed) is cleared before the Save As writes.  The new
+// file of a table that another program holds there (a project of its own
+// names the table) is that program's work in progress: it stays, and the
+// table is not replaced under it.
+TEST(SaveAs, ClearsWhatAKilledSaveAsLeftButNoneOfAHeldTable)
+{
+    ProjectFixture f;
+    NewFilledProject(f);
+    const QByteArray data = ReadAll(f.Table("Data")->GetFileName());
+    const auto scratchFiles = [&](const QString& folder) {
+        return QDir(f.path(folder)).entryList({".~new.*"}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    QDir(f.dir.path()).mkdir("copy");
+    WriteText(f.path("copy/.~new.Survey.mx2#"), "<Morvex2 ver");
+    WriteText(f.path("copy/.~new.Survey - Data.bds#"), data);
+    WriteText(f.path("copy/.~new.Survey - Removed.bds#"), data);
+    Messages().expectSaveFile(f.path("copy/Survey.mx2"));
+    EXPECT_TRUE(f.session->SaveAs());
+    EXPECT_EQ(scratchFiles("copy"), QStringList());
+    EXPECT_EQ(ReadAll(f.path("copy/Survey - Data.bds")), data);
+
+    QDir(f.dir.path()).mkdir("held");
+    const QString heldTable = f.path("held/Survey - Data.bds");
+    WriteText(heldTable, data);
+    TFileLock otherProgram;
+    ASSERT_TRUE(otherProgram.Acquire(heldTable));
+    const QString holder = [&] {
+        TFileLock probe;
+        return probe.Acquire(heldTable) ? QString() : probe.Holder();
+    }();
+    WriteText(f.path("held/.~new.Survey - Data.bds#"), "the other program's sort, half-way");
+    WriteText(f.path("held/.~new.Survey - Gear.bds#"), data);
+    Messages().expectSaveFile(f.path("held/Survey.mx2"));
+    try {
+        f.session->SaveAs();
+        ADD_FAILURE() << "saved over a held table";
+    } catch (const MxException& e) {
+        EXPECT_EQ(e.message(),
+                  "The table file " + heldTable + " is open for writing by " + holder + ". Nothing was saved.");
+    }
+    EXPECT_EQ(scratchFiles("held"), QStringList{".~new.Survey - Data.bds#"});
+    EXPECT_EQ(ReadAll(f.path("held/.~new.Survey - Data.bds#")), "the other program's sort, half-way");
+    EXPECT_EQ(ReadAll(heldTable), data);
+    EXPECT_FALSE(QFileInfo::exists(f.path("held/Survey.mx2")));
+    EXPECT_EQ(f.session->FileName(), f.path("copy/Survey.mx2"));
+    EXPECT_EQ(f.Table("Data")->GetFileName(), f.path("copy/Survey - Data.bds"));
 }
 
 TEST(SaveAs, OntoItselfOrOntoExistingFiles)

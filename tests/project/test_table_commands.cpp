@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 #include "core/base/Guard.h"
 #include "core/nodes/CommandIds.h"

@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include "core/base/FastRoutes.h"
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
+#include "core/store/ImportUndo.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
 #include "core/ui/KIVDBGrid.h"

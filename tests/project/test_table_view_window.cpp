@@ -14,6 +14,7 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/text/DateTime.h"

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 
 #include "core/base/LocaleSettings.h"
+#include "core/files/FileLayer.h"
+#include "core/files/FileLock.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/store/BinaryTableFile.h"
@@ -165,6 +167,9 @@ TEST(TableExport, TextBytes)
         query->GetWhereEntry(0)->SetIncl(c.recNoIncluded);
         const QString path = f.path("out.txt");
         WriteText(path, "old file");
+        // What an export to the same file killed half-way left.
+        const QByteArray killed(1 << 20, 'k');
+        WriteText(ScratchPath(path), killed);
         QGuiApplication::clipboard()->setText("old");
         BoxPeek peek(Messages(), [] { return QGuiApplication::clipboard()->text().toUtf8(); });
         Export(f, query, c.destination, path, c.page, &peek);
@@ -172,9 +177,11 @@ TEST(TableExport, TextBytes)
             EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), c.bytes);
             EXPECT_EQ(peek.seen, QList<QByteArray>({"old"}));
             EXPECT_EQ(ReadAll(path), "old file");
+            EXPECT_EQ(ReadAll(ScratchPath(path)), killed);
         } else {
             EXPECT_EQ(ReadAll(path), c.bytes);
             EXPECT_EQ(QGuiApplication::clipboard()->text(), "old");
+            EXPECT_FALSE(QFileInfo::exists(ScratchPath(path)));
         }
     }
 }
@@ -273,6 +280,17 @@ TEST(TableExport, AnUnfitTargetIsRefusedAndKeptAsItWas)
         species.Close();
     }
     const QString own = table->GetFileName();
+    // A table file of the same fields that another program writes (a table
+    // of its project), held as that program holds it.
+    const QString held = f.path("held.bds");
+    ASSERT_TRUE(QFile::copy(own, held));
+    TFileLock otherProgram;
+    ASSERT_TRUE(otherProgram.Acquire(held));
+    const QString holder = [&] {
+        TFileLock probe;
+        return probe.Acquire(held) ? QString() : probe.Holder();
+    }();
+    ASSERT_FALSE(holder.isEmpty());
     struct Refusal
     {
         QString path;
@@ -281,6 +299,7 @@ TEST(TableExport, AnUnfitTargetIsRefusedAndKeptAsItWas)
     const Refusal refusals[] = {
         {other, "The table file " + other + " has other fields than table Stations. Nothing was exported."},
         {own, "The table file " + own + " belongs to table Stations of this project. Nothing was exported."},
+        {held, "The table file " + held + " is open for writing by " + holder + ". Nothing was exported."},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.path.toStdString());

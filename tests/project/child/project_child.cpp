@@ -13,9 +13,13 @@
 // import-replace, import-insert (after record 50,000), import-append,
 // import-overwrite (from the 5,000th record before the end on, so that it
 // writes over records and appends) or import-merge (overwriting keys);
-// step 0 runs to the end and prints the steps taken ("steps <n>").
+// step 0 runs to the end and prints the steps taken ("steps <n>"); a step
+// "p<n>" stops the program (SIGSTOP) at step n instead of killing it, for
+// a test to do at that moment what a second program would do, and to let
+// it go on (SIGCONT).
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <iostream>
@@ -26,6 +30,7 @@
 #include <QGuiApplication>
 
 #include "core/base/MessageService.h"
+#include "core/files/FileLayerFaults.h"
 #include "core/store/BinaryTableFile.h"
 #include "queries/Query.h"
 #include "queries/QueryManager.h"
@@ -76,6 +81,22 @@ void ImportSource(MxDBTable& data, const QString& source, int mode, int atRecord
     helper.RunImport(false);
 }
 
+// Stops the program at the n-th step of the file layer from now on.
+class PauseAtStep : public IFileStepWatcher
+{
+public:
+    explicit PauseAtStep(qint64 at) : m_at(at) {}
+    void Step(FileStep, const QString&, const QString&) override
+    {
+        if (++m_steps == m_at)
+            ::raise(SIGSTOP);
+    }
+
+private:
+    qint64 m_at;
+    qint64 m_steps = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +108,9 @@ int main(int argc, char** argv)
         return 2;
     const QString op = args[1];
     const QString project = args[2];
-    const qint64 step = args.size() > 3 ? args[3].toLongLong() : 0;
+    const QString stepArg = args.value(3);
+    const bool pause = stepArg.startsWith(QLatin1Char('p'));
+    const qint64 step = (pause ? stepArg.mid(1) : stepArg).toLongLong();
     ChildMessages messages(args.size() > 4 ? args[4] : QString());
     MessageService::install(&messages);
     auto shell = std::make_unique<FakeShell>();
@@ -107,7 +130,9 @@ int main(int argc, char** argv)
     }
     KIVBinaryDataSet& data = *session.Project()->Database()->DataTable()->GetDataset();
     {
-        ScopedCrashPoint crash(step);
+        ScopedCrashPoint crash(pause ? 0 : step);
+        PauseAtStep pauseAt(pause ? step : 0);
+        ScopedFileStepWatcher watch(pauseAt);
         if (op == QLatin1String("sort")) {
             data.SortRecords({KeyField(data)}, true, 1, static_cast<int>(data.RecordCount()));
         } else if (op == QLatin1String("pack")) {
