@@ -57,6 +57,10 @@ public:
     virtual ~IMxAnalysisChartCollections() = default;
     virtual int Count(Collection which) const = 0;
     virtual IDiagramTarget* Item(Collection which, int index) const = 0;
+    // The member whose caption is the text, compared without regard to
+    // case as the collections compare their captions; none when no member
+    // has it.
+    IDiagramTarget* Find(Collection which, const QString& caption) const;
     // Frees the member at index (a chart or diagram the run made before).
     virtual void Free(Collection which, int index) = 0;
     // A default chart of the analysis: page (-1 the total), the table
@@ -81,8 +85,9 @@ public:
     virtual void LinkIntoDiagram(IDiagramTarget* diagram, IDiagramTarget* chart) = 0;
     // The chart shows its title.
     virtual void ShowChartTitle(IDiagramTarget* chart) = 0;
-    // The chart reads its series from the summary table again.
-    virtual void UpdateSeries(IDiagramTarget* chart) = 0;
+    // The summary table changed: the chart reads its series from it again
+    // where they are first read (its tab shown, printed, ...).
+    virtual void InvalidateSeries(IDiagramTarget* chart) = 0;
     // The chart's caption (a chart that is a node takes it as its own).
     virtual void SetChartCaption(IDiagramTarget* chart, const QString& caption);
     // Reads "chm" (Charts) or "dgm" (Diagrams) of a saved analysis.

@@ -139,6 +139,12 @@ void MxAnalysisChart::UpdateSeries()
     MxChart::UpdateSeries();
 }
 
+void MxAnalysisChart::InvalidateSeries()
+{
+    DropSeriesWithoutVariable();
+    MxChart::InvalidateSeries();
+}
+
 void MxAnalysisChart::DropSeriesWithoutVariable()
 {
     auto hasVariable = [this](const MxSeriesId* id) {

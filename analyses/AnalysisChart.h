@@ -109,6 +109,10 @@ public:
     void SetAllPages(bool value) override { m_allPages = value; }
     // Drops the series without a report variable, then the chart's own.
     void UpdateSeries() override;
+    // The series of a variable removed from the analysis go at once, as
+    // they did when the run built the series; the others are built when
+    // read.
+    void InvalidateSeries() override;
     void AddMeanVariables(int axisIndex, MxVarIdList& list) override;
     void RemoveVariableSeries(const IMxReportVariable* variable) override;
     virtual MxAnalysisMetaSeries* CreateMetaSeries(AMxChartAxis* owner, const XmlElement* node, int number,

@@ -28,6 +28,16 @@ void IMxAnalysisChartCollections::SetChartCaption(IDiagramTarget* chart, const Q
         node->SetCaption(caption);
 }
 
+IDiagramTarget* IMxAnalysisChartCollections::Find(Collection which, const QString& caption) const
+{
+    for (int i = 0; i < Count(which); ++i) {
+        IDiagramTarget* member = Item(which, i);
+        if (member && NodeCaptionOf(member).compare(caption, Qt::CaseInsensitive) == 0)
+            return member;
+    }
+    return nullptr;
+}
+
 IDiagramTarget* IMxAnalysisChartCollections::CreateRunChart(const QString&, const QString&)
 {
     return nullptr;
@@ -253,20 +263,30 @@ void MxCatchAnalysis::CreateRunCharts()
 {
     if (!m_collections || !m_table)
         return;
+    using Collections = IMxAnalysisChartCollections;
     const int pageClasses = m_table->GroupCount(2);
     const std::vector<int> pages = ChartedPages(pageClasses);
     const int count = GetDefaultChartCount();
     for (int c = 0; c < count; ++c) {
         for (int page : pages) {
-            IDiagramTarget* chart = CreateDefaultChart(c, 0, page);
-            if (!chart)
-                continue;
-            m_collections->ShowChartTitle(chart);
             QString caption = GetDefaultChartName(c, 0);
             if (pageClasses >= 2)
                 caption += QStringLiteral(": ") + GetPageCaption(page);
-            m_collections->SetChartCaption(chart, caption);
-            IDiagramTarget* diagram = m_collections->CreateDiagram(caption + QStringLiteral(" diagram"));
+            // A chart the user kept from an earlier run, also one read with
+            // the project, is this run's chart of its name: the run shows
+            // it, and never a second chart of the same name beside it.
+            IDiagramTarget* chart = m_collections->Find(Collections::Charts, caption);
+            if (!chart) {
+                chart = CreateDefaultChart(c, 0, page);
+                if (!chart)
+                    continue;
+                m_collections->ShowChartTitle(chart);
+                m_collections->SetChartCaption(chart, caption);
+            }
+            const QString diagramCaption = caption + QStringLiteral(" diagram");
+            if (m_collections->Find(Collections::Diagrams, diagramCaption))
+                continue;
+            IDiagramTarget* diagram = m_collections->CreateDiagram(diagramCaption);
             if (!diagram)
                 continue;
             m_collections->LinkIntoDiagram(diagram, chart);
@@ -278,7 +298,7 @@ void MxCatchAnalysis::CreateRunCharts()
     }
     for (int i = m_collections->Count(IMxAnalysisChartCollections::Charts) - 1; i >= 0; --i)
         if (IDiagramTarget* chart = m_collections->Item(IMxAnalysisChartCollections::Charts, i))
-            m_collections->UpdateSeries(chart);
+            m_collections->InvalidateSeries(chart);
     if (m_mdc)
         CreateExtraCharts();
 }

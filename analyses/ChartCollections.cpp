@@ -358,10 +358,10 @@ void TAnalysisChartCollections::ShowChartTitle(IDiagramTarget* chart)
         c->SetShowTitle(true);
 }
 
-void TAnalysisChartCollections::UpdateSeries(IDiagramTarget* chart)
+void TAnalysisChartCollections::InvalidateSeries(IDiagramTarget* chart)
 {
-    if (auto* c = dynamic_cast<IChart*>(chart))
-        c->UpdateSeries();
+    if (auto* c = dynamic_cast<MxChart*>(chart))
+        c->InvalidateSeries();
 }
 
 void TAnalysisChartCollections::Open(Collection which, const XmlElement& element)

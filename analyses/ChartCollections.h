@@ -158,7 +158,7 @@ public:
     IDiagramTarget* CreateDiagram(const QString& caption) override;
     void LinkIntoDiagram(IDiagramTarget* diagram, IDiagramTarget* chart) override;
     void ShowChartTitle(IDiagramTarget* chart) override;
-    void UpdateSeries(IDiagramTarget* chart) override;
+    void InvalidateSeries(IDiagramTarget* chart) override;
     void Open(Collection which, const XmlElement& element) override;
     void Save(Collection which, XmlElement& element) override;
 

@@ -65,12 +65,25 @@ void MxMatByLengthAnalysis::CreateExtraCharts()
 {
     MxChartManager* charts = GetChartManager();
     MxDiagramManager* diagrams = GetDiagramManager();
-    if (!charts || !diagrams)
+    IMxAnalysisChartCollections* collections = ChartCollections();
+    if (!charts || !diagrams || !collections)
         return;
-    MxMaturityChart* chart = BuildOgiveChart(charts, nullptr);
-    MxMaturityDiagram* diagram = MxMaturityDiagram::Make(diagrams);
-    diagram->AddLink(chart, true);
-    NodeAdded(chart, diagram, false);
+    // An ogive kept from an earlier run is this run's: the run adds no
+    // chart or diagram whose name is there already.
+    using Collections = IMxAnalysisChartCollections;
+    MxMaturityChart* chart = nullptr;
+    if (IDiagramTarget* kept = collections->Find(Collections::Charts, QString::fromLatin1(MxMaturityChart::kCaption))) {
+        chart = dynamic_cast<MxMaturityChart*>(kept);
+        if (!chart)
+            return;
+    } else {
+        chart = BuildOgiveChart(charts, nullptr);
+    }
+    if (!collections->Find(Collections::Diagrams, QString::fromLatin1(MxMaturityDiagram::kCaption))) {
+        MxMaturityDiagram* diagram = MxMaturityDiagram::Make(diagrams);
+        diagram->AddLink(chart, true);
+        NodeAdded(chart, diagram, false);
+    }
     chart->UpdateSeries();
     WarnFailedOgiveFits(*chart);
 }

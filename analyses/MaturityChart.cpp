@@ -101,7 +101,7 @@ MxMaturityMetaSeries::MxMaturityMetaSeries(int seriesNumber, std::unique_ptr<MxS
 MxMaturityChart* MxMaturityChart::Create(QObject* collection, const XmlElement* node)
 {
     // What a run makes stays temporary until the user keeps it.
-    return MxChart::Create<MxMaturityChart>(collection, node, QStringLiteral("Maturity ogive"), node != nullptr,
+    return MxChart::Create<MxMaturityChart>(collection, node, QString::fromLatin1(kCaption), node != nullptr,
                                             QString(), QString::fromLatin1(kXmlTag),
                                             dynamic_cast<IMxAnalysisChartCollection*>(collection));
 }

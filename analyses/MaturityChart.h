@@ -45,6 +45,8 @@ class MxMaturityChart : public MxAnalysisChart
     Q_OBJECT
 public:
     static constexpr const char* kXmlTag = "MatChart";
+    // The caption a run gives the chart.
+    static constexpr const char* kCaption = "Maturity ogive";
 
     // A new chart (Node none, temporary) or one read from Node (kept).
     static MxMaturityChart* Create(QObject* collection, const XmlElement* node);

@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kOgiveDiagramCaption = QStringLiteral("Maturity ogive diagram");
 // The lengths at maturity stand in the room the bottom margin keeps free
 // under the chart, 10 % in from the left: at the top right they would
 // cover the chart's series and trend legends and run past the edge.
@@ -55,7 +54,7 @@ QString OgiveLegendLine(const QString& caption, const MxTrend& trend, int instan
 
 MxMaturityDiagram* MxMaturityDiagram::Make(MxDiagramTargetManager* owner)
 {
-    return MxDiagram::Create<MxMaturityDiagram>(owner, nullptr, kOgiveDiagramCaption, false,
+    return MxDiagram::Create<MxMaturityDiagram>(owner, nullptr, QString::fromLatin1(kCaption), false,
                                                 QString::fromLatin1(kXmlTag));
 }
 

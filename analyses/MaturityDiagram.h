@@ -11,6 +11,8 @@ class MxMaturityDiagram : public MxAnalysisDiagram
     Q_OBJECT
 public:
     static constexpr const char* kXmlTag = "MatDgr";
+    // The caption a run gives the diagram.
+    static constexpr const char* kCaption = "Maturity ogive diagram";
 
     // A new temporary diagram in Owner (the analysis' diagram collection),
     // or one read from Element (kept).

@@ -227,6 +227,7 @@ void MxChart::UpdateSeries()
     const ScopedStatusText status(analysis ? analysis->GetChartStatusDisplay() : nullptr,
                                   QStringLiteral("Setting up series..."));
     BuildSeries();
+    m_seriesInvalid = false;
     // Scaling and fitting ask every series for its values many times; the
     // answers hold until the series are built again.
     struct CacheBracket {
@@ -260,6 +261,33 @@ void MxChart::UpdateSeries()
                 series->CalculateTrends(!meta->GetRestructured());
         }
     }
+}
+
+void MxChart::InvalidateSeries()
+{
+    m_seriesInvalid = true;
+    // Nothing is read of the dropped series: what was kept of them is void.
+    ++m_cacheGeneration;
+    ++m_drawnGeneration;
+    FreeSeries();
+    for (MxChartAxis* axis : m_axes)
+        if (axis)
+            for (AMxMetaSeries* meta : axis->GetSeriesList())
+                if (auto* mxMeta = dynamic_cast<MxMetaSeries*>(meta))
+                    mxMeta->ClearSeries();
+}
+
+void MxChart::EnsureSeries()
+{
+    if (m_seriesInvalid || !m_xCategorySeries)
+        UpdateSeries();
+}
+
+void MxChart::BeforeProperties()
+{
+    // The pages show the scales and fits the series give.
+    if (m_seriesInvalid)
+        UpdateSeries();
 }
 
 void MxChart::BuildSeries()
@@ -553,6 +581,9 @@ void MxChart::Open(const XmlElement& node)
 
 void MxChart::Save(XmlElement& node)
 {
+    // The scales the series give are saved with the chart.
+    if (m_seriesInvalid)
+        UpdateSeries();
     auto flag = [&](const char* name, bool value) { node.setBoolAttribute(QLatin1String(name), value); };
     auto real = [&](const char* name, double value) {
         node.setAttribute(QLatin1String(name), FloatToExactFixedStr(kPositionDecimals, value));

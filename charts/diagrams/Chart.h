@@ -35,6 +35,7 @@ class MxSeries;
 //   auto* chart = MxChart::Create(collection, nullptr, QString(), true, "Catch");   // new, kept
 //   auto* read = MxChart::Create(collection, &element);                             // from a file
 //   chart->UpdateSeries();   // series, scales and trend fits
+//   chart->InvalidateSeries();   // the data changed: built again when read
 //   ...
 //   chart->Free();
 class MxChart : public AVisibleNodeComponentImpl,
@@ -169,6 +170,15 @@ public:
     void SetPlotObject(IChart* chart) { m_plotObject = chart; }
     // Rebuilds the data series, scales the axes and fits the trends.
     void UpdateSeries() override;
+    // The data the series show changed (a run of the analysis): the series
+    // are dropped, and built again where they are first read (a drawing,
+    // and so printing, copying and saving the picture; the property dialog
+    // of the chart or of a node of it; saving the chart), not now.
+    virtual void InvalidateSeries();
+    // Builds the series when they were dropped or were never built.
+    void EnsureSeries();
+    bool SeriesInvalid() const { return m_seriesInvalid; }
+    void BeforeProperties() override;
     // Asks once whether a temporary chart is kept.
     void Refresh() override;
     // Brackets work that asks many questions of the axes and series (a
@@ -247,6 +257,7 @@ private:
     IChart* m_plotObject = nullptr;
 
     bool m_persistent;
+    bool m_seriesInvalid = false;
     bool m_askedToKeep = false;
     QString m_noticeState;
     bool m_zCentered = false;

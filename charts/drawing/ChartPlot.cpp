@@ -163,8 +163,10 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     m_chartFrame = ScaledLineWidth(area);
     m_chartOutline = OutlineWidth(area);
 
-    if (!m_chart->GetXCategorySeries() || m_chart->GetConvertToAge())
+    if (m_chart->GetConvertToAge())
         m_chart->UpdateSeries();
+    else
+        m_chart->EnsureSeries();
     if (m_chart->GetUpdateCategoryNames())
         m_chart->UpdateCategoryNames();
     // The series keep the values the passes read from here on: series,

@@ -4,6 +4,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/ProcessHooks.h"
+#include "core/nodes/VisibleNode.h"
 
 namespace {
 
@@ -50,5 +51,6 @@ bool ShowNodeProperties(AVisibleNodeComponentImpl& node, bool& anyApplied)
     const NodePropertiesDialog& dialog = InstalledNodePropertiesDialog();
     if (!dialog)
         throw MxException(QStringLiteral("The property dialog is not available."));
+    node.BeforeProperties();
     return dialog(node, anyApplied);
 }

@@ -389,6 +389,12 @@ void AVisibleNodeComponentImpl::ExecuteCommand(int id)
     Execute(*action, handled, toChildren);
 }
 
+void AVisibleNodeComponentImpl::BeforeProperties()
+{
+    if (auto* owner = qobject_cast<AVisibleNodeComponentImpl*>(parent()))
+        owner->BeforeProperties();
+}
+
 void AVisibleNodeComponentImpl::ExecuteProperties()
 {
     bool anyApplied = false;

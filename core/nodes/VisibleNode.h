@@ -327,6 +327,10 @@ public:
     // After the property dialog closed with OK, or after any of its pages
     // applied.
     virtual void PropertiesChanged() {}
+    // Before the property dialog reads the node: what the node shows and
+    // was left to be worked out when read (a chart's series after a run)
+    // is worked out now.  The base asks the node it belongs to.
+    virtual void BeforeProperties();
     virtual void ShowView() { DoView(nullptr); }
     // Creation hook: runs right after the node got its owner, before
     // anything else of the creation.

@@ -11,10 +11,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 
 #include "analyses/AnalysisChart.h"
 #include "analyses/AnalysisChartAxis.h"
 #include "charts/diagrams/DiagramNode.h"
+#include "charts/drawing/DiagramTargetPlot.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/core/NodeTestSupport.h"
 
@@ -58,6 +61,16 @@ public:
 private:
     FakeChartCollection* m_charts;
 };
+
+// The picture a chart or diagram draws into a window of 400 x 250.
+inline QImage DrawnPicture(IDiagramTarget& target)
+{
+    QImage picture(400, 250, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    target.CreatePlot(nullptr)->Draw(painter, QRectF(0, 0, 397, 247), 1.0);
+    return picture;
+}
 
 // An analysis chart that counts what the tests ask about.
 class CountingChart : public MxAnalysisChart
@@ -103,7 +116,11 @@ public:
     IDiagramTarget* CreateDiagram(const QString&) override { return nullptr; }
     void LinkIntoDiagram(IDiagramTarget*, IDiagramTarget*) override {}
     void ShowChartTitle(IDiagramTarget*) override {}
-    void UpdateSeries(IDiagramTarget*) override {}
+    void InvalidateSeries(IDiagramTarget* chart) override
+    {
+        if (auto* c = dynamic_cast<MxChart*>(chart))
+            c->InvalidateSeries();
+    }
     void Open(Collection, const XmlElement&) override {}
     void Save(Collection, XmlElement&) override {}
 

@@ -66,7 +66,7 @@ public:
         log << QStringLiteral("link ") + NameOf(chart) + QStringLiteral(" into ") + NameOf(diagram);
     }
     void ShowChartTitle(IDiagramTarget* chart) override { log << QStringLiteral("title ") + NameOf(chart); }
-    void UpdateSeries(IDiagramTarget* chart) override { log << QStringLiteral("update ") + NameOf(chart); }
+    void InvalidateSeries(IDiagramTarget* chart) override { log << QStringLiteral("invalidate ") + NameOf(chart); }
     void SetChartCaption(IDiagramTarget* chart, const QString& caption) override
     {
         static_cast<RecordedTarget*>(chart)->name = caption;

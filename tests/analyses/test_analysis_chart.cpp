@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPointer>
 
 #include "charts/diagrams/AnalysisSeries.h"
 #include "charts/base/ChartOptions.h"
+#include "core/files/Xml.h"
 #include "core/nodes/CommandIds.h"
 #include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -81,6 +83,66 @@ TEST(AnalysisChartTest, AllPagesOnSetsTheLimitsAndRebuildsOnlyOnChange)
     chart->SetOption(coAllPages, true);
     EXPECT_EQ(chart->updates, 3);
     EXPECT_EQ(chart->refreshes, 4);
+}
+
+// A run leaves its charts' series to be worked out where they are first
+// read, once: its picture drawn (as when its tab is shown, printed, copied
+// or saved as a picture), a diagram linking it drawn, the property dialog
+// of the chart or of one of its axes, the chart saved with the project.
+// The run itself builds none, and what is drawn is what a chart built at
+// the run draws, pixel for pixel.
+TEST(AnalysisChartTest, ARunsChartBuildsItsSeriesOnceWhereTheyAreFirstRead)
+{
+    ChartFixture f;
+    f.ConnectRun();
+    f.analysis->RunAnalysis();
+    CountingChart* chart = f.NewChart(QStringLiteral("Catch"), true);
+    chart->AnalysisAxis(ChartAxisIndex::Y)
+        ->Setup(0, 1, f.individuals->GetNodeId(), AxisDirection::North, 0, QStringLiteral("No"), 0);
+    LinkingDiagram* diagram = f.NewDiagram(QStringLiteral("Catch diagram"), true);
+    diagram->AddLink(chart, true);
+    chart->UpdateSeries();
+    const QImage builtAtTheRun = DrawnPicture(*chart);
+
+    const struct
+    {
+        const char* reader;
+        std::function<void()> read;
+    } readers[] = {
+        {"its picture", [&] { EXPECT_EQ(DrawnPicture(*chart), builtAtTheRun); }},
+        {"a diagram linking it", [&] { DrawnPicture(*diagram); }},
+        {"its property dialog", [&] { chart->BeforeProperties(); }},
+        {"an axis' property dialog", [&] { chart->GetAxis(ChartAxisIndex::Y)->BeforeProperties(); }},
+        {"the project saved", [&] {
+             XmlElement element(QStringLiteral("Chart"));
+             chart->Save(element);
+         }},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.reader);
+        chart->updates = 0;
+        f.analysis->RunAnalysis();
+        EXPECT_EQ(chart->updates, 0);
+        EXPECT_TRUE(chart->SeriesInvalid());
+        EXPECT_EQ(chart->GetXCategorySeries(), nullptr);
+        r.read();
+        EXPECT_EQ(chart->updates, 1);
+        EXPECT_FALSE(chart->SeriesInvalid());
+        EXPECT_NE(chart->GetXCategorySeries(), nullptr);
+        r.read();
+        DrawnPicture(*chart);
+        EXPECT_EQ(chart->updates, 1);
+    }
+
+    // A run over other pages (one of every record): the picture is that
+    // of the new table, as a chart built at the run draws it.
+    const QImage stationOne = DrawnPicture(*chart);
+    f.analysis->Axis(2)->SetGroupField(f.Field("Gear"));
+    f.analysis->RunAnalysis();
+    const QImage shown = DrawnPicture(*chart);
+    chart->UpdateSeries();
+    EXPECT_EQ(shown, DrawnPicture(*chart));
+    EXPECT_NE(shown, stationOne);
 }
 
 class AnalysisChartDeleteTest : public testing::Test
@@ -191,25 +253,33 @@ TEST(AnalysisChartTest, RemovedVariableTakesExactlyItsSeries)
     EXPECT_EQ(x->GetIndexSeriesId()->GetVarNodeId(), f.individuals->GetNodeId());
 }
 
+// A run's chart drops them at the run too, before its series are built.
 TEST(AnalysisChartTest, UpdateSeriesDropsSeriesWhoseVariableIsNotThere)
 {
-    // As a chart pasted into another analysis: ids name node 999.
-    ChartFixture f;
-    f.analysis->RunAnalysis();
-    CountingChart* chart = f.NewChart(QStringLiteral("Pasted"), true);
-    MxAnalysisChartAxis* y = chart->AnalysisAxis(ChartAxisIndex::Y);
-    MxAnalysisChartAxis* x = chart->AnalysisAxis(ChartAxisIndex::X);
-    y->AddSeries(1, 999, -1, QStringLiteral("Gone"), 0);
-    y->AddSeries(1, f.weight->GetNodeId(), -1, QStringLiteral("Weight"), 1);
-    y->AddSeries(-1, f.weight->GetNodeId(), -1, QStringLiteral("No axis"), 2);
-    x->SetSeriesId(MxSeriesId::Create(f.analysis, {.VarAxis = 1, .VarNodeId = 999}));
-    x->SetIndexSeriesId(IdOf(f.analysis, f.weight));
+    for (const bool atTheRun : {false, true}) {
+        SCOPED_TRACE(atTheRun ? "series dropped by a run" : "series built");
+        // As a chart pasted into another analysis: ids name node 999.
+        ChartFixture f;
+        f.analysis->RunAnalysis();
+        CountingChart* chart = f.NewChart(QStringLiteral("Pasted"), true);
+        MxAnalysisChartAxis* y = chart->AnalysisAxis(ChartAxisIndex::Y);
+        MxAnalysisChartAxis* x = chart->AnalysisAxis(ChartAxisIndex::X);
+        y->AddSeries(1, 999, -1, QStringLiteral("Gone"), 0);
+        y->AddSeries(1, f.weight->GetNodeId(), -1, QStringLiteral("Weight"), 1);
+        y->AddSeries(-1, f.weight->GetNodeId(), -1, QStringLiteral("No axis"), 2);
+        x->SetSeriesId(MxSeriesId::Create(f.analysis, {.VarAxis = 1, .VarNodeId = 999}));
+        x->SetIndexSeriesId(IdOf(f.analysis, f.weight));
 
-    chart->UpdateSeries();
-    ASSERT_EQ(y->GetSeriesList().size(), 1);
-    EXPECT_EQ(MetaId(y, 0)->GetVarNodeId(), f.weight->GetNodeId());
-    EXPECT_EQ(x->GetSeriesId(), nullptr);
-    EXPECT_NE(x->GetIndexSeriesId(), nullptr);
+        if (atTheRun)
+            chart->InvalidateSeries();
+        else
+            chart->UpdateSeries();
+        ASSERT_EQ(y->GetSeriesList().size(), 1);
+        EXPECT_EQ(MetaId(y, 0)->GetVarNodeId(), f.weight->GetNodeId());
+        EXPECT_EQ(x->GetSeriesId(), nullptr);
+        EXPECT_NE(x->GetIndexSeriesId(), nullptr);
+        EXPECT_EQ(chart->updates, atTheRun ? 0 : 1);
+    }
 }
 
 TEST(AnalysisChartTest, DefaultChartOfAVariable)

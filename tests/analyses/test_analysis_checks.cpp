@@ -104,7 +104,7 @@ TEST(AnalysisChecks, ARunFreesTheTemporaryChartsThenDiagramsLastToFirst)
     a->RunAnalysis();
     EXPECT_EQ(charts.log,
               QStringList({"free chart 3", "free chart 1", "free diagram 2", "free diagram 1",
-                           "update kept chart"}));
+                           "invalidate kept chart"}));
     EXPECT_EQ(charts.Count(IMxAnalysisChartCollections::Charts), 1);
     a->SetChartCollections(nullptr);
 }

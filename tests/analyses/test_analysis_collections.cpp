@@ -5,6 +5,7 @@
 // tree of the analysis window.
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/nodes/NodeWidgets.h"
+#include "tests/analyses/AnalysisChartFakes.h"
 #include "tests/analyses/AnalysisFixture.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
@@ -410,6 +412,41 @@ TEST_F(AnalysisWindowCollections, ChartsAndDiagramsAreTabsAfterTheReport)
     EXPECT_FALSE(Tabs().contains(QStringLiteral("Cod 2019 diagram")));
 }
 
+// F5 with the table's tab shown works out no chart's series; its charts'
+// and diagrams' tabs are there as before, and the tab shown first works
+// out its chart's series, which draw what series built at the run draw.
+TEST_F(AnalysisWindowCollections, AChartsSeriesAreWorkedOutWhenItsTabIsFirstShown)
+{
+    a->RunAnalysis();
+    ASSERT_EQ(paged->GetPageControl()->currentIndex(), 0);
+    EXPECT_EQ(Tabs(), (QStringList{"Table", "Mesh, No: March", "Mesh, No: March diagram", "Mesh, No: April",
+                                   "Mesh, No: April diagram", "Mesh, No: Total", "Mesh, No: Total diagram"}));
+    QList<MxChart*> charts;
+    for (int i = 0; i < a->GetChartManager()->GetCount(); ++i)
+        charts << dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(i));
+    ASSERT_EQ(charts.size(), 3);
+    const auto built = [&] {
+        QList<bool> list;
+        for (MxChart* chart : charts)
+            list << (chart->GetXCategorySeries() != nullptr && !chart->SeriesInvalid());
+        return list;
+    };
+    EXPECT_EQ(built(), (QList<bool>{false, false, false}));
+
+    // The April chart's tab, then the diagram of the total.
+    paged->SelectView(charts[1]->GetView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built(), (QList<bool>{false, true, false}));
+    const QImage shown = DrawnPicture(*charts[1]);
+    paged->SelectView(a->GetDiagramManager()->GetItem(2)->GetView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(built(), (QList<bool>{false, true, true}));
+
+    // The same chart built at the run draws the same picture.
+    charts[1]->UpdateSeries();
+    EXPECT_EQ(DrawnPicture(*charts[1]), shown);
+}
+
 TEST_F(AnalysisWindowCollections, TheReportTreeShowsTheCollectionsAndTheLinks)
 {
     a->RunAnalysis();
@@ -468,24 +505,74 @@ TEST(AnalysisCollections, DefaultChartsOfARunWithADiagramEach)
         EXPECT_EQ(diagram->GetLink(0), static_cast<IDiagramTarget*>(chart));
     }
 
-    // A rerun gives again three and three; a kept chart stays beside three
-    // new ones, and so does its diagram, kept with it.
+    // A rerun gives again three and three; a kept chart, and its diagram
+    // kept with it, are the run's chart and diagram of their names, with
+    // two new ones beside them.
     a->RunAnalysis();
     EXPECT_EQ(CaptionsOf(*charts), names);
     EXPECT_EQ(diagrams->GetCount(), 3);
-    dynamic_cast<MxChart*>(charts->GetItem(1))->SetPersistent(true);
+    auto* kept = dynamic_cast<MxChart*>(charts->GetItem(1));
+    kept->SetPersistent(true);
     a->RunAnalysis();
-    EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No: March", "Mesh, No: April",
-                                                "Mesh, No: Total"}));
-    EXPECT_EQ(CaptionsOf(*diagrams), (QStringList{"Mesh, No: April diagram", "Mesh, No: March diagram",
-                                                 "Mesh, No: April diagram", "Mesh, No: Total diagram"}));
-    EXPECT_EQ(MemberIds(*a).size(), 8);
+    EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No: March", "Mesh, No: Total"}));
+    EXPECT_EQ(CaptionsOf(*diagrams),
+              (QStringList{"Mesh, No: April diagram", "Mesh, No: March diagram", "Mesh, No: Total diagram"}));
+    EXPECT_EQ(charts->GetItem(0), kept);
+    EXPECT_EQ(MemberIds(*a).size(), 6);
 
     // One page class: the total only, without a suffix.
     a->Axis(2)->SetTimeInterval(tiYear);
     a->RunAnalysis();
     EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, No: April", "Mesh, No"}));
     EXPECT_EQ(CaptionsOf(*diagrams), (QStringList{"Mesh, No: April diagram", "Mesh, No diagram"}));
+}
+
+// A chart kept from a run, read with the project again: the next run adds
+// no chart or diagram of a name that is there, and shows the kept chart in
+// its diagram, a new one when the user had deleted the kept diagram.  The
+// name of the kept chart differs from the run's in case only, as the
+// collections tell names apart.
+TEST(AnalysisCollections, AKeptChartIsTheRunsChartOfItsNameAfterTheProjectIsReopened)
+{
+    for (const bool diagramDeleted : {false, true}) {
+        SCOPED_TRACE(diagramDeleted ? "its diagram deleted" : "its diagram kept with it");
+        SurveyFixture f;
+        MxCatchAnalysis* a = f.ChartedByMonth();
+        a->RunAnalysis();
+        auto* chart = dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(1));
+        ASSERT_NE(chart, nullptr);
+        chart->SetPersistent(true);
+        chart->SetCaption(QStringLiteral("Mesh, no: April"));
+        if (diagramDeleted) {
+            a->GetDiagramManager()->GetItem(1)->Free();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+
+        MxCatchAnalysis* b = f.Reread(SurveyFixture::Saved(*a));
+        b->RunAnalysis();
+        MxChartManager* charts = b->GetChartManager();
+        MxDiagramManager* diagrams = b->GetDiagramManager();
+        const QStringList keptFirst = diagramDeleted
+                                          ? QStringList{"Mesh, No: March diagram", "Mesh, No: April diagram",
+                                                        "Mesh, No: Total diagram"}
+                                          : QStringList{"Mesh, No: April diagram", "Mesh, No: March diagram",
+                                                        "Mesh, No: Total diagram"};
+        EXPECT_EQ(CaptionsOf(*charts), (QStringList{"Mesh, no: April", "Mesh, No: March", "Mesh, No: Total"}));
+        EXPECT_EQ(CaptionsOf(*diagrams), keptFirst);
+        auto* keptChart = dynamic_cast<MxChart*>(charts->GetItem(0));
+        ASSERT_NE(keptChart, nullptr);
+        EXPECT_TRUE(keptChart->GetPersistent());
+        auto* diagram = dynamic_cast<MxDiagram*>(diagrams->GetItem(keptFirst.indexOf("Mesh, No: April diagram")));
+        ASSERT_NE(diagram, nullptr);
+        EXPECT_EQ(diagram->GetPersistent(), !diagramDeleted);
+        ASSERT_EQ(diagram->GetLinkCount(), 1);
+        EXPECT_EQ(diagram->GetLink(0), static_cast<IDiagramTarget*>(keptChart));
+        // A second run changes nothing.
+        b->RunAnalysis();
+        EXPECT_EQ(CaptionsOf(*charts).size(), 3);
+        EXPECT_EQ(CaptionsOf(*diagrams).size(), 3);
+        b->Free();
+    }
 }
 
 }  // namespace

@@ -172,9 +172,9 @@ TEST(AnalysisRecalculation, DefaultChartsWithADiagramEach)
         "title Total",
         "diagram Mesh, No: Total diagram",
         "link Mesh, No: Total into Mesh, No: Total diagram",
-        "update Mesh, No: Total",
-        "update Mesh, No: April",
-        "update Mesh, No: March",
+        "invalidate Mesh, No: Total",
+        "invalidate Mesh, No: April",
+        "invalidate Mesh, No: March",
     };
     EXPECT_EQ(charts.log.join(QLatin1Char('\n')).toStdString(),
               expected.join(QLatin1Char('\n')).toStdString());

@@ -288,6 +288,13 @@ TEST(MaturityKinds, KeptOgiveComesBackFromTheProjectFile)
     // Read, not preset again: the variables are the file's, once.
     EXPECT_EQ(b->Axis(1)->GetVariableCount(), 2);
     EXPECT_EQ(b->Axis(2)->GetVariableCount(), 1);
+    // Its run shows the kept ogive, and adds no second one.
+    b->RunAnalysis();
+    ASSERT_EQ(b->GetChartManager()->GetCount(), 1);
+    ASSERT_EQ(b->GetDiagramManager()->GetCount(), 1);
+    EXPECT_EQ(b->GetChartManager()->GetItem(0), readChart);
+    EXPECT_EQ(b->GetDiagramManager()->GetItem(0), readDiagram);
+    EXPECT_TRUE(readChart->GetShow2575());
     b->Free();
 }
 

@@ -351,11 +351,12 @@ TEST(PresetKinds, CodesMissingFromTheirTablesAreNamedByTheCode)
             }
         }
         EXPECT_TRUE(tableKeys.contains(QString::fromLatin1(kind.missing)));
-        // The categories of its charts.
+        // The categories of its charts, as their tabs show them.
         QStringList chartKeys;
         for (int c = 0; c < a->GetChartManager()->GetCount(); ++c) {
             auto* chart = dynamic_cast<MxChart*>(a->GetChartManager()->GetItem(c));
             ASSERT_NE(chart, nullptr);
+            chart->EnsureSeries();
             for (int axis : {ChartAxisIndex::Y, ChartAxisIndex::X, ChartAxisIndex::SecondY}) {
                 MxChartAxis* chartAxis = chart->GetAxis(axis);
                 for (AMxMetaSeries* meta : chartAxis ? chartAxis->GetSeriesList() : QList<AMxMetaSeries*>()) {
