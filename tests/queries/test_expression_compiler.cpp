@@ -354,8 +354,11 @@ TEST(ExpressionGrammar, DeepTextsCostTheirLengthOnce)
         // 0 after an odd count, 1 after an even one.
         {repeat("not (If(1 < 0, 5, ", 490) + u'7' + repeat("))", 490), 1},
         {repeat("Abs(", 990) + QStringLiteral("-3") + repeat(")", 990), 3},
-        // 1 - 1 - ... groups to the left: 1 - 989 ones.
+        // 1 - 1 - ... groups to the left: 1 - 989 ones, and a chain as
+        // long as the steps of one compilation allow, whose links are
+        // followed without scanning the rest of the chain again.
         {repeat("1 - ", 989) + u'1', -988},
+        {repeat("1 - ", 24999) + u'1', -24998},
         // The list is scanned once, not once per level: these 50,000
         // characters were refused as too complex.
         {repeat("Abs(", 900) + QStringLiteral("If(3 in ") + longList + QStringLiteral(", 7, 8)") +
