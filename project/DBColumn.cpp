@@ -70,6 +70,56 @@ AMxProjectProperties* PropertiesOf(const MxDBTable* table)
 
 }  // namespace
 
+QString ValueTextForFile(int fieldType, const QString& shown)
+{
+    double value = 0;
+    DateTimeValue moment = 0;
+    if (IsNumericFieldType(fieldType) && ColumnTextToNumber(shown, value))
+        return GeneralFloatText(value, QLatin1Char('.'));
+    if (fieldType == ftDate && TryStrToDate(shown.trimmed(), moment))
+        return DateOfValue(moment).toString(Qt::ISODate);
+    if (fieldType == ftTime && TryStrToTime(shown.trimmed(), moment)) {
+        const QTime time = TimeOfValue(moment);
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    return shown;
+}
+
+QString ValueTextFromFile(int fieldType, const QString& stored)
+{
+    double value = 0;
+    if (IsNumericFieldType(fieldType) && storedRealToNumber(stored, value))
+        return GeneralFloatText(value, ColumnDecimalSeparator());
+    if (fieldType == ftDate) {
+        const QDate date = QDate::fromString(stored.trimmed(), Qt::ISODate);
+        DateTimeValue written = 0;
+        if (date.isValid())
+            return ShortDateText(ToDateTimeValue(date));
+        if (!IsValidDateText(stored) && TryParseDate(stored.trimmed(), written))
+            return ShortDateText(written);
+    }
+    if (fieldType == ftTime) {
+        const QTime time = QTime::fromString(stored.trimmed(), Qt::ISODateWithMs);
+        DateTimeValue written = 0;
+        if (time.isValid())
+            return LongTimeText(ToDateTimeValue(time));
+        if (TryStrToTime(stored.trimmed(), written))
+            return LongTimeText(written);
+    }
+    return stored;
+}
+
+QString ValuesUnitName(IMxDBColumn& column)
+{
+    if (!column.GetUnitName().isEmpty())
+        return column.GetUnitName();
+    for (const auto& unit : column.GetUnits()) {
+        if (unit->Factor == column.GetConversion())
+            return unit->Name;
+    }
+    return QString();
+}
+
 double UnknownValueNumber(const IMxDBColumn& column)
 {
     const QString text = column.GetDefaultValue();
@@ -179,26 +229,20 @@ int MxDBColumn::GetField()
     }
     if (m_fieldNo != 0 && m_defaultValueAsStored) {
         // The field's type tells whether the unknown value read from the
-        // project file is a number: it then takes the desktop's form.
+        // project file is a number, a date or a time: it then takes the
+        // desktop's form.
         m_defaultValueAsStored = false;
-        double value = 0;
-        if (IsNumericFieldType(m_table->GetDataset()->FieldDef(m_fieldNo).DataType) &&
-            storedRealToNumber(m_defaultValue, value))
-            m_defaultValue = GeneralFloatText(value, ColumnDecimalSeparator());
+        m_defaultValue = ValueTextFromFile(m_table->GetDataset()->FieldDef(m_fieldNo).DataType, m_defaultValue);
     }
     return m_fieldNo;
 }
 
-// The unknown value as the project file keeps it: a number of a numeric
-// column with '.', whatever the desktop's separator; other texts as they
-// stand.
+// The unknown value as the project file keeps it (ValueTextForFile); read
+// before the field is known, as it was read.
 QString MxDBColumn::StoredDefaultValue()
 {
-    double value = 0;
     const TFieldDef* def = m_defaultValueAsStored ? nullptr : GetFieldDef();
-    if (def && IsNumericFieldType(def->DataType) && ColumnTextToNumber(m_defaultValue, value))
-        return GeneralFloatText(value, QLatin1Char('.'));
-    return m_defaultValue;
+    return def ? ValueTextForFile(def->DataType, m_defaultValue) : m_defaultValue;
 }
 
 const TFieldDef* MxDBColumn::GetFieldDef()
@@ -212,7 +256,8 @@ const TFieldDef* MxDBColumn::GetFieldDef()
         case ftSmallint:
         case ftInteger: m_defaultValue = QStringLiteral("0"); break;
         case ftBoolean: m_defaultValue = QStringLiteral("False"); break;
-        case ftFloat: m_defaultValue = QStringLiteral("0.0"); break;
+        // In the desktop's form, as a default typed on the page is.
+        case ftFloat: m_defaultValue = FloatToDecimalsStr(1, 0.0); break;
         case ftDate: m_defaultValue = ShortDateText(kFirstDay); break;
         case ftTime: m_defaultValue = LongTimeText(kFirstDay); break;
         default: break;
@@ -339,12 +384,23 @@ QString MxDBColumn::GetEditText()
 
 QString MxDBColumn::GetDisplayText()
 {
+    const AMxProjectProperties* properties = PropertiesOf(m_table);
+    return DisplayText(properties && !properties->RedCodeMarksSuspended());
+}
+
+QString MxDBColumn::GetShownText()
+{
+    return DisplayText(true);
+}
+
+QString MxDBColumn::DisplayText(bool markRedundant)
+{
     const int fieldNo = GetField();
     if (!fieldNo)
         return QString();
     QString text = FieldGetText(fieldNo);
     AMxProjectProperties* properties = PropertiesOf(m_table);
-    if (properties && properties->GetMarkRedCode() && m_table->IsNotApplicable(fieldNo))
+    if (markRedundant && properties && properties->GetMarkRedCode() && m_table->IsNotApplicable(fieldNo))
         return properties->GetRedCode();
     KIVBinaryDataSet* dataset = m_table->GetDataset();
     const TFieldDef& def = dataset->FieldDef(fieldNo);
@@ -661,6 +717,9 @@ void MxDBColumn::PropertiesChanged()
     AVisibleNodeComponentImpl::PropertiesChanged();
     if (IVisibleNodeOwner* owner = GetNodeOwner())
         owner->NodeChanged(m_table);
+    // The grid shows the column's new font, colour and format.
+    if (TView* view = m_table->GetView())
+        view->Refresh();
 }
 
 void MxDBColumn::BeforeDelete()

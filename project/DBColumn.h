@@ -36,6 +36,24 @@ struct TColumnDefinition
     int Decimals = 0;
 };
 
+// A value's text typed in the desktop's form (a column's unknown value, an
+// import's default) as the project file keeps it, in one form whatever
+// the desktop: a number of a numeric field with '.', a date as yyyy-MM-dd,
+// a time as HH:mm:ss (with its milliseconds when it has some); other
+// texts, and texts that are no value of their field, as they stand.
+QString ValueTextForFile(int fieldType, const QString& shown);
+// Such a text read from the project file in the desktop's form, also one
+// that a writer which followed its own desktop wrote ("-9,5",
+// "15.06.2008", "10:45:00 PM").
+QString ValueTextFromFile(int fieldType, const QString& stored);
+
+// The unit a column's values are shown, typed and imported in: the unit
+// named, or where none is named, the first of its units whose factor is the
+// column's conversion (a new project's Length names none and converts by
+// 1: its values are in mm, as Project > Definitions shows); empty where no
+// unit fits.
+QString ValuesUnitName(IMxDBColumn& column);
+
 // The number a numeric column's unknown value (its default) stands for: its
 // text read with the desktop's decimal separator, else with '.' or ','
 // (a project file's form, an older writer's); 0 when it is no number.
@@ -102,6 +120,7 @@ public:
     IMxDBColumn* GetRelationColumn() override;
     IMxDBColumn* GetAliasColumn() override;
     QString GetDisplayText() override;
+    QString GetShownText() override;
     QString GetEditText() override;
     void AddColumnValues(QStringList& list) override;
     void SetField(int fieldNo) override;
@@ -169,6 +188,9 @@ private:
     bool LinksSuspended() const;
     void StopListening();
     QString StoredDefaultValue();
+    // The text the column shows for the current record, with the red code
+    // for redundant data where MarkRedundant and the project mark it.
+    QString DisplayText(bool markRedundant);
 
     MxDBTable* m_table = nullptr;
     QString m_fieldName;

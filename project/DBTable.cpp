@@ -11,6 +11,7 @@
 #include "core/base/LocaleSettings.h"
 #include "core/base/MessageService.h"
 #include "core/nodes/View.h"
+#include "core/text/StrUtils.h"
 #include "project/DBColumn.h"
 #include "project/DataSourceEntryOptions.h"
 #include "project/DBManager.h"
@@ -558,6 +559,9 @@ void MxDBTable::ResetDefaultValues()
             continue;
         if (IsNumericFieldType(def->DataType))
             column->SetDefaultValue(QStringLiteral("0"));
+        else if (def->DataType == ftTime)
+            // The time of that date-time value: a time field reads no date.
+            column->SetDefaultValue(LongTimeText(kYearOneDate));
         else if (IsDateOrTimeFieldType(def->DataType))
             column->SetDefaultValue(ShortDateText(kYearOneDate));
     }
@@ -776,12 +780,7 @@ void MxDBTable::IsValidFieldChar(int fieldNo, QChar& key)
     case ftWord: accepted = key.isDigit() || key == u'+' || key == u'-'; break;
     case ftFloat:
     case ftCurrency:
-        // A number field takes no digit groups, so a '.' or ',' typed where
-        // the desktop's decimal separator is the other one is meant as the
-        // decimal mark: it shows as that separator, never dropped ("3.5"
-        // typed on a German desktop once stored 35).
-        if ((key == u'.' || key == u',') && key != locale.decimalSeparator)
-            key = locale.decimalSeparator;
+        key = DecimalKey(key);
         accepted = key.isDigit() || key == u'+' || key == u'-' || key == u'e' || key == u'E' ||
                    key == locale.decimalSeparator;
         break;

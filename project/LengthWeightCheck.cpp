@@ -141,7 +141,6 @@ QString TypedValueExpression(const QString& text)
 TLengthWeightCheckScope::TLengthWeightCheckScope(MxDBTable& data, bool estimate) : m_data(data)
 {
     m_manager = data.GetQueryManager();
-    m_properties = ProjectPropertiesOf(&data);
     m_query = data.GetQuery();
     if (m_manager) {
         m_pageFlags = m_manager->GetPageFlags();
@@ -154,10 +153,7 @@ TLengthWeightCheckScope::TLengthWeightCheckScope(MxDBTable& data, bool estimate)
         }
         m_manager->SetPageFlags(m_pageFlags | 1);
     }
-    if (m_properties) {
-        m_markRedCode = m_properties->GetMarkRedCode();
-        m_properties->SetMarkRedCode(false);
-    }
+    m_markRedCode.emplace(ProjectPropertiesOf(&data));
 }
 
 TLengthWeightCheckScope::~TLengthWeightCheckScope()
@@ -170,8 +166,7 @@ TLengthWeightCheckScope::~TLengthWeightCheckScope()
                 validation->SetValType(*m_valType);
         }
     }
-    if (m_properties)
-        m_properties->SetMarkRedCode(m_markRedCode);
+    m_markRedCode.reset();
     try {
         m_data.SetQuery(m_query);
     } catch (...) {

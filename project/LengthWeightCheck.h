@@ -76,8 +76,9 @@ void SetRecordReplacement(IMxQuery& query, MxDataSourceTable& data, bool lengthC
 QString TypedValueExpression(const QString& text);
 
 // What the check changes for its run and puts back on every exit: the
-// active query enabled (validation type 1 for the check), MarkRedCode off,
-// the table's connected query, the query pages' "Replace" column.
+// active query enabled (validation type 1 for the check), the red code's
+// marks suspended for its reads (ScopedMarkRedCodeOff), the table's
+// connected query, the query pages' "Replace" column.
 class TLengthWeightCheckScope
 {
 public:
@@ -89,8 +90,7 @@ public:
 private:
     MxDBTable& m_data;
     IMxQueryManager* m_manager = nullptr;
-    AMxProjectProperties* m_properties = nullptr;
-    bool m_markRedCode = false;
+    std::optional<ScopedMarkRedCodeOff> m_markRedCode;
     IMxQuery* m_query = nullptr;
     int m_pageFlags = 0;
     // The checks of the active query before the check asked for the length

@@ -29,6 +29,7 @@
 #include "core/base/StatusDisplay.h"
 #include "core/files/BlockWriter.h"
 #include "core/files/FileUtils.h"
+#include "core/store/BinaryFieldValues.h"
 #include "core/store/BinaryTableFile.h"
 #include "core/store/ImportUndo.h"
 #include "core/store/KIVBinaryDataSet.h"
@@ -832,6 +833,24 @@ void TableImportHelper::ImportRecord(TImportValues& values)
     PlaceRecord(values);
 }
 
+namespace {
+
+// A column's default (unknown) value text as its field stores it, read as
+// the table reads a value typed into the field; a time field's default
+// that is a date (the year-one date a table's reset gives its date and
+// time fields) is that date's time of day, midnight.  Raises EConvertError
+// for a text that is no value of the field.
+QVariant ColumnDefaultValue(const TFieldDef& def, const QString& text)
+{
+    if (def.DataType == ftTime && !IsValidTimeText(text) && IsValidDateText(text))
+        return QTime(0, 0);
+    std::vector<std::uint8_t> slot(static_cast<size_t>(std::max(def.DataSize, 0)));
+    SetSlotEditText(def, slot.data(), text);
+    return SlotValue(def, slot.data());
+}
+
+}  // namespace
+
 const TableImportHelper::FieldStore& TableImportHelper::StoreOf(int fieldNo) const
 {
     if (m_stores.empty()) {
@@ -859,12 +878,8 @@ void TableImportHelper::SetFieldValue(int fieldIndex, const QVariant& value)
     const int type = ds.FieldDef(fieldNo).DataType;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-        // An empty cell: the empty date or time, any other field the
-        // column's default.
-        if (type == ftDate || type == ftTime || type == ftDateTime)
-            ds.SetValue(fieldNo, QVariant());
-        else
-            ds.SetFieldText(fieldNo, QString());
+        // No value: the column's default, as the preview shows it.
+        ds.SetValue(fieldNo, DefaultOf(fieldNo));
         return;
     case QMetaType::Double:
     case QMetaType::Float:
@@ -922,23 +937,55 @@ bool TableImportHelper::CursorOnExistingRecord() const
     return !m_writer->IsNew(m_writer->Cursor());
 }
 
+const QVariant& TableImportHelper::DefaultOf(int fieldNo) const
+{
+    const FieldStore& store = StoreOf(fieldNo);
+    if (!store.Default) {
+        store.Default = QVariant();
+        if (store.Column) {
+            const TFieldDef& def = Dataset().FieldDef(fieldNo);
+            store.Column->GetFieldDef();  // fills in the default of the field's kind
+            const QString text = store.Column->GetDefaultValue();
+            try {
+                store.Default = ColumnDefaultValue(def, text);
+            } catch (const EConvertError& e) {
+                store.DefaultRefusal = QStringLiteral("The default value of %1: %2")
+                                           .arg(NodeCaptionOf(store.Column), QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    if (!store.DefaultRefusal.isEmpty())
+        throw EConvertError(store.DefaultRefusal);
+    return *store.Default;
+}
+
 QString TableImportHelper::ValueText(int fieldNo, const QVariant& value) const
 {
     switch (value.typeId()) {
     case QMetaType::UnknownType: {
-        IMxDBColumn* column = StoreOf(fieldNo).Column;
-        if (!column)
-            return QString();
-        column->GetFieldDef();  // fills in the default of the field's kind
-        return column->GetDefaultValue();
+        const QVariant& stored = DefaultOf(fieldNo);
+        // Stored in the field's own unit, shown in the column's.
+        if (stored.typeId() == QMetaType::Double || stored.typeId() == QMetaType::Int ||
+            stored.typeId() == QMetaType::UInt)
+            return ValueText(fieldNo, stored.toDouble() * StoreOf(fieldNo).Conversion);
+        return stored.isValid() ? ValueText(fieldNo, stored) : QString();
     }
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
     case QMetaType::LongLong:
         return GeneralFloatText(value.toDouble(), LocaleSettings::current().decimalSeparator);
-    case QMetaType::QDate: return ShortDateText(ToDateTimeValue(value.toDate()));
+    case QMetaType::QDate:
+        // A date and time field stores a date at midnight and shows both.
+        if (Dataset().FieldDef(fieldNo).DataType == ftDateTime)
+            return ValueText(fieldNo, QDateTime(value.toDate(), QTime(0, 0), Qt::UTC));
+        return ShortDateText(ToDateTimeValue(value.toDate()));
     case QMetaType::QTime: return LongTimeText(ToDateTimeValue(value.toTime()));
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return ShortDateText(ToDateTimeValue(moment.date())) + QLatin1Char(' ') +
+               LongTimeText(ToDateTimeValue(moment.time()));
+    }
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default: return value.toString();
     }

@@ -8,9 +8,10 @@
 // A value is what the source gave, converted once with the source's own
 // formats: a QString for a text, a number (double or int) in the unit the
 // column shows, a QDate, a QTime or a bool; an invalid QVariant stands for
-// an empty cell, which takes the column's default (an empty date or time
-// field the empty date or time).  It is stored as that value, never as a
-// text read back through the locale.
+// no value (an empty cell, a field left out of the source), which takes
+// the column's default (unknown) value, dates and times too, as the
+// preview shows it.  It is stored as that value, never as a text read back
+// through the locale.
 //
 //     TTableImport settings;                 // mode, at-record, source range
 //     settings.Mode = TTableImport::Append;
@@ -231,7 +232,7 @@ protected:
     // written rather than only for what the source fills.
     bool WritingNewRecord() const { return m_writingNewRecord; }
     // The text of field FieldNo's value as its column will show it once
-    // stored (an empty value shows the column's default).
+    // stored (no value shows the column's default, DefaultOf).
     QString ValueText(int fieldNo, const QVariant& value) const;
     KIVBinaryDataSet& Dataset() const;
     // The key text of values for a merge: the texts of the key columns
@@ -266,8 +267,18 @@ protected:
         IMxDBColumn* Column = nullptr;
         double Conversion = 1.0;
         bool Calculated = false;
+        // The column's default as the field stores it, read when first
+        // asked; the refusal when the default is no value of the field.
+        mutable std::optional<QVariant> Default;
+        mutable QString DefaultRefusal;
     };
     const FieldStore& StoreOf(int fieldNo) const;
+    // What field FieldNo stores when its record gives it no value: its
+    // column's default (unknown) value, read as the table reads a typed
+    // value, in the field's own unit.  Raises EConvertError when the
+    // default is no value of the field, so that every record that needs it
+    // is refused and logged (the preview refuses it too).
+    const QVariant& DefaultOf(int fieldNo) const;
 
 private:
     // Lets the table's views follow again and shows them the records as

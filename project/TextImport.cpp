@@ -680,8 +680,16 @@ bool TextToTableImportHelper::DirectLaneOpen()
         const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
         for (size_t entry = 0; open && entry < m_entryErrors.size(); ++entry)
             open = !map.at(static_cast<qsizetype>(entry)).Included || m_entryErrors[entry].isEmpty();
-        m_directLane = open ? 1 : 0;
         const int fields = Dataset().FieldCount();
+        for (int f = 2; open && f <= fields; ++f) {
+            try {
+                if (!Dataset().FieldDef(f).InternalCalc && !StoreOf(f).Calculated)
+                    DefaultOf(f);
+            } catch (const EConvertError&) {
+                open = false;
+            }
+        }
+        m_directLane = open ? 1 : 0;
         m_direct.assign(static_cast<size_t>(fields) + 1, TDirectValue{});
         size_t scratch = 8;
         for (int f = 2; f <= fields; ++f)
@@ -939,8 +947,14 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
     const bool read = m_cross ? ReadCell(values) : ReadFlat(values);
     if (read && !refusal.isEmpty())
         RaiseAtLine(SourceLine(), EConvertError(refusal));
-    if (read)
+    if (!read)
+        return;
+    try {
         WriteRecord(values);
+    } catch (const EConvertError& e) {
+        // A column's default that is no value of its field.
+        RaiseAtLine(SourceLine(), e);
+    }
 }
 
 void TextToTableImportHelper::SetFieldValue(int fieldIndex, const QVariant& value)
@@ -1029,8 +1043,12 @@ QString TextToGridImportHelper::RefusalText() const
 
 void TextToGridImportHelper::WriteRecord(TImportValues& values)
 {
+    // Every text first: a record refused shows no row.
+    QStringList texts;
+    for (int i = 1; i < values.size(); ++i)
+        texts << ValueText(i + 1, values.at(i));
     const int row = m_grid.RowCount();
     m_grid.SetCell(0, row, QString::number(SourceLine()));
     for (int i = 1; i < values.size(); ++i)
-        m_grid.SetCell(i, row, ValueText(i + 1, values.at(i)));
+        m_grid.SetCell(i, row, texts.at(i - 1));
 }

@@ -6,6 +6,8 @@
 #include "core/files/FileUtils.h"
 #include "core/files/Xml.h"
 #include "core/nodes/ModelInterfaces.h"
+#include "core/store/KIVBinaryDataSet.h"
+#include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/DBTable.h"
 #include "project/TextImport.h"
@@ -138,9 +140,21 @@ void MxTextImportWizardProvider::Save(XmlElement& node) const
     node.setBoolAttribute(QStringLiteral("IncludeZeros"), m_includeZeros);
     node.clearChildren();
     for (int i = 0; i < m_fieldMap.size(); ++i) {
+        // A default typed in the desktop's form is kept in the file's one.
         FieldMapEntry entry = m_fieldMap.at(i);
+        if (const int type = EntryFieldType(i))
+            entry.DefaultValue = ValueTextForFile(type, entry.DefaultValue);
         entry.Save(node.appendChild(QStringLiteral("FieldMap") + QString::number(i)));
     }
+}
+
+int MxTextImportWizardProvider::EntryFieldType(int entry) const
+{
+    KIVBinaryDataSet* dataset = m_table ? m_table->GetDataset() : nullptr;
+    const int fieldNo = entry + 2;
+    if (!dataset || !dataset->Active() || fieldNo > dataset->FieldCount())
+        return 0;
+    return dataset->FieldDef(fieldNo).DataType;
 }
 
 void MxTextImportWizardProvider::Open(const XmlElement& node)
@@ -167,6 +181,8 @@ void MxTextImportWizardProvider::Open(const XmlElement& node)
         if (!child)
             continue;
         m_fieldMap[i].Open(*child);
+        if (const int type = EntryFieldType(i))
+            m_fieldMap[i].DefaultValue = ValueTextFromFile(type, m_fieldMap[i].DefaultValue);
     }
 }
 

@@ -58,7 +58,9 @@ public:
     void SetTable(MxDBTable* table);
 
     // The table's "TextImport" element (attributes and one "FieldMap<i>"
-    // child per entry).  Open does nothing before SetTable.
+    // child per entry).  Open does nothing before SetTable.  A default
+    // typed in the desktop's form is kept in one form whatever the desktop
+    // (ValueTextForFile) and read back in the reader's.
     void Save(XmlElement& node) const;
     void Open(const XmlElement& node);
 
@@ -91,6 +93,10 @@ public:
     static const QStringList& AggregatedCodeNames();
 
 private:
+    // The field type of an entry's field; 0 while the table's data set is
+    // not open.
+    int EntryFieldType(int entry) const;
+
     MxDBTable* m_table = nullptr;
     QString m_fileName;
     bool m_useClipboard = true;

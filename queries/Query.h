@@ -265,26 +265,26 @@ AMxProjectProperties* ProjectPropertiesOf(const IMxDBTable* table);
 // order.
 QList<IMxQuery*> QueriesOnTable(const IMxQueryManager* manager, const IMxDBTable* table);
 
-// Switches the project setting "MarkRedCode" off while it lives and puts
-// it back on every exit path.
+// Reads of values show them without the red code while it lives, on every
+// exit path; the project's "MarkRedCode" setting and the table grids,
+// which draw the red code while a dialog over them reads values, stay as
+// they are.
 class ScopedMarkRedCodeOff
 {
 public:
-    explicit ScopedMarkRedCodeOff(AMxProjectProperties* properties)
-        : m_properties(properties), m_saved(properties && properties->GetMarkRedCode())
+    explicit ScopedMarkRedCodeOff(AMxProjectProperties* properties) : m_properties(properties)
     {
         if (m_properties)
-            m_properties->SetMarkRedCode(false);
+            m_properties->SuspendRedCodeMarks(true);
     }
     ~ScopedMarkRedCodeOff()
     {
         if (m_properties)
-            m_properties->SetMarkRedCode(m_saved);
+            m_properties->SuspendRedCodeMarks(false);
     }
     ScopedMarkRedCodeOff(const ScopedMarkRedCodeOff&) = delete;
     ScopedMarkRedCodeOff& operator=(const ScopedMarkRedCodeOff&) = delete;
 
 private:
     AMxProjectProperties* m_properties;
-    bool m_saved;
 };

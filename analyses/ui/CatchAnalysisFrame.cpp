@@ -14,6 +14,7 @@
 #include "core/store/StdSchema.h"
 #include "analyses/ui/AnalysisPageControls.h"
 #include "core/ui/PropertyDialog.h"
+#include "core/ui/WidgetHelpers.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TfrmCatchAnalysis::TfrmCatchAnalysis(QWidget* parent, MxCatchAnalysis& analysis)
     m_maturityLabel = new QLabel(QStringLiteral("Lowest maturity stage:"), this);
     m_maturityLabel->setObjectName(QStringLiteral("lblMaturityStage"));
     m_maturityLabel->setToolTip(maturityHint);
-    m_maturity = new QSpinBox(this);
+    m_maturity = NewSpinBox(this);
     m_maturity->setObjectName(QStringLiteral("seMaturityStage"));
     m_maturity->setRange(0, 100);
     m_maturity->setValue(s.MaturityStage);

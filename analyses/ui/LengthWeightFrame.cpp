@@ -34,7 +34,7 @@ TfrmLengthWeight::TfrmLengthWeight(QWidget* parent, ILeWeAnalysis& analysis) : Q
 
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Length deviation bigger than:"), this));
-    m_deviation = new QLineEdit(FloatToDecimalsStr(0, analysis.GetOutlierDeviation()), this);
+    m_deviation = new QLineEdit(FloatToEditText(0, analysis.GetOutlierDeviation()), this);
     m_deviation->setObjectName(QStringLiteral("edDeviation"));
     FilterFloatKey(m_deviation);
     row->addWidget(m_deviation);

@@ -152,6 +152,9 @@ TfrmVariablerange::TfrmVariablerange(QWidget* parent, const MxReportVariable& va
     if (m_dateKind) {
         m_from->setInputMask(DateLimitMask().qtInputMask);
         m_to->setInputMask(DateLimitMask().qtInputMask);
+    } else {
+        FilterDecimalMark(m_from);
+        FilterDecimalMark(m_to);
     }
     m_from->setText(RangeLimitText(range.GetMinValue(), true, m_dateKind));
     m_to->setText(RangeLimitText(range.GetMaxValue(), false, m_dateKind));
@@ -256,7 +259,7 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
     m_rankTest = new QComboBox(m_restriction);
     m_rankTest->setObjectName(QStringLiteral("cbRankTest"));
     m_rankTest->addItems({QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("<>")});
-    m_rankLevel = new QSpinBox(m_restriction);
+    m_rankLevel = NewSpinBox(m_restriction);
     m_rankLevel->setObjectName(QStringLiteral("ebRankLevel"));
     m_rankLevel->setRange(-30000, 30000);
     m_numberIsOne = NamedControl<QCheckBox>(m_restriction, QStringLiteral("N&umber = 1"), "chkNumberIsOne");
@@ -340,7 +343,7 @@ TfrmVariable::TfrmVariable(QWidget* parent, MxReportVariable& variable)
         m_alignment->addButton(radio, i);
         alignmentLayout->addWidget(radio);
     }
-    m_decimals = new QSpinBox(gbReport);
+    m_decimals = NewSpinBox(gbReport);
     m_decimals->setObjectName(QStringLiteral("ebDecimals"));
     m_decimals->setRange(0, 100);
     m_showZeros = NamedControl<QCheckBox>(gbReport, QStringLiteral("Show &zeros"), "chkShowZeros");

@@ -176,11 +176,22 @@ QString AxisLimitText(MxChartAxis& axis, double x)
                    : QString();
     if (axis.GetLogScale()) {
         const IChart* chart = axis.GetOwnerChart();
-        const double value = SafeExp(chart && chart->GetLog10(), x);
+        const bool base10 = chart && chart->GetLog10();
+        const double value = SafeExp(base10, x);
         const int decimals = x >= 0 ? 0 : IntegerDigits(1 / value);
+        // More decimals where the limit needs them to be read back as
+        // itself; a limit no text of up to 17 more gives keeps the
+        // axis' form.
+        const QChar separator = LocaleSettings::current().decimalSeparator;
+        for (int d = decimals; d <= decimals + 17; ++d) {
+            const QString text = FloatToDecimalsStr(d, value);
+            double back = 0;
+            if (TryStrToFloatSep(text, back, separator) && SafeLn(base10, back) == x)
+                return text;
+        }
         return FloatToDecimalsStr(decimals, value);
     }
-    return FloatToDecimalsStr(axis.GetDecimals(), x);
+    return FloatToEditText(axis.GetDecimals(), x);
 }
 
 bool AxisThousandSepEnabled(MxChartAxis& axis)

@@ -62,8 +62,10 @@ QList<MxChartAxis*> AxisPageAxes(MxChartAxis& edited);
 // A limit as the page shows it: the date on a date axis (empty for NaN),
 // B^x on a log-scaled axis with as many decimals as 1 / B^x has integer
 // digits (none for x >= 0), else x with the axis' decimals, in the local
-// decimal separator.  A missing limit (NaN, the no-data sentinels) shows
-// nothing.
+// decimal separator; either with more decimals where the limit needs them
+// to read back as itself (1.25 on an axis of no decimals shows "1.25",
+// never "1", which the next OK would store).  A missing limit (NaN, the
+// no-data sentinels) shows nothing.
 QString AxisLimitText(MxChartAxis& axis, double x);
 
 // "Use 1000 separator" is offered when exactly one holds: the axis is

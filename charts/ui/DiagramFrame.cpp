@@ -137,7 +137,7 @@ TfrmDiagram::TfrmDiagram(QWidget* parent, MxDiagram& diagram) : QWidget(parent),
 
     auto* columnsRow = new QHBoxLayout;
     m_useDefColumns = NamedCheckBox(this, QStringLiteral("Default diagram columns   #:"), "chkUseDefDiagramColumns");
-    m_columns = new QSpinBox(this);
+    m_columns = NewSpinBox(this);
     m_columns->setObjectName(QStringLiteral("seNumDiagramColumns"));
     m_columns->setRange(1, kMaxColumns);
     columnsRow->addWidget(m_useDefColumns);

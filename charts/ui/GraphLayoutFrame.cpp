@@ -26,6 +26,7 @@
 #include "core/text/Vocabulary.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PropertyDialog.h"
+#include "core/ui/WidgetHelpers.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ void TfrmGraphLayout::BuildControls()
         properties->addWidget(control, rows++, 1);
     };
     const auto spin = [this](const char* name, int minimum, int maximum) {
-        auto* edit = Named(new QSpinBox(this), name);
+        auto* edit = Named(NewSpinBox(this), name);
         edit->setRange(minimum, maximum);
         return edit;
     };

@@ -4,6 +4,8 @@
 #include <QSpinBox>
 #include <QString>
 
+#include "core/ui/WidgetHelpers.h"
+
 // Controls of the chart pages made with the object name that tests and
 // the help find them by.
 
@@ -16,7 +18,7 @@ inline QCheckBox* NamedCheckBox(QWidget* parent, const QString& caption, const c
 
 inline QSpinBox* NamedSpinBox(QWidget* parent, const char* name, int low, int high, int value)
 {
-    auto* spin = new QSpinBox(parent);
+    auto* spin = NewSpinBox(parent);
     spin->setObjectName(QLatin1String(name));
     spin->setRange(low, high);
     spin->setValue(value);

@@ -110,7 +110,7 @@ TfrmSeries::TfrmSeries(QWidget* parent, AMxMetaSeries& series)
         "of elements)");
     auto* gapLabel = new QLabel(QStringLiteral("Interval gap width (%):"), this);
     gapLabel->setToolTip(gapHint);
-    m_gapWidth = new QSpinBox(this);
+    m_gapWidth = NewSpinBox(this);
     m_gapWidth->setObjectName(QStringLiteral("seGapWidth"));
     m_gapWidth->setToolTip(gapHint);
     m_gapWidth->setRange(0, 100);

@@ -132,6 +132,7 @@ TfrmSeriesRegion::BoundEdit TfrmSeriesRegion::MakeBoundEdit(QWidget* parent, con
         const QDate shown = DateOfValue(DayNumberToDate(value));
         bound.edit->setText(shown.isValid() ? ShortDateText(DayNumberToDate(value)) : QString());
     } else {
+        FilterDecimalMark(bound.edit);
         bound.edit->setText(RegionBoundText(value));
     }
     bound.shown = bound.edit->text();

@@ -155,7 +155,7 @@ void TfrmTrend::BuildTypeGroup(QWidget* parent)
     grid->addWidget(Label(group, "Function &type:", nullptr, m_type), 1, 0);
     grid->addWidget(m_type, 1, 1, 1, 2);
 
-    m_order = new QSpinBox(group);
+    m_order = NewSpinBox(group);
     m_order->setObjectName(QStringLiteral("seOrder"));
     m_order->setRange(1, 1000);
     m_order->setToolTip(QStringLiteral("Set polynomial order"));
@@ -231,8 +231,8 @@ void TfrmTrend::BuildIterativeGroup(QWidget* parent)
                     2, 0);
     grid->addWidget(m_convergence, 2, 1, 1, 3);
     const char* powerHint = "Raise SSQ with sample size to the power of ...";
-    m_minPower = new QSpinBox(m_iterative);
-    m_maxPower = new QSpinBox(m_iterative);
+    m_minPower = NewSpinBox(m_iterative);
+    m_maxPower = NewSpinBox(m_iterative);
     m_minPower->setObjectName(QStringLiteral("seMinPower"));
     m_maxPower->setObjectName(QStringLiteral("seMaxPower"));
     for (QSpinBox* spin : {m_minPower, m_maxPower}) {
@@ -285,7 +285,7 @@ void TfrmTrend::BuildLegendGroup(QWidget* parent)
     grid->addWidget(m_scientific, 4, 0, 1, 2);
     m_defaultDecimals = CheckBox(group, "Default decimals  #:", "chkDefaultDecimals",
                               "Automatic number of decimals on trend values");
-    m_decimals = new QSpinBox(group);
+    m_decimals = NewSpinBox(group);
     m_decimals->setObjectName(QStringLiteral("seDecimals"));
     m_decimals->setToolTip(QStringLiteral("Define the number of decimals on trend values"));
     grid->addWidget(m_defaultDecimals, 5, 0);

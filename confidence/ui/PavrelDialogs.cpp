@@ -18,6 +18,7 @@
 #include "confidence/InputFields.h"
 #include "confidence/PavrelEngine.h"
 #include "confidence/SampleTable.h"
+#include "core/base/Error.h"
 #include "core/base/Guard.h"
 #include "core/text/StrUtils.h"
 
@@ -159,7 +160,12 @@ void TLimForm::ApplyLimits()
         const QString text = m_fields[2 + i]->text();
         if (text == m_shown[i])
             continue;
-        reals[i] = static_cast<float>(StrToFloat(text));
+        // Read as the field's own check reads it: Pavrel shows its reals
+        // with '.' and takes either mark, whatever the desktop's.
+        double value = 0;
+        if (!ParseUserNumber(text, value))
+            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        reals[i] = static_cast<float>(value);
     }
     hide();
     ApplyRowLimits(m_engine, from1, through1, reals[0], reals[1]);

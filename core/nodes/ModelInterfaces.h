@@ -403,8 +403,15 @@ public:
     virtual QString GetQualifiedName() const = 0;
     virtual IMxDBColumn* GetRelationColumn() = 0;
     virtual IMxDBColumn* GetAliasColumn() = 0;
-    // What the table view draws for the current record.
+    // The current record's value as a walk or a form reads it: formatted
+    // as the column shows it, the red code in place of redundant data only
+    // while the project marks it and no walk or form has the marks
+    // suspended (ScopedMarkRedCodeOff).
     virtual QString GetDisplayText() = 0;
+    // What the table view draws for the current record: the red code in
+    // place of redundant data whenever the project marks it, also while a
+    // dialog over the grid has the marks suspended for its own reads.
+    virtual QString GetShownText() = 0;
     // The field's text in the current record (converted, or calculated).
     virtual QString GetEditText() = 0;
     virtual void AddColumnValues(QStringList& list) = 0;
@@ -533,9 +540,18 @@ public:
     virtual void SetShadowPercent(double value) = 0;
     virtual void SetImlp(const QString& value) = 0;
 
+    // Walks and forms that read values, not the red code, suspend the
+    // marks for their reads while they run, in nested scopes; the user's
+    // MarkRedCode setting, and what table grids draw, stay as they are.
+    void SuspendRedCodeMarks(bool suspend) { m_redCodeSuspensions += suspend ? 1 : -1; }
+    bool RedCodeMarksSuspended() const { return m_redCodeSuspensions > 0; }
+
 signals:
     // The standard table font changed: open table windows follow it.
     void gridFontChanged(const QFont& font);
+
+private:
+    int m_redCodeSuspensions = 0;
 };
 
 // The project node.

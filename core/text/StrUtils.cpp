@@ -166,6 +166,13 @@ double StrToFloatOrZero(const QString& text)
     return StrToFloatSep(text, LocaleSettings::current().decimalSeparator, 0.0);
 }
 
+QChar DecimalKey(QChar key)
+{
+    if (key == QLatin1Char('.') || key == QLatin1Char(','))
+        return LocaleSettings::current().decimalSeparator;
+    return key;
+}
+
 QString FloatToFixedStr(int decimals, double value)
 {
     return FormatFloatWidthSep(QLatin1Char('.'), 0, decimals, value);
@@ -249,6 +256,23 @@ QString FloatToDecimalsStr(int decimals, double value)
     constexpr int kMostDecimals = 1074;
     return FormatFloatSep(LocaleSettings::current().decimalSeparator, 0, std::clamp(decimals, 0, kMostDecimals),
                           value, false);
+}
+
+QString FloatToEditText(int decimals, double value)
+{
+    // Past 17 decimals a value that still does not read back is small: its
+    // general text shows it whole.
+    constexpr int kMostFixedDecimals = 20;
+    const QChar separator = LocaleSettings::current().decimalSeparator;
+    if (!std::isfinite(value))
+        return FloatToDecimalsStr(decimals, value);
+    for (int d = std::max(decimals, 0); d <= std::max(decimals, kMostFixedDecimals); ++d) {
+        const QString text = FloatToDecimalsStr(d, value);
+        double back = 0;
+        if (TryStrToFloatSep(text, back, separator) && back == value)
+            return text;
+    }
+    return GeneralFloatText(value, separator);
 }
 
 QString StatisticText(int decimals, double value)

@@ -42,6 +42,11 @@ QString FloatToExactFixedStr(int decimals, double value);
 // count taken between 0 and 1074 (no double has a digit past the 1074th
 // decimal).
 QString FloatToDecimalsStr(int decimals, double value);
+// A stored number as an edit of a page shows it: FloatToDecimalsStr with
+// decimals decimals, or with as many more as the value needs to read back
+// as itself (a limit of 1.25 on an axis of no decimals shows "1.25": shown
+// as "1", the next OK would store 1).
+QString FloatToEditText(int decimals, double value);
 // A statistic as the user reads it: "not available" when it does not exist
 // (NaN or infinite), else FloatToDecimalsStr, except that a value needing
 // more than 15 digits takes the general text's shortest exponent form.
@@ -50,6 +55,12 @@ QString StatisticText(int decimals, double value);
 // column page's decimals run from 0 to 100); counts read from files are
 // kept between 0 and this.
 constexpr int kMaxShownDecimals = 100;
+
+// A '.' or ',' typed into a number is meant as its decimal mark: a number
+// takes no digit groups, so either becomes the locale's decimal separator
+// ("2.54" typed on a German desktop is 2,54, never 254).  Any other key
+// comes back as it is.
+QChar DecimalKey(QChar key);
 
 // |x| > 1e-12.  Inline: expression evaluation asks it per record.
 inline bool IsNonZero(double x)

@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLayout>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <QTreeView>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QToolTip>
 
@@ -30,32 +32,61 @@ bool integerKeyAccepted(QChar key)
     return key == QLatin1Char('\b') || key == QLatin1Char('-') || (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
 }
 
-bool floatKeyAccepted(QChar key)
+// The keys a number edit takes: whole numbers, numbers, or every key with
+// a typed decimal mark made the locale's (an edit that reads numbers and
+// refuses the rest when it is applied).
+enum class NumberKeys { Whole, Number, AnyWithDecimalMark };
+
+// The key as the edit takes it; null when it is refused.
+QChar NumberKey(QChar key, NumberKeys keys)
 {
-    return integerKeyAccepted(key) || key == LocaleSettings::current().decimalSeparator;
+    switch (keys) {
+    case NumberKeys::Whole: FilterIntegerKey(key); break;
+    case NumberKeys::Number: FilterFloatKey(key); break;
+    case NumberKeys::AnyWithDecimalMark: key = DecimalKey(key); break;
+    }
+    return key;
 }
 
+// Keys typed into a number edit: a key it takes in another form reaches it
+// in that form, and a key it refuses is named beside it, never dropped
+// without a word.
 class NumericKeyFilter : public QObject
 {
 public:
-    NumericKeyFilter(QObject* parent, bool allowDecimal) : QObject(parent), m_allowDecimal(allowDecimal) {}
+    NumericKeyFilter(QObject* parent, NumberKeys keys) : QObject(parent), m_keys(keys) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (!text.isEmpty() && text[0].isPrint()) {
-                for (const QChar c : text)
-                    if (!(m_allowDecimal ? floatKeyAccepted(c) : integerKeyAccepted(c)))
-                        return true;
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return QObject::eventFilter(watched, event);
+        QString taken;
+        for (const QChar c : text) {
+            const QChar k = NumberKey(c, m_keys);
+            if (k.isNull()) {
+                if (auto* widget = qobject_cast<QWidget*>(watched))
+                    QToolTip::showText(widget->mapToGlobal(widget->rect().bottomLeft()),
+                                       RefusedNumberKeyText(c, m_keys == NumberKeys::Whole), widget,
+                                       widget->rect());
+                return true;
             }
+            taken += k;
         }
-        return QObject::eventFilter(watched, event);
+        if (taken == text)
+            return QObject::eventFilter(watched, event);
+        QKeyEvent replaced(QEvent::KeyPress, key->key(), key->modifiers(), taken, key->isAutoRepeat(),
+                           static_cast<quint16>(key->count()));
+        QCoreApplication::sendEvent(watched, &replaced);
+        return true;
     }
 
 private:
-    bool m_allowDecimal;
+    NumberKeys m_keys;
 };
 
 void setBaseColor(QWidget* edit, QPalette::ColorRole from)
@@ -115,25 +146,45 @@ void FilterIntegerKey(QChar& key)
 
 void FilterFloatKey(QChar& key)
 {
-    if (!floatKeyAccepted(key))
+    key = DecimalKey(key);
+    if (!integerKeyAccepted(key) && key != LocaleSettings::current().decimalSeparator)
         key = QChar();
 }
 
 void FilterIntegerKey(QWidget* edit)
 {
     if (edit)
-        edit->installEventFilter(new NumericKeyFilter(edit, false));
+        edit->installEventFilter(new NumericKeyFilter(edit, NumberKeys::Whole));
 }
 
 void FilterFloatKey(QWidget* edit)
 {
     if (edit)
-        edit->installEventFilter(new NumericKeyFilter(edit, true));
+        edit->installEventFilter(new NumericKeyFilter(edit, NumberKeys::Number));
+}
+
+QSpinBox* NewSpinBox(QWidget* parent)
+{
+    auto* spin = new QSpinBox(parent);
+    FilterIntegerKey(spin);
+    return spin;
+}
+
+void FilterDecimalMark(QWidget* edit)
+{
+    if (edit)
+        edit->installEventFilter(new NumericKeyFilter(edit, NumberKeys::AnyWithDecimalMark));
 }
 
 QString RefusedKeyText(QChar key)
 {
     return QStringLiteral("'%1' cannot be typed in this cell").arg(key);
+}
+
+QString RefusedNumberKeyText(QChar key, bool whole)
+{
+    return QStringLiteral("'%1' cannot be typed here: the box takes %2")
+        .arg(key, whole ? QStringLiteral("a whole number") : QStringLiteral("a number"));
 }
 
 void ShowRefusedKey(QWidget* widget, const QRect& cell, QChar key)

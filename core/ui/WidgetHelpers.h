@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QScrollArea;
+class QSpinBox;
 class QString;
 class QTreeView;
 class QWidget;
@@ -25,19 +26,31 @@ bool ChoosePanelColor(QWidget* panel);
 void AddWhatsThisHints(QWidget* control);
 
 // Key filters of numeric edits.  The character forms keep backspace, '-'
-// and the digits (FilterFloatKey also the locale's decimal separator) and
-// turn any other character into the null character.
+// and the digits, FilterFloatKey also the locale's decimal separator, which
+// a typed '.' or ',' becomes (DecimalKey); any other character becomes the
+// null character.
 void FilterIntegerKey(QChar& key);
 void FilterFloatKey(QChar& key);
-// The widget forms install an event filter on the edit that drops every
-// other printable key; navigation and control keys pass.
+// The widget forms install an event filter on the edit: a key it takes in
+// another form reaches the edit in that form, and every other printable
+// key is refused with a word beside the edit (RefusedNumberKeyText);
+// navigation and control keys pass.
 void FilterIntegerKey(QWidget* edit);
 void FilterFloatKey(QWidget* edit);
+// A spin box of a page: its keys are those of a whole number, a refused
+// one ('.', a letter) named beside it (FilterIntegerKey).
+QSpinBox* NewSpinBox(QWidget* parent);
+// For an edit that reads a number among other texts (a limit that may be
+// left open, a value refused on Apply): a typed '.' or ',' becomes the
+// locale's decimal separator, and every other key passes as it is.
+void FilterDecimalMark(QWidget* edit);
 
 // Says at a cell of a grid or form that the character typed into it was
 // refused, next to the cell, so that a refused key is never dropped in
 // silence (a number typed on would read as another number).
 QString RefusedKeyText(QChar key);
+// What a number edit says of a key it refuses.
+QString RefusedNumberKeyText(QChar key, bool whole);
 void ShowRefusedKey(QWidget* widget, const QRect& cell, QChar key);
 
 // The number an edit holds, read with the locale's decimal separator.  A

@@ -149,7 +149,7 @@ TfrmColumn::TfrmColumn(QWidget* parent, MxDBColumn& column)
 
     auto* looks = new QGridLayout;
     m_decimalsLabel = new QLabel(QStringLiteral("# decimals:"), this);
-    m_decimals = new QSpinBox(this);
+    m_decimals = NewSpinBox(this);
     m_decimals->setObjectName(QStringLiteral("seDecimals"));
     m_decimals->setRange(0, 100);
     m_decimalsLabel->setBuddy(m_decimals);
@@ -448,7 +448,7 @@ TfrmAddColumn::TfrmAddColumn(QWidget* parent, MxDBTable& table, MxDBColumn& colu
     for (const TNewColumnType& type : kNewColumnTypes)
         m_type->addItem(QString::fromLatin1(type.Text));
     m_sizeLabel = new QLabel(QStringLiteral("# c&haracters"), this);
-    m_size = new QSpinBox(this);
+    m_size = NewSpinBox(this);
     m_size->setObjectName(QStringLiteral("seSize"));
     m_size->setRange(0, 100);
     m_sizeLabel->setBuddy(m_size);

@@ -1,10 +1,8 @@
 #include "project/ui/EffortFrame.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +16,7 @@
 #include "core/nodes/NodeWidgets.h"
 #include "core/text/FloatText.h"
 #include "core/ui/PropertyDialog.h"
+#include "core/ui/WidgetHelpers.h"
 #include "project/DBManager.h"
 #include "project/DataSourceTable.h"
 #include "queries/TableExpression.h"
@@ -96,7 +95,7 @@ TfrmEffortFrame::TfrmEffortFrame(QWidget* parent, MxDataSourceTable& table)
         auto* standard = new QLineEdit(this);
         standard->setObjectName(QString::fromLatin1(stdNames[i]));
         standard->setFixedWidth(kStandardValueWidth);
-        standard->installEventFilter(this);
+        FilterFloatKey(standard);
         m_stdValues[static_cast<size_t>(i)] = standard;
         auto* label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(labelNames[i]));
@@ -336,21 +335,6 @@ void TfrmEffortFrame::ApplyAndShowUnit()
     Apply();
     m_raisingUnit->setText(
         m_table.EffortUnitText(m_table.IsEffortStandardisable(1), m_table.IsEffortStandardisable(2)));
-}
-
-bool TfrmEffortFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    // Standard values take digits, '-', the decimal separator and the
-    // editing keys.
-    if (event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint()) {
-            const QChar c = text.at(0);
-            if (!c.isDigit() && c != QLatin1Char('-') && c != LocaleSettings::current().decimalSeparator)
-                return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void InstallEffortPage()

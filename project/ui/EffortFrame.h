@@ -51,9 +51,6 @@ public:
     QLineEdit* RaisingUnitEdit() const { return m_raisingUnit; }
     QPushButton* BuildButton(int index) const { return m_buildButtons.at(static_cast<size_t>(index)); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The standard values 1..3 (0 unused), after every expression and
     // value is checked; raises, storing nothing, on the first that fails.

@@ -114,7 +114,7 @@ std::optional<TTableGridCellLook> TableGridPainter::CellLook(int recNo, int fiel
             cell.CellColor = column->GetCellColor();
             cell.QuerySelects = RowSelected(recNo - 1);
             cell.SampleChangesHere = ds->CurrentChangedGroupField() == fieldNo;
-            cell.DisplayText = column->GetDisplayText();
+            cell.DisplayText = column->GetShownText();
             if (cell.IsCalculated) {
                 double value = 0;
                 cell.EditTextIsNumber = TryStrToFloatSep(column->GetEditText().trimmed(), value,

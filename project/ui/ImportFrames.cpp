@@ -225,8 +225,9 @@ QString TAsciiEntryStringGrid::GetValue(int colKey, int rowKey)
     case kSourceColumn: return m_settings.EntryMapText(rowKey);
     case kDefault: return entry.DefaultValue;
     default: {
+        // The unit what is imported is read in, named or not.
         IMxDBColumn* column = Column(rowKey);
-        return column ? column->GetUnitName() : QString();
+        return column ? ValuesUnitName(*column) : QString();
     }
     }
 }

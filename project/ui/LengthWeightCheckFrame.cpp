@@ -20,6 +20,7 @@
 #include "core/text/FloatText.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/WidgetHelpers.h"
+#include "project/DBColumn.h"
 #include "project/DBManager.h"
 #include "project/DataSourceTable.h"
 #include "queries/Query.h"
@@ -304,12 +305,12 @@ void TfrmLengthWeightCheck::RecordChanged()
     KIVBinaryDataSet* dataset = m_data.GetDataset();
     IMxDBColumn* length = m_data.GetPredefinedColumn(dfLength);
     IMxDBColumn* weight = m_data.GetPredefinedColumn(dfWeight);
-    const QString lengthUnit = length ? length->GetUnitName() : QString();
+    const QString lengthUnit = length ? ValuesUnitName(*length) : QString();
     QString species;
     m_data.GetRelationText(m_data.PredefinedFieldNo(dfSpecies), species);
     m_lblRecord->setText(RecordCaption(dataset ? dataset->RecNo() : 0, species));
     m_lblExpLength->setText(ExpectedLabel(true, lengthUnit));
-    m_lblExpWeight->setText(ExpectedLabel(false, weight ? weight->GetUnitName() : QString()));
+    m_lblExpWeight->setText(ExpectedLabel(false, weight ? ValuesUnitName(*weight) : QString()));
     const bool empty = !dataset || dataset->IsEmpty();
     const double expectedWeight = empty ? kNaN : m_data.EstimateWeight();
     m_ebExpWeight->setText(ColumnValueText(weight, expectedWeight));

@@ -43,14 +43,15 @@ MxDBColumn* DataColumn(MxProject& project, const QString& field)
     return data ? dynamic_cast<MxDBColumn*>(data->FindColumn(field)) : nullptr;
 }
 
-// The column's units, its current one selected.
+// The column's units, the one its values are in selected.
 void FillUnits(QComboBox* box, MxDBColumn* column)
 {
     if (!column)
         return;
+    const QString current = ValuesUnitName(*column);
     for (const auto& unit : column->GetUnits()) {
         box->addItem(unit->Name);
-        if (unit->Name == column->GetUnitName())
+        if (unit->Name == current)
             box->setCurrentIndex(box->count() - 1);
     }
 }
@@ -106,7 +107,7 @@ TfrmDisplayFrame::TfrmDisplayFrame(QWidget* parent, MxProject& project)
     m_separationColour = ColourPanel(QStringLiteral("btnColorOfSampleRows"), settings.GetSeparationColour(), m_separation);
     m_shadow = new QRadioButton(QStringLiteral("Shadow in %:"), m_separation);
     m_shadow->setObjectName(QStringLiteral("rbShadow"));
-    m_shadowPercent = new QSpinBox(m_separation);
+    m_shadowPercent = NewSpinBox(m_separation);
     m_shadowPercent->setObjectName(QStringLiteral("seShadow"));
     m_shadowPercent->setRange(0, 100);
     separation->addWidget(m_colour, 0, 0);
@@ -124,7 +125,7 @@ TfrmDisplayFrame::TfrmDisplayFrame(QWidget* parent, MxProject& project)
     m_markRedundant->setObjectName(QStringLiteral("chkMarkRedundantCode"));
     m_redundantCode = new QLineEdit(this);
     m_redundantCode->setObjectName(QStringLiteral("EbRedundantCode"));
-    m_gridRows = new QSpinBox(this);
+    m_gridRows = NewSpinBox(this);
     m_gridRows->setObjectName(QStringLiteral("seGridRows"));
     m_gridRows->setRange(1, 100);
     layout->addWidget(m_levelColumns);

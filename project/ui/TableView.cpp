@@ -35,6 +35,10 @@
 
 namespace {
 
+// The look of widths laid out from a file or kept over a rebuild, fitted to
+// nothing known.
+const QString kLaidOutLook = QStringLiteral("as laid out");
+
 // One notch of a mouse wheel in the units of QWheelEvent::angleDelta.
 constexpr int kWheelNotch = 120;
 // Room around a cell's text: its inset on each side, the grid line and a
@@ -339,7 +343,11 @@ void MxTableView::SetWindow(QWidget* window)
     connect(ds, &TBinaryDataSet::recordsChanged, grid, [this] { FollowCurrentRecord(); });
     QHeaderView* header = grid->horizontalHeader();
     connect(header, &QHeaderView::sectionMoved, grid, [this] { LayoutChangedByUser(); });
-    connect(header, &QHeaderView::sectionResized, grid, [this] { LayoutChangedByUser(); });
+    connect(header, &QHeaderView::sectionResized, grid, [this](int logical, int, int width) {
+        if (!m_applyingLayout)
+            ColumnSizedByUser(logical + 1, width);
+        LayoutChangedByUser();
+    });
     SetFocus();
     ds->Resync();
     grid->viewport()->update();
@@ -352,7 +360,15 @@ void MxTableView::SetWindow(QWidget* window)
                 self->RestoreColumnLayout();
         });
     } else {
+        // The widths saved may be narrower than what is drawn now (a query
+        // connected since, larger fonts): they grow to it once the window
+        // is shown and laid out.
         RestoreColumnLayout();
+        QPointer<MxTableView> self(this);
+        QTimer::singleShot(0, grid, [self, grid] {
+            if (self && self->m_grid == grid)
+                self->FitColumnsToDrawn();
+        });
     }
     Refresh();
 }
@@ -396,14 +412,17 @@ void MxTableView::Refresh()
     if (m_layout.size() > 1)
         ApplyLayoutPositions();
     ApplyColumnFonts();
+    FitColumnsToDrawn();
     m_grid->viewport()->update();
     FollowCurrentRecord();
 }
 
 void MxTableView::Invalidate()
 {
-    if (m_grid)
-        m_grid->viewport()->update();
+    if (!m_grid)
+        return;
+    FitColumnsToDrawn();
+    m_grid->viewport()->update();
 }
 
 bool MxTableView::CanPrint()
@@ -552,8 +571,22 @@ void MxTableView::RestoreColumnLayout()
         if (const TColumnLayout* entry = EntryFor(i))
             SetColumnWidth(table->ColumnAt(i), entry->Width);
     }
+    // Widths read or kept were fitted to nothing known: the next fit
+    // measures what is drawn.
+    m_fittedLook = kLaidOutLook;
     m_applyingLayout = applying;
     m_grid->setUpdatesEnabled(true);
+}
+
+void MxTableView::ColumnSizedByUser(int fieldNo, int width)
+{
+    IMxDBColumn* column = ColumnOfField(fieldNo);
+    if (!column || !GridDataset())
+        return;
+    if (width < DrawnWidth(column, true))
+        m_narrowedByUser.insert(column->GetFieldName());
+    else
+        m_narrowedByUser.remove(column->GetFieldName());
 }
 
 void MxTableView::LayoutChangedByUser()
@@ -575,16 +608,24 @@ void MxTableView::SetColumnWidth(IMxDBColumn* column, int width)
 
 void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
 {
+    const int fieldNo = column ? column->GetField() : 0;
+    if (!GridDataset() || fieldNo < 1)
+        return;
+    SetColumnWidth(column, std::max(TitleWidth(fieldNo), DrawnWidth(column, true)));
+}
+
+int MxTableView::DrawnWidth(IMxDBColumn* column, bool selectedRowsToo)
+{
     MxDBTable* table = Table();
     KIVBinaryDataSet* ds = GridDataset();
     const int fieldNo = column ? column->GetField() : 0;
     if (!ds || fieldNo < 1)
-        return;
+        return 0;
     // Each value is measured as it is drawn: its row's font and text.  Any
     // row may be one the query selects, drawn in its heaviest bold, so with
     // a query every value is measured in that font too: the user scrolling
     // to a selected row reads its value.
-    const bool query = table->GetQuery() != nullptr;
+    const bool query = selectedRowsToo && table->GetQuery() != nullptr;
     QWidget* canvas = m_grid->viewport();
     const TFieldDef& def = ds->FieldDef(fieldNo);
     const bool storedDate = def.DataType == ftDate && !def.InternalCalc && !column->IsCalculated();
@@ -637,8 +678,64 @@ void MxTableView::OptimizeColumnWidth(IMxDBColumn* column)
     // it shows.
     for (const QFont& drawn : query ? QList<QFont>{font, QuerySelectedFont(font)} : QList<QFont>{font})
         width = std::max(width, WidestDateAdvance(def, years, QFontMetrics(drawn, canvas)) + kTextMargin);
-    width = std::max(TitleWidth(fieldNo), width);
-    SetColumnWidth(column, width);
+    return width;
+}
+
+QString MxTableView::DrawnLook() const
+{
+    MxDBTable* table = Table();
+    if (!table)
+        return QString();
+    QStringList look{table->GetQuery() ? QStringLiteral("query") : QStringLiteral("no query")};
+    // Redundant data are drawn as the red code while it marks them.
+    if (const AMxProjectProperties* properties = ProjectPropertiesOf(table))
+        look << (properties->GetMarkRedCode() ? properties->GetRedCode() : QStringLiteral("values"));
+    for (int i = 0; i < table->GetCount(); ++i) {
+        MxDBColumn* column = table->ColumnAt(i);
+        look << column->GetFont().key() + QLatin1Char('|') + QString::number(column->GetDecimals()) +
+                    QLatin1Char('|') + QString::number(column->GetConversion(), 'g', 17);
+    }
+    return look.join(QLatin1Char('\n'));
+}
+
+void MxTableView::FitColumnsToDrawn()
+{
+    MxDBTable* table = Table();
+    // Before the window first fits or lays out its columns, and while it is
+    // not shown (no rows in view to measure), there is nothing to follow.
+    if (!GridDataset() || m_fittedLook.isEmpty() || !m_grid->isVisible())
+        return;
+    const QString look = DrawnLook();
+    if (look == m_fittedLook)
+        return;
+    const bool laidOut = m_fittedLook == kLaidOutLook;
+    m_fittedLook = look;
+    const bool applying = m_applyingLayout;
+    m_applyingLayout = true;
+    const QHeaderView* header = m_grid->horizontalHeader();
+    bool grown = false;
+    for (int i = 0; i < table->GetCount(); ++i) {
+        MxDBColumn* column = table->ColumnAt(i);
+        const int fieldNo = column->GetField();
+        if (fieldNo < 1 || fieldNo > header->count() || header->isSectionHidden(fieldNo - 1))
+            continue;
+        const int width = header->sectionSize(fieldNo - 1);
+        // A width read from the file narrower than its title was made so
+        // by the user (the program lays no column out narrower): it stays,
+        // as one the user narrows here does.
+        if (laidOut && width < TitleWidth(fieldNo))
+            m_narrowedByUser.insert(column->GetFieldName());
+        if (m_narrowedByUser.contains(column->GetFieldName()))
+            continue;
+        const int drawn = std::max(TitleWidth(fieldNo), DrawnWidth(column, true));
+        if (width < drawn) {
+            SetColumnWidth(column, drawn);
+            grown = true;
+        }
+    }
+    m_applyingLayout = applying;
+    if (grown)
+        SaveColumnLayout();
 }
 
 int MxTableView::TitleWidth(int fieldNo) const
@@ -659,6 +756,8 @@ void MxTableView::OptimizeAllColumns()
     ApplyColumnFonts();
     for (int i = 0; i < table->GetCount(); ++i)
         OptimizeColumnWidth(table->ColumnAt(i));
+    m_narrowedByUser.clear();
+    m_fittedLook = DrawnLook();
     m_applyingLayout = applying;
     m_grid->setUpdatesEnabled(true);
     SaveColumnLayout();
@@ -763,6 +862,7 @@ void MxTableView::WheelNotch(bool up, bool control)
             font.setPointSize(std::max(1, font.SizeInPoints() + (up ? 1 : -1)));
         }
         ApplyColumnFonts();
+        FitColumnsToDrawn();
         m_grid->viewport()->update();
         return;
     }

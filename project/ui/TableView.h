@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 #include "core/files/Xml.h"
 #include "core/nodes/View.h"
@@ -99,12 +100,24 @@ public:
     // --- ITableView -------------------------------------------------------
     void SaveColumnLayout() override;
     void RestoreColumnLayout() override;
-    // Fits the width to the rows the grid shows (the last one too, also
-    // when only part of it is in view), each value in the font its row is
-    // drawn in and, while the table has a query, in the bold of the rows
-    // it selects; the record numbers to the last record's; and at least to
-    // the title.
+    // Fits the width to what DrawnWidth measures, and at least to the
+    // title.
     void OptimizeColumnWidth(IMxDBColumn* column) override;
+    // The width the column's values need as the grid draws them: the rows
+    // it shows (the last one too, also when only part of it is in view),
+    // each value in the font its row is drawn in and, with SelectedRowsToo
+    // while the table has a query, in the bold of the rows it selects; the
+    // record numbers to the last record's; a date column the widest date of
+    // the years shown.
+    int DrawnWidth(IMxDBColumn* column, bool selectedRowsToo);
+    // Widths follow what is drawn: when the look of the drawn values changed
+    // since the columns were last fitted or laid out (a query connected or
+    // disconnected, the red code marked or changed, a column's font or
+    // number format, widths read from the file), each shown column
+    // narrower than its values or its title grows to them.  Wider columns keep their width, and so does a column
+    // the user narrowed below its values (here, or in the widths read:
+    // narrower than its title), until Optimize columns.
+    void FitColumnsToDrawn();
     // The grid column and its title take the column's font; the grid takes
     // the largest of them (the first among equals), so rows grow with it.
     void ApplyColumnFonts() override;
@@ -152,8 +165,15 @@ private:
     // The grid's current cell follows the data set's current record.
     void FollowCurrentRecord();
     void LayoutChangedByUser();
+    // The user sized the field's column: narrower than its values, it
+    // keeps that width when the look changes.
+    void ColumnSizedByUser(int fieldNo, int width);
     // The width the title of the field needs in the title row.
     int TitleWidth(int fieldNo) const;
+    // What the widths depend on besides the records: whether the rows a
+    // query selects are drawn bold, the red code redundant data are drawn
+    // as, and each column's font and format.
+    QString DrawnLook() const;
 
     QPointer<MxDBTable> m_tableObject;
     QPointer<TTableGrid> m_grid;
@@ -162,6 +182,11 @@ private:
     int m_mouseColumn = 0;
     int m_mouseRow = 0;
     bool m_applyingLayout = false;
+    // The look the widths were last fitted to; empty before the first fit.
+    QString m_fittedLook;
+    // The field names of the columns the user made narrower than their
+    // values.
+    QSet<QString> m_narrowedByUser;
 };
 
 // Registers the table view with the tables.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "charts/ui/ChartPane.h"
+#include "core/base/LocaleSettings.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/CheckListBox.h"
 #include "core/ui/KIVTreeView.h"
@@ -232,6 +233,27 @@ TEST_F(ChartPaneTest, ZoomAndObjectScale)
     C<QCheckBox>("chkZoom")->setChecked(false);
     EXPECT_FALSE(view.fixedSize);
     EXPECT_FALSE(zoom->isEnabled());
+}
+
+// The pane's edits typed key by key on a German desktop: a '.' is the
+// decimal mark, shown as ',' and read as typed; dropped, "125.4" read as
+// 1254 and zoomed the diagram ninefold.
+TEST_F(ChartPaneTest, AnEditTakesTheDecimalMarkTyped)
+{
+    ScopedLocaleSettings german{QStringLiteral("de_DE")};
+    view.fixedSize = true;
+    Pane(Chart("Chart"));
+    for (const char* typed : {"125.4", "125,4"}) {
+        auto* zoom = C<QLineEdit>("ebZoom");
+        zoom->clear();
+        for (const QChar key : QString::fromLatin1(typed)) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(zoom, &press);
+        }
+        EXPECT_EQ(zoom->text(), "125,4") << typed;
+        PressKey(zoom, Qt::Key_Return);
+        EXPECT_EQ(view.zoom, 1.25) << typed;
+    }
 }
 
 TEST_F(ChartPaneTest, AxisLength)

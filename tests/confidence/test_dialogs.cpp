@@ -11,6 +11,7 @@
 
 #include "confidence/InputFields.h"
 #include "confidence/ui/PavrelDialogs.h"
+#include "core/base/LocaleSettings.h"
 #include "tests/confidence/PavrelWindowSupport.h"
 #include "tests/support/QtPrinting.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -87,6 +88,31 @@ TEST_F(PavrelDialogs, LimitsConfirmedUnchangedKeepEveryUnit)
     f.LimitsAction->trigger();
     EXPECT_EQ(Messages().askedTexts().last(), "'' is not a valid integer value");
     EXPECT_EQ(engine.Sample().From1, 1);
+}
+
+// A depth limit typed key by key with either decimal mark is the limit
+// stored, on a German desktop too (the echo "12.50" of "12,5" was read
+// with the desktop's ',' and refused).
+TEST_F(PavrelDialogs, TypedRealLimitsAreStoredUnderEveryLocale)
+{
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        for (const char* typed : {"12.5", "12,5"}) {
+            SCOPED_TRACE(testing::Message() << locale << " " << typed);
+            ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+            TMainForm& f = Start();
+            Messages().expectDialog([&](QDialog&) {
+                QLineEdit* from = f.LimForm().Field(2);
+                from->setFocus();
+                from->selectAll();
+                QTest::keyClicks(from, QLatin1String(typed));
+                QTest::keyClick(from, Qt::Key_Return);
+                EXPECT_EQ(from->text(), "12.50");
+                return QDialog::Accepted;
+            });
+            f.LimitsAction->trigger();
+            EXPECT_EQ(engine.Sample().From2, 12.5f);
+        }
+    }
 }
 
 TEST_F(PavrelDialogs, FieldKeysCheckBeforeTheDialogActs)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "core/base/LocaleSettings.h"
@@ -138,40 +139,70 @@ TEST(WidgetHelpers, PanelColourOnlyChangesWhenTheDialogIsConfirmed)
     EXPECT_EQ(Messages().dialogsRun(), (QStringList{"ColorDialog", "ColorDialog"}));
 }
 
+// A '.' or ',' typed into a number is its decimal mark under every locale:
+// the number edits of the pages take it as the desktop's separator (a unit
+// factor "2.54" typed on a German desktop was stored as 254).  What a
+// number edit refuses is named beside it, never dropped without a word.
 TEST(WidgetHelpers, NumericKeyFilters)
 {
-    const struct { char16_t key; bool integer; bool floating; } cases[] = {
-        {u'7', true, true}, {u'-', true, true}, {u'\b', true, true},
-        {u'.', false, true}, {u',', false, false}, {u'a', false, false}, {u'+', false, false},
-    };
-    for (const auto& c : cases) {
-        QChar i(c.key), f(c.key);
-        FilterIntegerKey(i);
-        FilterFloatKey(f);
-        EXPECT_EQ(i == QChar(c.key), c.integer) << char(c.key);
-        EXPECT_EQ(f == QChar(c.key), c.floating) << char(c.key);
-        if (!c.integer) {
-            EXPECT_TRUE(i.isNull());
+    const struct { const char* locale; QChar separator; } locales[] = {
+        {"C", u'.'}, {"en_US", u'.'}, {"de_DE", u','}};
+    for (const auto& l : locales) {
+        SCOPED_TRACE(l.locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(l.locale)};
+        // The key each filter gives back: null when refused.
+        const struct { char16_t key; QChar integer; QChar floating; } cases[] = {
+            {u'7', u'7', u'7'}, {u'-', u'-', u'-'}, {u'\b', u'\b', u'\b'},
+            {u'.', QChar(), l.separator}, {u',', QChar(), l.separator},
+            {u'a', QChar(), QChar()}, {u'+', QChar(), QChar()}, {u'e', QChar(), QChar()},
+        };
+        for (const auto& c : cases) {
+            QChar i(c.key), f(c.key);
+            FilterIntegerKey(i);
+            FilterFloatKey(f);
+            EXPECT_EQ(i, c.integer) << char(c.key);
+            EXPECT_EQ(f, c.floating) << char(c.key);
         }
-    }
-    {
-        ScopedLocaleSettings german(QStringLiteral("de_DE"));
-        QChar comma(u','), dot(u'.');
-        FilterFloatKey(comma);
-        FilterFloatKey(dot);
-        EXPECT_EQ(comma, QChar(u','));
-        EXPECT_TRUE(dot.isNull());
-    }
 
-    // On an edit: printable keys outside the set are dropped, editing keys pass.
-    QLineEdit edit;
-    FilterFloatKey(&edit);
-    for (const char* text : {"1", "a", "2", ".", "x", "5"})
-        sendKey(&edit, 0, Qt::NoModifier, QString::fromLatin1(text));
-    EXPECT_EQ(edit.text(), "12.5");
-    sendKey(&edit, Qt::Key_Left, Qt::NoModifier);
-    sendKey(&edit, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-    EXPECT_EQ(edit.text(), "125");
+        // Typed into edits as a user types, key by key, with what each key
+        // made the edit say (the tip shows a mark of its own before each).
+        const auto typeInto = [](QLineEdit& edit, const char* keys) {
+            const QString quiet = QStringLiteral("(nothing said)");
+            QStringList said;
+            for (const char* k = keys; *k; ++k) {
+                QToolTip::showText(QPoint(0, 0), quiet, &edit);
+                sendKey(&edit, 0, Qt::NoModifier, QString(QLatin1Char(*k)));
+                if (QToolTip::text() != quiet)
+                    said << QToolTip::text();
+            }
+            QToolTip::hideText();
+            return said;
+        };
+        const QString sep(l.separator);
+        QLineEdit number;
+        FilterFloatKey(&number);
+        EXPECT_EQ(typeInto(number, "1a2.5"), QStringList{"'a' cannot be typed here: the box takes a number"});
+        EXPECT_EQ(number.text(), "12" + sep + "5");
+        number.clear();
+        typeInto(number, "2,54");
+        EXPECT_EQ(number.text(), "2" + sep + "54");
+        // Editing keys pass.
+        sendKey(&number, Qt::Key_Left, Qt::NoModifier);
+        sendKey(&number, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+        EXPECT_EQ(number.text(), "2" + sep + "4");
+
+        QLineEdit whole;
+        FilterIntegerKey(&whole);
+        EXPECT_EQ(typeInto(whole, "1.5"),
+                  QStringList{"'.' cannot be typed here: the box takes a whole number"});
+        EXPECT_EQ(whole.text(), "15");
+
+        // An edit that reads numbers among other texts takes every key.
+        QLineEdit limit;
+        FilterDecimalMark(&limit);
+        EXPECT_EQ(typeInto(limit, "x1.5e3"), QStringList());
+        EXPECT_EQ(limit.text(), "x1" + sep + "5e3");
+    }
 }
 
 TEST(FileDialogs, PromptReachesTheQtDialog)

@@ -315,3 +315,26 @@ TEST(ColumnPages, TheUnitDialogTakesTheNameAsTyped)
     EXPECT_TRUE(ShowUnitDialog(nullptr, unit));
     EXPECT_EQ(unit.Name, "dm");
 }
+
+// A unit's factor typed key by key, with either decimal mark, is the
+// factor stored under every locale (on a German desktop "2.54" was 254,
+// and every length shown in that unit 100 times too large).
+TEST(ColumnPages, TheUnitDialogTakesTheFactorAsTyped)
+{
+    for (const char* locale : {"C", "en_US", "de_DE"}) {
+        for (const char* typed : {"2.54", "2,54"}) {
+            SCOPED_TRACE(testing::Message() << locale << " " << typed);
+            ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+            TUnit unit(nullptr, QStringLiteral("in"), 1.0);
+            Messages().expectDialog([&](QDialog& dialog) {
+                QLineEdit* factor = dialog.findChild<TfrmAddUnit*>()->ConversionEdit();
+                factor->clear();
+                QTest::keyClicks(factor, QLatin1String(typed));
+                static_cast<TKIVPropFrame&>(dialog).OkButton()->click();
+                return dialog.result();
+            });
+            EXPECT_TRUE(ShowUnitDialog(nullptr, unit));
+            EXPECT_DOUBLE_EQ(unit.Factor, 2.54);
+        }
+    }
+}

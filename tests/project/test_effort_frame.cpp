@@ -232,27 +232,34 @@ TEST(EffortPage, ApplyRefusesBeforeStoringAnything)
     EXPECT_EQ(EffortDefinitions(data), before);
 }
 
+// A standard value typed key by key takes digits, '-' and a decimal mark,
+// '.' and ',' alike as the desktop's separator, and Apply stores the value
+// typed (a German desktop once stored "100.5" as 1005); other keys are
+// refused.
 TEST(EffortPage, StandardValuesTakeOnlyNumbers)
 {
     ProjectFixture f;
     f.NewProject();
     struct Case
     {
-        QChar separator;
+        const char* locale;
         const char* typed;
-        const char* taken;
+        const char* shown;
+        double stored;
     };
-    for (const Case& c : {Case{QLatin1Char('.'), "-1a2,5.x5", "-125.5"}, Case{QLatin1Char(','), "2.5,5", "25,5"}}) {
-        SCOPED_TRACE(c.typed);
-        LocaleSettings locale;
-        locale.decimalSeparator = c.separator;
-        ScopedLocaleSettings pin(locale);
-        WithEffortPage(EffortTable(f), [&](TKIVPropFrame&, TfrmEffortFrame& page) {
+    for (const Case& c : {Case{"C", "-1a2,5x", "-12.5", -12.5}, Case{"en_US", "100.5", "100.5", 100.5},
+                          Case{"de_DE", "100.5", "100,5", 100.5}, Case{"de_DE", "2,54", "2,54", 2.54}}) {
+        SCOPED_TRACE(testing::Message() << c.locale << " " << c.typed);
+        ScopedLocaleSettings pin{QString::fromLatin1(c.locale)};
+        WithEffortPage(EffortTable(f), [&](TKIVPropFrame& dialog, TfrmEffortFrame& page) {
+            page.ExpressionEdit(1)->setText("Field('Relative effort')");
             QLineEdit* edit = page.StandardValueEdit(1);
             edit->clear();
             TypeKeys(edit, c.typed);
-            EXPECT_EQ(edit->text(), c.taken);
+            EXPECT_EQ(edit->text(), c.shown);
+            dialog.OkButton()->click();
         });
+        EXPECT_EQ(EffortTable(f).GetEffortStdValue(1), c.stored);
     }
 }
 

@@ -262,6 +262,9 @@ TEST(EntryForm, OptionsKeepTypedValuesAndARefusedStoreKeepsThemToo)
     EXPECT_EQ(form.Grid()->GetCellText(kEntryNewKey, EntryRow(lengthNo)), "150");
 }
 
+// While the form is open its reads show values, not the red code; the
+// user's setting stays on (the grid behind the form keeps drawing "NA")
+// and the reads mark again after the form, also when it fails.
 TEST(EntryForm, MarkRedCodeIsOffWhileTheFormIsOpenAndBackAfter)
 {
     ProjectFixture f;
@@ -271,14 +274,18 @@ TEST(EntryForm, MarkRedCodeIsOffWhileTheFormIsOpenAndBackAfter)
     properties->SetMarkRedCode(true);
     const TTableDialogs saved = MxDBTable::Dialogs();
     bool seenOff = false;
+    bool settingKept = false;
     MxDBTable::Dialogs().DataEntry = [&](MxDBTable&) {
-        seenOff = !properties->GetMarkRedCode();
+        seenOff = properties->RedCodeMarksSuspended();
+        settingKept = properties->GetMarkRedCode();
         throw MxException(QStringLiteral("form failed"));
     };
     EXPECT_THROW(data->ShowDataEntry(), MxException);
     MxDBTable::Dialogs() = saved;
     EXPECT_TRUE(seenOff);
+    EXPECT_TRUE(settingKept);
     EXPECT_TRUE(properties->GetMarkRedCode());
+    EXPECT_FALSE(properties->RedCodeMarksSuspended());
 }
 
 // A date typed key by key into the Date row's mask, under C (a fresh

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "core/nodes/NodeWidgets.h"
+#include "core/store/Units.h"
 #include "core/ui/IntervalFrame.h"
 #include "core/ui/PropertyDialog.h"
 #include "core/ui/Wizard.h"
@@ -169,6 +170,44 @@ TEST(ImportWizard, WalksTheStepsAndImportsWhatStepFourShows)
     EXPECT_EQ(saved.attribute("Delimiter"), ",");
     EXPECT_EQ(saved.attribute("HasHeaderRow"), "True");
     EXPECT_EQ(saved.firstChild(QString("FieldMap%1").arg(weight))->attribute("mapcode"), "4");
+}
+
+// The mapping's Unit cell shows the unit a column stores what it imports
+// in: in a new project mm for Length (it converts by 1, as Project >
+// Definitions shows; the cell was empty, and lengths in inches went in as
+// mm) and g for Weight.  Chosen "in", lengths in inches are stored as mm
+// and shown in inches, in the preview as in the table.
+TEST(ImportWizard, TheUnitCellShowsTheUnitTheColumnStoresIn)
+{
+    ScopedLocaleSettings pin{"en_US"};
+    WizardFixture f;
+    WriteText(f.path("inches.txt"), "10\n2.5\n");
+    MxTextImportWizardProvider& p = MapColumns(f.Data(), {"Length"});
+    p.SetUseClipboard(false);
+    p.SetFileName(f.path("inches.txt"));
+    PrepareRun(p, TTableImport::ReplaceAll, 0);
+    IMxDBColumn* length = f.Data().FindColumnByCaption("Length");
+    const int lengthRow = length->GetField() - 2;
+    const int weightRow = f.Data().FindColumnByCaption("Weight")->GetField() - 2;
+    constexpr int kUnitColumn = 4;
+    TfrmImportSourceDestMap map(nullptr, p);
+    EXPECT_EQ(map.Grid->GetCellText(kUnitColumn, lengthRow), "mm");
+    EXPECT_EQ(map.Grid->GetCellText(kUnitColumn, weightRow), "g");
+
+    map.Grid->SetCellText(kUnitColumn, lengthRow, "in");
+    EXPECT_EQ(map.Grid->GetCellText(kUnitColumn, lengthRow), "in");
+    const double inch = FindUnit(length->GetUnits(), "in")->Factor;  // inches per mm
+    EXPECT_EQ(length->GetConversion(), inch);
+    TfrmImportDestPreview preview(nullptr, p);
+    EXPECT_EQ(preview.DestSource->item(1, length->GetField() - 1)->text(), "10");
+    TextToTableImportHelper helper(p);
+    helper.RunImport(false);
+    EXPECT_EQ(TableRows(f.Data(), {"Length"}), (QStringList{"10", "2.5"}));
+    // Stored in mm: 10 in is 254 mm.
+    KIVBinaryDataSet& ds = *f.Data().GetDataset();
+    double stored = 0;
+    ds.ReadAsCurrent(0, [&] { stored = ds.GetAsFloat(length->GetField()); });
+    EXPECT_NEAR(stored, 254, 0.001);
 }
 
 TEST(ImportWizard, AggregatedMappingOffersNamesAndHidesMarkAll)

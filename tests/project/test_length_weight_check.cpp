@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include "core/nodes/ActionManager.h"
@@ -69,6 +71,7 @@ struct TStateBefore
     void ExpectPutBack() const
     {
         EXPECT_TRUE(properties->GetMarkRedCode());
+        EXPECT_FALSE(properties->RedCodeMarksSuspended());
         EXPECT_FALSE(manager->GetActiveQueryEnabled());
         EXPECT_EQ(manager->GetPageFlags(), 4);
         EXPECT_EQ(data.GetQuery(), query);
@@ -149,7 +152,9 @@ TEST(LengthWeightCheck, PutsBackWhatItChangedAlsoWhenItRaises)
     const TStateBefore before(f, data);
     try {
         TLengthWeightCheckScope scope(data, false);
-        EXPECT_FALSE(before.properties->GetMarkRedCode());
+        // Its reads show values; the grid behind keeps the red code.
+        EXPECT_TRUE(before.properties->RedCodeMarksSuspended());
+        EXPECT_TRUE(before.properties->GetMarkRedCode());
         EXPECT_TRUE(before.manager->GetActiveQueryEnabled());
         EXPECT_EQ(before.manager->GetPageFlags(), 5);
         data.SetQuery(nullptr);
@@ -157,6 +162,48 @@ TEST(LengthWeightCheck, PutsBackWhatItChangedAlsoWhenItRaises)
     } catch (const MxException&) {
     }
     before.ExpectPutBack();
+}
+
+// In a new project the Length column names no unit and converts by 1: its
+// values are in mm, and the page says so (it showed "()").
+TEST(LengthWeightCheckPage, NamesTheUnitsTheValuesAreIn)
+{
+    ProjectFixture f;
+    f.NewProject();
+    auto& data = dynamic_cast<MxDataSourceTable&>(*f.Table("Data"));
+    ASSERT_EQ(data.GetPredefinedColumn(dfLength)->GetUnitName(), "");
+    TLengthWeightCheckScope scope(data, false);
+    FindAndReplaceSpooler walker(nullptr, &data);
+    TfrmLengthWeightCheck page(nullptr, data, false, walker);
+    EXPECT_EQ(page.ExpectedLengthLabel()->text(), "E&xpected length (mm):");
+    QLabel* weight = page.findChild<QLabel*>("lblExpWeight");
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(weight->text(), "E&xpected weight (g):");
+}
+
+// The deviation limit and a new value typed key by key on a German
+// desktop, with '.' or ',': the active query takes the number typed.
+TEST(LengthWeightCheckPage, TypedNumbersAreTakenWithEitherDecimalMark)
+{
+    ProjectFixture f;
+    MxDataSourceTable& data = PerchData(f);
+    AppendRecords(data, {"Species", "Number", "Length", "Weight"}, {{"PERCH", "1", "36", "270"}});
+    ScopedLocaleSettings german{QStringLiteral("de_DE")};
+    TLengthWeightCheckScope scope(data, false);
+    FindAndReplaceSpooler walker(nullptr, &data);
+    TfrmLengthWeightCheck page(nullptr, data, false, walker);
+    page.UseExpectedBox()->setChecked(false);
+    for (const char* typed : {"12.5", "12,5"}) {
+        SCOPED_TRACE(typed);
+        page.DeviationEdit()->clear();
+        QTest::keyClicks(page.DeviationEdit(), QLatin1String(typed));
+        EXPECT_EQ(page.DeviationEdit()->text(), "12,5");
+        EXPECT_DOUBLE_EQ(ActiveQuery(data).GetLengthDev(), 12.5);
+        page.ValueEdit()->clear();
+        QTest::keyClicks(page.ValueEdit(), QLatin1String(typed));
+        EXPECT_EQ(page.ValueEdit()->text(), "12,5");
+        EXPECT_EQ(ActiveQuery(data).GetWhereEntry(data.PredefinedFieldNo(dfLength) - 1)->GetExpr(), "12.5");
+    }
 }
 
 TEST(LengthWeightCheckPage, ShowsTheRecordAndReplacesTheDeviatingLength)
@@ -310,7 +357,8 @@ TEST(LengthWeightCheckPage, CommandsShowThePageAndPutBackWhatItChanged)
             auto* page = d.findChild<TfrmLengthWeightCheck*>();
             EXPECT_NE(page, nullptr);
             EXPECT_EQ(FrameHelpContext(page), c.help);
-            EXPECT_FALSE(before.properties->GetMarkRedCode());
+            EXPECT_TRUE(before.properties->RedCodeMarksSuspended());
+            EXPECT_TRUE(before.properties->GetMarkRedCode());
             EXPECT_TRUE(before.manager->GetActiveQueryEnabled());
             EXPECT_EQ(before.manager->GetPageFlags() & 1, 1);
             if (c.raises)

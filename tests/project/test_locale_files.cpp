@@ -3,6 +3,9 @@
 // decimal comma reads back anywhere; files that earlier versions wrote with
 // ',' in real attributes open with their values.
 
+#include <functional>
+
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -12,8 +15,10 @@
 #include "charts/trends/SeriesRegion.h"
 #include "core/base/LocaleSettings.h"
 #include "core/store/Units.h"
+#include "core/text/DateTime.h"
 #include "project/DBColumn.h"
 #include "project/DataSourceTable.h"
+#include "project/TextImportWizardProvider.h"
 #include "tests/project/QueryTestSupport.h"
 #include "tests/support/ProcessLocale.h"
 
@@ -54,6 +59,33 @@ MxDBTable* OnePerch(ProjectFixture& f)
     MxDBTable* data = f.Table("Data");
     AppendRecords(*data, {"Species", "Number", "Length", "Weight"}, {{"5", "1", typed("12.5"), typed("20.3")}});
     return data;
+}
+
+// Opens the saved project under each locale and checks it there.
+void ReadUnderEveryLocale(ProjectFixture& f, const std::string& written,
+                          const std::function<void(ProjectFixture&)>& check)
+{
+    for (const char* reader : {"C", "en_US", "de_DE"}) {
+        SCOPED_TRACE(written + " read under " + reader);
+        ScopedLocaleSettings pin{QString::fromLatin1(reader)};
+        f.Reopen(f.path("Lake.mx2"));
+        ASSERT_TRUE(f.session->IsOpen());
+        check(f);
+    }
+}
+
+// Writes unknown values into the Data table's columns of a project file,
+// by field name, as an earlier version wrote them.
+void WriteUnknownValues(const QString& path, const QMap<QString, QString>& values)
+{
+    EditProjectFile(path, [&](XmlElement& r) {
+        XmlElement& data = *TableElement(r, QStringLiteral("Data"));
+        for (const auto& column : data.childrenNamed(QStringLiteral("DBColumn"))) {
+            const QString name = column->attribute(QStringLiteral("Nam"));
+            if (values.contains(name))
+                column->setAttribute(QStringLiteral("dev"), values.value(name));
+        }
+    });
 }
 
 }  // namespace
@@ -228,31 +260,92 @@ TEST(LocaleFiles, AColumnsUnknownValueKeepsItsValueUnderEveryLocale)
         EXPECT_TRUE(saved.contains(QStringLiteral(R"(dev="-9.5")"))) << writer;
         EXPECT_TRUE(saved.contains(QStringLiteral(R"(dev="-99")"))) << writer;
         EXPECT_EQ(CommaReals(saved), QStringList()) << writer;
-        for (const char* reader : locales) {
-            SCOPED_TRACE(std::string(writer) + " to " + reader);
-            ScopedLocaleSettings pin{QString::fromLatin1(reader)};
-            f.Reopen(f.path("Lake.mx2"));
-            ASSERT_TRUE(f.session->IsOpen());
-            unknownOfWeight(f);
-        }
+        ReadUnderEveryLocale(f, writer, unknownOfWeight);
     }
 
     ProjectFixture f;
     OnePerch(f);
     ASSERT_TRUE(f.session->SaveProjectFile());
     f.session->ReleaseProject();
-    EditProjectFile(f.path("Lake.mx2"), [](XmlElement& r) {
-        XmlElement& data = *TableElement(r, QStringLiteral("Data"));
-        for (const auto& column : data.childrenNamed(QStringLiteral("DBColumn"))) {
-            if (column->attribute(QStringLiteral("Nam")) == QLatin1String("Weight"))
-                column->setAttribute(QStringLiteral("dev"), QStringLiteral("-9,5"));
+    WriteUnknownValues(f.path("Lake.mx2"), {{"Weight", "-9,5"}});
+    ReadUnderEveryLocale(f, "-9,5", unknownOfWeight);
+}
+
+// A date or time column's unknown value was written as the writer's
+// desktop showed it (dev="15.06.2008") and lost under another desktop:
+// en_US read no date in it.  It is written in one form, yyyy-MM-dd and
+// HH:mm:ss, and reads back under every locale as the same date and time in
+// the reader's form; a file of an earlier version, written in its
+// writer's form, opens with the same values.
+TEST(LocaleFiles, AColumnsUnknownDateAndTimeKeepTheirValuesUnderEveryLocale)
+{
+    const char* const locales[] = {"C", "en_US", "de_DE"};
+    const DateTimeValue day = EncodeDate(2008, 6, 15);
+    const DateTimeValue quarterToEleven = 22.75 / 24;
+    const auto unknownValues = [&](ProjectFixture& f) {
+        MxDBTable& data = *f.Table("Data");
+        EXPECT_EQ(ColumnOf(data, "Date")->GetDefaultValue(), ShortDateText(day));
+        EXPECT_EQ(ColumnOf(data, "Seen")->GetDefaultValue(), LongTimeText(quarterToEleven));
+    };
+    const auto writeProject = [&](ProjectFixture& f) {
+        MxDBTable* data = OnePerch(f);
+        AddStoredColumn(*data, "Seen", ftTime);
+        ColumnOf(*data, "Date")->SetDefaultValue(ShortDateText(day));
+        ColumnOf(*data, "Seen")->SetDefaultValue(LongTimeText(quarterToEleven));
+        ASSERT_TRUE(f.session->SaveProjectFile());
+    };
+    for (const char* writer : locales) {
+        ProjectFixture f;
+        {
+            ScopedLocaleSettings pin{QString::fromLatin1(writer)};
+            writeProject(f);
         }
-    });
-    for (const char* reader : locales) {
-        SCOPED_TRACE(reader);
-        ScopedLocaleSettings pin{QString::fromLatin1(reader)};
-        f.Reopen(f.path("Lake.mx2"));
-        ASSERT_TRUE(f.session->IsOpen());
-        unknownOfWeight(f);
+        const QString saved = QString::fromUtf8(ReadAll(f.path("Lake.mx2")));
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(dev="2008-06-15")"))) << writer;
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(dev="22:45:00")"))) << writer;
+        ReadUnderEveryLocale(f, writer, unknownValues);
+    }
+
+    // Files of an earlier version: the date as its writer's desktop showed
+    // it, under de_DE and en_US.
+    for (const char* written : {"15.06.2008", "6/15/2008"}) {
+        ProjectFixture f;
+        writeProject(f);
+        f.session->ReleaseProject();
+        WriteUnknownValues(f.path("Lake.mx2"), {{"Date", written}, {"Seen", "10:45:00 PM"}});
+        ReadUnderEveryLocale(f, written, unknownValues);
+    }
+}
+
+// The defaults typed into the import's mapping are kept with the table as
+// the column's unknown values are: a date as yyyy-MM-dd and a number with
+// '.', read back in the reader's form, so that the next import under
+// another desktop still reads them (it refused every record).
+TEST(LocaleFiles, AnImportsTypedDefaultsKeepTheirValuesUnderEveryLocale)
+{
+    const DateTimeValue day = EncodeDate(2008, 6, 15);
+    const auto entryOf = [](MxDBTable& data, const char* caption) {
+        return data.FindColumnByCaption(QString::fromLatin1(caption))->GetField() - 2;
+    };
+    for (const char* writer : {"C", "en_US", "de_DE"}) {
+        ProjectFixture f;
+        {
+            ScopedLocaleSettings pin{QString::fromLatin1(writer)};
+            MxDBTable& data = *OnePerch(f);
+            MxTextImportWizardProvider& p = data.TextImport();
+            p.SetEntryDefault(entryOf(data, "Date"), ShortDateText(day));
+            p.SetEntryDefault(entryOf(data, "Weight"), "20" + QString(LocaleSettings::current().decimalSeparator) + "3");
+            ASSERT_TRUE(f.session->SaveProjectFile());
+        }
+        const QString saved = QString::fromUtf8(ReadAll(f.path("Lake.mx2")));
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(defval="2008-06-15")"))) << writer;
+        EXPECT_TRUE(saved.contains(QStringLiteral(R"(defval="20.3")"))) << writer;
+        ReadUnderEveryLocale(f, writer, [&](ProjectFixture& reopened) {
+            MxDBTable& data = *reopened.Table("Data");
+            const QList<FieldMapEntry>& map = data.TextImport().GetFieldMap();
+            EXPECT_EQ(map.at(entryOf(data, "Date")).DefaultValue, ShortDateText(day));
+            EXPECT_EQ(map.at(entryOf(data, "Weight")).DefaultValue,
+                      "20" + QString(LocaleSettings::current().decimalSeparator) + "3");
+        });
     }
 }

@@ -26,6 +26,8 @@
 #include "core/store/ImportUndo.h"
 #include "core/store/KIVBinaryDataSet.h"
 #include "core/text/DateTime.h"
+#include "core/text/FloatText.h"
+#include "core/text/StrUtils.h"
 #include "core/ui/KIVDBGrid.h"
 #include "project/DBColumn.h"
 #include "project/DBTable.h"
@@ -362,6 +364,121 @@ TEST(TableImport, SourcesAgreeAndNewRecordsStoreWhatThePreviewShows)
         PrepareRun(p, TTableImport::ReplaceAll, 0);
         f.Run(p, false);
         EXPECT_EQ(TableRows(f.Data(), {"Date", "Station", "Mesh", "Species"}), expected);
+    }
+}
+
+// A field that gets no value (left out of the mapping, mapped but with an
+// empty token or a short line) stores its column's default, the value
+// step 4's preview shows, for every kind of field and in the column's unit:
+// a Date column left out was stored as 1/1/0001 while the preview showed
+// its default.  Under en_US and de_DE, read back as the table shows each
+// record.
+TEST(TableImport, FieldsWithoutAValueStoreTheDefaultThePreviewShows)
+{
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pin{QString::fromLatin1(locale)};
+        ImportFixture f;
+        auto* t = static_cast<MxDBTable*>(f.Db()->AddTable("Catches", false));
+        AddStoredColumn(*t, "Key", ftInteger);
+        const struct
+        {
+            const char* caption;
+            int type;
+            QString defaultValue;  // empty: the default of the field's kind
+            QString shown;
+        } fields[] = {
+            {"Date", ftDate, ShortDateText(EncodeDate(2008, 6, 15)), ShortDateText(EncodeDate(2008, 6, 15))},
+            {"Plain date", ftDate, QString(), ShortDateText(EncodeDate(1, 1, 1))},
+            {"Time", ftTime, LongTimeText(10.75 / 24), LongTimeText(10.75 / 24)},
+            {"Plain time", ftTime, QString(), LongTimeText(0)},
+            {"Text", ftString, "none", "none"},
+            {"Count", ftSmallint, "-1", "-1"},
+            {"Plain count", ftInteger, QString(), "0"},
+            {"Tally", ftWord, "7", "7"},
+            {"Price", ftCurrency, FloatToDecimalsStr(2, 2.25), GeneralFloatText(2.25, LocaleSettings::current().decimalSeparator)},
+            {"Moment", ftDateTime, QString(), ShortDateText(EncodeDate(1, 1, 1)) + ' ' + LongTimeText(0)},
+            // Stored in g, shown in kg.
+            {"Weight", ftFloat, FloatToDecimalsStr(1, -9.5), GeneralFloatText(-0.0095, LocaleSettings::current().decimalSeparator)},
+            {"Plain float", ftFloat, QString(), "0"},
+            {"Flag", ftBoolean, "True", "True"},
+        };
+        QStringList captions{"Key"};
+        for (const auto& field : fields) {
+            MxDBColumn* column = AddStoredColumn(*t, field.caption, field.type, field.type == ftString ? 10 : 0);
+            if (!field.defaultValue.isEmpty())
+                column->SetDefaultValue(field.defaultValue);
+            captions << field.caption;
+        }
+        t->FindColumnByCaption("Weight")->SetConversion(0.001);
+        // The Data table's Date left out, as the user found it.
+        f.Data().FindColumnByCaption("Date")->SetDefaultValue(ShortDateText(EncodeDate(2008, 6, 15)));
+
+        // Step 4's preview of the source into Preview, then the import; the
+        // records it refused.
+        const auto previewAndImport = [](MxTextImportWizardProvider& p, TTextGrid& preview) {
+            PrepareRun(p, TTableImport::ReplaceAll, 0);
+            TextToGridImportHelper grid(p, 100, preview);
+            grid.RunImport(false);
+            TextToTableImportHelper helper(p);
+            helper.RunImport(false);
+            return helper.ErrorCount();
+        };
+        for (MxDBTable* table : {t, &f.Data()}) {
+            const bool data = table == &f.Data();
+            MxTextImportWizardProvider& p =
+                f.Source("7\t\n8\n", data ? QStringList{"Station", "Species"} : QStringList{"Key", "Date"}, table);
+            TTextGrid preview;
+            EXPECT_EQ(previewAndImport(p, preview), 0);
+            const QStringList shown = data ? QStringList{"Date", "Station", "Mesh", "Species"} : captions;
+            const QStringList stored = TableRows(*table, shown);
+            ASSERT_EQ(stored.size(), 2);
+            for (int r = 1; r <= 2; ++r) {
+                QStringList row;
+                for (const QString& caption : shown)
+                    row << preview.Cell(table->FindColumnByCaption(caption)->GetField() - 1, r);
+                EXPECT_EQ(row.join('|'), stored.at(r - 1)) << "line " << r;
+            }
+            if (data) {
+                EXPECT_EQ(stored.first().section('|', 0, 0), ShortDateText(EncodeDate(2008, 6, 15)));
+                continue;
+            }
+            QStringList expected{"7"};
+            for (const auto& field : fields)
+                expected << field.shown;
+            EXPECT_EQ(stored.first(), expected.join('|'));
+        }
+
+        // A date read into a date and time field: stored at midnight, and
+        // the preview shows both.
+        {
+            const QString day = ShortDateText(EncodeDate(2008, 6, 15));
+            MxTextImportWizardProvider& p = f.Source("7\t6/15/2008\n", {"Key", "Moment"}, t);
+            p.SetDateFormat(0);
+            p.SetDateSep(QLatin1Char('/'));
+            TTextGrid preview;
+            EXPECT_EQ(previewAndImport(p, preview), 0);
+            const QString moment = day + ' ' + LongTimeText(0);
+            EXPECT_EQ(TableRows(*t, {"Moment"}), QStringList{moment});
+            EXPECT_EQ(preview.Cell(t->FindColumnByCaption("Moment")->GetField() - 1, 1), moment);
+        }
+
+        // A default that is no value of its field: every record that needs
+        // it is refused and logged, never stored as the empty date, and the
+        // preview refuses them too.
+        t->FindColumnByCaption("Plain date")->SetDefaultValue("unknown");
+        MxTextImportWizardProvider& p = f.Source("9\n10\n", {"Key", "Date"}, t);
+        PrepareRun(p, TTableImport::ReplaceAll, 0);
+        TTextGrid preview;
+        TextToGridImportHelper grid(p, 100, preview);
+        grid.RunImport(false);
+        EXPECT_EQ(preview.RowCount(), 1);
+        EXPECT_EQ(grid.RefusalText(), "2 of 2 records read are refused and will not be imported: Line 1: "
+                                      "The default value of Plain date: 'unknown' is not a valid date");
+        TextToTableImportHelper helper(p);
+        helper.RunImport(false);
+        EXPECT_EQ(helper.ErrorCount(), 2);
+        EXPECT_TRUE(QString::fromUtf8(ReadAll(f.LogPath())).contains("'unknown' is not a valid date"));
     }
 }
 

@@ -1152,6 +1152,210 @@ TEST_F(TableWindowTest, TitlesThatDoNotFitEndInAnEllipsis)
     KeepPicture(grid->grab(), QStringLiteral("data_titles_cut.png"));
 }
 
+// Redundant data the grid marks with the red code are drawn "NA" while a
+// dialog over the grid reads values (the entry form, the length-weight
+// check, estimate weight, a walk that repaints): they were drawn as their
+// values ("0,0", "-99") the whole time such a dialog was open.
+TEST_F(TableWindowTest, RedundantDataIsDrawnAsTheRedCodeWhileADialogReadsValues)
+{
+    MxDBTable* data = Table("Data");
+    ASSERT_TRUE(Properties()->GetMarkRedCode());
+    MxTableView* view = OpenSampleData();
+    ScopedLocaleSettings pin{QStringLiteral("de_DE")};
+    TTableGrid* grid = view->Grid();
+    grid->scrollToTop();
+    const auto drawn = [&] {
+        QStringList texts;
+        for (const TDrawnText& t : DrawnTexts(grid))
+            texts << t.Text;
+        return texts;
+    };
+    const QStringList before = drawn();
+    ASSERT_GT(before.count(QStringLiteral("NA")), 0);
+    for (const int command : {CommandId::AppendRecords, CommandId::CheckLengthWeight, CommandId::EstimateWeight}) {
+        SCOPED_TRACE(command);
+        QStringList during;
+        Messages().expectDialog([&](QDialog&) {
+            during = drawn();
+            return QDialog::Rejected;
+        });
+        MxDataAction action(nullptr, nullptr);
+        action.SetId(command);
+        bool handled = false;
+        bool toChildren = false;
+        data->Execute(action, handled, toChildren);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(during.count(QStringLiteral("NA")), before.count(QStringLiteral("NA")));
+    }
+    // A walk's reads show values while the grid draws the red code.
+    {
+        ScopedMarkRedCodeOff walk(Properties());
+        EXPECT_EQ(drawn().count(QStringLiteral("NA")), before.count(QStringLiteral("NA")));
+        QString read;
+        data->GetDataset()->ReadAsCurrent(7, [&] { read = data->FindColumnByCaption("Length")->GetDisplayText(); });
+        EXPECT_EQ(read, "149,0");
+    }
+    EXPECT_EQ(drawn(), before);
+}
+
+// A red code longer than the values it stands for widens the columns that
+// show it as the marks are switched on (it read "###" until Optimize
+// columns), at 9 and 14 pt under de_DE; switched off, the values show.
+TEST_F(TableWindowTest, WidthsFollowTheRedCodeMarked)
+{
+    for (const int points : {9, 14}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        session->ReleaseProject();
+        QApplication::processEvents();
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        session->CreateProject(path(QStringLiteral("RedCode%1.mx2").arg(points)), nullptr);
+        MxDBTable* data = Table("Data");
+        Properties()->SetMarkRedCode(false);
+        MxTableView* view = OpenSampleData();
+        ASSERT_TRUE(view && view->Grid());
+        ScopedLocaleSettings pin{QStringLiteral("de_DE")};
+        view->OptimizeAllColumns();
+        view->Grid()->scrollToTop();
+        Properties()->SetRedCode(QStringLiteral("not applicable"));
+        for (const bool marked : {true, false}) {
+            MxDataAction action(nullptr, nullptr);
+            action.SetId(CommandId::MarkRedundantData);
+            bool handled = false;
+            bool toChildren = false;
+            data->Execute(action, handled, toChildren);
+            QApplication::processEvents();
+            ASSERT_EQ(Properties()->GetMarkRedCode(), marked);
+            QStringList drawn;
+            for (const TDrawnText& t : DrawnTexts(view->Grid()))
+                drawn << t.Text;
+            EXPECT_EQ(drawn.contains(QStringLiteral("not applicable")), marked);
+            ExpectShownTextsWhole(*data, *view);
+            if (marked)
+                KeepPicture(view->Grid()->grab(), QStringLiteral("data_red_code_%1pt.png").arg(points));
+        }
+    }
+}
+
+// The widths follow what the grid draws when it changes, under de_DE at 9
+// and 14 pt: a query connected after the window opened draws its rows'
+// dates bold (they read "###" at the widths measured in the plain font),
+// and so do the widths the project saved before the query was connected
+// when the window opens again; larger fonts and more decimals widen the
+// columns too.  Each time every value and title in view is read back
+// whole; a width the user made larger is kept.
+TEST_F(TableWindowTest, WidthsFollowWhatIsDrawnWhenItChanges)
+{
+    ScopedLocaleSettings pin{QStringLiteral("de_DE")};
+    int project = 0;
+    for (const int points : {9, 14}) {
+        SCOPED_TRACE(testing::Message() << points << " pt");
+        session->ReleaseProject();
+        QApplication::processEvents();
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        session->CreateProject(path(QStringLiteral("Widths%1.mx2").arg(++project)), nullptr);
+        MxDBTable* data = Table("Data");
+        AppendSurvey(*data, 40, 31);
+        MxTableView* view = OpenWindow(data);
+        ASSERT_TRUE(view && view->Grid());
+        TTableGrid* grid = view->Grid();
+        QHeaderView* header = grid->horizontalHeader();
+        const int date = FieldOf(*data, "Date");
+        const int station = FieldOf(*data, "Station");
+        const int plainDate = header->sectionSize(date - 1);
+        // The values in view read back whole; how many dates are bold.
+        const auto whole = [&](const char* when) {
+            SCOPED_TRACE(when);
+            return ExpectShownTextsWhole(*data, *view);
+        };
+        grid->scrollToTop();
+        EXPECT_EQ(whole("opened"), 0);
+
+        // Connected with the window open: every row drawn bold.
+        const QString selectAll = QStringLiteral("Field('Station') > 0");
+        ConnectTextQuery(*data, selectAll);
+        QApplication::processEvents();
+        EXPECT_GT(header->sectionSize(date - 1), plainDate);
+        EXPECT_GT(whole("connected with the window open"), 0);
+        KeepPicture(grid->grab(), QStringLiteral("data_query_connected_%1pt.png").arg(points));
+
+        // Disconnected: a column the user widened keeps its width.
+        header->resizeSection(station - 1, 200);
+        data->SetQuery(nullptr);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(station - 1), 200);
+        EXPECT_EQ(whole("disconnected"), 0);
+
+        // The widths saved without a query, then the window opened again
+        // with one connected: from the view, and from the project file.
+        view->OptimizeAllColumns();
+        session->SaveProjectFile();
+        data->ShowWindow(false);
+        QApplication::processEvents();
+        ConnectTextQuery(*data, selectAll);
+        view = OpenWindow(data);
+        EXPECT_GT(whole("reopened with the widths of the view"), 0);
+        // A file that keeps the query with the Date column as wide as its
+        // plain dates (GCW="75" of the survey found so), opened with its
+        // window.
+        session->SaveProjectFile();
+        session->ReleaseProject();
+        QApplication::processEvents();
+        const QString file = path(QStringLiteral("Widths%1.mx2").arg(project));
+        EditProjectFile(file, [&](XmlElement& root) {
+            XmlElement* layout = TableElement(root, "Data")->firstChild("View")->firstChild("GEN")->firstChild("GCSE");
+            layout->children().at(size_t(date - 1))->setIntAttribute("GCW", plainDate);
+        });
+        session->LoadFile(file);
+        QApplication::processEvents();
+        data = Table("Data");
+        ASSERT_NE(data->GetQuery(), nullptr);
+        view = dynamic_cast<MxTableView*>(data->GetView());
+        ASSERT_TRUE(view && view->Grid());
+        grid = view->Grid();
+        grid->scrollToTop();
+        EXPECT_GT(whole("reopened with the widths of the file"), 0);
+
+        // Larger fonts (Ctrl and the wheel), then more decimals.
+        for (int notch = 0; notch < 3; ++notch)
+            view->WheelNotch(true, true);
+        QApplication::processEvents();
+        EXPECT_GT(whole("zoomed"), 0);
+        auto* length = static_cast<MxDBColumn*>(data->FindColumnByCaption("Length"));
+        length->SetDecimals(6);
+        length->PropertiesChanged();
+        QApplication::processEvents();
+        EXPECT_GT(whole("more decimals"), 0);
+        KeepPicture(grid->grab(), QStringLiteral("data_reopened_zoomed_%1pt.png").arg(points));
+
+        // A column the user narrowed below its values keeps that width when
+        // the look changes and in the file read again, until Optimize
+        // columns.
+        header = grid->horizontalHeader();
+        header->resizeSection(date - 1, 20);  // as far as the header lets it
+        const int narrowed = header->sectionSize(date - 1);
+        ASSERT_LT(narrowed, view->DrawnWidth(data->FindColumnByCaption("Date"), false));
+        data->SetQuery(nullptr);
+        ConnectTextQuery(*data, selectAll);
+        view->WheelNotch(false, true);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(date - 1), narrowed);
+        session->SaveProjectFile();
+        session->ReleaseProject();
+        QApplication::processEvents();
+        session->LoadFile(file);
+        QApplication::processEvents();
+        data = Table("Data");
+        view = dynamic_cast<MxTableView*>(data->GetView());
+        ASSERT_TRUE(view && view->Grid());
+        EXPECT_EQ(view->Grid()->horizontalHeader()->sectionSize(date - 1), narrowed);
+        view->OptimizeAllColumns();
+        EXPECT_GT(view->Grid()->horizontalHeader()->sectionSize(date - 1), narrowed);
+        grid = view->Grid();
+        grid->scrollToTop();
+        EXPECT_GT(whole("optimized"), 0);
+    }
+}
+
 // Save As, copying the tables or linking them, with the Data window open
 // and a layout the user set: the window keeps it, the copy's project file
 // holds it, and the copy opens with it.

@@ -138,9 +138,11 @@ TEST(DataWalk, GroupsSamplesAndEffort)
     spooler->SetDataSource(&rules);
     AMxProjectProperties* properties = f.Project()->GetProperties();
     properties->SetMarkRedCode(true);
+    // The walk reads values, not the red code; the user's setting stays.
     bool markRedCodeInWalk = true;
     spooler->onRecord = [&](LoggingDataSpooler&) {
-        markRedCodeInWalk = markRedCodeInWalk && properties->GetMarkRedCode();
+        markRedCodeInWalk = markRedCodeInWalk && !properties->RedCodeMarksSuspended();
+        EXPECT_TRUE(properties->GetMarkRedCode());
     };
 
     // No query: record 3 (unknown mesh) is skipped.
@@ -149,6 +151,7 @@ TEST(DataWalk, GroupsSamplesAndEffort)
     ExpectTotals(*spooler, {3, 3, 9, 3});
     EXPECT_FALSE(markRedCodeInWalk);
     EXPECT_TRUE(properties->GetMarkRedCode());
+    EXPECT_FALSE(properties->RedCodeMarksSuspended());
     EXPECT_EQ(spooler->KeyFields(), QList<int>({2, 3, 5, 6, 9, 15}));
     EXPECT_EQ(spooler->GetQuery(), nullptr);  // only while it walks
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/LocaleSettings.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/QtMessageService.h"
 #include "selectivity/TrabexCommandIds.h"
@@ -25,6 +26,7 @@
 #include "tests/selectivity/WorkFiles.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/windows/HiddenInputs.h"
+#include "tests/windows/TypedNumbers.h"
 
 namespace {
 
@@ -92,6 +94,44 @@ TEST_F(TrabexWindows, EveryWindowShowsAllItsInputs)
     EXPECT_TRUE(faults.isEmpty()) << FaultList(faults).toStdString();
 }
 
+// Every edit of Trabex typed into key by key on a German desktop: none
+// drops a key without a word, and the cut level typed with either decimal
+// mark is the cut level used.
+TEST_F(TrabexWindows, NumberEditsTakeTheDecimalMarkTyped)
+{
+    ScopedLocaleSettings german{QStringLiteral("de_DE")};
+    form = std::make_unique<trabex::TfrmTBMainForm>();
+    form->SetTerminateHook([](int) {});
+    form->ProcessCommandLine({QStringLiteral("d1.tbe")});
+    form->ExploreButton()->click();
+    QStringList faults;
+    const auto sweep = [&](QWidget& window) {
+        faults << SilentlyDropped(TypeIntoEveryEdit(window, QStringLiteral("2.5")), QStringLiteral("2.5"));
+    };
+    sweep(*form);
+    Messages().expectDialog([&](QDialog& dialog) {
+        sweep(dialog);
+        return QDialog::Rejected;
+    });
+    Run(TrabexCommandId::Options);
+    Messages().expectDialog(1);
+    form->EstimateButton()->click();
+    sweep(*form);
+    for (const char* typed : {"0.35", "0,35"}) {
+        Messages().expectDialog([&](QDialog& dialog) {
+            sweep(dialog);
+            QLineEdit* edit = dialog.findChild<QLineEdit*>();
+            EXPECT_TRUE(TypeInto(*edit, QLatin1String(typed)).isEmpty());
+            EXPECT_EQ(edit->text(), "0,35");
+            return 1;  // OK
+        });
+        form->GetSelPlotApp().CutLevel = 0.1;
+        Run(TrabexCommandId::SetCutLevel);
+        EXPECT_EQ(form->GetSelPlotApp().CutLevel, 0.35) << typed;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << FaultList(faults).toStdString();
+}
+
 namespace pavrel::test {
 
 class PavrelWindows : public PavrelWindowTest
@@ -136,6 +176,33 @@ TEST_F(PavrelWindows, EveryWindowShowsAllItsInputs)
     f.UnitsAction->trigger();
     Messages().expectDialog(CheckDialog(faults, QStringLiteral("About"), QStringLiteral("pavrel_about")));
     f.AboutAction->trigger();
+    EXPECT_TRUE(faults.isEmpty()) << FaultList(faults).toStdString();
+}
+
+// Every edit of Pavrel's windows and dialogs typed into key by key on a
+// German desktop: none drops a key without a word (the limits typed so
+// are stored as typed: PavrelDialogs).
+TEST_F(PavrelWindows, NoEditDropsATypedKeyWithoutAWord)
+{
+    ScopedLocaleSettings german{QStringLiteral("de_DE")};
+    TMainForm& f = Start();
+    QStringList faults;
+    const auto sweep = [&](QWidget& window) {
+        faults << SilentlyDropped(TypeIntoEveryEdit(window, QStringLiteral("2.5")), QStringLiteral("2.5"));
+    };
+    sweep(f);
+    TPlotForm& plot = f.PlotForm();
+    f.GroupPlotAction->trigger();
+    plot.Check(QStringLiteral("Set c&ut level (Pennington)"))->setChecked(true);
+    sweep(plot);
+    plot.HidePlot();
+    for (QAction* action : {f.BootstrapActionAction, f.LimitsAction, f.UnitsAction}) {
+        Messages().expectDialog([&](QDialog& dialog) {
+            sweep(dialog);
+            return QDialog::Rejected;
+        });
+        action->trigger();
+    }
     EXPECT_TRUE(faults.isEmpty()) << FaultList(faults).toStdString();
 }
 
