@@ -91,16 +91,11 @@ double MxChartPlot::SeriesLegendWidth(QPainter& canvas)
     return widest + 2 * TextHeight(canvas, kGeSeriesLegend, kBar) + 4 * Scale();
 }
 
-void MxChartPlot::DrawSeriesLegend(QPainter& canvas, double x, double y, double width)
+QList<AMxMetaSeries*> MxChartPlot::SeriesLegendEntries() const
 {
-    const int count = SeriesLegendCount();
-    if (count == 0)
-        return;
-    const double h = TextHeight(canvas, kGeSeriesLegend, kBar);
-    const double f = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
-    const double s = Scale();
-    x -= f;
-    DrawBoxXY(canvas, kGeSeriesLegend, false, x - f - 5 * s, y - 5 * s, x + width + 5 * s, y + count * h + 5 * s);
+    QList<AMxMetaSeries*> entries;
+    if (!m_chart->GetShowSeriesLegend())
+        return entries;
     const int xDirection = m_chart->GetAxis(ChartAxisIndex::X) ? m_chart->GetAxis(ChartAxisIndex::X)->GetDirection() : 0;
     for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
         MxChartAxis* axis = m_chart->GetAxis(a);
@@ -109,44 +104,164 @@ void MxChartPlot::DrawSeriesLegend(QPainter& canvas, double x, double y, double 
         QList<AMxMetaSeries*> list = axis->GetSeriesList();
         if (axis->GetReverseStack() || xDirection == AxisDirection::North || xDirection == AxisDirection::West)
             std::reverse(list.begin(), list.end());
-        for (AMxMetaSeries* meta : list) {
-            if (!IsSeriesLegendEntry(meta) || meta->GetCaption() == kNotAvailable)
-                continue;
-            const double cx = x + h;
-            const double cy = y + 0.5 * h;
-            double q = 0.35 * h;
-            double markerFactor = 0.7;
-            {
-                LayoutSwitch own(*this, meta);
-                IGraphLayout* layout = Layout();
-                const bool bars = meta->GetBarPlot() || meta->GetShowSEInterval();
-                if (bars && layout) {
-                    const int penStyle = layout->GetPenStyle(kGeBar);
-                    layout->SetPenStyle(kGeBar, 0);
-                    DrawBoxXY(canvas, kGeBar, false, cx - q, cy - q, cx + q, cy + q);
-                    layout->SetPenStyle(kGeBar, penStyle);
-                    markerFactor = 0.5;
-                }
-                if ((meta->GetLinePlot() || (!bars && !meta->GetScatterPlot())) && layout) {
-                    const int lineWidth = layout->GetLineWidth(kGeMarkerLine);
-                    layout->SetLineWidth(kGeMarkerLine, 2 * lineWidth);
-                    DrawLine(canvas, kGeMarkerLine, cx - h, cy, cx + h, cy);
-                    layout->SetLineWidth(kGeMarkerLine, lineWidth);
-                }
-                if (meta->GetScatterPlot() && layout) {
-                    const TColor pen = layout->GetPenColor(kGeMarker);
-                    if ((pen == kWhite && layout->GetFillStyle(kGeSeriesLegend) == 1)
-                        || pen == layout->GetFillColor(kGeSeriesLegend))
-                        q += 1.4 * layout->GetLineWidth(kGeMarker);
-                    if (layout->GetSymbol(kGeMarker) == 0)
-                        q *= 0.9;
-                    DrawMarker(canvas, kGeMarker, false, true, q * markerFactor, cx, cy);
-                }
-            }
-            DrawText(canvas, kGeSeriesLegend, 0, 0, false, GraphAlign::Top, GraphAlign::Left, false,
-                     meta->GetCaption(), x + 2 * h + 4 * s, y);
-            y += h;
+        for (AMxMetaSeries* meta : list)
+            if (IsSeriesLegendEntry(meta) && meta->GetCaption() != kNotAvailable)
+                entries << meta;
+    }
+    return entries;
+}
+
+void MxChartPlot::DrawSeriesLegend(QPainter& canvas, double x, double y, double width)
+{
+    const QList<AMxMetaSeries*> entries = SeriesLegendEntries();
+    if (entries.isEmpty())
+        return;
+    const double h = TextHeight(canvas, kGeSeriesLegend, kBar);
+    const double f = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    const double s = Scale();
+    x -= f;
+    DrawBoxXY(canvas, kGeSeriesLegend, false, x - f - 5 * s, y - 5 * s, x + width + 5 * s,
+              y + entries.size() * h + 5 * s);
+    for (AMxMetaSeries* meta : entries) {
+        DrawSeriesLegendEntry(canvas, meta, x, y, meta->GetCaption());
+        y += h;
+    }
+}
+
+void MxChartPlot::DrawSeriesLegendEntry(QPainter& canvas, AMxMetaSeries* meta, double x, double y, const QString& text,
+                                        bool compact)
+{
+    const double h = TextHeight(canvas, kGeSeriesLegend, kBar);
+    const double s = Scale();
+    // The symbol's line reaches this far either side of its centre.
+    const double reach = compact ? kCompactSymbolReach * h : h;
+    const double cx = x + reach;
+    const double cy = y + 0.5 * h;
+    double q = 0.35 * h;
+    double markerFactor = 0.7;
+    {
+        LayoutSwitch own(*this, meta);
+        IGraphLayout* layout = Layout();
+        const bool bars = meta->GetBarPlot() || meta->GetShowSEInterval();
+        if (bars && layout) {
+            const int penStyle = layout->GetPenStyle(kGeBar);
+            layout->SetPenStyle(kGeBar, 0);
+            DrawBoxXY(canvas, kGeBar, false, cx - q, cy - q, cx + q, cy + q);
+            layout->SetPenStyle(kGeBar, penStyle);
+            markerFactor = 0.5;
         }
+        if ((meta->GetLinePlot() || (!bars && !meta->GetScatterPlot())) && layout) {
+            const int lineWidth = layout->GetLineWidth(kGeMarkerLine);
+            layout->SetLineWidth(kGeMarkerLine, 2 * lineWidth);
+            DrawLine(canvas, kGeMarkerLine, cx - reach, cy, cx + reach, cy);
+            layout->SetLineWidth(kGeMarkerLine, lineWidth);
+        }
+        if (meta->GetScatterPlot() && layout) {
+            const TColor pen = layout->GetPenColor(kGeMarker);
+            if ((pen == kWhite && layout->GetFillStyle(kGeSeriesLegend) == 1)
+                || pen == layout->GetFillColor(kGeSeriesLegend))
+                q += 1.4 * layout->GetLineWidth(kGeMarker);
+            if (layout->GetSymbol(kGeMarker) == 0)
+                q *= 0.9;
+            DrawMarker(canvas, kGeMarker, false, true, q * markerFactor, cx, cy);
+        }
+    }
+    DrawText(canvas, kGeSeriesLegend, 0, 0, false, GraphAlign::Top, GraphAlign::Left, false, text,
+             x + 2 * reach + 4 * s, y);
+}
+
+QStringList MxChartPlot::KeyNames(QPainter& canvas, const QStringList& names, double room) const
+{
+    const auto width = [&](const QString& t) { return double(TextWidth(canvas, kGeSeriesLegend, t)); };
+    QStringList shown;
+    for (const QString& name : names)
+        shown << ShortenedToWidth(name, room, width);
+    // Names that share their beginning ("CPUE-N", "CPUE-W") shortened at
+    // the end would read alike: they keep their first letter and what
+    // tells them apart.
+    const bool alike = std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) {
+        return shown.count(t) > 1 && names.count(names.at(shown.indexOf(t))) == 1;
+    });
+    if (!alike)
+        return shown;
+    qsizetype common = names.first().size();
+    for (const QString& name : names) {
+        qsizetype i = 0;
+        while (i < common && i < name.size() && name.at(i) == names.first().at(i))
+            ++i;
+        common = i;
+    }
+    if (common < 2)
+        return shown;
+    const QString ellipsis(QChar(0x2026));
+    shown.clear();
+    for (const QString& name : names) {
+        const QString head = name.left(1) + ellipsis;
+        const QString rest = ShortenedToWidth(name.mid(common), room - width(head), width);
+        shown << (rest.isEmpty() ? QString() : head + rest);
+    }
+    return shown;
+}
+
+MxChartPlot::CompactKey MxChartPlot::MeasureCompactKey(QPainter& canvas, double room, bool tight)
+{
+    CompactKey key;
+    const QList<AMxMetaSeries*> entries = SeriesLegendEntries();
+    const auto count = static_cast<int>(entries.size());
+    if (count == 0)
+        return key;
+    const double h = TextHeight(canvas, kGeSeriesLegend, kBar);
+    const double s = Scale();
+    // An entry: its symbol, its name and a gap to the next one.
+    const double symbol = 2 * kCompactSymbolReach * h + 4 * s;
+    const double gap = 8 * s;
+    const double least = TextWidth(canvas, kGeSeriesLegend, QStringLiteral("Mmm\u2026"));
+    QStringList names;
+    double widest = 0;
+    for (AMxMetaSeries* meta : entries) {
+        names << meta->GetCaption();
+        widest = std::max<double>(widest, TextWidth(canvas, kGeSeriesLegend, meta->GetCaption()));
+    }
+    // As many entries a row as leave each name its whole width, or at
+    // least a few letters and the ellipsis; tight, in one row as long as
+    // every name is still there and told from the others.
+    for (int perRow = count; perRow >= 1; --perRow) {
+        const double nameRoom = std::floor(room / perRow - symbol - gap);
+        if (perRow > 1 && !tight && nameRoom < std::min(widest, least))
+            continue;
+        const QStringList shown = KeyNames(canvas, names, std::min(nameRoom, widest));
+        const bool told = std::none_of(shown.cbegin(), shown.cend(), [&](const QString& t) {
+            return t.isEmpty() || shown.count(t) > 1;
+        });
+        if (perRow > 1 && !told)
+            continue;
+        key.perRow = perRow;
+        key.rows = (count + perRow - 1) / perRow;
+        key.nameRoom = std::max(0.0, std::min(nameRoom, widest));
+        key.entryWidth = symbol + key.nameRoom + gap;
+        key.names = shown;
+        break;
+    }
+    return key;
+}
+
+void MxChartPlot::DrawCompactKey(QPainter& canvas, const CompactKey& key, double x, double y)
+{
+    const QList<AMxMetaSeries*> entries = SeriesLegendEntries();
+    if (entries.isEmpty() || key.perRow <= 0)
+        return;
+    const double h = TextHeight(canvas, kGeSeriesLegend, kBar);
+    const double f = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    const double s = Scale();
+    const int columns = std::min<int>(key.perRow, static_cast<int>(entries.size()));
+    const double width = columns * key.entryWidth - 8 * s;
+    const double pad = kCompactKeyPad * s;
+    x -= f;
+    DrawBoxXY(canvas, kGeSeriesLegend, false, x - f - pad, y - pad, x + width + pad, y + key.rows * h + pad);
+    for (int i = 0; i < entries.size(); ++i) {
+        const double ex = x + (i % key.perRow) * key.entryWidth;
+        const double ey = y + (i / key.perRow) * h;
+        DrawSeriesLegendEntry(canvas, entries.at(i), ex, ey, key.names.value(i), true);
     }
 }
 

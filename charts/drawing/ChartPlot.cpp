@@ -8,6 +8,7 @@
 #include <functional>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <QPainter>
 #include <QRegion>
@@ -97,30 +98,6 @@ int DirectionOf(MxChart* chart, int index)
 constexpr double kRoomyWidth = 700;
 constexpr double kRoomyHeight = 500;
 
-using TextWidthOf = std::function<double(const QString&)>;
-
-// Text broken at blanks into lines no wider than Room; a word wider than
-// Room alone is shortened to what fits and "...".
-QStringList FitLines(const QString& text, double room, const TextWidthOf& width)
-{
-    const auto shorten = [&](const QString& word) { return ShortenedToWidth(word, room, width); };
-    QStringList lines;
-    QString line;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (width(longer) <= room) {
-            line = longer;
-            continue;
-        }
-        if (!line.isEmpty())
-            lines << line;
-        line = shorten(word);
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
-}
-
 }  // namespace
 
 MxChartPlot::MxChartPlot(MxChart* chart) : MxDiagramTargetPlot(chart ? chart->GetLayout() : nullptr), m_chart(chart)
@@ -175,6 +152,9 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     SetScale(scale);
     m_picture = r;
     m_roomy = r.width() >= kRoomyWidth * scale && r.height() >= kRoomyHeight * scale;
+    // Each drawing judges the key afresh: a picture too small for it once
+    // does not keep it off at a larger size.
+    m_keyLeftOut = false;
     m_fit = m_fixedFit ? *m_fixedFit : ChooseFit(canvas, r);
     if (m_fit == Fit::Notice) {
         DrawNotice(canvas, r);
@@ -190,24 +170,103 @@ MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
     // Each step takes less room than the one before; the first whose plot,
     // measured with its axes, can show the data is drawn.  Moving the
     // legends must leave the plot a fair share of the picture.
+    std::fill(std::begin(m_tickTextKept), std::end(m_tickTextKept), false);
+    m_tightKey = false;
+    m_titlesKey = false;
     for (Fit fit : {Fit::LegendsBeside, Fit::LegendsBelow, Fit::LegendsLeftOut, Fit::Bare, Fit::NoTickLabels}) {
         m_fit = fit;
-        const Frame frame = FrameOf(canvas, r);
+        m_tightKey = false;
+        m_titlesKey = false;
+        Frame frame = FrameOf(canvas, r);
         const bool movesLegends = fit == Fit::LegendsBeside || fit == Fit::LegendsBelow;
         if (movesLegends && !LegendsFit(canvas, r, frame))
             continue;
-        MakeAxes();
-        PlaceMargins(canvas, frame.plot);
-        const auto [splitH, splitV] = SplitAxes();
-        PlaceAxes(splitH, splitV);
-        PlaceBox();
         const double leastWidth = movesLegends ? std::max<double>(kLeastPlotSide, 0.5 * r.width()) : kLeastPlotSide;
         const double leastHeight = movesLegends ? std::max<double>(kLeastPlotSide, r.height() / 3) : kLeastPlotSide;
         // The box as drawn: its outline's last pixel counts.
-        if (m_plotBox.width() + 1 >= leastWidth && m_plotBox.height() + 1 >= leastHeight)
-            return fit;
+        // The key's form the frame was measured for.
+        auto frameKey = std::pair(m_tightKey, m_titlesKey);
+        const auto fits = [&] {
+            if (std::pair(m_tightKey, m_titlesKey) != frameKey) {
+                frame = FrameOf(canvas, r);
+                frameKey = std::pair(m_tightKey, m_titlesKey);
+            }
+            MakeAxes();
+            PlaceMargins(canvas, frame.plot);
+            const auto [splitH, splitV] = SplitAxes();
+            PlaceAxes(splitH, splitV);
+            PlaceBox();
+            return m_plotBox.width() + 1 >= leastWidth && m_plotBox.height() + 1 >= leastHeight;
+        };
+        if (!fits()) {
+            // The key in one row, its names shortened harder, before the
+            // next step takes texts away.
+            if (!CompactKeyShown())
+                continue;
+            m_tightKey = true;
+            if (!fits())
+                continue;
+        }
+        if (fit == Fit::NoTickLabels)
+            KeepTickTexts(canvas, fits);
+        return fit;
+    }
+    // A plot that can be drawn is drawn: without the key, when no room is
+    // left for it.
+    if (CompactKeyShown() && !m_keyLeftOut) {
+        m_keyLeftOut = true;
+        return ChooseFit(canvas, r);
     }
     return Fit::Notice;
+}
+
+void MxChartPlot::KeepTickTexts(QPainter& canvas, const std::function<bool()>& fits)
+{
+    // Each axis is judged on its own length: it keeps its tick labels when
+    // the plot can be drawn with them and its side along the axis is long
+    // enough to be read by its first and last label at least.
+    // A compact key that takes a second row gives it up for one row of
+    // shorter names before an axis loses its labels; where even that row
+    // leaves no room for them, a chart of two value scales is told apart
+    // by the titles of its scales over the plot instead.
+    // A key that changed its form changed the plot's sides: the axes
+    // without labels are judged again on theirs.
+    const auto keyForm = [&] { return std::pair(m_tightKey, m_titlesKey); };
+    for (auto judged = std::pair(!m_tightKey, m_titlesKey); judged != keyForm();) {
+        judged = keyForm();
+        JudgeTickTexts(canvas, fits);
+    }
+    fits();
+}
+
+void MxChartPlot::JudgeTickTexts(QPainter& canvas, const std::function<bool()>& fits)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (!GetIntervalAxis(i) || m_tickTextKept[i])
+            continue;
+        // The side as it is without the axis' labels: labels that
+        // shorten it under the least labelled side still stand.
+        fits();
+        MxIntervalAxis* before = GetIntervalAxis(i);
+        const double side = before && before->IsVertical() ? m_plotBox.height() : m_plotBox.width();
+        m_tickTextKept[i] = true;
+        const bool wasTight = m_tightKey;
+        const bool wereTitles = m_titlesKey;
+        bool drawn = fits();
+        if (!drawn && CompactKeyShown() && !m_tightKey) {
+            m_tightKey = true;
+            drawn = fits();
+        }
+        if (!drawn && CompactKeyShown() && ScalesTellSeriesApart()) {
+            m_titlesKey = true;
+            drawn = fits() && TitlesToldApart(canvas);
+        }
+        if (!drawn || side + 1 < kLeastLabelledSide * Scale()) {
+            m_tickTextKept[i] = false;
+            m_tightKey = wasTight;
+            m_titlesKey = wereTitles;
+        }
+    }
 }
 
 MxChartPlot::Frame MxChartPlot::FrameOf(QPainter& canvas, const QRectF& r)
@@ -236,7 +295,9 @@ MxChartPlot::Frame MxChartPlot::FrameOf(QPainter& canvas, const QRectF& r)
     QRectF p = r;
     p.setTop(r.top() + std::max(top, ZScaleLegendShown() ? ZScaleLegendHeight(canvas) : 0.0));
     frame.seriesBand = SeriesLegendBand(canvas);
-    p.setBottom(r.bottom() - 5 * scale - frame.meanBand - frame.seriesBand);
+    // The layouts that leave the legends out keep a narrower gap at the
+    // foot.
+    p.setBottom(r.bottom() - (DefaultLegendsShown() ? 5 : 2) * scale - frame.meanBand - frame.seriesBand);
     // Axes drawn at the right of the plot (the second Y axis), and in a
     // picture smaller than the layouts were made for every plot, keep
     // clear of the legends' column there.
@@ -279,6 +340,53 @@ bool MxChartPlot::DefaultLegendsShown() const
     return m_fit < Fit::LegendsLeftOut;
 }
 
+bool MxChartPlot::CompactKeyShown() const
+{
+    return !m_keyLeftOut && !m_titlesKey && !DefaultLegendsShown() && SeriesLegendAtDefaultPlace()
+        && SeriesLegendCount() >= 2;
+}
+
+bool MxChartPlot::TitlesAreKey(int index) const
+{
+    // A chart of two value scales without a legend that names its series
+    // tells them apart by the titles of its Y axes.
+    return index != ChartAxisIndex::X && !CompactKeyShown() && !m_keyLeftOut && ScalesTellSeriesApart();
+}
+
+bool MxChartPlot::TitlesToldApart(QPainter& canvas) const
+{
+    // A title shortened to a beginning both share ("CP…" over CPUE-N and
+    // CPUE-W) names neither scale.
+    const MxIntervalAxis* first = GetIntervalAxis(ChartAxisIndex::Y);
+    const MxIntervalAxis* second = GetIntervalAxis(ChartAxisIndex::SecondY);
+    if (!first || !second)
+        return false;
+    const auto names = [](const QString& shown, const QString& title) {
+        return shown == title || (shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)));
+    };
+    const QString a = first->ShownTitle(canvas);
+    const QString b = second->ShownTitle(canvas);
+    return !a.isEmpty() && !b.isEmpty() && !names(a, second->TitleText()) && !names(b, first->TitleText());
+}
+
+bool MxChartPlot::ScalesTellSeriesApart() const
+{
+    if (!IsDoubleYType(m_chart->GetPlotType()))
+        return false;
+    for (int a : {ChartAxisIndex::Y, ChartAxisIndex::SecondY}) {
+        MxChartAxis* axis = m_chart->GetAxis(a);
+        if (!axis || axis->GetSeriesList().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+double MxChartPlot::CompactKeyRoom(const QRectF& r) const
+{
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    return r.width() - 2 * m_chartFrame - 10 * Scale() - 4 * outline;
+}
+
 bool MxChartPlot::TrendLegendInColumn(const MxTrend* trend) const
 {
     // A legend in a corner of a plot too small for it would cover the
@@ -302,14 +410,7 @@ QStringList MxChartPlot::TitleLines(QPainter& canvas, const QRectF& r)
     const auto width = [&](const QString& t) { return double(TextWidth(canvas, kGeChartTitle, t)); };
     if (width(title) <= room)
         return {title};
-    QStringList lines = FitLines(title, room, width);
-    const int most = m_fit >= Fit::Bare ? 1 : 2;
-    if (lines.size() > most) {
-        const QString rest = lines.mid(most - 1).join(QLatin1Char(' '));
-        lines = lines.mid(0, most - 1);
-        lines << ShortenedToWidth(rest, room, width);
-    }
-    return lines;
+    return LinesWithinWidth(title, room, m_fit >= Fit::Bare ? 1 : 2, width);
 }
 
 void MxChartPlot::DrawNotice(QPainter& canvas, const QRectF& r)
@@ -321,7 +422,7 @@ void MxChartPlot::DrawNotice(QPainter& canvas, const QRectF& r)
     const auto place = [&](int element, const QString& text) {
         const auto width = [&](const QString& t) { return double(TextWidth(canvas, element, t)); };
         const double h = TextHeight(canvas, element, QStringLiteral("|"));
-        for (const QString& line : FitLines(text, room, width)) {
+        for (const QString& line : LinesWithinWidth(text, room, std::numeric_limits<int>::max(), width)) {
             // A line that would run past the foot is left out, not cut.
             if (y + h > r.bottom())
                 return;
@@ -391,6 +492,12 @@ void MxChartPlot::DrawLaidOut(QPainter& canvas, const QRectF& r)
         if (!m_chart->GetDefaultSeriesLegendPos() && stored != QPointF(0, 0)) {
             const QPointF at = RelativePoint(stored, r);
             DrawSeriesLegend(canvas, at.x(), at.y(), sw);
+        } else if (CompactKeyShown()) {
+            // The series stay told apart, under the plot, clear of the X
+            // axis' labels and title.
+            const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+            DrawCompactKey(canvas, MeasureCompactKey(canvas, CompactKeyRoom(r), m_tightKey),
+                           r.left() + fw + 5 * scale + 2 * outline, p.bottom() + (3 + kCompactKeyPad) * scale + outline);
         } else if (!DefaultLegendsShown()) {
             // No room for it: the plot comes first.
         } else if (frame.seriesBand > 0) {
@@ -456,11 +563,16 @@ bool MxChartPlot::SeriesLegendAtDefaultPlace() const
 
 double MxChartPlot::SeriesLegendBand(QPainter& canvas)
 {
+    const double s = Scale();
+    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
+    if (CompactKeyShown()) {
+        const CompactKey key = MeasureCompactKey(canvas, CompactKeyRoom(m_picture), m_tightKey);
+        return key.rows * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + (3 + 2 * kCompactKeyPad) * s
+            + 2 * outline;
+    }
     if ((m_fit != Fit::LegendsBelow && !m_chart->SeriesLegendUnderPlot()) || !SeriesLegendAtDefaultPlace()
         || !DefaultLegendsShown())
         return 0;
-    const double s = Scale();
-    const double outline = Layout() ? Layout()->GetLineWidth(kGeSeriesLegend) : 0;
     return SeriesLegendCount() * TextHeight(canvas, kGeSeriesLegend, QStringLiteral("|")) + 15 * s + 2 * outline;
 }
 
@@ -491,8 +603,9 @@ double MxChartPlot::ReservedColumnWidth(QPainter& canvas)
 
 double MxChartPlot::TitleHalfHeight(QPainter& canvas)
 {
+    // The layouts that give up texts draw the title's box closer round it.
     const auto lines = std::max<qsizetype>(1, m_titleLines.size());
-    return 5 * Scale() + 0.5 * lines * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
+    return (m_fit >= Fit::Bare ? 2 : 5) * Scale() + 0.5 * lines * TextHeight(canvas, kGeChartTitle, QStringLiteral("|"));
 }
 
 void MxChartPlot::PlaceMeanLegend(QPainter& canvas, const QRectF& r, double bottom)
@@ -570,9 +683,11 @@ void MxChartPlot::MakeAxes()
             // the last step the axis titles give theirs up as well.
             const double width = m_picture.width();
             axis->SetLabelRoom(axis->IsVertical() ? 0.3 * width : 0.25 * width);
-            axis->SetTitleRoom(m_fit >= Fit::Bare ? 0 : 0.3 * width);
+            axis->SetTitleRoom(m_fit >= Fit::Bare && !TitlesAreKey(i) ? 0 : 0.3 * width);
             axis->SetCompact(m_fit >= Fit::LegendsLeftOut);
-            axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels);
+            // The layouts that shorten names keep them on one line.
+            axis->SetMostLabelLines(m_fit >= Fit::LegendsLeftOut ? 1 : 3);
+            axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels && !m_tickTextKept[i]);
         }
 }
 
@@ -618,16 +733,30 @@ void MxChartPlot::PlaceMargins(QPainter& canvas, const QRectF& p)
     RaiseSecondYTitle(canvas, p);
     // The interval captions' width is asked once, by the first side that
     // takes it.
-    double extra = 0;
-    for (int i = 0; i < 3; ++i)
-        if (MxIntervalAxis* axis = GetIntervalAxis(i))
-            extra = std::max(extra, axis->GetIntervalCaptionWidth(canvas));
-    for (int side = 0; side < 4; ++side) {
-        m_margins[side] = 0;
+    const auto place = [&] {
+        double extra = 0;
         for (int i = 0; i < 3; ++i)
             if (MxIntervalAxis* axis = GetIntervalAxis(i))
-                m_margins[side] = std::max(m_margins[side], axis->GetMargin(side, canvas, extra));
-    }
+                extra = std::max(extra, axis->GetIntervalCaptionWidth(canvas));
+        for (int side = 0; side < 4; ++side) {
+            m_margins[side] = 0;
+            for (int i = 0; i < 3; ++i)
+                if (MxIntervalAxis* axis = GetIntervalAxis(i))
+                    m_margins[side] = std::max(m_margins[side], axis->GetMargin(side, canvas, extra));
+        }
+    };
+    place();
+    // Category names wrapped onto more lines take more room under the
+    // plot and less at its ends: the axes' length as placed chooses the
+    // wrapping, and the margins follow it.
+    bool wrapped = false;
+    for (int i = 0; i < 3; ++i)
+        if (MxIntervalAxis* axis = GetIntervalAxis(i)) {
+            axis->PlanLabelLines(canvas, p.width() - m_margins[0] - m_margins[2]);
+            wrapped = wrapped || axis->GetLabelLines() > 1;
+        }
+    if (wrapped)
+        place();
     m_plotArea = QRectF(QPointF(p.left() + m_margins[2], p.top() + m_margins[1]),
                         QPointF(p.right() - m_margins[0], p.bottom() - m_margins[3]));
     if (m_plotArea.bottom() < m_plotArea.top())

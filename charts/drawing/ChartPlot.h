@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -74,6 +75,37 @@ public:
     // The widest caption ("NA" counted) plus the symbol's room.
     double SeriesLegendWidth(QPainter& canvas);
     void DrawSeriesLegend(QPainter& canvas, double x, double y, double width);
+    // The meta-series the legend names, in the order it names them.
+    QList<AMxMetaSeries*> SeriesLegendEntries() const;
+    // One entry of the legend: the series' symbol at (X, Y) and Text
+    // beside it.
+    // Compact: the narrower symbol of the compact key.
+    void DrawSeriesLegendEntry(QPainter& canvas, AMxMetaSeries* meta, double x, double y, const QString& text,
+                               bool compact = false);
+    // The series legend a picture too small for the legends keeps, so that
+    // two series stay told apart: its entries side by side in rows under
+    // the plot, each name shortened with an ellipsis to an equal share of
+    // the row.
+    struct CompactKey
+    {
+        int perRow = 0;
+        int rows = 0;
+        double nameRoom = 0;
+        double entryWidth = 0;
+        // The names as the key shows them.
+        QStringList names;
+    };
+    // The compact key's symbols reach this share of a text's height either
+    // side of their centre (the legend's twice as far), and its box stands
+    // this far around its entries.
+    static constexpr double kCompactSymbolReach = 0.6;
+    static constexpr double kCompactKeyPad = 3;
+    // Names shortened to Room; names that would read alike shortened so
+    // keep their first letter and what tells them apart.
+    QStringList KeyNames(QPainter& canvas, const QStringList& names, double room) const;
+    // Tight: all entries in one row.
+    CompactKey MeasureCompactKey(QPainter& canvas, double room, bool tight);
+    void DrawCompactKey(QPainter& canvas, const CompactKey& key, double x, double y);
 
     // --- mean legend --------------------------------------------------------
     void DrawMeanLegend(QPainter& canvas, double x, double y);
@@ -140,6 +172,9 @@ public:
     // The least width and height of a plot box worth drawing: a picture
     // with less room for the plot draws the notice.
     static constexpr int kLeastPlotSide = 40;
+    // An axis along a plot side at least this long keeps its tick labels,
+    // its first and last at least, in every layout that draws the plot.
+    static constexpr int kLeastLabelledSide = 60;
 
 protected:
     // The drawn axes, the plot area, the plot box and the coordinate
@@ -181,11 +216,29 @@ private:
     // The first layout, in the order of Fit, whose measured plot can show
     // the data; a picture roomy enough draws as set.
     Fit ChooseFit(QPainter& canvas, const QRectF& r);
+    // In the layout without tick labels, the axes that keep theirs; Fits
+    // lays the plot out and answers whether it can be drawn.
+    void KeepTickTexts(QPainter& canvas, const std::function<bool()>& fits);
+    // One pass over the axes without labels.
+    void JudgeTickTexts(QPainter& canvas, const std::function<bool()>& fits);
     Frame FrameOf(QPainter& canvas, const QRectF& r);
     // The legends the layout moves stay inside the picture.
     bool LegendsFit(QPainter& canvas, const QRectF& r, const Frame& frame);
     // Whether the legends at their default places are drawn.
     bool DefaultLegendsShown() const;
+    // The legends left out, a series legend of two entries or more stays
+    // as a compact key under the plot.
+    bool CompactKeyShown() const;
+    // The width a compact key may take in the picture R.
+    double CompactKeyRoom(const QRectF& r) const;
+    // The title of drawn axis Index stays, shortened, in every layout: it
+    // is what tells a chart's two value scales apart.
+    bool TitlesAreKey(int index) const;
+    // Both value scales of a chart of two hold series: their titles can
+    // tell the series apart.
+    bool ScalesTellSeriesApart() const;
+    // The two value scales' titles as drawn name each its own scale.
+    bool TitlesToldApart(QPainter& canvas) const;
     bool ZScaleLegendShown() const;
     // A trend legend stands in the right column.
     bool TrendLegendInColumn(const MxTrend* trend) const;
@@ -247,4 +300,12 @@ private:
     QStringList m_titleLines;
     Fit m_fit = Fit::AsSet;
     std::optional<Fit> m_fixedFit;
+    bool m_tickTextKept[3] = {false, false, false};
+    // The compact key stands in one row, or is left out in a picture that
+    // has room for the plot alone.
+    bool m_tightKey = false;
+    bool m_keyLeftOut = false;
+    // The titles of the two value scales stand for the compact key, which
+    // left no room for a scale's labels.
+    bool m_titlesKey = false;
 };

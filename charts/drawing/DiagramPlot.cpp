@@ -135,6 +135,19 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         m_subtitle1Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle1(), across - SubtitleLead(canvas, 1));
     if (d->GetShowSubtitle2() && !rotated2)
         m_subtitle2Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle2(), across - SubtitleLead(canvas, 2));
+    // In a picture too low for all their lines the members keep the room
+    // of a readable chart: the subtitle of more lines gives up lines
+    // first, down to one each, its last line shortened with an ellipsis.
+    const auto width = [&](const QString& t) { return double(MeasureText(canvas, kGeSubtitleElement, t).width()); };
+    while (along - (m_subtitle1Lines.size() + m_subtitle2Lines.size()) * textHeight < kMemberRoom * scale) {
+        const bool first = m_subtitle1Lines.size() >= m_subtitle2Lines.size();
+        QStringList& lines = first ? m_subtitle1Lines : m_subtitle2Lines;
+        if (lines.size() <= 1)
+            break;
+        const int index = first ? 1 : 2;
+        lines = LinesWithinWidth(first ? d->GetSubtitle1() : d->GetSubtitle2(), across - SubtitleLead(canvas, index),
+                                 int(lines.size()) - 1, width);
+    }
     along -= m_subtitle1Lines.size() * textHeight + m_subtitle2Lines.size() * textHeight;
     if (d->GetShowSubtitle1() && rotated1)
         m_subtitle1Lines = BreakText(canvas, kGeSubtitleElement, d->GetSubtitle1(), along - SubtitleLead(canvas, 1));
@@ -172,6 +185,8 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         // the band go on in further columns as far as the picture reaches.
         const double bands = (rotated1 ? 0 : s1h) + (rotated2 ? 0 : s2h);
         top = std::max(top, std::min(legendAt.y(), r.top() + tm + titleH + bands + kMemberRoom * scale));
+        // Never up over the title and the subtitles above the members.
+        top = std::max(top, r.top() + tm + titleH + bands);
         if (top < legendAt.y()) {
             bm += legendAt.y() - top;
             legendAt.setY(top);
@@ -340,19 +355,20 @@ void MxDiagramPlot::PlaceLines(QPainter& canvas, int element, bool rotated, cons
     }
 }
 
-void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
+QList<QPointF> MxDiagramPlot::LegendPlaces(QPainter& canvas, QPointF topLeft, double bottom)
 {
     // The 2 is not scaled.
     const double h = MeasureText(canvas, kGeLegendElement, "|").height() + 2;
     double x = topLeft.x();
     double y = topLeft.y();
     int widest = 0;
+    QList<QPointF> places;
     for (const QString& line : m_legendLines) {
         // A column that would run past the picture's edge is left out.
         const int width = MeasureText(canvas, kGeLegendElement, line).width();
         if (x + width > m_rect.right() + 3)
             break;
-        PlaceLegendLine(canvas, line, x, y);
+        places << QPointF(x, y);
         widest = std::max(widest, width);
         y += h;
         if (y + h > bottom) {
@@ -361,6 +377,39 @@ void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
             widest = 0;
         }
     }
+    return places;
+}
+
+void MxDiagramPlot::FitLegendLines(QPainter& canvas, const QStringList& entries, QPointF topLeft, double bottom)
+{
+    if (LegendPlaces(canvas, topLeft, bottom).size() == m_legendLines.size())
+        return;
+    // Broken lines that run past the picture leave a result unread: each
+    // entry then takes one line, shortened with an ellipsis to the width
+    // its column has, so every entry shows at least its beginning.
+    const double h = MeasureText(canvas, kGeLegendElement, "|").height() + 2;
+    const auto rows = std::max<qsizetype>(1, static_cast<qsizetype>((bottom - topLeft.y()) / h));
+    const auto columns = (entries.size() + rows - 1) / rows;
+    const double gap = 20 * Scale();
+    const double room = (m_rect.right() + 3 - topLeft.x() - (columns - 1) * gap) / double(columns) - 1;
+    const auto width = [&](const QString& t) { return double(MeasureText(canvas, kGeLegendElement, t).width()); };
+    m_legendLines.clear();
+    for (const QString& entry : entries)
+        m_legendLines << LinesWithinWidth(entry, room, 1, width);
+    // What even that leaves out is said, not dropped in silence.
+    // A column too narrow for even an ellipsis holds no line of its entry.
+    if (const auto shown = LegendPlaces(canvas, topLeft, bottom).size(); shown < entries.size())
+        AddDrawingNotice(QStringLiteral("%1 of %2 legend lines shown: enlarge the window to read them all")
+                             .arg(shown)
+                             .arg(entries.size()));
+}
+
+void MxDiagramPlot::DrawLegend(QPainter& canvas, QPointF topLeft, double bottom)
+{
+    FitLegendLines(canvas, m_diagram->GetLegendLines(), topLeft, bottom);
+    const QList<QPointF> places = LegendPlaces(canvas, topLeft, bottom);
+    for (qsizetype i = 0; i < places.size(); ++i)
+        PlaceLegendLine(canvas, m_legendLines.at(i), places.at(i).x(), places.at(i).y());
 }
 
 void MxDiagramPlot::DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner)

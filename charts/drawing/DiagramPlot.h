@@ -52,6 +52,10 @@ protected:
     virtual void DrawSubtitle1(QPainter& canvas, bool rotated, double x, double y);
     virtual void DrawSubtitle2(QPainter& canvas, bool rotated, double x, double y);
     virtual void DrawLegend(QPainter& canvas, QPointF topLeft, double bottom);
+    // Where each legend line goes, column by column under the legend's
+    // place; the lines past the picture's right edge get none.
+    QList<QPointF> LegendPlaces(QPainter& canvas, QPointF topLeft, double bottom);
+    void FitLegendLines(QPainter& canvas, const QStringList& entries, QPointF topLeft, double bottom);
     virtual void DrawBackground(QPainter& canvas, const QRectF& outer, const QRectF& inner);
     // The size of a text in an element's font; the tests fix the metrics.
     virtual QSize MeasureText(QPainter& canvas, int element, const QString& text);

@@ -47,6 +47,11 @@ class MxDirectedGraphObject;
 // Text no wider than Room by Width: itself, or shortened to what fits and
 // an ellipsis; empty when not even one letter does.
 QString ShortenedToWidth(QString text, double room, const std::function<double(const QString&)>& width);
+// Text broken at blanks into at most Most lines no wider than Room: the
+// last line takes what is left and, like a word wider than Room, is
+// shortened with an ellipsis.
+QStringList LinesWithinWidth(const QString& text, double room, int most,
+                             const std::function<double(const QString&)>& width);
 
 // A batch of figures of the object (MxDirectedGraphObject::BeginBatch) for
 // as long as it lives, ended also when drawing raises.

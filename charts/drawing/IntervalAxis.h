@@ -83,6 +83,9 @@ public:
     // Distances from the plot box edge outwards.
     double GetAxisOffset(QPainter& canvas);
     double GetTickTextOffset(QPainter& canvas);
+    // How far the end labels of the upright axes beside this one reach
+    // past the plot box's edges.
+    double CornerLabelReach(QPainter& canvas);
     double GetSecondLineOffset(QPainter& canvas);
     double GetSecondLineExtent(QPainter& canvas);
     double GetIntervalValuesOffset(QPainter& canvas);
@@ -108,6 +111,14 @@ public:
     // The widest category name as Other measured it, for the same chart
     // axis on the same canvas at the same scale.
     void TakeLabelWidth(const MxIntervalAxis& other);
+    // Category names too wide for their share of the axis are wrapped
+    // onto up to Most lines before they are thinned (1: never wrapped).
+    void SetMostLabelLines(int most) { m_mostLabelLines = most; }
+    // Chooses, for the axis drawn Length long, how its category names are
+    // wrapped: the fewest categories a name, each name within that room on
+    // up to the most lines, before names are left out.
+    void PlanLabelLines(QPainter& canvas, double length);
+    int GetLabelLines() const { return m_labelLines; }
     // The tick labels left out, in a picture with no room for them.
     void SetTickTextLeftOut(bool out) { m_tickTextLeftOut = out; }
     // The axis shows its tick labels.
@@ -124,11 +135,12 @@ public:
     // Line, ticks, labels, second line, interval values and title.
     virtual void DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft);
     void DrawGrid(QPainter& canvas);
+    // The title, empty when the axis has no room for it, and as drawn:
+    // shortened to its room.
+    QString TitleText() const;
+    QString ShownTitle(QPainter& canvas) const;
 
 private:
-    QString TitleText() const;
-    // The title as drawn: shortened to its room.
-    QString ShownTitle(QPainter& canvas) const;
     // Tick labels are the names of the categories.
     bool ShowsCategoryNames() const;
     QString MajorLabel(int index, const QString& firstLine) const;
@@ -136,8 +148,24 @@ private:
     // Before and After: how far the first label reaches before the axis'
     // start and the last one past its end.
     void DrawTitle(QPainter& canvas, double before, double after);
+    // The caption of the interval values at the end its title takes,
+    // beyond the values reaching Before and After past the axis' ends.
+    void DrawIntervalCaption(QPainter& canvas, double before, double after);
+
+    // Category names that run along the axis and may be wrapped.
+    bool WrapsNames() const;
+    // A name as drawn in its lines.
+    QStringList NameLines(QPainter& canvas, const QString& name, double room, int most) const;
+    // The room of a category's name on an axis of scaled categories.
+    double ScaledCategoryRoom(int index) const;
 
     int m_outwardSide = 0;
+    int m_mostLabelLines = 3;
+    // The planned wrapping: lines of the widest name, their room and every
+    // how many categories a name stands.
+    int m_labelLines = 1;
+    double m_wrapRoom = 0;
+    int m_wrapStep = 1;
     bool m_secondLineSeen = false;
     double m_titleRaise = 0;
     double m_labelRoom = 0;

@@ -54,6 +54,17 @@ int CeilCount(double size, double step)
     return std::max(1, static_cast<int>(std::ceil(size / step)));
 }
 
+// Labels thinned to every 1st, 2nd, 5th, 10th, 20th, ... major: the
+// smallest such step of at least Least majors.
+int LabelStep(int least)
+{
+    for (int decade = 1; decade <= 1000000000 / 10; decade *= 10)
+        for (int step : {1, 2, 5})
+            if (step * decade >= least)
+                return step * decade;
+    return least;
+}
+
 }  // namespace
 
 // --- plot axes and frames ------------------------------------------------------------
@@ -250,9 +261,78 @@ QSizeF MxIntervalAxis::GetTickTextSize(QPainter& canvas)
     MxChartAxis* axis = GetChartAxis();
     if (!axis || !axis->GetShowAxis() || !ShowsTickText() || !axis->HasValidRange())
         return QSizeF(0, 0);
-    const double widest = GetMaxTickTextWidth(canvas);
-    const double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+    double widest = GetMaxTickTextWidth(canvas);
+    double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+    if (m_labelLines > 1 && WrapsNames()) {
+        widest = std::min(widest, m_wrapRoom);
+        height *= m_labelLines;
+    }
     return IsTickTextAcross() ? QSizeF(height, widest) : QSizeF(widest, height);
+}
+
+bool MxIntervalAxis::WrapsNames() const
+{
+    MxChartAxis* axis = GetChartAxis();
+    return m_mostLabelLines > 1 && !IsVertical() && ShowsCategoryNames() && !IsTickTextAcross() && ShowsTickText()
+        && axis->GetCategoryMxSeries();
+}
+
+QStringList MxIntervalAxis::NameLines(QPainter& canvas, const QString& name, double room, int most) const
+{
+    return LinesWithinWidth(name, room, most,
+                            [&](const QString& t) { return double(TextWidth(canvas, kGeTickLabel, t)); });
+}
+
+double MxIntervalAxis::ScaledCategoryRoom(int index) const
+{
+    const MxSeries* categories = GetChartAxis()->GetCategoryMxSeries();
+    if (!categories || index < 0 || index >= categories->GetCount())
+        return 0;
+    return DeltaToLength(categories->GetValue(index, SeriesValue::Raw, nullptr, true)) - 3 * Scale();
+}
+
+void MxIntervalAxis::PlanLabelLines(QPainter& canvas, double length)
+{
+    m_labelLines = 1;
+    m_wrapStep = 1;
+    MxChartAxis* axis = GetChartAxis();
+    const int majors = axis ? axis->GetMajorCount() : 0;
+    if (!WrapsNames() || majors <= 0 || !axis->HasValidRange())
+        return;
+    SetLength(length);
+    const double f = GetLength() / majors;
+    const double gap = 3 * Scale();
+    const double widest = GetMaxTickTextWidth(canvas);
+    // A name narrower than this wrapped reads as no name.
+    const double least = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mm\u2026"));
+    const MxSeries* categories = axis->GetCategoryMxSeries();
+    if (axis->GetScaleCategories()) {
+        // Each category's name within its own width: the widest category
+        // takes most lines.
+        int lines = 1;
+        m_wrapRoom = 0;
+        for (int i = 0; i < categories->GetCount(); ++i) {
+            const double room = ScaledCategoryRoom(i);
+            m_wrapRoom = std::max(m_wrapRoom, room);
+            if (room >= least)
+                lines = std::max<int>(lines, NameLines(canvas, MajorLabel(i, QString()), room, m_mostLabelLines).size());
+        }
+        m_labelLines = lines;
+        return;
+    }
+    for (int g = 1; g <= majors && f > 0 && g * f - gap < widest; g = LabelStep(g + 1)) {
+        const double room = g * f - gap;
+        if (room < least)
+            continue;
+        m_wrapRoom = room;
+        int lines = 1;
+        for (int i = 0; i < majors; i += g)
+            lines = std::max<int>(lines, NameLines(canvas, MajorLabel(i, QString()), room, m_mostLabelLines).size());
+        lines = std::max<int>(lines, NameLines(canvas, MajorLabel(majors - 1, QString()), room, m_mostLabelLines).size());
+        m_labelLines = lines;
+        m_wrapStep = g;
+        return;
+    }
 }
 
 QSizeF MxIntervalAxis::GetSecondLineSize(QPainter& canvas)
@@ -323,7 +403,25 @@ double MxIntervalAxis::GetTickTextOffset(QPainter& canvas)
         if (axis->GetCrossAtMax())
             offset *= 0.7;
     }
+    // The end labels of an upright scale stand centred on the box's edges
+    // and reach past them by half their height: the labels along the foot
+    // keep below, so that a first category name never runs under the
+    // lowest value in the corner.
+    if (!IsVertical() && ShowsTickText())
+        offset = std::max(offset, CornerLabelReach(canvas) + GetTickTextGap());
     return offset;
+}
+
+double MxIntervalAxis::CornerLabelReach(QPainter& canvas)
+{
+    double reach = 0;
+    for (MxIntervalAxis* other : m_plotAxes) {
+        MxChartAxis* axis = other ? other->GetChartAxis() : nullptr;
+        if (!axis || other == this || !other->IsVertical() || !axis->IsContinuous() || axis->GetTimeIntervals())
+            continue;
+        reach = std::max(reach, other->GetTickTextSize(canvas).width() / 2);
+    }
+    return reach;
 }
 
 double MxIntervalAxis::GetSecondLineOffset(QPainter& canvas)
@@ -370,7 +468,12 @@ QString MxIntervalAxis::FitText(QPainter& canvas, int element, const QString& te
 {
     const QSize size = TextExtent(canvas, element, text);
     const double needed = across ? size.height() : size.width();
-    return needed < space - 3 * Scale() ? text : QStringLiteral("\u00B7");
+    if (needed < space - 3 * Scale())
+        return text;
+    // Dots of categories narrower than a dot would run together.
+    const QString dot = QStringLiteral("\u00B7");
+    const QSize dotSize = TextExtent(canvas, element, dot);
+    return (across ? dotSize.height() : dotSize.width()) < space ? dot : QString();
 }
 
 double MxIntervalAxis::Pow10BaseShift(double expWidth, double textHeight) const
@@ -454,21 +557,25 @@ double MxIntervalAxis::GetMargin(int side, QPainter& canvas, double& extra)
         return b;  // the inner side, parallel to the axis
     const bool titleEnd = titleShown
         && ((side == own && labelPos == AxisLabelPos::Max) || (side == (own + 2) % 4 && labelPos == AxisLabelPos::Min));
-    const bool across = side == AxisDirection::North || side == AxisDirection::South;
-    // The caption of the interval values stands at the title's end (the
-    // minimum's with the title there, else the maximum's) whether the title
-    // is shown or left out.
-    const bool captionEnd = !across && axis->GetShowIntervalValues() && !axis->GetIntervalSeriesCaption().isEmpty()
-        && ((side == own && labelPos != AxisLabelPos::Min) || (side == (own + 2) % 4 && labelPos == AxisLabelPos::Min));
-    if (!titleEnd && !captionEnd)
-        return b + tick.width() / 2;
-    if (titleEnd && across)
+    if (!titleEnd) {
+        // The caption of the interval values stands beyond the last of
+        // them at its end, with or without a title.
+        const bool captionEnd = axis->GetShowIntervalValues() && !axis->GetIntervalSeriesCaption().isEmpty()
+            && (labelPos == AxisLabelPos::Min ? side == (own + 2) % 4 : side == own);
+        if (!captionEnd)
+            return b + tick.width() / 2;
+        const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
+        return std::max(b + tick.width() / 2,
+                        b + GetIntervalValueSize(canvas).width() / 2 + gap
+                            + TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()));
+    }
+    if (side == AxisDirection::North || side == AxisDirection::South)
         return b + GetLabelGap() + TextHeight(canvas, kGeAxisLabel, TitleText()) + m_titleRaise
             + (m_titleRoom > 0 ? tick.width() / 2 : 0);
-    double t = titleEnd ? TitleWidth(canvas) : 0;
+    double t = TitleWidth(canvas);
     if (axis->GetShowIntervalValues())
         t = std::max<double>(t, TextWidth(canvas, kGeAxisLabel, axis->GetIntervalSeriesCaption()));
-    if (titleEnd && extra > 0) {
+    if (extra > 0) {
         t = std::max(t, extra);
         extra = 0;
     }
@@ -576,26 +683,6 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         DrawLine(canvas, kGeAxis, -reach, y0, length, y0);
 
     MxSeries* categories = axis->GetCategoryMxSeries();
-    const QString caption = axis->GetIntervalSeriesCaption();
-    if (axis->GetShowIntervalValues() && !caption.isEmpty()) {
-        double y = GetIntervalValuesOffset(canvas);
-        const QSizeF values = GetIntervalValueSize(canvas);
-        if (!IsVertical() && axis->GetRotateTickText() && axis->GetIntervalValuesPos() == 1)
-            y += values.height() / 2 - 3 * Scale();
-        else if (!IsVertical() && !axis->GetRotateTickText())
-            // Centred on the row of the values it names, not on the row's
-            // top edge, where it would touch an axis title above it.
-            y += values.height() / 2;
-        const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
-        if (IsVertical()) {
-            const double width = TextWidth(canvas, kGeAxisLabel, caption);
-            y += width > values.height() ? values.height() - width / 2 : values.height() / 2;
-        }
-        const bool atMin = axis->GetLabelPos() == AxisLabelPos::Min;
-        DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center,
-                 atMin ? GraphAlign::Right : GraphAlign::Left, false, caption, atMin ? -gap : length + gap, y);
-    }
-
     DrawMinorTicks(canvas, lw);
 
     const int majorCount = axis->GetMajorCount();
@@ -604,14 +691,29 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     const double f = length / majorCount;
     const bool scaled = axis->GetScaleCategories() && categories;
     const QSizeF tick = GetTickTextSize(canvas);
-    const int g = scaled ? 1 : CeilCount(tick.width() + 3 * Scale(), f);
+    const bool wrapped = (m_labelLines > 1 || scaled) && WrapsNames();
+    const int g = scaled ? 1 : wrapped ? m_wrapStep : LabelStep(CeilCount(tick.width() + 3 * Scale(), f));
+    const double leastName = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mm\u2026"));
     const int a = CeilCount(GetIntervalValueSize(canvas).width() + 3 * Scale(), f);
     const bool timeIntervals = axis->GetTimeIntervals();
+    // However thinned, the first and the last label stand: the last takes
+    // the place of the label before it when the two would meet.
+    const int lastLabel = axis->IsContinuous() && !timeIntervals ? majorCount : majorCount - 1;
+    const int beforeLast = lastLabel > 0 ? (lastLabel - 1) / g * g : 0;
+    const auto labelledMajor = [&](int i) {
+        if (i == lastLabel)
+            return true;
+        return i % g == 0 && !(i == beforeLast && i > 0 && lastLabel - i < g);
+    };
     const bool spans = categories && categories->GetSpansIntervals() && axis->IsDateAxis() && !axis->IsContinuous();
     const double tickTextOffset = GetTickTextOffset(canvas);
     const double secondLineOffset = GetSecondLineOffset(canvas);
     const int secondEvery = CeilCount(GetSecondLineSize(canvas).width() + 3 * Scale(), f);
     const double valuesOffset = GetIntervalValuesOffset(canvas);
+    // How far the interval values reach before the axis' start and past
+    // its end: their caption stands beyond them.
+    double valuesFrom = 0;
+    double valuesTo = length;
     const double majorLength = GetMajorTickLength(false);
     double tickY = axisOffset;
     if (axis->GetMajorTickAlign() == TickAlign::Inside)
@@ -637,6 +739,13 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         return true;
     };
     const bool shortenNames = m_labelRoom > 0 && ShowsCategoryNames();
+    // Shortened names take no more than the room between the last label
+    // and the one before it, so that both stand.
+    double nameRoom = m_labelRoom;
+    if (shortenNames && lastLabel > 0) {
+        const int before = lastLabel - beforeLast < g && beforeLast > 0 ? beforeLast - g : beforeLast;
+        nameRoom = std::min(nameRoom, (lastLabel - std::max(0, before)) * f - 3 * Scale());
+    }
     auto spanLabel = [&](double centre, double width) {
         if (!labelSeen)
             labelsFrom = std::min(0.0, centre - width / 2);
@@ -672,7 +781,7 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         if (spans && i == 0)
             secondLine = QString::number(categories->GetFirstStart()) + QStringLiteral(" - ")
                        + QString::number(categories->GetLastEnd());
-        const bool labelled = i % g == 0;
+        const bool labelled = labelledMajor(i);
         if (axis->GetMajorTicks()) {
             const double shown = labelled ? majorLength : majorLength / 2;
             DrawLine(canvas, kGeMajorTick, p, tickY, p, tickY + shown);
@@ -681,13 +790,26 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         const bool drawLabel = (axis->IsContinuous() && !timeIntervals) || i < majorCount;
         if (drawLabel && ShowsTickText() && labelled) {
             QString text = MajorLabel(i, firstLine);
-            if (shortenNames)
-                text = ShortenedText(canvas, kGeTickLabel, text, m_labelRoom);
-            if (scaled)
-                text = FitText(canvas, kGeTickLabel, text, w, IsTickTextAcross());
+            QStringList lines;
+            // A name too wide for its room is wrapped, as wide as the
+            // room allows; one whose scaled category is too narrow even
+            // for a few letters stands as a dot.
+            const double room = scaled ? ScaledCategoryRoom(i) : m_wrapRoom;
+            if (wrapped && (!scaled || room >= leastName)) {
+                lines = NameLines(canvas, text, room, m_labelLines);
+                text = lines.value(0);
+            } else {
+                if (shortenNames)
+                    text = ShortenedText(canvas, kGeTickLabel, text, nameRoom);
+                if (scaled)
+                    text = FitText(canvas, kGeTickLabel, text, w, IsTickTextAcross());
+            }
             const bool pow10 = axis->GetLogScale() && axis->GetPow10Ticks() && axis->IsContinuous();
-            const QSize extent = TextExtent(canvas, kGeTickLabel, pow10 ? QStringLiteral("100") : text);
-            if (!clearOfLast(c, IsTickTextAcross() ? extent.height() : extent.width())) {
+            QSize extent = TextExtent(canvas, kGeTickLabel, pow10 ? QStringLiteral("100") : text);
+            for (const QString& line : lines)
+                extent.setWidth(std::max(extent.width(), TextExtent(canvas, kGeTickLabel, line).width()));
+            const double along = IsTickTextAcross() ? extent.height() : extent.width();
+            if (text.isEmpty() || !clearOfLast(c, along)) {
                 // left out: it would cover the label before it
             } else if (pow10) {
                 const QString ten = QStringLiteral("10");
@@ -714,6 +836,13 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
                          c + es, tickTextOffset + bs);
                 spanLabel(c, TextWidth(canvas, kGeTickLabel, QStringLiteral("100")));
+            } else if (wrapped) {
+                // A wrapped name's lines stand under each other, centred.
+                const double h = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
+                for (qsizetype k = 0; k < lines.size(); ++k)
+                    DrawText(canvas, kGeTickLabel, 0, 0, false, GraphAlign::Top, GraphAlign::Center, false,
+                             lines.at(k), c, tickTextOffset + k * h);
+                spanLabel(c, along);
             } else {
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text, c,
                          tickTextOffset);
@@ -723,7 +852,8 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
         }
         if (!axis->IsContinuous() && categories && i < majorCount && !spans)
             secondLine = categories->GetPageLabel(i + static_cast<int>(Round(GetMin())));
-        if (!secondLine.isEmpty() && i < majorCount) {
+        // The second line belongs to the labels: left out with them.
+        if (!secondLine.isEmpty() && i < majorCount && ShowsTickText()) {
             m_secondLineSeen = true;
             if (i % secondEvery == 0 || timeIntervals)
                 DrawText(canvas, kGeTickLabel, 0, 0, false, GraphAlign::Top, GraphAlign::Center, false, secondLine,
@@ -737,10 +867,40 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
                     text = FitText(canvas, kGeTickLabel, text, w, AreIntervalValuesAcross());
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
                          p + w / 2, valuesOffset);
+                const QSize extent = TextExtent(canvas, kGeTickLabel, text);
+                const double along = AreIntervalValuesAcross() ? extent.height() : extent.width();
+                valuesFrom = std::min(valuesFrom, p + w / 2 - along / 2);
+                valuesTo = std::max(valuesTo, p + w / 2 + along / 2);
             }
         }
     }
+    DrawIntervalCaption(canvas, -valuesFrom, valuesTo - length);
     DrawTitle(canvas, -labelsFrom, labelsTo - length);
+}
+
+void MxIntervalAxis::DrawIntervalCaption(QPainter& canvas, double before, double after)
+{
+    MxChartAxis* axis = GetChartAxis();
+    const double length = GetLength();
+    const QString caption = axis->GetIntervalSeriesCaption();
+    if (axis->GetShowIntervalValues() && !caption.isEmpty()) {
+        double y = GetIntervalValuesOffset(canvas);
+        const QSizeF values = GetIntervalValueSize(canvas);
+        if (!IsVertical() && axis->GetRotateTickText() && axis->GetIntervalValuesPos() == 1)
+            y += values.height() / 2 - 3 * Scale();
+        else if (!IsVertical() && !axis->GetRotateTickText())
+            // Centred on the row of the values it names, not on the row's
+            // top edge, where it would touch an axis title above it.
+            y += values.height() / 2;
+        const double gap = IsVertical() ? GetLabelGap() : GetTickTextGap();
+        if (IsVertical()) {
+            const double width = TextWidth(canvas, kGeAxisLabel, caption);
+            y += width > values.height() ? values.height() - width / 2 : values.height() / 2;
+        }
+        const bool atMin = axis->GetLabelPos() == AxisLabelPos::Min;
+        DrawText(canvas, kGeAxisLabel, 0, 0, false, GraphAlign::Center,
+                 atMin ? GraphAlign::Right : GraphAlign::Left, false, caption, atMin ? -gap - before : length + gap + after, y);
+    }
 }
 
 void MxIntervalAxis::DrawTitle(QPainter& canvas, double before, double after)

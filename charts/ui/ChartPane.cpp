@@ -87,6 +87,10 @@ TfrmChartPane::TfrmChartPane(QWidget* parent, IMxDiagramTargetView& view, IDiagr
     m_tree->setIndentation(10);
     m_options = new KIVCheckListBox(m_upper);
     m_options->setObjectName(QStringLiteral("clbOptions"));
+    // A caption longer than the pane is wide goes on in a second line: the
+    // pane is as wide as its controls need, not as its longest option.
+    m_options->setWordWrap(true);
+    m_options->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_upper->addWidget(m_tree);
     m_upper->addWidget(m_options);
     layout->addWidget(m_upper, 1);
@@ -336,9 +340,6 @@ void TfrmChartPane::FillOptionList()
             }
         }
     }
-    // The pane is as wide as its options' captions in the platform's font:
-    // narrower, they would be cut where the pane ends.
-    m_options->FitWidthToItems();
     UpdateZoomControls();
 }
 
@@ -585,11 +586,11 @@ void TfrmChartPane::EditEntered(QLineEdit* edit, QScrollBar* bar)
 
 // --- size ---------------------------------------------------------------------------
 
-QSize TfrmChartPane::minimumSizeHint() const
+int TfrmChartPane::OpeningWidth() const
 {
-    // The design's least width, or what the controls and the options'
-    // captions need in the platform's font when that is more.
-    return QWidget::minimumSizeHint().expandedTo(QSize(kMinimumWidth, 0));
+    // The design's width, or what the captions, edits and buttons need in
+    // the platform's font when that is more.
+    return std::max(kDesignWidth, minimumSizeHint().width());
 }
 
 void TfrmChartPane::FrameResize()

@@ -29,10 +29,12 @@ class TfrmChartPane : public QWidget
 public:
     TfrmChartPane(QWidget* parent, IMxDiagramTargetView& view, IDiagramTarget* target);
 
-    static constexpr int kMinimumWidth = 126;
-    // At least kMinimumWidth wide, wider where the controls or the options'
-    // captions need it.
-    QSize minimumSizeHint() const override;
+    // The pane's width at the font the pane was laid out for.
+    static constexpr int kDesignWidth = 125;
+    // The width the pane opens at: kDesignWidth, wider where the captions,
+    // edits and buttons need it at a larger font.  Its options' captions
+    // wrap within it.
+    int OpeningWidth() const;
 
     // The tree anew from the target, its first item selected (ignored while
     // an option click is being applied).

@@ -1,5 +1,6 @@
 #include "charts/ui/DiagramTargetView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -44,8 +45,9 @@
 
 namespace {
 
-// The pane asks for 125 pixels; its own minimum makes it 126.
-constexpr int kPaneWidth = 125;
+// The least width the splitter leaves the pane: it scrolls to its
+// controls.
+constexpr int kLeastPaneWidth = 40;
 constexpr double kPaperWidthInches = 11.67;
 constexpr double kPaperHeightInches = 8.25;
 constexpr int kViewStateDecimals = 4;
@@ -210,6 +212,7 @@ void MxDiagramTargetView::BuildControls()
         if (window->layout())
             window->layout()->addWidget(m_splitter);
         connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+            m_paneMoved = true;
             Guarded([this] {
                 DropPicture();
                 Refresh();
@@ -231,13 +234,11 @@ void MxDiagramTargetView::BuildControls()
             m_pane = new TfrmChartPane(nullptr, *this, Target());
             m_paneArea = NewPageScrollArea(nullptr, m_pane);
             m_paneArea->setObjectName(QStringLiteral("DiagramPaneBox"));
-            m_paneArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            m_paneArea->verticalScrollBar()->installEventFilter(this);
-            FitPaneWidth();
+            m_paneArea->setMinimumWidth(kLeastPaneWidth);
             m_splitter->addWidget(m_paneArea);
             m_splitter->setStretchFactor(1, 0);
-            const int total = std::max(window->width(), kPaneWidth * 2);
-            m_splitter->setSizes({total - kPaneWidth - m_splitter->handleWidth(), kPaneWidth});
+            m_paneMoved = false;
+            FitPaneWidth(window->width());
             m_lastClient = window->rect();
             m_pane->show();
             m_paneArea->show();
@@ -386,19 +387,22 @@ void MxDiagramTargetView::Resize()
     Refresh();
 }
 
-void MxDiagramTargetView::FitPaneWidth()
+void MxDiagramTargetView::FitPaneWidth(int total)
 {
-    // The pane keeps its least width beside the scroll bar it shows.
-    const QScrollBar* bar = m_paneArea->verticalScrollBar();
-    const int beside = bar->isVisibleTo(m_paneArea) ? bar->sizeHint().width() : 0;
-    m_paneArea->setMinimumWidth(m_pane->minimumSizeHint().width() + beside);
+    // Until the user moves the splitter the pane has its opening width
+    // beside the room of a scroll bar, whether the bar shows or not: a bar
+    // that comes with the first layout draws the picture only once.
+    if (m_paneMoved)
+        return;
+    const int beside = m_paneArea->verticalScrollBar()->sizeHint().width();
+    const int frame = 2 * m_paneArea->frameWidth();
+    const int pane = m_pane->OpeningWidth() + beside + frame;
+    total = std::max(total, 2 * pane);
+    m_splitter->setSizes({total - pane - m_splitter->handleWidth(), pane});
 }
 
 bool MxDiagramTargetView::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && m_paneArea && m_pane &&
-        watched == m_paneArea->verticalScrollBar())
-        FitPaneWidth();
     if (event->type() == QEvent::Resize && m_scrollBox && watched == m_scrollBox->viewport() && !PictureFits()) {
         // A size kept back while the area was hidden comes as it is being
         // shown (the page of a tab switched to), before the switch draws

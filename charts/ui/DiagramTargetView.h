@@ -104,7 +104,9 @@ private:
     void WheelUp(Qt::KeyboardModifiers modifiers, bool& handled);
     void WheelDown(Qt::KeyboardModifiers modifiers, bool& handled);
     void FreeControls();
-    void FitPaneWidth();
+    // The pane at its opening width in a splitter of Total pixels, until
+    // the user moves the splitter.
+    void FitPaneWidth(int total);
 
     AVisibleNodeComponentImpl* m_target;
     QPointer<TfrmChartPane> m_pane;
@@ -117,6 +119,8 @@ private:
     double m_zoom = 1.0;
     bool m_fixedSize = false;
     bool m_building = false;
+    // The user moved the splitter: the pane keeps the width given it.
+    bool m_paneMoved = false;
     bool m_rebuildingPane = false;
     bool m_refreshing = false;
     bool m_refreshAgain = false;

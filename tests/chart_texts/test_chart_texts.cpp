@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <span>
 
 #include <QDate>
 #include <QRegularExpression>
@@ -131,6 +132,20 @@ std::unique_ptr<Scene> DoubleY()
     return scene;
 }
 
+// The diagram's title and both subtitles shown, at their positions.
+void ShowTexts(MxDiagram* diagram, const char* title, const char* subtitle1, int position1, const char* subtitle2,
+               int position2)
+{
+    diagram->SetTitle(QLatin1String(title));
+    diagram->SetShowTitle(true);
+    diagram->SetSubtitle1(QLatin1String(subtitle1));
+    diagram->SetSubtitle2(QLatin1String(subtitle2));
+    diagram->SetShowSubtitle1(true);
+    diagram->SetShowSubtitle2(true);
+    diagram->SetSubtitle1Pos(position1);
+    diagram->SetSubtitle2Pos(position2);
+}
+
 // Two charts under a title with subtitle 1 on the left and subtitle 2 on
 // the right, and the legend text at its default place.
 std::unique_ptr<Scene> DiagramWithSubtitles(int position1, int position2)
@@ -144,15 +159,21 @@ std::unique_ptr<Scene> DiagramWithSubtitles(int position1, int position2)
         chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22, 8}, true);
         charts << chart;
     }
-    MxDiagram* diagram = scene->NewDiagram(charts);
-    diagram->SetTitle(QStringLiteral("Catch by season"));
-    diagram->SetShowTitle(true);
-    diagram->SetSubtitle1(QStringLiteral("Lake survey 2004, all stations"));
-    diagram->SetSubtitle2(QStringLiteral("Gillnets of 10 to 60 mm"));
-    diagram->SetShowSubtitle1(true);
-    diagram->SetShowSubtitle2(true);
-    diagram->SetSubtitle1Pos(position1);
-    diagram->SetSubtitle2Pos(position2);
+    ShowTexts(scene->NewDiagram(charts), "Catch by season", "Lake survey 2004, all stations", position1,
+              "Gillnets of 10 to 60 mm", position2);
+    return scene;
+}
+
+// One chart under subtitles of many lines in a narrow picture, as the
+// length-weight diagram's explanation of its outliers.
+std::unique_ptr<Scene> LowDiagramWithLongSubtitles()
+{
+    auto scene = std::make_unique<StubScene>();
+    StubChart* chart = scene->NewChart(Names("Net", 3), PlotType::CategorySingleY, "Total");
+    chart->AddValues(ChartAxisIndex::Y, "Catch", {12, 30, 22}, true);
+    ShowTexts(scene->NewDiagram({chart}), "All species", "Length-Weight relationship of the lake's gillnet catch",
+              SubtitlePos::Up, "= possible outliers (>20.0% deviation between expected and observed length)",
+              SubtitlePos::Down);
     return scene;
 }
 
@@ -355,6 +376,8 @@ const std::vector<TextCase>& Cases()
          [] { return DiagramWithSubtitles(SubtitlePos::Left, SubtitlePos::Right); }, kMorvex},
         {"diagram_subtitles_up_down", [] { return DiagramWithSubtitles(SubtitlePos::Up, SubtitlePos::Down); },
          kMorvex},
+        // Too low for every line of its subtitles and its chart.
+        {"diagram_long_subtitles_low", LowDiagramWithLongSubtitles, QSize(205, 186)},
         {"maturity_ogive", MaturityOgive, kMorvex},
         {"length_weight", [] { return LengthWeight(false); }, kMorvex},
         {"length_weight_narrow", [] { return LengthWeight(false); }, kNarrow},
@@ -419,6 +442,16 @@ constexpr SurveySpecies kSurveySpecies[] = {
 };
 constexpr int kSurveyMeshes[] = {10, 12, 16, 19, 24, 29, 35, 43, 55, 70};
 
+// Twelve species of a temperate lake's gillnet survey.
+constexpr SurveySpecies kLakeSpecies[] = {
+    {"Perca fluviatilis", 9, 22, 0.4},      {"Gymnocephalus cernua", 8, 0, 0},
+    {"Rutilus rutilus", 10, 20, 0.5},       {"Abramis brama", 14, 38, 0.4},
+    {"Lepomis macrochirus", 7, 16, 0.5},    {"Esox lucius", 25, 55, 0.5},
+    {"Sander lucioperca", 18, 45, 0.3},     {"Blicca bjoerkna", 9, 20, 0.4},
+    {"Scardinius erythrophthalmus", 9, 0, 0}, {"Coregonus lavaretus", 15, 32, 0.5},
+    {"Osmerus eperlanus", 7, 0, 0},         {"Tinca tinca", 16, 35, 0.5},
+};
+
 // The analyses are installed before the project opens (it makes its
 // analysis collection through them) and taken away after it closed.
 struct AnalysesInstalled
@@ -442,14 +475,23 @@ struct LaptopScreen
     ScopedProcessHooks hooks;
 };
 
+// The application's font of Points as a desktop sets it: before the
+// program makes its first window.
+struct DesktopFont
+{
+    explicit DesktopFont(int points) { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points)); }
+};
+
 // Morvex2's main window as large as a laptop's screen lets it be
 // (1366 x 768 less the panel, the frame and the title bar) over a project
 // whose survey is generated from Seed: 11 species, 10 meshes, six stations
-// and a year of monthly samples.
-class SurveyWindow : public LaptopScreen, public AnalysesInstalled, public TableWindowTest
+// and a year of monthly samples.  Points is the size of the desktop's
+// font, which the windows, the pane and the charts' texts take.
+class SurveyWindow : public LaptopScreen, public AnalysesInstalled, public DesktopFont, public TableWindowTest
 {
 public:
-    explicit SurveyWindow(unsigned seed)
+    explicit SurveyWindow(unsigned seed, int points = 9, std::span<const SurveySpecies> kinds = kSurveySpecies)
+        : DesktopFont(points), TableWindowTest(points), m_species(kinds)
     {
         // The offscreen screen is smaller: the window is given the room a
         // maximised one has on the laptop.
@@ -460,8 +502,8 @@ public:
         properties->SetFirstGonadalStage(1);
         properties->SetGonadalStages(4);
         QList<QStringList> species;
-        for (int i = 0; i < int(std::size(kSurveySpecies)); ++i)
-            species.append({QString::number(i + 1), QLatin1String(kSurveySpecies[i].latin)});
+        for (int i = 0; i < int(m_species.size()); ++i)
+            species.append({QString::number(i + 1), QLatin1String(m_species[i].latin)});
         AppendRecords(*Table(QStringLiteral("Species")), {"Species Id", "Latin name"}, species);
         QList<QStringList> meshes;
         for (int mesh : kSurveyMeshes)
@@ -519,8 +561,7 @@ public:
             QApplication::processEvents();
             sizes << view->ScrollBox()->viewport()->size();
         }
-        window->showMaximized();
-        QApplication::processEvents();
+        ShowMaximised(analysis, target);
         sizes << view->ScrollBox()->viewport()->size();
         window->showNormal();
         window->resize(400, 250);
@@ -528,7 +569,22 @@ public:
         return sizes;
     }
 
+    // The target's tab shown in the analysis' window maximised.
+    void ShowMaximised(MxCatchAnalysis* analysis, IDiagramTarget* target)
+    {
+        IPagedView* paged = AnalysisPagedView(analysis);
+        auto* node = dynamic_cast<AVisibleNodeComponentImpl*>(target);
+        QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
+        if (!paged || !node || !window)
+            return;
+        paged->SelectView(node->GetView());
+        window->showMaximized();
+        QApplication::processEvents();
+    }
+
 private:
+    std::span<const SurveySpecies> m_species;
+
     // One record per fish; a sample is a station's net of one mesh on a
     // day of the month.
     void AddSurvey(unsigned seed)
@@ -546,8 +602,8 @@ private:
                 const int mesh = kSurveyMeshes[(month + station) % std::size(kSurveyMeshes)];
                 const int fish = 4 + static_cast<int>(uniform(random) * 6);
                 for (int f = 0; f < fish; ++f) {
-                    const auto s = static_cast<int>(uniform(random) * std::size(kSurveySpecies));
-                    const SurveySpecies& kind = kSurveySpecies[s];
+                    const auto s = static_cast<int>(uniform(random) * m_species.size());
+                    const SurveySpecies& kind = m_species[s];
                     const bool adult = kind.adult > 0 && uniform(random) < kind.adultShare;
                     // A skewed spread: the young's mode times a log-normal.
                     const double length = adult ? kind.adult + 0.12 * kind.adult * normal(random)
@@ -600,19 +656,34 @@ QString FileName(const QString& caption)
     return caption.toLower().replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
 }
 
+// Draws with a plot the caller keeps, as a view keeps its plot from one
+// size to the next.
+QStringList DrawAndCheck(IDiagramTarget* target, MxDiagramTargetPlot* plot, QSize size, double scale,
+                         const QString& picture)
+{
+    TextBoxCanvas canvas(size);
+    plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), scale);
+    KeepPicture(canvas.Image(), picture);
+    const QList<MxChart*> charts = ChartList(target);
+    QStringList faults = ChartsNotShown(canvas.Log(), int(charts.size())) + TextCollisions(canvas.Log(), canvas.Picture())
+        + shown_charts::LegendLinesMissing(canvas.Log(), target);
+    // The least plot side that keeps its labels is one of texts at their
+    // own size: an enlarged object scale takes more.
+    if (scale == 1.0)
+        faults << ScalesOrKeysMissing(canvas.Log(), charts, canvas.Picture());
+    return faults;
+}
+
 // Fit, when given, is the layout a chart is drawn in whether it fits or not.
 QStringList DrawAndCheck(IDiagramTarget* target, QSize size, double scale, const QString& picture,
                          std::optional<MxChartPlot::Fit> fit = std::nullopt)
 {
-    TextBoxCanvas canvas(size);
     std::unique_ptr<MxDiagramTargetPlot> plot = target->CreatePlot(nullptr);
     if (!plot)
         return {QStringLiteral("no plot")};
     if (auto* chart = dynamic_cast<MxChartPlot*>(plot.get()); chart && fit)
         chart->SetFixedFit(*fit);
-    plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), scale);
-    KeepPicture(canvas.Image(), picture);
-    return ChartsNotShown(canvas.Log(), ChartsOf(target)) + TextCollisions(canvas.Log(), canvas.Picture());
+    return DrawAndCheck(target, plot.get(), size, scale, picture);
 }
 
 }  // namespace
@@ -658,12 +729,13 @@ TEST(ChartTexts, ALegendOverTheLabelsOrPastTheEdgeIsReported)
     }
 }
 
-// Every chart and diagram of every preset kind, run on surveys shaped like
-// real ones, drawn at the pictures its tab shows in the analysis' window at
-// the size it opens at, at one between and maximised.
-TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
+namespace {
+
+// Every chart and diagram of every preset kind run on the survey of seed 7
+// with the application's font at Points, drawn at its window's pictures.
+void SurveyAnalysesDrawn(int points, const QString& locale)
 {
-    SurveyWindow window(7);
+    SurveyWindow window(7, points);
     for (int kind = 1; kind < AnalysisKindCount; ++kind) {
         MxCatchAnalysis* analysis = window.RunKind(kind);
         ASSERT_NE(analysis, nullptr) << kind;
@@ -678,22 +750,139 @@ TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
             nodes << lengthWeight->WeightDiagram() << lengthWeight->ConditionDiagram();
         EXPECT_FALSE(nodes.isEmpty()) << AnalysisKindName(kind).toStdString();
         for (AVisibleNodeComponentImpl* node : nodes) {
-                auto* target = dynamic_cast<IDiagramTarget*>(node);
-                ASSERT_NE(target, nullptr);
-                const QList<QSize> sizes = window.PictureSizes(analysis, target);
-                ASSERT_EQ(sizes.size(), 4) << node->GetCaption().toStdString();
-                for (const QSize size : sizes) {
-                    const QString name = QStringLiteral("survey_%1_%2_%3x%4")
-                                             .arg(kind)
-                                             .arg(FileName(node->GetCaption()))
-                                             .arg(size.width())
-                                             .arg(size.height());
-                    const QStringList faults = DrawAndCheck(target, size, 1.0, name + QStringLiteral(".png"));
-                    EXPECT_TRUE(faults.isEmpty())
-                        << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
-                }
+            auto* target = dynamic_cast<IDiagramTarget*>(node);
+            ASSERT_NE(target, nullptr);
+            const QList<QSize> sizes = window.PictureSizes(analysis, target);
+            ASSERT_EQ(sizes.size(), 4) << node->GetCaption().toStdString();
+            for (const QSize size : sizes) {
+                const QString name = QStringLiteral("survey_%1pt_%2_%3_%4_%5x%6")
+                                         .arg(points)
+                                         .arg(locale)
+                                         .arg(kind)
+                                         .arg(FileName(node->GetCaption()))
+                                         .arg(size.width())
+                                         .arg(size.height());
+                const QStringList faults = DrawAndCheck(target, size, 1.0, name + QStringLiteral(".png"));
+                EXPECT_TRUE(faults.isEmpty())
+                    << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
             }
+        }
     }
+}
+
+// Every chart and diagram of every preset kind, run on surveys shaped like
+// real ones, drawn at the pictures its tab shows in the analysis' window at
+// the size it opens at, at one between and maximised.
+void SurveyAnalysesInBothLocales(int points)
+{
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(QStringLiteral("%1 pt, %2").arg(points).arg(QLatin1String(locale)).toStdString());
+        const ScopedLocaleSettings pinned{QLatin1String(locale)};
+        SurveyAnalysesDrawn(points, QLatin1String(locale));
+    }
+}
+
+}  // namespace
+
+TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
+{
+    SurveyAnalysesInBothLocales(9);
+}
+
+namespace {
+
+// The names under a plot: the lines of one wrapped name stand at one
+// centre and are joined with blanks.
+QStringList NamesUnder(const QList<DrawnPrimitive>& log, const QRect& plot)
+{
+    QMap<int, QStringList> atCentre;
+    // The interval values under the names (the IRI's % F) are numbers.
+    const QRegularExpression number(QStringLiteral("^[0-9.,% -]*$"));
+    for (const DrawnPrimitive& p : log)
+        if (p.kind == QLatin1String("text") && p.element == kGeTickLabel && !p.points.isEmpty()
+            && p.points.first().y() > plot.bottom() && !number.match(p.text).hasMatch())
+            atCentre[p.points.first().x()] << p.text;
+    QStringList names;
+    for (const QStringList& lines : atCentre)
+        names << lines.join(QLatin1Char(' '));
+    return names;
+}
+
+// Shown names Name: whole, or each of its words begun, shortened with an
+// ellipsis where its line is too narrow (a genus alone does not tell two
+// species apart).
+bool Shows(const QString& shown, const QString& name)
+{
+    if (shown == name)
+        return true;
+    if (shown.split(QLatin1Char(' '), Qt::SkipEmptyParts).size() < name.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())
+        return false;
+    const QString ellipsis(QChar(0x2026));
+    QString rest = name;
+    for (const QString& line : shown.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString start = line.endsWith(ellipsis) ? line.chopped(1) : line;
+        if (start.isEmpty() || !rest.startsWith(start))
+            return false;
+        const auto blank = rest.indexOf(QLatin1Char(' '), start.size());
+        rest = line.endsWith(ellipsis) ? (blank < 0 ? QString() : rest.mid(blank + 1)) : rest.mid(start.size()).trimmed();
+    }
+    return true;
+}
+
+}  // namespace
+
+// Twelve species named as a survey names them: maximised, the CPUE by
+// species chart and the IRI chart name every one under its bars, wrapped
+// onto lines and shortened where one line is too narrow, and the picture
+// saved from the window is the one the window shows.
+TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
+{
+    for (const int kind : {2, 1}) {
+        SCOPED_TRACE(AnalysisKindName(kind).toStdString());
+        SurveyWindow window(3, 9, kLakeSpecies);
+        MxCatchAnalysis* analysis = window.RunKind(kind);
+        ASSERT_NE(analysis, nullptr);
+        auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
+        ASSERT_NE(chart, nullptr);
+        const QList<QSize> sizes = window.PictureSizes(analysis, chart);
+        ASSERT_EQ(sizes.size(), 4);
+        const QSize maximised = sizes.back();
+        TextBoxCanvas canvas(maximised);
+        std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+        plot->Draw(canvas.Painter(), QRectF(0, 0, maximised.width() - 3, maximised.height() - 3), 1.0);
+        KeepPicture(canvas.Image(), QStringLiteral("twelve_real_names_%1.png").arg(kind));
+        EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
+        const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
+        const QStringList shown = NamesUnder(canvas.Log(), box);
+        for (const SurveySpecies& species : kLakeSpecies) {
+            const QString name = QLatin1String(species.latin);
+            EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
+                << name.toStdString() << " among: " << shown.join(" | ").toStdString();
+        }
+
+        // The picture the window saves is the one it draws at that size.
+        window.ShowMaximised(analysis, chart);
+        auto* view = dynamic_cast<MxDiagramTargetView*>(chart->GetView());
+        ASSERT_NE(view, nullptr);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("chart.png"));
+        view->SavePicture(png);
+        const QImage saved(png);
+        EXPECT_EQ(saved.size(), maximised);
+        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), canvas.Image().convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// At 14 pt the picture of a window as it opens (205 x 186 beside the
+// pane) is too low for a diagram's title, its chart's title, a plot of the
+// least height, the key and a row of X labels together: four diagrams of
+// the survey (CPUE, whose two scales' titles shorten alike, length
+// frequency, maturity ogive, length-weight) keep their plot and key and
+// leave the X labels out.  Run it by hand
+// (--gtest_also_run_disabled_tests) to see them.
+TEST(ChartTexts, DISABLED_SurveyAnalysesAtTheirWindowsPicturesAt14Points)
+{
+    SurveyAnalysesInBothLocales(14);
 }
 
 // The check sees the faults the lighter layouts mend: each chart drawn at
@@ -716,7 +905,7 @@ TEST(ChartTexts, EachLayoutLeftAloneShowsItsFault)
     const QSize small = AnalysisWindowPictures().value(0);
     const QSize between = AnalysisWindowPictures().value(2);
     const Case cases[] = {
-        {"double_y", DoubleY, small, Fit::AsSet, QStringLiteral("'CPUE-W")},
+        {"double_y", DoubleY, small, Fit::AsSet, QStringLiteral("'CPUE")},
         {"split_double_y", [] { return Shared(SplitDoubleYScene); }, between, Fit::AsSet,
          QStringLiteral("the legend box of element 7")},
         {"split_double_y", [] { return Shared(SplitDoubleYScene); }, between, Fit::LegendsBelow, QString()},
@@ -736,4 +925,31 @@ TEST(ChartTexts, EachLayoutLeftAloneShowsItsFault)
         else
             EXPECT_FALSE(faults.filter(c.named).isEmpty()) << shown;
     }
+}
+
+// A view keeps its plot while the window is resized: a picture too small
+// for the key leaves it out only while it is that small.
+TEST(ChartTexts, AKeyLeftOutOfATinyPictureComesBackWhenTheWindowGrows)
+{
+    std::unique_ptr<Scene> scene = DoubleY();
+    // Shrinking from the window's picture: the least picture a fresh plot
+    // draws with its key (the compact one by then), and a smaller one
+    // whose plot is drawn without it.
+    QSize keyed;
+    QSize tiny;
+    for (QSize size = AnalysisWindowPictures().value(0); size.width() > 40 && !tiny.isValid(); size -= QSize(6, 3)) {
+        const QStringList faults = DrawAndCheck(scene->target, size, 1.0, QStringLiteral("key_shrinking.png"));
+        if (faults.isEmpty())
+            keyed = size;
+        else if (keyed.isValid() && !faults.filter(QStringLiteral("without a key")).isEmpty()
+                 && faults.filter(QStringLiteral("charts drawn with their plot")).isEmpty())
+            tiny = size;
+    }
+    ASSERT_TRUE(tiny.isValid()) << "no picture drew the plot without its key";
+    std::unique_ptr<MxDiagramTargetPlot> plot = scene->target->CreatePlot(nullptr);
+    ASSERT_NE(plot, nullptr);
+    DrawAndCheck(scene->target, plot.get(), tiny, 1.0, QStringLiteral("key_left_out.png"));
+    const QStringList faults = DrawAndCheck(scene->target, plot.get(), keyed, 1.0, QStringLiteral("key_regrown.png"));
+    EXPECT_TRUE(faults.isEmpty()) << keyed.width() << " x " << keyed.height() << " after " << tiny.width() << " x "
+                                  << tiny.height() << ":\n  " << faults.join("\n  ").toStdString();
 }

@@ -71,7 +71,7 @@ TEST_F(AxisDrawingTest, CategoryChartYAxisStandsOffTheBoxWithTicksAndRightAligne
     ASSERT_EQ(minors.size(), 26);  // 0..25 of 25 ticks
     EXPECT_EQ(minors[1].points, (QList<QPoint>{{85, 488}, {79, 488}}));
     const QList<DrawnPrimitive> labels = canvas.Of(kGeTickLabel);
-    EXPECT_EQ(Texts(labels), (QStringList{"0", "10", "20", "30", "40", "50"}));
+    ASSERT_EQ(Texts(labels), (QStringList{"0", "10", "20", "30", "40", "50"}));
     EXPECT_EQ(labels[1].points.first(), QPoint(64, 440));
     EXPECT_EQ(labels[1].hAlign, GraphAlign::Right);
     EXPECT_EQ(labels[1].vAlign, GraphAlign::Center);
@@ -112,8 +112,9 @@ TEST_F(AxisDrawingTest, TickAlignmentsShiftMajorsAndMinorsDifferently)
 TEST_F(AxisDrawingTest, CrowdedCategoryLabelsAreThinnedWithHalfTicksBetween)
 {
     // 30 categories on 340 x 0.9 = 306 floored to 300 px: F 10; "Net 001"
-    // is 42 px, so G = ceil((42 + 3)/10) = 5: labels at 0, 5, .., 25
-    // centred at 5, 55, .., 255, unlabelled majors 11/2 = 5.5 long.
+    // is 42 px, so G = ceil((42 + 3)/10) = 5: labels at 0, 5, .., 20
+    // centred at 5, 55, .., 205, and the last category's (29, at 295) in
+    // place of 25's, 40 px before it; unlabelled majors 11/2 = 5.5 long.
     NewChart();
     for (int i = 1; i <= 30; ++i)
         chart->labels << QStringLiteral("Net %1").arg(i, 3, 10, QChar('0'));
@@ -128,14 +129,17 @@ TEST_F(AxisDrawingTest, CrowdedCategoryLabelsAreThinnedWithHalfTicksBetween)
     EXPECT_EQ(x.GetOutwardSide(), AxisDirection::South);
     x.DrawAxis(canvas.Painter(), false, false);
     const QList<DrawnPrimitive> labels = canvas.Of(kGeTickLabel);
-    ASSERT_EQ(Texts(labels), (QStringList{"Net 001", "Net 006", "Net 011", "Net 016", "Net 021", "Net 026"}));
-    for (int i = 0; i < labels.size(); ++i)
+    ASSERT_EQ(Texts(labels), (QStringList{"Net 001", "Net 006", "Net 011", "Net 016", "Net 021", "Net 030"}));
+    for (int i = 0; i < 5; ++i)
         EXPECT_EQ(labels[i].points.first().x(), 100 + 5 + 50 * i) << i;
+    EXPECT_EQ(labels[5].points.first().x(), 100 + 295);
     const QList<DrawnPrimitive> majors = canvas.Of(kGeMajorTick);
     ASSERT_EQ(majors.size(), 31);
     EXPECT_EQ(majors[0].points, (QList<QPoint>{{100, 500}, {100, 511}}));
     // 5.5 from 500: 505.5 rounds to the even 506.
     EXPECT_EQ(majors[1].points, (QList<QPoint>{{110, 500}, {110, 506}}));
+    EXPECT_EQ(majors[25].points, (QList<QPoint>{{350, 500}, {350, 506}}));
+    EXPECT_EQ(majors[29].points, (QList<QPoint>{{390, 500}, {390, 511}}));
 
     // A label that does not fit its scaled category shows a middle dot.
     EXPECT_EQ(x.FitText(canvas.Painter(), kGeTickLabel, "Net 001", 45, false), "\u00B7");  // 42 < 42 no
@@ -322,6 +326,77 @@ TEST_F(AxisDrawingTest, NothingIsDrawnWithoutAValidRangeOrWithNonFiniteCoordinat
     axis.DrawText(canvas.Painter(), kGeTickLabel, 0, 0, false, GraphAlign::Top, GraphAlign::Center, false, "x",
                   kNaN, 0);
     EXPECT_TRUE(canvas.Log().isEmpty());
+}
+
+
+// A scale is spaced by the width of its widest label as measured, that of
+// its maximum: on -1000..500 "-1,000" is twice as wide as "500".  In
+// steps of 100 on 220 x 0.9 = 198 px (13.2 px a major) the labels stand
+// every ceil((18 + 3) / 13.2) = 2nd major, 26.4 px apart: "-1,000" (36 px,
+// centred on 0) reaches 18 px right and "-800" (24 px, centred on 26.4)
+// begins at 14.4, so "-800" is left out and every other label stands
+// clear of its neighbours, the first and the last ("500" in place of
+// "400") among them.
+TEST_F(AxisDrawingTest, LabelsWiderThanTheMeasuredOneAreLeftOutWhereTheyWouldOverlap)
+{
+    for (const char* locale : {"en_US", "de_DE"}) {
+        SCOPED_TRACE(locale);
+        ScopedLocaleSettings pinned{QLatin1String(locale)};
+        canvas.Clear();
+        NewChart({}, PlotType::ScatterSingleY);
+        MxChartAxis* xAxis = chart->GetAxis(ChartAxisIndex::X);
+        UseSize10Fonts(xAxis);
+        xAxis->SetMin(-1000);
+        xAxis->SetMax(500);
+        xAxis->SetMajorCount(15);
+        xAxis->SetDecimals(0);
+        xAxis->SetThousandSep(true);
+        MxIntervalAxis x(xAxis, 1);
+        x.SetLength(220);
+        x.SetOrigin(QPointF(100, 500));
+        x.DrawAxis(canvas.Painter(), false, false);
+
+        const QList<DrawnPrimitive> labels = canvas.Of(kGeTickLabel);
+        const QString thousand = QLocale(QLatin1String(locale)).toString(-1000);
+        ASSERT_EQ(Texts(labels), (QStringList{thousand, "-600", "-400", "-200", "0", "200", "500"}));
+        // Each label's extent along the axis, 6 px a character, centred.
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            const double before = labels[i - 1].points.first().x() + 3.0 * labels[i - 1].text.size();
+            const double from = labels[i].points.first().x() - 3.0 * labels[i].text.size();
+            EXPECT_GE(from, before) << labels[i - 1].text.toStdString() << " / " << labels[i].text.toStdString();
+        }
+    }
+}
+
+// A name broken at blanks onto at most the lines allowed, each within the
+// room (a character 1 wide here): the last line takes what is left and a
+// line too wide ends in the ellipsis.
+TEST(LinesWithinWidth, WrapsOntoTheLinesAllowedAndShortensTheLast)
+{
+    const auto width = [](const QString& t) { return double(t.size()); };
+    const QString e(QChar(0x2026));
+    struct Case
+    {
+        const char* text;
+        double room;
+        int most;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"Esox lucius", 11, 3, {"Esox lucius"}},
+        {"Esox lucius", 10, 3, {"Esox", "lucius"}},
+        {"Oreochromis niloticus niloticus", 11, 3, {"Oreochromis", "niloticus", "niloticus"}},
+        // Four words on three lines: the third takes the rest, shortened.
+        {"Haplochromis (Yssichromis) laparogramma victoriae", 12, 3,
+         {"Haplochromis", "(Yssichromi" + e, "laparogramm" + e}},
+        {"Lepomis macrochirus", 8, 1, {"Lepomis" + e}},
+        // A word wider than the room is shortened on its own line.
+        {"Gymnocephalus cernua", 8, 3, {"Gymnoce" + e, "cernua"}},
+        // Not one letter and the ellipsis fit: nothing.
+        {"Perca", 1, 3, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LinesWithinWidth(QLatin1String(c.text), c.room, c.most, width), c.lines) << c.text;
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ TEST_F(ChartPaneTest, TheListTakesTheHeightOfItsEntries)
     FakeChartNode* chart = Chart("Chart");
     Pane(chart);
     pane->resize(125, 640);
-    EXPECT_GE(pane->width(), 126);
+    EXPECT_GE(pane->width(), TfrmChartPane::kDesignWidth);
     QApplication::processEvents();
     pane->FrameResize();
     auto* splitter = C<QSplitter>("splOptions");

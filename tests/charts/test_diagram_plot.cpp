@@ -299,6 +299,48 @@ TEST_F(DiagramPlotTest, TheLegendContinuesInASecondColumn)
                                         "legend abc (93.95, 664.05)"}));
 }
 
+// Legend entries whose broken lines run past the picture each take one
+// line, shortened with an ellipsis to their column's width; what even
+// that cannot show is told in a notice, never left out in silence.
+TEST_F(DiagramPlotTest, ALegendTooLongForThePictureShortensItsEntriesOrSaysWhatItLeftOut)
+{
+    // From (49.95, 664.05) to the bottom at 699: two lines 12 high per column.
+    const QString words = QStringLiteral("L50% = 23.40 cm").repeated(20);
+    struct Case
+    {
+        int entries;
+        int shown;
+        QString notice;
+    };
+    for (const Case& c : {Case{3, 3, QString()},
+                          Case{100, 0, QStringLiteral("legend lines shown: enlarge the window to read them all")}}) {
+        MxDiagram* diagram = NewDiagram({});
+        QStringList entries;
+        for (int i = 0; i < c.entries; ++i)
+            entries << QStringLiteral("Gear%1: ").arg(i) + words;
+        diagram->SetLegendLines(entries);
+        diagram->SetShowLegend(true);
+        RecordingPlot plot(diagram);
+        Render(diagram, &plot);
+        const QStringList legend = plot.placed.filter(QStringLiteral("legend "));
+        const QStringList notices = plot.TakeNotices();
+        if (c.notice.isEmpty()) {
+            ASSERT_EQ(legend.size(), c.shown);
+            for (int i = 0; i < c.shown; ++i) {
+                EXPECT_TRUE(legend.at(i).startsWith(QStringLiteral("legend Gear%1: L50%").arg(i))) << legend.at(i).toStdString();
+                EXPECT_TRUE(legend.at(i).section(QStringLiteral(" ("), 0, 0).endsWith(QChar(0x2026))) << legend.at(i).toStdString();
+            }
+            EXPECT_TRUE(notices.isEmpty()) << notices.join(QLatin1Char('\n')).toStdString();
+        } else {
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices.first().startsWith(QStringLiteral("%1 of %2 ").arg(legend.size()).arg(c.entries)))
+                << notices.first().toStdString();
+            EXPECT_TRUE(notices.first().endsWith(c.notice)) << notices.first().toStdString();
+            EXPECT_LT(legend.size(), c.entries);
+        }
+    }
+}
+
 namespace {
 
 // A diagram whose legend is a block that reads in one column.

@@ -10,6 +10,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QScrollArea>
+#include <QScopeGuard>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -28,6 +34,7 @@
 #include "core/nodes/ActionManager.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/AppPrinter.h"
+#include "core/ui/CheckListBox.h"
 #include "tests/core/NodeTestSupport.h"
 #include "tests/support/ProcessLocale.h"
 #include "tests/support/ScriptedMessageService.h"
@@ -124,7 +131,10 @@ protected:
 TEST_F(DiagramTargetViewTest, ANewViewFillsTheWindowBesideThePane)
 {
     ASSERT_NE(view->Pane(), nullptr);
-    EXPECT_EQ(view->Pane()->width(), TfrmChartPane::kMinimumWidth);
+    // With no scroll bar beside it the pane takes the bar's room as well.
+    const auto* area = static_cast<const QScrollArea*>(view->Splitter()->widget(1));
+    ASSERT_FALSE(area->verticalScrollBar()->isVisible());
+    EXPECT_EQ(view->Pane()->width(), view->Pane()->OpeningWidth() + area->verticalScrollBar()->sizeHint().width());
     const QSize size = Viewport();
     EXPECT_GT(size.width(), 700);
     EXPECT_EQ(view->Picture().size(), size);
@@ -134,6 +144,80 @@ TEST_F(DiagramTargetViewTest, ANewViewFillsTheWindowBesideThePane)
     // Red up to the plot's edge, the background beyond it.
     EXPECT_EQ(view->Picture().pixelColor(size.width() - 4, 5), QColor(Qt::red));
     EXPECT_NE(view->Picture().pixelColor(size.width() - 1, 5), QColor(Qt::red));
+}
+
+// The pane beside the picture of an MDI window as it opens (400 x 250),
+// at the desktop's fonts of 9 and 14 pt: at its design width, wider at
+// 14 pt only as far as its captions, edits and buttons need, which stand
+// whole inside it, with the options' captions wrapped within it; the
+// splitter narrows it to 60 px and the picture takes the room.
+TEST(DiagramTargetViewPane, OpensAtItsDesignWidthAndTheSplitterNarrowsIt)
+{
+    struct Case
+    {
+        int points;
+        int widest;  // the pane's width at most
+    };
+    const QFont saved = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(saved); });
+    int narrowest = 0;
+    for (const Case c : {Case{9, TfrmChartPane::kDesignWidth}, Case{14, 180}}) {
+        SCOPED_TRACE(c.points);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), c.points));
+        FakeNodeOwner owner;
+        auto* items = CreateNode<TestCollection>({.Owner = &owner, .Caption = "Items"});
+        const auto freed = qScopeGuard([&] { items->Free(); });
+        auto* target = CreateNode<RecordingTarget>({.Owner = items, .Caption = "Target", .XmlTag = "Item"});
+        auto* view = new MxDiagramTargetView(target);
+        QWidget host;
+        host.resize(400, 250);
+        (new QVBoxLayout(&host))->setContentsMargins(0, 0, 0, 0);
+        host.show();
+        view->SetWindow(&host);
+        view->Refresh();
+        QApplication::processEvents();
+        const auto detached = qScopeGuard([&] { view->SetWindow(nullptr); });
+        TfrmChartPane* pane = view->Pane();
+        ASSERT_NE(pane, nullptr);
+        QSplitter* splitter = view->Splitter();
+        const QWidget* area = splitter->widget(1);
+        EXPECT_LE(pane->width(), c.widest);
+        EXPECT_GE(pane->width(), TfrmChartPane::kDesignWidth);
+        for (const QWidget* caption : pane->findChildren<QWidget*>()) {
+            if (!qobject_cast<const QLabel*>(caption) && !qobject_cast<const QAbstractButton*>(caption))
+                continue;
+            EXPECT_GE(caption->width(), caption->sizeHint().width()) << caption->objectName().toStdString();
+            EXPECT_LE(caption->mapTo(pane, QPoint(caption->width(), 0)).x(), pane->width());
+        }
+        // The pane's inside shows whole: no scrolling sideways.
+        EXPECT_LE(pane->width(), static_cast<const QScrollArea*>(area)->viewport()->width());
+        const KIVCheckListBox* options = pane->OptionList();
+        for (int row = 0; row < options->count(); ++row)
+            EXPECT_LE(options->visualItemRect(options->item(row)).right(), options->viewport()->width());
+        if (c.points == 9)
+            narrowest = pane->width();
+        else
+            EXPECT_GT(pane->width(), narrowest);
+
+        // The user narrows the pane to 60 px: the picture is drawn again,
+        // wider by what the pane gave up.
+        const int picture = view->Picture().width();
+        const int given = area->width() - 60;
+        QSplitterHandle* handle = splitter->handle(1);
+        const QPointF grip(handle->width() / 2.0, handle->height() / 2.0);
+        const QPointF to = grip + QPointF(given, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, grip, handle->mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        for (QMouseEvent* event : {&press, &move, &release})
+            QApplication::sendEvent(handle, event);
+        QApplication::processEvents();
+        EXPECT_EQ(area->width(), 60);
+        EXPECT_EQ(view->Picture().width(), picture + given);
+        EXPECT_EQ(target->rects.last().width(), picture + given - 3);
+    }
 }
 
 // The area the picture fills can change size after its window did (a page

@@ -62,9 +62,11 @@ inline void AppendSampleRecords(MxDBTable& data)
 class TableWindowTest : public ::testing::Test
 {
 protected:
-    TableWindowTest()
+    // Points: the size of the application's font while the project is
+    // made (its layouts take it).
+    explicit TableWindowTest(int points = 9)
     {
-        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
         ProjectFormat::SetLoaded(QString(), 0);
         form.SetTerminateHook([](int) {});
         session = &InstallProjectSession(form);

@@ -315,7 +315,8 @@ QStringList CutColumnTitles(const QAbstractItemView* view)
 }
 
 // A list (not a grid of many columns) shows its columns side by side
-// without scrolling, and its items whole.
+// without scrolling, and its items whole: a list that wraps its items'
+// words shows an item whole when each of its lines fits.
 QStringList CutListEntries(const QAbstractItemView* view)
 {
     QStringList cut;
@@ -335,6 +336,10 @@ QStringList CutListEntries(const QAbstractItemView* view)
     option.font = list->font();
     option.decorationSize = list->iconSize();
     option.features = QStyleOptionViewItem::HasDisplay;
+    if (list->wordWrap()) {
+        option.features |= QStyleOptionViewItem::WrapText;
+        option.rect.setWidth(list->viewport()->width());
+    }
     for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
         const QModelIndex index = list->model()->index(row, list->modelColumn(), list->rootIndex());
         const int need = list->itemDelegateForIndex(index)->sizeHint(option, index).width();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -89,6 +90,16 @@ TEST(HiddenInputsCheck, FindsAndNamesEachKindOfFault)
              edit->setGeometry(10, 10, 60, 22);
          },
          "ebConversion: shows the end of its value \"0.0393700787401575\""},
+        {"a word of a wrapped list's item wider than the list",
+         [](QDialog& w) {
+             auto* list = new QListWidget(&w);
+             list->setObjectName(QStringLiteral("lbWrapped"));
+             list->setWordWrap(true);
+             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             list->addItems({QStringLiteral("Show series legend"), QStringLiteral("Oreochromis niloticus")});
+             list->setGeometry(10, 10, 70, 100);
+         },
+         "lbWrapped: item \"Oreochromis niloticus\" needs"},
         {"a window hanging off the screen's foot",
          [](QDialog& w) { w.move(100, 600); },
          ": lies off the 1366 x 768 screen"},
