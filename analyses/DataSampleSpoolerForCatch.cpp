@@ -853,7 +853,7 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
     }
     if (inserted && index >= 0 && a.naturalLayout == m_table->Layout() &&
         static_cast<size_t>(index) <= a.natural.size())
-        a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
+        naturalKeyInserted(a, index, key);
     if (index < 0)
         return index;
     if (inserted && index < before) {
@@ -870,20 +870,90 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
     return index;
 }
 
+namespace {
+
+// The number a class key compares by when the key is a plain number: two
+// such keys compare as their numbers do, a blank number (NaN) as the
+// smallest number above nought.
+bool NumberOfKey(const TNaturalKey& key, double& number)
+{
+    // A list, unless its delimiter is the decimal comma, compares by its
+    // elements.
+    if (!key.Whole().Digits() || (key.HasDelimiter() && key.Separator() != QLatin1Char(',')))
+        return false;
+    if (!key.Whole().Float(number))
+        return false;
+    if (std::isnan(number))
+        number = std::numeric_limits<double>::denorm_min();
+    return true;
+}
+
+} // namespace
+
+void MxDataSampleSpoolerForCatch::naturalKeyInserted(AxisWalk& a, int index, const QString& key)
+{
+    const auto at = a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
+    if (!a.numbersInOrder)
+        return;
+    double number = 0;
+    const size_t i = static_cast<size_t>(index);
+    try {
+        a.numbersInOrder = NumberOfKey(*at, number) && (i == 0 || a.numbers[i - 1] <= number) &&
+                           (i == a.numbers.size() || number <= a.numbers[i]);
+    } catch (const std::exception&) {
+        a.numbersInOrder = false;
+    }
+    if (a.numbersInOrder)
+        a.numbers.insert(a.numbers.begin() + index, number);
+    else
+        a.numbers.clear();
+}
+
 int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int mode)
 {
     AxisWalk& a = m_axes[axis];
     const MxAxis& groups = m_table->Axis(axis);
     if (a.naturalLayout != m_table->Layout() || a.natural.size() != static_cast<size_t>(groups.Count())) {
         a.natural.clear();
-        for (int i = 0; i < groups.Count(); ++i)
+        a.numbers.clear();
+        a.numbersInOrder = true;
+        for (int i = 0; i < groups.Count(); ++i) {
             a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
+            double number = 0;
+            try {
+                a.numbersInOrder = a.numbersInOrder && NumberOfKey(a.natural.back(), number) &&
+                                   (a.numbers.empty() || a.numbers.back() <= number);
+            } catch (const std::exception&) {
+                a.numbersInOrder = false;
+            }
+            if (a.numbersInOrder)
+                a.numbers.push_back(number);
+        }
+        if (!a.numbersInOrder)
+            a.numbers.clear();
         a.naturalLayout = m_table->Layout();
     }
     // As FindGroup compares them: the last equal key, or the first greater.
     if (key.Text().isEmpty())
         return -1;
     const int n = static_cast<int>(a.natural.size());
+    double number = 0;
+    if (a.numbersInOrder && on(FastRoute::ClassPlaceHalving) && (mode == 0 || mode == 1)) {
+        bool numberKey = false;
+        try {
+            numberKey = NumberOfKey(key, number);
+        } catch (const std::exception&) {
+            numberKey = false;
+        }
+        if (numberKey) {
+            CountRoute(FastRoute::ClassPlaceHalving);
+            const int greater =
+                static_cast<int>(std::upper_bound(a.numbers.begin(), a.numbers.end(), number) - a.numbers.begin());
+            if (mode == 0)
+                return greater > 0 && a.numbers[static_cast<size_t>(greater - 1)] == number ? greater - 1 : -1;
+            return greater < n ? greater : -1;
+        }
+    }
     try {
         if (mode == 0) {
             for (int i = n - 1; i >= 0; --i) {
