@@ -885,7 +885,18 @@ bool NumberOfKey(const TNaturalKey& key, double& number)
         return false;
     if (std::isnan(number))
         number = std::numeric_limits<double>::denorm_min();
+    // Nought and minus nought are one number, also to the hash.
+    number += 0.0;
     return true;
+}
+
+bool TryNumberOfKey(const TNaturalKey& key, double& number)
+{
+    try {
+        return NumberOfKey(key, number);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -893,20 +904,28 @@ bool NumberOfKey(const TNaturalKey& key, double& number)
 void MxDataSampleSpoolerForCatch::naturalKeyInserted(AxisWalk& a, int index, const QString& key)
 {
     const auto at = a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
-    if (!a.numbersInOrder)
+    if (!a.numbersOnly)
         return;
     double number = 0;
-    const size_t i = static_cast<size_t>(index);
-    try {
-        a.numbersInOrder = NumberOfKey(*at, number) && (i == 0 || a.numbers[i - 1] <= number) &&
-                           (i == a.numbers.size() || number <= a.numbers[i]);
-    } catch (const std::exception&) {
-        a.numbersInOrder = false;
-    }
-    if (a.numbersInOrder)
-        a.numbers.insert(a.numbers.begin() + index, number);
-    else
+    if (!TryNumberOfKey(*at, number)) {
+        a.numbersOnly = a.numbersInOrder = false;
         a.numbers.clear();
+        a.lastOfNumber.clear();
+        return;
+    }
+    const size_t i = static_cast<size_t>(index);
+    a.numbersInOrder = a.numbersInOrder && (i == 0 || a.numbers[i - 1] <= number) &&
+                       (i == a.numbers.size() || number <= a.numbers[i]);
+    if (i < a.numbers.size()) {
+        for (auto& [known, last] : a.lastOfNumber) {
+            if (last >= index)
+                ++last;
+        }
+    }
+    a.numbers.insert(a.numbers.begin() + index, number);
+    const auto [entry, added] = a.lastOfNumber.try_emplace(number, index);
+    if (!added)
+        entry->second = std::max(entry->second, index);
 }
 
 int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int mode)
@@ -916,21 +935,23 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
     if (a.naturalLayout != m_table->Layout() || a.natural.size() != static_cast<size_t>(groups.Count())) {
         a.natural.clear();
         a.numbers.clear();
-        a.numbersInOrder = true;
+        a.lastOfNumber.clear();
+        a.numbersOnly = a.numbersInOrder = true;
         for (int i = 0; i < groups.Count(); ++i) {
             a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
             double number = 0;
-            try {
-                a.numbersInOrder = a.numbersInOrder && NumberOfKey(a.natural.back(), number) &&
-                                   (a.numbers.empty() || a.numbers.back() <= number);
-            } catch (const std::exception&) {
-                a.numbersInOrder = false;
-            }
-            if (a.numbersInOrder)
-                a.numbers.push_back(number);
+            if (a.numbersOnly && !TryNumberOfKey(a.natural.back(), number))
+                a.numbersOnly = a.numbersInOrder = false;
+            if (!a.numbersOnly)
+                continue;
+            a.numbersInOrder = a.numbersInOrder && (a.numbers.empty() || a.numbers.back() <= number);
+            a.numbers.push_back(number);
+            a.lastOfNumber[number] = i;
         }
-        if (!a.numbersInOrder)
+        if (!a.numbersOnly) {
             a.numbers.clear();
+            a.lastOfNumber.clear();
+        }
         a.naturalLayout = m_table->Layout();
     }
     // As FindGroup compares them: the last equal key, or the first greater.
@@ -938,19 +959,16 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
         return -1;
     const int n = static_cast<int>(a.natural.size());
     double number = 0;
-    if (a.numbersInOrder && on(FastRoute::ClassPlaceHalving) && (mode == 0 || mode == 1)) {
-        bool numberKey = false;
-        try {
-            numberKey = NumberOfKey(key, number);
-        } catch (const std::exception&) {
-            numberKey = false;
+    if (a.numbersOnly && on(FastRoute::ClassPlaceByNumber) && TryNumberOfKey(key, number)) {
+        if (mode == 0) {
+            CountRoute(FastRoute::ClassPlaceByNumber);
+            const auto equal = a.lastOfNumber.find(number);
+            return equal == a.lastOfNumber.end() ? -1 : equal->second;
         }
-        if (numberKey) {
-            CountRoute(FastRoute::ClassPlaceHalving);
+        if (mode == 1 && a.numbersInOrder) {
+            CountRoute(FastRoute::ClassPlaceByNumber);
             const int greater =
                 static_cast<int>(std::upper_bound(a.numbers.begin(), a.numbers.end(), number) - a.numbers.begin());
-            if (mode == 0)
-                return greater > 0 && a.numbers[static_cast<size_t>(greater - 1)] == number ? greater - 1 : -1;
             return greater < n ? greater : -1;
         }
     }

@@ -396,11 +396,14 @@ private:
         // NaturalLayout.
         std::vector<TNaturalKey> natural;
         quint64 naturalLayout = kNoLayout;
-        // While every natural key is a plain number and they lie in key
-        // order, their numbers: the keys then compare as their numbers do,
-        // and a new key's place is found by halving.
-        std::vector<double> numbers;
+        // While every natural key is a plain number, their numbers: the
+        // keys then compare as their numbers do, so that a key equal to a
+        // new one is the last class of its number, and, while the numbers
+        // lie in key order, a new key's place is found by halving.
+        bool numbersOnly = false;
         bool numbersInOrder = false;
+        std::vector<double> numbers;
+        std::unordered_map<double, int> lastOfNumber;
         // Condensed: the running number within each opposite class.
         QHash<QString, int> counters;
         // The class by the bytes of the record's fields (off for a key
