@@ -6,6 +6,7 @@
 
 #include "analyses/AnalysisSummary.h"
 #include "analyses/AxisInfo.h"
+#include "analyses/DataSampleSpoolerForCatch.h"
 #include "analyses/ReportSource.h"
 #include "analyses/ReportVariable.h"
 #include "charts/table/GroupTable.h"
@@ -151,6 +152,13 @@ void MxCatchAnalysis::BuildAnalysisSummary()
     }
     in.LowestMatureStage = m_mas;
     in.QueryCaption = GetQuery() ? NodeCaptionOf(GetQuery()) : QString();
+    const MxAxisInfo* pages = Axis(2);
+    const MxDataSampleSpoolerForCatch* walk = GetSpooler();
+    if (pages && pages->GetGroupField() >= 0 && walk && walk->RecordsInQuery() > 0 &&
+        walk->RecordsOnPages() == 0) {
+        in.RecordsOffPages = walk->RecordsInQuery();
+        in.PageSelection = pages->GetSelectionText();
+    }
     in.BuildRanges = m_bri;
 
     IMxDBTable* data = GetDataTable();

@@ -35,6 +35,14 @@ QString SummaryRule()
 QStringList AnalysisSummaryLines(const MxSummaryInput& in)
 {
     QStringList lines;
+    // Every cell of the table is then empty and every chart without data:
+    // the first line says why, where the report window shows it at once.
+    if (in.RecordsOffPages > 0)
+        lines << SummaryLine(QStringLiteral("No record on a page"),
+                             (in.RecordsOffPages == 1 ? QStringLiteral("the one record has not ")
+                                                      : QStringLiteral("none of %1 records has ")
+                                                            .arg(in.RecordsOffPages)) +
+                                 in.PageSelection);
     lines << SummaryRule() << QStringLiteral("Samples and effort:") << SummaryRule();
     lines << SummaryLine(QStringLiteral("# ") + in.PrimaryCaption + QStringLiteral(" samples"),
                          QString::number(in.Samples));

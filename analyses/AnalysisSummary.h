@@ -39,6 +39,11 @@ struct MxSummaryInput
     // Empty without a connected query, or without a selectivity file.
     QString QueryCaption;
     QString SelectivityFile;
+    // When the grouped pages took none of the records the query let
+    // through: how many there were, and what the pages let in
+    // (AxisSelectionText).
+    int RecordsOffPages = 0;
+    QString PageSelection;
     bool BuildRanges = false;
     std::vector<MxSummaryField> Fields;
 };

@@ -177,6 +177,17 @@ QString MxAxisInfo::GetGroupCaption() const
                             inTable && source ? source->SampleLabel(field, false) : QString());
 }
 
+QString MxAxisInfo::GetSelectionText() const
+{
+    const int field = m_grouping.GroupField;
+    IMxDBTable* table = m_analysis ? m_analysis->GetDataTable() : nullptr;
+    TDataSourceTable* source = m_analysis ? m_analysis->GetDataSource() : nullptr;
+    const TDataRecordAccess fields(table, std::max(field, 0));
+    const bool inTable = source && field > 0 && field <= fields.FieldCount();
+    return AxisSelectionText(m_grouping, inTable ? source->SampleLabel(field, false) : GetGroupCaption(),
+                             field > 0 ? fields.UnknownText(field) : QString());
+}
+
 bool MxAxisInfo::IsRecordLevelAxis() const
 {
     if (m_runCache && m_recordLevelKnown)

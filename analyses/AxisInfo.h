@@ -59,6 +59,8 @@ public:
     QString GroupLabel(const QString& key) const override;
     QString GroupLabel(const QString& key, bool lowOnly) const;
     QString GetGroupCaption() const;
+    // What the grouping lets into the axis' classes (AxisSelectionText).
+    QString GetSelectionText() const;
     bool GetShowEmptyIntervals() const { return m_grouping.ShowEmptyIntervals; }
     bool GetLnBins() const { return m_grouping.LnBins; }
     bool GetUseLog10() const { return m_grouping.UseLog10; }

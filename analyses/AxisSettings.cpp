@@ -1,5 +1,7 @@
 #include "analyses/AxisSettings.h"
 
+#include <QStringList>
+
 #include "analyses/XmlAttributes.h"
 
 #include "core/store/StdSchema.h"
@@ -123,6 +125,27 @@ bool IsUnknownGroupValue(const MxAxisGrouping& g, const IMxAxisRecord& record)
     if (record.FieldKind(field) == MxAxisFieldKind::Float)
         return StrToFloatOrZero(unknown) == StrToFloatOrZero(value);
     return unknown == value;
+}
+
+QString AxisSelectionText(const MxAxisGrouping& g, const QString& fieldCaption,
+                          const QString& unknownText)
+{
+    if (g.IntervalKind == MxIntervalKind::User && !g.MakeRestGroup && !g.UserIntervals.empty()) {
+        QStringList intervals;
+        for (const MxUserInterval& interval : g.UserIntervals) {
+            QString text = interval.From == interval.To
+                               ? interval.From
+                               : interval.From + QStringLiteral(" to ") + interval.To;
+            if (!interval.Label.isEmpty() && interval.Label != text)
+                text += QStringLiteral(" (") + interval.Label + QLatin1Char(')');
+            intervals << text;
+        }
+        return fieldCaption + QLatin1Char(' ') + intervals.join(QStringLiteral(" or "));
+    }
+    QString text = QStringLiteral("a value of ") + fieldCaption;
+    if (g.ExcludeUnknown && !unknownText.isEmpty())
+        text += QStringLiteral(" other than \"") + unknownText + QLatin1Char('"');
+    return text;
 }
 
 QString AxisGroupCaption(const MxAxisGrouping& g, int fieldCount, MxAxisFieldKind kind,

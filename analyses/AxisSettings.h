@@ -25,6 +25,13 @@ bool AxisGroupShown(const MxAxisGrouping& grouping, const IMxAxisFields& fields,
 // field without intervals does (its standard code and unknown text).
 bool AxisGroupShownReadsFields(const MxAxisGrouping& grouping);
 
+// What a grouping lets into its classes, named for the user: the field
+// and its user intervals ("Sex M (Males) or F (Females)"), else any value
+// of the field but its unknown one when that is excluded ("a value of
+// Stage other than "0"").
+QString AxisSelectionText(const MxAxisGrouping& grouping, const QString& fieldCaption,
+                          const QString& unknownText);
+
 // Whether the field is measured per record: its bit of the Data table's
 // 64-bit record-level mask (field numbers 1..63).
 bool IsRecordLevelField(int fieldNo, quint64 recordLevelMask);

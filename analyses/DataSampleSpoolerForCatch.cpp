@@ -489,6 +489,7 @@ void MxDataSampleSpoolerForCatch::BeginSpool(bool keepPosition)
     m_table->Reset();
     m_zeroEffortWarned = false;
     m_stageQuestionAsked = false;
+    m_recordsInQuery = m_recordsOnPages = 0;
     m_sampleRanges = 0;
     m_raisingFactor = 1;
     m_std = m_analysis->GetStd();
@@ -1247,6 +1248,10 @@ void MxDataSampleSpoolerForCatch::AddRecordToGroups(bool newBasicSample, bool ne
             keys[i] = classKey(i, newSample, inQuery);
         }
         recordAxisTook = recordAxisTook || (m_recordLevels[i] && inQuery && !a.unknown);
+    }
+    if (inQuery) {
+        ++m_recordsInQuery;
+        m_recordsOnPages += keys[2] >= 0 ? 1 : 0;
     }
     m_emptyCatch = emptyCatchOfRecord(*source);
     m_emptyCatchOfRecord = true;

@@ -297,6 +297,11 @@ public:
     void AddRecordToGroups(bool newBasicSample, bool newSample, bool inQuery) override;
     void AddSampleRanges(std::int32_t mask) override;
 
+    // The records of the last walk that the query let through, and how
+    // many of them a class of the pages took.
+    int RecordsInQuery() const { return m_recordsInQuery; }
+    int RecordsOnPages() const { return m_recordsOnPages; }
+
 protected:
     void BeginSpool(bool keepPosition) override;
     void EndSpool(bool keepPosition) override;
@@ -642,6 +647,8 @@ private:
     // walk's first fill.
     TShortKeyTable<TNoValue> m_offsetsSeen;
     double m_raisingFactor = 1;
+    int m_recordsInQuery = 0;
+    int m_recordsOnPages = 0;
     bool m_zeroEffortWarned = false;
     bool m_stageQuestionAsked = false;
     bool m_hasLength = false;

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "charts/table/VarId.h"
 #include "core/store/BinaryDataSet.h"
 #include "core/drawing/KIVFont.h"
 #include "core/nodes/ModelInterfaces.h"
@@ -69,13 +70,16 @@ void SetStandardFieldFlag(AMxProjectProperties* properties, const QString& field
 // an Id table (whose alias column gives the label), and carries the sample
 // level from which the table builds its masks.  It is the text handler of
 // its field, so grids, data entry and exports read and write the field
-// through it.
+// through it.  An analysis' "Table column" variable links to it (the
+// variable key's link), and the run reads the value and the sample level
+// through that link.
 //
 // Reading a column stores straight into its fields: links are resolved
 // only by ResolveLinks, which does nothing while the column or the project
 // is being built.
 class MxDBColumn : public AVisibleNodeComponentImpl,
                    public IMxDBColumn,
+                   public IMxVarLink,
                    public ISourceListener,
                    public IFieldTextHandler
 {

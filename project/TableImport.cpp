@@ -1003,13 +1003,13 @@ QString TableImportHelper::KeyTextOf(const TImportValues& values) const
 
 bool TableImportHelper::KeyIndexUsed() const
 {
-    return RouteOn(TImportRoute::KeyIndex) && TKeyIndex::Applies(m_table);
+    return On(FastRoute::ImportKeyIndex) && TKeyIndex::Applies(m_table);
 }
 
 int TableImportHelper::FindKey(const QString& key)
 {
     if (KeyIndexUsed()) {
-        CountRoute(TImportRoute::KeyIndex);
+        CountRoute(FastRoute::ImportKeyIndex);
         const qint64 found = m_keys->Find(key);
         return found < 0 ? -1 : static_cast<int>(found) + 1;
     }
@@ -1086,9 +1086,9 @@ std::optional<QString> TableImportHelper::ImportNextRecord()
         failure = QString::fromUtf8(e.what());
     }
     if (m_settings.Mode == TTableImport::Overwrite && m_writer->Rewriting())
-        CountRoute(TImportRoute::OverwriteRewrite);
+        CountRoute(FastRoute::ImportOverwriteRewrite);
     if (m_settings.Mode == TTableImport::MergeOverwriteKeys && m_writer->Rewriting())
-        CountRoute(TImportRoute::MergeRewrite);
+        CountRoute(FastRoute::ImportMergeRewrite);
     // A refused or empty line leaves its record as it was, and the next
     // line still goes to the record after it.
     if (m_settings.Mode == TTableImport::Overwrite && (failure || m_counts.EmptyLines != emptyLines) &&
@@ -1140,8 +1140,8 @@ void TableImportHelper::RunImport(bool showSummary)
                                            ImportLogBounds(m_table));
         // The records a merge in one pass keeps aside are found through the
         // key index only, never by the look-up down the table file.
-        const bool mergeInOnePass = RouteOn(TImportRoute::MergeRewrite) && KeyIndexUsed();
-        m_writer->Run(mode, m_settings.AtRecord, RouteOn(TImportRoute::OverwriteRewrite), mergeInOnePass, [&] {
+        const bool mergeInOnePass = On(FastRoute::ImportMergeRewrite) && KeyIndexUsed();
+        m_writer->Run(mode, m_settings.AtRecord, On(FastRoute::ImportOverwriteRewrite), mergeInOnePass, [&] {
             while (!AtSourceEnd()) {
                 if (const std::optional<QString> failure = ImportNextRecord()) {
                     log->Failure(m_recordCount, *failure);

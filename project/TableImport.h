@@ -36,6 +36,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/base/FastRoutes.h"
+
 #include "core/base/Error.h"
 #include "core/base/Interval.h"
 
@@ -168,21 +170,6 @@ protected:
 class TImportWriter;
 class TKeyIndex;
 
-// The shortcuts of an import, each storing what its plain route stores, bit
-// for bit.  A test switches each off alone (SetRoutesOff) and counts that
-// its data took each (RouteTaken).
-enum class TImportRoute : int {
-    KeyIndex,          // a merge finds a key's record through the table's keys gathered once
-    OverwriteRewrite,  // Overwrite writes the table anew in one pass, not record by record in place
-    MergeRewrite,      // a merge that writes over keys writes the table anew once, not in place
-    Count
-};
-using TImportRoutesOff = unsigned;
-constexpr TImportRoutesOff ImportRouteBit(TImportRoute route)
-{
-    return TImportRoutesOff(1) << static_cast<int>(route);
-}
-
 // The record-by-record import into one table.  The table's views do not
 // follow while it runs (its data set's notices are held back) and are
 // refreshed once: when a run has stored its records, before its closing
@@ -210,10 +197,11 @@ public:
     const TImportCounts& Counts() const { return m_counts; }
     MxDBTable& Table() const { return m_table; }
     TTableImport& Settings() const { return m_settings; }
-    // The shortcuts switched off (each bit an ImportRouteBit), and how
-    // often this helper took one.
-    void SetRoutesOff(TImportRoutesOff off) { m_routesOff = off; }
-    int RouteTaken(TImportRoute route) const { return m_routesTaken[static_cast<int>(route)]; }
+    // The import's fast routes switched off (core/base/FastRoutes.h), for
+    // the tests that hold each to its plain route: each stores what the
+    // plain route stores, bit for bit.  Not a setting: nothing stores or
+    // shows it.
+    void SetRoutesOff(FastRoutesOff off) { m_routesOff = off; }
 
 protected:
     // Counts and imports the next record; a record error answers its reason.
@@ -254,8 +242,7 @@ protected:
     // none, as MxDBTable::LookupRecNo answers it.
     int FindKey(const QString& key);
     bool KeyIndexUsed() const;
-    bool RouteOn(TImportRoute route) const { return (m_routesOff & ImportRouteBit(route)) == 0; }
-    void CountRoute(TImportRoute route) { ++m_routesTaken[static_cast<int>(route)]; }
+    bool On(FastRoute route) const { return RouteOn(m_routesOff, route); }
     // A walk that writes nothing (the preview): direct mode and the cursor
     // at Index.
     void BeginWalk(qint64 index);
@@ -271,8 +258,7 @@ protected:
     TImportCounts m_counts;
     std::unique_ptr<TImportWriter> m_writer;
     std::unique_ptr<TKeyIndex> m_keys;
-    TImportRoutesOff m_routesOff = 0;
-    int m_routesTaken[static_cast<int>(TImportRoute::Count)] = {};
+    FastRoutesOff m_routesOff = kNoRouteOff;
 
     // How a field takes a value: its column, the column's unit and whether
     // the column calculates it (read once per run).

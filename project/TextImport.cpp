@@ -670,10 +670,11 @@ bool TextToTableImportHelper::DirectLaneOpen()
 {
     if (m_directLane < 0) {
         const int mode = m_settings.Mode;
-        bool open = m_directLaneAllowed && !m_cross && m_provider.GetDecimalSep().unicode() < 0x80 &&
+        bool open = On(FastRoute::ImportDirectReading) && WritesTheTable() && !m_cross &&
+                    m_provider.GetDecimalSep().unicode() < 0x80 &&
                     (mode == TTableImport::ReplaceAll || mode == TTableImport::Insert ||
                      mode == TTableImport::Append ||
-                     (mode == TTableImport::Overwrite && RouteOn(TImportRoute::OverwriteRewrite)));
+                     (mode == TTableImport::Overwrite && On(FastRoute::ImportOverwriteRewrite)));
         // A default that is no value of its field refuses every record: the
         // plain route says so.
         const QList<FieldMapEntry>& map = m_provider.GetFieldMap();
@@ -919,7 +920,8 @@ void TextToTableImportHelper::ImportRecord(TImportValues& values)
     ConvertEntryDefaults();
     // A new record of a flat source is converted straight into the record,
     // and so is one Overwrite writes over in its one pass.
-    if (DirectLaneOpen() && (!CursorOnExistingRecord() || RouteOn(TImportRoute::OverwriteRewrite))) {
+    if (DirectLaneOpen() && (!CursorOnExistingRecord() || On(FastRoute::ImportOverwriteRewrite))) {
+        CountRoute(FastRoute::ImportDirectReading);
         ImportDirect();
         return;
     }
@@ -975,7 +977,6 @@ TextToGridImportHelper::TextToGridImportHelper(MxTextImportWizardProvider& setti
                                                TTextGrid& grid)
     : TextToTableImportHelper(settings), m_lineCountLimit(lineCount), m_grid(grid)
 {
-    m_directLaneAllowed = false;
     Headings();
 }
 
@@ -983,7 +984,6 @@ TextToGridImportHelper::TextToGridImportHelper(MxTextImportWizardProvider& setti
                                                const QByteArray& text, int lineCount, TTextGrid& grid)
     : TextToTableImportHelper(settings, text), m_lineCountLimit(lineCount), m_grid(grid)
 {
-    m_directLaneAllowed = false;
     Headings();
 }
 

@@ -125,10 +125,10 @@ public:
 protected:
     // The source line of the record read last (1 = the first line).
     int SourceLine() const { return m_sourceLine; }
-    // Whether a new record may be read straight into the table's record
-    // (see ImportDirect); the preview, which shows the values, reads every
-    // record the plain way.
-    bool m_directLaneAllowed = true;
+    // Whether the records read go into the table (WriteRecord as it is
+    // here): only then may a new record be read straight into the table's
+    // record (ImportDirect).  The preview shows the values it reads.
+    virtual bool WritesTheTable() const { return true; }
     // Refusals of a date that reads in another date order than the chosen.
     mutable int m_orderRefusals = 0;
 
@@ -225,6 +225,7 @@ public:
     void RunImport(bool showSummary) override;
     bool AtSourceEnd() override;
     void WriteRecord(TImportValues& values) override;
+    bool WritesTheTable() const override { return false; }
     // Why lines of the preview are left out: how many, the first refusal
     // and the first that names another date order; empty when none is.
     QString RefusalText() const;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -228,14 +229,26 @@ inline double notValue(double operand, bool operandNotApplicable, bool& notAppli
     return truth(!IsNonZero(operand));
 }
 
-// The operator nodes of a subtree, for sizing the steps.
-int countOperators(TMathExpression& node)
+// The operator nodes of a subtree, for sizing the steps.  Counted from a
+// list of the nodes still to look at, since a chain of ten thousand terms
+// is a tree as deep.
+int countOperators(TMathExpression& root)
 {
-    if (auto* binary = dynamic_cast<TBinaryMathExpression*>(&node))
-        return 1 + countOperators(*binary->Left()) + countOperators(*binary->Right());
-    if (auto* unary = dynamic_cast<TUnaryMathExpression*>(&node))
-        return 1 + countOperators(*unary->Operand());
-    return 0;
+    int count = 0;
+    std::vector<TMathExpression*> open{&root};
+    while (!open.empty()) {
+        TMathExpression* node = open.back();
+        open.pop_back();
+        if (auto* binary = dynamic_cast<TBinaryMathExpression*>(node)) {
+            ++count;
+            open.push_back(binary->Left());
+            open.push_back(binary->Right());
+        } else if (auto* unary = dynamic_cast<TUnaryMathExpression*>(node)) {
+            ++count;
+            open.push_back(unary->Operand());
+        }
+    }
+    return count;
 }
 
 }  // namespace
@@ -569,20 +582,44 @@ private:
         return operand;
     }
 
-    Operand placeBinary(TBinaryMathExpression& binary)
+    // A chain "a + b + c + ..." is a tree as deep as it is long, its left
+    // operands inside each other: they are placed in a loop, innermost
+    // first, each operator after its left operand as before.
+    Operand placeBinary(TBinaryMathExpression& top)
+    {
+        std::vector<TBinaryMathExpression*> waiting;
+        Operand operand;
+        TMathExpression* node = &top;
+        for (;;) {
+            auto* binary = dynamic_cast<TBinaryMathExpression*>(node);
+            if (!binary) {
+                operand = place(*node);
+                break;
+            }
+            const MathOperator op = binary->Operator();
+            m_flags.push_back(&binary->m_notApplicable);
+            if (op == opIn
+                || (op <= opLess && (binary->Left()->MayBeString() || binary->Right()->MayBeString()))) {
+                m_asked.push_back(binary);
+                operand = addStep(&treeStep, Operand(), Operand(), binary);
+                break;
+            }
+            waiting.push_back(binary);
+            node = binary->Left();
+        }
+        while (!waiting.empty()) {
+            operand = placeOperator(*waiting.back(), operand);
+            waiting.pop_back();
+        }
+        return operand;
+    }
+
+    // An operator whose left operand is placed as l.
+    Operand placeOperator(TBinaryMathExpression& binary, Operand l)
     {
         const MathOperator op = binary.Operator();
-        TMathExpression& left = *binary.Left();
-        TMathExpression& right = *binary.Right();
-        if (op == opIn || (op <= opLess && (left.MayBeString() || right.MayBeString()))) {
-            m_flags.push_back(&binary.m_notApplicable);
-            m_asked.push_back(&binary);
-            return addStep(&treeStep, Operand(), Operand(), &binary);
-        }
-        m_flags.push_back(&binary.m_notApplicable);
         const bool logic = op == opAnd || op == opOr || op == opXor;
-        Operand l = place(left);
-        Operand r = place(right);
+        Operand r = place(*binary.Right());
         if (!logic) {
             l = stepOf(l);
             r = stepOf(r);
@@ -852,16 +889,58 @@ TBinaryMathExpression::TBinaryMathExpression(const QString& text,
     SetMayBeString(op == opAdd && (m_left->MayBeString() || m_right->MayBeString()));
 }
 
+TBinaryMathExpression::~TBinaryMathExpression()
+{
+    // A chain's left operands are freed one after the other, not each
+    // inside the one above it.
+    while (auto* left = dynamic_cast<TBinaryMathExpression*>(m_left.get()))
+        m_left = std::move(left->m_left);
+}
+
+// "+" of a text joins texts.  Along a chain of "+" the operands are asked
+// one after the other, not each inside the one above it.
 bool TBinaryMathExpression::IsString() const
 {
-    return m_operator == opAdd && (m_left->IsString() || m_right->IsString());
+    const TBinaryMathExpression* node = this;
+    for (;;) {
+        if (node->m_operator != opAdd)
+            return false;
+        if (node->m_right->IsString())
+            return true;
+        const auto* left = dynamic_cast<const TBinaryMathExpression*>(node->m_left.get());
+        if (!left)
+            return node->m_left->IsString();
+        node = left;
+    }
 }
 
 QString TBinaryMathExpression::AsString()
 {
-    if (IsString())
-        return m_left->AsString() + m_right->AsString();
-    return TMathExpression::AsString();
+    if (m_operator != opAdd)
+        return TMathExpression::AsString();
+    // The chain of "+" down the left operands, outermost first.
+    std::vector<TBinaryMathExpression*> chain{this};
+    while (auto* left = dynamic_cast<TBinaryMathExpression*>(chain.back()->m_left.get())) {
+        if (left->m_operator != opAdd)
+            break;
+        chain.push_back(left);
+    }
+    // The texts are joined from the innermost "+" that has a text on
+    // either side on: its left operand gives its own text (a value's when
+    // it is no text), and each right operand from there out adds its text.
+    bool isString = chain.back()->m_left->IsString();
+    size_t innermost = chain.size();
+    for (size_t i = chain.size(); i-- > 0;) {
+        isString = isString || chain[i]->m_right->IsString();
+        if (isString && innermost == chain.size())
+            innermost = i;
+    }
+    if (innermost == chain.size())
+        return TMathExpression::AsString();
+    QString text = chain[innermost]->m_left->AsString();
+    for (size_t i = innermost + 1; i-- > 0;)
+        text += chain[i]->m_right->AsString();
+    return text;
 }
 
 double TBinaryMathExpression::compareTexts()
@@ -887,26 +966,57 @@ double TBinaryMathExpression::Evaluate(ColumnMask mask)
 
 double TBinaryMathExpression::evaluateTree(ColumnMask mask)
 {
+    if (const std::optional<double> decided = decidedBeforeOperands(mask))
+        return *decided;
+    auto* inner = mask == AllColumnsMask ? nullptr : dynamic_cast<TBinaryMathExpression*>(m_left.get());
+    if (!inner) {
+        const double left = m_left->Evaluate(mask);
+        const double right = m_right->Evaluate(mask);
+        return binaryValue(m_operator, left, right);
+    }
+    // Under a mask the left operands of a chain are evaluated node by node
+    // too: in a loop, innermost first, not each inside the one above it.
+    std::vector<TBinaryMathExpression*> waiting{this};
+    double value = 0;
+    for (TBinaryMathExpression* node = inner;;) {
+        if (const std::optional<double> decided = node->decidedBeforeOperands(mask)) {
+            value = *decided;
+            break;
+        }
+        waiting.push_back(node);
+        inner = dynamic_cast<TBinaryMathExpression*>(node->m_left.get());
+        if (!inner) {
+            value = node->m_left->Evaluate(mask);
+            break;
+        }
+        node = inner;
+    }
+    while (!waiting.empty()) {
+        const TBinaryMathExpression& level = *waiting.back();
+        value = binaryValue(level.m_operator, value, level.m_right->Evaluate(mask));
+        waiting.pop_back();
+    }
+    return value;
+}
+
+std::optional<double> TBinaryMathExpression::decidedBeforeOperands(ColumnMask mask)
+{
     m_notApplicable = false;
     const MathOperator op = m_operator;
-    if (op <= opXor) {
-        if (mask != AllColumnsMask
-            && (!m_right->IsDefinedFor(mask) || !m_left->IsDefinedFor(mask))) {
-            takeAsMet(m_notApplicable);
-            return 1.0;
-        }
-        if (op == opIn)
-            return FindListItem(static_cast<const TListExpression&>(*m_right), *m_left, mask) >= 0
-                       ? 1.0
-                       : 0.0;
-        if (op <= opLess
-            && ((m_left->MayBeString() && m_left->IsString())
-                || (m_right->MayBeString() && m_right->IsString())))
-            return compareTexts();
+    if (op > opXor)
+        return std::nullopt;
+    if (mask != AllColumnsMask && (!m_right->IsDefinedFor(mask) || !m_left->IsDefinedFor(mask))) {
+        takeAsMet(m_notApplicable);
+        return 1.0;
     }
-    const double left = m_left->Evaluate(mask);
-    const double right = m_right->Evaluate(mask);
-    return binaryValue(op, left, right);
+    if (op == opIn)
+        return FindListItem(static_cast<const TListExpression&>(*m_right), *m_left, mask) >= 0 ? 1.0
+                                                                                                : 0.0;
+    if (op <= opLess
+        && ((m_left->MayBeString() && m_left->IsString())
+            || (m_right->MayBeString() && m_right->IsString())))
+        return compareTexts();
+    return std::nullopt;
 }
 
 int TBinaryMathExpression::FindListItem(const TListExpression& list, TMathExpression& value,

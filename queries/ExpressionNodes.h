@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -253,6 +254,7 @@ class TBinaryMathExpression : public TMathExpression
 public:
     TBinaryMathExpression(const QString& text, std::unique_ptr<TMathExpression> left,
                           std::unique_ptr<TMathExpression> right, MathOperator op);
+    ~TBinaryMathExpression() override;
 
     TMathExpression* Left() const { return m_left.get(); }
     TMathExpression* Right() const { return m_right.get(); }
@@ -272,6 +274,10 @@ private:
     friend class EvaluationProgram;
     // Evaluate node by node.
     double evaluateTree(ColumnMask mask);
+    // The value when a condition decides it before its operands are
+    // evaluated (an operand undefined for the mask, " in ", texts
+    // compared); none otherwise.
+    std::optional<double> decidedBeforeOperands(ColumnMask mask);
     double compareTexts();
 
     std::unique_ptr<TMathExpression> m_left;

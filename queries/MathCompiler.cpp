@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <QScopeGuard>
+
 #include "core/text/FloatText.h"
 #include "core/text/StrUtils.h"
 
@@ -426,6 +428,47 @@ std::unique_ptr<TMathExpression> TMathCompiler::InitializeFunction(
     return node;
 }
 
+// One link of a chain: a piece that splits at an operator, waiting for its
+// right operand while the rest of the chain, its left operand, is parsed.
+// It holds what the piece's step held while it recursed: the source its
+// text lies in and the substitution it found, given back when it goes.
+class TMathCompiler::ChainLink
+{
+public:
+    explicit ChainLink(TMathCompiler& compiler)
+        : m_compiler(compiler), m_savedSubstitution(compiler.m_lastSubstitution)
+    {
+    }
+    ~ChainLink()
+    {
+        m_compiler.m_lastSubstitution = m_savedSubstitution;
+        scope.reset();
+    }
+    ChainLink(const ChainLink&) = delete;
+    ChainLink& operator=(const ChainLink&) = delete;
+
+    // The node made of the piece keeps its text as a view into the source.
+    std::unique_ptr<TMathExpression> Made(std::unique_ptr<TMathExpression> node) const
+    {
+        if (node)
+            node->KeepText(source->Text());
+        return node;
+    }
+
+    std::optional<SourceScope> scope;
+    const Source* source = nullptr;
+    QString text;
+    int code = -1;
+    // The nesting its right operand is parsed at.
+    int depth = 0;
+    QString leftText;
+    QString rightText;
+
+private:
+    TMathCompiler& m_compiler;
+    QString m_savedSubstitution;
+};
+
 std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& piece)
 {
     if (HasError())
@@ -435,14 +478,62 @@ std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& piece)
         SetError(kNestedTooDeeply);
         return nullptr;
     }
+    // "a + b + c + ..." splits at its last operator and leaves the rest of
+    // the chain as the left operand, again and again: a sum of a thousand
+    // fields is no nesting.  The links are followed here, each kept until
+    // its right operand is parsed, innermost first, so that the steps,
+    // errors and nodes come in the order of the text as ever; only real
+    // nesting (parentheses, calls, lists, "Not", right operands) recurses.
+    std::vector<std::unique_ptr<ChainLink>> links;
+    const auto unwind = qScopeGuard([&] {
+        while (!links.empty())
+            links.pop_back();
+    });
+    std::unique_ptr<TMathExpression> node;
+    QString rest = piece;
+    for (;;) {
+        auto link = std::make_unique<ChainLink>(*this);
+        if (!ParseStep(rest, *link, node))
+            break;
+        // A comparison or " in " takes the rest of its chain as a value of
+        // its own (a text compared, a value looked up in a list), which is
+        // worked out inside it: a chain of them nests.
+        if (link->code <= opIn && ++m_parseDepth > MaxParseDepth) {
+            SetError(kNestedTooDeeply);
+            break;
+        }
+        link->depth = m_parseDepth;
+        rest = link->leftText;
+        links.push_back(std::move(link));
+    }
+    while (!links.empty()) {
+        const ChainLink& link = *links.back();
+        m_parseDepth = link.depth;
+        std::unique_ptr<TMathExpression> right = Parse(link.rightText);
+        if (node && right && !HasError())
+            node = link.Made(NewBinary(link.text, std::move(node), std::move(right), link.code));
+        else
+            node.reset();
+        links.pop_back();
+    }
+    return node;
+}
+
+bool TMathCompiler::ParseStep(const QString& piece, ChainLink& link,
+                              std::unique_ptr<TMathExpression>& node)
+{
+    node.reset();
+    if (HasError())
+        return false;
     if (++m_parseSteps > MaxParseSteps) {
         SetError(kTooComplex);
-        return nullptr;
+        return false;
     }
     if (piece.isEmpty())
-        return nullptr;
+        return false;
 
-    std::optional<SourceScope> scope(std::in_place, *this, piece);
+    std::optional<SourceScope>& scope = link.scope;
+    scope.emplace(*this, piece);
     const Source* source = &scope->Get();
     qsizetype begin = scope->Begin();
     qsizetype end = scope->End();
@@ -468,10 +559,9 @@ std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& piece)
         trim();
     }
     if (begin == end)
-        return nullptr;
+        return false;
     QString text = source->Slice(begin, end);
 
-    Restore<QString> substitutionGuard(m_lastSubstitution);
     if (m_expanding) {
         const QStringList& parameters = m_expanding->Parameters();
         for (int i = 0; i < parameters.size(); ++i) {
@@ -493,11 +583,10 @@ std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& piece)
             break;
         }
     }
-    // What the node keeps: a view into the source, which it shares.
-    const auto made = [&](std::unique_ptr<TMathExpression> node) {
-        if (node)
-            node->KeepText(source->Text());
-        return node;
+    link.source = source;
+    const auto made = [&](std::unique_ptr<TMathExpression> made) {
+        node = link.Made(std::move(made));
+        return false;
     };
 
     if (text.compare(u"nan", Qt::CaseInsensitive) == 0)
@@ -517,26 +606,26 @@ std::unique_ptr<TMathExpression> TMathCompiler::Parse(const QString& piece)
     if (n >= 3) {
         const auto [code, at] = source->FindSplit(begin, end);
         if (code >= 0) {
-            const QString leftText = at == begin ? QStringLiteral("0") : source->Slice(begin, at);
-            const qsizetype rightStart = at + OperatorText(code).size();
-            std::unique_ptr<TMathExpression> left = Parse(leftText);
-            std::unique_ptr<TMathExpression> right = Parse(source->Slice(rightStart, end));
-            if (!left || !right || HasError())
-                return nullptr;
-            return made(NewBinary(text, std::move(left), std::move(right), code));
+            link.text = text;
+            link.code = code;
+            link.leftText = at == begin ? QStringLiteral("0") : source->Slice(begin, at);
+            link.rightText = source->Slice(at + OperatorText(code).size(), end);
+            return true;
         }
         if (text.startsWith(u"not", Qt::CaseInsensitive)) {
             std::unique_ptr<TMathExpression> operand = Parse(source->Slice(begin + 3, end));
             if (!operand || HasError())
-                return nullptr;
+                return false;
             return made(NewUnary(text, std::move(operand), 0));
         }
     }
 
     const char16_t first = source->At(begin);
     const char16_t last = source->At(end - 1);
-    if (n >= 2 && first == u'[' && last == u']')
-        return ParseList(source->Slice(begin + 1, end - 1));
+    if (n >= 2 && first == u'[' && last == u']') {
+        node = ParseList(source->Slice(begin + 1, end - 1));
+        return false;
+    }
 
     if (n >= 2 && (first == u'\'' || first == u'"') && last == first) {
         m_charsVisited += n;

@@ -77,9 +77,11 @@ public:
                                                        const QString& body);
 
     // Limits that keep any text from exhausting the stack or the time:
-    // nesting of Parse ("Expression nested too deeply"), of library
-    // expansions, and the Parse steps of one compilation ("Expression too
-    // complex"; the largest built-in library entry takes about 500).
+    // nesting of Parse ("Expression nested too deeply"; the links of a
+    // chain such as a sum of many fields follow each other without
+    // nesting), of library expansions, and the Parse steps of one
+    // compilation ("Expression too complex"; the largest built-in library
+    // entry takes about 500).
     static constexpr int MaxParseDepth = 1000;
     static constexpr int MaxExpansionDepth = 64;
     static constexpr int MaxParseSteps = 50000;
@@ -98,6 +100,12 @@ protected:
 private:
     class Source;
     class SourceScope;
+    class ChainLink;
+
+    // Parses a piece that splits at no operator into node (or nothing);
+    // for one that does, fills the link with the split and answers true,
+    // leaving both operands to Parse.
+    bool ParseStep(const QString& piece, ChainLink& link, std::unique_ptr<TMathExpression>& node);
 
     const TExpressionList* m_library;
     QString m_error;

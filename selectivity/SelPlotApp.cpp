@@ -314,9 +314,7 @@ QStringList WorkFileLines(const QByteArray& data)
     QString text = decoder.decode(data);
     if (decoder.hasError() && !marked)
         text = QString::fromLatin1(data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList lines = WithLineFeeds(text).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     return lines;

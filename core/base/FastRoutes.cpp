@@ -27,6 +27,10 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::SampleTotalsOnly: return "sample totals only";
     case FastRoute::WorkedOutWhenRead: return "worked out when read";
     case FastRoute::RangeSteps: return "range steps";
+    case FastRoute::ImportKeyIndex: return "import key index";
+    case FastRoute::ImportOverwriteRewrite: return "import overwrite rewrite";
+    case FastRoute::ImportMergeRewrite: return "import merge rewrite";
+    case FastRoute::ImportDirectReading: return "import direct reading";
     case FastRoute::Count: break;
     }
     return "?";

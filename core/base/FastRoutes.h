@@ -1,7 +1,7 @@
 #pragma once
 
-// The fast routes of the record walk, the summary table's calculation and
-// the field ranges.  Each gives what its plain route gives, bit for bit:
+// The fast routes of the record walk, the summary table's calculation, the
+// field ranges and the table import.  Each gives what its plain route gives, bit for bit:
 // the walk's tests run a survey by the plain route and by the fast one and
 // compare every cell.  So that a failing comparison names the route, each
 // route has a bit of its own that switches it off, and so that a test can
@@ -50,10 +50,18 @@ enum class FastRoute : std::uint8_t
     WorkedOutWhenRead,    // a mean or spread whose cells stand alone keeps none: each is worked out when read
     // The field ranges (queries/FieldRanges.cpp).
     RangeSteps,           // a range's steps from its stored numbers
+    // The table import (project/TableImport.cpp, project/TextImport.cpp).
+    ImportKeyIndex,       // a merge finds a key's record through the table's keys gathered once
+    ImportOverwriteRewrite, // Overwrite writes the table anew in one pass, not record by record in place
+    ImportMergeRewrite,   // a merge that writes over keys writes the table anew once, not in place
+    ImportDirectReading,  // a new record of a flat text is read into its stored bytes, without the values
     Count
 };
 
 constexpr int kFastRouteCount = static_cast<int>(FastRoute::Count);
+// The routes an analysis run takes come first: the walk's, the
+// calculation's and the field ranges'.  The import's follow them.
+constexpr int kRunRouteCount = static_cast<int>(FastRoute::ImportKeyIndex);
 
 // A set of routes switched off: a bit for each.
 using FastRoutesOff = std::uint32_t;

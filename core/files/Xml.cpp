@@ -9,6 +9,7 @@
 #include "core/base/Error.h"
 #include "core/files/AtomicWrite.h"
 #include "core/text/FloatText.h"
+#include "core/text/StrUtils.h"
 
 // --- XmlElement -------------------------------------------------------------
 
@@ -460,9 +461,7 @@ void XmlWriteItemText(const QString& text, XmlElement& node, const QString& chil
     XmlElement& child = node.appendChild(childName);
     if (text.isEmpty())
         return;
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString t = WithLineFeeds(text);
     QStringList lines = t.split(QLatin1Char('\n'));
     // A final line break ends the last line; it does not start a new one.
     if (t.endsWith(QLatin1Char('\n')))

@@ -459,6 +459,13 @@ void ControlCharsToSpaces(QString& text)
             c = QLatin1Char(' ');
 }
 
+QString WithLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 int CountChar(const QString& text, QChar ch)
 {
     return static_cast<int>(text.count(ch));

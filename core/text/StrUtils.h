@@ -175,6 +175,9 @@ QString StripTrailingDigits(const QString& text);
 QString NormalizeSpaces(const QString& text);
 // Tab, line feed and carriage return become blanks.
 void ControlCharsToSpaces(QString& text);
+// Every line break, "\r\n" or a lone '\r', becomes '\n': a memo gives its
+// lines so, while files and texts made for them end lines with "\r\n".
+QString WithLineFeeds(QString text);
 int CountChar(const QString& text, QChar ch);
 
 // For a text that contains '(' and ends with ')': the part before the first

@@ -556,7 +556,7 @@ void TfrmQueryPropPage::TextModeClicked()
             m_memo->setPlainText(m_copy->BuildQueryText());
             m_generatedText = m_memo->toPlainText();
         }
-    } else if (m_memo->toPlainText().trimmed() != m_generatedText.trimmed()) {
+    } else if (WithLineFeeds(m_memo->toPlainText()).trimmed() != WithLineFeeds(m_generatedText).trimmed()) {
         const MsgAnswer answer = AskQuestion(
             MsgKind::Warning,
             QStringLiteral("The query has changed!\r\nChanges will be lost if returning to simple range mode. "

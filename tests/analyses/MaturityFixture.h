@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "analyses/MaturityChart.h"
+#include "analyses/MaturityDiagram.h"
 #include "tests/analyses/ExportFixture.h"
 
 using MatureCounts = std::array<int, 10>;

@@ -75,6 +75,47 @@ TEST(AnalysisRun, LayoutACountsIndividualsSamplesAndOccurrences)
     ExpectClassesWhereThePlainSearchFindsThem(*a);
 }
 
+// A table column's variable takes the values of its Data column, at the
+// column's level: Duration, of the sample, once per sample (S1 to S5 given
+// 2, 3, 5, 7 and 11 h, the empty catch S3 on mesh 50 among them), Length,
+// of the record, from every record with a catch.  By hand: Duration per
+// mesh 2 + 5 = 7 and 3 + 7 + 11 = 21, every species' row showing its
+// mesh's total as a sample variable does; Length per species and mesh
+// 200 + 250, 118, 262 + 198 and 131 + 142 + 320 mm.
+TEST(AnalysisRun, ATableColumnGivesItsColumnsValuesAtTheColumnsLevel)
+{
+    SurveyFixture f;
+    const double durations[] = {2, 2, 2, 3, 3, 5, 7, 7, 11};
+    KIVBinaryDataSet& ds = *f.data->GetDataset();
+    for (int r = 0; r < 9; ++r) {
+        ds.SetRecNo(r + 1);
+        ds.Edit();
+        ds.SetFieldText(f.Field("Duration"), QString::number(durations[r]));
+        ds.Post();
+    }
+    MxCatchAnalysis* a = f.NewAnalysis();
+    a->Axis(0)->SetGroupField(f.Field("Species"));
+    a->Axis(1)->SetGroupField(f.Field("Mesh"));
+    for (const char* column : {"Duration", "Length"}) {
+        MxVarId key = Key(vkTableColumn, msSum);
+        key.Unit = f.data->GetColumnIdAt(f.Field(column) - 1);
+        a->Axis(2)->AddVariable(key, QString(), false);
+    }
+    a->RunAnalysis();
+    // As the report reads them: by the variables' keys, which the run
+    // linked to their columns.
+    const MxVarId duration = a->Axis(2)->Variable(0)->VarId(), length = a->Axis(2)->Variable(1)->VarId();
+    const struct { const char* row; const char* col; double duration, length; } cases[] = {
+        {"12", "GN,50", 7, 450},  {"45", "GN,50", 7, 118},  {"", "GN,50", 7, 568},
+        {"12", "GN,60", 21, 460}, {"45", "GN,60", 21, 593}, {"", "", 28, 1621},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " x " + c.col);
+        EXPECT_DOUBLE_EQ(f.Cell(duration, c.row, c.col), c.duration);
+        EXPECT_DOUBLE_EQ(f.Cell(length, c.row, c.col), c.length);
+    }
+}
+
 TEST(AnalysisRun, StandardEffortRaisesEachBasicSample)
 {
     // Std 2: each basic sample raised by 100 / its relative effort (S4 and

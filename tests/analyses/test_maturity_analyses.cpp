@@ -413,3 +413,47 @@ TEST(MaturityKinds, ByLengthCumulatesOverTheFishWithAKnownStage)
     for (int r = 0; r < 3; ++r)
         EXPECT_NEAR(t.CellValue(1, -1, r, females, cum), expected[r], 1e-9) << r;
 }
+
+// Maturity by length and stages by sex take Sex M and F only on their
+// pages, and every value of the table lies on a page: fish without a sex
+// (the Sex column's unknown value "X") or of another code leave every cell
+// empty and the ogive without a curve.  The summary lines say so, naming
+// what the pages take; one fish of a sex among them, and the lines say
+// nothing.  Pages that exclude an unknown value name it.
+TEST(MaturityKinds, PagesThatTakeNoFishSaySoInTheSummary)
+{
+    const struct
+    {
+        int kind;  // 0: stage pages set by hand
+        const char* sex;
+        int males;
+        const char* line;  // null: none
+    } cases[] = {
+        {7, "X", 0, "No record on a page: none of 100 records has Sex M (Males) or F (Females)"},
+        {7, "X", 1, nullptr},
+        {9, "J", 0, "No record on a page: none of 100 records has Sex M (males) or F (females)"},
+        {0, "M", 0, "No record on a page: none of 100 records has a value of Gonadal stage other than \"-1\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + c.sex + std::to_string(c.males));
+        OgiveFixture f;
+        if (c.kind == 0)
+            f.AddStagedFish(c.sex, 20, "-1", 100);
+        else
+            f.AddFish(c.sex, kMales);
+        f.AddStagedFish("M", 20, "1", c.males);
+        MxCatchAnalysis* a = c.kind == 0 ? f.NewKind<MxCatchAnalysis>() : NewMaturityKind(f, c.kind);
+        if (c.kind == 0) {
+            a->Axis(0)->SetGroupField(f.Field("Length"));
+            a->Axis(1)->SetGroupField(f.Field("Sex"));
+            a->Axis(2)->SetGroupField(f.Field("Gonadal stage"));
+            a->Axis(2)->SetExcludeUnknown(true);
+            a->Axis(2)->AddVariable(Key(vkIndividuals, msSum), QStringLiteral("Number"), false);
+        }
+        a->SetMakeDefaultCharts(false);
+        a->RunAnalysis();
+        const QStringList said = a->GetRangeTexts().filter(QStringLiteral("No record on a page"));
+        EXPECT_EQ(said.join(QLatin1Char('|')).remove(QLatin1Char('\t')), QString::fromUtf8(c.line ? c.line : ""));
+        EXPECT_EQ(a->GetGroupTable()->GroupCount(2), c.males);
+    }
+}

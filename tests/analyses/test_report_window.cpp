@@ -22,7 +22,9 @@
 #include "core/nodes/CommandIds.h"
 #include "core/files/Xml.h"
 #include "core/ui/PropertyDialog.h"
+#include "analyses/MaturityAnalyses.h"
 #include "tests/analyses/AnalysisFixture.h"
+#include "tests/analyses/MaturityFixture.h"
 #include "tests/support/PageControls.h"
 #include "tests/support/ScriptedMessageService.h"
 #include "tests/support/TestPictures.h"
@@ -264,3 +266,28 @@ TEST_F(ReportWindowTest, TheAnalysisSavesTheSizesOfItsReportWindow)
 }
 
 }  // namespace
+
+// Maturity by length over fish without a sex, in a report window of the
+// size an MDI window opens at: beside the empty table the summary lines
+// say that no record lies on a page and what the pages take.
+TEST(ReportWindowPages, FishOnNoPageAreNamedBesideTheEmptyTable)
+{
+    ScopedAnalysisViews views;
+    OgiveFixture f;
+    f.AddFish("X", kMales);
+    MxCatchAnalysis* a = f.NewKind<MxMatByLengthAnalysis>();
+    a->SetMakeDefaultCharts(false);
+    QWidget host;
+    host.setLayout(new QVBoxLayout);
+    host.layout()->setContentsMargins(0, 0, 0, 0);
+    host.resize(400, 250);
+    a->GetView()->SetWindow(&host);
+    host.show();
+    auto* report = dynamic_cast<MxReportWindow*>(ReportViewOf(*a));
+    ASSERT_TRUE(report);
+    a->RunAnalysis();
+    EXPECT_TRUE(report->Memo()->toPlainText().split(QLatin1Char('\n')).contains(
+        QStringLiteral("No record on a page\t: none of 100 records has Sex M (Males) or F (Females)")));
+    KeepPicture(host.grab(), QStringLiteral("report_window_no_record_on_a_page.png"));
+    a->GetView()->SetWindow(nullptr);
+}

@@ -21,7 +21,8 @@
 // likewise, and so is what the user reads of the table: the report's
 // texts, the confidence-limit table and each variable's chart (every
 // fourth seed), read as they are without laying out the cells of a
-// variable worked out when read.
+// variable worked out when read, and the report of a table column's
+// variable once its page stored it again without the run's link.
 //
 // Subtotals of odd seeds lay their values aside from the start, of even
 // seeds once their tables grow past a few hundred cells, as a table by
@@ -271,6 +272,31 @@ void ReadAsTheUserDoes(MxCatchAnalysis& a, RunResult& r)
     ChartFixture::FlushDeferred();
 }
 
+// What the report shows of a table column's variable once its page stored
+// the variable again: the page's key names the column by its id alone,
+// without the link the run gave it, until the next run; the table is
+// worked out again with the cells of the run and read by that key.
+void ReadAfterTheVariablePage(MxCatchAnalysis& a, RunResult& r)
+{
+    bool stored = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int v = 0; v < a.Axis(axis)->GetVariableCount(); ++v) {
+            MxReportVariable& variable = *a.Axis(axis)->Variable(v);
+            if (variable.VarId().Kind != vkTableColumn)
+                continue;
+            MxVarId key = variable.VarId();
+            key.Link = nullptr;
+            variable.SetVarId(key);
+            stored = true;
+        }
+    }
+    if (!stored)
+        return;
+    a.RecalculateAnalysis();
+    for (const MxReportBlock& b : BuildReportGrid(TAnalysisReportSource(a)).Blocks)
+        r.texts.push_back(b.Text);
+}
+
 RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off, bool asTheUser)
 {
     a.GetSpooler()->SetRoutesOff(off);
@@ -322,6 +348,7 @@ RunResult RunByRoute(MxCatchAnalysis& a, FastRoutesOff off, bool asTheUser)
     }
     if (asTheUser)
         ReadAsTheUserDoes(a, r);
+    ReadAfterTheVariablePage(a, r);
     return r;
 }
 
@@ -403,8 +430,12 @@ void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
             info->SetTimeInterval(axis == 0 ? tiDate : tiMonth);
         }
     }
-    for (const MxVarId& v : l.vars)
+    for (MxVarId v : l.vars) {
+        // A table column's key names its column by the column's node id.
+        if (v.Kind == vkTableColumn)
+            v.Unit = s.data->GetColumnIdAt(s.Field("Duration") - 1);
         a.Axis(l.varAxis)->AddVariable(v, QString(), false);
+    }
     a.SetSortLoc(l.sort);
     a.SetSortAsc(l.sort != MxRowSort::ByColumnVariable);
     if (l.sort == MxRowSort::ByColumnVariable)
@@ -481,6 +512,11 @@ const std::vector<Layout>& Layouts()
           Tested(vkLength, msMax, cbNone, vrRankTest, 0, 1, vkWeight),
           Tested(vkWeight, msSum, cbNone, vrSingleIndividual, 0, 0, vkLength)},
          true, 0},
+        // The Duration column as a variable: a table column of the sample's
+        // level, whose cells the reads find by the level of its link, and
+        // by the record's once its page stored it without the link.
+        {"a table column of the sample", "Code", "Length", "Mesh", 2,
+         {no, Key(vkTableColumn, msSum), Key(vkTableColumn, msMean, cbSamples)}, true, 0},
     };
     return layouts;
 }
@@ -508,8 +544,8 @@ FastRoute AloneRoute(unsigned seed)
     if (inBlock == 0)
         return shadowing;
     constexpr int othersPerBlock = kSeeds / kSeedBlocks - 1;
-    static_assert(kSeedBlocks * othersPerBlock >= kFastRouteCount - 1, "every route left out alone once");
-    int other = (BlockOf(seed) * othersPerBlock + inBlock - 1) % (kFastRouteCount - 1);
+    static_assert(kSeedBlocks * othersPerBlock >= kRunRouteCount - 1, "every route left out alone once");
+    int other = (BlockOf(seed) * othersPerBlock + inBlock - 1) % (kRunRouteCount - 1);
     if (other >= static_cast<int>(shadowing))
         ++other;
     return static_cast<FastRoute>(other);
@@ -521,8 +557,8 @@ class WalkRoutes : public testing::TestWithParam<int>
 
 TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
 {
-    std::uint64_t countsBefore[kFastRouteCount];
-    for (int r = 0; r < kFastRouteCount; ++r)
+    std::uint64_t countsBefore[kRunRouteCount];
+    for (int r = 0; r < kRunRouteCount; ++r)
         countsBefore[r] = RouteCount(static_cast<FastRoute>(r));
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         if (BlockOf(seed) != GetParam())
@@ -555,7 +591,7 @@ TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
             const RunResult withoutOne = run(RouteBit(alone));
             if (!SameRuns(plain, fast)) {
                 // Name each route that alone gives other cells.
-                for (int r = 0; r < kFastRouteCount; ++r) {
+                for (int r = 0; r < kRunRouteCount; ++r) {
                     const auto route = static_cast<FastRoute>(r);
                     if (!SameRuns(plain, run(kEveryRouteOff & ~RouteBit(route))))
                         ADD_FAILURE() << "the route \"" << FastRouteName(route) << "\" alone differs";
@@ -578,7 +614,7 @@ TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
     // only).
     if (!kRoutesCounted)
         GTEST_SKIP() << "this build does not count the routes";
-    for (int r = 0; r < kFastRouteCount; ++r) {
+    for (int r = 0; r < kRunRouteCount; ++r) {
         const auto route = static_cast<FastRoute>(r);
         EXPECT_GT(RouteCount(route), countsBefore[r]) << "the route \"" << FastRouteName(route) << "\" was never taken";
         // MORVEX_PRINT_ROUTES=1 lists how often each route was taken.

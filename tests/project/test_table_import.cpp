@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/FastRoutes.h"
 #include "core/files/FileLayerFaults.h"
 #include "core/files/FileUtils.h"
 #include "core/store/BinaryTableFile.h"
@@ -33,6 +35,26 @@
 #include "tests/support/QtPrinting.h"
 
 namespace {
+
+// How often each fast route was taken while a step ran (the test build
+// counts every route as it is taken).
+struct RouteCounts
+{
+    std::uint64_t taken[kFastRouteCount] = {};
+    std::uint64_t operator[](FastRoute route) const { return taken[static_cast<int>(route)]; }
+};
+
+template <class Step>
+RouteCounts RoutesTakenBy(Step&& step)
+{
+    RouteCounts counts;
+    for (int r = 0; r < kFastRouteCount; ++r)
+        counts.taken[r] = RouteCount(static_cast<FastRoute>(r));
+    step();
+    for (int r = 0; r < kFastRouteCount; ++r)
+        counts.taken[r] = RouteCount(static_cast<FastRoute>(r)) - counts.taken[r];
+    return counts;
+}
 
 const QStringList kColumns = {"Date", "Station", "Species", "Length"};
 const QString kSummary3 =
@@ -78,7 +100,7 @@ class PlainReading : public TextToTableImportHelper
 public:
     explicit PlainReading(MxTextImportWizardProvider& settings) : TextToTableImportHelper(settings)
     {
-        m_directLaneAllowed = false;
+        SetRoutesOff(RouteBit(FastRoute::ImportDirectReading));
     }
 };
 
@@ -1167,15 +1189,17 @@ TEST(TableImport, DirectReadingStoresWhatThePlainReadingStores)
             PrepareRun(pd, mode, 3);
             PrepareRun(pp, mode, 3);
             TextToTableImportHelper d(pd);
-            d.RunImport(false);
-            PlainReading q(pp);
-            q.SetRoutesOff(ImportRouteBit(TImportRoute::OverwriteRewrite));
-            q.RunImport(false);
+            const RouteCounts fast = RoutesTakenBy([&] { d.RunImport(false); });
+            TextToTableImportHelper q(pp);
+            q.SetRoutesOff(RouteBit(FastRoute::ImportDirectReading) | RouteBit(FastRoute::ImportOverwriteRewrite));
+            const RouteCounts plainRoutes = RoutesTakenBy([&] { q.RunImport(false); });
+            EXPECT_GT(fast[FastRoute::ImportDirectReading], 200);
+            EXPECT_EQ(plainRoutes[FastRoute::ImportDirectReading], 0);
             if (mode == TTableImport::Overwrite) {
                 EXPECT_GT(d.Counts().Replaced, 100);
                 EXPECT_GT(d.Counts().Added, 0);
-                EXPECT_GT(d.RouteTaken(TImportRoute::OverwriteRewrite), 200);
-                EXPECT_EQ(q.RouteTaken(TImportRoute::OverwriteRewrite), 0);
+                EXPECT_GT(fast[FastRoute::ImportOverwriteRewrite], 200);
+                EXPECT_EQ(plainRoutes[FastRoute::ImportOverwriteRewrite], 0);
             } else {
                 EXPECT_GT(d.Counts().Added, 200);
             }
@@ -1245,7 +1269,7 @@ TEST(TableImport, MergeThroughTheKeyIndexStoresWhatTheLookUpStores)
                 const QByteArray source = text(random, 150, true);
                 ImportFixture fast;
                 ImportFixture plain;
-                const auto run = [&](ImportFixture& f, TImportRoutesOff off) {
+                const auto run = [&](ImportFixture& f, FastRoutesOff off, RouteCounts& taken) {
                     MxDBTable& t = *f.Table(c.table);
                     if (c.stationKey)
                         t.FindColumnByCaption("Station")->SetIsKey(true);
@@ -1261,17 +1285,18 @@ TEST(TableImport, MergeThroughTheKeyIndexStoresWhatTheLookUpStores)
                     PrepareRun(p, mode, 0);
                     auto helper = std::make_unique<TextToTableImportHelper>(p);
                     helper->SetRoutesOff(off);
-                    helper->RunImport(false);
+                    taken = RoutesTakenBy([&] { helper->RunImport(false); });
                     return helper;
                 };
-                const auto d = run(fast, 0);
+                RouteCounts fastRoutes, plainRoutes, inPlaceRoutes;
+                const auto d = run(fast, kNoRouteOff, fastRoutes);
                 // The index alone off takes the writes in place too: what
                 // the one pass keeps aside only the index finds.
-                const auto q = run(plain, ImportRouteBit(TImportRoute::KeyIndex));
-                EXPECT_GT(d->RouteTaken(TImportRoute::KeyIndex), 100);
-                EXPECT_EQ(q->RouteTaken(TImportRoute::KeyIndex), 0);
-                EXPECT_EQ(d->RouteTaken(TImportRoute::MergeRewrite) > 100, mode == TTableImport::MergeOverwriteKeys);
-                EXPECT_EQ(q->RouteTaken(TImportRoute::MergeRewrite), 0);
+                const auto q = run(plain, RouteBit(FastRoute::ImportKeyIndex), plainRoutes);
+                EXPECT_GT(fastRoutes[FastRoute::ImportKeyIndex], 100);
+                EXPECT_EQ(plainRoutes[FastRoute::ImportKeyIndex], 0);
+                EXPECT_EQ(fastRoutes[FastRoute::ImportMergeRewrite] > 100, mode == TTableImport::MergeOverwriteKeys);
+                EXPECT_EQ(plainRoutes[FastRoute::ImportMergeRewrite], 0);
                 EXPECT_GT(d->ErrorCount(), 0);
                 // Without a key every line finds the first record.
                 const bool keyed = c.stationKey || c.table == QLatin1String("Gear");
@@ -1294,9 +1319,9 @@ TEST(TableImport, MergeThroughTheKeyIndexStoresWhatTheLookUpStores)
                 // The index with the writes in place: a difference above
                 // that this one shares lies in the one pass.
                 ImportFixture inPlace;
-                const auto r = run(inPlace, ImportRouteBit(TImportRoute::MergeRewrite));
-                EXPECT_GT(r->RouteTaken(TImportRoute::KeyIndex), 100);
-                EXPECT_EQ(r->RouteTaken(TImportRoute::MergeRewrite), 0);
+                run(inPlace, RouteBit(FastRoute::ImportMergeRewrite), inPlaceRoutes);
+                EXPECT_GT(inPlaceRoutes[FastRoute::ImportKeyIndex], 100);
+                EXPECT_EQ(inPlaceRoutes[FastRoute::ImportMergeRewrite], 0);
                 EXPECT_EQ(ReadAll(inPlace.Table(c.table)->GetDataset()->FileName),
                           ReadAll(plain.Table(c.table)->GetDataset()->FileName));
             }

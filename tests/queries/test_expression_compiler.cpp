@@ -1,5 +1,9 @@
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <random>
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -238,13 +242,12 @@ TEST(ExpressionGrammar, NoTextExhaustsStackOrTime)
     EXPECT_EQ(ErrorOf(repeat("1+(", 1100) + u'1' + repeat(")", 1100)), tooDeep);
     EXPECT_EQ(ErrorOf(repeat("not ", 1100) + u'1'), tooDeep);
     EXPECT_EQ(ErrorOf(u'[' + repeat("[", 1100) + repeat("]", 1100) + u']'), tooDeep);
-    EXPECT_EQ(ErrorOf(repeat("1+", 5000) + u'1'), tooDeep);
     // Enclosing parentheses are stripped without recursion.
     EXPECT_EQ(ValueOf(repeat("(", 5000) + u'7' + repeat(")", 5000)), 7);
     EXPECT_EQ(ValueOf(repeat("1+", 499) + u'1'), 500);
-    // A long chain is refused by its nesting, after looking at each of its
-    // characters once (DeepTextsCostTheirLengthOnce).
-    EXPECT_EQ(ErrorOf(repeat("(1) * ", 200000) + u'1'), tooDeep);
+    // A chain longer than the steps of one compilation allow is refused
+    // when the steps run out (AChainOfTermsIsNoNesting).
+    EXPECT_EQ(ErrorOf(repeat("(1) * ", 200000) + u'1'), "Expression too complex");
 
     // Each level of D parses its argument text three times (once as the
     // argument, twice in the body).
@@ -252,6 +255,80 @@ TEST(ExpressionGrammar, NoTextExhaustsStackOrTime)
     EXPECT_EQ(ValueOf(repeat("D(", 8) + u'1' + repeat(")", 8), &library), 256);
     EXPECT_EQ(ErrorOf(repeat("D(", 40) + u'1' + repeat(")", 40), &library),
               "Expression too complex");
+}
+
+namespace {
+
+// Runs f on a thread whose stack holds a megabyte.
+void OnSmallStack(const std::function<void()>& f)
+{
+    std::unique_ptr<QThread> thread(QThread::create(f));
+    thread->setStackSize(1u << 20);
+    thread->start();
+    thread->wait();
+}
+
+}  // namespace
+
+// A chain of terms, a sum of many fields or a long "or", is a tree as deep
+// as it is long, but nothing in it is nested: it compiles as far as the
+// steps of one compilation allow (25,000 terms).  Compiling, evaluating
+// under a mask, giving its text and freeing it follow the chain in loops,
+// so they run on a stack of a megabyte; evaluating the whole record runs
+// the chain's steps inside each other (some 50 bytes a term, sanitized).
+// A chain of comparisons nests: each compares the value of the chain
+// before it as a value of its own.  ColumnStub's record is C1 = 1, C2 = 4,
+// C3 = 7, C4 = 2, C5 = 5; the values are worked by hand.
+TEST(ExpressionGrammar, AChainOfTermsIsNoNesting)
+{
+    const ColumnMask withoutC5 = AllColumnsMask & ~(1 << 5);
+    const struct
+    {
+        QString text;
+        double value;
+        double withoutC5;  // under a mask without C5
+        QString asText;    // empty: not asked
+    } cases[] = {
+        // 5,000 times 1 + 4 + 7 + 2 + 5.
+        {repeat("C1 + C2 + C3 + C4 + C5 + ", 4999) + QStringLiteral("C1 + C2 + C3 + C4 + C5"),
+         95000, 95000, QString()},
+        // 1 less 24,999 ones, grouped to the left.
+        {repeat("1 - ", 24999) + u'1', -24998, -24998, QString()},
+        // (C5 and 0) is 0, so is the chain; without C5 the innermost "and"
+        // is taken as met and every C after it is true.
+        {QStringLiteral("C5 and 0") + repeat(" and C1", 24998), 0, 1, QString()},
+        // A text literal counts -1 as a number; the texts join from C1 on.
+        {QStringLiteral("C1") + repeat(" + 'ab'", 24999), -24998, -24998,
+         QStringLiteral("1") + repeat("ab", 24999)},
+        // Texts compared: "1abab..." is not "ab".
+        {QStringLiteral("C1") + repeat(" + 'ab'", 24998) + QStringLiteral(" <> 'ab'"), 1, 1,
+         QStringLiteral("True")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString() + "... of " + std::to_string(c.text.size()));
+        Compiled compiled;
+        OnSmallStack([&] { compiled = CompileText(c.text); });
+        ASSERT_TRUE(compiled.tree) << compiled.error.toStdString();
+        EXPECT_EQ(compiled.tree->Evaluate(AllColumnsMask), c.value);
+        double masked = 0;
+        QString asText;
+        OnSmallStack([&] {
+            masked = compiled.tree->Evaluate(withoutC5);
+            if (!c.asText.isEmpty())
+                asText = compiled.tree->AsString();
+            compiled.tree.reset();
+        });
+        EXPECT_EQ(masked, c.withoutC5);
+        EXPECT_EQ(asText, c.asText);
+        EXPECT_FALSE(compiled.tree);
+    }
+    EXPECT_EQ(ErrorOf(repeat("C1 + ", 25000) + u'1'), "Expression too complex");
+    // ((1 = 1) = 1) = ... is 1.
+    EXPECT_EQ(ValueOf(repeat("1 = ", 998) + u'1'), 1);
+    EXPECT_EQ(ErrorOf(repeat("1 = ", 999) + u'1'), "Expression nested too deeply");
+    // 'a' = 'a' is true, whose text "True" is no 'a', nor is "False".
+    EXPECT_EQ(ValueOf(repeat("'a' = ", 998) + QStringLiteral("'a'")), 0);
+    EXPECT_EQ(ErrorOf(repeat("'a' = ", 999) + QStringLiteral("'a'")), "Expression nested too deeply");
 }
 
 // Each level of a nested text used to copy and scan the rest of the text
@@ -277,8 +354,11 @@ TEST(ExpressionGrammar, DeepTextsCostTheirLengthOnce)
         // 0 after an odd count, 1 after an even one.
         {repeat("not (If(1 < 0, 5, ", 490) + u'7' + repeat("))", 490), 1},
         {repeat("Abs(", 990) + QStringLiteral("-3") + repeat(")", 990), 3},
-        // 1 - 1 - ... groups to the left: 1 - 989 ones.
+        // 1 - 1 - ... groups to the left: 1 - 989 ones, and a chain as
+        // long as the steps of one compilation allow, whose links are
+        // followed without scanning the rest of the chain again.
         {repeat("1 - ", 989) + u'1', -988},
+        {repeat("1 - ", 24999) + u'1', -24998},
         // The list is scanned once, not once per level: these 50,000
         // characters were refused as too complex.
         {repeat("Abs(", 900) + QStringLiteral("If(3 in ") + longList + QStringLiteral(", 7, 8)") +

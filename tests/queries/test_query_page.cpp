@@ -104,6 +104,16 @@ struct DataTableQuery
     MxDBTable& data;
     MxValidationQuery* query;
 };
+
+// The same with the pages of the query's property dialog installed.
+struct DialogQuery : DataTableQuery
+{
+    DialogQuery()
+    {
+        InstallNodeWidgets();
+        InstallQueryPage();
+    }
+};
 }  // namespace
 
 TEST(QueryPage, TextModeKeepsTheQuerysTextAndAsksBeforeDroppingEdits)
@@ -395,9 +405,7 @@ TEST(QueryPage, TheGridShowsTheProjectsNumberOfRows)
 // reached at the dialog's size and on a smaller screen.
 TEST(QueryPage, EveryRowOfTheGridCanBeReachedAsShown)
 {
-    DataTableQuery t;
-    InstallNodeWidgets();
-    InstallQueryPage();
+    DialogQuery t;
     ASSERT_EQ(t.f.Project()->GetProperties()->GetMGRows(), 40);
     TKIVPropFrame dialog(t.query, nullptr, false);
     dialog.show();
@@ -424,9 +432,7 @@ TEST(QueryPage, EveryRowOfTheGridCanBeReachedAsShown)
 // the bound, and OK keeps a range query with its text.
 TEST(QueryPage, ASavedRangeQueryOpensWithoutAQuestionAndStaysARangeQuery)
 {
-    DataTableQuery t;
-    InstallNodeWidgets();
-    InstallQueryPage();
+    DialogQuery t;
     {
         TfrmQueryPropPage page(nullptr, 0, *t.query);
         page.Grid()->SetCellText(TDBQueryEntryStringGrid::FromKey, Row(t.data, "Length"), "10");
@@ -456,6 +462,49 @@ TEST(QueryPage, ASavedRangeQueryOpensWithoutAQuestionAndStaysARangeQuery)
     EXPECT_EQ(WhereEntryOf(*saved, data, "Length").GetMin(), "10");
 }
 
+// The page's text of two ranges has two lines, ended "\r\n" as the query
+// writes them, while the memo gives "\n": a text query made of it and
+// opened again, in the same session or after the project was saved and
+// opened, goes back to its ranges without a question.  A line edited
+// still asks.
+TEST(QueryPage, ATwoLineTextQueryOpenedAgainGoesBackToRangesWithoutAQuestion)
+{
+    DialogQuery t;
+    {
+        TfrmQueryPropPage page(nullptr, 0, *t.query);
+        page.Grid()->SetCellText(TDBQueryEntryStringGrid::FromKey, Row(t.data, "Length"), "10");
+        page.Grid()->SetCellText(TDBQueryEntryStringGrid::ToKey, Row(t.data, "Weight"), "500");
+        ClickTextMode(page);
+        ASSERT_EQ(page.Memo()->toPlainText().count(QLatin1Char('\n')), 1);
+        page.Apply();
+    }
+    ASSERT_TRUE(t.query->GetTextMode());
+    const int weight = Row(t.data, "Weight");
+    const auto switchedBack = [&](MxValidationQuery& query, const char* editedLine) {
+        TKIVPropFrame dialog(&query, nullptr, false);
+        TfrmQueryPropPage* page = ShowSelectPage(dialog);
+        if (!page)
+            return QStringList({"no page"});
+        if (editedLine) {
+            QStringList lines = page->Memo()->toPlainText().split(QLatin1Char('\n'));
+            lines.last() = QString::fromLatin1(editedLine);
+            page->Memo()->setPlainText(lines.join(QLatin1Char('\n')));
+            Messages().expect(MsgAnswer::Yes);
+        }
+        Messages().clearAsked();
+        page->TextModeButton()->click();
+        EXPECT_FALSE(page->TextModeButton()->isChecked());
+        EXPECT_EQ(page->Grid()->GetValue(TDBQueryEntryStringGrid::ToKey, weight), "500");
+        return Messages().askedTexts();
+    };
+    EXPECT_EQ(switchedBack(*t.query, nullptr), QStringList());
+    MxValidationQuery* saved = SavedAndReopened(t.f, t.query);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_TRUE(saved->GetQueryText().contains(QStringLiteral("\r\n")));
+    EXPECT_EQ(switchedBack(*saved, nullptr), QStringList());
+    EXPECT_EQ(switchedBack(*saved, "(Field('Weight') <= 400)").size(), 1);
+}
+
 // A query saved in text mode, opened and switched back to range mode in
 // the dialog as it opened (sized for the text): the arrow keys walk every
 // field's row, down and up again at the dialog's least size, and the cell
@@ -466,9 +515,7 @@ TEST(QueryPage, SwitchedBackFromTextModeEveryRowTheKeysReachIsInSight)
     for (const int points : {9, 16}) {
         SCOPED_TRACE(points);
         Messages().clearAsked();
-        DataTableQuery t;
-        InstallNodeWidgets();
-        InstallQueryPage();
+        DialogQuery t;
         t.f.Project()->GetProperties()->SetGridFont(KIVFont(QFont(QStringLiteral("DejaVu Sans"), points)));
         t.query->SetTextMode(true);
         t.query->SetQueryText("Field('Stratum') <= 7");
