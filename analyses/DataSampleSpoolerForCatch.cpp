@@ -854,7 +854,7 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
     }
     if (inserted && index >= 0 && a.naturalLayout == m_table->Layout() &&
         static_cast<size_t>(index) <= a.natural.size())
-        a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
+        naturalKeyInserted(a, index, key);
     if (index < 0)
         return index;
     if (inserted && index < before) {
@@ -871,20 +871,108 @@ int MxDataSampleSpoolerForCatch::lookupGroup(int axis, const QString& key, bool 
     return index;
 }
 
+namespace {
+
+// The number a class key compares by when the key is a plain number: two
+// such keys compare as their numbers do, a blank number (NaN) as the
+// smallest number above nought.
+bool NumberOfKey(const TNaturalKey& key, double& number)
+{
+    // A list, unless its delimiter is the decimal comma, compares by its
+    // elements.
+    if (!key.Whole().Digits() || (key.HasDelimiter() && key.Separator() != QLatin1Char(',')))
+        return false;
+    if (!key.Whole().Float(number))
+        return false;
+    if (std::isnan(number))
+        number = std::numeric_limits<double>::denorm_min();
+    // Nought and minus nought are one number, also to the hash.
+    number += 0.0;
+    return true;
+}
+
+bool TryNumberOfKey(const TNaturalKey& key, double& number)
+{
+    try {
+        return NumberOfKey(key, number);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void MxDataSampleSpoolerForCatch::naturalKeyInserted(AxisWalk& a, int index, const QString& key)
+{
+    const auto at = a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
+    if (!a.numbersOnly)
+        return;
+    double number = 0;
+    if (!TryNumberOfKey(*at, number)) {
+        a.numbersOnly = a.numbersInOrder = false;
+        a.numbers.clear();
+        a.lastOfNumber.clear();
+        return;
+    }
+    const size_t i = static_cast<size_t>(index);
+    a.numbersInOrder = a.numbersInOrder && (i == 0 || a.numbers[i - 1] <= number) &&
+                       (i == a.numbers.size() || number <= a.numbers[i]);
+    if (i < a.numbers.size()) {
+        for (auto& [known, last] : a.lastOfNumber) {
+            if (last >= index)
+                ++last;
+        }
+    }
+    a.numbers.insert(a.numbers.begin() + index, number);
+    const auto [entry, added] = a.lastOfNumber.try_emplace(number, index);
+    if (!added)
+        entry->second = std::max(entry->second, index);
+}
+
 int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int mode)
 {
     AxisWalk& a = m_axes[axis];
     const MxAxis& groups = m_table->Axis(axis);
     if (a.naturalLayout != m_table->Layout() || a.natural.size() != static_cast<size_t>(groups.Count())) {
         a.natural.clear();
-        for (int i = 0; i < groups.Count(); ++i)
+        a.numbers.clear();
+        a.lastOfNumber.clear();
+        a.numbersOnly = a.numbersInOrder = true;
+        for (int i = 0; i < groups.Count(); ++i) {
             a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
+            double number = 0;
+            if (a.numbersOnly && !TryNumberOfKey(a.natural.back(), number))
+                a.numbersOnly = a.numbersInOrder = false;
+            if (!a.numbersOnly)
+                continue;
+            a.numbersInOrder = a.numbersInOrder && (a.numbers.empty() || a.numbers.back() <= number);
+            a.numbers.push_back(number);
+            a.lastOfNumber[number] = i;
+        }
+        if (!a.numbersOnly) {
+            a.numbers.clear();
+            a.lastOfNumber.clear();
+        }
         a.naturalLayout = m_table->Layout();
     }
     // As FindGroup compares them: the last equal key, or the first greater.
     if (key.Text().isEmpty())
         return -1;
     const int n = static_cast<int>(a.natural.size());
+    double number = 0;
+    if (a.numbersOnly && on(FastRoute::ClassPlaceByNumber) && TryNumberOfKey(key, number)) {
+        if (mode == 0) {
+            CountRoute(FastRoute::ClassPlaceByNumber);
+            const auto equal = a.lastOfNumber.find(number);
+            return equal == a.lastOfNumber.end() ? -1 : equal->second;
+        }
+        if (mode == 1 && a.numbersInOrder) {
+            CountRoute(FastRoute::ClassPlaceByNumber);
+            const int greater =
+                static_cast<int>(std::upper_bound(a.numbers.begin(), a.numbers.end(), number) - a.numbers.begin());
+            return greater < n ? greater : -1;
+        }
+    }
     try {
         if (mode == 0) {
             for (int i = n - 1; i >= 0; --i) {

@@ -401,6 +401,14 @@ private:
         // NaturalLayout.
         std::vector<TNaturalKey> natural;
         quint64 naturalLayout = kNoLayout;
+        // While every natural key is a plain number, their numbers: the
+        // keys then compare as their numbers do, so that a key equal to a
+        // new one is the last class of its number, and, while the numbers
+        // lie in key order, a new key's place is found by halving.
+        bool numbersOnly = false;
+        bool numbersInOrder = false;
+        std::vector<double> numbers;
+        std::unordered_map<double, int> lastOfNumber;
         // Condensed: the running number within each opposite class.
         QHash<QString, int> counters;
         // The class by the bytes of the record's fields (off for a key
@@ -459,6 +467,8 @@ private:
     // MxGroupTable::FindGroup(axis, key, mode, false) by the axis' natural
     // keys.
     int findClass(int axis, const TNaturalKey& key, int mode);
+    // The keys kept ready follow a class put in at Index.
+    void naturalKeyInserted(AxisWalk& a, int index, const QString& key);
     // A class inserted at Inserted on an axis moves the classes after it:
     // every class index the walk keeps follows.
     void classInserted(int axis, int inserted);

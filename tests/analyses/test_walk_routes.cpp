@@ -71,7 +71,7 @@ constexpr int kSeeds = 32;
 class GeneratedSurvey : public SurveyFixture
 {
 public:
-    GeneratedSurvey(unsigned seed, int width) : m_random(seed)
+    GeneratedSurvey(unsigned seed, int width) : m_random(seed), m_numberCodes(seed % 16 == 3)
     {
         AddStoredColumn(*data, QStringLiteral("Code"), ftString, width);
         MxDBColumn* haul = AddStoredColumn(*data, QStringLiteral("Haul"), ftString, width);
@@ -153,6 +153,8 @@ private:
     // 8 or 16 bytes and differ only after them.
     std::vector<QString> codePool(int width)
     {
+        if (m_numberCodes)
+            return numberPool();
         const QString common = QStringLiteral("Transect north bay station west");
         const QString tail = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789");
         std::set<QString> pool;
@@ -183,7 +185,21 @@ private:
         return pool;
     }
 
+    // Some seeds' classes are whole numbers, a few of them also written
+    // with a leading nought ("7" and "07" are one class).
+    std::vector<QString> numberPool()
+    {
+        std::set<QString> pool;
+        const int wanted = 3 + draw(22);
+        while (static_cast<int>(pool.size()) < wanted) {
+            const QString number = QString::number(1 + draw(40));
+            pool.insert(draw(3) == 0 ? QLatin1Char('0') + number : number);
+        }
+        return {pool.begin(), pool.end()};
+    }
+
     std::mt19937 m_random;
+    bool m_numberCodes;
 };
 
 // Every class of every axis and every cell, value bits and flag, of every
