@@ -17,6 +17,21 @@ void MxDiagramTargetPlot::AddDrawingNotice(const QString& text)
         m_notices << text;
 }
 
+QSizeF MxDiagramTargetPlot::ReadableSize(QPainter& canvas, const QRectF& rect, double scale)
+{
+    (void)canvas;
+    (void)scale;
+    return rect.size();
+}
+
+bool MxDiagramTargetPlot::ReadableAt(QPainter& canvas, const QRectF& rect, double scale)
+{
+    (void)canvas;
+    (void)rect;
+    (void)scale;
+    return true;
+}
+
 QStringList MxDiagramTargetPlot::TakeNotices()
 {
     QStringList notices;

@@ -48,6 +48,9 @@ namespace {
 // The least width the splitter leaves the pane: it scrolls to its
 // controls.
 constexpr int kLeastPaneWidth = 40;
+// A window picture keeps a frame of two pixels free at the right and
+// bottom.
+constexpr int kWindowInset = 3;
 constexpr double kPaperWidthInches = 11.67;
 constexpr double kPaperHeightInches = 8.25;
 constexpr int kViewStateDecimals = 4;
@@ -267,13 +270,33 @@ void MxDiagramTargetView::BuildControls()
 
 void MxDiagramTargetView::DropPicture()
 {
+    m_drawnFor = QSize();
     if (m_picture)
         m_picture->SetPicture(QImage());
 }
 
+QSize MxDiagramTargetView::WindowPictureSize()
+{
+    QSize area = m_scrollBox->viewport()->size();
+    QSize size = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
+    // A scroll bar that comes with a larger picture takes its room from
+    // the area: the picture is measured for the area it leaves, and is
+    // drawn once.
+    const QScrollBar* down = m_scrollBox->verticalScrollBar();
+    if (size.height() > area.height() && !down->isVisibleTo(m_scrollBox)) {
+        area.rwidth() -= down->sizeHint().width();
+        size = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
+    }
+    const QScrollBar* across = m_scrollBox->horizontalScrollBar();
+    if (size.width() > area.width() && !across->isVisibleTo(m_scrollBox))
+        area.rheight() -= across->sizeHint().height();
+    m_drawnFor = area;
+    return size.expandedTo(area);
+}
+
 void MxDiagramTargetView::Draw()
 {
-    const QSize size = m_fixedSize ? FixedPictureSize(m_zoom, PixelsPerInch()) : m_scrollBox->viewport()->size();
+    const QSize size = m_fixedSize ? FixedPictureSize(m_zoom, PixelsPerInch()) : WindowPictureSize();
     if (size.isEmpty()) {
         m_picture->SetPicture(QImage());
         return;
@@ -282,9 +305,7 @@ void MxDiagramTargetView::Draw()
     image.fill(QGuiApplication::palette().color(QPalette::Base));
     const int w = size.width();
     const int h = size.height();
-    // A window picture keeps a frame of two pixels free at the right and
-    // bottom.
-    const int inset = m_fixedSize ? 1 : 3;
+    const int inset = m_fixedSize ? 1 : kWindowInset;
     QStringList notices;
     QString failure;
     if (m_target && w > inset - 1 && h > inset - 1) {
@@ -380,8 +401,8 @@ void MxDiagramTargetView::Resize()
     if (!window || window->rect() == m_lastClient)
         return;
     m_lastClient = window->rect();
-    // The area's own resize has drawn the picture at its size already.
-    if (!m_fixedSize && m_scrollBox && Picture().size() == m_scrollBox->viewport()->size())
+    // The area's own resize has drawn the picture for its size already.
+    if (!m_fixedSize && m_scrollBox && m_drawnFor == m_scrollBox->viewport()->size())
         return;
     DropPicture();
     Refresh();
@@ -429,7 +450,7 @@ bool MxDiagramTargetView::eventFilter(QObject* watched, QEvent* event)
 bool MxDiagramTargetView::PictureFits() const
 {
     return !m_scrollBox || !Window() || m_fixedSize || !m_picture || m_building || m_refreshing ||
-           Picture().size() == m_scrollBox->viewport()->size();
+           m_drawnFor == m_scrollBox->viewport()->size();
 }
 
 void MxDiagramTargetView::SetFocus()
