@@ -789,24 +789,32 @@ void SurveyAnalysesDrawn(int points, const QString& locale)
     }
 }
 
-// Every chart and diagram of every preset kind, run on surveys shaped like
-// real ones, drawn at the pictures its tab shows in the analysis' window at
-// the size it opens at, at one between and maximised.
-void SurveyAnalysesInBothLocales(int points)
-{
-    for (const char* locale : {"en_US", "de_DE"}) {
-        SCOPED_TRACE(QStringLiteral("%1 pt, %2").arg(points).arg(QLatin1String(locale)).toStdString());
-        const ScopedLocaleSettings pinned{QLatin1String(locale)};
-        SurveyAnalysesDrawn(points, QLatin1String(locale));
-    }
-}
-
 }  // namespace
 
-TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
+// Every chart and diagram of every preset kind, run on surveys shaped like
+// real ones, drawn at the pictures its tab shows in the analysis' window at
+// the size it opens at, at one between and maximised, with the desktop's
+// font at 9 and at 14 pt, in two locales.  At 14 pt the area of a window as
+// it opens (205 x 186 beside the pane) is too low for a diagram's title,
+// its chart's title, a plot of the least height, the key and a row of X
+// labels together: four diagrams of the survey (CPUE, length frequency,
+// maturity ogive, length-weight) are drawn taller and scroll.
+class SurveyAnalyses : public testing::TestWithParam<std::tuple<int, const char*>>
 {
-    SurveyAnalysesInBothLocales(9);
+};
+
+TEST_P(SurveyAnalyses, AtTheirWindowsPictures)
+{
+    const auto [points, locale] = GetParam();
+    const ScopedLocaleSettings pinned{QLatin1String(locale)};
+    SurveyAnalysesDrawn(points, QLatin1String(locale));
 }
+
+INSTANTIATE_TEST_SUITE_P(ChartTexts, SurveyAnalyses,
+                         testing::Combine(testing::Values(9, 14), testing::Values("en_US", "de_DE")),
+                         [](const testing::TestParamInfo<std::tuple<int, const char*>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "pt_" + std::get<1>(info.param);
+                         });
 
 namespace {
 
@@ -890,16 +898,6 @@ TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
         EXPECT_EQ(saved.size(), maximised);
         EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), canvas.Image().convertToFormat(QImage::Format_RGB32));
     }
-}
-
-// At 14 pt the area of a window as it opens (205 x 186 beside the pane)
-// is too low for a diagram's title, its chart's title, a plot of the least
-// height, the key and a row of X labels together: four diagrams of the
-// survey (CPUE, length frequency, maturity ogive, length-weight) are drawn
-// taller and scroll.
-TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPicturesAt14Points)
-{
-    SurveyAnalysesInBothLocales(14);
 }
 
 // The CPUE diagram at 14 pt: in the window as it opens its picture is as
