@@ -746,16 +746,16 @@ void MxChartPlot::PlaceMargins(QPainter& canvas, const QRectF& p)
         }
     };
     place();
-    // Category names wrapped onto more lines take more room under the
-    // plot and less at its ends: the axes' length as placed chooses the
-    // wrapping, and the margins follow it.
-    bool wrapped = false;
+    // Category names wrapped onto more lines or shortened take more room
+    // under the plot and less at its ends: the axes' length as placed
+    // chooses the wrapping, and the margins follow it.
+    bool planned = false;
     for (int i = 0; i < 3; ++i)
         if (MxIntervalAxis* axis = GetIntervalAxis(i)) {
             axis->PlanLabelLines(canvas, p.width() - m_margins[0] - m_margins[2]);
-            wrapped = wrapped || axis->GetLabelLines() > 1;
+            planned = planned || axis->HasPlannedNames();
         }
-    if (wrapped)
+    if (planned)
         place();
     m_plotArea = QRectF(QPointF(p.left() + m_margins[2], p.top() + m_margins[1]),
                         QPointF(p.right() - m_margins[0], p.bottom() - m_margins[3]));
