@@ -835,8 +835,12 @@ bool BeginsEachWord(const QString& text, const QStringList& lines)
         return false;
     const QChar ellipsis(0x2026);
     for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
         const QString start = shown.at(i).endsWith(ellipsis) ? shown.at(i).chopped(1) : shown.at(i);
-        if (start.isEmpty() || !words.at(i).startsWith(start))
+        if (start.isEmpty() || !word.startsWith(start))
+            return false;
+        // "1…" may be 10 as well as 19: a number stands whole or not at all.
+        if (start.size() < word.size() && std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
             return false;
     }
     return true;

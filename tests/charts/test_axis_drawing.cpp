@@ -378,7 +378,9 @@ TEST_F(AxisDrawingTest, LabelsWiderThanTheMeasuredOneAreLeftOutWhereTheyWouldOve
 // On one line a name keeps its words begun only as "Gymnocephalus c\u2026"
 // (16 characters, 96 px): F 99 names every one in 16 characters; at F 98
 // every 2nd stands whole (the widest, "Scardinius erythrophthalmus", is
-// 162 px <= 2 x 98 - 3).
+// 162 px <= 2 x 98 - 3).  Meshes at F 15 would stand as "1\u2026 mm" for
+// 110 mm: a number is never shortened, so every 2nd mesh stands, in 27
+// px, "110" over "mm".
 TEST_F(AxisDrawingTest, CategoryNamesAreShortenedBeforeAnyIsLeftOut)
 {
     const QStringList species = {"Perca fluviatilis",   "Gymnocephalus cernua", "Rutilus rutilus",
@@ -386,28 +388,32 @@ TEST_F(AxisDrawingTest, CategoryNamesAreShortenedBeforeAnyIsLeftOut)
                                  "Sander lucioperca",   "Blicca bjoerkna",      "Scardinius erythrophthalmus",
                                  "Coregonus lavaretus", "Osmerus eperlanus",    "Tinca tinca"};
     const QString e(QChar(0x2026));
+    const QStringList meshes = {"10 mm", "12 mm", "16 mm", "19 mm", "24 mm", "29 mm",
+                                "35 mm", "43 mm", "55 mm", "70 mm", "90 mm", "110 mm"};
     struct Case
     {
+        const QStringList& categories;
         int most;
         int f;
         QStringList names;  // the lines of each drawn name, joined by blanks
     };
     const Case cases[] = {
-        {3, 15, {"P" + e + " f" + e, "G" + e + " c" + e, "R" + e + " r" + e, "A" + e + " b" + e, "L" + e + " m" + e,
+        {species, 3, 15, {"P" + e + " f" + e, "G" + e + " c" + e, "R" + e + " r" + e, "A" + e + " b" + e, "L" + e + " m" + e,
                  "E" + e + " l" + e, "S" + e + " l" + e, "B" + e + " b" + e, "S" + e + " e" + e, "C" + e + " l" + e,
                  "O" + e + " e" + e, "T" + e + " t" + e}},
-        {3, 14, {"Per" + e + " flu" + e, "Rut" + e + " rut" + e, "Lep" + e + " mac" + e, "San" + e + " luc" + e,
+        {species, 3, 14, {"Per" + e + " flu" + e, "Rut" + e + " rut" + e, "Lep" + e + " mac" + e, "San" + e + " luc" + e,
                  "Sca" + e + " ery" + e, "Tin" + e + " tin" + e}},
-        {1, 99, {"Perca fluviatil" + e, "Gymnocephalus c" + e, "Rutilus rutilus", "Abramis brama",
+        {species, 1, 99, {"Perca fluviatil" + e, "Gymnocephalus c" + e, "Rutilus rutilus", "Abramis brama",
                  "Lepomis macroch" + e, "Esox lucius", "Sander lucioper" + e, "Blicca bjoerkna", "Scardinius eryt" + e,
                  "Coregonus lavar" + e, "Osmerus eperlan" + e, "Tinca tinca"}},
-        {1, 98, {"Perca fluviatilis", "Rutilus rutilus", "Lepomis macrochirus", "Sander lucioperca",
-                 "Scardinius erythrophthalmus", "Tinca tinca"}},
+        {species, 1, 98, {"Perca fluviatilis", "Rutilus rutilus", "Lepomis macrochirus", "Sander lucioperca",
+                          "Scardinius erythrophthalmus", "Tinca tinca"}},
+        {meshes, 3, 15, {"10 mm", "16 mm", "24 mm", "35 mm", "55 mm", "110 mm"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.most << " lines, " << c.f << " px a category");
         canvas.Clear();
-        NewChart(species);
+        NewChart(c.categories);
         chart->AddValues(ChartAxisIndex::Y, "catch", std::vector<double>(12, 1.0), true);
         chart->UpdateSeries();
         MxChartAxis* xAxis = chart->GetAxis(ChartAxisIndex::X);
