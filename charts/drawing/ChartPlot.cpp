@@ -685,8 +685,9 @@ void MxChartPlot::MakeAxes()
             axis->SetLabelRoom(axis->IsVertical() ? 0.3 * width : 0.25 * width);
             axis->SetTitleRoom(m_fit >= Fit::Bare && !TitlesAreKey(i) ? 0 : 0.3 * width);
             axis->SetCompact(m_fit >= Fit::LegendsLeftOut);
-            // The layouts that shorten names keep them on one line.
-            axis->SetMostLabelLines(m_fit >= Fit::LegendsLeftOut ? 1 : 3);
+            // Names are wrapped before any is left out, also where the
+            // legends are; the bare layouts keep them on one line.
+            axis->SetMostLabelLines(m_fit >= Fit::Bare ? 1 : 3);
             axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels && !m_tickTextKept[i]);
         }
 }

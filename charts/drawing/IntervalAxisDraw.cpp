@@ -804,7 +804,8 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
             QStringList lines;
             // A name too wide for its room is wrapped, as wide as the
             // room allows; one whose scaled category is too narrow for
-            // the name to be told stands as a dot.
+            // the name to be told is shortened on one line or stands as a
+            // dot.
             if (wrapped)
                 lines = NameLines(canvas, text, scaled ? ScaledCategoryRoom(i) : m_wrapRoom, m_labelLines);
             if (scaled && !BeginsEachWord(text, lines))

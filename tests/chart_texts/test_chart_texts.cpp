@@ -841,9 +841,12 @@ bool Shows(const QString& shown, const QString& name)
 
 namespace {
 
-// The maximised chart of the analysis of Kind on the twelve species'
-// survey, at the desktop font of Points: drawn with no text over another,
+// The chart of the analysis of Kind on the twelve species' survey, at the
+// desktop font of Points: maximised, drawn with no text over another,
 // every species named under its bars, and saved from the window as drawn.
+// The CPUE chart at the picture between the opened and the maximised one,
+// whose layout leaves the legends out, still wraps its names before it
+// leaves any out: every 2nd species at least stands, each told.
 void TwelveNamesEachNamed(int kind, int points, const char* locale)
 {
     const ScopedLocaleSettings pinned{QLatin1String(locale)};
@@ -854,15 +857,34 @@ void TwelveNamesEachNamed(int kind, int points, const char* locale)
     ASSERT_NE(chart, nullptr);
     const QList<QSize> sizes = window.PictureSizes(analysis, chart);
     ASSERT_EQ(sizes.size(), 4);
+    // The names under the plot of the chart drawn at Size on Canvas.
+    const auto namesDrawn = [&](TextBoxCanvas& canvas, QSize size, const char* picture) {
+        std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+        plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), 1.0);
+        KeepPicture(canvas.Image(), QStringLiteral("twelve_real_names_%1_%2_%3pt_%4.png")
+                                        .arg(QLatin1String(picture))
+                                        .arg(kind)
+                                        .arg(points)
+                                        .arg(QLatin1String(locale)));
+        EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty()) << picture;
+        const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
+        return NamesUnder(canvas.Log(), box);
+    };
+    const auto tellsASpecies = [](const QString& shown) {
+        return std::any_of(std::begin(kLakeSpecies), std::end(kLakeSpecies),
+                           [&](const SurveySpecies& s) { return Shows(shown, QLatin1String(s.latin)); });
+    };
+    if (kind == 2) {
+        TextBoxCanvas canvas(sizes.value(2));
+        const QStringList shown = namesDrawn(canvas, sizes.value(2), "between");
+        EXPECT_GE(shown.size(), 6) << shown.join(" | ").toStdString();
+        for (const QString& name : shown)
+            EXPECT_TRUE(tellsASpecies(name)) << name.toStdString();
+    }
+
     const QSize maximised = sizes.back();
     TextBoxCanvas canvas(maximised);
-    std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
-    plot->Draw(canvas.Painter(), QRectF(0, 0, maximised.width() - 3, maximised.height() - 3), 1.0);
-    KeepPicture(canvas.Image(),
-                QStringLiteral("twelve_real_names_%1_%2pt_%3.png").arg(kind).arg(points).arg(QLatin1String(locale)));
-    EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
-    const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
-    const QStringList shown = NamesUnder(canvas.Log(), box);
+    const QStringList shown = namesDrawn(canvas, maximised, "maximised");
     for (const SurveySpecies& species : kLakeSpecies) {
         const QString name = QLatin1String(species.latin);
         EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
