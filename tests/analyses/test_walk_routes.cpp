@@ -9,7 +9,9 @@
 // The surveys reach every route: grouping texts of 1 to 32 bytes (one
 // width per seed) whose classes differ only after byte 8 or byte 16,
 // classes met out of key order within a sample, gear and mesh pairs,
-// stored numbers in fixed classes, dates, blank lengths and weights, empty
+// stored numbers in fixed classes and classes that do not follow from a
+// stored number (log lengths, unknown lengths left out), dates, blank
+// lengths and weights, empty
 // catches, records of unknown mesh amid a sample's, samples without a
 // relative effort, an absolute effort of 1 or read from each record,
 // minima and maxima, per-effort means, keys that share a record
@@ -455,6 +457,10 @@ struct Layout
     MxRowSort sort = MxRowSort::None;
     // The width of a Length class.
     int lengthClass = 10;
+    // Length classes of the logarithm times ten, and lengths of the
+    // column's default (blank or 0) left out.
+    bool lengthLogTenths = false;
+    bool unknownLengthsOut = false;
 };
 
 void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
@@ -469,6 +475,11 @@ void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
         if (std::strcmp(fields[axis], "Length") == 0 || std::strcmp(fields[axis], "Weight") == 0) {
             info->SetIntervalKind(MxIntervalKind::Fixed);
             info->SetFixedInterval(std::strcmp(fields[axis], "Length") == 0 ? l.lengthClass : 250);
+            if (std::strcmp(fields[axis], "Length") == 0) {
+                info->SetLnBins(l.lengthLogTenths);
+                info->SetIntervalPower(l.lengthLogTenths ? 1 : 0);
+                info->SetExcludeUnknown(l.unknownLengthsOut);
+            }
         } else if (std::strcmp(fields[axis], "Date") == 0) {
             info->SetTimeInterval(axis == 0 ? tiDate : tiMonth);
         }
@@ -540,6 +551,11 @@ const std::vector<Layout>& Layouts()
         {"samples' rows among many columns", "Sample", "Length", nullptr, 2,
          {weight, Key(vkWeight, msMean, cbEffort), Key(vkWeight, msStdDev, cbEffort)}, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey, 1},
+        // Classes that do not follow from a length's whole number: the
+        // stored number's class is not theirs.
+        {"classes of log lengths", "Code", "Length", nullptr, 2, {no, weight}, true, 0, MxRowSort::None, 1, true},
+        {"unknown lengths left out", "Length", "Mesh", nullptr, 2, {no, weight, Key(vkLength, msMin)}, true, 0,
+         MxRowSort::None, 10, false, true},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
         // Keys that test a record alike share the test; others differ in
