@@ -11,8 +11,7 @@
 // classes met out of key order within a sample, gear and mesh pairs,
 // stored numbers in fixed classes and classes that do not follow from a
 // stored number (log lengths, unknown lengths left out), dates, blank
-// lengths and weights, empty
-// catches, records of unknown mesh amid a sample's, samples without a
+// lengths and weights, empty catches, records of unknown mesh amid a sample's, samples without a
 // relative effort, an absolute effort of 1 or read from each record,
 // minima and maxima, per-effort means, keys that share a record
 // test (restrictions, ranks, unknown values left out) and keys that test
@@ -507,11 +506,15 @@ const std::vector<Layout>& Layouts()
     // table the sort leaves as it was is worked out once.
     MxVarId cumulative = Key(vkIndividuals, msPercent);
     cumulative.Cumulative = true;
+    // A mean whose cells do not stand alone: each is summed with the rows
+    // before it, so it is not worked out when read.
+    MxVarId cumulativeMean = Key(vkWeight, msMean, cbIndividuals);
+    cumulativeMean.Cumulative = true;
     const std::vector<MxVarId> derived = {
         no, Key(vkWeight, msMean, cbEffort), Key(vkWeight, msStdError, cbIndividuals),
         Key(vkWeight, msVariationCoef, cbIndividuals), Key(vkWeight, msUpper95, cbSamples),
         Key(vkIndividuals, msPercent), cumulative, Key(vkBiomass, msSum), Key(vkRelativeBiomass, msSum),
-        Key(vkSpeciesCount, msSum), Key(vkShannon, msSum), Key(vkEvenness, msSum)};
+        Key(vkSpeciesCount, msSum), Key(vkShannon, msSum), Key(vkEvenness, msSum), cumulativeMean};
     static const std::vector<Layout> layouts = {
         {"own cells", "Code", "Length", nullptr, 2, {no, weight}, true, 0},
         {"minima and maxima", "Species", "Code", nullptr, 2,
