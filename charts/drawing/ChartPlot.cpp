@@ -22,6 +22,7 @@
 #include "charts/axes/Series.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
+#include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
 #include "core/numerics/Round.h"
 
@@ -144,6 +145,8 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         m_chart->UpdateSeries();
     else
         m_chart->EnsureSeries();
+    for (const QString& warning : m_chart->TakeSeriesWarnings())
+        AddDrawingNotice(warning, MsgKind::Warning);
     if (m_chart->GetUpdateCategoryNames())
         m_chart->UpdateCategoryNames();
     // The series keep the values the passes read from here on: series,

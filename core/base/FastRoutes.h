@@ -46,6 +46,7 @@ enum class FastRoute : std::uint8_t
     // The summary table's calculation (charts/table/GroupTableCalc.cpp).
     RelatedPlaces,        // the places a formula reads found once per variable
     UnchangedCalculation, // a table the sort left as it was is worked out once
+    CalculatedAfterSort,  // a sort that reads no cell comes before the one calculation
     SampleTotalsOnly,     // a sample variable keeps its totals only along record-level axes
     WorkedOutWhenRead,    // a mean or spread whose cells stand alone keeps none: each is worked out when read
     // The field ranges (queries/FieldRanges.cpp).

@@ -561,6 +561,18 @@ const std::vector<Layout>& Layouts()
          MxRowSort::None, 10, false, true},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
+        // Rows sorted by a variable the calculation works out, which it
+        // does before the sort as well as after it.
+        {"rows sorted by a mean", "Code", "Mesh", nullptr, 1, {Key(vkWeight, msMean, cbEffort), no, weight}, true,
+         MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
+        // One Length class: a sort by a column variable has nothing to
+        // move, and the calculation it read holds.
+        {"one row, sorted by a column variable", "Length", "Mesh", nullptr, 1, {no, weight}, true, 0,
+         MxRowSort::ByColumnVariable, 100000},
+        // Length classes met out of key order, which the sort moves
+        // before the one calculation.
+        {"derived cells of length classes, sorted by key", "Length", "Code", "Mesh", 2, derived, true,
+         MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey, 1},
         // Keys that test a record alike share the test; others differ in
         // the kind left out when unknown, or in the rank tested.
         {"record tests shared by keys", "Code", "Mesh", nullptr, 2,

@@ -532,18 +532,26 @@ public:
     {
         MxCatchAnalysis* analysis = Manager()->CreateAnalysisOfKind(kind, nullptr);
         QApplication::processEvents();
-        // On a survey whose fish mature at every length the ogive's
-        // logistic fit may fail and the run warns so: warnings are
-        // answered, an error box still fails the test.
+        AnsweringWarnings([&] {
+            if (analysis)
+                analysis->RunAnalysis();
+        });
+        return analysis;
+    }
+
+    // On a survey whose fish mature at every length the ogive's logistic
+    // fit may fail and its first showing after the run warns so: while Run
+    // runs warnings are answered, an error box still fails the test.
+    template <class Run>
+    void AnsweringWarnings(Run run)
+    {
         Messages().setLenient(true);
         const auto askedBefore = Messages().asked().size();
-        if (analysis)
-            analysis->RunAnalysis();
+        run();
         QApplication::processEvents();
         Messages().setLenient(false);
         for (auto i = askedBefore; i < Messages().asked().size(); ++i)
             EXPECT_EQ(Messages().asked()[i].kind, MsgKind::Warning) << Messages().asked()[i].text.toStdString();
-        return analysis;
     }
 
     // The picture the target's tab shows in the analysis' window: at the
@@ -556,7 +564,7 @@ public:
         QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
         if (!paged || !node || !window)
             return {};
-        paged->SelectView(node->GetView());
+        AnsweringWarnings([&] { paged->SelectView(node->GetView()); });
         auto* view = dynamic_cast<MxDiagramTargetView*>(node->GetView());
         if (!view || !view->ScrollBox())
             return {};
