@@ -306,7 +306,7 @@ void MxDiagramTargetView::Draw()
     const int w = size.width();
     const int h = size.height();
     const int inset = m_fixedSize ? 1 : kWindowInset;
-    QStringList notices;
+    MxDrawingNotices notices;
     QString failure;
     if (m_target && w > inset - 1 && h > inset - 1) {
         const BusyCursor hourglass;
@@ -329,8 +329,7 @@ void MxDiagramTargetView::Draw()
     }
     m_picture->SetPicture(image);
     // The painter has ended: what the drawing had to tell is shown now.
-    for (const QString& notice : notices)
-        ShowInformation(notice);
+    ShowDrawingNotices(notices);
     // A failure is told once: the focus coming back after its box draws
     // again, which would fail and tell it again without end.
     const bool told = failure == m_drawingFailure;
