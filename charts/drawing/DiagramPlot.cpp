@@ -88,21 +88,22 @@ QList<QRect> DiagramCells(const QRect& area, int count, int columns)
     return cells;
 }
 
-QSize ReadablePictureSize(IDiagramTarget* target, const QSize& area, int inset, double scale)
+ReadablePicture ReadablePictureSize(IDiagramTarget* target, const QSize& area, int inset, double scale)
 {
     auto* diagram = dynamic_cast<MxDiagram*>(target);
     if (!diagram || area.width() < inset || area.height() < inset)
-        return area;
+        return {area, {}};
     std::unique_ptr<MxDiagramTargetPlot> plot = diagram->CreatePlot(nullptr);
     if (!plot)
-        return area;
+        return {area, {}};
     // Texts are measured on a picture like the one drawn.
     QImage sample(1, 1, QImage::Format_RGB32);
     QPainter painter(&sample);
     const PainterCanvas canvas(painter);
     const QSizeF readable = plot->ReadableSize(painter, QRectF(0, 0, area.width() - inset, area.height() - inset), scale);
-    return QSize(std::max(area.width(), static_cast<int>(std::ceil(readable.width())) + inset),
-                 std::max(area.height(), static_cast<int>(std::ceil(readable.height())) + inset));
+    return {QSize(std::max(area.width(), static_cast<int>(std::ceil(readable.width())) + inset),
+                  std::max(area.height(), static_cast<int>(std::ceil(readable.height())) + inset)),
+            plot->TakeNotices()};
 }
 
 MxDiagramPlot::MxDiagramPlot(MxDiagram* diagram)
@@ -378,9 +379,9 @@ void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double s
             const int rows = (count + columns - 1) / columns;
             m_lack->setWidth(std::max(m_lack->width(), columns * (least.width() - cell.width())));
             m_lack->setHeight(std::max(m_lack->height(), rows * (least.height() - cell.height())));
-            continue;
+        } else {
+            plot->Draw(canvas, cell, scale);
         }
-        plot->Draw(canvas, cell, scale);
         // A member's notice (growth parameters missing, say) reaches the
         // user through the diagram's drawing, once however many members
         // give it.

@@ -26,8 +26,15 @@ QList<QRect> DiagramCells(const QRect& area, int count, int columns);
 // The picture a view draws a diagram in, for an area of Area pixels of
 // which the drawing leaves Inset free at the right and bottom: the area,
 // or larger where the members' cells would be smaller than their charts
-// need, and the view scrolls.  Any other target takes the area.
-QSize ReadablePictureSize(IDiagramTarget* target, const QSize& area, int inset, double scale);
+// need, and the view scrolls.  Any other target takes the area.  Charts
+// made ready to be measured tell what their drawing would (a fit that
+// failed): the notices come with the size.
+struct ReadablePicture
+{
+    QSize size;
+    MxDrawingNotices notices;
+};
+ReadablePicture ReadablePictureSize(IDiagramTarget* target, const QSize& area, int inset, double scale);
 
 // Draws one diagram into a rectangle of a canvas: the area background, the
 // title, the two subtitles on their sides, the resolved members in a grid

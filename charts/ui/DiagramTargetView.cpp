@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -275,28 +276,51 @@ void MxDiagramTargetView::DropPicture()
         m_picture->SetPicture(QImage());
 }
 
-QSize MxDiagramTargetView::WindowPictureSize()
+ReadablePicture MxDiagramTargetView::WindowPicture()
 {
     QSize area = m_scrollBox->viewport()->size();
-    QSize size = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
+    ReadablePicture picture = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
     // A scroll bar that comes with a larger picture takes its room from
     // the area: the picture is measured for the area it leaves, and is
     // drawn once.
     const QScrollBar* down = m_scrollBox->verticalScrollBar();
-    if (size.height() > area.height() && !down->isVisibleTo(m_scrollBox)) {
+    if (picture.size.height() > area.height() && !down->isVisibleTo(m_scrollBox)) {
         area.rwidth() -= down->sizeHint().width();
-        size = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
+        ReadablePicture narrower = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
+        narrower.notices = picture.notices + narrower.notices;
+        picture = narrower;
     }
     const QScrollBar* across = m_scrollBox->horizontalScrollBar();
-    if (size.width() > area.width() && !across->isVisibleTo(m_scrollBox))
+    if (picture.size.width() > area.width() && !across->isVisibleTo(m_scrollBox))
         area.rheight() -= across->sizeHint().height();
     m_drawnFor = area;
-    return size.expandedTo(area);
+    picture.size = picture.size.expandedTo(area);
+    return picture;
 }
 
 void MxDiagramTargetView::Draw()
 {
-    const QSize size = m_fixedSize ? FixedPictureSize(m_zoom, PixelsPerInch()) : WindowPictureSize();
+    // A drawing runs from many events (a resize, the focus coming back, a
+    // splitter moved): whatever its measuring or drawing raises ends
+    // here, and the picture stays empty.
+    QString failure;
+    const auto caught = [&failure](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = UnknownErrorText();
+        }
+    };
+    MxDrawingNotices notices;
+    QSize size = m_fixedSize ? FixedPictureSize(m_zoom, PixelsPerInch()) : m_scrollBox->viewport()->size();
+    if (!m_fixedSize)
+        caught([&] {
+            ReadablePicture picture = WindowPicture();
+            size = picture.size;
+            notices = picture.notices;
+        });
     if (size.isEmpty()) {
         m_picture->SetPicture(QImage());
         return;
@@ -306,24 +330,18 @@ void MxDiagramTargetView::Draw()
     const int w = size.width();
     const int h = size.height();
     const int inset = m_fixedSize ? 1 : kWindowInset;
-    MxDrawingNotices notices;
-    QString failure;
-    if (m_target && w > inset - 1 && h > inset - 1) {
+    if (m_target && failure.isEmpty() && w > inset - 1 && h > inset - 1) {
         const BusyCursor hourglass;
         // " Preparing chart..." while an analysis member is drawn.
         const ScopedStatusText status(AnalysisStatus(m_target), kPreparingChart);
         ++m_drawCount;
-        // A drawing runs from many events (a resize, the focus coming
-        // back, a splitter moved): whatever it raises ends here, and the
-        // picture stays empty.
-        try {
-            notices = RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(m_target), image,
-                                          QRectF(0, 0, w - inset, h - inset), m_objectScale);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = UnknownErrorText();
-        }
+        caught([&] {
+            // The measuring told what the drawing would tell again.
+            for (const MxDrawingNotice& notice : RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(m_target), image,
+                                                                     QRectF(0, 0, w - inset, h - inset), m_objectScale))
+                if (!NoticeTexts(notices).contains(notice.Text))
+                    notices << notice;
+        });
         if (!failure.isEmpty())
             image.fill(QGuiApplication::palette().color(QPalette::Base));
     }

@@ -9,6 +9,7 @@
 #include <QSplitter>
 
 #include "charts/base/DiagramTargetView.h"
+#include "charts/drawing/DiagramPlot.h"
 #include "charts/ui/ChartPane.h"
 #include "core/files/Xml.h"
 #include "core/nodes/View.h"
@@ -101,7 +102,7 @@ private:
     void Draw();
     // The window picture: the area's size, or larger where a diagram's
     // charts need larger cells to be read (the area scrolls to them).
-    QSize WindowPictureSize();
+    ReadablePicture WindowPicture();
     // The picture needs no drawing for the area's size: it was drawn for it,
     // keeps a paper size, or is being drawn.
     bool PictureFits() const;
