@@ -630,6 +630,10 @@ bool MxGroupTable::IsGroupUsed(int axis, int index) const
 {
     if (axis < 0 || axis > 2 || index < 0 || index >= m_axes[axis].Count())
         return true;
+    if (usedGroupsKnown()) {
+        CountRoute(FastRoute::UsedGroupsOnce);
+        return m_usedGroups[axis][static_cast<size_t>(index)] != 0;
+    }
     const IMxAxisInfo* info = axisInfo(axis);
     return !info || info->IsGroupShown(m_axes[axis].Key(index), m_axes[axis].Info(index));
 }
@@ -647,6 +651,10 @@ int MxGroupTable::GroupCount(int axis) const
 
 int MxGroupTable::usedGroupCount(int axis) const
 {
+    if (usedGroupsKnown()) {
+        CountRoute(FastRoute::UsedGroupsOnce);
+        return m_usedGroupCounts[axis];
+    }
     int n = 0;
     for (int i = 0; i < m_axes[axis].Count(); ++i) {
         if (IsGroupUsed(axis, i))

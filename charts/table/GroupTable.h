@@ -485,6 +485,16 @@ private:
     std::vector<char> m_sampleVariables[3];
     bool m_recordLevels[3] = {false, false, false};
     bool m_recordLevelsKnown = false;
+    // While the variables are calculated: whether each group of each axis
+    // is used, and how many are, asked of the analysis once.  A count of
+    // species or of cells counts the used groups of an axis for each of its
+    // cells, and the analysis reads its project's fields for each answer.
+    // A group put in or moved makes them unknown (m_usedGroupsLayout).
+    std::vector<char> m_usedGroups[3];
+    int m_usedGroupCounts[3] = {0, 0, 0};
+    bool m_usedGroupsKnown = false;
+    quint64 m_usedGroupsLayout = 0;
+    bool usedGroupsKnown() const { return m_usedGroupsKnown && m_usedGroupsLayout == m_layout; }
     mutable VariablePlace m_variablePlaces[3][kVariablePlaces];
     MxAxis m_axes[3];
     // By dimension, shared by the cells of every variable: a group put in

@@ -26,6 +26,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::UnchangedCalculation: return "unchanged calculation";
     case FastRoute::SampleTotalsOnly: return "sample totals only";
     case FastRoute::WorkedOutWhenRead: return "worked out when read";
+    case FastRoute::UsedGroupsOnce: return "used groups once";
     case FastRoute::RangeSteps: return "range steps";
     case FastRoute::ImportKeyIndex: return "import key index";
     case FastRoute::ImportOverwriteRewrite: return "import overwrite rewrite";

@@ -48,6 +48,7 @@ enum class FastRoute : std::uint8_t
     UnchangedCalculation, // a table the sort left as it was is worked out once
     SampleTotalsOnly,     // a sample variable keeps its totals only along record-level axes
     WorkedOutWhenRead,    // a mean or spread whose cells stand alone keeps none: each is worked out when read
+    UsedGroupsOnce,       // whether each group is used asked of the analysis once per calculation
     // The field ranges (queries/FieldRanges.cpp).
     RangeSteps,           // a range's steps from its stored numbers
     // The table import (project/TableImport.cpp, project/TextImport.cpp).

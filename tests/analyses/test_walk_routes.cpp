@@ -499,6 +499,10 @@ const std::vector<Layout>& Layouts()
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey, 1},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
+        // Counts of the species along the columns, among them the unknown
+        // species of the empty catches, which is no used group.
+        {"derived by column, species unknown among them", "Code", "Species", nullptr, 0, derived, true,
+         MxCatchAnalysis::StdRelativeEffort},
         // Keys that test a record alike share the test; others differ in
         // the kind left out when unknown, or in the rank tested.
         {"record tests shared by keys", "Code", "Mesh", nullptr, 2,
