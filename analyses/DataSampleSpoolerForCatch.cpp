@@ -900,11 +900,57 @@ bool TryNumberOfKey(const TNaturalKey& key, double& number)
     }
 }
 
+// Whether the key is a list whose parts are alike those of the other keys
+// (Parts: by place, whether it holds a number; empty before the first
+// key): each a text without digits, which compares by its characters, or a
+// number, which compares as a number, at the same places in every key.
+// A whole key that reads as a number compares so, not by its parts.
+bool KeepsPartsAlike(const TNaturalKey& key, std::vector<char>& parts)
+{
+    try {
+        const std::vector<TNaturalKey::Element>& elements = key.Elements();
+        double number = 0;
+        if (!key.HasDelimiter() || elements.size() < 2 || key.Whole().Float(number))
+            return false;
+        if (!parts.empty() && parts.size() != elements.size())
+            return false;
+        std::vector<char> own;
+        own.reserve(elements.size());
+        for (const TNaturalKey::Element& element : elements) {
+            if (element.Digits() && !element.Float(number))
+                return false;
+            own.push_back(element.Digits() ? 1 : 0);
+        }
+        if (parts.empty()) {
+            parts = std::move(own);
+            return true;
+        }
+        return parts == own;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool NotAfter(const TNaturalKey& a, const TNaturalKey& b)
+{
+    try {
+        return TNaturalKey::Compare(a, b) <= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void MxDataSampleSpoolerForCatch::naturalKeyInserted(AxisWalk& a, int index, const QString& key)
 {
     const auto at = a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
+    if (a.partsOnly && !KeepsPartsAlike(*at, a.partIsNumber))
+        a.partsOnly = a.partsInOrder = false;
+    if (a.partsInOrder) {
+        a.partsInOrder = (at == a.natural.begin() || NotAfter(*(at - 1), *at)) &&
+                         (at + 1 == a.natural.end() || NotAfter(*at, *(at + 1)));
+    }
     if (!a.numbersOnly)
         return;
     double number = 0;
@@ -938,8 +984,14 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
         a.numbers.clear();
         a.lastOfNumber.clear();
         a.numbersOnly = a.numbersInOrder = true;
+        a.partsOnly = a.partsInOrder = true;
+        a.partIsNumber.clear();
         for (int i = 0; i < groups.Count(); ++i) {
             a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
+            if (a.partsOnly && !KeepsPartsAlike(a.natural.back(), a.partIsNumber))
+                a.partsOnly = a.partsInOrder = false;
+            if (a.partsInOrder && i > 0)
+                a.partsInOrder = NotAfter(a.natural[static_cast<size_t>(i) - 1], a.natural.back());
             double number = 0;
             if (a.numbersOnly && !TryNumberOfKey(a.natural.back(), number))
                 a.numbersOnly = a.numbersInOrder = false;
@@ -971,6 +1023,27 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
             const int greater =
                 static_cast<int>(std::upper_bound(a.numbers.begin(), a.numbers.end(), number) - a.numbers.begin());
             return greater < n ? greater : -1;
+        }
+    }
+    std::vector<char> parts = a.partIsNumber;
+    if (a.partsInOrder && on(FastRoute::ClassPlaceByParts) && (mode == 0 || mode == 1) &&
+        KeepsPartsAlike(key, parts)) {
+        CountRoute(FastRoute::ClassPlaceByParts);
+        try {
+            // The first class after the key, as the classes lie in order.
+            int lo = 0, hi = n;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (TNaturalKey::Compare(a.natural[static_cast<size_t>(mid)], key) <= 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (mode == 1)
+                return lo < n ? lo : -1;
+            return lo > 0 && TNaturalKey::Compare(a.natural[static_cast<size_t>(lo) - 1], key) == 0 ? lo - 1 : -1;
+        } catch (const std::exception&) {
+            return -1;
         }
     }
     try {

@@ -11,6 +11,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::SampleClassRepeat: return "sample class repeat";
     case FastRoute::ClassSearch: return "class search";
     case FastRoute::ClassPlaceByNumber: return "class place by number";
+    case FastRoute::ClassPlaceByParts: return "class place by parts";
     case FastRoute::KeyReads: return "key reads";
     case FastRoute::WalkSums: return "walk sums";
     case FastRoute::SharedRecordTests: return "shared record tests";

@@ -32,6 +32,7 @@ enum class FastRoute : std::uint8_t
     SampleClassRepeat,    // a sample's records find its class without its key text
     ClassSearch,          // a key found in the walk's hash; a new one placed by its ready key
     ClassPlaceByNumber,   // and, while the classes are numbers, its equal by its number, its place by halving
+    ClassPlaceByParts,    // and, while the classes are lists of like texts and numbers in order, both by halving
     KeyReads,             // a key's value read from the record by its own read
     WalkSums,             // values summed by cell in the walk and stored at its breaks
     SharedRecordTests,    // keys that test a record alike share the test's answer

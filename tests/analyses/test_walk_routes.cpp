@@ -9,6 +9,7 @@
 // The surveys reach every route: grouping texts of 1 to 32 bytes (one
 // width per seed) whose classes differ only after byte 8 or byte 16,
 // classes met out of key order within a sample, gear and mesh pairs,
+// classes of a text and a number, some numbers with a leading nought,
 // stored numbers in fixed classes, dates, blank lengths and weights, empty
 // catches, records of unknown mesh amid a sample's, samples without a
 // relative effort, an absolute effort of 1 or read from each record,
@@ -71,7 +72,8 @@ constexpr int kSeeds = 32;
 class GeneratedSurvey : public SurveyFixture
 {
 public:
-    GeneratedSurvey(unsigned seed, int width) : m_random(seed), m_numberCodes(seed % 16 == 3)
+    GeneratedSurvey(unsigned seed, int width)
+        : m_random(seed), m_numberCodes(seed % 16 == 3), m_pairCodes(seed % 16 == 7)
     {
         AddStoredColumn(*data, QStringLiteral("Code"), ftString, width);
         MxDBColumn* haul = AddStoredColumn(*data, QStringLiteral("Haul"), ftString, width);
@@ -155,6 +157,8 @@ private:
     {
         if (m_numberCodes)
             return numberPool();
+        if (m_pairCodes)
+            return pairPool();
         const QString common = QStringLiteral("Transect north bay station west");
         const QString tail = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789");
         std::set<QString> pool;
@@ -198,8 +202,27 @@ private:
         return {pool.begin(), pool.end()};
     }
 
+    // Some seeds' classes are a text and a number ("GN,12", as a gear
+    // and its mesh), a few numbers also written with a leading nought
+    // beside the plain one ("GN,07" is the class "GN,7").
+    std::vector<QString> pairPool()
+    {
+        std::set<QString> pool;
+        const int wanted = 3 + draw(22);
+        while (static_cast<int>(pool.size()) < wanted) {
+            static const char* const texts[] = {"GN", "LL", "TR"};
+            const QString text = QString::fromLatin1(texts[draw(3)]) + QLatin1Char(',');
+            const QString number = QString::number(1 + draw(40));
+            pool.insert(text + number);
+            if (draw(3) == 0)
+                pool.insert(text + QLatin1Char('0') + number);
+        }
+        return {pool.begin(), pool.end()};
+    }
+
     std::mt19937 m_random;
     bool m_numberCodes;
+    bool m_pairCodes;
 };
 
 // Every class of every axis and every cell, value bits and flag, of every
