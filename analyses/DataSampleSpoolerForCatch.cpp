@@ -900,11 +900,36 @@ bool TryNumberOfKey(const TNaturalKey& key, double& number)
     }
 }
 
+// What a part of a class key is, as two such parts compare: a text
+// without digits by its characters; a number as a number; a text without
+// digits and a number after it ("G2") as its text, and as its number
+// where the texts before the numbers are the same.  Unlike: any other
+// part (a date, a text with digits within it).
+enum class KeyPart : char { Unlike, Text, Number, TextAndNumber };
+
+KeyPart KeyPartOf(const TNaturalKey::Element& element)
+{
+    if (!element.Digits())
+        return KeyPart::Text;
+    double value = 0;
+    if (element.Float(value))
+        return KeyPart::Number;
+    const qsizetype start = element.TrailingStart();
+    if (start == 0 || start == element.Text().size() || element.Date(value))
+        return KeyPart::Unlike;
+    for (qsizetype i = 0; i < start; ++i) {
+        const QChar c = element.Text()[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return KeyPart::Unlike;
+    }
+    return KeyPart::TextAndNumber;
+}
+
 // Whether the key is a list whose parts are alike those of the other keys
-// (Parts: by place, whether it holds a number; empty before the first
-// key): each a text without digits, which compares by its characters, or a
-// number, which compares as a number, at the same places in every key.
-// A whole key that reads as a number compares so, not by its parts.
+// (Parts: by place, what it holds; empty before the first key): at each
+// place a part of the same kind in every key.  Such keys compare place by
+// place in an order without surprises.  A whole key that reads as a number
+// compares so, not by its parts.
 bool KeepsPartsAlike(const TNaturalKey& key, std::vector<char>& parts)
 {
     try {
@@ -917,9 +942,10 @@ bool KeepsPartsAlike(const TNaturalKey& key, std::vector<char>& parts)
         std::vector<char> own;
         own.reserve(elements.size());
         for (const TNaturalKey::Element& element : elements) {
-            if (element.Digits() && !element.Float(number))
+            const KeyPart part = KeyPartOf(element);
+            if (part == KeyPart::Unlike)
                 return false;
-            own.push_back(element.Digits() ? 1 : 0);
+            own.push_back(static_cast<char>(part));
         }
         if (parts.empty()) {
             parts = std::move(own);
@@ -945,7 +971,7 @@ bool NotAfter(const TNaturalKey& a, const TNaturalKey& b)
 void MxDataSampleSpoolerForCatch::naturalKeyInserted(AxisWalk& a, int index, const QString& key)
 {
     const auto at = a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
-    if (a.partsOnly && !KeepsPartsAlike(*at, a.partIsNumber))
+    if (a.partsOnly && !KeepsPartsAlike(*at, a.partKinds))
         a.partsOnly = a.partsInOrder = false;
     if (a.partsInOrder) {
         a.partsInOrder = (at == a.natural.begin() || NotAfter(*(at - 1), *at)) &&
@@ -985,10 +1011,10 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
         a.lastOfNumber.clear();
         a.numbersOnly = a.numbersInOrder = true;
         a.partsOnly = a.partsInOrder = true;
-        a.partIsNumber.clear();
+        a.partKinds.clear();
         for (int i = 0; i < groups.Count(); ++i) {
             a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
-            if (a.partsOnly && !KeepsPartsAlike(a.natural.back(), a.partIsNumber))
+            if (a.partsOnly && !KeepsPartsAlike(a.natural.back(), a.partKinds))
                 a.partsOnly = a.partsInOrder = false;
             if (a.partsInOrder && i > 0)
                 a.partsInOrder = NotAfter(a.natural[static_cast<size_t>(i) - 1], a.natural.back());
@@ -1025,7 +1051,7 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
             return greater < n ? greater : -1;
         }
     }
-    std::vector<char> parts = a.partIsNumber;
+    std::vector<char> parts = a.partKinds;
     if (a.partsInOrder && on(FastRoute::ClassPlaceByParts) && (mode == 0 || mode == 1) &&
         KeepsPartsAlike(key, parts)) {
         CountRoute(FastRoute::ClassPlaceByParts);

@@ -158,7 +158,7 @@ private:
         if (m_numberCodes)
             return numberPool();
         if (m_pairCodes)
-            return pairPool();
+            return pairPool(width > 16);
         const QString common = QStringLiteral("Transect north bay station west");
         const QString tail = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789");
         std::set<QString> pool;
@@ -204,14 +204,18 @@ private:
 
     // Some seeds' classes are a text and a number ("GN,12", as a gear
     // and its mesh), a few numbers also written with a leading nought
-    // beside the plain one ("GN,07" is the class "GN,7").
-    std::vector<QString> pairPool()
+    // beside the plain one ("GN,07" is the class "GN,7"); the texts of
+    // some have a number of their own ("G2,12" before "G10,12", "G02" is
+    // "G2").
+    std::vector<QString> pairPool(bool numbered)
     {
         std::set<QString> pool;
         const int wanted = 3 + draw(22);
+        static const char* const plainTexts[] = {"GN", "LL", "TR"};
+        static const char* const numberedTexts[] = {"G2", "G10", "G02", "TR1"};
         while (static_cast<int>(pool.size()) < wanted) {
-            static const char* const texts[] = {"GN", "LL", "TR"};
-            const QString text = QString::fromLatin1(texts[draw(3)]) + QLatin1Char(',');
+            const char* const gear = numbered ? numberedTexts[draw(4)] : plainTexts[draw(3)];
+            const QString text = QString::fromLatin1(gear) + QLatin1Char(',');
             const QString number = QString::number(1 + draw(40));
             pool.insert(text + number);
             if (draw(3) == 0)
