@@ -374,23 +374,14 @@ void MxGroupTable::CalculateVariables(bool reload)
             for (int axis = 0; axis < 3; ++axis) {
                 table.m_sampleVariables[axis].clear();
                 table.m_usedGroups[axis].clear();
+                table.m_usedGroupsAsked[axis] = false;
             }
             table.m_recordLevelsKnown = false;
-            table.m_usedGroupsKnown = false;
+            table.m_usedGroupsKept = false;
         }
     } known{*this};
-    if (on(FastRoute::UsedGroupsOnce)) {
-        for (int axis = 0; axis < 3; ++axis) {
-            m_usedGroupCounts[axis] = 0;
-            for (int i = 0; i < m_axes[axis].Count(); ++i) {
-                const bool used = IsGroupUsed(axis, i);
-                m_usedGroups[axis].push_back(used ? 1 : 0);
-                m_usedGroupCounts[axis] += used ? 1 : 0;
-            }
-        }
-        m_usedGroupsKnown = true;
-        m_usedGroupsLayout = m_layout;
-    }
+    m_usedGroupsKept = on(FastRoute::UsedGroupsOnce);
+    m_usedGroupsLayout = m_layout;
     m_recordLevelsKnown = false;
     for (int axis = 0; axis < 3; ++axis)
         m_recordLevels[axis] = isRecordLevel(axis);
