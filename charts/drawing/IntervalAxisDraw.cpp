@@ -3,6 +3,7 @@
 // from the plot box (Setup mirrors the frame so), x runs along the axis.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <QDate>
 #include <QPainter>
@@ -733,6 +734,26 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
             return true;
         return i % g == 0 && !(i == beforeLast && i > 0 && lastLabel - i < g);
     };
+    // Majors closer than a clear gap of two pixels run into a bar under the
+    // axis, as a hundred samples do on a short one: they stand on every
+    // Step-th major, Step a divisor of the label step so that every
+    // labelled one keeps its tick, and at the last label, none within a
+    // step of it.  Scaled categories keep every bound, for each is a bar's
+    // edge.
+    int tickStep = 1;
+    const double tickLeast = std::max(1.0, ScaledLineWidth(kGeMajorTick)) + 2;
+    if (!scaled && f < tickLeast) {
+        for (int d = 2; d < g && tickStep == 1; ++d)
+            if (g % d == 0 && d * f >= tickLeast)
+                tickStep = d;
+        if (tickStep == 1)
+            tickStep = g * f >= tickLeast ? g : LabelStep(CeilCount(tickLeast, f));
+    }
+    const auto tickedMajor = [&](int i) {
+        if (tickStep == 1 || (i == lastLabel && g * f >= tickLeast))
+            return true;
+        return i % tickStep == 0 && std::abs(i - lastLabel) >= tickStep;
+    };
     const bool spans = categories && categories->GetSpansIntervals() && axis->IsDateAxis() && !axis->IsContinuous();
     const double tickTextOffset = GetTickTextOffset(canvas);
     const double secondLineOffset = GetSecondLineOffset(canvas);
@@ -810,7 +831,7 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
             secondLine = QString::number(categories->GetFirstStart()) + QStringLiteral(" - ")
                        + QString::number(categories->GetLastEnd());
         const bool labelled = labelledMajor(i);
-        if (axis->GetMajorTicks()) {
+        if (axis->GetMajorTicks() && tickedMajor(i)) {
             const double shown = labelled ? majorLength : majorLength / 2;
             DrawLine(canvas, kGeMajorTick, p, tickY, p, tickY + shown);
         }

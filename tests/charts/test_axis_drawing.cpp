@@ -185,6 +185,58 @@ TEST_F(AxisDrawingTest, CrowdedCategoryLabelsAreThinnedWithHalfTicksBetween)
     EXPECT_EQ(x.FitText(canvas.Painter(), kGeTickLabel, "Net 001", 45.5, false), "Net 001");
 }
 
+// 120 samples "S001".. (24 px + 3 apart).  A clear gap of two pixels
+// between majors of 1 needs 3 px: on 360 px (F 3) all 121 stand.  On 240
+// (F 2) labels every LabelStep(ceil(27/2)) = 20th, at 0..80 and 119 (100's
+// gives way to it), majors on every 2nd (4 px), 118 and 120 within a step
+// of 119 left out: 0..116 and 119.  On 120 (F 1) labels every 50th at 0,
+// 50 and 119, majors every 5th: 0..110 and 119.
+TEST_F(AxisDrawingTest, CategoryTicksTooCloseToBeToldApartStandOnlyOnTheLabelSteps)
+{
+    NewChart();
+    for (int i = 1; i <= 120; ++i)
+        chart->labels << QStringLiteral("S%1").arg(i, 3, 10, QChar('0'));
+    chart->AddValues(ChartAxisIndex::Y, "cpue", std::vector<double>(120, 1.0), true);
+    chart->UpdateSeries();
+    MxChartAxis* xAxis = chart->GetAxis(ChartAxisIndex::X);
+    UseSize10Fonts(xAxis);
+    const auto steps = [](int from, int to, int step, std::initializer_list<int> more) {
+        QList<int> at;
+        for (int i = from; i <= to; i += step)
+            at << i;
+        at << QList<int>(more);
+        return at;
+    };
+    struct Case
+    {
+        double length;
+        QList<int> ticks;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {360, steps(0, 120, 1, {}), {}},
+        {240, steps(0, 116, 2, {119}), {"S001", "S021", "S041", "S061", "S081", "S120"}},
+        {120, steps(0, 110, 5, {119}), {"S001", "S051", "S120"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        canvas.Clear();
+        MxIntervalAxis x(xAxis, 1);
+        x.SetLength(c.length / 0.9 + 1);
+        ASSERT_NEAR(x.GetLength(), c.length, 1e-9);
+        x.SetOrigin(QPointF(100, 500));
+        x.DrawAxis(canvas.Painter(), false, false);
+        if (!c.labels.isEmpty()) {
+            EXPECT_EQ(Texts(canvas.Of(kGeTickLabel)), c.labels);
+        }
+        const double f = c.length / 120;
+        QList<int> at;
+        for (const DrawnPrimitive& tick : canvas.Of(kGeMajorTick))
+            at << static_cast<int>(std::lround((tick.points.first().x() - 100) / f));
+        EXPECT_EQ(at, c.ticks);
+    }
+}
+
 TEST_F(AxisDrawingTest, ShortDateAxisLabelsMonthsWithTheYearOnceAndWeeklyMinors)
 {
     // 1 Mar (737849) .. 1 Dec 2021 (738124), 275 days on 275 px: March
