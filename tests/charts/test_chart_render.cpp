@@ -2,6 +2,7 @@
 // image, with distinct fills (chart area grey, plot box white, bars red),
 // and the growth notice handed back to the caller instead of a box while
 // painting; the layout a small chart chose, kept for its repaints.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -488,6 +489,47 @@ TEST_F(ChartRenderTest, ADrawingAfterAChangeDrawsWhatAFreshChartDraws)
             KeepPicture(after, QStringLiteral("changed_%1.png").arg(QString(c.name).replace(' ', '_')));
             KeepPicture(fresh, QStringLiteral("fresh_%1.png").arg(QString(c.name).replace(' ', '_')));
         }
+    }
+}
+
+// A CPUE by sample chart of 120 samples at the sizes a chart window has
+// when it opens and a little larger: under the plot box the axis line runs
+// the box's whole width, but its ticks stand apart, so no row of the
+// ticks' is dark from end to end as it is when they run into a bar.
+TEST_F(ChartRenderTest, TicksOfManyCategoriesDoNotRunIntoABarUnderTheAxis)
+{
+    QStringList labels;
+    for (int i = 1; i <= 120; ++i)
+        labels << QStringLiteral("S%1").arg(i, 3, 10, QChar('0'));
+    NewChart(labels);
+    chart->AddValues(ChartAxisIndex::Y, "CPUE", std::vector<double>(120, 3), true);
+    IGraphLayout* layout = chart->GetLayout();
+    layout->SetFillColor(kGeChartArea, MakeRGB(255, 255, 255));
+    layout->SetFillStyle(kGeChartArea, 0);
+    for (const int width : {250, 300, 420}) {
+        SCOPED_TRACE(width);
+        const QRectF r(0, 0, width - 1, 249);
+        const QImage image = Render(nullptr, r);
+        KeepPicture(image.copy(r.toRect()), QStringLiteral("category_ticks_%1.png").arg(width));
+        const QRect box = PlotBox(r).toRect();
+        int barRows = 0;
+        int tickRows = 0;
+        for (int y = box.bottom() + 1; y <= box.bottom() + 15; ++y) {
+            int longest = 0;
+            int run = 0;
+            int dark = 0;
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const bool isDark = image.pixelColor(x, y).lightness() < 128;
+                run = isDark ? run + 1 : 0;
+                dark += isDark;
+                longest = std::max(longest, run);
+            }
+            barRows += longest >= box.width() - 4;
+            tickRows += dark > 0 && longest < box.width() / 4;
+        }
+        // The axis line, one or two pixels wide; ticks under it.
+        EXPECT_LE(barRows, 2);
+        EXPECT_GE(tickRows, 3);
     }
 }
 
