@@ -29,6 +29,7 @@ enum class FastRoute : std::uint8_t
     // The analysis run's walk (analyses/DataSampleSpoolerForCatch.cpp).
     ClassMemo,            // a record's class from the memo of its field's bytes
     ClassByNumber,        // a fixed class from the stored number, without its text
+    UnknownByNumber,      // and a float's unknown value left out by its number, without its text
     SampleClassRepeat,    // a sample's records find its class without its key text
     ClassSearch,          // a key found in the walk's hash; a new one placed by its ready key
     ClassPlaceByNumber,   // and, while the classes are numbers, its equal by its number, its place by halving
