@@ -68,8 +68,8 @@ constexpr int kFastRouteCount = static_cast<int>(FastRoute::Count);
 constexpr int kRunRouteCount = static_cast<int>(FastRoute::ImportKeyIndex);
 
 // A set of routes switched off: a bit for each.
-using FastRoutesOff = std::uint32_t;
-static_assert(kFastRouteCount <= 32, "a bit for every route");
+using FastRoutesOff = std::uint64_t;
+static_assert(kFastRouteCount < 64, "a bit for every route");
 
 constexpr FastRoutesOff RouteBit(FastRoute route) { return FastRoutesOff(1) << static_cast<int>(route); }
 constexpr FastRoutesOff kNoRouteOff = 0;
