@@ -132,15 +132,35 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
 {
     if (!m_chart)
         return;
-    const ChartBracket cache(m_chart, &MxChart::BeginCache, &MxChart::EndCache);
     canvas.setRenderHint(QPainter::Antialiasing, false);
     // The chart box and its frame width use the scale the plot had before
     // this drawing: the chart frame never thickens with the object scale.
+    DrawBox(canvas, m_chart->GetAreaElement(), false, r);
+    WithDrawnValues(scale, [&] {
+        m_fit = ChooseFitFor(canvas, r);
+        if (m_fit == Fit::Notice)
+            DrawNotice(canvas, r);
+        else
+            DrawLaidOut(canvas, r);
+    });
+}
+
+MxChartPlot::Fit MxChartPlot::ChooseFitFor(QPainter& canvas, const QRectF& r)
+{
+    m_picture = r;
+    m_roomy = r.width() >= kRoomyWidth * Scale() && r.height() >= kRoomyHeight * Scale();
+    // Each drawing judges the key afresh: a picture too small for it once
+    // does not keep it off at a larger size.
+    m_keyLeftOut = false;
+    return m_fixedFit ? *m_fixedFit : ChooseFit(canvas, r);
+}
+
+void MxChartPlot::WithDrawnValues(double scale, const std::function<void()>& step)
+{
+    const ChartBracket cache(m_chart, &MxChart::BeginCache, &MxChart::EndCache);
     const int area = m_chart->GetAreaElement();
-    DrawBox(canvas, area, false, r);
     m_chartFrame = ScaledLineWidth(area);
     m_chartOutline = OutlineWidth(area);
-
     if (m_chart->GetConvertToAge())
         m_chart->UpdateSeries();
     else
@@ -153,17 +173,72 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     // category names and axis ranges are final.
     const ChartBracket drawn(m_chart, &MxChart::BeginDrawnValues, &MxChart::EndDrawnValues);
     SetScale(scale);
-    m_picture = r;
-    m_roomy = r.width() >= kRoomyWidth * scale && r.height() >= kRoomyHeight * scale;
-    // Each drawing judges the key afresh: a picture too small for it once
-    // does not keep it off at a larger size.
-    m_keyLeftOut = false;
-    m_fit = m_fixedFit ? *m_fixedFit : ChooseFit(canvas, r);
-    if (m_fit == Fit::Notice) {
-        DrawNotice(canvas, r);
-        return;
+    step();
+}
+
+bool MxChartPlot::ReadableAt(QPainter& canvas, const QRectF& rect, double scale)
+{
+    if (!m_chart)
+        return true;
+    bool readable = false;
+    WithDrawnValues(scale, [&] {
+        m_fit = ChooseFitFor(canvas, rect);
+        readable = KeepsItsTexts();
+    });
+    return readable;
+}
+
+QSizeF MxChartPlot::ReadableSize(QPainter& canvas, const QRectF& rect, double scale)
+{
+    if (!m_chart)
+        return rect.size();
+    QSizeF size = rect.size();
+    WithDrawnValues(scale, [&] {
+        const auto readable = [&](double width, double height) {
+            m_fit = ChooseFitFor(canvas, QRectF(rect.topLeft(), QSizeF(width, height)));
+            return KeepsItsTexts();
+        };
+        // The least length between Short (too short) and Long (long
+        // enough), in whole units.
+        const auto least = [](double shortLength, double longLength, const std::function<bool(double)>& enough) {
+            while (longLength - shortLength > 1) {
+                const double middle = std::floor(0.5 * (shortLength + longLength));
+                (enough(middle) ? longLength : shortLength) = middle;
+            }
+            return longLength;
+        };
+        double width = size.width();
+        double height = size.height();
+        if (readable(width, height))
+            return;
+        // A picture as large as the layouts were made for draws as set,
+        // with every text.
+        const double tallest = std::max(height, std::ceil(kRoomyHeight * scale));
+        if (!readable(width, tallest)) {
+            const double widest = std::max(width, std::ceil(kRoomyWidth * scale));
+            width = least(width, widest, [&](double w) { return readable(w, tallest); });
+        }
+        height = least(height, tallest, [&](double h) { return readable(width, h); });
+        size = QSizeF(width, height);
+    });
+    return size;
+}
+
+bool MxChartPlot::KeepsItsTexts() const
+{
+    if (m_fit == Fit::Notice || m_keyLeftOut)
+        return false;
+    if (m_fit != Fit::NoTickLabels)
+        return true;
+    for (int i = 0; i < 3; ++i) {
+        const MxIntervalAxis* axis = GetIntervalAxis(i);
+        if (!axis || m_tickTextKept[i])
+            continue;
+        const double side = axis->IsVertical() ? m_plotBox.height() : m_plotBox.width();
+        if (side + 1 >= kLeastLabelledSide * Scale())
+            return false;
     }
-    DrawLaidOut(canvas, r);
+    return true;
 }
 
 MxChartPlot::Fit MxChartPlot::ChooseFit(QPainter& canvas, const QRectF& r)
@@ -991,3 +1066,4 @@ void MxChartPlot::RunPasses(QPainter& canvas, std::vector<SystemEntry>& systems,
             systems[i].system->DrawPass(canvas, pass, i);
     systems.clear();
 }
+

@@ -47,6 +47,12 @@ public:
     MxChart* GetChart() const { return m_chart; }
 
     void Draw(QPainter& canvas, const QRectF& rect, double scale) override;
+    // The least size at which the layout keeps the plot, the key and the
+    // tick labels of every axis along a side of kLeastLabelledSide or
+    // more: the cell's height grows first, as a low cell is what leaves
+    // out a row of labels or the key, then its width.
+    QSizeF ReadableSize(QPainter& canvas, const QRectF& rect, double scale) override;
+    bool ReadableAt(QPainter& canvas, const QRectF& rect, double scale) override;
 
     // --- layout of the last drawing ---------------------------------------
     // Inside the axis margins.
@@ -216,6 +222,16 @@ private:
     // The first layout, in the order of Fit, whose measured plot can show
     // the data; a picture roomy enough draws as set.
     Fit ChooseFit(QPainter& canvas, const QRectF& r);
+    // Chooses the layout for R as a drawing would (the fixed one when
+    // set), without drawing.
+    Fit ChooseFitFor(QPainter& canvas, const QRectF& r);
+    // Runs Step, a drawing or a measurement at Scale, with the series,
+    // category names and ranges final and the frame's width at the scale
+    // from before.
+    void WithDrawnValues(double scale, const std::function<void()>& step);
+    // The chosen layout shows the plot and the key, and leaves the tick
+    // labels out only along sides shorter than kLeastLabelledSide.
+    bool KeepsItsTexts() const;
     // In the layout without tick labels, the axes that keep theirs; Fits
     // lays the plot out and answers whether it can be drawn.
     void KeepTickTexts(QPainter& canvas, const std::function<bool()>& fits);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
 #include <QScopeGuard>
@@ -11,6 +12,7 @@
 
 #include "charts/diagrams/DiagramNode.h"
 #include "charts/base/IGraphLayout.h"
+#include "charts/drawing/GraphCanvas.h"
 #include "core/drawing/KIVFont.h"
 #include "core/numerics/Round.h"
 
@@ -53,6 +55,11 @@ private:
     bool m_first;
 };
 
+bool LacksNothing(const QSizeF& lack)
+{
+    return lack.width() <= 0 && lack.height() <= 0;
+}
+
 }  // namespace
 
 QList<QRect> DiagramCells(const QRect& area, int count, int columns)
@@ -81,6 +88,24 @@ QList<QRect> DiagramCells(const QRect& area, int count, int columns)
     return cells;
 }
 
+ReadablePicture ReadablePictureSize(IDiagramTarget* target, const QSize& area, int inset, double scale)
+{
+    auto* diagram = dynamic_cast<MxDiagram*>(target);
+    if (!diagram || area.width() < inset || area.height() < inset)
+        return {area, {}};
+    std::unique_ptr<MxDiagramTargetPlot> plot = diagram->CreatePlot(nullptr);
+    if (!plot)
+        return {area, {}};
+    // Texts are measured on a picture like the one drawn.
+    QImage sample(1, 1, QImage::Format_RGB32);
+    QPainter painter(&sample);
+    const PainterCanvas canvas(painter);
+    const QSizeF readable = plot->ReadableSize(painter, QRectF(0, 0, area.width() - inset, area.height() - inset), scale);
+    return {QSize(std::max(area.width(), static_cast<int>(std::ceil(readable.width())) + inset),
+                  std::max(area.height(), static_cast<int>(std::ceil(readable.height())) + inset)),
+            plot->TakeNotices()};
+}
+
 MxDiagramPlot::MxDiagramPlot(MxDiagram* diagram)
     : MxDiagramTargetPlot(diagram ? diagram->GetLayout() : nullptr), m_diagram(diagram)
 {
@@ -106,6 +131,82 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
     }
     DrawBox(canvas, kGeDiagramArea, false, r);
 
+    Place(canvas, r, scale);
+    ArrangeMembers(canvas, m_memberArea, scale);
+    // The area's fill over everything outside the member area cuts off what
+    // a member drew beyond its cell's edge.
+    DrawBackground(canvas, outer, QRectF(m_memberArea));
+    if (d->GetShowTitle())
+        DrawTitle(canvas, m_titleAt.x(), m_titleAt.y());
+    if (d->GetShowSubtitle1())
+        DrawSubtitle1(canvas, m_rotated1, m_subtitle1.x(), m_subtitle1.y());
+    if (d->GetShowSubtitle2())
+        DrawSubtitle2(canvas, m_rotated2, m_subtitle2.x(), m_subtitle2.y());
+    if (d->GetShowLegend())
+        DrawLegend(canvas, m_legendAt, r.bottom());
+}
+
+bool MxDiagramPlot::ReadableAt(QPainter& canvas, const QRectF& rect, double scale)
+{
+    const DrawingMark mark(m_diagram);
+    if (!m_diagram || !mark.First())
+        return true;
+    return LacksNothing(Lacking(canvas, rect, scale, false));
+}
+
+QSizeF MxDiagramPlot::ReadableSize(QPainter& canvas, const QRectF& rect, double scale)
+{
+    MxDiagram* d = m_diagram;
+    const DrawingMark mark(d);
+    if (!d || !mark.First())
+        return rect.size();
+    // The margins keep their share of a larger picture: the member area
+    // grows by that much less.
+    const double across = std::max(0.2, 1 - d->GetLeftMargin() - d->GetRightMargin());
+    const double along = std::max(0.2, 1 - d->GetTopMargin() - d->GetBottomMargin());
+    QSizeF size = rect.size();
+    const auto at = [&](const QSizeF& s) { return QRectF(rect.topLeft(), s); };
+    QSizeF lack = Lacking(canvas, at(size), scale, true);
+    // Turned subtitles take little of a wider picture: the width is
+    // grown by what the members lack, a round or two.
+    for (int round = 0; round < 4 && lack.width() > 0; ++round) {
+        size.rwidth() += std::ceil(lack.width() / across);
+        lack = Lacking(canvas, at(size), scale, true);
+    }
+    if (LacksNothing(lack))
+        return size;
+    // A taller picture gives the legend under the members and the
+    // subtitles more lines: what they take of it, the members do not get.
+    // The picture grows by twice as much each time until the members have
+    // their room, then back down to the least height that gives it.
+    double low = size.height();
+    double step = std::max(1.0, std::ceil(lack.height() / along));
+    double high = low + step;
+    for (int round = 0; round < 16 && !LacksNothing(Lacking(canvas, at({size.width(), high}), scale, false)); ++round) {
+        low = high;
+        step *= 2;
+        high = low + step;
+    }
+    while (high - low > 1) {
+        const double middle = std::floor(0.5 * (low + high));
+        (LacksNothing(Lacking(canvas, at({size.width(), middle}), scale, false)) ? high : low) = middle;
+    }
+    return {size.width(), high};
+}
+
+QSizeF MxDiagramPlot::Lacking(QPainter& canvas, const QRectF& r, double scale, bool measured)
+{
+    Place(canvas, r, scale);
+    m_lack = QSizeF(0, 0);
+    m_lackMeasured = measured;
+    const auto done = qScopeGuard([this] { m_lack.reset(); });
+    ArrangeMembers(canvas, m_memberArea, scale);
+    return *m_lack;
+}
+
+void MxDiagramPlot::Place(QPainter& canvas, const QRectF& r, double scale)
+{
+    MxDiagram* d = m_diagram;
     SetScale(scale);
     m_rect = r;
     const double m5 = 5 * scale;
@@ -236,19 +337,10 @@ void MxDiagramPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
                          QPoint(static_cast<int>(Round(maRight)), static_cast<int>(Round(maBottom))));
     m_subtitle1 = QPointF(x1, y1);
     m_subtitle2 = QPointF(x2, y2);
-
-    ArrangeMembers(canvas, m_memberArea, scale);
-    // The area's fill over everything outside the member area cuts off what
-    // a member drew beyond its cell's edge.
-    DrawBackground(canvas, outer, QRectF(m_memberArea));
-    if (d->GetShowTitle())
-        DrawTitle(canvas, cx, titleY);
-    if (d->GetShowSubtitle1())
-        DrawSubtitle1(canvas, rotated1, x1, y1);
-    if (d->GetShowSubtitle2())
-        DrawSubtitle2(canvas, rotated2, x2, y2);
-    if (d->GetShowLegend())
-        DrawLegend(canvas, legendAt, r.bottom());
+    m_titleAt = QPointF(cx, titleY);
+    m_legendAt = legendAt;
+    m_rotated1 = rotated1;
+    m_rotated2 = rotated2;
 }
 
 void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double scale)
@@ -276,7 +368,20 @@ void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double s
         std::unique_ptr<MxDiagramTargetPlot> plot = member->CreatePlot(nullptr);
         if (!plot)
             continue;
-        plot->Draw(canvas, QRectF(cells.at(i).topLeft(), cells.at(i).bottomRight()), scale);
+        const QRectF cell(cells.at(i).topLeft(), cells.at(i).bottomRight());
+        if (m_lack) {
+            // Every column and row takes the width and height the member
+            // that needs most more needs; a member judged only lacks a
+            // unit or is readable.
+            const QSizeF least = m_lackMeasured ? plot->ReadableSize(canvas, cell, scale)
+                : plot->ReadableAt(canvas, cell, scale) ? cell.size()
+                                                        : cell.size() + QSizeF(0, 1);
+            const int rows = (count + columns - 1) / columns;
+            m_lack->setWidth(std::max(m_lack->width(), columns * (least.width() - cell.width())));
+            m_lack->setHeight(std::max(m_lack->height(), rows * (least.height() - cell.height())));
+        } else {
+            plot->Draw(canvas, cell, scale);
+        }
         // A member's notice (growth parameters missing, say) reaches the
         // user through the diagram's drawing, once however many members
         // give it.

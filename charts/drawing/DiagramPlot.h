@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QList>
 #include <QRect>
@@ -11,6 +12,7 @@
 
 #include "charts/drawing/DiagramTargetPlot.h"
 
+class IDiagramTarget;
 class MxDiagram;
 class QPainter;
 
@@ -20,6 +22,19 @@ class QPainter;
 // down on the right and bottom except in the last, so neighbours never
 // overlap; the outer edges are Area's.
 QList<QRect> DiagramCells(const QRect& area, int count, int columns);
+
+// The picture a view draws a diagram in, for an area of Area pixels of
+// which the drawing leaves Inset free at the right and bottom: the area,
+// or larger where the members' cells would be smaller than their charts
+// need, and the view scrolls.  Any other target takes the area.  Charts
+// made ready to be measured tell what their drawing would (a fit that
+// failed): the notices come with the size.
+struct ReadablePicture
+{
+    QSize size;
+    MxDrawingNotices notices;
+};
+ReadablePicture ReadablePictureSize(IDiagramTarget* target, const QSize& area, int inset, double scale);
 
 // Draws one diagram into a rectangle of a canvas: the area background, the
 // title, the two subtitles on their sides, the resolved members in a grid
@@ -37,6 +52,12 @@ public:
     ~MxDiagramPlot() override;
 
     void Draw(QPainter& canvas, const QRectF& rect, double scale) override;
+    // Larger than Rect where a member's cell would be smaller than its
+    // chart needs: every cell takes the least size the neediest member
+    // asks, the bands of the titles and the legend as they are at that
+    // size.
+    QSizeF ReadableSize(QPainter& canvas, const QRectF& rect, double scale) override;
+    bool ReadableAt(QPainter& canvas, const QRectF& rect, double scale) override;
 
     // The rectangle, member area and subtitle anchors of the last Draw.
     QRectF DrawnRect() const { return m_rect; }
@@ -86,8 +107,24 @@ protected:
     MxDiagram* Diagram() const { return m_diagram; }
 
 private:
+    // The bands of the title, subtitles and legend in R, and the member
+    // area they leave.
+    void Place(QPainter& canvas, const QRectF& r, double scale);
+    // How much wider and higher the member area laid out in R must be for
+    // every member to be read; Measured: by as much as the neediest
+    // member needs, else only whether it must grow.  Nothing is drawn.
+    QSizeF Lacking(QPainter& canvas, const QRectF& r, double scale, bool measured);
+
     MxDiagram* m_diagram;
     QRectF m_rect;
+    QPointF m_titleAt;
+    QPointF m_legendAt;
+    bool m_rotated1 = false;
+    bool m_rotated2 = false;
+    // While the members are measured instead of drawn: what the member
+    // area lacks, and whether each member says how much.
+    std::optional<QSizeF> m_lack;
+    bool m_lackMeasured = false;
     QRect m_memberArea;
     QPointF m_subtitle1;
     QPointF m_subtitle2;

@@ -19,6 +19,21 @@ QStringList NoticeTexts(const MxDrawingNotices& notices)
     return texts;
 }
 
+QSizeF MxDiagramTargetPlot::ReadableSize(QPainter& canvas, const QRectF& rect, double scale)
+{
+    (void)canvas;
+    (void)scale;
+    return rect.size();
+}
+
+bool MxDiagramTargetPlot::ReadableAt(QPainter& canvas, const QRectF& rect, double scale)
+{
+    (void)canvas;
+    (void)rect;
+    (void)scale;
+    return true;
+}
+
 void MxDiagramTargetPlot::AddDrawingNotice(const QString& text, MsgKind kind)
 {
     for (const MxDrawingNotice& notice : m_notices)

@@ -38,6 +38,14 @@ public:
 
     virtual void Draw(QPainter& canvas, const QRectF& rect, double scale) = 0;
 
+    // The least size, not smaller than Rect's, at which the target draws
+    // all it must to be read (a chart its plot, its key and the tick
+    // labels its axes keep), measured without drawing.  A target that
+    // draws alike at every size answers Rect's.
+    virtual QSizeF ReadableSize(QPainter& canvas, const QRectF& rect, double scale);
+    // Whether the target drawn in Rect can be read so.
+    virtual bool ReadableAt(QPainter& canvas, const QRectF& rect, double scale);
+
     // A notice for the user, kept once per text.
     void AddDrawingNotice(const QString& text, MsgKind kind = MsgKind::Information);
     // The notices of the drawings so far, emptied.

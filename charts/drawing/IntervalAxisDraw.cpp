@@ -617,9 +617,26 @@ void MxIntervalAxis::DrawMinorTicks(QPainter& canvas, double lw)
     IChart* chart = axis->GetOwnerChart();
     const bool base10 = chart && chart->GetLog10();
     const int perMajor = std::max(1, axis->GetMinorPerMajor());
+    // Evenly spaced ticks closer than a clear gap of two pixels run into a
+    // bar over the axis: every Step-th is drawn, Step a divisor of the
+    // ticks per major so that those drawn stay on the scale's divisions,
+    // none where even a major's run together.
+    int step = 1;
+    const double spacing = GetLength() / tickCount;
+    const double least = std::max(1.0, ScaledLineWidth(kGeMinorTick)) + 2;
+    if (!axis->GetLogScale() && spacing < least) {
+        step = weekly ? static_cast<int>(std::ceil(least / spacing)) : 0;
+        for (int d = 2; !weekly && d < perMajor && step == 0; ++d)
+            if (perMajor % d == 0 && d * spacing >= least)
+                step = d;
+        if (step == 0)
+            return;
+    }
     int major = 0;
     bool linear = false;
     for (int i = 0; i <= tickCount; ++i) {
+        if (i % step != 0)
+            continue;
         double p = i * GetLength() / tickCount;
         if (weekly) {
             p = ValueToPos(GetWeekStart(i));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,6 +49,9 @@ namespace {
 // The least width the splitter leaves the pane: it scrolls to its
 // controls.
 constexpr int kLeastPaneWidth = 40;
+// A window picture keeps a frame of two pixels free at the right and
+// bottom.
+constexpr int kWindowInset = 3;
 constexpr double kPaperWidthInches = 11.67;
 constexpr double kPaperHeightInches = 8.25;
 constexpr int kViewStateDecimals = 4;
@@ -267,13 +271,56 @@ void MxDiagramTargetView::BuildControls()
 
 void MxDiagramTargetView::DropPicture()
 {
+    m_drawnFor = QSize();
     if (m_picture)
         m_picture->SetPicture(QImage());
 }
 
+ReadablePicture MxDiagramTargetView::WindowPicture()
+{
+    QSize area = m_scrollBox->viewport()->size();
+    ReadablePicture picture = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
+    // A scroll bar that comes with a larger picture takes its room from
+    // the area: the picture is measured for the area it leaves, and is
+    // drawn once.
+    const QScrollBar* down = m_scrollBox->verticalScrollBar();
+    if (picture.size.height() > area.height() && !down->isVisibleTo(m_scrollBox)) {
+        area.rwidth() -= down->sizeHint().width();
+        ReadablePicture narrower = ReadablePictureSize(Target(), area, kWindowInset, m_objectScale);
+        narrower.notices = picture.notices + narrower.notices;
+        picture = narrower;
+    }
+    const QScrollBar* across = m_scrollBox->horizontalScrollBar();
+    if (picture.size.width() > area.width() && !across->isVisibleTo(m_scrollBox))
+        area.rheight() -= across->sizeHint().height();
+    m_drawnFor = area;
+    picture.size = picture.size.expandedTo(area);
+    return picture;
+}
+
 void MxDiagramTargetView::Draw()
 {
-    const QSize size = m_fixedSize ? FixedPictureSize(m_zoom, PixelsPerInch()) : m_scrollBox->viewport()->size();
+    // A drawing runs from many events (a resize, the focus coming back, a
+    // splitter moved): whatever its measuring or drawing raises ends
+    // here, and the picture stays empty.
+    QString failure;
+    const auto caught = [&failure](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = UnknownErrorText();
+        }
+    };
+    MxDrawingNotices notices;
+    QSize size = m_fixedSize ? FixedPictureSize(m_zoom, PixelsPerInch()) : m_scrollBox->viewport()->size();
+    if (!m_fixedSize)
+        caught([&] {
+            ReadablePicture picture = WindowPicture();
+            size = picture.size;
+            notices = picture.notices;
+        });
     if (size.isEmpty()) {
         m_picture->SetPicture(QImage());
         return;
@@ -282,27 +329,19 @@ void MxDiagramTargetView::Draw()
     image.fill(QGuiApplication::palette().color(QPalette::Base));
     const int w = size.width();
     const int h = size.height();
-    // A window picture keeps a frame of two pixels free at the right and
-    // bottom.
-    const int inset = m_fixedSize ? 1 : 3;
-    MxDrawingNotices notices;
-    QString failure;
-    if (m_target && w > inset - 1 && h > inset - 1) {
+    const int inset = m_fixedSize ? 1 : kWindowInset;
+    if (m_target && failure.isEmpty() && w > inset - 1 && h > inset - 1) {
         const BusyCursor hourglass;
         // " Preparing chart..." while an analysis member is drawn.
         const ScopedStatusText status(AnalysisStatus(m_target), kPreparingChart);
         ++m_drawCount;
-        // A drawing runs from many events (a resize, the focus coming
-        // back, a splitter moved): whatever it raises ends here, and the
-        // picture stays empty.
-        try {
-            notices = RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(m_target), image,
-                                          QRectF(0, 0, w - inset, h - inset), m_objectScale);
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8(e.what());
-        } catch (...) {
-            failure = UnknownErrorText();
-        }
+        caught([&] {
+            // The measuring told what the drawing would tell again.
+            for (const MxDrawingNotice& notice : RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(m_target), image,
+                                                                     QRectF(0, 0, w - inset, h - inset), m_objectScale))
+                if (!NoticeTexts(notices).contains(notice.Text))
+                    notices << notice;
+        });
         if (!failure.isEmpty())
             image.fill(QGuiApplication::palette().color(QPalette::Base));
     }
@@ -379,8 +418,8 @@ void MxDiagramTargetView::Resize()
     if (!window || window->rect() == m_lastClient)
         return;
     m_lastClient = window->rect();
-    // The area's own resize has drawn the picture at its size already.
-    if (!m_fixedSize && m_scrollBox && Picture().size() == m_scrollBox->viewport()->size())
+    // The area's own resize has drawn the picture for its size already.
+    if (!m_fixedSize && m_scrollBox && m_drawnFor == m_scrollBox->viewport()->size())
         return;
     DropPicture();
     Refresh();
@@ -428,7 +467,7 @@ bool MxDiagramTargetView::eventFilter(QObject* watched, QEvent* event)
 bool MxDiagramTargetView::PictureFits() const
 {
     return !m_scrollBox || !Window() || m_fixedSize || !m_picture || m_building || m_refreshing ||
-           Picture().size() == m_scrollBox->viewport()->size();
+           m_drawnFor == m_scrollBox->viewport()->size();
 }
 
 void MxDiagramTargetView::SetFocus()

@@ -9,6 +9,7 @@
 #include <QSplitter>
 
 #include "charts/base/DiagramTargetView.h"
+#include "charts/drawing/DiagramPlot.h"
 #include "charts/ui/ChartPane.h"
 #include "core/files/Xml.h"
 #include "core/nodes/View.h"
@@ -18,7 +19,9 @@ class AVisibleNodeComponentImpl;
 class IDiagramTarget;
 
 // The window content of a chart or diagram: its picture in a scroll area
-// with the control pane at the right, split by a splitter.  The picture is
+// with the control pane at the right, split by a splitter.  The picture
+// fills the area; a diagram whose charts would be too small there to be
+// read keeps their cells at the least readable size and the area scrolls.  The picture is
 // drawn in Refresh into an image and only copied to the screen when the
 // widget paints, so the drawing's message boxes never run inside a paint
 // event; a Refresh asked for while one runs is run once afterwards.
@@ -97,7 +100,10 @@ private:
     void BuildControls();
     void DropPicture();
     void Draw();
-    // The picture needs no drawing for the area's size: it has that size,
+    // The window picture: the area's size, or larger where a diagram's
+    // charts need larger cells to be read (the area scrolls to them).
+    ReadablePicture WindowPicture();
+    // The picture needs no drawing for the area's size: it was drawn for it,
     // keeps a paper size, or is being drawn.
     bool PictureFits() const;
     void SetPaneShown(bool shown);
@@ -125,6 +131,8 @@ private:
     bool m_refreshing = false;
     bool m_refreshAgain = false;
     QRect m_lastClient;
+    // The area size the picture was drawn for; none after it was dropped.
+    QSize m_drawnFor;
     int m_drawCount = 0;
     // What the last drawing failed with; empty after one that succeeded.
     QString m_drawingFailure;

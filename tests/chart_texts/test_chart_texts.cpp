@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -556,33 +557,44 @@ public:
 
     // The picture the target's tab shows in the analysis' window: at the
     // size a window opens from the tree, as narrow but taller, at one
-    // between that and the workspace, and maximised.
+    // between that and the workspace, and maximised.  It fills the tab's
+    // area, or is larger and scrolls where a diagram's charts need more.
     QList<QSize> PictureSizes(MxCatchAnalysis* analysis, IDiagramTarget* target)
+    {
+        const QSize workspace = form.MdiArea()->viewport()->size();
+        QList<QSize> sizes;
+        // 400 x 460: as narrow as a new window, made taller.
+        for (const QSize& outer : {QSize(400, 250), QSize(400, 460), (QSize(400, 250) + workspace) / 2}) {
+            MxDiagramTargetView* view = ShowAt(analysis, target, outer);
+            if (!view)
+                return {};
+            sizes << view->Picture().size();
+        }
+        ShowMaximised(analysis, target);
+        sizes << dynamic_cast<MxDiagramTargetView*>(dynamic_cast<AVisibleNodeComponentImpl*>(target)->GetView())
+                     ->Picture()
+                     .size();
+        ShowAt(analysis, target, QSize(400, 250));
+        return sizes;
+    }
+
+    // The target's tab shown in the analysis' window of the Outer size;
+    // its view, null when the target has no tab.
+    MxDiagramTargetView* ShowAt(MxCatchAnalysis* analysis, IDiagramTarget* target, QSize outer)
     {
         IPagedView* paged = AnalysisPagedView(analysis);
         auto* node = dynamic_cast<AVisibleNodeComponentImpl*>(target);
         QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
         if (!paged || !node || !window)
-            return {};
+            return nullptr;
         AnsweringWarnings([&] { paged->SelectView(node->GetView()); });
         auto* view = dynamic_cast<MxDiagramTargetView*>(node->GetView());
         if (!view || !view->ScrollBox())
-            return {};
-        const QSize workspace = form.MdiArea()->viewport()->size();
-        QList<QSize> sizes;
-        // 400 x 460: as narrow as a new window, made taller.
-        for (const QSize& outer : {QSize(400, 250), QSize(400, 460), (QSize(400, 250) + workspace) / 2}) {
-            window->showNormal();
-            window->resize(outer);
-            QApplication::processEvents();
-            sizes << view->ScrollBox()->viewport()->size();
-        }
-        ShowMaximised(analysis, target);
-        sizes << view->ScrollBox()->viewport()->size();
+            return nullptr;
         window->showNormal();
-        window->resize(400, 250);
+        window->resize(outer);
         QApplication::processEvents();
-        return sizes;
+        return view;
     }
 
     // The target's tab shown in the analysis' window maximised.
@@ -650,16 +662,16 @@ private:
 };
 
 // The pictures of an analysis window at its three sizes, measured once on
-// the survey of seed 1 with the CPUE by species analysis' first diagram.
+// the survey of seed 1 with the CPUE by species analysis' first chart.
 const QList<QSize>& AnalysisWindowPictures()
 {
     static const QList<QSize> sizes = [] {
         SurveyWindow window(1);
         MxCatchAnalysis* analysis = window.RunKind(2);
-        IDiagramTarget* diagram = analysis && analysis->GetDiagramManager()->GetCount() > 0
-            ? dynamic_cast<IDiagramTarget*>(analysis->GetDiagramManager()->GetItem(0))
+        IDiagramTarget* chart = analysis && analysis->GetChartManager()->GetCount() > 0
+            ? dynamic_cast<IDiagramTarget*>(analysis->GetChartManager()->GetItem(0))
             : nullptr;
-        return window.PictureSizes(analysis, diagram);
+        return window.PictureSizes(analysis, chart);
     }();
     return sizes;
 }
@@ -786,24 +798,32 @@ void SurveyAnalysesDrawn(int points, const QString& locale)
     }
 }
 
-// Every chart and diagram of every preset kind, run on surveys shaped like
-// real ones, drawn at the pictures its tab shows in the analysis' window at
-// the size it opens at, at one between and maximised.
-void SurveyAnalysesInBothLocales(int points)
-{
-    for (const char* locale : {"en_US", "de_DE"}) {
-        SCOPED_TRACE(QStringLiteral("%1 pt, %2").arg(points).arg(QLatin1String(locale)).toStdString());
-        const ScopedLocaleSettings pinned{QLatin1String(locale)};
-        SurveyAnalysesDrawn(points, QLatin1String(locale));
-    }
-}
-
 }  // namespace
 
-TEST(ChartTexts, SurveyAnalysesAtTheirWindowsPictures)
+// Every chart and diagram of every preset kind, run on surveys shaped like
+// real ones, drawn at the pictures its tab shows in the analysis' window at
+// the size it opens at, at one between and maximised, with the desktop's
+// font at 9 and at 14 pt, in two locales.  At 14 pt the area of a window as
+// it opens (205 x 186 beside the pane) is too low for a diagram's title,
+// its chart's title, a plot of the least height, the key and a row of X
+// labels together: four diagrams of the survey (CPUE, length frequency,
+// maturity ogive, length-weight) are drawn taller and scroll.
+class SurveyAnalyses : public testing::TestWithParam<std::tuple<int, const char*>>
 {
-    SurveyAnalysesInBothLocales(9);
+};
+
+TEST_P(SurveyAnalyses, AtTheirWindowsPictures)
+{
+    const auto [points, locale] = GetParam();
+    const ScopedLocaleSettings pinned{QLatin1String(locale)};
+    SurveyAnalysesDrawn(points, QLatin1String(locale));
 }
+
+INSTANTIATE_TEST_SUITE_P(ChartTexts, SurveyAnalyses,
+                         testing::Combine(testing::Values(9, 14), testing::Values("en_US", "de_DE")),
+                         [](const testing::TestParamInfo<std::tuple<int, const char*>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "pt_" + std::get<1>(info.param);
+                         });
 
 namespace {
 
@@ -932,16 +952,63 @@ TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
             }
 }
 
-// At 14 pt the picture of a window as it opens (205 x 186 beside the
-// pane) is too low for a diagram's title, its chart's title, a plot of the
-// least height, the key and a row of X labels together: four diagrams of
-// the survey (CPUE, whose two scales' titles shorten alike, length
-// frequency, maturity ogive, length-weight) keep their plot and key and
-// leave the X labels out.  Run it by hand
-// (--gtest_also_run_disabled_tests) to see them.
-TEST(ChartTexts, DISABLED_SurveyAnalysesAtTheirWindowsPicturesAt14Points)
+// The CPUE diagram at 14 pt: in the window as it opens its picture is as
+// tall as its chart needs to be read, no taller, and the area scrolls to
+// it; saved and copied it is the whole picture.  In a window just tall
+// enough for that picture it fills the area without a scroll bar, and one
+// pixel lower it scrolls again, where the area alone would leave labels
+// out.
+TEST(ChartTexts, ADiagramTooLowForItsChartsScrollsToTheirLeastCells)
 {
-    SurveyAnalysesInBothLocales(14);
+    SurveyWindow window(7, 14);
+    MxCatchAnalysis* analysis = window.RunKind(2);
+    ASSERT_NE(analysis, nullptr);
+    auto* diagram = dynamic_cast<IDiagramTarget*>(analysis->GetDiagramManager()->GetItem(0));
+    MxDiagramTargetView* view = window.ShowAt(analysis, diagram, QSize(400, 250));
+    ASSERT_NE(view, nullptr);
+    const auto area = [&] { return view->ScrollBox()->viewport()->size(); };
+    const auto scrolls = [&] { return view->ScrollBox()->verticalScrollBar()->maximum() > 0; };
+
+    const QSize opened = view->Picture().size();
+    EXPECT_EQ(opened.width(), area().width());
+    EXPECT_GT(opened.height(), area().height());
+    EXPECT_TRUE(scrolls());
+    const auto faultsAt = [&](QSize size, const char* name) {
+        return DrawAndCheck(diagram, size, 1.0, QStringLiteral("scrolled_cpue_diagram_%1.png").arg(QLatin1String(name)));
+    };
+    const QStringList drawn = faultsAt(opened, "opened");
+    EXPECT_TRUE(drawn.isEmpty()) << drawn.join("\n").toStdString();
+    // The least: a pixel lower leaves the X axis' labels out.
+    EXPECT_FALSE(faultsAt(opened - QSize(0, 1), "a_pixel_lower").filter(QStringLiteral("tick labels")).isEmpty());
+    EXPECT_FALSE(faultsAt(area(), "area").filter(QStringLiteral("tick labels")).isEmpty());
+
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("diagram.png"));
+    view->SavePicture(png);
+    EXPECT_EQ(QImage(png).convertToFormat(QImage::Format_RGB32), view->Picture().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(QImage(png).size(), opened);
+
+    // The least window height that holds the whole picture.
+    const auto fitsAt = [&](int height) {
+        window.ShowAt(analysis, diagram, QSize(400, height));
+        return view->Picture().size() == area();
+    };
+    int low = 250;
+    int fits = 460;
+    ASSERT_TRUE(fitsAt(fits));
+    while (fits - low > 1) {
+        const int middle = (low + fits) / 2;
+        (fitsAt(middle) ? fits : low) = middle;
+    }
+    ASSERT_TRUE(fitsAt(fits));
+    EXPECT_FALSE(scrolls());
+    EXPECT_TRUE(faultsAt(area(), "fits").isEmpty());
+    ASSERT_FALSE(fitsAt(fits - 1));
+    const QSize lower = view->Picture().size();
+    EXPECT_TRUE(scrolls());
+    EXPECT_GT(lower.height(), area().height());
+    EXPECT_FALSE(faultsAt(area(), "lower_area").filter(QStringLiteral("tick labels")).isEmpty());
+    EXPECT_TRUE(faultsAt(lower, "lower").isEmpty());
 }
 
 // The check sees the faults the lighter layouts mend: each chart drawn at

@@ -110,6 +110,44 @@ TEST_F(AxisDrawingTest, TickAlignmentsShiftMajorsAndMinorsDifferently)
     EXPECT_TRUE(canvas.Of(kGeTickLabel).isEmpty());
 }
 
+// Y 0..50 in 5 majors of 10 minors: 50 minor ticks.  A clear gap of two
+// pixels between lines of 1 needs a spacing of 3: on 150 px (3 each) all
+// 51 are drawn; on 149 every 2nd (5.96 each), on 40 every 5th (4 each),
+// the divisors of 10; on 20 (every 5th 2 px apart) none, the majors still.
+TEST_F(AxisDrawingTest, MinorTicksTooCloseToBeToldApartAreThinnedOnTheScaleDivisions)
+{
+    NewChart({"A", "B"});
+    chart->AddValues(ChartAxisIndex::Y, "catch", {0, 37}, true);
+    chart->UpdateSeries();
+    MxChartAxis* y = chart->GetAxis(ChartAxisIndex::Y);
+    UseSize10Fonts(y);
+    y->SetMinorPerMajor(10);
+    ASSERT_EQ(y->GetTickCount(), 50);
+    struct Case
+    {
+        double length;
+        int drawn;
+        double spacing;
+    };
+    for (const Case& c : {Case{150, 51, 3}, Case{149, 26, 5.96}, Case{40, 11, 4}, Case{20, 0, 0}}) {
+        SCOPED_TRACE(c.length);
+        canvas.Clear();
+        MxIntervalAxis axis(y, 1);
+        axis.SetLength(c.length);
+        ASSERT_NEAR(axis.GetLength(), c.length, 1e-9);
+        axis.SetOrigin(QPointF(100, 500));
+        axis.DrawAxis(canvas.Painter(), false, false);
+        EXPECT_EQ(canvas.Of(kGeMajorTick).size(), 6);
+        const QList<DrawnPrimitive> minors = canvas.Of(kGeMinorTick);
+        ASSERT_EQ(minors.size(), c.drawn);
+        for (qsizetype i = 1; i < minors.size(); ++i)
+            EXPECT_NEAR(minors[i - 1].points.first().y() - minors[i].points.first().y(), c.spacing, 1);
+        if (!minors.isEmpty()) {
+            EXPECT_EQ(minors.last().points.first().y(), 500 - std::lround(c.length));
+        }
+    }
+}
+
 TEST_F(AxisDrawingTest, CrowdedCategoryLabelsAreThinnedWithHalfTicksBetween)
 {
     // 30 categories on 340 x 0.9 = 306 floored to 300 px: F 10; "Net 001"
