@@ -57,7 +57,7 @@ void MxCatchAnalysis::RecalculateAnalysis()
     // Each step shows on the status line; the line is cleared when the
     // table is built (or a step failed).
     const ScopedStatusText status(GetStatusDisplay(), QStringLiteral("Calculating variables..."));
-    m_table->CalculateVariables(true);
+    m_table->CalculateBeforeSort();
     status.Show(QStringLiteral("Sorting data..."));
     m_table->SortGroups();
     status.Show(QStringLiteral("Processing data..."));

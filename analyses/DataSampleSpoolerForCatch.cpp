@@ -962,7 +962,8 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
         return -1;
     const int n = static_cast<int>(a.natural.size());
     double number = 0;
-    if (a.numbersOnly && on(FastRoute::ClassPlaceByNumber) && TryNumberOfKey(key, number)) {
+    const bool byNumber = on(FastRoute::ClassPlaceByNumber);
+    if (a.numbersOnly && byNumber && TryNumberOfKey(key, number)) {
         if (mode == 0) {
             CountRoute(FastRoute::ClassPlaceByNumber);
             const auto equal = a.lastOfNumber.find(number);
@@ -974,6 +975,12 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
                 static_cast<int>(std::upper_bound(a.numbers.begin(), a.numbers.end(), number) - a.numbers.begin());
             return greater < n ? greater : -1;
         }
+    }
+    // The walk's data left the route: a number among classes that are not
+    // all numbers in order.
+    if constexpr (kRoutesCounted) {
+        if (byNumber && (mode == 0 || mode == 1) && TryNumberOfKey(key, number))
+            CountPlainInstead(FastRoute::ClassPlaceByNumber);
     }
     try {
         if (mode == 0) {

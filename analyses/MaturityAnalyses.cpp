@@ -84,8 +84,9 @@ void MxMatByLengthAnalysis::CreateExtraCharts()
         diagram->AddLink(chart, true);
         NodeAdded(chart, diagram, false);
     }
-    chart->UpdateSeries();
-    WarnFailedOgiveFits(*chart);
+    // The fits wait for the ogive's first showing, like every chart's
+    // series; so does the warning of those that fail.
+    chart->WarnOfFailedFitsWhenShown();
 }
 
 AVisibleNodeComponentImpl* MxMatByLengthAnalysis::CreateChartFromXml(MxDiagramTargetManager* owner,

@@ -16,8 +16,9 @@ public:
 
     int GetAnalysisKind() const override { return 7; }
     void ApplyPreset() override;
-    // The maturity ogive and its diagram; one warning names the series
-    // whose logistic fit failed.
+    // The maturity ogive and its diagram; the first drawing after the run
+    // makes the fits and gives one warning naming the series whose
+    // logistic fit failed.
     void CreateExtraCharts() override;
     // "MatChart" and "MatDgr" are the ogive's chart and diagram.
     AVisibleNodeComponentImpl* CreateChartFromXml(MxDiagramTargetManager* owner,

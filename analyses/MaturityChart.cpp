@@ -14,7 +14,6 @@
 #include "charts/trends/TrendInstance.h"
 #include "charts/drawing/ValueAxis.h"
 #include "core/base/Error.h"
-#include "core/base/MessageService.h"
 #include "core/files/Xml.h"
 #include "core/nodes/PageKeys.h"
 #include "core/numerics/Round.h"
@@ -323,7 +322,7 @@ void MxMaturityCoordSystem::DrawMark(QPainter& canvas, const MxTrend& trend, int
         DrawStyledLine(canvas, kGeTrendLine, width, kOgiveMarkPenStyle, colour, px, py, 0, py);
 }
 
-// --- the warning of a run -------------------------------------------------------------
+// --- the warning of a run's fits -------------------------------------------------------------
 
 QStringList FailedOgiveSeries(const MxMaturityChart& chart)
 {
@@ -343,11 +342,21 @@ QStringList FailedOgiveSeries(const MxMaturityChart& chart)
     return captions;
 }
 
-void WarnFailedOgiveFits(const MxMaturityChart& chart)
+QString FailedOgiveFitsWarning(const MxMaturityChart& chart)
 {
     const QStringList failed = FailedOgiveSeries(chart);
     if (failed.isEmpty())
-        return;
-    ShowWarning(QStringLiteral("Maturity ogive: the logistic fit failed for ") + failed.join(QStringLiteral(", "))
-                + QStringLiteral(".\r\nNo length at maturity is shown for these series."));
+        return {};
+    return QStringLiteral("Maturity ogive: the logistic fit failed for ") + failed.join(QStringLiteral(", "))
+           + QStringLiteral(".\r\nNo length at maturity is shown for these series.");
+}
+
+QStringList MxMaturityChart::TakeSeriesWarnings()
+{
+    // Series not built yet have made no fit to warn of.
+    if (!m_warnOfFailedFits || SeriesInvalid() || !GetXCategorySeries())
+        return {};
+    m_warnOfFailedFits = false;
+    const QString warning = FailedOgiveFitsWarning(*this);
+    return warning.isEmpty() ? QStringList() : QStringList{warning};
 }

@@ -7,7 +7,7 @@
 // of its diagram (MxMaturityDiagram).
 //
 //   MxMaturityChart* chart = BuildOgiveChart(analysis->GetChartManager(), nullptr);
-//   chart->UpdateSeries();
+//   chart->UpdateSeries();   // the fits; a run leaves them to the first showing
 //   double l50 = LengthAtMaturityPercent(*metaSeries->GetTrend(), 0, 50);
 
 #include <limits>
@@ -75,10 +75,19 @@ public:
     void Open(const XmlElement& node) override;
     void Save(XmlElement& node) override;
 
+    // A run made the ogive anew: its fits are made where the series are
+    // first built (the ogive or its diagram shown, printed, copied or
+    // saved), and the first drawing after them warns of those that failed.
+    void WarnOfFailedFitsWhenShown() { m_warnOfFailedFits = true; }
+    // The run's one warning of failed fits, at the first drawing after
+    // the run; nothing at later ones or when every fit holds.
+    QStringList TakeSeriesWarnings() override;
+
 private:
     bool m_show50 = true;
     bool m_show2575 = false;
     bool m_showHorizontal = false;
+    bool m_warnOfFailedFits = false;
 };
 
 // The ogive chart in Owner (the analysis' chart collection): read from
@@ -114,6 +123,5 @@ double LengthAtMaturityPercent(const MxTrend& trend, int instanceIndex, double p
 // The captions of the ogive's series whose logistic fit has no result
 // (failed twice), in the order of the Y axis.
 QStringList FailedOgiveSeries(const MxMaturityChart& chart);
-// The one warning after a run has made the ogive, naming those series;
-// nothing when every fit holds.
-void WarnFailedOgiveFits(const MxMaturityChart& chart);
+// The warning that names those series; empty when every fit holds.
+QString FailedOgiveFitsWarning(const MxMaturityChart& chart);

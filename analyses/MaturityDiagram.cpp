@@ -89,6 +89,9 @@ QStringList MxMaturityDiagram::GetDefaultLegendLines() const
     AMxChartAxis* y = chart ? chart->GetAxis(ChartAxisIndex::Y) : nullptr;
     if (!y)
         return lines;
+    // The lengths are read from the fits, which a run leaves to the first
+    // reading.
+    chart->EnsureSeries();
     for (AMxMetaSeries* meta : y->GetSeriesList()) {
         if (!meta->GetShowSeries())
             continue;

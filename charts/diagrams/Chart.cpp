@@ -227,6 +227,7 @@ void MxChart::UpdateSeries()
     const ScopedStatusText status(analysis ? analysis->GetChartStatusDisplay() : nullptr,
                                   QStringLiteral("Setting up series..."));
     BuildSeries();
+    ++m_seriesBuilds;
     m_seriesInvalid = false;
     // Scaling and fitting ask every series for its values many times; the
     // answers hold until the series are built again.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPointF>
+#include <QStringList>
 
 #include "charts/axes/ChartAxis.h"
 #include "charts/axes/ChartSettings.h"
@@ -178,6 +179,12 @@ public:
     // Builds the series when they were dropped or were never built.
     void EnsureSeries();
     bool SeriesInvalid() const { return m_seriesInvalid; }
+    // How often the series were built.
+    int SeriesBuildCount() const { return m_seriesBuilds; }
+    // What the series built so far have to tell the user (a fit that
+    // failed), taken by the drawing that shows them: the drawing's caller
+    // shows it once the painter has ended.  Nothing in a plain chart.
+    virtual QStringList TakeSeriesWarnings() { return {}; }
     void BeforeProperties() override;
     // Asks once whether a temporary chart is kept.
     void Refresh() override;
@@ -258,6 +265,7 @@ private:
 
     bool m_persistent;
     bool m_seriesInvalid = false;
+    int m_seriesBuilds = 0;
     bool m_askedToKeep = false;
     QString m_noticeState;
     bool m_zCentered = false;

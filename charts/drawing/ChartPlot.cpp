@@ -22,6 +22,7 @@
 #include "charts/axes/Series.h"
 #include "charts/trends/Trend.h"
 #include "charts/trends/TrendInstance.h"
+#include "core/base/MessageService.h"
 #include "core/base/StatusDisplay.h"
 #include "core/numerics/Round.h"
 
@@ -144,6 +145,8 @@ void MxChartPlot::Draw(QPainter& canvas, const QRectF& r, double scale)
         m_chart->UpdateSeries();
     else
         m_chart->EnsureSeries();
+    for (const QString& warning : m_chart->TakeSeriesWarnings())
+        AddDrawingNotice(warning, MsgKind::Warning);
     if (m_chart->GetUpdateCategoryNames())
         m_chart->UpdateCategoryNames();
     // The series keep the values the passes read from here on: series,
@@ -685,8 +688,9 @@ void MxChartPlot::MakeAxes()
             axis->SetLabelRoom(axis->IsVertical() ? 0.3 * width : 0.25 * width);
             axis->SetTitleRoom(m_fit >= Fit::Bare && !TitlesAreKey(i) ? 0 : 0.3 * width);
             axis->SetCompact(m_fit >= Fit::LegendsLeftOut);
-            // The layouts that shorten names keep them on one line.
-            axis->SetMostLabelLines(m_fit >= Fit::LegendsLeftOut ? 1 : 3);
+            // Names are wrapped before any is left out, also where the
+            // legends are; the bare layouts keep them on one line.
+            axis->SetMostLabelLines(m_fit >= Fit::Bare ? 1 : 3);
             axis->SetTickTextLeftOut(m_fit == Fit::NoTickLabels && !m_tickTextKept[i]);
         }
 }
@@ -746,16 +750,16 @@ void MxChartPlot::PlaceMargins(QPainter& canvas, const QRectF& p)
         }
     };
     place();
-    // Category names wrapped onto more lines take more room under the
-    // plot and less at its ends: the axes' length as placed chooses the
-    // wrapping, and the margins follow it.
-    bool wrapped = false;
+    // Category names wrapped onto more lines or shortened take more room
+    // under the plot and less at its ends: the axes' length as placed
+    // chooses the wrapping, and the margins follow it.
+    bool planned = false;
     for (int i = 0; i < 3; ++i)
         if (MxIntervalAxis* axis = GetIntervalAxis(i)) {
             axis->PlanLabelLines(canvas, p.width() - m_margins[0] - m_margins[2]);
-            wrapped = wrapped || axis->GetLabelLines() > 1;
+            planned = planned || axis->HasPlannedNames();
         }
-    if (wrapped)
+    if (planned)
         place();
     m_plotArea = QRectF(QPointF(p.left() + m_margins[2], p.top() + m_margins[1]),
                         QPointF(p.right() - m_margins[0], p.bottom() - m_margins[3]));

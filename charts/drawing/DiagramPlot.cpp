@@ -280,8 +280,8 @@ void MxDiagramPlot::ArrangeMembers(QPainter& canvas, const QRect& area, double s
         // A member's notice (growth parameters missing, say) reaches the
         // user through the diagram's drawing, once however many members
         // give it.
-        for (const QString& notice : plot->TakeNotices())
-            AddDrawingNotice(notice);
+        for (const MxDrawingNotice& notice : plot->TakeNotices())
+            AddDrawingNotice(notice.Text, notice.Kind);
     }
 }
 

@@ -11,20 +11,36 @@ MxDiagramTargetPlot::MxDiagramTargetPlot(IGraphLayout* layout)
 {
 }
 
-void MxDiagramTargetPlot::AddDrawingNotice(const QString& text)
+QStringList NoticeTexts(const MxDrawingNotices& notices)
 {
-    if (!m_notices.contains(text))
-        m_notices << text;
+    QStringList texts;
+    for (const MxDrawingNotice& notice : notices)
+        texts << notice.Text;
+    return texts;
 }
 
-QStringList MxDiagramTargetPlot::TakeNotices()
+void MxDiagramTargetPlot::AddDrawingNotice(const QString& text, MsgKind kind)
 {
-    QStringList notices;
+    for (const MxDrawingNotice& notice : m_notices)
+        if (notice.Text == text)
+            return;
+    m_notices << MxDrawingNotice{kind, text};
+}
+
+MxDrawingNotices MxDiagramTargetPlot::TakeNotices()
+{
+    MxDrawingNotices notices;
     notices.swap(m_notices);
     return notices;
 }
 
-QStringList RenderDiagramTarget(IDiagramTarget* target, QImage& image, const QRectF& rect, double scale)
+void ShowDrawingNotices(const MxDrawingNotices& notices)
+{
+    for (const MxDrawingNotice& notice : notices)
+        MessageService::instance().ask(notice.Kind, notice.Text, MsgButtons::Ok);
+}
+
+MxDrawingNotices RenderDiagramTarget(IDiagramTarget* target, QImage& image, const QRectF& rect, double scale)
 {
     if (!target || image.isNull())
         return {};

@@ -4,9 +4,24 @@
 #include <QStringList>
 
 #include "charts/drawing/DirectedGraphObject.h"
+#include "core/base/MessageService.h"
 
 class IDiagramTarget;
 class QImage;
+
+// What a drawing has to tell the user, in a box of its kind: a notice (a
+// growth parameter missing) or a warning (a fit the drawing made failed).
+struct MxDrawingNotice
+{
+    MsgKind Kind = MsgKind::Information;
+    QString Text;
+
+    bool operator==(const MxDrawingNotice&) const = default;
+};
+using MxDrawingNotices = QList<MxDrawingNotice>;
+
+// The texts of Notices, in their order.
+QStringList NoticeTexts(const MxDrawingNotices& notices);
 
 // The plot of a chart or diagram: a drawing object made for one drawing,
 // drawn once and freed.  What the drawing has to tell the user (a missing
@@ -15,7 +30,7 @@ class QImage;
 //
 //   std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
 //   plot->Draw(painter, QRectF(0, 0, 799, 599), 1.0);
-//   QStringList notices = plot->TakeNotices();
+//   MxDrawingNotices notices = plot->TakeNotices();
 class MxDiagramTargetPlot : public MxDirectedGraphObject
 {
 public:
@@ -24,17 +39,20 @@ public:
     virtual void Draw(QPainter& canvas, const QRectF& rect, double scale) = 0;
 
     // A notice for the user, kept once per text.
-    void AddDrawingNotice(const QString& text);
+    void AddDrawingNotice(const QString& text, MsgKind kind = MsgKind::Information);
     // The notices of the drawings so far, emptied.
-    QStringList TakeNotices();
+    MxDrawingNotices TakeNotices();
 
 private:
-    QStringList m_notices;
+    MxDrawingNotices m_notices;
 };
 
 // Draws a chart or diagram into Rect of the image at the object scale,
 // outside any paint event: makes the target's plot, paints it with a
 // painter of its own, frees the plot and hands back the drawing's notices.
-// The caller shows them (through the message service) after this returns,
-// when the painter has ended.  A target without a plot draws nothing.
-QStringList RenderDiagramTarget(IDiagramTarget* target, QImage& image, const QRectF& rect, double scale);
+// The caller shows them (ShowDrawingNotices) after this returns, when the
+// painter has ended.  A target without a plot draws nothing.
+MxDrawingNotices RenderDiagramTarget(IDiagramTarget* target, QImage& image, const QRectF& rect, double scale);
+
+// Shows each notice through the message service, in a box of its kind.
+void ShowDrawingNotices(const MxDrawingNotices& notices);

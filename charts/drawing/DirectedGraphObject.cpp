@@ -825,6 +825,27 @@ QStringList LinesWithinWidth(const QString& text, double room, int most,
     return lines;
 }
 
+bool BeginsEachWord(const QString& text, const QStringList& lines)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList shown;
+    for (const QString& line : lines)
+        shown << line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (shown.size() != words.size())
+        return false;
+    const QChar ellipsis(0x2026);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        const QString start = shown.at(i).endsWith(ellipsis) ? shown.at(i).chopped(1) : shown.at(i);
+        if (start.isEmpty() || !word.startsWith(start))
+            return false;
+        // "1…" may be 10 as well as 19: a number stands whole or not at all.
+        if (start.size() < word.size() && std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isDigit(); }))
+            return false;
+    }
+    return true;
+}
+
 QString MxDirectedGraphObject::ShortenedText(QPainter& canvas, int element, const QString& text, double room) const
 {
     return ShortenedToWidth(text, room, [&](const QString& t) { return double(TextWidth(canvas, element, t)); });

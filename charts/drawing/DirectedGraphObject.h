@@ -52,6 +52,11 @@ QString ShortenedToWidth(QString text, double room, const std::function<double(c
 // shortened with an ellipsis.
 QStringList LinesWithinWidth(const QString& text, double room, int most,
                              const std::function<double(const QString&)>& width);
+// Whether Lines, Text as LinesWithinWidth broke and shortened it, still
+// begin each of its words, and show each word with a digit whole: a
+// species shortened to its genus no longer tells which it is, nor a mesh
+// of "1…" mm which of 10 to 19.
+bool BeginsEachWord(const QString& text, const QStringList& lines);
 
 // A batch of figures of the object (MxDirectedGraphObject::BeginBatch) for
 // as long as it lives, ended also when drawing raises.

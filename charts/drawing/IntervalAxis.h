@@ -112,13 +112,15 @@ public:
     // axis on the same canvas at the same scale.
     void TakeLabelWidth(const MxIntervalAxis& other);
     // Category names too wide for their share of the axis are wrapped
-    // onto up to Most lines before they are thinned (1: never wrapped).
+    // onto up to Most lines and shortened before they are thinned (1:
+    // only shortened).
     void SetMostLabelLines(int most) { m_mostLabelLines = most; }
     // Chooses, for the axis drawn Length long, how its category names are
     // wrapped: the fewest categories a name, each name within that room on
     // up to the most lines, before names are left out.
     void PlanLabelLines(QPainter& canvas, double length);
-    int GetLabelLines() const { return m_labelLines; }
+    // The names stand wrapped or shortened within a planned room.
+    bool HasPlannedNames() const { return m_namesPlanned; }
     // The tick labels left out, in a picture with no room for them.
     void SetTickTextLeftOut(bool out) { m_tickTextLeftOut = out; }
     // The axis shows its tick labels.
@@ -152,7 +154,8 @@ private:
     // beyond the values reaching Before and After past the axis' ends.
     void DrawIntervalCaption(QPainter& canvas, double before, double after);
 
-    // Category names that run along the axis and may be wrapped.
+    // Category names that run along the axis and may be wrapped and
+    // shortened to their room.
     bool WrapsNames() const;
     // A name as drawn in its lines.
     QStringList NameLines(QPainter& canvas, const QString& name, double room, int most) const;
@@ -166,6 +169,8 @@ private:
     int m_labelLines = 1;
     double m_wrapRoom = 0;
     int m_wrapStep = 1;
+    // The names are drawn within the planned room, every m_wrapStep-th.
+    bool m_namesPlanned = false;
     bool m_secondLineSeen = false;
     double m_titleRaise = 0;
     double m_labelRoom = 0;

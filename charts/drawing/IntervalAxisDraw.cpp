@@ -263,7 +263,7 @@ QSizeF MxIntervalAxis::GetTickTextSize(QPainter& canvas)
         return QSizeF(0, 0);
     double widest = GetMaxTickTextWidth(canvas);
     double height = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
-    if (m_labelLines > 1 && WrapsNames()) {
+    if (m_namesPlanned && WrapsNames()) {
         widest = std::min(widest, m_wrapRoom);
         height *= m_labelLines;
     }
@@ -273,7 +273,7 @@ QSizeF MxIntervalAxis::GetTickTextSize(QPainter& canvas)
 bool MxIntervalAxis::WrapsNames() const
 {
     MxChartAxis* axis = GetChartAxis();
-    return m_mostLabelLines > 1 && !IsVertical() && ShowsCategoryNames() && !IsTickTextAcross() && ShowsTickText()
+    return m_mostLabelLines >= 1 && !IsVertical() && ShowsCategoryNames() && !IsTickTextAcross() && ShowsTickText()
         && axis->GetCategoryMxSeries();
 }
 
@@ -295,6 +295,8 @@ void MxIntervalAxis::PlanLabelLines(QPainter& canvas, double length)
 {
     m_labelLines = 1;
     m_wrapStep = 1;
+    m_wrapRoom = 0;
+    m_namesPlanned = false;
     MxChartAxis* axis = GetChartAxis();
     const int majors = axis ? axis->GetMajorCount() : 0;
     if (!WrapsNames() || majors <= 0 || !axis->HasValidRange())
@@ -303,34 +305,44 @@ void MxIntervalAxis::PlanLabelLines(QPainter& canvas, double length)
     const double f = GetLength() / majors;
     const double gap = 3 * Scale();
     const double widest = GetMaxTickTextWidth(canvas);
-    // A name narrower than this wrapped reads as no name.
-    const double least = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mm\u2026"));
+    // The lines of category I's name within Room; none where shortened so
+    // far they no longer tell the category.
+    const auto told = [&](int i, double room) {
+        const QString name = MajorLabel(i, QString());
+        const QStringList lines = NameLines(canvas, name, room, m_mostLabelLines);
+        return BeginsEachWord(name, lines) ? lines : QStringList();
+    };
     const MxSeries* categories = axis->GetCategoryMxSeries();
     if (axis->GetScaleCategories()) {
         // Each category's name within its own width: the widest category
         // takes most lines.
         int lines = 1;
-        m_wrapRoom = 0;
         for (int i = 0; i < categories->GetCount(); ++i) {
             const double room = ScaledCategoryRoom(i);
             m_wrapRoom = std::max(m_wrapRoom, room);
-            if (room >= least)
-                lines = std::max<int>(lines, NameLines(canvas, MajorLabel(i, QString()), room, m_mostLabelLines).size());
+            lines = std::max<int>(lines, told(i, room).size());
         }
         m_labelLines = lines;
+        m_namesPlanned = true;
         return;
     }
+    // Names are wrapped and shortened before any is left out: the fewest
+    // categories a name whose names each still tell their category.
     for (int g = 1; g <= majors && f > 0 && g * f - gap < widest; g = LabelStep(g + 1)) {
         const double room = g * f - gap;
-        if (room < least)
+        int lines = 1;
+        bool each = true;
+        for (int i = 0; each && i < majors + g; i += g) {
+            const QStringList shown = told(std::min(i, majors - 1), room);
+            each = !shown.isEmpty();
+            lines = std::max<int>(lines, shown.size());
+        }
+        if (!each)
             continue;
         m_wrapRoom = room;
-        int lines = 1;
-        for (int i = 0; i < majors; i += g)
-            lines = std::max<int>(lines, NameLines(canvas, MajorLabel(i, QString()), room, m_mostLabelLines).size());
-        lines = std::max<int>(lines, NameLines(canvas, MajorLabel(majors - 1, QString()), room, m_mostLabelLines).size());
         m_labelLines = lines;
         m_wrapStep = g;
+        m_namesPlanned = true;
         return;
     }
 }
@@ -691,9 +703,8 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
     const double f = length / majorCount;
     const bool scaled = axis->GetScaleCategories() && categories;
     const QSizeF tick = GetTickTextSize(canvas);
-    const bool wrapped = (m_labelLines > 1 || scaled) && WrapsNames();
+    const bool wrapped = m_namesPlanned && WrapsNames();
     const int g = scaled ? 1 : wrapped ? m_wrapStep : LabelStep(CeilCount(tick.width() + 3 * Scale(), f));
-    const double leastName = TextWidth(canvas, kGeTickLabel, QStringLiteral("Mm\u2026"));
     const int a = CeilCount(GetIntervalValueSize(canvas).width() + 3 * Scale(), f);
     const bool timeIntervals = axis->GetTimeIntervals();
     // However thinned, the first and the last label stand: the last takes
@@ -792,11 +803,14 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
             QString text = MajorLabel(i, firstLine);
             QStringList lines;
             // A name too wide for its room is wrapped, as wide as the
-            // room allows; one whose scaled category is too narrow even
-            // for a few letters stands as a dot.
-            const double room = scaled ? ScaledCategoryRoom(i) : m_wrapRoom;
-            if (wrapped && (!scaled || room >= leastName)) {
-                lines = NameLines(canvas, text, room, m_labelLines);
+            // room allows; one whose scaled category is too narrow for
+            // the name to be told is shortened on one line or stands as a
+            // dot.
+            if (wrapped)
+                lines = NameLines(canvas, text, scaled ? ScaledCategoryRoom(i) : m_wrapRoom, m_labelLines);
+            if (scaled && !BeginsEachWord(text, lines))
+                lines.clear();
+            if (!lines.isEmpty()) {
                 text = lines.value(0);
             } else {
                 if (shortenNames)
@@ -836,7 +850,7 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
                 DrawText(canvas, kGeTickLabel, angle, 0, false, GraphAlign::Top, GraphAlign::Center, rotate, text,
                          c + es, tickTextOffset + bs);
                 spanLabel(c, TextWidth(canvas, kGeTickLabel, QStringLiteral("100")));
-            } else if (wrapped) {
+            } else if (!lines.isEmpty()) {
                 // A wrapped name's lines stand under each other, centred.
                 const double h = TextHeight(canvas, kGeTickLabel, QStringLiteral("|"));
                 for (qsizetype k = 0; k < lines.size(); ++k)

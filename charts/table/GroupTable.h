@@ -238,6 +238,11 @@ public:
 
     // Derives every variable that the walk does not accumulate.
     void CalculateVariables(bool reload);
+    // The calculation a run makes before SortGroups: needed where the sort
+    // reads the rows' values (by a column variable).  A sort by key, or
+    // none, reads no cell: the table is then worked out once, by
+    // SortGroups, after the rows have moved.
+    void CalculateBeforeSort();
     // Derives one cell.
     void CalculateCell(int axis, int col, int row, int page, const MxVarId& varId);
     // Whether the variable's totals along the axis are sums of its cells.
@@ -253,8 +258,9 @@ public:
     // The routes switched off, for the tests that hold the fast ones to
     // the plain ones: with UnchangedCalculation off the table calculates
     // again after every sort, as it did before it remembered what it had
-    // calculated; with RelatedPlaces off it reads each pair of indexes one
-    // at a time.
+    // calculated; with CalculatedAfterSort off a run calculates before
+    // every sort as well; with RelatedPlaces off it reads each pair of
+    // indexes one at a time.
     void SetRoutesOff(FastRoutesOff off) { m_routesOff = off; }
     // The cells from which a subtotal lays its values aside (see
     // MxVariableCells::KeepValuesAside), for the tests that hold the route

@@ -1098,6 +1098,20 @@ void MxGroupTable::calculateCell(int axis, int col, int row, int page, const MxV
     }
 }
 
+void MxGroupTable::CalculateBeforeSort()
+{
+    // A calculation reads only cells the walk filled, which move with
+    // their rows, or variables worked out before it: worked out after the
+    // sort alone, the cells are those of a calculation before and after.
+    const bool sortReadsCells = rowSortingOn(nullptr) && m_analysis->GetSortLoc() != MxRowSort::ByKey;
+    if (!sortReadsCells && RouteOn(m_routesOff, FastRoute::CalculatedAfterSort)) {
+        CountRoute(FastRoute::CalculatedAfterSort);
+        m_calculated = false;
+        return;
+    }
+    CalculateVariables(true);
+}
+
 void MxGroupTable::SortGroups()
 {
     MxVarId sortVar;

@@ -285,7 +285,7 @@ void MxDiagramTargetView::Draw()
     // A window picture keeps a frame of two pixels free at the right and
     // bottom.
     const int inset = m_fixedSize ? 1 : 3;
-    QStringList notices;
+    MxDrawingNotices notices;
     QString failure;
     if (m_target && w > inset - 1 && h > inset - 1) {
         const BusyCursor hourglass;
@@ -308,8 +308,7 @@ void MxDiagramTargetView::Draw()
     }
     m_picture->SetPicture(image);
     // The painter has ended: what the drawing had to tell is shown now.
-    for (const QString& notice : notices)
-        ShowInformation(notice);
+    ShowDrawingNotices(notices);
     // A failure is told once: the focus coming back after its box draws
     // again, which would fail and tell it again without end.
     const bool told = failure == m_drawingFailure;

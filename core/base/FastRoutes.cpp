@@ -24,6 +24,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::SubtotalsAside: return "subtotals aside";
     case FastRoute::RelatedPlaces: return "related places";
     case FastRoute::UnchangedCalculation: return "unchanged calculation";
+    case FastRoute::CalculatedAfterSort: return "calculated after the sort";
     case FastRoute::SampleTotalsOnly: return "sample totals only";
     case FastRoute::WorkedOutWhenRead: return "worked out when read";
     case FastRoute::RangeSteps: return "range steps";

@@ -46,6 +46,7 @@ enum class FastRoute : std::uint8_t
     // The summary table's calculation (charts/table/GroupTableCalc.cpp).
     RelatedPlaces,        // the places a formula reads found once per variable
     UnchangedCalculation, // a table the sort left as it was is worked out once
+    CalculatedAfterSort,  // a sort that reads no cell comes before the one calculation
     SampleTotalsOnly,     // a sample variable keeps its totals only along record-level axes
     WorkedOutWhenRead,    // a mean or spread whose cells stand alone keeps none: each is worked out when read
     // The field ranges (queries/FieldRanges.cpp).
@@ -76,13 +77,22 @@ constexpr bool RouteOn(FastRoutesOff off, FastRoute route) { return (off & Route
 const char* FastRouteName(FastRoute route);
 
 #ifdef MORVEX_COUNT_ROUTES
-// How often each route was taken in this process (test builds only).
+// How often each route was taken in this process (test builds only), and
+// how often a route that was on found its data outside what it serves and
+// left the work to the plain way (CountPlainInstead where the plain way
+// takes over), so that a test can show its data reach both sides of a
+// route's condition.
 inline std::uint64_t g_fastRouteCounts[kFastRouteCount] = {};
+inline std::uint64_t g_plainInsteadCounts[kFastRouteCount] = {};
 inline void CountRoute(FastRoute route) { ++g_fastRouteCounts[static_cast<int>(route)]; }
 inline std::uint64_t RouteCount(FastRoute route) { return g_fastRouteCounts[static_cast<int>(route)]; }
+inline void CountPlainInstead(FastRoute route) { ++g_plainInsteadCounts[static_cast<int>(route)]; }
+inline std::uint64_t PlainInsteadCount(FastRoute route) { return g_plainInsteadCounts[static_cast<int>(route)]; }
 constexpr bool kRoutesCounted = true;
 #else
 inline void CountRoute(FastRoute) {}
 inline std::uint64_t RouteCount(FastRoute) { return 0; }
+inline void CountPlainInstead(FastRoute) {}
+inline std::uint64_t PlainInsteadCount(FastRoute) { return 0; }
 constexpr bool kRoutesCounted = false;
 #endif

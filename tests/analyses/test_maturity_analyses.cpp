@@ -7,13 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "analyses/ChartCollections.h"
 #include "analyses/MaturityAnalyses.h"
 #include "analyses/MaturityChart.h"
 #include "analyses/MaturityDiagram.h"
 #include "analyses/ReportVariable.h"
+#include "analyses/ui/ReportWindow.h"
+#include "charts/diagrams/IPagedView.h"
+#include "charts/ui/DiagramTargetView.h"
 #include "charts/drawing/DiagramTargetPlot.h"
 #include "core/store/Units.h"
 #include "project/DBColumn.h"
@@ -240,27 +247,98 @@ TEST(MaturityKinds, ByLengthShowsBothSexesAndTheTotalAndMakesTheOgive)
     EXPECT_EQ(a->GetChartManager()->GetCount(), 0);
     EXPECT_EQ(a->GetDiagramManager()->GetCount(), 0);
 
-    // With them: the ogive and its diagram, and the one warning for the
-    // falling males.
+    // With them: the ogive and its diagram, their fits left to the first
+    // showing, which gives the one warning for the falling males.
     a->SetMakeDefaultCharts(true);
-    ScriptedMessageService::current().expect(MsgAnswer::Ok);
     a->RunAnalysis();
-    EXPECT_EQ(ScriptedMessageService::current().askedTexts(),
-              QStringList{"Maturity ogive: the logistic fit failed for Males.\r\n"
-                          "No length at maturity is shown for these series."});
+    EXPECT_TRUE(ScriptedMessageService::current().askedTexts().isEmpty());
     ASSERT_EQ(a->GetChartManager()->GetCount(), 1);
     ASSERT_EQ(a->GetDiagramManager()->GetCount(), 1);
     auto* chart = dynamic_cast<MxMaturityChart*>(a->GetChartManager()->GetItem(0));
     auto* diagram = dynamic_cast<MxMaturityDiagram*>(a->GetDiagramManager()->GetItem(0));
     ASSERT_NE(chart, nullptr);
     ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(chart->SeriesBuildCount(), 0);
     EXPECT_EQ(chart->GetCaption(), QStringLiteral("Maturity ogive"));
     EXPECT_EQ(diagram->GetCaption(), QStringLiteral("Maturity ogive diagram"));
     EXPECT_EQ(diagram->GetLink(0), static_cast<IDiagramTarget*>(chart));
     EXPECT_EQ(diagram->GetDefaultLegendLines(),
               (QStringList{"Males: L50% = not available (logistic fit failed)", "Females: L50% = 20.11"}));
-    // Later refreshes do not warn again.
+    EXPECT_EQ(chart->SeriesBuildCount(), 1);
+
+    // The diagram's first drawing warns, the later ones and a refresh of
+    // the series do not; the next run warns again at its first drawing.
+    const MxDrawingNotices warning{{MsgKind::Warning, QStringLiteral("Maturity ogive: the logistic fit failed for "
+                                                                      "Males.\r\nNo length at maturity is shown "
+                                                                      "for these series.")}};
+    auto draw = [&] {
+        QImage image(800, 600, QImage::Format_RGB32);
+        return RenderDiagramTarget(dynamic_cast<IDiagramTarget*>(a->GetDiagramManager()->GetItem(0)), image, QRectF(0, 0, 799, 599), 1.0);
+    };
+    EXPECT_EQ(draw(), warning);
+    EXPECT_TRUE(draw().isEmpty());
     chart->UpdateSeries();
+    EXPECT_TRUE(draw().isEmpty());
+    a->RunAnalysis();
+    EXPECT_TRUE(ScriptedMessageService::current().askedTexts().isEmpty());
+    EXPECT_EQ(draw(), warning);
+    EXPECT_TRUE(draw().isEmpty());
+}
+
+// F5 in the analysis window with the table's tab shown makes the ogive's
+// and its diagram's tabs but no fit and no box.  The diagram's tab shown
+// first makes the fits, warns once of the one that failed and lists the
+// lengths at maturity in its legend; the ogive's tab shown next draws the
+// fits made and warns no more.
+TEST(MaturityKinds, TheOgiveIsFittedWhenItsTabIsFirstShown)
+{
+    OgiveFixture f;
+    f.AddFish("F", kFemales);
+    f.AddFish("M", kFallingMales);
+    InstallAnalysisViews();
+    InstallDiagramTargetView();
+    MxCatchAnalysis* a = NewMaturityKind(f, 7);
+    a->SetLowestMatureStage(3);
+    QWidget host;
+    host.setLayout(new QVBoxLayout);
+    host.resize(720, 480);
+    a->GetView()->SetWindow(&host);
+    const auto unhook = qScopeGuard([&] { a->GetView()->SetWindow(nullptr); });
+    host.show();
+    auto* paged = dynamic_cast<IPagedView*>(a->GetView());
+    ASSERT_TRUE(paged);
+    QTabWidget* tabs = paged->GetPageControl();
+
+    a->RunAnalysis();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tabs->count(), 3);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Maturity ogive"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Maturity ogive diagram"));
+    auto* chart = dynamic_cast<MxMaturityChart*>(a->GetChartManager()->GetItem(0));
+    auto* diagram = dynamic_cast<MxMaturityDiagram*>(a->GetDiagramManager()->GetItem(0));
+    ASSERT_TRUE(chart && diagram);
+    EXPECT_EQ(chart->SeriesBuildCount(), 0);
+    EXPECT_TRUE(Messages().asked().isEmpty());
+
+    Messages().expect(MsgAnswer::Ok);
+    paged->SelectView(diagram->GetView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chart->SeriesBuildCount(), 1);
+    ASSERT_EQ(Messages().asked().size(), 1);
+    EXPECT_EQ(Messages().asked().front().kind, MsgKind::Warning);
+    EXPECT_EQ(Messages().asked().front().text,
+              QStringLiteral("Maturity ogive: the logistic fit failed for Males.\r\n"
+                             "No length at maturity is shown for these series."));
+    EXPECT_EQ(diagram->GetDefaultLegendLines(),
+              (QStringList{"Males: L50% = not available (logistic fit failed)", "Females: L50% = 20.11"}));
+    KeepPicture(host.grab(), QStringLiteral("maturity_ogive_diagram_tab.png"));
+
+    paged->SelectView(chart->GetView());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chart->SeriesBuildCount(), 1);
+    EXPECT_EQ(Messages().asked().size(), 1);
+    KeepPicture(host.grab(), QStringLiteral("maturity_ogive_tab.png"));
 }
 
 TEST(MaturityKinds, KeptOgiveComesBackFromTheProjectFile)

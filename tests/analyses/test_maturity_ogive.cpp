@@ -384,7 +384,9 @@ TEST(MaturityOgive, NoMarkBeyondTheObservedLengths)
     EXPECT_TRUE(with == without);
 }
 
-TEST(MaturityOgive, FallingCountsShowNotAvailableAndWarnOnce)
+// The falling males have no fit.  As a run leaves the ogive, the first
+// drawing after it warns of them, as a warning, and no later drawing does.
+TEST(MaturityOgive, FallingCountsShowNotAvailableAndWarnAtTheFirstDrawingOnly)
 {
     OgiveFixture f;
     f.AddFish("F", kFemales);
@@ -394,11 +396,14 @@ TEST(MaturityOgive, FallingCountsShowNotAvailableAndWarnOnce)
     EXPECT_EQ(FailedOgiveSeries(*chart), QStringList{"Males"});
     EXPECT_EQ(f.DiagramOf(chart)->GetDefaultLegendLines(),
               (QStringList{"Males: L50% = not available (logistic fit failed)", "Females: L50% = 20.11"}));
-    ScriptedMessageService::current().expect(MsgAnswer::Ok);
-    WarnFailedOgiveFits(*chart);
-    EXPECT_EQ(ScriptedMessageService::current().askedTexts(),
-              QStringList{"Maturity ogive: the logistic fit failed for Males.\r\n"
-                          "No length at maturity is shown for these series."});
+    const MxDrawingNotices warning{{MsgKind::Warning, QStringLiteral("Maturity ogive: the logistic fit failed for "
+                                                                      "Males.\r\nNo length at maturity is shown "
+                                                                      "for these series.")}};
+    QImage image(800, 600, QImage::Format_RGB32);
+    EXPECT_TRUE(RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0).isEmpty());
+    chart->WarnOfFailedFitsWhenShown();
+    EXPECT_EQ(RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0), warning);
+    EXPECT_TRUE(RenderDiagramTarget(chart, image, QRectF(0, 0, 799, 599), 1.0).isEmpty());
 }
 
 TEST(MaturityOgive, ChartAndTrendKeepTheirSettingsInTheFile)

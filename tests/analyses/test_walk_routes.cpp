@@ -9,15 +9,19 @@
 // The surveys reach every route: grouping texts of 1 to 32 bytes (one
 // width per seed) whose classes differ only after byte 8 or byte 16,
 // classes met out of key order within a sample, gear and mesh pairs,
-// stored numbers in fixed classes, dates, blank lengths and weights, empty
-// catches, records of unknown mesh amid a sample's, samples without a
+// stored numbers in fixed classes and classes that do not follow from a
+// stored number (log lengths, unknown lengths left out), dates, blank
+// lengths and weights, empty catches, records of unknown mesh amid a sample's, samples without a
 // relative effort, an absolute effort of 1 or read from each record,
 // minima and maxima, per-effort means, keys that share a record
 // test (restrictions, ranks, unknown values left out) and keys that test
 // apart, pages with classes and a query that selects part of the records,
 // and a sample-separator text column "Haul" of the same width whose values
 // share their first 8 or 16 bytes, consecutive samples told apart by it
-// alone.  The field ranges the run builds are held to their plain route
+// alone.  Two seeds of each block have classes of numbers whose texts order
+// otherwise than their values, one on an English desktop, the other on a
+// German one with a class that is no number among them, so that the walk
+// leaves the numbers' route midway (counted too).  The field ranges the run builds are held to their plain route
 // likewise, and so is what the user reads of the table: the report's
 // texts, the confidence-limit table and each variable's chart (every
 // fourth seed), read as they are without laying out the cells of a
@@ -40,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -71,8 +76,14 @@ constexpr int kSeeds = 32;
 class GeneratedSurvey : public SurveyFixture
 {
 public:
-    GeneratedSurvey(unsigned seed, int width) : m_random(seed), m_numberCodes(seed % 16 == 3)
+    GeneratedSurvey(unsigned seed, int width) : m_random(seed), m_numberCodes(NumberCodes(seed))
     {
+        // Half of the number seeds are a German desktop's: their decimals
+        // have a comma, and a class that is no number comes among them.
+        if (m_numberCodes && seed > 16) {
+            m_german.emplace(QStringLiteral("de_DE"));
+            m_otherClass = width >= 5 ? QStringLiteral("G1,10") : QStringLiteral("G1");
+        }
         AddStoredColumn(*data, QStringLiteral("Code"), ftString, width);
         MxDBColumn* haul = AddStoredColumn(*data, QStringLiteral("Haul"), ftString, width);
         haul->SetSampleLevel(2);
@@ -130,8 +141,8 @@ public:
                     static const char* const species[] = {"12", "45", "7", "1234567"};
                     set("Species", QString::fromLatin1(species[draw(4)]));
                     set("Number", QString::number(1 + draw(6)));
-                    set("Length", draw(12) == 0 ? QString() : QString::number(5 + draw(1600) / 4.0));
-                    set("Weight", draw(10) == 0 ? QString() : QString::number(draw(4000) / 4.0));
+                    set("Length", draw(12) == 0 ? QString() : decimal(5 + draw(1600) / 4.0));
+                    set("Weight", draw(10) == 0 ? QString() : decimal(draw(4000) / 4.0));
                 }
                 ds.Post();
             }
@@ -146,15 +157,28 @@ public:
         return NewAnalysis();
     }
 
+    // Two seeds of every block have classes of numbers: the blocks' seeds
+    // 3, 8, 9 and 14 of every 16.
+    static bool NumberCodes(unsigned seed)
+    {
+        const unsigned at = (seed - 1) % 16;
+        return at == 2 || at == 7 || at == 8 || at == 13;
+    }
+
 private:
     int draw(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+    // A number as the desktop writes it.
+    static QString decimal(double value)
+    {
+        return QString::number(value).replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
+    }
     void set(const char* caption, const QString& text) { data->GetDataset()->SetFieldText(Field(caption), text); }
     // Up to 24 classes of at most Width characters: many share their first
     // 8 or 16 bytes and differ only after them.
     std::vector<QString> codePool(int width)
     {
         if (m_numberCodes)
-            return numberPool();
+            return numberPool(width);
         const QString common = QStringLiteral("Transect north bay station west");
         const QString tail = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789");
         std::set<QString> pool;
@@ -185,21 +209,41 @@ private:
         return pool;
     }
 
-    // Some seeds' classes are whole numbers, a few of them also written
-    // with a leading nought ("7" and "07" are one class).
-    std::vector<QString> numberPool()
+    // Some seeds' classes are numbers whose texts order them otherwise than
+    // their values: whole numbers ("9" before "10"), some with a leading
+    // nought ("7" and "07" are one class), a sign ("-0" is "0", "+3" is
+    // "3") or an exponent ("1e1" is "10"), and decimals of one to three
+    // places, as many as the Code column's width holds.  On a German
+    // desktop a class that is no number joins them, so that the walk
+    // leaves the numbers' route midway.
+    std::vector<QString> numberPool(int width)
     {
         std::set<QString> pool;
         const int wanted = 3 + draw(22);
         while (static_cast<int>(pool.size()) < wanted) {
-            const QString number = QString::number(1 + draw(40));
-            pool.insert(draw(3) == 0 ? QLatin1Char('0') + number : number);
+            QString number = QString::number(1 + draw(40));
+            switch (draw(8)) {
+            case 0: number.prepend(QLatin1Char('0')); break;
+            case 1: number.prepend(draw(2) == 0 ? QLatin1Char('-') : QLatin1Char('+')); break;
+            case 2: number = decimal(draw(160) / 8.0 - 5); break;
+            case 3: number = QStringLiteral("1e1"); break;
+            case 4: number = draw(2) == 0 ? QStringLiteral("0") : QStringLiteral("-0"); break;
+            default: break;
+            }
+            if (number.size() <= width)
+                pool.insert(number);
         }
+        // With the class that is no number come two texts of one number,
+        // the second of which the walk may meet after that class.
+        if (!m_otherClass.isEmpty())
+            pool.insert({m_otherClass, QStringLiteral("10"), QStringLiteral("1e1")});
         return {pool.begin(), pool.end()};
     }
 
     std::mt19937 m_random;
     bool m_numberCodes;
+    std::optional<ScopedLocaleSettings> m_german;
+    QString m_otherClass;
 };
 
 // Every class of every axis and every cell, value bits and flag, of every
@@ -412,6 +456,10 @@ struct Layout
     MxRowSort sort = MxRowSort::None;
     // The width of a Length class.
     int lengthClass = 10;
+    // Length classes of the logarithm times ten, and lengths of the
+    // column's default (blank or 0) left out.
+    bool lengthLogTenths = false;
+    bool unknownLengthsOut = false;
 };
 
 void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
@@ -426,6 +474,11 @@ void Arrange(GeneratedSurvey& s, MxCatchAnalysis& a, const Layout& l)
         if (std::strcmp(fields[axis], "Length") == 0 || std::strcmp(fields[axis], "Weight") == 0) {
             info->SetIntervalKind(MxIntervalKind::Fixed);
             info->SetFixedInterval(std::strcmp(fields[axis], "Length") == 0 ? l.lengthClass : 250);
+            if (std::strcmp(fields[axis], "Length") == 0) {
+                info->SetLnBins(l.lengthLogTenths);
+                info->SetIntervalPower(l.lengthLogTenths ? 1 : 0);
+                info->SetExcludeUnknown(l.unknownLengthsOut);
+            }
         } else if (std::strcmp(fields[axis], "Date") == 0) {
             info->SetTimeInterval(axis == 0 ? tiDate : tiMonth);
         }
@@ -453,11 +506,15 @@ const std::vector<Layout>& Layouts()
     // table the sort leaves as it was is worked out once.
     MxVarId cumulative = Key(vkIndividuals, msPercent);
     cumulative.Cumulative = true;
+    // A mean whose cells do not stand alone: each is summed with the rows
+    // before it, so it is not worked out when read.
+    MxVarId cumulativeMean = Key(vkWeight, msMean, cbIndividuals);
+    cumulativeMean.Cumulative = true;
     const std::vector<MxVarId> derived = {
         no, Key(vkWeight, msMean, cbEffort), Key(vkWeight, msStdError, cbIndividuals),
         Key(vkWeight, msVariationCoef, cbIndividuals), Key(vkWeight, msUpper95, cbSamples),
         Key(vkIndividuals, msPercent), cumulative, Key(vkBiomass, msSum), Key(vkRelativeBiomass, msSum),
-        Key(vkSpeciesCount, msSum), Key(vkShannon, msSum), Key(vkEvenness, msSum)};
+        Key(vkSpeciesCount, msSum), Key(vkShannon, msSum), Key(vkEvenness, msSum), cumulativeMean};
     static const std::vector<Layout> layouts = {
         {"own cells", "Code", "Length", nullptr, 2, {no, weight}, true, 0},
         {"minima and maxima", "Species", "Code", nullptr, 2,
@@ -497,8 +554,25 @@ const std::vector<Layout>& Layouts()
         {"samples' rows among many columns", "Sample", "Length", nullptr, 2,
          {weight, Key(vkWeight, msMean, cbEffort), Key(vkWeight, msStdDev, cbEffort)}, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey, 1},
+        // Classes that do not follow from a length's whole number: the
+        // stored number's class is not theirs.
+        {"classes of log lengths", "Code", "Length", nullptr, 2, {no, weight}, true, 0, MxRowSort::None, 1, true},
+        {"unknown lengths left out", "Length", "Mesh", nullptr, 2, {no, weight, Key(vkLength, msMin)}, true, 0,
+         MxRowSort::None, 10, false, true},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
+        // Rows sorted by a variable the calculation works out, which it
+        // does before the sort as well as after it.
+        {"rows sorted by a mean", "Code", "Mesh", nullptr, 1, {Key(vkWeight, msMean, cbEffort), no, weight}, true,
+         MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
+        // One Length class: a sort by a column variable has nothing to
+        // move, and the calculation it read holds.
+        {"one row, sorted by a column variable", "Length", "Mesh", nullptr, 1, {no, weight}, true, 0,
+         MxRowSort::ByColumnVariable, 100000},
+        // Length classes met out of key order, which the sort moves
+        // before the one calculation.
+        {"derived cells of length classes, sorted by key", "Length", "Code", "Mesh", 2, derived, true,
+         MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByKey, 1},
         // Keys that test a record alike share the test; others differ in
         // the kind left out when unknown, or in the rank tested.
         {"record tests shared by keys", "Code", "Mesh", nullptr, 2,
@@ -555,11 +629,20 @@ class WalkRoutes : public testing::TestWithParam<int>
 {
 };
 
+// The routes whose data the surveys of every block take outside the
+// route's condition as well, where the plain way takes over with the route
+// on: a class of numbers met among classes that are not, or a class that is
+// no number among numbers.
+constexpr FastRoute kLeftMidway[] = {FastRoute::ClassPlaceByNumber};
+
 TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
 {
     std::uint64_t countsBefore[kRunRouteCount];
-    for (int r = 0; r < kRunRouteCount; ++r)
+    std::uint64_t plainBefore[kRunRouteCount];
+    for (int r = 0; r < kRunRouteCount; ++r) {
         countsBefore[r] = RouteCount(static_cast<FastRoute>(r));
+        plainBefore[r] = PlainInsteadCount(static_cast<FastRoute>(r));
+    }
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
         if (BlockOf(seed) != GetParam())
             continue;
@@ -619,8 +702,14 @@ TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
         EXPECT_GT(RouteCount(route), countsBefore[r]) << "the route \"" << FastRouteName(route) << "\" was never taken";
         // MORVEX_PRINT_ROUTES=1 lists how often each route was taken.
         if (std::getenv("MORVEX_PRINT_ROUTES"))
-            std::printf("%-28s %llu\n", FastRouteName(route),
-                        static_cast<unsigned long long>(RouteCount(route) - countsBefore[r]));
+            std::printf("%-28s %llu, the plain way instead %llu\n", FastRouteName(route),
+                        static_cast<unsigned long long>(RouteCount(route) - countsBefore[r]),
+                        static_cast<unsigned long long>(PlainInsteadCount(route) - plainBefore[r]));
+    }
+    for (const FastRoute route : kLeftMidway) {
+        const int r = static_cast<int>(route);
+        EXPECT_GT(PlainInsteadCount(route), plainBefore[r])
+            << "no survey's data left the route \"" << FastRouteName(route) << "\" to the plain way";
     }
 }
 

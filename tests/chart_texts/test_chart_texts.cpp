@@ -476,10 +476,18 @@ struct LaptopScreen
 };
 
 // The application's font of Points as a desktop sets it: before the
-// program makes its first window.
+// program makes its first window.  The font before comes back after the
+// windows are gone, so that no later test draws at this size.
 struct DesktopFont
 {
-    explicit DesktopFont(int points) { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points)); }
+    explicit DesktopFont(int points) : before(QApplication::font())
+    {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+    }
+    ~DesktopFont() { QApplication::setFont(before); }
+    DesktopFont(const DesktopFont&) = delete;
+    DesktopFont& operator=(const DesktopFont&) = delete;
+    QFont before;
 };
 
 // Morvex2's main window as large as a laptop's screen lets it be
@@ -524,18 +532,26 @@ public:
     {
         MxCatchAnalysis* analysis = Manager()->CreateAnalysisOfKind(kind, nullptr);
         QApplication::processEvents();
-        // On a survey whose fish mature at every length the ogive's
-        // logistic fit may fail and the run warns so: warnings are
-        // answered, an error box still fails the test.
+        AnsweringWarnings([&] {
+            if (analysis)
+                analysis->RunAnalysis();
+        });
+        return analysis;
+    }
+
+    // On a survey whose fish mature at every length the ogive's logistic
+    // fit may fail and its first showing after the run warns so: while Run
+    // runs warnings are answered, an error box still fails the test.
+    template <class Run>
+    void AnsweringWarnings(Run run)
+    {
         Messages().setLenient(true);
         const auto askedBefore = Messages().asked().size();
-        if (analysis)
-            analysis->RunAnalysis();
+        run();
         QApplication::processEvents();
         Messages().setLenient(false);
         for (auto i = askedBefore; i < Messages().asked().size(); ++i)
             EXPECT_EQ(Messages().asked()[i].kind, MsgKind::Warning) << Messages().asked()[i].text.toStdString();
-        return analysis;
     }
 
     // The picture the target's tab shows in the analysis' window: at the
@@ -548,7 +564,7 @@ public:
         QMdiSubWindow* window = form.MdiArea()->currentSubWindow();
         if (!paged || !node || !window)
             return {};
-        paged->SelectView(node->GetView());
+        AnsweringWarnings([&] { paged->SelectView(node->GetView()); });
         auto* view = dynamic_cast<MxDiagramTargetView*>(node->GetView());
         if (!view || !view->ScrollBox())
             return {};
@@ -831,46 +847,89 @@ bool Shows(const QString& shown, const QString& name)
 
 }  // namespace
 
+namespace {
+
+// The chart of the analysis of Kind on the twelve species' survey, at the
+// desktop font of Points: maximised, drawn with no text over another,
+// every species named under its bars, and saved from the window as drawn.
+// The CPUE chart at the picture between the opened and the maximised one,
+// whose layout leaves the legends out, still wraps its names before it
+// leaves any out: every 2nd species at least stands, each told.
+void TwelveNamesEachNamed(int kind, int points, const char* locale)
+{
+    const ScopedLocaleSettings pinned{QLatin1String(locale)};
+    SurveyWindow window(3, points, kLakeSpecies);
+    MxCatchAnalysis* analysis = window.RunKind(kind);
+    ASSERT_NE(analysis, nullptr);
+    auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    const QList<QSize> sizes = window.PictureSizes(analysis, chart);
+    ASSERT_EQ(sizes.size(), 4);
+    // The names under the plot of the chart drawn at Size on Canvas.
+    const auto namesDrawn = [&](TextBoxCanvas& canvas, QSize size, const char* picture) {
+        std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+        plot->Draw(canvas.Painter(), QRectF(0, 0, size.width() - 3, size.height() - 3), 1.0);
+        KeepPicture(canvas.Image(), QStringLiteral("twelve_real_names_%1_%2_%3pt_%4.png")
+                                        .arg(QLatin1String(picture))
+                                        .arg(kind)
+                                        .arg(points)
+                                        .arg(QLatin1String(locale)));
+        EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty()) << picture;
+        const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
+        return NamesUnder(canvas.Log(), box);
+    };
+    const auto tellsASpecies = [](const QString& shown) {
+        return std::any_of(std::begin(kLakeSpecies), std::end(kLakeSpecies),
+                           [&](const SurveySpecies& s) { return Shows(shown, QLatin1String(s.latin)); });
+    };
+    if (kind == 2) {
+        TextBoxCanvas canvas(sizes.value(2));
+        const QStringList shown = namesDrawn(canvas, sizes.value(2), "between");
+        EXPECT_GE(shown.size(), 6) << shown.join(" | ").toStdString();
+        for (const QString& name : shown)
+            EXPECT_TRUE(tellsASpecies(name)) << name.toStdString();
+    }
+
+    const QSize maximised = sizes.back();
+    TextBoxCanvas canvas(maximised);
+    const QStringList shown = namesDrawn(canvas, maximised, "maximised");
+    for (const SurveySpecies& species : kLakeSpecies) {
+        const QString name = QLatin1String(species.latin);
+        EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
+            << name.toStdString() << " among: " << shown.join(" | ").toStdString();
+    }
+
+    // The picture the window saves is the one it draws at that size.
+    window.ShowMaximised(analysis, chart);
+    auto* view = dynamic_cast<MxDiagramTargetView*>(chart->GetView());
+    ASSERT_NE(view, nullptr);
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    view->SavePicture(png);
+    const QImage saved(png);
+    EXPECT_EQ(saved.size(), maximised);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), canvas.Image().convertToFormat(QImage::Format_RGB32));
+}
+
+}  // namespace
+
 // Twelve species named as a survey names them: maximised, the CPUE by
 // species chart and the IRI chart name every one under its bars, wrapped
-// onto lines and shortened where one line is too narrow, and the picture
-// saved from the window is the one the window shows.
+// onto lines and shortened where one line is too narrow (at 14 pt each
+// word to a letter or two), none left out, at 9 and 14 pt in en_US and
+// de_DE.
 TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
 {
-    for (const int kind : {2, 1}) {
-        SCOPED_TRACE(AnalysisKindName(kind).toStdString());
-        SurveyWindow window(3, 9, kLakeSpecies);
-        MxCatchAnalysis* analysis = window.RunKind(kind);
-        ASSERT_NE(analysis, nullptr);
-        auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
-        ASSERT_NE(chart, nullptr);
-        const QList<QSize> sizes = window.PictureSizes(analysis, chart);
-        ASSERT_EQ(sizes.size(), 4);
-        const QSize maximised = sizes.back();
-        TextBoxCanvas canvas(maximised);
-        std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
-        plot->Draw(canvas.Painter(), QRectF(0, 0, maximised.width() - 3, maximised.height() - 3), 1.0);
-        KeepPicture(canvas.Image(), QStringLiteral("twelve_real_names_%1.png").arg(kind));
-        EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
-        const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
-        const QStringList shown = NamesUnder(canvas.Log(), box);
-        for (const SurveySpecies& species : kLakeSpecies) {
-            const QString name = QLatin1String(species.latin);
-            EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
-                << name.toStdString() << " among: " << shown.join(" | ").toStdString();
-        }
-
-        // The picture the window saves is the one it draws at that size.
-        window.ShowMaximised(analysis, chart);
-        auto* view = dynamic_cast<MxDiagramTargetView*>(chart->GetView());
-        ASSERT_NE(view, nullptr);
-        QTemporaryDir dir;
-        const QString png = dir.filePath(QStringLiteral("chart.png"));
-        view->SavePicture(png);
-        const QImage saved(png);
-        EXPECT_EQ(saved.size(), maximised);
-        EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), canvas.Image().convertToFormat(QImage::Format_RGB32));
-    }
+    for (const int points : {9, 14})
+        for (const char* locale : {"en_US", "de_DE"})
+            for (const int kind : {2, 1}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 pt, %3")
+                                 .arg(AnalysisKindName(kind))
+                                 .arg(points)
+                                 .arg(QLatin1String(locale))
+                                 .toStdString());
+                TwelveNamesEachNamed(kind, points, locale);
+            }
 }
 
 // At 14 pt the picture of a window as it opens (205 x 186 beside the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QMap>
 #include <gtest/gtest.h>
 
 #include "charts/base/IGraphLayout.h"
@@ -365,6 +366,84 @@ TEST_F(AxisDrawingTest, LabelsWiderThanTheMeasuredOneAreLeftOutWhereTheyWouldOve
             const double from = labels[i].points.first().x() - 3.0 * labels[i].text.size();
             EXPECT_GE(from, before) << labels[i - 1].text.toStdString() << " / " << labels[i].text.toStdString();
         }
+    }
+}
+
+// Twelve species under a plot 12 x F wide, a name to a category F px
+// wide, its room F - 3 px, at 6 px a character ("\u2026" too).  With room
+// for a letter and the ellipsis (F 15: 12 px) every name stands, wrapped
+// one word a line and each word begun; a px less (F 14: 11 px) and not
+// one letter of a word fits, so every 2nd name stands in 2 x 14 - 3 = 25
+// px: four characters a line, the last name (11) in place of the 10th.
+// On one line a name keeps its words begun only as "Gymnocephalus c\u2026"
+// (16 characters, 96 px): F 99 names every one in 16 characters; at F 98
+// every 2nd stands whole (the widest, "Scardinius erythrophthalmus", is
+// 162 px <= 2 x 98 - 3).  Meshes at F 15 would stand as "1\u2026 mm" for
+// 110 mm: a number is never shortened, so every 2nd mesh stands, in 27
+// px, "110" over "mm".
+TEST_F(AxisDrawingTest, CategoryNamesAreShortenedBeforeAnyIsLeftOut)
+{
+    const QStringList species = {"Perca fluviatilis",   "Gymnocephalus cernua", "Rutilus rutilus",
+                                 "Abramis brama",       "Lepomis macrochirus",  "Esox lucius",
+                                 "Sander lucioperca",   "Blicca bjoerkna",      "Scardinius erythrophthalmus",
+                                 "Coregonus lavaretus", "Osmerus eperlanus",    "Tinca tinca"};
+    const QString e(QChar(0x2026));
+    const QStringList meshes = {"10 mm", "12 mm", "16 mm", "19 mm", "24 mm", "29 mm",
+                                "35 mm", "43 mm", "55 mm", "70 mm", "90 mm", "110 mm"};
+    struct Case
+    {
+        const QStringList& categories;
+        int most;
+        int f;
+        QStringList names;  // the lines of each drawn name, joined by blanks
+    };
+    const Case cases[] = {
+        {species, 3, 15, {"P" + e + " f" + e, "G" + e + " c" + e, "R" + e + " r" + e, "A" + e + " b" + e, "L" + e + " m" + e,
+                 "E" + e + " l" + e, "S" + e + " l" + e, "B" + e + " b" + e, "S" + e + " e" + e, "C" + e + " l" + e,
+                 "O" + e + " e" + e, "T" + e + " t" + e}},
+        {species, 3, 14, {"Per" + e + " flu" + e, "Rut" + e + " rut" + e, "Lep" + e + " mac" + e, "San" + e + " luc" + e,
+                 "Sca" + e + " ery" + e, "Tin" + e + " tin" + e}},
+        {species, 1, 99, {"Perca fluviatil" + e, "Gymnocephalus c" + e, "Rutilus rutilus", "Abramis brama",
+                 "Lepomis macroch" + e, "Esox lucius", "Sander lucioper" + e, "Blicca bjoerkna", "Scardinius eryt" + e,
+                 "Coregonus lavar" + e, "Osmerus eperlan" + e, "Tinca tinca"}},
+        {species, 1, 98, {"Perca fluviatilis", "Rutilus rutilus", "Lepomis macrochirus", "Sander lucioperca",
+                          "Scardinius erythrophthalmus", "Tinca tinca"}},
+        {meshes, 3, 15, {"10 mm", "16 mm", "24 mm", "35 mm", "55 mm", "110 mm"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.most << " lines, " << c.f << " px a category");
+        canvas.Clear();
+        NewChart(c.categories);
+        chart->AddValues(ChartAxisIndex::Y, "catch", std::vector<double>(12, 1.0), true);
+        chart->UpdateSeries();
+        MxChartAxis* xAxis = chart->GetAxis(ChartAxisIndex::X);
+        UseSize10Fonts(xAxis);
+        MxIntervalAxis x(xAxis, 1);
+        x.SetMostLabelLines(c.most);
+        // The axis keeps 0.9 of its length: the plan is made for 12 x F.
+        x.PlanLabelLines(canvas.Painter(), 12 * c.f / 0.9 + 0.5);
+        ASSERT_EQ(x.GetLength(), 12 * c.f);
+        x.SetOrigin(QPointF(100, 500));
+        x.DrawAxis(canvas.Painter(), false, false);
+
+        // The lines of one name stand at its category's centre.
+        QMap<int, QStringList> atCentre;
+        for (const DrawnPrimitive& label : canvas.Of(kGeTickLabel))
+            atCentre[label.points.first().x()] << label.text;
+        QStringList names;
+        for (const QStringList& lines : atCentre)
+            names << lines.join(QLatin1Char(' '));
+        EXPECT_EQ(names, c.names);
+        // No name reaches over the next: each line 6 px a character.
+        const QList<int> centres = atCentre.keys();
+        const auto half = [&](int centre) {
+            qsizetype widest = 0;
+            for (const QString& line : atCentre.value(centre))
+                widest = std::max(widest, line.size());
+            return 3.0 * widest;
+        };
+        for (qsizetype i = 1; i < centres.size(); ++i)
+            EXPECT_LE(centres[i - 1] + half(centres[i - 1]), centres[i] - half(centres[i])) << names.value(i).toStdString();
     }
 }
 

@@ -73,7 +73,7 @@ protected:
     {
         QImage image(800, 600, QImage::Format_RGB32);
         image.fill(Qt::black);
-        const QStringList got = RenderDiagramTarget(chart, image, r, 1.0);
+        const QStringList got = NoticeTexts(RenderDiagramTarget(chart, image, r, 1.0));
         if (notices)
             *notices = got;
         return image;

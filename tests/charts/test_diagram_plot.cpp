@@ -180,7 +180,8 @@ TEST_F(DiagramPlotTest, AMemberChartsGrowthNoticeComesBackOnceFromTheDiagram)
     }
     QImage image(1000, 700, QImage::Format_RGB32);
     EXPECT_EQ(RenderDiagramTarget(diagram, image, QRectF(0, 0, 999, 699), 1.0),
-              QStringList{"von Bertalanffy growth parameters are missing or inncorrect in the analysis properties"});
+              (MxDrawingNotices{{MsgKind::Information, QStringLiteral("von Bertalanffy growth parameters are missing "
+                                                                      "or inncorrect in the analysis properties")}}));
 }
 
 TEST_F(DiagramPlotTest, UnresolvedLinksTakeNoCell)
@@ -323,7 +324,7 @@ TEST_F(DiagramPlotTest, ALegendTooLongForThePictureShortensItsEntriesOrSaysWhatI
         RecordingPlot plot(diagram);
         Render(diagram, &plot);
         const QStringList legend = plot.placed.filter(QStringLiteral("legend "));
-        const QStringList notices = plot.TakeNotices();
+        const QStringList notices = NoticeTexts(plot.TakeNotices());
         if (c.notice.isEmpty()) {
             ASSERT_EQ(legend.size(), c.shown);
             for (int i = 0; i < c.shown; ++i) {

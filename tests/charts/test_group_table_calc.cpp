@@ -367,7 +367,7 @@ TEST(GroupTableCalc, CellsWorkedOutWhenReadAreTheStoredOnesBeforeAndAfterAChange
     const MxVarId calculated[] = {mean, VarOf(13, msStdDev, cbSamples), VarOf(13, msStdError, cbSamples),
                                   VarOf(13, msUpper95, cbSamples), VarOf(13, msMean, cbEffort),
                                   VarOf(13, msStdDev, cbEffort), VarOf(13, msVariationCoef, cbEffort)};
-    enum Change { kNone, kMoved, kSumSet, kMeanAdded, kGroupPut, kSorted };
+    enum Change { kNone, kMoved, kSumSet, kMeanAdded, kGroupPut, kSorted, kSumSetSorted };
     struct Case
     {
         const char* what;
@@ -388,6 +388,9 @@ TEST(GroupTableCalc, CellsWorkedOutWhenReadAreTheStoredOnesBeforeAndAfterAChange
         {"columns axis, a value added to the mean", 1, -1, kMeanAdded, true},
         {"a group put in", 2, 0, kGroupPut, true},
         {"sorted by key and calculated again", 2, -1, kSorted, false},
+        // The sort works the table out again when a value was set since the
+        // last time: the percentage follows the new sum.
+        {"a sum set anew, then sorted by key", 2, -1, kSumSetSorted, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,10 +404,13 @@ TEST(GroupTableCalc, CellsWorkedOutWhenReadAreTheStoredOnesBeforeAndAfterAChange
             }
             for (const MxVarId& id : calculated)
                 analysis.list(c.axis, {id});
+            // A percentage the calculation stores, of the sum set anew.
+            if (c.change == kSumSetSorted)
+                analysis.list(c.axis, {VarOf(13, msPercent)});
             if (c.recordLevel >= 0)
                 analysis.axes[c.recordLevel].recordLevel = true;
             analysis.sampleVariables = {VarOf(2, 7, 0), VarOf(2, 2, 0), VarOf(13, msMean, cbEffort)};
-            analysis.sortLoc = c.change == kSorted ? MxRowSort::ByKey : MxRowSort::None;
+            analysis.sortLoc = c.change == kSorted || c.change == kSumSetSorted ? MxRowSort::ByKey : MxRowSort::None;
             MxGroupTable table(&analysis);
             table.Reset();
             table.SetRoutesOff(plain ? kEveryRouteOff : kNoRouteOff);
@@ -446,6 +452,13 @@ TEST(GroupTableCalc, CellsWorkedOutWhenReadAreTheStoredOnesBeforeAndAfterAChange
                 table.GroupIndex(1, QStringLiteral("C10"), true, true, true);
                 break;
             case kSorted:
+                table.SortGroups();
+                break;
+            case kSumSetSorted:
+                // Sorted once, the rows keep their places at the second
+                // sort, which only the new sum tells to work out again.
+                table.SortGroups();
+                table.SetCellValue(c.axis, 1, 3, 0, VarOf(13, 7, 5), 17.5);
                 table.SortGroups();
                 break;
             }

@@ -119,7 +119,7 @@ int main(int argc, char** argv)
                         area.top(), area.bottom(), box.left(), box.right(), box.top(), box.bottom());
         }
         const QStringList notices =
-            RenderDiagramTarget(chart, image, QRectF(0, 0, width - 1, height - 1), picture.scale);
+            NoticeTexts(RenderDiagramTarget(chart, image, QRectF(0, 0, width - 1, height - 1), picture.scale));
         if (qEnvironmentVariableIsSet("GALLERY_DEBUG"))
             for (int a = 0; a < 3; ++a) {
                 MxChartAxis* axis = chart->GetAxis(a);

@@ -10,7 +10,12 @@
 #include <QMdiSubWindow>
 #include <QSet>
 
+#include <QTabWidget>
+
 #include "analyses/AnalysisManager.h"
+#include "analyses/ChartCollections.h"
+#include "analyses/MaturityChart.h"
+#include "charts/diagrams/IPagedView.h"
 #include "analyses/ui/AnalysisInstall.h"
 #include "core/nodes/CommandIds.h"
 #include "core/ui/KIVTreeView.h"
@@ -74,8 +79,9 @@ protected:
         Manager()->Update(insert, handled, toChildren);
         const int count = static_cast<int>(insert.DynamicItems().size());
         // On this small survey the ogive's logistic fit for the males fails
-        // and the run warns so: warnings are answered, an error box still
-        // fails the test.
+        // and the ogive's first showing after the run warns so: each ogive
+        // is shown once after its run, warnings are answered, an error box
+        // still fails the test.
         Messages().setLenient(true);
         const int askedBefore = static_cast<int>(Messages().asked().size());
         for (int i = 0; i < count; ++i) {
@@ -91,11 +97,32 @@ protected:
             QApplication::processEvents();
             form.ExecuteCommand(CommandId::RunAnalysis);
             QApplication::processEvents();
+            ShowEveryOgive();
         }
         Messages().setLenient(false);
         const QList<AskedQuestion>& asked = Messages().asked();
         for (int i = askedBefore; i < asked.size(); ++i)
             EXPECT_EQ(asked[i].kind, MsgKind::Warning) << asked[i].text.toStdString();
+    }
+
+    // The tab of every maturity ogive shown, then the tab shown before.
+    void ShowEveryOgive()
+    {
+        for (int i = 0; i < Manager()->GetCount(); ++i) {
+            auto* analysis = dynamic_cast<MxCatchAnalysis*>(Manager()->GetItem(i));
+            IPagedView* paged = AnalysisPagedView(analysis);
+            if (!paged || !paged->GetPageControl())
+                continue;
+            const int shown = paged->GetPageControl()->currentIndex();
+            MxChartManager* charts = analysis->GetChartManager();
+            for (int c = 0; charts && c < charts->GetCount(); ++c)
+                if (auto* ogive = dynamic_cast<MxMaturityChart*>(charts->GetItem(c))) {
+                    paged->SelectView(ogive->GetView());
+                    QApplication::processEvents();
+                }
+            paged->GetPageControl()->setCurrentIndex(shown);
+            QApplication::processEvents();
+        }
     }
 
     // The nodes every tree shows: the project's and the chart panes'.
