@@ -902,11 +902,83 @@ bool TryNumberOfKey(const TNaturalKey& key, double& number)
     }
 }
 
+// What a part of a class key is, as two such parts compare: a text
+// without digits by its characters; a number as a number; a text without
+// digits and a number after it ("G2") as its text, and as its number
+// where the texts before the numbers are the same.  Unlike: any other
+// part (a date, a text with digits within it).
+enum class KeyPart : char { Unlike, Text, Number, TextAndNumber };
+
+KeyPart KeyPartOf(const TNaturalKey::Element& element)
+{
+    if (!element.Digits())
+        return KeyPart::Text;
+    double value = 0;
+    if (element.Float(value))
+        return KeyPart::Number;
+    const qsizetype start = element.TrailingStart();
+    if (start == 0 || start == element.Text().size() || element.Date(value))
+        return KeyPart::Unlike;
+    for (qsizetype i = 0; i < start; ++i) {
+        const QChar c = element.Text()[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return KeyPart::Unlike;
+    }
+    return KeyPart::TextAndNumber;
+}
+
+// Whether the key is a list whose parts are alike those of the other keys
+// (Parts: by place, what it holds; empty before the first key): at each
+// place a part of the same kind in every key.  Such keys compare place by
+// place in an order without surprises.  A whole key that reads as a number
+// compares so, not by its parts.
+bool KeepsPartsAlike(const TNaturalKey& key, std::vector<char>& parts)
+{
+    try {
+        const std::vector<TNaturalKey::Element>& elements = key.Elements();
+        double number = 0;
+        if (!key.HasDelimiter() || elements.size() < 2 || key.Whole().Float(number))
+            return false;
+        if (!parts.empty() && parts.size() != elements.size())
+            return false;
+        std::vector<char> own;
+        own.reserve(elements.size());
+        for (const TNaturalKey::Element& element : elements) {
+            const KeyPart part = KeyPartOf(element);
+            if (part == KeyPart::Unlike)
+                return false;
+            own.push_back(static_cast<char>(part));
+        }
+        if (parts.empty()) {
+            parts = std::move(own);
+            return true;
+        }
+        return parts == own;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool NotAfter(const TNaturalKey& a, const TNaturalKey& b)
+{
+    try {
+        return TNaturalKey::Compare(a, b) <= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void MxDataSampleSpoolerForCatch::naturalKeyInserted(AxisWalk& a, int index, const QString& key)
 {
     const auto at = a.natural.emplace(a.natural.begin() + index, key, QLatin1Char(','));
+    if (a.partsOnly && !KeepsPartsAlike(*at, a.partKinds))
+        a.partsOnly = a.partsInOrder = false;
+    if (a.partsInOrder) {
+        a.partsInOrder = (at == a.natural.begin() || NotAfter(*(at - 1), *at)) &&
+                         (at + 1 == a.natural.end() || NotAfter(*at, *(at + 1)));
+    }
     if (!a.numbersOnly)
         return;
     double number = 0;
@@ -940,8 +1012,14 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
         a.numbers.clear();
         a.lastOfNumber.clear();
         a.numbersOnly = a.numbersInOrder = true;
+        a.partsOnly = a.partsInOrder = true;
+        a.partKinds.clear();
         for (int i = 0; i < groups.Count(); ++i) {
             a.natural.emplace_back(groups.Key(i), QLatin1Char(','));
+            if (a.partsOnly && !KeepsPartsAlike(a.natural.back(), a.partKinds))
+                a.partsOnly = a.partsInOrder = false;
+            if (a.partsInOrder && i > 0)
+                a.partsInOrder = NotAfter(a.natural[static_cast<size_t>(i) - 1], a.natural.back());
             double number = 0;
             if (a.numbersOnly && !TryNumberOfKey(a.natural.back(), number))
                 a.numbersOnly = a.numbersInOrder = false;
@@ -981,6 +1059,34 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
     if constexpr (kRoutesCounted) {
         if (byNumber && (mode == 0 || mode == 1) && TryNumberOfKey(key, number))
             CountPlainInstead(FastRoute::ClassPlaceByNumber);
+    }
+    std::vector<char> parts = a.partKinds;
+    if (a.partsInOrder && on(FastRoute::ClassPlaceByParts) && (mode == 0 || mode == 1) &&
+        KeepsPartsAlike(key, parts)) {
+        CountRoute(FastRoute::ClassPlaceByParts);
+        try {
+            // The first class after the key, as the classes lie in order.
+            int lo = 0, hi = n;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (TNaturalKey::Compare(a.natural[static_cast<size_t>(mid)], key) <= 0)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (mode == 1)
+                return lo < n ? lo : -1;
+            return lo > 0 && TNaturalKey::Compare(a.natural[static_cast<size_t>(lo) - 1], key) == 0 ? lo - 1 : -1;
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+    // The walk's data left the route: a list of parts among classes that
+    // are not all lists alike in order.
+    if constexpr (kRoutesCounted) {
+        std::vector<char> own;
+        if (on(FastRoute::ClassPlaceByParts) && (mode == 0 || mode == 1) && KeepsPartsAlike(key, own))
+            CountPlainInstead(FastRoute::ClassPlaceByParts);
     }
     try {
         if (mode == 0) {

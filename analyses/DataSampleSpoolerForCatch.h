@@ -409,6 +409,16 @@ private:
         bool numbersInOrder = false;
         std::vector<double> numbers;
         std::unordered_map<double, int> lastOfNumber;
+        // While every natural key is a list of as many elements, each
+        // place holding parts of one kind in every key (a gear and a mesh:
+        // texts, numbers, or texts with a number after them, as "G2"), the
+        // keys compare place by place in an order without surprises, so
+        // that while the keys lie in it a new key's equal and its place
+        // are found by halving.  PartKinds: by place, of the first key
+        // (none before it).
+        bool partsOnly = false;
+        bool partsInOrder = false;
+        std::vector<char> partKinds;
         // Condensed: the running number within each opposite class.
         QHash<QString, int> counters;
         // The class by the bytes of the record's fields (off for a key

@@ -8,7 +8,7 @@ void MxGroupPlaces::Clear()
 {
     m_slots.clear();
     m_indexes.assign(1, -1);
-    m_inKeyOrder = true;
+    m_misplaced = 0;
 }
 
 void MxGroupPlaces::Insert(int index)
@@ -21,17 +21,25 @@ void MxGroupPlaces::Insert(int index)
     if (index == n)
         return;
     // The groups after it are one place further on; their cells stay.
-    m_inKeyOrder = false;
     for (size_t s = 1; s + 1 < m_indexes.size(); ++s) {
         if (m_indexes[s] >= index)
             ++m_indexes[s];
     }
+    m_misplaced = 0;
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        m_misplaced += misplacedAt(i);
 }
 
 void MxGroupPlaces::Exchange(int a, int b)
 {
-    std::swap(m_slots[static_cast<size_t>(a)], m_slots[static_cast<size_t>(b)]);
-    indexesFromSlots();
+    const auto i = static_cast<size_t>(a), j = static_cast<size_t>(b);
+    if (i == j)
+        return;
+    m_misplaced -= misplacedAt(i) + misplacedAt(j);
+    std::swap(m_slots[i], m_slots[j]);
+    m_indexes[static_cast<size_t>(m_slots[i])] = a;
+    m_indexes[static_cast<size_t>(m_slots[j])] = b;
+    m_misplaced += misplacedAt(i) + misplacedAt(j);
 }
 
 void MxGroupPlaces::MoveToEnd(int from)
@@ -53,9 +61,9 @@ void MxGroupPlaces::Reorder(const std::vector<int>& order)
 
 void MxGroupPlaces::indexesFromSlots()
 {
-    m_inKeyOrder = true;
+    m_misplaced = 0;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         m_indexes[static_cast<size_t>(m_slots[i])] = static_cast<int>(i);
-        m_inKeyOrder = m_inKeyOrder && m_slots[i] == static_cast<int>(i) + 1;
+        m_misplaced += misplacedAt(i);
     }
 }

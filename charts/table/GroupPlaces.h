@@ -55,7 +55,7 @@ public:
         return at >= 1 && at < m_indexes.size() ? m_indexes[at] : -1;
     }
     // Whether every group's cells lie in key order (slot = index + 1).
-    bool InKeyOrder() const { return m_inKeyOrder; }
+    bool InKeyOrder() const { return m_misplaced == 0; }
 
     void Clear();
     // A group put in before Index (Count: after the others): its cells at
@@ -70,8 +70,13 @@ public:
 
 private:
     void indexesFromSlots();
+    int misplacedAt(size_t index) const { return m_slots[index] != static_cast<int>(index) + 1 ? 1 : 0; }
 
     std::vector<int> m_slots;            // by group index, from 1
     std::vector<int> m_indexes = {-1};   // by slot: the group's index, -1 for the total
-    bool m_inKeyOrder = true;
+    // The groups whose cells lie elsewhere than in key order: a sort
+    // exchanges two groups at a time, and looking at every group after
+    // each exchange made a sort of many rows take the square of their
+    // number.
+    size_t m_misplaced = 0;
 };

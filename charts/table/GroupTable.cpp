@@ -630,8 +630,34 @@ bool MxGroupTable::IsGroupUsed(int axis, int index) const
 {
     if (axis < 0 || axis > 2 || index < 0 || index >= m_axes[axis].Count())
         return true;
+    if (const std::vector<char>* used = keptUsedGroups(axis)) {
+        CountRoute(FastRoute::UsedGroupsOnce);
+        return (*used)[static_cast<size_t>(index)] != 0;
+    }
+    return askGroupUsed(axis, index);
+}
+
+bool MxGroupTable::askGroupUsed(int axis, int index) const
+{
     const IMxAxisInfo* info = axisInfo(axis);
     return !info || info->IsGroupShown(m_axes[axis].Key(index), m_axes[axis].Info(index));
+}
+
+const std::vector<char>* MxGroupTable::keptUsedGroups(int axis) const
+{
+    if (!m_usedGroupsKept || m_usedGroupsLayout != m_layout)
+        return nullptr;
+    if (!m_usedGroupsAsked[axis]) {
+        std::vector<char>& used = m_usedGroups[axis];
+        used.clear();
+        m_usedGroupCounts[axis] = 0;
+        for (int i = 0; i < m_axes[axis].Count(); ++i) {
+            used.push_back(askGroupUsed(axis, i) ? 1 : 0);
+            m_usedGroupCounts[axis] += used.back();
+        }
+        m_usedGroupsAsked[axis] = true;
+    }
+    return &m_usedGroups[axis];
 }
 
 int MxGroupTable::GroupCount(int axis) const
@@ -647,6 +673,10 @@ int MxGroupTable::GroupCount(int axis) const
 
 int MxGroupTable::usedGroupCount(int axis) const
 {
+    if (keptUsedGroups(axis)) {
+        CountRoute(FastRoute::UsedGroupsOnce);
+        return m_usedGroupCounts[axis];
+    }
     int n = 0;
     for (int i = 0; i < m_axes[axis].Count(); ++i) {
         if (IsGroupUsed(axis, i))

@@ -491,6 +491,21 @@ private:
     std::vector<char> m_sampleVariables[3];
     bool m_recordLevels[3] = {false, false, false};
     bool m_recordLevelsKnown = false;
+    // While the variables are calculated: whether each group of an axis
+    // is used, and how many are, asked of the analysis once, when first
+    // wanted.  A count of species or of cells counts the used groups of an
+    // axis for each of its cells, and the analysis reads its project's
+    // fields for each answer.  A group put in or moved makes them unknown
+    // (m_usedGroupsLayout).
+    mutable std::vector<char> m_usedGroups[3];
+    mutable int m_usedGroupCounts[3] = {0, 0, 0};
+    mutable bool m_usedGroupsAsked[3] = {false, false, false};
+    bool m_usedGroupsKept = false;
+    quint64 m_usedGroupsLayout = 0;
+    // The used groups of the axis while they are kept (nullptr otherwise),
+    // asked of the analysis at the first call.
+    const std::vector<char>* keptUsedGroups(int axis) const;
+    bool askGroupUsed(int axis, int index) const;
     mutable VariablePlace m_variablePlaces[3][kVariablePlaces];
     MxAxis m_axes[3];
     // By dimension, shared by the cells of every variable: a group put in

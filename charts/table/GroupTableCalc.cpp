@@ -371,11 +371,17 @@ void MxGroupTable::CalculateVariables(bool reload)
         MxGroupTable& table;
         ~SampleVariablesKnown()
         {
-            for (int axis = 0; axis < 3; ++axis)
+            for (int axis = 0; axis < 3; ++axis) {
                 table.m_sampleVariables[axis].clear();
+                table.m_usedGroups[axis].clear();
+                table.m_usedGroupsAsked[axis] = false;
+            }
             table.m_recordLevelsKnown = false;
+            table.m_usedGroupsKept = false;
         }
     } known{*this};
+    m_usedGroupsKept = on(FastRoute::UsedGroupsOnce);
+    m_usedGroupsLayout = m_layout;
     m_recordLevelsKnown = false;
     for (int axis = 0; axis < 3; ++axis)
         m_recordLevels[axis] = isRecordLevel(axis);

@@ -11,6 +11,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::SampleClassRepeat: return "sample class repeat";
     case FastRoute::ClassSearch: return "class search";
     case FastRoute::ClassPlaceByNumber: return "class place by number";
+    case FastRoute::ClassPlaceByParts: return "class place by parts";
     case FastRoute::KeyReads: return "key reads";
     case FastRoute::WalkSums: return "walk sums";
     case FastRoute::SharedRecordTests: return "shared record tests";
@@ -27,6 +28,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::CalculatedAfterSort: return "calculated after the sort";
     case FastRoute::SampleTotalsOnly: return "sample totals only";
     case FastRoute::WorkedOutWhenRead: return "worked out when read";
+    case FastRoute::UsedGroupsOnce: return "used groups once";
     case FastRoute::RangeSteps: return "range steps";
     case FastRoute::ImportKeyIndex: return "import key index";
     case FastRoute::ImportOverwriteRewrite: return "import overwrite rewrite";

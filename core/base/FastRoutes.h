@@ -32,6 +32,7 @@ enum class FastRoute : std::uint8_t
     SampleClassRepeat,    // a sample's records find its class without its key text
     ClassSearch,          // a key found in the walk's hash; a new one placed by its ready key
     ClassPlaceByNumber,   // and, while the classes are numbers, its equal by its number, its place by halving
+    ClassPlaceByParts,    // and, while the classes are lists of like texts and numbers in order, both by halving
     KeyReads,             // a key's value read from the record by its own read
     WalkSums,             // values summed by cell in the walk and stored at its breaks
     SharedRecordTests,    // keys that test a record alike share the test's answer
@@ -49,6 +50,7 @@ enum class FastRoute : std::uint8_t
     CalculatedAfterSort,  // a sort that reads no cell comes before the one calculation
     SampleTotalsOnly,     // a sample variable keeps its totals only along record-level axes
     WorkedOutWhenRead,    // a mean or spread whose cells stand alone keeps none: each is worked out when read
+    UsedGroupsOnce,       // whether each group is used asked of the analysis once per calculation
     // The field ranges (queries/FieldRanges.cpp).
     RangeSteps,           // a range's steps from its stored numbers
     // The table import (project/TableImport.cpp, project/TextImport.cpp).

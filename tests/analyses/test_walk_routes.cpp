@@ -9,6 +9,7 @@
 // The surveys reach every route: grouping texts of 1 to 32 bytes (one
 // width per seed) whose classes differ only after byte 8 or byte 16,
 // classes met out of key order within a sample, gear and mesh pairs,
+// classes of a text and a number, some numbers with a leading nought,
 // stored numbers in fixed classes and classes that do not follow from a
 // stored number (log lengths, unknown lengths left out), dates, blank
 // lengths and weights, empty catches, records of unknown mesh amid a sample's, samples without a
@@ -76,7 +77,8 @@ constexpr int kSeeds = 32;
 class GeneratedSurvey : public SurveyFixture
 {
 public:
-    GeneratedSurvey(unsigned seed, int width) : m_random(seed), m_numberCodes(NumberCodes(seed))
+    GeneratedSurvey(unsigned seed, int width)
+        : m_random(seed), m_numberCodes(NumberCodes(seed)), m_pairCodes(seed % 16 == 7)
     {
         // Half of the number seeds are a German desktop's: their decimals
         // have a comma, and a class that is no number comes among them.
@@ -179,6 +181,8 @@ private:
     {
         if (m_numberCodes)
             return numberPool(width);
+        if (m_pairCodes)
+            return pairPool(width > 16);
         const QString common = QStringLiteral("Transect north bay station west");
         const QString tail = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ0123456789");
         std::set<QString> pool;
@@ -240,8 +244,31 @@ private:
         return {pool.begin(), pool.end()};
     }
 
+    // Some seeds' classes are a text and a number ("GN,12", as a gear
+    // and its mesh), a few numbers also written with a leading nought
+    // beside the plain one ("GN,07" is the class "GN,7"); the texts of
+    // some have a number of their own ("G2,12" before "G10,12", "G02" is
+    // "G2").
+    std::vector<QString> pairPool(bool numbered)
+    {
+        std::set<QString> pool;
+        const int wanted = 3 + draw(22);
+        static const char* const plainTexts[] = {"GN", "LL", "TR"};
+        static const char* const numberedTexts[] = {"G2", "G10", "G02", "TR1"};
+        while (static_cast<int>(pool.size()) < wanted) {
+            const char* const gear = numbered ? numberedTexts[draw(4)] : plainTexts[draw(3)];
+            const QString text = QString::fromLatin1(gear) + QLatin1Char(',');
+            const QString number = QString::number(1 + draw(40));
+            pool.insert(text + number);
+            if (draw(3) == 0)
+                pool.insert(text + QLatin1Char('0') + number);
+        }
+        return {pool.begin(), pool.end()};
+    }
+
     std::mt19937 m_random;
     bool m_numberCodes;
+    bool m_pairCodes;
     std::optional<ScopedLocaleSettings> m_german;
     QString m_otherClass;
 };
@@ -561,6 +588,10 @@ const std::vector<Layout>& Layouts()
          MxRowSort::None, 10, false, true},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
          MxCatchAnalysis::StdRelativeEffort, MxRowSort::ByColumnVariable},
+        // Counts of the species along the columns, among them the unknown
+        // species of the empty catches, which is no used group.
+        {"derived by column, species unknown among them", "Code", "Species", nullptr, 0, derived, true,
+         MxCatchAnalysis::StdRelativeEffort},
         // Rows sorted by a variable the calculation works out, which it
         // does before the sort as well as after it.
         {"rows sorted by a mean", "Code", "Mesh", nullptr, 1, {Key(vkWeight, msMean, cbEffort), no, weight}, true,
@@ -632,8 +663,9 @@ class WalkRoutes : public testing::TestWithParam<int>
 // The routes whose data the surveys of every block take outside the
 // route's condition as well, where the plain way takes over with the route
 // on: a class of numbers met among classes that are not, or a class that is
-// no number among numbers.
-constexpr FastRoute kLeftMidway[] = {FastRoute::ClassPlaceByNumber};
+// no number among numbers; a class of a gear and a mesh among classes met
+// out of order.
+constexpr FastRoute kLeftMidway[] = {FastRoute::ClassPlaceByNumber, FastRoute::ClassPlaceByParts};
 
 TEST_P(WalkRoutes, EveryFastRouteGivesThePlainRoutesCellsBitForBit)
 {

@@ -13,6 +13,7 @@
 #include "charts/ui/SeriesDialog.h"
 #include "core/ui/PropertyDialog.h"
 #include "tests/charts/FakeAnalysis.h"
+#include "tests/support/PageControls.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
@@ -71,14 +72,6 @@ TEST(SeriesDialogRules, TheCallerAdjustsThePlotAxis)
     }
 }
 
-QStringList Items(const QComboBox* box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
-
 template <class T>
 T* DialogControl(const QObject& parent, const char* name)
 {
@@ -118,10 +111,10 @@ TEST_F(SeriesDialog, AddingListsTheVariablesAndMapsTheChoices)
     Messages().expectDialog([](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Add series");
         auto* variables = DialogControl<QComboBox>(dialog, "cbVar");
-        EXPECT_EQ(Items(variables), (QStringList{"Species : Weight", "Species : Number"}));
+        EXPECT_EQ(ComboItems(variables), (QStringList{"Species : Weight", "Species : Number"}));
         // A rows variable asks for a page class only.
         auto* index1 = DialogControl<QComboBox>(dialog, "cbIndex1");
-        EXPECT_EQ(Items(index1), (QStringList{"Total", "All except total", "2019", "2020"}));
+        EXPECT_EQ(ComboItems(index1), (QStringList{"Total", "All except total", "2019", "2020"}));
         EXPECT_EQ(DialogControl<QLabel>(dialog, "lblIndex1")->text(), "Year");
         EXPECT_FALSE(DialogControl<QComboBox>(dialog, "cbIndex2")->isVisibleTo(&dialog));
         EXPECT_TRUE(DialogControl<QCheckBox>(dialog, "chkIncludeVarName")->isEnabled());
@@ -147,7 +140,7 @@ TEST_F(SeriesDialog, EditingSelectsTheIdsChoices)
         EXPECT_EQ(dialog.windowTitle(), "Edit series");
         EXPECT_EQ(DialogControl<QComboBox>(dialog, "cbVar")->currentText(), "Species : Number");
         auto* index1 = DialogControl<QComboBox>(dialog, "cbIndex1");
-        EXPECT_EQ(Items(index1), (QStringList{"Total", "2019", "2020"}));
+        EXPECT_EQ(ComboItems(index1), (QStringList{"Total", "2019", "2020"}));
         EXPECT_EQ(index1->currentText(), "2019");
         return int(QDialog::Rejected);
     });

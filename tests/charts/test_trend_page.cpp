@@ -15,17 +15,10 @@
 #include "core/base/LocaleSettings.h"
 #include "core/text/DateTime.h"
 #include "tests/charts/ChartPageSupport.h"
+#include "tests/support/PageControls.h"
 #include "tests/support/ScriptedMessageService.h"
 
 namespace {
-
-QStringList Items(const QComboBox* box)
-{
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i)
-        items << box->itemText(i);
-    return items;
-}
 
 QStringList Row(const QTreeWidget* list, int row)
 {
@@ -64,7 +57,7 @@ TEST_F(TrendPage, TheMethodRebuildsTheTypesAndKeepsTheListPosition)
 {
     auto* method = C<QComboBox>("cbMethod");
     auto* type = C<QComboBox>("cbType");
-    EXPECT_EQ(Items(type), (QStringList{"Linear", "Logarithmic", "Power", "Exponential", "Polynomial",
+    EXPECT_EQ(ComboItems(type), (QStringList{"Linear", "Logarithmic", "Power", "Exponential", "Polynomial",
                                         "Spline", "Moving average"}));
     C<QSpinBox>("seMaxPower")->setValue(2);
 
@@ -72,7 +65,7 @@ TEST_F(TrendPage, TheMethodRebuildsTheTypesAndKeepsTheListPosition)
     // iterative: the type is read from the item.
     type->setCurrentIndex(6);
     method->setCurrentIndex(1);
-    EXPECT_EQ(Items(type), (QStringList{"Linear", "Logarithmic", "Power", "Exponential", "Polynomial",
+    EXPECT_EQ(ComboItems(type), (QStringList{"Linear", "Logarithmic", "Power", "Exponential", "Polynomial",
                                         "Logistic", "Standard normal", "Skewed normal", "Empty - not used",
                                         "Steinhart-Hart temperature 1", "Steinhart-Hart temperature 2"}));
     EXPECT_EQ(type->currentIndex(), 6);
@@ -153,9 +146,9 @@ TEST_F(TrendPage, AFixedExponentialInterceptMustBePositive)
     // From type 4 on only "y" is offered, and stored.
     series->GetTrend()->SetOutlierDirection(false);
     auto* direction = C<QComboBox>("cbDirection");
-    EXPECT_EQ(Items(direction), (QStringList{"x", "y"}));
+    EXPECT_EQ(ComboItems(direction), (QStringList{"x", "y"}));
     ChooseType("Polynomial");
-    EXPECT_EQ(Items(direction), QStringList{"y"});
+    EXPECT_EQ(ComboItems(direction), QStringList{"y"});
     Page().Apply();
     EXPECT_TRUE(series->GetTrend()->GetOutlierDirection());
 }
