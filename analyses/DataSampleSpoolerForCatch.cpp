@@ -189,11 +189,13 @@ void TClassMemo::ClassInserted(int index)
 
 void TWalkSums::Clear()
 {
+    // The pages the last walk's cells lay in stay for this walk's.
+    const size_t used = m_cellLayout.UsedEnd() * m_stride;
     m_vars.clear();
     m_statistics.clear();
-    m_lines.resize(0);
+    m_lines.clear(used);
     m_cells = nullptr;
-    m_ownedLines.resize(0);
+    m_ownedLines.clear(used);
     m_owned = nullptr;
     m_stride = 0;
     m_cellCount = 0;
