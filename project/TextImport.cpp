@@ -238,14 +238,14 @@ public:
                 m_pos = run;
                 if (run == size)
                     break;
+                // A delimiter ends a run most often, a line end once a line.
                 const std::uint8_t kind = m_class[static_cast<unsigned char>(bytes[m_pos++])];
-                if (kind == kLineEnd) {
+                if (kind == kDelimiter) {
+                    m_ends.push_back(m_line.size());
+                } else if (kind == kLineEnd) {
                     m_ends.push_back(m_line.size());
                     return true;
-                }
-                if (kind == kDelimiter)
-                    m_ends.push_back(m_line.size());
-                if (kind == kNul) {
+                } else if (kind == kNul) {
                     m_hasNul = true;
                     m_line.push_back('\0');
                 }

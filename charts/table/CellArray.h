@@ -76,18 +76,25 @@ public:
         }
         m_size = n;
     }
-    // No items, the room kept.  A mapped array gives its pages back to the
-    // system, which hands them out as zero pages again when cells move in:
-    // the pages of the last fill hold what it wrote up to the capacity its
-    // layout reached, slots in use or not, and a next fill that cleared
-    // them would take all of them, where the first took only the slots it
-    // used.  Only a small array on the heap keeps its memory, to be
-    // cleared as it grows.
-    void clear()
+    // No items, the room kept, and the pages of the first Kept items with
+    // it: a table filled again clears the items it takes as it grows, in
+    // pages it already holds, where pages given back to the system came
+    // back one fault at a time, each cleared by the system, and a repeated
+    // run touched as much fresh memory as the first.  Kept is what the last
+    // fill used; a mapped array gives back the pages after those, so that
+    // clearing its room as it grows again takes no page the last fill left
+    // untouched, and a repeated run holds no more memory than the first.
+    void clear(size_t kept = 0)
     {
-        if (m_mapped && ::madvise(static_cast<void*>(m_items), pageRounded(m_capacity * sizeof(T)), MADV_DONTNEED) == 0)
-            m_zeroFrom = 0;
         m_size = 0;
+        if (!m_mapped)
+            return;
+        const size_t from = pageRounded(std::min(kept, m_capacity) * sizeof(T));
+        const size_t zeroFrom = (from + sizeof(T) - 1) / sizeof(T);
+        if (zeroFrom < m_zeroFrom &&
+            ::madvise(reinterpret_cast<char*>(m_items) + from, pageRounded(m_capacity * sizeof(T)) - from,
+                      MADV_DONTNEED) == 0)
+            m_zeroFrom = zeroFrom;
     }
     void reserve(size_t n)
     {

@@ -51,10 +51,11 @@ public:
         m_words.resize((n + kBits - 1) / kBits);
         m_size = n;
     }
-    // No flags, the room kept (MxCellArray::clear).
-    void clear()
+    // No flags, the room kept, and the pages of the first Kept flags
+    // (MxCellArray::clear).
+    void clear(size_t kept = 0)
     {
-        m_words.clear();
+        m_words.clear((kept + kBits - 1) / kBits);
         m_size = 0;
     }
     size_t capacity() const { return m_words.capacity() * kBits; }

@@ -42,6 +42,8 @@ struct MxCellLayout
     }
     // The items the arrays hold, slots in use or not.
     size_t Size() const { return static_cast<size_t>(caps[0]) * caps[1] * caps[2]; }
+    // The items up to the last cell in use: none after it holds a cell.
+    size_t UsedEnd() const { return Offset(used[1] - 1, used[0] - 1, used[2] - 1) + 1; }
     // Whether the arrays keep their room.  Compared field by field: this
     // runs for each array of every variable at every group put in, where a
     // call to compare them as bytes took a third of the insertion's time.

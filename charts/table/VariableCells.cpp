@@ -18,6 +18,8 @@
 void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsOnly, const MxGroupPlaces* places)
 {
     m_shared = places;
+    // The cells the last fill used, whose pages the arrays keep.
+    const size_t used = m_layout.UsedEnd();
     for (int dim = 0; dim < 3; ++dim) {
         m_ownPlaces[dim].Clear();
         if (!places)
@@ -30,12 +32,12 @@ void MxVariableCells::Restart(int axis, const int groups[3], const bool* totalsO
         m_has[dim] = (dim == 2 || dim != axis) && !(totalsOnly && totalsOnly[dim]);
         m_layout.used[dim] = m_layout.caps[dim] = m_has[dim] ? groups[dim] + 1 : 1;
     }
-    // The arrays keep their room, without the pages of the last fill, and
-    // lay the cells out at the first cell handed out (held).
-    m_values.clear();
-    m_available.clear();
-    m_shiftPlaces.clear();
-    m_shifts.clear();
+    // The arrays keep their room and the pages the last fill used, and lay
+    // the cells out at the first cell handed out (held).
+    m_values.clear(used);
+    m_available.clear(used);
+    m_shiftPlaces.clear(used);
+    m_shifts.clear(m_shifts.size());
     m_reference = 0;
     m_hasReference = false;
     m_aside = false;

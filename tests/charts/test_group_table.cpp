@@ -871,16 +871,19 @@ TEST(GroupTable, SlotsPutInGrowTheCellsAsLayingThemOutAnew)
 // again in the room of a larger fill (their pages holding the old items),
 // growing from the heap to pages of their own (from 4 KiB here), and
 // copied.  Each route is met.
-// The pages of a mapped cell array the system holds in memory.
+// The pages of a mapped cell array the system holds in memory, from the
+// page that holds item From on.
 template <class Array>
-size_t residentPages(const Array& array)
+size_t residentPages(const Array& array, size_t from = 0)
 {
     const size_t page = 4096;
     const size_t pages = (array.capacity() * sizeof(typename Array::value_type) + page - 1) / page;
+    const size_t first = from * sizeof(typename Array::value_type) / page;
     std::vector<unsigned char> resident(pages);
     if (::mincore(const_cast<void*>(static_cast<const void*>(array.data())), pages * page, resident.data()) != 0)
         return pages;
-    return static_cast<size_t>(std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+    return static_cast<size_t>(std::count_if(resident.begin() + static_cast<std::ptrdiff_t>(first), resident.end(),
+                                             [](unsigned char r) { return r & 1; }));
 }
 
 TEST(GroupTable, CellArraysGrowAsVectorsLaidOutAnew)
@@ -899,15 +902,21 @@ TEST(GroupTable, CellArraysGrowAsVectorsLaidOutAnew)
         int inRoom = 0, stale = 0, mapped = 0, remapped = 0;
         for (int step = 0; step < 600; ++step) {
             if (step % 200 == 199) {
-                // Filled again: the room stays, and what it held (a table's
-                // arrays, cleared, give their pages back: none is left in
-                // memory, and each reads as zero again).
+                // Filled again: the room stays, and what it held.  A
+                // table's arrays, cleared, keep the pages of the items up
+                // to the last fill's last cell in use and give back those
+                // after it: none of those is left in memory, and every
+                // item reads as zero again as the fill grows.
                 const size_t room = fast.capacity();
+                const size_t used = layout.UsedEnd() * unit;
                 layout = MxCellLayout();
                 if (step == 399) {
                     ASSERT_TRUE(fast.Mapped());
-                    fast.clear();
-                    EXPECT_EQ(residentPages(fast), 0u);
+                    const size_t page = 4096 / sizeof(double);
+                    ASSERT_GT(fast.size(), used + 2 * page) << "the fill ends with room past a page after its cells";
+                    fast.clear(used);
+                    EXPECT_GE(residentPages(fast), used / page);
+                    EXPECT_EQ(residentPages(fast, used + page), 0u);
                     fast.resize(layout.Size() * unit);
                 } else {
                     fast.assign(layout.Size() * unit);
