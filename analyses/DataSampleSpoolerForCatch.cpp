@@ -583,8 +583,22 @@ void MxDataSampleSpoolerForCatch::chooseClassRoute(int i, int gearField)
     const KIVBinaryDataSet* dataset = table ? table->GetDataset() : nullptr;
     const int type = a.memo.On() && dataset ? dataset->FieldDef(field).DataType : 0;
     a.byNumber = a.memo.On() && on(FastRoute::ClassByNumber) && !meshPair && g.IntervalKind == MxIntervalKind::Fixed && g.FixedInterval >= 1 &&
-                 !g.LnBins && g.IntervalPower <= 0 && !g.ExcludeUnknown && m_record->ShowsStoredNumber(field) &&
+                 !g.LnBins && g.IntervalPower <= 0 && m_record->ShowsStoredNumber(field) &&
                  (type == ftFloat || type == ftSmallint || type == ftInteger || type == ftWord);
+    // A float field's value is unknown when its text reads as the number
+    // the unknown text reads as (IsUnknownGroupValue): the stored number's
+    // text reads as EditTextNumber gives it, so the unknown text is read
+    // once for the walk, not the value's text made for each record.
+    // Other fields compare texts, and leave the route.
+    a.unknownByNumber = false;
+    a.unknownNumber = 0;
+    if (a.byNumber && g.ExcludeUnknown) {
+        a.unknownByNumber = on(FastRoute::UnknownByNumber) && type == ftFloat &&
+                            m_record->FieldKind(field) == MxAxisFieldKind::Float;
+        a.byNumber = a.unknownByNumber;
+        if (a.unknownByNumber)
+            a.unknownNumber = StrToFloatOrZero(m_record->UnknownText(field));
+    }
     a.noClass = g.GroupField < 0 && !a.memo.On();
 }
 
@@ -1152,6 +1166,14 @@ bool MxDataSampleSpoolerForCatch::classByNumber(int axis, bool newSample, bool i
     // A blank or endless number has a text of its own.
     if (!std::isfinite(stored))
         return false;
+    if (a.unknownByNumber) {
+        CountRoute(FastRoute::UnknownByNumber);
+        if (EditTextNumber(stored) == a.unknownNumber) {
+            a.unknown = true;
+            index = -1;
+            return true;
+        }
+    }
     // The class follows from the whole part of the number the text shows.
     // The text's 15 digits move the number by at most 5e-15 of itself, so
     // away from a whole number by more than that (or on one, which its text

@@ -432,6 +432,11 @@ private:
         // Fixed classes of a stored number (see classByNumber): the class
         // of each step met, by step from FirstStep (kNoStepClass: not yet).
         bool byNumber = false;
+        // Unknown values left out of those classes: the number the
+        // column's unknown text reads as, which a number field's value is
+        // unknown by when its text reads as the same number.
+        bool unknownByNumber = false;
+        double unknownNumber = 0;
         // No grouping and no memo: the axis has no class, and no record
         // an unknown value on it.
         bool noClass = false;

@@ -8,6 +8,7 @@ const char* FastRouteName(FastRoute route)
     case FastRoute::FixedAbsoluteEffort: return "fixed absolute effort";
     case FastRoute::ClassMemo: return "class memo";
     case FastRoute::ClassByNumber: return "class by number";
+    case FastRoute::UnknownByNumber: return "unknown by number";
     case FastRoute::SampleClassRepeat: return "sample class repeat";
     case FastRoute::ClassSearch: return "class search";
     case FastRoute::ClassPlaceByNumber: return "class place by number";

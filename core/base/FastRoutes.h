@@ -29,6 +29,7 @@ enum class FastRoute : std::uint8_t
     // The analysis run's walk (analyses/DataSampleSpoolerForCatch.cpp).
     ClassMemo,            // a record's class from the memo of its field's bytes
     ClassByNumber,        // a fixed class from the stored number, without its text
+    UnknownByNumber,      // and a float's unknown value left out by its number, without its text
     SampleClassRepeat,    // a sample's records find its class without its key text
     ClassSearch,          // a key found in the walk's hash; a new one placed by its ready key
     ClassPlaceByNumber,   // and, while the classes are numbers, its equal by its number, its place by halving
@@ -67,8 +68,8 @@ constexpr int kFastRouteCount = static_cast<int>(FastRoute::Count);
 constexpr int kRunRouteCount = static_cast<int>(FastRoute::ImportKeyIndex);
 
 // A set of routes switched off: a bit for each.
-using FastRoutesOff = std::uint32_t;
-static_assert(kFastRouteCount <= 32, "a bit for every route");
+using FastRoutesOff = std::uint64_t;
+static_assert(kFastRouteCount < 64, "a bit for every route");
 
 constexpr FastRoutesOff RouteBit(FastRoute route) { return FastRoutesOff(1) << static_cast<int>(route); }
 constexpr FastRoutesOff kNoRouteOff = 0;

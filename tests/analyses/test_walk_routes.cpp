@@ -10,8 +10,9 @@
 // width per seed) whose classes differ only after byte 8 or byte 16,
 // classes met out of key order within a sample, gear and mesh pairs,
 // classes of a text and a number, some numbers with a leading nought,
-// stored numbers in fixed classes and classes that do not follow from a
-// stored number (log lengths, unknown lengths left out), dates, blank
+// stored numbers in fixed classes, classes that do not follow from a
+// stored number (log lengths), lengths of the unknown value left out of
+// fixed classes by their number, dates, blank
 // lengths and weights, empty catches, records of unknown mesh amid a sample's, samples without a
 // relative effort, an absolute effort of 1 or read from each record,
 // minima and maxima, per-effort means, keys that share a record
@@ -584,6 +585,8 @@ const std::vector<Layout>& Layouts()
         // Classes that do not follow from a length's whole number: the
         // stored number's class is not theirs.
         {"classes of log lengths", "Code", "Length", nullptr, 2, {no, weight}, true, 0, MxRowSort::None, 1, true},
+        // Lengths of 0, the column's unknown value, in no class: a class
+        // of 0 to 10 holds only the others.
         {"unknown lengths left out", "Length", "Mesh", nullptr, 2, {no, weight, Key(vkLength, msMin)}, true, 0,
          MxRowSort::None, 10, false, true},
         {"derived by row, sorted by a column variable", "Code", "Mesh", nullptr, 1, derived, true,
