@@ -961,6 +961,36 @@ TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
             }
 }
 
+// The survey's species have names of up to three words: at 9 pt the IRI
+// chart at the picture between the opened and the maximised one wraps
+// each onto as many lines as the axis drawn needs, and names every bar,
+// the narrow last ones too.
+TEST(ChartTexts, TheIRIChartNamesEachBarOfASurveyAtTheBetweenPicture)
+{
+    const ScopedLocaleSettings pinned{QStringLiteral("de_DE")};
+    SurveyWindow window(7, 9);
+    MxCatchAnalysis* analysis = window.RunKind(1);
+    ASSERT_NE(analysis, nullptr);
+    auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    const QSize between = window.PictureSizes(analysis, chart).value(2);
+    TextBoxCanvas canvas(between);
+    std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+    plot->Draw(canvas.Painter(), QRectF(0, 0, between.width() - 3, between.height() - 3), 1.0);
+    const MxSeries* categories = chart->GetAxis(ChartAxisIndex::X)->GetCategoryMxSeries();
+    ASSERT_NE(categories, nullptr);
+    KeepPicture(canvas.Image(), QStringLiteral("iri_survey_between_9pt.png"));
+    const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
+    const QStringList shown = NamesUnder(canvas.Log(), box);
+    EXPECT_EQ(shown.size(), categories->GetCount()) << shown.join(" | ").toStdString();
+    for (int i = 0; i < categories->GetCount(); ++i) {
+        const QString name = categories->GetCategoryLabel(i + categories->GetFirstIndex());
+        EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
+            << name.toStdString() << " among: " << shown.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
+}
+
 // The CPUE diagram at 14 pt: in the window as it opens its picture is as
 // tall as its chart needs to be read, no taller, and the area scrolls to
 // it; saved and copied it is the whole picture.  In a window just tall
