@@ -834,8 +834,20 @@ void MxChartPlot::PlaceMargins(QPainter& canvas, const QRectF& p)
             axis->PlanLabelLines(canvas, p.width() - m_margins[0] - m_margins[2]);
             planned = planned || axis->HasPlannedNames();
         }
-    if (planned)
+    if (planned) {
         place();
+        // Names shortened to their room no longer reach past the axis'
+        // ends: the axis grew, and its names are planned again for the
+        // length it is drawn at.
+        planned = false;
+        for (int i = 0; i < 3; ++i)
+            if (MxIntervalAxis* axis = GetIntervalAxis(i)) {
+                axis->PlanLabelLines(canvas, p.width() - m_margins[0] - m_margins[2]);
+                planned = planned || axis->HasPlannedNames();
+            }
+        if (planned)
+            place();
+    }
     m_plotArea = QRectF(QPointF(p.left() + m_margins[2], p.top() + m_margins[1]),
                         QPointF(p.right() - m_margins[0], p.bottom() - m_margins[3]));
     if (m_plotArea.bottom() < m_plotArea.top())

@@ -850,6 +850,11 @@ void MxIntervalAxis::DrawAxis(QPainter& canvas, bool xAxisUp, bool xAxisLeft)
                 lines.clear();
             if (!lines.isEmpty()) {
                 text = lines.value(0);
+            } else if (scaled && wrapped) {
+                // Too narrow a bar for its name told, each word begun: that
+                // bar alone stands unnamed, the room of its neighbours'
+                // names is their own.
+                text.clear();
             } else {
                 if (shortenNames)
                     text = ShortenedText(canvas, kGeTickLabel, text, nameRoom);

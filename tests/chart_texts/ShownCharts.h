@@ -10,10 +10,12 @@
 
 #include <algorithm>
 
+#include <QFontMetricsF>
 #include <QList>
 #include <QMap>
 #include <QPolygon>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,7 @@
 #include "charts/drawing/IntervalAxis.h"
 #include "charts/axes/ChartAxis.h"
 #include "charts/axes/Series.h"
+#include "core/drawing/KIVFont.h"
 
 // The charts a target draws, in the order it draws them: itself, or the
 // charts of a diagram's members (of diagrams inside it as well).
@@ -181,6 +184,63 @@ inline bool HoldsSeries(MxChart* chart, int index)
 
 }  // namespace shown_charts
 
+// The axes of scaled categories (bars as wide as their shares) of the
+// drawn chart C that name none of their categories although one of them
+// is wide enough for its name told: each word begun with an ellipsis on
+// its own line ("E…" over "l…").  The numbers under the bars (the "% F")
+// and the dots of values without room are no names.
+inline QStringList CategoryNamesMissing(const QList<DrawnPrimitive>& log, MxChart* chart,
+                                       const shown_charts::DrawnChart& c)
+{
+    using namespace shown_charts;
+    QStringList missing;
+    const QRegularExpression noName(QStringLiteral("^[0-9.,% \u00B7-]*$"));
+    const QString ellipsis(QChar(0x2026));
+    for (int index : {ChartAxisIndex::X, ChartAxisIndex::Y}) {
+        MxChartAxis* axis = chart->GetAxis(index);
+        MxSeries* categories = axis ? axis->GetCategoryMxSeries() : nullptr;
+        IGraphLayout* layout = chart->GetLayout();
+        const KIVFont* font = layout ? layout->GetFont(kGeTickLabel) : nullptr;
+        if (!categories || !font || !axis->GetShowAxis() || !axis->GetShowTickText() || !axis->HasValidRange()
+            || !axis->GetScaleCategories() || axis->GetRotateTickText())
+            continue;
+        const MxIntervalAxis drawn(axis, 1.0);
+        if (drawn.ShowsCategoryNumbers())
+            continue;
+        QFont crisp = *font;
+        crisp.setStyleStrategy(QFont::NoAntialias);
+        const QFontMetricsF metrics(crisp);
+        const int along = drawn.IsVertical() ? c.plot.height() : c.plot.width();
+        double total = 0;
+        for (int i = 0; i < categories->GetCount(); ++i)
+            total += std::max(0.0, categories->GetValue(i, SeriesValue::Raw, nullptr, true));
+        bool room = false;
+        for (int i = 0; total > 0 && i < categories->GetCount(); ++i) {
+            const double width = std::max(0.0, categories->GetValue(i, SeriesValue::Raw, nullptr, true)) / total * along;
+            double told = 0;
+            for (const QString& word : categories->GetCategoryLabel(i + categories->GetFirstIndex())
+                                           .split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                told = std::max(told, metrics.horizontalAdvance(word.left(1) + ellipsis));
+            room = room || (told > 0 && told < width - 3);
+        }
+        if (!room)
+            continue;
+        int names = 0;
+        for (const DrawnPrimitive& p : log) {
+            const QRect box = TextBoxOf(p);
+            if (p.kind == QLatin1String("text") && p.element == kGeTickLabel && c.area.contains(box.center())
+                && OnSide(box, c.plot, drawn.GetOutwardSide()) && !noName.match(p.text).hasMatch())
+                ++names;
+        }
+        if (names == 0)
+            missing << QStringLiteral("no category named on axis %1 of a plot of %2 x %3, though a category has room")
+                           .arg(index)
+                           .arg(c.plot.width() + 1)
+                           .arg(c.plot.height() + 1);
+    }
+    return missing;
+}
+
 // One line per fault of a chart whose plot is drawn: an axis with a scale
 // along a plot side of kLeastLabelledSide or more that shows fewer than
 // two tick labels (its first and last at least; a category axis of one
@@ -240,6 +300,9 @@ inline QStringList ScalesOrKeysMissing(const QList<DrawnPrimitive>& log, const Q
                               .arg(c.plot.width() + 1)
                               .arg(c.plot.height() + 1)
                               .arg(w.value());
+
+        for (const QString& missing : CategoryNamesMissing(log, chart, c))
+            faults << QStringLiteral("%1: %2").arg(name, missing);
 
         MxChartPlot measure(chart);
         const int entries = measure.SeriesLegendCount();

@@ -832,8 +832,9 @@ namespace {
 QStringList NamesUnder(const QList<DrawnPrimitive>& log, const QRect& plot)
 {
     QMap<int, QStringList> atCentre;
-    // The interval values under the names (the IRI's % F) are numbers.
-    const QRegularExpression number(QStringLiteral("^[0-9.,% -]*$"));
+    // The interval values under the names (the IRI's % F) are numbers,
+    // or dots where a bar has no room for its number.
+    const QRegularExpression number(QStringLiteral("^[0-9.,% \u00B7-]*$"));
     for (const DrawnPrimitive& p : log)
         if (p.kind == QLatin1String("text") && p.element == kGeTickLabel && !p.points.isEmpty()
             && p.points.first().y() > plot.bottom() && !number.match(p.text).hasMatch())
@@ -874,7 +875,8 @@ namespace {
 // every species named under its bars, and saved from the window as drawn.
 // The CPUE chart at the picture between the opened and the maximised one,
 // whose layout leaves the legends out, still wraps its names before it
-// leaves any out: every 2nd species at least stands, each told.
+// leaves any out: every 2nd species at least stands, each told.  The IRI
+// chart there names each bar wide enough for its name told.
 void TwelveNamesEachNamed(int kind, int points, const char* locale)
 {
     const ScopedLocaleSettings pinned{QLatin1String(locale)};
@@ -902,12 +904,19 @@ void TwelveNamesEachNamed(int kind, int points, const char* locale)
         return std::any_of(std::begin(kLakeSpecies), std::end(kLakeSpecies),
                            [&](const SurveySpecies& s) { return Shows(shown, QLatin1String(s.latin)); });
     };
-    if (kind == 2) {
+    {
         TextBoxCanvas canvas(sizes.value(2));
         const QStringList shown = namesDrawn(canvas, sizes.value(2), "between");
-        EXPECT_GE(shown.size(), 6) << shown.join(" | ").toStdString();
+        // The IRI's bars are as wide as their species' shares: each names
+        // its species where it has room, and at 9 pt every one has, the
+        // narrowest last bars too.
+        const qsizetype least = kind == 2 ? 6 : points == 9 ? qsizetype(std::size(kLakeSpecies)) : 1;
+        EXPECT_GE(shown.size(), least) << shown.join(" | ").toStdString();
         for (const QString& name : shown)
             EXPECT_TRUE(tellsASpecies(name)) << name.toStdString();
+        EXPECT_TRUE(CategoryNamesMissing(canvas.Log(), chart,
+                                         shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0))
+                        .isEmpty());
     }
 
     const QSize maximised = sizes.back();
@@ -950,6 +959,36 @@ TEST(ChartTexts, TwelveRealNamesAreEachNamedMaximised)
                                  .toStdString());
                 TwelveNamesEachNamed(kind, points, locale);
             }
+}
+
+// The survey's species have names of up to three words: at 9 pt the IRI
+// chart at the picture between the opened and the maximised one wraps
+// each onto as many lines as the axis drawn needs, and names every bar,
+// the narrow last ones too.
+TEST(ChartTexts, TheIRIChartNamesEachBarOfASurveyAtTheBetweenPicture)
+{
+    const ScopedLocaleSettings pinned{QStringLiteral("de_DE")};
+    SurveyWindow window(7, 9);
+    MxCatchAnalysis* analysis = window.RunKind(1);
+    ASSERT_NE(analysis, nullptr);
+    auto* chart = dynamic_cast<MxChart*>(analysis->GetChartManager()->GetItem(0));
+    ASSERT_NE(chart, nullptr);
+    const QSize between = window.PictureSizes(analysis, chart).value(2);
+    TextBoxCanvas canvas(between);
+    std::unique_ptr<MxDiagramTargetPlot> plot = chart->CreatePlot(nullptr);
+    plot->Draw(canvas.Painter(), QRectF(0, 0, between.width() - 3, between.height() - 3), 1.0);
+    const MxSeries* categories = chart->GetAxis(ChartAxisIndex::X)->GetCategoryMxSeries();
+    ASSERT_NE(categories, nullptr);
+    KeepPicture(canvas.Image(), QStringLiteral("iri_survey_between_9pt.png"));
+    const QRect box = shown_charts::DrawnCharts(canvas.Log(), {chart}, canvas.Picture()).value(0).plot;
+    const QStringList shown = NamesUnder(canvas.Log(), box);
+    EXPECT_EQ(shown.size(), categories->GetCount()) << shown.join(" | ").toStdString();
+    for (int i = 0; i < categories->GetCount(); ++i) {
+        const QString name = categories->GetCategoryLabel(i + categories->GetFirstIndex());
+        EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [&](const QString& t) { return Shows(t, name); }))
+            << name.toStdString() << " among: " << shown.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(TextCollisions(canvas.Log(), canvas.Picture()).isEmpty());
 }
 
 // The CPUE diagram at 14 pt: in the window as it opens its picture is as
