@@ -946,7 +946,7 @@ KeyPart KeyPartOf(const TNaturalKey::Element& element)
 // place a part of the same kind in every key.  Such keys compare place by
 // place in an order without surprises.  A whole key that reads as a number
 // compares so, not by its parts.
-bool KeepsPartsAlike(const TNaturalKey& key, std::vector<char>& parts)
+bool HasPartsOf(const TNaturalKey& key, const std::vector<char>& parts)
 {
     try {
         const std::vector<TNaturalKey::Element>& elements = key.Elements();
@@ -955,22 +955,26 @@ bool KeepsPartsAlike(const TNaturalKey& key, std::vector<char>& parts)
             return false;
         if (!parts.empty() && parts.size() != elements.size())
             return false;
-        std::vector<char> own;
-        own.reserve(elements.size());
-        for (const TNaturalKey::Element& element : elements) {
-            const KeyPart part = KeyPartOf(element);
-            if (part == KeyPart::Unlike)
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const KeyPart part = KeyPartOf(elements[i]);
+            if (part == KeyPart::Unlike || (!parts.empty() && static_cast<char>(part) != parts[i]))
                 return false;
-            own.push_back(static_cast<char>(part));
         }
-        if (parts.empty()) {
-            parts = std::move(own);
-            return true;
-        }
-        return parts == own;
+        return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The same, the first key giving the parts of those that follow.
+bool KeepsPartsAlike(const TNaturalKey& key, std::vector<char>& parts)
+{
+    if (!HasPartsOf(key, parts))
+        return false;
+    if (parts.empty())
+        for (const TNaturalKey::Element& element : key.Elements())
+            parts.push_back(static_cast<char>(KeyPartOf(element)));
+    return true;
 }
 
 bool NotAfter(const TNaturalKey& a, const TNaturalKey& b)
@@ -1074,9 +1078,8 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
         if (byNumber && (mode == 0 || mode == 1) && TryNumberOfKey(key, number))
             CountPlainInstead(FastRoute::ClassPlaceByNumber);
     }
-    std::vector<char> parts = a.partKinds;
     if (a.partsInOrder && on(FastRoute::ClassPlaceByParts) && (mode == 0 || mode == 1) &&
-        KeepsPartsAlike(key, parts)) {
+        HasPartsOf(key, a.partKinds)) {
         CountRoute(FastRoute::ClassPlaceByParts);
         try {
             // The first class after the key, as the classes lie in order.
@@ -1098,8 +1101,7 @@ int MxDataSampleSpoolerForCatch::findClass(int axis, const TNaturalKey& key, int
     // The walk's data left the route: a list of parts among classes that
     // are not all lists alike in order.
     if constexpr (kRoutesCounted) {
-        std::vector<char> own;
-        if (on(FastRoute::ClassPlaceByParts) && (mode == 0 || mode == 1) && KeepsPartsAlike(key, own))
+        if (on(FastRoute::ClassPlaceByParts) && (mode == 0 || mode == 1) && HasPartsOf(key, {}))
             CountPlainInstead(FastRoute::ClassPlaceByParts);
     }
     try {
